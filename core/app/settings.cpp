@@ -100,7 +100,7 @@ void SetSettingChangedHook(TSettingChangedHook hook) { gChangedHook = hook; }
 
 bool LoadSettingsFromBuffer(const void* data, std::size_t size) {
     std::vector<char> text;
-    if (data == nullptr || !UnpackXml(data, size, text)) {
+    if ((data == nullptr && size > 0) || !UnpackXml(data, size, text)) {
         LogLine("Settings: damaged packed settings file ignored");
         return false;
     }
