@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/base/threadnumber.h"
+#include "host/process/clock.h"
 #include "host/process/thread.h"
 
 namespace TS50 {
@@ -81,7 +82,7 @@ void TThread::Stop() {
         bool queried = true;
         do {
             queried = host::GetExitCodeThread(mData->mThread, &code);
-            host::Sleep(kStopPollMs);
+            host::SleepMs(kStopPollMs);
         } while (queried && code == host::STILL_ACTIVE);
     }
     mData->mStopFlag->store(false);

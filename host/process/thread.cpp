@@ -9,11 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace host {
 
@@ -197,8 +195,6 @@ bool CloseThreadHandle(ThreadHandle thread) {
 ThreadHandle GetCurrentThread() { return tCurrent; }
 
 std::uint32_t GetCurrentThreadId() { return static_cast<std::uint32_t>(CurrentTid()); }
-
-void Sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::uint32_t GetLastError() { return tLastError; }
 

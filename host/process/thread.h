@@ -52,8 +52,6 @@ ThreadHandle GetCurrentThread();
 // The calling thread's system id.
 std::uint32_t GetCurrentThreadId();
 
-void Sleep(std::uint32_t ms);
-
 // The last system error of a failed host call on this thread, and a readable text for such a number.
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t code);

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "core/base/threadnumber.h"
+#include "host/process/clock.h"
 #include "host/process/thread.h"
 
 namespace TS50 {
@@ -21,13 +22,13 @@ public:
         priority = host::GetThreadPriority(host::GetCurrentThread());
         ++runs;
         started = true;
-        while (!*stopFlag) host::Sleep(1);
+        while (!*stopFlag) host::SleepMs(1);
         stopSeenByObject = IsStopRequested();
         if (mFinished) ++*mFinished;
     }
 
     void WaitUntilStarted() {
-        while (!started) host::Sleep(1);
+        while (!started) host::SleepMs(1);
     }
 
     std::atomic<int> number{-1};

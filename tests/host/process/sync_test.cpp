@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/process/clock.h"
 #include "host/process/thread.h"
 
 namespace host {
@@ -44,7 +45,7 @@ TEST(HostMutex, TimedWaitGivesUpAndAWaiterGetsItOnRelease) {
         result = WaitForSingleObject(mutex, INFINITE);
         ReleaseMutex(mutex);
     });
-    Sleep(20);
+    SleepMs(20);
     EXPECT_EQ(result.load(), WAIT_FAILED);
     ReleaseMutex(mutex);
     waiter.join();
@@ -124,7 +125,7 @@ TEST(HostSemaphore, ReleaseWakesAWaiter) {
     SyncHandle semaphore = CreateSemaphore(0, 10);
     std::atomic<bool> woke{false};
     std::thread waiter([&] { woke = WaitForSingleObject(semaphore, INFINITE) == WAIT_OBJECT_0; });
-    Sleep(20);
+    SleepMs(20);
     EXPECT_FALSE(woke);
     ReleaseSemaphore(semaphore, 1, nullptr);
     waiter.join();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "host/process/clock.h"
 #include "host/process/sync.h"
 
 namespace host {
@@ -15,7 +16,7 @@ std::uint32_t FinalExitCode(ThreadHandle thread) {
     std::uint32_t code = STILL_ACTIVE;
     for (int i = 0; i < 5000 && code == STILL_ACTIVE; ++i) {
         EXPECT_TRUE(GetExitCodeThread(thread, &code));
-        if (code == STILL_ACTIVE) Sleep(1);
+        if (code == STILL_ACTIVE) SleepMs(1);
     }
     return code;
 }
@@ -64,7 +65,7 @@ TEST(HostThread, SuspendedThreadWaitsForResume) {
     SetEvent(gate.release);
     ThreadHandle thread = CreateThread(WaitForGate, &gate, CREATE_SUSPENDED, nullptr);
     ASSERT_NE(thread, nullptr);
-    Sleep(20);
+    SleepMs(20);
     EXPECT_FALSE(gate.ran);
     EXPECT_TRUE(ResumeThread(thread));
     EXPECT_FALSE(ResumeThread(thread));
@@ -80,7 +81,7 @@ TEST(HostThread, ClosingTheHandleOfARunningThreadLetsItFinish) {
     ASSERT_NE(thread, nullptr);
     EXPECT_TRUE(CloseThreadHandle(thread));
     SetEvent(gate->release);
-    while (!gate->done) Sleep(1);
+    while (!gate->done) SleepMs(1);
     delete gate;
 }
 
