@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +23,16 @@ constexpr const char kWrapBanner[] = "\n\n\n\n ****************** LOG WRAP AROUN
 
 // One lock from open to close: entries stay whole and the write offset loses no update.
 std::mutex gLogLock;
-TString gLogPath;
 std::uint32_t gWriteOffset = 0;
 int gMemoryMax = 0;
 const int gBytesInUse = 0;
 const int gMostBytesInUse = 0;
+
+// Never destroyed, so that static destructors elsewhere can still log.
+TString& LogPath() {
+    static TString* path = new TString();
+    return *path;
+}
 
 // "Wed Jan 02 02:03:55 1980": English names and a two-digit day whatever the locale.
 std::string TimeStamp() {
@@ -46,7 +53,8 @@ std::string TimeStamp() {
 int ParseMemoryMax(const char* option) {
     const std::size_t prefix = sizeof kMemoryMaxOption - 1;
     if (std::strlen(option) <= prefix + 1) return 0;
-    return std::atoi(option + prefix + 1);
+    const long value = std::strtol(option + prefix + 1, nullptr, 10);
+    return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
 }
 
 }  // namespace
@@ -54,7 +62,7 @@ int ParseMemoryMax(const char* option) {
 void InitDebugLog(const char* folderOrOption) {
     std::lock_guard<std::mutex> guard(gLogLock);
     if (!folderOrOption) {
-        gLogPath = TString();
+        LogPath() = TString();
         return;
     }
     if (std::strncmp(folderOrOption, kMemoryMaxOption, sizeof kMemoryMaxOption - 1) == 0) {
@@ -66,16 +74,16 @@ void InitDebugLog(const char* folderOrOption) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) mkdir(path.c_str(), 0755);
     path += kLogFileName;
-    gLogPath = TString(path.c_str());
+    LogPath() = TString(path.c_str());
     unlink(path.c_str());
     gWriteOffset = 0;
 }
 
 void DebugOut(const TString& message) {
     std::lock_guard<std::mutex> guard(gLogLock);
-    if (gLogPath.IsEmpty()) return;
-    std::FILE* file = std::fopen(gLogPath.CStr(), "r+");
-    if (!file) file = std::fopen(gLogPath.CStr(), "w");
+    if (LogPath().IsEmpty()) return;
+    std::FILE* file = std::fopen(LogPath().CStr(), "r+");
+    if (!file) file = std::fopen(LogPath().CStr(), "w");
     if (!file) return;
 
     const TString stamp = TString::Format("%s: ", TimeStamp().c_str());
@@ -99,7 +107,7 @@ void DebugOut(const TString& message) {
 
 TString GetLogFileName() {
     std::lock_guard<std::mutex> guard(gLogLock);
-    return gLogPath;
+    return LogPath();
 }
 
 int GetLogStatA() { return gBytesInUse; }

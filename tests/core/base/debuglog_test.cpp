@@ -150,6 +150,7 @@ TEST_F(DebugLog, MemoryMaxOptionLeavesTheLogAlone) {
         {"__MEMORYMAX__= -12", -12},
         {"__MEMORYMAX__=abc", 0},
         {"__MEMORYMAX__x77", 77},
+        {"__MEMORYMAX__=99999999999", 2147483647},
     };
     DebugOut("before");
     for (const Case& c : cases) {
