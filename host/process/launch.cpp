@@ -1,5 +1,7 @@
 #include "host/process/launch.h"
 
+#include "host/log.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,7 +48,7 @@ bool IsOpenableAddress(const std::string& address) {
 
 bool OpenAddressWith(const std::vector<std::string>& launcher, const std::string& address) {
     if (!IsOpenableAddress(address)) {
-        std::fprintf(stderr, "Open address: refused '%s': only http, https and mailto addresses are opened\n",
+        Log("Open address: refused '%s': only http, https and mailto addresses are opened",
                      address.c_str());
         return false;
     }
@@ -69,7 +71,7 @@ bool OpenAddressWith(const std::vector<std::string>& launcher, const std::string
     const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (error != 0) {
-        std::fprintf(stderr, "Open address: cannot start %s: %s\n", argv[0], std::strerror(error));
+        Log("Open address: cannot start %s: %s", argv[0], std::strerror(error));
         return false;
     }
     // Reap the launcher whenever it ends, so it never lingers as a zombie; nobody waits for it here.

@@ -1,5 +1,7 @@
 #include "host/process/module.h"
 
+#include "host/log.h"
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -12,7 +14,7 @@ namespace host {
 ModuleHandle LoadModule(const std::string& fileName) {
     if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos ||
         fileName.find("..") != std::string::npos) {
-        std::fprintf(stderr, "Module: refused to load '%s': only plain file names in the program folder\n",
+        Log("Module: refused to load '%s': only plain file names in the program folder",
                      fileName.c_str());
         return nullptr;
     }
@@ -23,7 +25,7 @@ ModuleHandle LoadModule(const std::string& fileName) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* error = dlerror();
-        std::fprintf(stderr, "Module: cannot load %s: %s\n", path.c_str(), error ? error : "unknown error");
+        Log("Module: cannot load %s: %s", path.c_str(), error ? error : "unknown error");
         return nullptr;
     }
     return static_cast<ModuleHandle>(handle);
