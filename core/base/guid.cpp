@@ -15,4 +15,9 @@ void TGuid::Generate() {
     std::memcpy(words, &guid, sizeof words);
 }
 
+TString MakeGuidString() {
+    const TGuid guid;
+    return TString::Format("%08x%08x%08x%08x", guid.words[0], guid.words[1], guid.words[2], guid.words[3]);
+}
+
 }  // namespace TS50

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/base/tstring.h"
+
 namespace TS50 {
 
 // A 16-byte unique id from the system's GUID generator, read as four 32-bit words in memory order (the first
@@ -14,5 +16,8 @@ struct TGuid {
     // Replaces the id with a new one.
     void Generate();
 };
+
+// A new id as 32 lower-case hexadecimal digits, eight per word, first word first.
+TString MakeGuidString();
 
 }  // namespace TS50

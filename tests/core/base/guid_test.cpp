@@ -28,5 +28,17 @@ TEST(Guid, NewIdsDifferAndKeepTheSystemLayout) {
                  g.words[3] == copy.words[3]);
 }
 
+TEST(Guid, TextFormIsThirtyTwoLowerCaseHexDigits) {
+    const TString a = MakeGuidString(), b = MakeGuidString();
+    EXPECT_NE(a, b);
+    for (const TString& text : {a, b}) {
+        ASSERT_EQ(text.ByteLength(), 32) << text.CStr();
+        for (const char* c = text.CStr(); *c; ++c)
+            EXPECT_TRUE((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f')) << text.CStr();
+        // The version digit of the third field sits at the start of the second word's digits.
+        EXPECT_EQ(text.CStr()[8], '4') << text.CStr();
+    }
+}
+
 }  // namespace
 }  // namespace TS50
