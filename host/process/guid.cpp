@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "host/log.h"
+
 namespace host {
 
 namespace {
@@ -54,6 +56,7 @@ HRESULT CoCreateGuid(GUID* guid) {
     if (!guid) return E_POINTER;
     unsigned char bytes[sizeof(GUID)];
     if (!ReadUrandom(bytes, sizeof bytes) && !ReadGetrandom(bytes, sizeof bytes)) {
+        Log("Guid: no random bytes from the system: %s", std::strerror(errno));
         std::memset(guid, 0, sizeof *guid);
         return E_FAIL;
     }
