@@ -129,7 +129,8 @@ TEST(TString, CopiesShareUntilChanged) {
     TString self("ab");
     self += self;
     EXPECT_STREQ(self.CStr(), "abab");
-    self = self;
+    const TString& alias = self;
+    self = alias;
     EXPECT_STREQ(self.CStr(), "abab");
 }
 
