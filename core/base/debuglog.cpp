@@ -1,5 +1,7 @@
 #include "core/base/debuglog.h"
 
+#include "host/log.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +125,10 @@ TString DxErrorText(host::HRESULT code) {
     const char* name = host::ResultName(code);
     const char* description = host::ResultDescription(code);
     return TString::Format("%s: %s", name ? name : "Unknown", description ? description : "n/a");
+}
+
+void RouteHostLogToDebugOut() {
+    host::SetLogSink([](const char* line) { DebugOut(TString(line)); });
 }
 
 }  // namespace TS50
