@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "core/app/settings.h"
-#include "host/log.h"
+#include "core/base/debuglog.h"
 #include "host/process/folders.h"
 
 namespace TS50 {
 
 namespace {
-
-void LogLine(const TString& text) { host::Log("%s", text.CStr()); }
 
 // Enciphered into each installation row: a value under another key fails to decipher to it.
 constexpr char kKeyCheckText[] = "prefsdb key check";
@@ -96,7 +94,7 @@ bool ReadInstallFile(TString& content) {
 
 TPrefsDB::TPrefsDB(bool commitEnabled, const TString& diskPath, int busyTimeoutMs)
     : TCipher(GetSetting("encryptionkey")), mKey(GetSetting("encryptionkey")), mCommitEnabled(commitEnabled) {
-    if (mKey.IsEmpty()) LogLine("ERROR: No encryption key set before TPrefsDB construction!");
+    if (mKey.IsEmpty()) DebugOut("ERROR: No encryption key set before TPrefsDB construction!");
     const TString path = diskPath.IsEmpty() ? DefaultDiskPath() : diskPath;
     const char* reason = "the user data folder is not known";
     bool ok = path.IsNotEmpty() && OpenFile(path, busyTimeoutMs, reason);
@@ -128,7 +126,7 @@ void TPrefsDB::Close() {
 }
 
 void TPrefsDB::LogFailure(const char* what) {
-    LogLine(TString::Format("Preferences: %s failed: %s", what, mDb ? sqlite3_errmsg(mDb) : "no database"));
+    DebugOut(TString::Format("Preferences: %s failed: %s", what, mDb ? sqlite3_errmsg(mDb) : "no database"));
 }
 
 bool TPrefsDB::Exec(const char* sql) {
@@ -192,7 +190,7 @@ bool TPrefsDB::CreateSchema() {
 
 void TPrefsDB::Detach(const char* reason) {
     if (reason != nullptr) {
-        LogLine(TString::Format(
+        DebugOut(TString::Format(
             "Preferences: %s; \"user:prefsdb.dat\" is left as it is and preferences are kept for this session only",
             reason));
     }
@@ -321,7 +319,7 @@ TString TPrefsDB::ReadValue(bool global, std::int64_t owner, const TString& key,
     if (plain < 0 || (plain > 0 && Decrypt(read.Blob(0), size, text.data(), plain, false) != 0)) {
         // Never handed on: a caller could otherwise write garbage back under the right key.
         if (!mLoggedBadValue) {
-            LogLine(TString::Format("Preferences: value \"%s\" cannot be deciphered; its default is used", key));
+            DebugOut(TString::Format("Preferences: value \"%s\" cannot be deciphered; its default is used", key));
             mLoggedBadValue = true;
         }
         return defaultValue;
@@ -355,7 +353,7 @@ std::int64_t TPrefsDB::UserId(int index, bool create) {
     if (find.Step() == SQLITE_ROW) return find.Int(0);
     if (!create) return 0;
     if (index >= kMaxUsers) {
-        LogLine(TString::Format("Preferences: user %d is beyond the %d users kept; write ignored", index, kMaxUsers));
+        DebugOut(TString::Format("Preferences: user %d is beyond the %d users kept; write ignored", index, kMaxUsers));
         return 0;
     }
     if (!BeginWrite()) return 0;
@@ -409,7 +407,7 @@ void TPrefsDB::SetString(const TString& key, const TString& value, int userIndex
     } else if (userIndex >= 0) {
         WriteValue(false, UserId(userIndex, true), key, value);
     } else {
-        LogLine(TString::Format("Preferences: user index %d names no values; write ignored", userIndex));
+        DebugOut(TString::Format("Preferences: user index %d names no values; write ignored", userIndex));
     }
     if (commit) Commit();
 }

@@ -11,16 +11,14 @@
 #include <system_error>
 #include <vector>
 
+#include "core/base/debuglog.h"
 #include "core/base/threadnumber.h"
 #include "core/file/cipher.h"
-#include "host/log.h"
 #include "host/process/program.h"
 
 namespace TS50 {
 
 namespace {
-
-void LogLine(const TString& text) { host::Log("%s", text.CStr()); }
 
 std::map<TString, TString>& Table() {
     static std::map<TString, TString> table;
@@ -101,14 +99,14 @@ void SetSettingChangedHook(TSettingChangedHook hook) { gChangedHook = hook; }
 bool LoadSettingsFromBuffer(const void* data, std::size_t size) {
     std::vector<char> text;
     if ((data == nullptr && size > 0) || !UnpackXml(data, size, text)) {
-        LogLine("Settings: damaged packed settings file ignored");
+        DebugOut("Settings: damaged packed settings file ignored");
         return false;
     }
     TiXmlDocument document;
     document.Parse(text.data());
     const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
     if (root == nullptr) {
-        LogLine(TString::Format("Settings: file is not well-formed XML (%s), ignored", document.ErrorDesc()));
+        DebugOut(TString::Format("Settings: file is not well-formed XML (%s), ignored", document.ErrorDesc()));
         return false;
     }
     EvaluateCheatMode();
