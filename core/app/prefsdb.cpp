@@ -166,20 +166,23 @@ bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& rea
 }
 
 bool TPrefsDB::CreateSchema() {
+    std::int64_t tables = 0;
     {
-        TStatement tables(mDb,
-                          "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
-                          "('metaglobals','install','globals','users','uservalues')");
-        if (!tables.Ok() || tables.Step() != SQLITE_ROW) return false;
-        if (tables.Int(0) != 5) {
-            // Created together, so that no instance ever sees half a schema.
-            bool ok = Exec("BEGIN IMMEDIATE");
-            for (const char* sql : kSchema) ok = ok && Exec(sql);
-            ok = ok && Exec("COMMIT");
-            if (!ok) {
-                if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
-                return false;
-            }
+        // Finished before any write: a read still open here would keep a stale snapshot that cannot write.
+        TStatement count(mDb,
+                         "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                         "('metaglobals','install','globals','users','uservalues')");
+        if (count.Step() != SQLITE_ROW) return false;
+        tables = count.Int(0);
+    }
+    if (tables != 5) {
+        // Created together, so that no instance ever sees half a schema.
+        bool ok = Exec("BEGIN IMMEDIATE");
+        for (const char* sql : kSchema) ok = ok && Exec(sql);
+        ok = ok && Exec("COMMIT");
+        if (!ok) {
+            if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+            return false;
         }
     }
     for (const char* sql : kShapeCheck) {
@@ -348,9 +351,11 @@ int TPrefsDB::GetUserCount() {
 
 std::int64_t TPrefsDB::UserId(int index, bool create) {
     if (mDb == nullptr || index < 0) return 0;
-    TStatement find(mDb, "SELECT id FROM users WHERE install=?1 AND position=?2");
-    find.Bind(1, mInstall).Bind(2, index);
-    if (find.Step() == SQLITE_ROW) return find.Int(0);
+    {
+        TStatement find(mDb, "SELECT id FROM users WHERE install=?1 AND position=?2");
+        find.Bind(1, mInstall).Bind(2, index);
+        if (find.Step() == SQLITE_ROW) return find.Int(0);
+    }
     if (!create) return 0;
     if (index >= kMaxUsers) {
         DebugOut(TString::Format("Preferences: user %d is beyond the %d users kept; write ignored", index, kMaxUsers));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/app/settings.h"
+#include "core/base/debuglog.h"
 #include "core/file/cipher.h"
 
 namespace TS50 {
@@ -333,6 +334,145 @@ TEST_F(PrefsDBTest, AnotherEncryptionKeyNeverOverwritesSavedValues) {
         EXPECT_EQ(TString("Mallory"), db.GetString("name", "", 0));  // the session still works
     }
     EXPECT_EQ(before, FileBytes());
+}
+
+TEST_F(PrefsDBTest, TwoInstancesWaitForEachOtherAndCorruptNothing) {
+    TPrefsDB a(true, Path(), 100);
+    a.SetString("name", "Ada", 0, true);
+    a.SetString("pending", "1", TPrefsDB::kGlobal, false);  // a now holds the write lock until it commits
+
+    TPrefsDB b(true, Path(), 100);
+    EXPECT_FALSE(b.IsDetached());
+    EXPECT_EQ(TString("Ada"), b.GetString("name", "", 0));
+    EXPECT_EQ(TString("none"), b.GetString("pending", "none", TPrefsDB::kGlobal));  // not committed yet
+    b.SetString("fromb", "x", TPrefsDB::kGlobal, true);  // busy past the timeout: dropped, logged
+    EXPECT_EQ(TString("none"), b.GetString("fromb", "none", TPrefsDB::kGlobal));
+
+    a.Commit();
+    EXPECT_EQ(TString("1"), b.GetString("pending", "none", TPrefsDB::kGlobal));
+    b.SetString("fromb", "x", TPrefsDB::kGlobal, true);
+    EXPECT_EQ(TString("x"), a.GetString("fromb", "", TPrefsDB::kGlobal));
+}
+
+// Runs body in a child process that never returns into the test.
+template <class Body>
+pid_t Spawn(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    return pid;
+}
+
+TEST_F(PrefsDBTest, TwoProcessesCommittingAtOnceKeepEveryCommit) {
+    constexpr int kCommits = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = Spawn([&, c] {
+            TPrefsDB db(true, Path());
+            for (int i = 0; i < kCommits; ++i) {
+                db.SetInt(TString::Format("p%d_%d", c, i), i, c, false);
+                db.SetInt("shared", i, TPrefsDB::kGlobal, true);
+            }
+        });
+        ASSERT_GT(children[c], 0);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TPrefsDB db(true, Path());
+    EXPECT_EQ(2, db.GetUserCount());
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < kCommits; ++i) EXPECT_EQ(i, db.GetInt(TString::Format("p%d_%d", c, i), -1, c));
+    }
+    EXPECT_EQ(kCommits - 1, db.GetInt("shared", -1, TPrefsDB::kGlobal));
+}
+
+// A process killed at any moment, also halfway through a commit, leaves every earlier commit whole and nothing of
+// the interrupted one but all of it or none of it.
+TEST_F(PrefsDBTest, KilledDuringACommitLosesNothingCommitted) {
+    constexpr int kValues = 400;
+    const std::string filler(120, '#');
+    for (const int delayUs : {0, 100, 300, 1000, 3000}) {
+        int fds[2];
+        ASSERT_EQ(0, ::pipe(fds));
+        const pid_t child = Spawn([&] {
+            ::close(fds[0]);
+            TPrefsDB db(true, Path());
+            for (int round = 1;; ++round) {
+                for (int i = 0; i < kValues; ++i) {
+                    db.SetString(TString::Format("v%d", i), TString::Format("%d:%s", round, filler.c_str()), i % 3,
+                                 false);
+                }
+                const int starting = -round;
+                if (::write(fds[1], &starting, sizeof starting) != sizeof starting) ::_exit(1);
+                db.Commit();
+                if (::write(fds[1], &round, sizeof round) != sizeof round) ::_exit(1);
+            }
+        });
+        ASSERT_GT(child, 0);
+        ::close(fds[1]);
+        // Wait until two rounds are committed and the third commit has begun, then kill.
+        int lastCommitted = 0;
+        int message = 0;
+        while (::read(fds[0], &message, sizeof message) == sizeof message) {
+            if (message > 0) lastCommitted = message;
+            if (message == -3) break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status));
+        while (::read(fds[0], &message, sizeof message) == sizeof message) {
+            if (message > 0) lastCommitted = message;
+        }
+        ::close(fds[0]);
+        ASSERT_GE(lastCommitted, 2);
+
+        const std::vector<Row> check = RawRows("SELECT 'check', CAST(quick_check AS BLOB) FROM pragma_quick_check");
+        ASSERT_EQ(1u, check.size());
+        EXPECT_EQ("ok", std::string(check[0].value.begin(), check[0].value.end()));
+        TPrefsDB db(true, Path());
+        EXPECT_FALSE(db.IsDetached());
+        ASSERT_EQ(3, db.GetUserCount());
+        const int round = db.GetString("v0", "", 0).ToInt();
+        EXPECT_TRUE(round == lastCommitted || round == lastCommitted + 1)
+            << "round " << round << " after commit " << lastCommitted << ", delay " << delayUs;
+        for (int i = 0; i < kValues; ++i) {
+            ASSERT_EQ(TString::Format("%d:%s", round, filler.c_str()),
+                      db.GetString(TString::Format("v%d", i), "", i % 3))
+                << "value " << i << ", delay " << delayUs;
+        }
+    }
+}
+
+TEST_F(PrefsDBTest, LogsAMissingKeyAndNeverTheKey) {
+    InitDebugLog(mFolder.c_str());
+    SetSetting("encryptionkey", "");
+    { TPrefsDB db(true, Path()); }
+    SetSetting("encryptionkey", kKey);
+    {
+        TPrefsDB db(true, Path());  // another installation row, since the key makes the installation key
+        db.SetString("name", "Ada", 0, true);
+        db.SetString("x", "y", -9, true);
+    }
+    {
+        std::ofstream out(mPath, std::ios::binary | std::ios::trunc);
+        out << std::string(4096, 'z');
+    }
+    { TPrefsDB db(true, Path()); }
+    const std::string log = [&] {
+        std::ifstream in(GetLogFileName().CStr());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    InitDebugLog(nullptr);
+    EXPECT_NE(std::string::npos, log.find("ERROR: No encryption key set before TPrefsDB construction!"));
+    EXPECT_NE(std::string::npos, log.find("left as it is"));
+    EXPECT_EQ(std::string::npos, log.find("Br4ssm00r"));
 }
 
 }  // namespace
