@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/file/filedata.h"
 #include "core/file/filelock.h"
-#include "core/file/filelog.h"
 
 namespace TS50 {
 
@@ -57,7 +57,7 @@ void MountArchives(const TString& folder) {
         if (!entry.isFolder && EndsWithVtp(entry.name)) names.push_back(entry.name);
     }
     std::sort(names.begin(), names.end());
-    TFileLockGuard tableLock(FileTableLock());
+    TMutexLock tableLock(FileTableLock(), -1);
     for (const std::string& name : names) {
         OpenArchive(FileTable(), TString("::") + folder + TString("/") + TString(name.c_str()));
     }
@@ -65,8 +65,8 @@ void MountArchives(const TString& folder) {
 
 void OpenArchive(TFileTable& table, const TString& path) {
     // Table lock before archive lock, the one order used everywhere.
-    TFileLockGuard tableLock(FileTableLock());
-    TFileLockGuard archiveLock(ArchiveListLock());
+    TMutexLock tableLock(FileTableLock(), -1);
+    TMutexLock archiveLock(ArchiveListLock(), -1);
     std::vector<TFileMapHandler>& list = ArchiveList();
 
     std::size_t slot = list.size();
@@ -93,13 +93,13 @@ void OpenArchive(TFileTable& table, const TString& path) {
         std::int32_t size = 0;
         if (file.Read(&length, 1) != 1 || file.Read(name, length) != length || !ReadInt32(file, offset) ||
             !ReadInt32(file, size)) {
-            FileLogLine(TString::Format("Archive %s: directory ends after %d of %d entries", path, i, count));
+            DebugOut(TString::Format("Archive %s: directory ends after %d of %d entries", path, i, count));
             break;
         }
         TString key(name, length);
         key.ToLower();
         if (offset < 0 || size < 0 || static_cast<std::int64_t>(offset) + size > fileSize) {
-            FileLogLine(
+            DebugOut(
                 TString::Format("Archive %s: entry \"%s\" refused, offset %d size %d outside the file of %ld bytes",
                                 path, key, offset, size, static_cast<long>(fileSize)));
             continue;
@@ -110,7 +110,7 @@ void OpenArchive(TFileTable& table, const TString& path) {
     file.Close();
 
     TFileMapHandler handler;
-    if (!handler.Open(path)) FileLogLine(TString::Format("Failed to open flat file %s", path));
+    if (!handler.Open(path)) DebugOut(TString::Format("Failed to open flat file %s", path));
     if (slot < list.size()) {
         list[slot] = handler;
     } else {
@@ -119,7 +119,7 @@ void OpenArchive(TFileTable& table, const TString& path) {
 }
 
 std::shared_ptr<TFileMapData> GetArchiveMapping(std::int32_t slot, bool* slotExists) {
-    TFileLockGuard archiveLock(ArchiveListLock());
+    TMutexLock archiveLock(ArchiveListLock(), -1);
     const std::vector<TFileMapHandler>& list = ArchiveList();
     const bool exists = slot >= 0 && static_cast<std::size_t>(slot) < list.size();
     if (slotExists) *slotExists = exists;
@@ -135,12 +135,12 @@ bool TFlatFileMap::Open(const TFileLocator& locator, int mode) {
     std::shared_ptr<TFileMapData> mapping = GetArchiveMapping(locator.slot, &slotExists);
     if (!slotExists) return false;
     if (!mapping) {
-        FileLogLine(TString::Format("error reading %s from flat file", locator.ToString()));
+        DebugOut(TString::Format("error reading %s from flat file", locator.ToString()));
         return false;
     }
     // The archive may have changed since its directory was read; never read outside the view.
     if (static_cast<std::uint64_t>(locator.offset) + locator.size > mapping->GetSize()) {
-        FileLogLine(TString::Format("Archive entry %s lies outside its mapped archive", locator.ToString()));
+        DebugOut(TString::Format("Archive entry %s lies outside its mapped archive", locator.ToString()));
         return false;
     }
     mMapping = std::move(mapping);

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <mutex>
+#include "core/base/mutex.h"
 
 namespace TS50 {
 
-// The file layer's static locks: recursive, because a folder scan re-enters the name table while it holds it.
-using TFileLock = std::recursive_mutex;
-using TFileLockGuard = std::lock_guard<TFileLock>;
-
-// The file-table lock (name table) and the exclusion lock (exclusion set, taken inside the table lock).
-TFileLock& FileTableLock();
-TFileLock& ExclusionLock();
-// The archive-list lock (archive slots, taken inside the table lock).
-TFileLock& ArchiveListLock();
+// The file layer's static locks, made on first use and destroyed at program exit. Always taken in this order:
+// the file-table lock (name table and data folders), then the exclusion lock (exclusion set) or the archive-list
+// lock (archive slots).
+TMutex& FileTableLock();
+TMutex& ExclusionLock();
+TMutex& ArchiveListLock();
 
 }  // namespace TS50

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/debuglog.h"
 #include "core/file/archive.h"
 #include "core/file/file.h"
 #include "core/file/filedata.h"
 #include "core/file/filelock.h"
-#include "core/file/filelog.h"
 #include "host/process/files.h"
 #include "host/process/folders.h"
 
@@ -73,9 +73,9 @@ bool StaysInside(const char* rest) {
 bool IsReadable(const TString& path) { return host::IsFileAccessible(path.CStr(), host::kAccessRead); }
 
 void RegisterFolder(const TString& folder, const TString& prefix, int depth) {
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
     if (depth > kMaxFolderDepth) {
-        FileLogLine(TString::Format("Folder %s is nested too deep; not scanned", folder));
+        DebugOut(TString::Format("Folder %s is nested too deep; not scanned", folder));
         return;
     }
     MountArchives(folder);
@@ -118,18 +118,18 @@ TFileTable& FileTable() {
     return table;
 }
 
-TFileLock& FileTableLock() {
-    static TFileLock lock;
+TMutex& FileTableLock() {
+    static TMutex lock;
     return lock;
 }
 
-TFileLock& ExclusionLock() {
-    static TFileLock lock;
+TMutex& ExclusionLock() {
+    static TMutex lock;
     return lock;
 }
 
-TFileLock& ArchiveListLock() {
-    static TFileLock lock;
+TMutex& ArchiveListLock() {
+    static TMutex lock;
     return lock;
 }
 
@@ -140,25 +140,25 @@ void InitFileTableMutexes() {
 }
 
 void SetFileDataFolders(const TString& userFolder, const TString& commonFolder, const TString& desktopFolder) {
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
     DataFolders().user = userFolder;
     DataFolders().common = commonFolder;
     DataFolders().desktop = desktopFolder;
 }
 
 void SetFilePreviewMode(bool preview) {
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
     DataFolders().preview = preview;
 }
 
 void SetFileEmbeddedMode(bool embedded) {
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
     DataFolders().embedded = embedded;
 }
 
 TFileLocator ResolveFileName(const TString& name, bool forReading) {
     const TString lower = Lower(name);
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
 
     TFileTable& table = FileTable();
     const auto found = table.find(lower);
@@ -187,7 +187,7 @@ TFileLocator ResolveFileName(const TString& name, bool forReading) {
         const char* rest = name.CStr() + std::strlen(form.prefix);
         if (form.folder.IsEmpty() || rest[0] == 0) return TFileLocator();
         if (!StaysInside(rest)) {
-            FileLogLine(TString::Format("Refused file name %s: it leads outside its folder", name));
+            DebugOut(TString::Format("Refused file name %s: it leads outside its folder", name));
             return TFileLocator();
         }
         const TString path = form.folder + TString("/") + TString(rest);
@@ -203,7 +203,7 @@ TFileLocator ResolveFileName(const TString& name, bool forReading) {
 }
 
 void RegisterMemoryFile(const TString& name, const void* address, std::uint32_t size) {
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
     const TString key = Lower(name);
     if (address) {
         FileTable()[key] = TFileLocator::Memory(address, size);
@@ -214,7 +214,7 @@ void RegisterMemoryFile(const TString& name, const void* address, std::uint32_t 
 
 void InitFileSystem() {
     InitFileTableMutexes();
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
     const TDataFolders folders = DataFolders();
 
     TDiskFileData list;
@@ -237,13 +237,13 @@ void InitFileSystem() {
 void RegisterFolderFiles(const TString& folder, const TString& prefix) { RegisterFolder(folder, prefix, 0); }
 
 bool IsFileAllowed(const TString& name) {
-    TFileLockGuard lock(ExclusionLock());
+    TMutexLock lock(ExclusionLock(), -1);
     const std::set<TString, TByteOrder>& set = ExclusionSet();
     return set.empty() || set.find(Lower(name)) == set.end();
 }
 
 void ParseFileExclusions(const TString& text, bool add) {
-    TFileLockGuard lock(ExclusionLock());
+    TMutexLock lock(ExclusionLock(), -1);
     std::set<TString, TByteOrder>& set = ExclusionSet();
     const char* p = text.CStr();
     while (*p) {
@@ -264,7 +264,7 @@ void ParseFileExclusions(const TString& text, bool add) {
 }
 
 void ClearFileTable() {
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
     FileTable().clear();
 }
 
@@ -275,7 +275,7 @@ bool GetNextRegisteredFile(const TString& folder, TString& name, bool includeSub
     if (last != 0 && last != '/' && last != ':') prefix += TString("/");
     const TString given = Lower(name);
 
-    TFileLockGuard lock(FileTableLock());
+    TMutexLock lock(FileTableLock(), -1);
     const TFileTable& table = FileTable();
     auto it = table.lower_bound(given.IsNotEmpty() ? given : prefix);
     if (it != table.end() && given.IsNotEmpty() && SameBytes(it->first, given.CStr())) ++it;
@@ -330,7 +330,7 @@ void CreateFoldersForFile(const TString& path) {
     std::size_t start = 0;
     TDataFolders folders;
     {
-        TFileLockGuard lock(FileTableLock());
+        TMutexLock lock(FileTableLock(), -1);
         folders = DataFolders();
     }
     for (const TString* base : {&folders.user, &folders.common}) {

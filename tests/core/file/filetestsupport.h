@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
-#include "host/log.h"
 
 namespace file_test {
 
@@ -61,25 +60,11 @@ inline std::string BuildVtp(const std::vector<std::pair<std::string, std::string
     return VtpDirectory(entries, static_cast<std::int32_t>(entries.size())) + data;
 }
 
-// Log lines of the file layer, captured while a fixture runs.
-inline std::vector<std::string>& CapturedLog() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-inline std::mutex& CapturedLogLock() {
-    static std::mutex lock;
-    return lock;
-}
-inline void CaptureLine(const char* line) {
-    std::lock_guard<std::mutex> guard(CapturedLogLock());
-    CapturedLog().push_back(line);
-}
+// True when the debug log holds a line containing the text.
 inline bool LogContains(const std::string& text) {
-    std::lock_guard<std::mutex> guard(CapturedLogLock());
-    for (const std::string& line : CapturedLog()) {
-        if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
+    std::ifstream in(TS50::GetLogFileName().CStr(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return log.find(text) != std::string::npos;
 }
 
 // A fresh working folder with "assets", and user, common and desktop folders handed to the file layer. The name
@@ -100,12 +85,11 @@ protected:
         TS50::SetFileEmbeddedMode(false);
         TS50::ClearFileTable();
         TS50::ParseFileExclusions("-*", true);
-        CapturedLog().clear();
-        host::SetLogSink(&CaptureLine);
+        TS50::InitDebugLog((root_ + "/log").c_str());
     }
 
     void TearDown() override {
-        host::SetLogSink(nullptr);
+        TS50::InitDebugLog(nullptr);
         TS50::ClearFileTable();
         TS50::ParseFileExclusions("-*", true);
         std::filesystem::current_path(oldFolder_);
