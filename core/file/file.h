@@ -48,7 +48,7 @@ public:
 
     // Closes, then opens the virtual name ("buffer:" gives a growable in-memory file). False leaves it closed.
     bool Open(const TString& name, int mode);
-    // A new handle opened on the name, or null (nothing left behind) when it does not open.
+    // A new handle opened on the name, owned by the caller (FileClose or delete); null when it does not open.
     static TFile* Create(const TString& name, int mode);
     void Close();
     bool IsOpen() const { return mData != nullptr; }
