@@ -7,7 +7,8 @@
 
 #include "core/app/settings.h"
 #include "core/base/debuglog.h"
-#include "host/process/folders.h"
+#include "core/file/file.h"
+#include "core/file/filenames.h"
 
 namespace TS50 {
 
@@ -78,16 +79,22 @@ TString TextOf(const char* bytes, int size) {
     return TString(bytes, zero ? static_cast<std::int32_t>(static_cast<const char*>(zero) - bytes) : size);
 }
 
-// TEMPORARY until the file layer lands.
 TString DefaultDiskPath() {
-    const std::string folder = host::GetUserDataFolder();
-    return folder.empty() ? TString() : TString((folder + "/prefsdb.dat").c_str());
+    const TFileLocator locator = ResolveFileName("user:prefsdb.dat", false);
+    return locator.kind == TFileLocator::kDiskPath ? locator.path : TString();
 }
 
-// TEMPORARY until the file layer lands: false when "install.txt" does not exist.
+// False when "install.txt" does not exist; else its whole content.
 bool ReadInstallFile(TString& content) {
-    (void)content;
-    return false;
+    content = TString();
+    if (!FileExists("install.txt")) return false;
+    TFile file;
+    if (file.Open("install.txt", kFileRead)) {
+        std::vector<char> data(file.Size());
+        data.resize(file.Read(data.data(), static_cast<std::uint32_t>(data.size())));
+        content = TString(data.data(), static_cast<std::int32_t>(data.size()));
+    }
+    return true;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +13,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/threadnumber.h"
 #include "core/file/cipher.h"
+#include "core/file/file.h"
 #include "host/process/program.h"
 
 namespace TS50 {
@@ -117,18 +117,11 @@ bool LoadSettingsFromBuffer(const void* data, std::size_t size) {
     return true;
 }
 
-// TEMPORARY until the file layer lands: raw "::" paths only.
 bool LoadSettingsFile(const TString& fileName) {
-    std::string path = fileName.CStr();
-    if (path.rfind("::", 0) != 0) return false;
-    path = path.substr(2);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::vector<char> data;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.insert(data.end(), chunk, chunk + n);
-    std::fclose(file);
+    TFile file;
+    if (!file.Open(fileName, kFileRead)) return false;
+    std::vector<char> data(file.Size());
+    data.resize(file.Read(data.data(), static_cast<std::uint32_t>(data.size())));
     return LoadSettingsFromBuffer(data.data(), data.size());
 }
 

@@ -19,6 +19,7 @@
 #include "core/app/settings.h"
 #include "core/base/debuglog.h"
 #include "core/file/cipher.h"
+#include "core/file/filenames.h"
 
 namespace TS50 {
 namespace {
@@ -35,10 +36,22 @@ protected:
         ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
         mFolder = pattern;
         mPath = (mFolder / "prefsdb.dat").string();
+        ClearFileTable();
+        SetFileDataFolders(mFolder.c_str(), "", "");
     }
     void TearDown() override {
+        SetInstallFile(nullptr);
+        ClearFileTable();
+        SetFileDataFolders("", "", "");
         std::filesystem::remove_all(mFolder);
         ClearSettings();
+    }
+
+    // "install.txt" in the virtual file system with that content; null: no such file.
+    void SetInstallFile(const char* content) {
+        mInstallText = content ? content : "";
+        RegisterMemoryFile("install.txt", content ? mInstallText.c_str() : nullptr,
+                           static_cast<std::uint32_t>(mInstallText.size()));
     }
 
     TString Path() const { return TString(mPath.c_str()); }
@@ -71,6 +84,7 @@ protected:
 
     std::filesystem::path mFolder;
     std::string mPath;
+    std::string mInstallText;
 };
 
 TEST_F(PrefsDBTest, GlobalAndUserValues) {
@@ -302,29 +316,70 @@ TEST_F(PrefsDBTest, DamagedFileIsLeftAloneAndTheSessionRunsInMemory) {
     EXPECT_TRUE(db.IsDetached());
 }
 
+TEST_F(PrefsDBTest, InstallFileNamesTheInstallation) {
+    // Its content, lower-cased and enciphered, is the installation key; the program folder no longer counts.
+    SetInstallFile("Retail-Edition\n");
+    {
+        TPrefsDB db(true);  // "user:prefsdb.dat" below the user data folder
+        db.SetString("name", "Ada", 0, true);
+    }
+    ASSERT_TRUE(std::filesystem::exists(mPath));
+    const TString retailKey = TCipher(kKey).EncryptString("retail-edition\n");
+    const std::vector<Row> rows = RawRows("SELECT key, keycheck FROM install");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(retailKey.CStr(), rows[0].key);
+
+    SetSetting("installkey", "/elsewhere");
+    SetInstallFile("RETAIL-edition\n");
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(TString("Ada"), db.GetString("name", "", 0));
+    }
+    // An empty file reuses the installation used last, whichever that was.
+    SetInstallFile(nullptr);
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(0, db.GetUserCount());
+        db.SetString("name", "Bo", 0, true);
+    }
+    SetInstallFile("");
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(TString("Bo"), db.GetString("name", "", 0));
+    }
+    SetInstallFile("Retail-Edition\n");
+    { TPrefsDB db(true); }
+    SetInstallFile("");
+    TPrefsDB db(true);
+    EXPECT_EQ(TString("Ada"), db.GetString("name", "", 0));
+    EXPECT_EQ(2u, RawRows("SELECT key, keycheck FROM install").size());
+}
+
+TEST_F(PrefsDBTest, EmptyInstallFileWithoutLastKeyIsUnknown) {
+    SetInstallFile("");
+    {
+        TPrefsDB db(true, Path());
+        db.SetInt("fullscreen", 1, TPrefsDB::kGlobal, true);
+    }
+    const std::vector<Row> install = RawRows("SELECT key, keycheck FROM install");
+    ASSERT_EQ(1u, install.size());
+    EXPECT_EQ("unknown", install[0].key);
+    const std::vector<Row> last = RawRows("SELECT key, value FROM metaglobals");
+    ASSERT_EQ(1u, last.size());
+    EXPECT_EQ(std::string("unknown", 8), std::string(last[0].value.begin(), last[0].value.end()));
+}
+
 TEST_F(PrefsDBTest, AnotherEncryptionKeyNeverOverwritesSavedValues) {
+    // An empty "install.txt" makes a run under another key land on the same installation.
+    SetInstallFile("");
     {
         TPrefsDB db(true, Path());
         db.SetString("name", "Ada", 0, true);
         db.SetString("soundlevel", "300", TPrefsDB::kGlobal, true);
     }
-    // A run under another key that lands on this installation's row (as reusing "lastkey" does): give the row the
-    // installation key that the other key computes.
-    const char* otherKey = "0therGameKey";
-    {
-        const TString otherInstallKey = TCipher(otherKey).EncryptString("/games/brassmoor");
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_open(mPath.c_str(), &raw));
-        sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(raw, "UPDATE install SET key=?1", -1, &stmt, nullptr));
-        sqlite3_bind_text(stmt, 1, otherInstallKey.CStr(), -1, SQLITE_TRANSIENT);
-        ASSERT_EQ(SQLITE_DONE, sqlite3_step(stmt));
-        sqlite3_finalize(stmt);
-        sqlite3_close(raw);
-    }
     const std::vector<char> before = FileBytes();
-    SetSetting("encryptionkey", otherKey);
-    {
+    for (const char* otherKey : {"0therGameKey", ""}) {
+        SetSetting("encryptionkey", otherKey);
         TPrefsDB db(true, Path());
         EXPECT_TRUE(db.IsDetached());
         EXPECT_EQ(0, db.GetUserCount());
@@ -334,6 +389,12 @@ TEST_F(PrefsDBTest, AnotherEncryptionKeyNeverOverwritesSavedValues) {
         EXPECT_EQ(TString("Mallory"), db.GetString("name", "", 0));  // the session still works
     }
     EXPECT_EQ(before, FileBytes());
+
+    SetSetting("encryptionkey", kKey);
+    TPrefsDB db(true, Path());
+    EXPECT_FALSE(db.IsDetached());
+    EXPECT_EQ(TString("Ada"), db.GetString("name", "", 0));
+    EXPECT_EQ(300, db.GetInt("soundlevel", 750, TPrefsDB::kGlobal));
 }
 
 TEST_F(PrefsDBTest, TwoInstancesWaitForEachOtherAndCorruptNothing) {
