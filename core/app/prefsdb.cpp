@@ -154,48 +154,55 @@ bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& rea
     sqlite3_busy_timeout(mDb, busyTimeoutMs);
     {
         TStatement check(mDb, "PRAGMA quick_check");
-        const bool readable = check.Ok() && check.Step() == SQLITE_ROW &&
-                              TextOf(static_cast<const char*>(check.Blob(0)), check.Bytes(0)) == TString("ok");
+        const int step = check.Step();
+        const bool readable =
+            step == SQLITE_ROW && TextOf(static_cast<const char*>(check.Blob(0)), check.Bytes(0)) == TString("ok");
         if (!readable) {
             LogFailure("checking the preferences file");
-            reason = "the preferences file is damaged or not a preferences database";
+            reason = step == SQLITE_BUSY ? "the preferences file is busy"
+                                         : "the preferences file is damaged or not a preferences database";
             return false;
         }
     }
-    // WAL: a commit is atomic and durable at once, and readers of other instances are not blocked by a writer.
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Exec("PRAGMA foreign_keys=ON") ||
-        !CreateSchema()) {
-        LogFailure("preparing the preferences file");
+    // Nothing is written to a database of another shape, not even the journal mode.
+    if (!HasOwnShape(true)) {
+        LogFailure("checking the preferences file's tables");
         reason = "the preferences file is damaged or not a preferences database";
+        return false;
+    }
+    // WAL: a commit is atomic and durable at once, and readers of other instances are not blocked by a writer.
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !CreateSchema()) {
+        LogFailure("preparing the preferences file");
+        reason = "the preferences file is busy or cannot be written";
         return false;
     }
     return true;
 }
 
-bool TPrefsDB::CreateSchema() {
+bool TPrefsDB::HasOwnShape(bool emptyIsOwn) {
     std::int64_t tables = 0;
     {
-        // Finished before any write: a read still open here would keep a stale snapshot that cannot write.
-        TStatement count(mDb,
-                         "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
-                         "('metaglobals','install','globals','users','uservalues')");
+        TStatement count(mDb, "SELECT count(*) FROM sqlite_master");
         if (count.Step() != SQLITE_ROW) return false;
         tables = count.Int(0);
     }
-    if (tables != 5) {
-        // Created together, so that no instance ever sees half a schema.
-        bool ok = Exec("BEGIN IMMEDIATE");
-        for (const char* sql : kSchema) ok = ok && Exec(sql);
-        ok = ok && Exec("COMMIT");
-        if (!ok) {
-            if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
-            return false;
-        }
-    }
+    if (tables == 0) return emptyIsOwn;
     for (const char* sql : kShapeCheck) {
         if (!TStatement(mDb, sql).Ok()) return false;
     }
     return true;
+}
+
+bool TPrefsDB::CreateSchema() {
+    if (!Exec("PRAGMA foreign_keys=ON")) return false;
+    // The count is read and finished before any write: a read still open would hold a stale snapshot.
+    if (HasOwnShape(false)) return true;
+    // Created together, so that no instance ever sees half a schema; IF NOT EXISTS for an instance that won.
+    bool ok = Exec("BEGIN IMMEDIATE");
+    for (const char* sql : kSchema) ok = ok && Exec(sql);
+    ok = ok && Exec("COMMIT");
+    if (!ok && !sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+    return ok && HasOwnShape(false);
 }
 
 void TPrefsDB::Detach(const char* reason) {
@@ -211,8 +218,7 @@ void TPrefsDB::Detach(const char* reason) {
     }
     mDetached = true;
     mInstall = 0;
-    if (sqlite3_open(":memory:", &mDb) != SQLITE_OK || !Exec("PRAGMA foreign_keys=ON") || !CreateSchema() ||
-        SetUp() != kSetUpDone) {
+    if (sqlite3_open(":memory:", &mDb) != SQLITE_OK || !CreateSchema() || SetUp() != kSetUpDone) {
         LogFailure("keeping preferences in memory");
         sqlite3_close(mDb);
         mDb = nullptr;

@@ -62,6 +62,9 @@ private:
     enum TSetUpResult { kSetUpDone, kSetUpOtherKey, kSetUpFailed };
 
     bool OpenFile(const TString& path, int busyTimeoutMs, const char*& reason);
+    // True when every table and column the code uses is there; an empty database answers emptyIsOwn.
+    bool HasOwnShape(bool emptyIsOwn);
+    // Creates the tables unless they are there.
     bool CreateSchema();
     // Finds or adds this installation's row and records "lastkey".
     TSetUpResult SetUp();

@@ -303,17 +303,24 @@ TEST_F(PrefsDBTest, DamagedFileIsLeftAloneAndTheSessionRunsInMemory) {
     }
     EXPECT_EQ(before, FileBytes());
 
-    // A database of another shape is not ours either.
-    std::filesystem::remove(mPath);
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open(mPath.c_str(), &raw));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw,
-                                      "CREATE TABLE metaglobals(a); CREATE TABLE install(a); CREATE TABLE globals(a);"
-                                      "CREATE TABLE users(a); CREATE TABLE uservalues(a);",
-                                      nullptr, nullptr, nullptr));
-    sqlite3_close(raw);
-    TPrefsDB db(true, Path());
-    EXPECT_TRUE(db.IsDetached());
+    // Databases of another shape are not ours either, and are not written to.
+    for (const char* schema :
+         {"CREATE TABLE metaglobals(a); CREATE TABLE install(a); CREATE TABLE globals(a);"
+          "CREATE TABLE users(a); CREATE TABLE uservalues(a);",
+          "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO users VALUES(1, 'x');"}) {
+        std::filesystem::remove(mPath);
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(mPath.c_str(), &raw));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, schema, nullptr, nullptr, nullptr));
+        sqlite3_close(raw);
+        const std::vector<char> foreign = FileBytes();
+        {
+            TPrefsDB db(true, Path());
+            EXPECT_TRUE(db.IsDetached());
+            db.SetString("name", "Ada", 0, true);
+        }
+        EXPECT_EQ(foreign, FileBytes());
+    }
 }
 
 TEST_F(PrefsDBTest, InstallFileNamesTheInstallation) {
