@@ -99,6 +99,10 @@ bool ReadInstallFile(TString& content) {
 
 }  // namespace
 
+bool TPrefsDB::TExactLess::operator()(const TString& a, const TString& b) const {
+    return std::strcmp(a.CStr(), b.CStr()) < 0;
+}
+
 TPrefsDB::TPrefsDB(bool commitEnabled, const TString& diskPath, int busyTimeoutMs)
     : TCipher(GetSetting("encryptionkey")), mKey(GetSetting("encryptionkey")), mCommitEnabled(commitEnabled) {
     if (mKey.IsEmpty()) DebugOut("ERROR: No encryption key set before TPrefsDB construction!");

@@ -91,7 +91,10 @@ private:
     std::int64_t mInstall = 0;  // row id of this installation
     TString mCurrentUserKey = "curuser";
     int mCurrentUser = -2;  // -2: not read yet
-    std::map<TString, TString> mUserCache;
+    struct TExactLess {     // byte order: an installed collation must not merge two value names
+        bool operator()(const TString& a, const TString& b) const;
+    };
+    std::map<TString, TString, TExactLess> mUserCache;
     bool mLoggedBadValue = false;
 };
 

@@ -20,8 +20,13 @@ namespace TS50 {
 
 namespace {
 
-std::map<TString, TString>& Table() {
-    static std::map<TString, TString> table;
+// Keys compare by their bytes, so that an installed collation can never merge two keys.
+struct TExactLess {
+    bool operator()(const TString& a, const TString& b) const { return std::strcmp(a.CStr(), b.CStr()) < 0; }
+};
+
+std::map<TString, TString, TExactLess>& Table() {
+    static std::map<TString, TString, TExactLess> table;
     return table;
 }
 
