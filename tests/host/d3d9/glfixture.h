@@ -57,6 +57,27 @@ protected:
         return pixels;
     }
 
+    // A render-target texture of the given size and format, made the render target.
+    IDirect3DTexture9* UseTextureTarget(int width, int height, D3DFORMAT format = D3DFMT_A8R8G8B8) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device_->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
+                                         nullptr),
+                  D3D_OK);
+        IDirect3DSurface9* surface = nullptr;
+        texture->GetSurfaceLevel(0, &surface);
+        EXPECT_EQ(device_->SetRenderTarget(0, surface), D3D_OK);
+        surface->Release();
+        return texture;
+    }
+
+    // Makes the back buffer the render target again.
+    void UseBackBuffer() {
+        IDirect3DSurface9* back = nullptr;
+        device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        device_->SetRenderTarget(0, back);
+        back->Release();
+    }
+
     std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * readWidth_ + x];
     }
