@@ -44,17 +44,22 @@ const BlendCase kCases[] = {
          return Rgba{d.r * (1 - s.r), d.g * (1 - s.g), d.b * (1 - s.b), d.a * (1 - s.a)};
      }},
     {"multiplicative", true, false, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0, 0,
-     [](Rgba s, Rgba d) { return Rgba{d.r * s.r, d.g * s.g, d.b * s.b, d.a * s.a}; }},
+     [](Rgba s, Rgba d) {
+         return Rgba{d.r * s.r, d.g * s.g, d.b * s.b, d.a * s.a};
+     }},
     {"copy", true, true, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLEND_ONE, D3DBLEND_ZERO, [](Rgba s, Rgba) { return s; }},
     {"copy keeping alpha", true, true, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLEND_ZERO, D3DBLEND_ONE,
-     [](Rgba s, Rgba d) { return Rgba{s.r, s.g, s.b, d.a}; }},
+     [](Rgba s, Rgba d) {
+         return Rgba{s.r, s.g, s.b, d.a};
+     }},
     {"accumulate alpha", true, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_ONE,
      [](Rgba s, Rgba d) {
-         return Rgba{s.r * s.a + d.r * (1 - s.a), s.g * s.a + d.g * (1 - s.a), s.b * s.a + d.b * (1 - s.a),
-                     s.a + d.a};
+         return Rgba{s.r * s.a + d.r * (1 - s.a), s.g * s.a + d.g * (1 - s.a), s.b * s.a + d.b * (1 - s.a), s.a + d.a};
      }},
     {"accumulate alpha, colour kept", true, true, D3DBLEND_ZERO, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLEND_ONE,
-     [](Rgba s, Rgba d) { return Rgba{d.r, d.g, d.b, s.a + d.a}; }},
+     [](Rgba s, Rgba d) {
+         return Rgba{d.r, d.g, d.b, s.a + d.a};
+     }},
 };
 
 class BlendTest : public GlDeviceTest {};

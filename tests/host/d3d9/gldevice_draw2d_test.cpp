@@ -106,9 +106,9 @@ TEST_F(Draw2dTest, ScissorAndViewportLimitWhatIsDrawn) {
         std::uint32_t color;
     };
     const Expect expectations[] = {
-        {10, 20, 0xFFFF0000u}, {29, 24, 0xFFFF0000u}, {9, 20, 0xFF000000u},   {30, 24, 0xFF000000u},
-        {10, 25, 0xFF000000u}, {10, 19, 0xFF000000u}, {64, 40, 0xFF00FF00u},  {83, 49, 0xFF00FF00u},
-        {84, 49, 0xFF000000u}, {83, 50, 0xFF000000u}, {63, 40, 0xFF000000u},  {100, 60, 0xFF0000FFu},
+        {10, 20, 0xFFFF0000u},  {29, 24, 0xFFFF0000u},  {9, 20, 0xFF000000u},   {30, 24, 0xFF000000u},
+        {10, 25, 0xFF000000u},  {10, 19, 0xFF000000u},  {64, 40, 0xFF00FF00u},  {83, 49, 0xFF00FF00u},
+        {84, 49, 0xFF000000u},  {83, 50, 0xFF000000u},  {63, 40, 0xFF000000u},  {100, 60, 0xFF0000FFu},
         {107, 65, 0xFF0000FFu}, {108, 65, 0xFF000000u}, {107, 66, 0xFF000000u}, {99, 60, 0xFF000000u},
     };
     for (const Expect& e : expectations) {
@@ -132,9 +132,8 @@ TEST_F(Draw2dTest, UnboundTextureReadsOpaqueWhite) {
 }
 
 TEST_F(Draw2dTest, FlatShadingTakesTheFirstVertexAndGouraudBlends) {
-    const PixelVertex triangle[3] = {{0, 0, 0.5f, 1, 0xFFFF0000u, 0, 0},
-                                     {96, 0, 0.5f, 1, 0xFF00FF00u, 0, 0},
-                                     {0, 96, 0.5f, 1, 0xFF0000FFu, 0, 0}};
+    const PixelVertex triangle[3] = {
+        {0, 0, 0.5f, 1, 0xFFFF0000u, 0, 0}, {96, 0, 0.5f, 1, 0xFF00FF00u, 0, 0}, {0, 96, 0.5f, 1, 0xFF0000FFu, 0, 0}};
     for (std::uint32_t mode : {D3DSHADE_FLAT, D3DSHADE_GOURAUD}) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         device_->BeginScene();
@@ -230,10 +229,10 @@ TEST_F(Draw2dTest, TexturesOfEveryStoredFormatDrawTheirColour) {
         std::uint32_t drawn;   // what it draws as (alpha blended over black)
     };
     const FormatCase cases[] = {
-        {D3DFMT_A8R8G8B8, 0xFF336699u, 0xFF336699u},   {D3DFMT_X8R8G8B8, 0x00336699u, 0xFF336699u},
-        {D3DFMT_A8B8G8R8, 0xFF996633u, 0xFF336699u},   {D3DFMT_X8B8G8R8, 0x00996633u, 0xFF336699u},
-        {D3DFMT_R5G6B5, 0xF800u, 0xFFFF0000u},         {D3DFMT_A1R5G5B5, 0x83E0u, 0xFF00FF00u},
-        {D3DFMT_X1R5G5B5, 0x001Fu, 0xFF0000FFu},       {D3DFMT_A4R4G4B4, 0xFF00u, 0xFFFF0000u},
+        {D3DFMT_A8R8G8B8, 0xFF336699u, 0xFF336699u},    {D3DFMT_X8R8G8B8, 0x00336699u, 0xFF336699u},
+        {D3DFMT_A8B8G8R8, 0xFF996633u, 0xFF336699u},    {D3DFMT_X8B8G8R8, 0x00996633u, 0xFF336699u},
+        {D3DFMT_R5G6B5, 0xF800u, 0xFFFF0000u},          {D3DFMT_A1R5G5B5, 0x83E0u, 0xFF00FF00u},
+        {D3DFMT_X1R5G5B5, 0x001Fu, 0xFF0000FFu},        {D3DFMT_A4R4G4B4, 0xFF00u, 0xFFFF0000u},
         {D3DFMT_A2R10G10B10, 0xFFF00000u, 0xFFFF0000u}, {D3DFMT_A2B10G10R10, 0xC00003FFu, 0xFFFF0000u},
     };
     for (const FormatCase& c : cases) {
