@@ -889,7 +889,7 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primiti
                                     std::uint32_t stride) {
     Note("DrawPrimitiveUP", "%s, %u, %u", NameOr(PrimitiveTypeName(type), type).c_str(), primitiveCount, stride);
     const std::uint32_t count = VerticesForPrimitives(type, primitiveCount);
-    if (vertices == nullptr || count == 0 || primitiveCount > adapter_->Caps().MaxPrimitiveCount) {
+    if (vertices == nullptr || primitiveCount == 0 || primitiveCount > adapter_->Caps().MaxPrimitiveCount) {
         DeviceLog("DrawPrimitiveUP: %u primitives of type %u refused", primitiveCount, type);
         return D3DERR_INVALIDCALL;
     }
@@ -904,8 +904,8 @@ HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t 
     Note("DrawIndexedPrimitiveUP", "%s, %u, %u, %u, %s, %u", NameOr(PrimitiveTypeName(type), type).c_str(),
          minVertexIndex, vertexCount, primitiveCount, NameOr(FormatName(indexFormat), indexFormat).c_str(), stride);
     const std::uint32_t count = VerticesForPrimitives(type, primitiveCount);
-    if (vertices == nullptr || indices == nullptr || indexFormat != D3DFMT_INDEX16 || count == 0 || vertexCount == 0 ||
-        primitiveCount > adapter_->Caps().MaxPrimitiveCount) {
+    if (vertices == nullptr || indices == nullptr || indexFormat != D3DFMT_INDEX16 || primitiveCount == 0 ||
+        vertexCount == 0 || primitiveCount > adapter_->Caps().MaxPrimitiveCount) {
         DeviceLog("DrawIndexedPrimitiveUP: %u primitives of type %u (index format %u) refused", primitiveCount, type,
                   indexFormat);
         return D3DERR_INVALIDCALL;
