@@ -5,15 +5,18 @@
 
 #include "core/base/debuglog.h"
 #include "core/render/effectconvert.h"
+#include "core/render/texture.h"
+#include "proto/color.pb.h"
 #include "proto/effect.pb.h"
+#include "proto/material.pb.h"
 
 namespace TS50 {
 
 namespace {
 
-TEffectTextureNaming& TextureNaming() {
-    static TEffectTextureNaming naming;
-    return naming;
+TEffectTextureLookup& TextureLookup() {
+    static TEffectTextureLookup lookup;
+    return lookup;
 }
 
 // Texture names in a model file are asset names. A name that reaches outside the assets (a raw disk path "::",
@@ -21,8 +24,8 @@ TEffectTextureNaming& TextureNaming() {
 bool IsAssetName(const TString& name) { return std::strchr(name.CStr(), ':') == nullptr; }
 
 std::shared_ptr<TTexture> FindTexture(const TString& name) {
-    const TEffectTextureNaming& naming = TextureNaming();
-    return naming.get ? naming.get(name) : nullptr;
+    const TEffectTextureLookup& lookup = TextureLookup();
+    return lookup ? lookup(name) : nullptr;
 }
 
 bool CheckAssetName(const TString& name, const char* what) {
@@ -36,9 +39,8 @@ std::shared_ptr<TTexture> LoadModelTexture(const TString& name, const char* what
 }
 
 bool GetTextureName(const std::shared_ptr<TTexture>& texture, TString& name) {
-    const TEffectTextureNaming& naming = TextureNaming();
-    if (!texture || !naming.name) return false;
-    name = naming.name(*texture);
+    if (!texture) return false;
+    name = texture->GetName();
     return true;
 }
 
@@ -67,7 +69,7 @@ TLight DisabledLight() {
 
 }  // namespace
 
-void SetEffectTextureNaming(TEffectTextureNaming naming) { TextureNaming() = std::move(naming); }
+void SetEffectTextureLookup(TEffectTextureLookup lookup) { TextureLookup() = std::move(lookup); }
 
 // ---- TEffect
 
@@ -217,6 +219,11 @@ void TBasicEffect::LoadFromProtoBuf(const TString& modelFile, const TsProtoBuf::
 std::shared_ptr<T2dEffect> T2dEffect::Create() { return std::make_shared<T2dEffect>(); }
 
 std::shared_ptr<TEffect> T2dEffect::Clone() const { return std::make_shared<T2dEffect>(*this); }
+
+void T2dEffect::SaveToProtoBuf(TsProtoBuf::Effect& message) const {
+    message.mutable_effect2d();
+    TBasicEffect::SaveToProtoBuf(message);
+}
 
 // ---- T3dEffect
 

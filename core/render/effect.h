@@ -7,7 +7,7 @@
 #include "core/base/color.h"
 #include "core/base/rtti.h"
 #include "core/base/tstring.h"
-#include "core/base/vec.h"
+#include "core/render/light.h"
 
 namespace TsProtoBuf {
 class Effect;
@@ -18,42 +18,7 @@ namespace TS50 {
 class TTexture;
 class TRendererImpl;
 class TRendererData;
-struct TVertexSet;
-
-// Lighting material in the device's layout. Compared member by member.
-struct TMaterial {
-    TColor diffuse, ambient, specular, emissive;
-    float power = 0.0f;
-
-    bool operator==(const TMaterial& m) const {
-        return diffuse == m.diffuse && ambient == m.ambient && specular == m.specular && emissive == m.emissive &&
-               power == m.power;
-    }
-    bool operator!=(const TMaterial& m) const { return !(*this == m); }
-};
-
-// One light: type 0 directional, 1 point, 2 spot. The default is a white directional light along +z, enabled.
-struct TLight {
-    int type = 0;
-    TColor diffuse{1.0f, 1.0f, 1.0f, 0.0f};
-    TColor specular;
-    TColor ambient;
-    TVec3 position;
-    TVec3 direction{0.0f, 0.0f, 1.0f};
-    float range = 1.0e30f;
-    float attenuation0 = 0.0f, attenuation1 = 0.0f, attenuation2 = 0.0f;
-    float theta = 0.0f, phi = 0.0f;
-    bool enabled = true;
-
-    bool operator==(const TLight& l) const {
-        return type == l.type && diffuse == l.diffuse && specular == l.specular && ambient == l.ambient &&
-               position.x == l.position.x && position.y == l.position.y && position.z == l.position.z &&
-               direction.x == l.direction.x && direction.y == l.direction.y && direction.z == l.direction.z &&
-               range == l.range && attenuation0 == l.attenuation0 && attenuation1 == l.attenuation1 &&
-               attenuation2 == l.attenuation2 && theta == l.theta && phi == l.phi && enabled == l.enabled;
-    }
-    bool operator!=(const TLight& l) const { return !(*this == l); }
-};
+class TVertexSet;
 
 // The render-state object that geometry is drawn under: blending, alpha test, culling, depth and, in the
 // subclasses, texture sampling, lighting and material. Effects are always held by shared pointers.
@@ -202,6 +167,8 @@ public:
     T2dEffect(const T2dEffect&) = default;
 
     std::shared_ptr<TEffect> Clone() const override;
+    // Also marks the message as a 2D effect, so that it reads back as one and not as a bare basic effect.
+    void SaveToProtoBuf(TsProtoBuf::Effect& message) const override;
 };
 
 // A lit 3D effect: material, up to four own lights (sent before the scene's), an own ambient colour and a shade
@@ -244,7 +211,7 @@ private:
     int mShadeMode = 2;
 };
 
-// A 3D effect that draws the silhouette outline of a mesh in the ink colour and width, flat and unculled.
+// A 3D effect for the silhouette outline of a mesh in the ink colour and width, flat and unculled.
 class TInkingEffect : public T3dEffect {
     TS_DECLARE_CLASS(TInkingEffect, T3dEffect)
 
@@ -256,11 +223,8 @@ public:
 
     std::shared_ptr<TEffect> Clone() const override;
     // Makes material and ambient the ink colour, applies T3dEffect's settings with flat shading and no culling,
-    // and answers false: the outline is drawn by DrawGeometry.
+    // and answers false: the pass is the effect's own drawing of the mesh's silhouette.
     bool Apply(TRendererImpl& impl, TRendererData& state) override;
-    // Builds the silhouette of the triangle mesh and draws it in viewport pixels.
-    void DrawGeometry(TRendererData& state, int primitive, const TVertexSet& vertices, const std::uint16_t* indices,
-                      int indexCount) override;
     void SaveToProtoBuf(TsProtoBuf::Effect& message) const override;
     void LoadFromProtoBuf(const TString& modelFile, const TsProtoBuf::Effect& message) override;
 
@@ -317,12 +281,9 @@ private:
     TColor mAmbient;
 };
 
-// How effects find a texture by asset name when loading and name it when saving. The texture cache installs
-// both; until then a lookup gives no texture and a texture saves without a name.
-struct TEffectTextureNaming {
-    std::function<std::shared_ptr<TTexture>(const TString& name)> get;
-    std::function<TString(const TTexture& texture)> name;
-};
-void SetEffectTextureNaming(TEffectTextureNaming naming);
+// How effects loaded from a model file find their textures by asset name. The texture cache installs it; until
+// then a lookup gives no texture.
+using TEffectTextureLookup = std::function<std::shared_ptr<TTexture>(const TString& name)>;
+void SetEffectTextureLookup(TEffectTextureLookup lookup);
 
 }  // namespace TS50
