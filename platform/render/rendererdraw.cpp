@@ -171,6 +171,9 @@ void TRendererImpl::FillRect(int x0, int y0, int x1, int y1, const TColor& color
     set.InitKind2(quad, 4);
     SetTexture(nullptr);
     SetBlendMode(kBlendCopy);
+    // The fill replaces alpha too, whatever the current effect's write switches say.
+    SetColorWrite(true);
+    SetAlphaWrite(true);
     SetAlphaTestRef(0);
     SetDepthWrite(false);
     SetDepthTest(false);

@@ -306,7 +306,9 @@ void TRendererImpl::SetupTextureStages() {
         SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
         SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     } else if (mode == kBlendCopy) {
-        SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        // Without a texture the copied alpha is the vertex colour's, so fills can write any alpha.
+        const bool untextured = !mApplied.boundTexture || mApplied.boundTexture == TNullTexture::Instance();
+        SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, untextured ? D3DTA_DIFFUSE : D3DTA_TEXTURE);
         SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     } else {
         SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
