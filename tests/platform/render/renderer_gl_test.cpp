@@ -152,9 +152,11 @@ TEST_F(GlRendererTest, TexturedQuadLandsTexelExact) {
     renderer_->End2d();
     renderer_->EndDraw(1);
     const auto pixels = ReadBackBuffer();
+    // Neighbouring texels differ by far more than 1, so a tolerance of 1 (the modulate rounding of the
+    // software rasteriser) still catches a quad that is off by a pixel.
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_TRUE(RgbNear(At(pixels, 10 + x, 20 + y), texels[y * 4 + x], 0)) << x << "," << y;
+            EXPECT_TRUE(RgbNear(At(pixels, 10 + x, 20 + y), texels[y * 4 + x], 1)) << x << "," << y;
     EXPECT_TRUE(RgbNear(At(pixels, 9, 20), kBackground, 0));
     EXPECT_TRUE(RgbNear(At(pixels, 14, 23), kBackground, 0));
 }
