@@ -142,10 +142,6 @@ Registry& State() {
     return *registry;
 }
 
-thread_local DWORD lastError = 0;
-
-void SetError(DWORD code) { lastError = code; }
-
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
     if (window != nullptr && msg.hwnd != window) return false;
     if (filterMin == 0 && filterMax == 0) return true;
@@ -318,12 +314,13 @@ bool EnsureVideo() {
         reported = true;
         return false;
     }
+    // Windows are made for GL, and SDL would unload the GL library with the last of them; drivers unloaded and loaded
+    // again per window cost time and leave their allocations without a module to name. One load for the process.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) Log("Windowing: the GL library could not be loaded: %s", SDL_GetError());
     state.videoStarted = true;
     state.videoThread = std::this_thread::get_id();
     return true;
 }
-
-DWORD GetLastError() { return lastError; }
 
 ATOM RegisterClassEx(const WNDCLASSEX* windowClass) {
     if (windowClass == nullptr || windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr) {
@@ -333,7 +330,7 @@ ATOM RegisterClassEx(const WNDCLASSEX* windowClass) {
     std::lock_guard<std::mutex> hold(state.lock);
     std::string name = windowClass->lpszClassName;
     if (state.classes.count(name) != 0) {
-        SetError(ERROR_CLASS_ALREADY_EXISTS);
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
     ClassRecord& record = state.classes[name];
@@ -359,7 +356,7 @@ BOOL GetClassInfoEx(HINSTANCE instance, const char* className, WNDCLASSEX* windo
     std::lock_guard<std::mutex> hold(state.lock);
     auto found = state.classes.find(className);
     if (found == state.classes.end()) {
-        SetError(ERROR_CANNOT_FIND_WND_CLASS);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return 0;
     }
     *windowClass = found->second.info;
@@ -369,18 +366,18 @@ BOOL GetClassInfoEx(HINSTANCE instance, const char* className, WNDCLASSEX* windo
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
                     int height, HWND parent, void* menu, HINSTANCE instance, void* param) {
     if (className == nullptr || parent != nullptr) {
-        SetError(ERROR_CANNOT_CREATE_WINDOW);
+        SetLastError(ERROR_CANNOT_CREATE_WINDOW);
         return nullptr;
     }
     if (!EnsureVideo()) {
-        SetError(ERROR_CANNOT_CREATE_WINDOW);
+        SetLastError(ERROR_CANNOT_CREATE_WINDOW);
         return nullptr;
     }
     Registry& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     auto found = state.classes.find(className);
     if (found == state.classes.end()) {
-        SetError(ERROR_CANNOT_FIND_WND_CLASS);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
     Frame frame = FrameOf(style);
@@ -392,7 +389,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     SDL_Window* sdl = SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
     if (sdl == nullptr) {
         Log("Windowing: window could not be made: %s", SDL_GetError());
-        SetError(ERROR_CANNOT_CREATE_WINDOW);
+        SetLastError(ERROR_CANNOT_CREATE_WINDOW);
         return nullptr;
     }
     auto record = std::make_unique<WindowRecord>();
@@ -411,7 +408,7 @@ HWND AttachWindow(SDL_Window* window, const char* className, DWORD style) {
     std::lock_guard<std::mutex> hold(state.lock);
     auto found = state.classes.find(className);
     if (found == state.classes.end()) {
-        SetError(ERROR_CANNOT_FIND_WND_CLASS);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
     if (!state.videoStarted) {
@@ -450,11 +447,11 @@ BOOL DestroyWindow(HWND window) {
         std::lock_guard<std::mutex> hold(state.lock);
         WindowRecord* record = state.Find(window);
         if (record == nullptr) {
-            SetError(ERROR_INVALID_WINDOW_HANDLE);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         if (record->owner != std::this_thread::get_id()) {
-            SetError(ERROR_WINDOW_OF_OTHER_THREAD);
+            SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
             return 0;
         }
     }
@@ -484,7 +481,7 @@ LONG_PTR GetWindowLongPtr(HWND window, int index) {
     std::lock_guard<std::mutex> hold(state.lock);
     WindowRecord* record = state.Find(window);
     if (record == nullptr) {
-        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     switch (index) {
@@ -504,7 +501,7 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
     std::lock_guard<std::mutex> hold(state.lock);
     WindowRecord* record = state.Find(window);
     if (record == nullptr) {
-        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     LONG_PTR previous = 0;
@@ -650,7 +647,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr) {
         WindowRecord* record = state.Find(window);
         if (record == nullptr) {
-            SetError(ERROR_INVALID_WINDOW_HANDLE);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         owner = record->owner;
@@ -668,12 +665,12 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         std::lock_guard<std::mutex> hold(state.lock);
         WindowRecord* record = state.Find(window);
         if (record == nullptr) {
-            SetError(ERROR_INVALID_WINDOW_HANDLE);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         if (record->owner != std::this_thread::get_id()) {
             Log("Windowing: message 0x%x sent to a window of another thread was dropped", message);
-            SetError(ERROR_WINDOW_OF_OTHER_THREAD);
+            SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
             return 0;
         }
         procedure = record->procedure;
@@ -703,7 +700,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     Registry& state = State();
     std::unique_lock<std::mutex> hold(state.lock);
     if (window != nullptr && state.Find(window) == nullptr) {
-        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
     for (;;) {
@@ -761,7 +758,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure) 
     if (window != nullptr) {
         WindowRecord* record = state.Find(window);
         if (record == nullptr) {
-            SetError(ERROR_INVALID_WINDOW_HANDLE);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         owner = record->owner;
@@ -839,7 +836,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* request) {
     Registry& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     if (state.Find(request->hwndTrack) == nullptr) {
-        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     std::vector<MSG> messages;

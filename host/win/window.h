@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/process/thread.h"
 #include "host/win/keys.h"
 #include "host/win/messages.h"
 #include "host/win/types.h"
@@ -67,7 +68,7 @@ constexpr int GWLP_USERDATA = -21;
 constexpr UINT GA_PARENT = 1;
 constexpr UINT GA_ROOT = 2;
 
-// Error codes of GetLastError.
+// Error codes left for GetLastError (host/process/thread.h).
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
@@ -85,9 +86,6 @@ struct WNDCLASSEX {
     HBRUSH hbrBackground;
     const char* lpszClassName;
 };
-
-// The calling thread's last error from the calls below.
-DWORD GetLastError();
 
 // ---- Window classes and windows ----
 
