@@ -15,7 +15,7 @@ using imagetest::Pixels;
 using Bytes = std::vector<std::uint8_t>;
 
 // What the test writer puts into a PNG file. rows holds the packed row bytes as libpng expects them.
-struct PngSpec {
+struct PngRecipe {
     std::uint32_t width = 2, height = 1;
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
@@ -32,34 +32,35 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-bool WriteInner(png_structp png, png_infop info, const PngSpec* spec, Bytes* out, png_bytep* rows) {
+bool WriteInner(png_structp png, png_infop info, const PngRecipe* recipe, Bytes* out, png_bytep* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, AppendBytes, nullptr);
-    png_set_IHDR(png, info, spec->width, spec->height, spec->bitDepth, spec->colorType,
-                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe->width, recipe->height, recipe->bitDepth, recipe->colorType,
+                 recipe->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec->palette.empty()) png_set_PLTE(png, info, spec->palette.data(), static_cast<int>(spec->palette.size()));
-    if (!spec->paletteAlpha.empty())
-        png_set_tRNS(png, info, spec->paletteAlpha.data(), static_cast<int>(spec->paletteAlpha.size()), nullptr);
-    if (spec->trnsKey) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(spec->trnsKey));
-    if (spec->gamma > 0) png_set_gAMA(png, info, spec->gamma);
+    if (!recipe->palette.empty())
+        png_set_PLTE(png, info, recipe->palette.data(), static_cast<int>(recipe->palette.size()));
+    if (!recipe->paletteAlpha.empty())
+        png_set_tRNS(png, info, recipe->paletteAlpha.data(), static_cast<int>(recipe->paletteAlpha.size()), nullptr);
+    if (recipe->trnsKey) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(recipe->trnsKey));
+    if (recipe->gamma > 0) png_set_gAMA(png, info, recipe->gamma);
     png_write_info(png, info);
-    if (spec->bitDepth == 16) png_set_swap(png);  // rows are given little-endian
+    if (recipe->bitDepth == 16) png_set_swap(png);  // rows are given little-endian
     const int passes = png_set_interlace_handling(png);
     for (int p = 0; p < passes; ++p)
-        for (std::uint32_t y = 0; y < spec->height; ++y) png_write_row(png, rows[y]);
+        for (std::uint32_t y = 0; y < recipe->height; ++y) png_write_row(png, rows[y]);
     png_write_end(png, info);
     return true;
 }
 
-Bytes MakePng(const PngSpec& spec) {
+Bytes MakePng(const PngRecipe& recipe) {
     Bytes out;
-    const std::size_t rowBytes = spec.rows.size() / spec.height;
+    const std::size_t rowBytes = recipe.rows.size() / recipe.height;
     std::vector<png_bytep> rows;
-    for (std::uint32_t y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(&spec.rows[y * rowBytes]));
+    for (std::uint32_t y = 0; y < recipe.height; ++y) rows.push_back(const_cast<png_bytep>(&recipe.rows[y * rowBytes]));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    const bool ok = WriteInner(png, info, &spec, &out, rows.data());
+    const bool ok = WriteInner(png, info, &recipe, &out, rows.data());
     png_destroy_write_struct(&png, &info);
     EXPECT_TRUE(ok);
     return out;
@@ -89,7 +90,7 @@ const png_color_16 kGreyKey = {0, 0, 0, 0, 7};
 
 struct DecodeCase {
     const char* label;
-    PngSpec spec;
+    PngRecipe recipe;
     bool hasAlpha;
     Bytes bgra;
 };
@@ -100,16 +101,16 @@ class PngDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PngDecode, GivesEngineLayout) {
     const DecodeCase& c = GetParam();
-    const Decoded d = Decode(MakePng(c.spec));
+    const Decoded d = Decode(MakePng(c.recipe));
     ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.width, c.spec.width);
-    EXPECT_EQ(d.height, c.spec.height);
+    EXPECT_EQ(d.width, c.recipe.width);
+    EXPECT_EQ(d.height, c.recipe.height);
     EXPECT_EQ(d.hasAlpha, c.hasAlpha);
     EXPECT_EQ(d.pixels, c.bgra);
 }
 
-PngSpec Spec(std::uint32_t w, std::uint32_t h, int type, int depth, Bytes rows) {
-    PngSpec s;
+PngRecipe Recipe(std::uint32_t w, std::uint32_t h, int type, int depth, Bytes rows) {
+    PngRecipe s;
     s.width = w;
     s.height = h;
     s.colorType = type;
@@ -119,18 +120,18 @@ PngSpec Spec(std::uint32_t w, std::uint32_t h, int type, int depth, Bytes rows) 
     return s;
 }
 
-PngSpec WithPalette(PngSpec s, Bytes alpha) {
+PngRecipe WithPalette(PngRecipe s, Bytes alpha) {
     s.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     s.paletteAlpha = std::move(alpha);
     return s;
 }
 
-PngSpec WithKey(PngSpec s, const png_color_16* key) {
+PngRecipe WithKey(PngRecipe s, const png_color_16* key) {
     s.trnsKey = key;
     return s;
 }
 
-PngSpec Interlaced(PngSpec s) {
+PngRecipe Interlaced(PngRecipe s) {
     s.interlaced = true;
     return s;
 }
@@ -139,40 +140,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PngDecode,
     ::testing::Values(
         DecodeCase{
-            "rgba", Spec(2, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), true, {3, 2, 1, 4, 7, 6, 5, 8}},
-        DecodeCase{"rgb", Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), false, {3, 2, 1, 255, 6, 5, 4, 255}},
+            "rgba", Recipe(2, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), true, {3, 2, 1, 4, 7, 6, 5, 8}},
+        DecodeCase{"rgb", Recipe(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), false, {3, 2, 1, 255, 6, 5, 4, 255}},
         DecodeCase{"palette_trns",
-                   WithPalette(Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x20}), {128, 0}),
+                   WithPalette(Recipe(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x20}), {128, 0}),
                    true,
                    {0, 0, 0xFF, 128, 0, 0xFF, 0, 0, 0xFF, 0, 0, 255}},
         DecodeCase{"palette_opaque",
-                   WithPalette(Spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0}), {}),
+                   WithPalette(Recipe(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0}), {}),
                    false,
                    {0xFF, 0, 0, 255, 0, 0, 0xFF, 255}},
         DecodeCase{"grey16",
-                   Spec(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x34, 0x12, 0xFF, 0xAB}),
+                   Recipe(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x34, 0x12, 0xFF, 0xAB}),
                    false,
                    {0x12, 0x12, 0x12, 255, 0xAB, 0xAB, 0xAB, 255}},
         DecodeCase{"grey1",
-                   Spec(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}),
+                   Recipe(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}),
                    false,
                    {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
-        DecodeCase{"grey_alpha", Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 77}), true, {9, 9, 9, 77}},
+        DecodeCase{"grey_alpha", Recipe(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 77}), true, {9, 9, 9, 77}},
         DecodeCase{"rgba16",
-                   Spec(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0xCD, 0xAB, 0x01, 0x02, 0x00, 0x80, 0xFF, 0x7F}),
+                   Recipe(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0xCD, 0xAB, 0x01, 0x02, 0x00, 0x80, 0xFF, 0x7F}),
                    true,
                    {0x80, 0x02, 0xAB, 0x7F}},
         // A colour key makes pixels transparent, but such files do not count as having alpha.
         DecodeCase{"rgb_key",
-                   WithKey(Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 10, 20, 31}), &kRgbKey),
+                   WithKey(Recipe(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 10, 20, 31}), &kRgbKey),
                    false,
                    {30, 20, 10, 0, 31, 20, 10, 255}},
         DecodeCase{"grey_key",
-                   WithKey(Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 8}), &kGreyKey),
+                   WithKey(Recipe(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 8}), &kGreyKey),
                    false,
                    {7, 7, 7, 0, 8, 8, 8, 255}},
         DecodeCase{"interlaced",
-                   Interlaced(Spec(3, 3, PNG_COLOR_TYPE_GRAY, 8, {0, 10, 20, 30, 40, 50, 60, 70, 80})),
+                   Interlaced(Recipe(3, 3, PNG_COLOR_TYPE_GRAY, 8, {0, 10, 20, 30, 40, 50, 60, 70, 80})),
                    false,
                    {0,  0,   0,  255, 10, 10,  10, 255, 20, 20,  20, 255, 30, 30,  30, 255, 40, 40,
                     40, 255, 50, 50,  50, 255, 60, 60,  60, 255, 70, 70,  70, 255, 80, 80,  80, 255}}),
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PngGamma, FileGammaCorrectsForScreen) {
     // A linear file (gamma 1.0) brightens on a 2.2 screen: 128 -> 255 * (128/255)^(1/2.2) = 186.
-    PngSpec linear = Spec(1, 1, PNG_COLOR_TYPE_RGB, 8, {128, 0, 255});
+    PngRecipe linear = Recipe(1, 1, PNG_COLOR_TYPE_RGB, 8, {128, 0, 255});
     linear.gamma = 1.0;
     Decoded d = Decode(MakePng(linear));
     ASSERT_TRUE(d.ok);
@@ -189,7 +190,7 @@ TEST(PngGamma, FileGammaCorrectsForScreen) {
     EXPECT_EQ(d.pixels[0], 255);
 
     // A file made for a 2.2 screen stays as it is.
-    PngSpec matched = Spec(1, 1, PNG_COLOR_TYPE_RGB, 8, {128, 64, 200});
+    PngRecipe matched = Recipe(1, 1, PNG_COLOR_TYPE_RGB, 8, {128, 64, 200});
     matched.gamma = 1 / 2.2;
     d = Decode(MakePng(matched));
     ASSERT_TRUE(d.ok);
@@ -261,7 +262,7 @@ Bytes HeaderOnly(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST_F(PngFailure, BadInputGivesNoPixels) {
-    Bytes good = MakePng(Spec(4, 4, PNG_COLOR_TYPE_RGB, 8, Bytes(48, 100)));
+    Bytes good = MakePng(Recipe(4, 4, PNG_COLOR_TYPE_RGB, 8, Bytes(48, 100)));
     Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     Bytes badCrc = good;
     badCrc[good.size() - 20] ^= 0x55;  // inside the image data
