@@ -22,9 +22,7 @@ void TVtTLS::Set(std::intptr_t value) {
     if (mIndex) host::TlsSetValue(*mIndex, reinterpret_cast<void*>(value));
 }
 
-std::intptr_t TVtTLS::Get() const {
-    return mIndex ? reinterpret_cast<std::intptr_t>(host::TlsGetValue(*mIndex)) : 0;
-}
+std::intptr_t TVtTLS::Get() const { return mIndex ? reinterpret_cast<std::intptr_t>(host::TlsGetValue(*mIndex)) : 0; }
 
 namespace {
 

@@ -1,0 +1,91 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/file/file.h"
+#include "core/file/filenames.h"
+
+namespace {
+
+constexpr std::uint32_t kEntrySize = 4 << 20;
+
+void PutInt32(std::string& out, std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((u >> shift) & 0xff));
+}
+
+// A working folder whose assets hold the same 4 MB once as a loose file and once inside an archive.
+class Assets {
+public:
+    Assets() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/filebench-XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        root_ = pattern;
+        old_ = std::filesystem::current_path();
+        std::filesystem::create_directories(root_ + "/assets");
+        std::filesystem::current_path(root_);
+
+        std::string bytes(kEntrySize, '\0');
+        for (std::uint32_t i = 0; i < kEntrySize; ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 24);
+        std::ofstream(root_ + "/assets/loose.bin", std::ios::binary) << bytes;
+
+        const std::string name = "packed.bin";
+        std::string archive = "VTPK";
+        PutInt32(archive, 1);
+        archive.push_back(static_cast<char>(name.size()));
+        archive += name;
+        PutInt32(archive, static_cast<std::int32_t>(archive.size() + 8));
+        PutInt32(archive, static_cast<std::int32_t>(kEntrySize));
+        std::ofstream(root_ + "/assets/data.vtp", std::ios::binary) << archive << bytes;
+
+        TS50::InitFileSystem();
+    }
+    ~Assets() {
+        TS50::ClearFileTable();
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(root_);
+    }
+
+private:
+    std::string root_;
+    std::filesystem::path old_;
+};
+
+Assets& SharedAssets() {
+    static Assets assets;
+    return assets;
+}
+
+// Opens the name, reads it whole in chunks of the benchmark's argument, closes it.
+void ReadWhole(benchmark::State& state, const char* name) {
+    SharedAssets();
+    const auto chunk = static_cast<std::uint32_t>(state.range(0));
+    std::vector<char> buffer(chunk);
+    for (auto _ : state) {
+        TS50::TFile* file = TS50::FileOpen(name, TS50::kFileRead);
+        if (!file) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        std::uint64_t total = 0;
+        while (std::uint32_t got = TS50::FileRead(file, buffer.data(), chunk)) total += got;
+        TS50::FileClose(file);
+        if (total != kEntrySize) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
+}
+
+void BM_ArchiveEntry(benchmark::State& state) { ReadWhole(state, "packed.bin"); }
+void BM_LooseFile(benchmark::State& state) { ReadWhole(state, "loose.bin"); }
+
+BENCHMARK(BM_ArchiveEntry)->Arg(64 << 10)->Arg(kEntrySize);
+BENCHMARK(BM_LooseFile)->Arg(64 << 10)->Arg(kEntrySize);
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/base/tstring.h"
+#include "host/dx/result.h"
+
+namespace TS50 {
+
+// The engine's one diagnostic sink: "logfile.txt" in the log folder, one time-stamped entry per DebugOut.
+// The file is deleted when the log is set up and kept near 100 KB: once the write offset has passed 102400
+// bytes, writing jumps back to byte 51200 behind a wrap banner. Entries from several threads never interleave.
+
+// Null switches logging off. "__MEMORYMAX__=<n>" records the memory ceiling and leaves the log alone. Anything
+// else names the log folder (created when missing; empty means the current folder): the log restarts there.
+void InitDebugLog(const char* folderOrOption);
+
+// Appends "<Www Mmm dd hh:mm:ss yyyy>: <message>\n". Never fails towards the caller; with logging off, or a file
+// that cannot be opened, the entry is lost.
+void DebugOut(const TString& message);
+
+// Full name of the log file; empty while logging is off.
+TString GetLogFileName();
+
+// The memory counters shown by the statistics overlay, in bytes. Nothing in this system counts memory: both
+// stay 0.
+int GetLogStatA();
+int GetLogStatB();
+// The ceiling last given with "__MEMORYMAX__=<n>" (0 before).
+int GetLogMemoryMax();
+
+// Sends the host layer's diagnostic lines (host/log.h) into this log.
+void RouteHostLogToDebugOut();
+
+// "<name>: <description>" of a device or sound result code; "Unknown: n/a" for a code this system does not know.
+TString DxErrorText(host::HRESULT code);
+
+}  // namespace TS50

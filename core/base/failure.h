@@ -1,0 +1,19 @@
+#pragma once
+
+namespace TS50 {
+
+// The failure reporter: callers hand it a failure (with their source place, or just a text) and carry on.
+// Reporting never throws, stops or returns a status; the text goes to the debug log.
+class TFailure {
+public:
+    virtual ~TFailure() = default;
+    // Logs "file(line): message".
+    virtual void Report(const char* message, int line, const char* file);
+    // Logs the message as it is.
+    virtual void ReportMessage(const char* message);
+};
+
+// The engine's reporter; valid for the whole life of the process, from before the first static constructor.
+extern TFailure* const gFailure;
+
+}  // namespace TS50

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace TS50 {
+
+// Integer rectangle; width = right - left, height = bottom - top. Nothing normalises it: right may lie left of
+// left, and such a rectangle is simply empty.
+struct TRect {
+    std::int32_t left, top, right, bottom;
+
+    TRect() : left(0), top(0), right(0), bottom(0) {}
+    TRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) : left(l), top(t), right(r), bottom(b) {}
+
+    // Both store their result here and treat empty rectangles like any other: the union takes in an empty
+    // rectangle's corners, and disjoint rectangles intersect with right < left or bottom < top.
+    void Union(const TRect& a, const TRect& b) {
+        *this = TRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom));
+    }
+    void Intersect(const TRect& a, const TRect& b) {
+        *this = TRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                      std::min(a.bottom, b.bottom));
+    }
+};
+
+}  // namespace TS50

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/base/debuglog.h"
+#include "core/file/file.h"
+#include "core/file/filenames.h"
+
+namespace file_test {
+
+// One directory entry of a test archive. Offsets and sizes are given explicitly when a test needs a broken one.
+struct VtpEntry {
+    std::string name;
+    std::int32_t offset;
+    std::int32_t size;
+};
+
+inline void PutInt32(std::string& out, std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((u >> shift) & 0xff));
+}
+
+// The directory part of an archive: magic, count and the entries as given.
+inline std::string VtpDirectory(const std::vector<VtpEntry>& entries, std::int32_t count) {
+    std::string out = "VTPK";
+    PutInt32(out, count);
+    for (const VtpEntry& e : entries) {
+        out.push_back(static_cast<char>(e.name.size()));
+        out += e.name;
+        PutInt32(out, e.offset);
+        PutInt32(out, e.size);
+    }
+    return out;
+}
+
+inline std::size_t VtpDirectorySize(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::size_t size = 8;
+    for (const auto& f : files) size += 1 + f.first.size() + 8;
+    return size;
+}
+
+// A well-formed archive holding the files (name, bytes) in order behind the directory.
+inline std::string BuildVtp(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<VtpEntry> entries;
+    std::string data;
+    const std::size_t base = VtpDirectorySize(files);
+    for (const auto& f : files) {
+        entries.push_back(
+            {f.first, static_cast<std::int32_t>(base + data.size()), static_cast<std::int32_t>(f.second.size())});
+        data += f.second;
+    }
+    return VtpDirectory(entries, static_cast<std::int32_t>(entries.size())) + data;
+}
+
+// True when the debug log holds a line containing the text.
+inline bool LogContains(const std::string& text) {
+    std::ifstream in(TS50::GetLogFileName().CStr(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return log.find(text) != std::string::npos;
+}
+
+// A fresh working folder with "assets", and user, common and desktop folders handed to the file layer. The name
+// table and exclusion set start empty; the working folder is restored afterwards.
+class FileLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldFolder_ = std::filesystem::current_path();
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/filelayer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        std::filesystem::current_path(root_);
+        for (const char* folder : {"assets", "data/user", "data/common", "data/desktop"}) {
+            std::filesystem::create_directories(root_ + "/" + folder);
+        }
+        TS50::SetFileDataFolders(UserFolder().c_str(), CommonFolder().c_str(), (root_ + "/data/desktop").c_str());
+        TS50::SetFilePreviewMode(false);
+        TS50::SetFileEmbeddedMode(false);
+        TS50::ClearFileTable();
+        TS50::ParseFileExclusions("-*", true);
+        TS50::InitDebugLog((root_ + "/log").c_str());
+    }
+
+    void TearDown() override {
+        TS50::InitDebugLog(nullptr);
+        TS50::ClearFileTable();
+        TS50::ParseFileExclusions("-*", true);
+        std::filesystem::current_path(oldFolder_);
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    std::string UserFolder() const { return root_ + "/data/user"; }
+    std::string CommonFolder() const { return root_ + "/data/common"; }
+    std::string DesktopFolder() const { return root_ + "/data/desktop"; }
+
+    // Writes a file below the working folder, making its folders.
+    void Write(const std::string& relative, const std::string& content) {
+        const std::filesystem::path path = std::filesystem::path(root_) / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out << content;
+    }
+
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The whole content of a virtual name read through the file layer; "<missing>" when it does not open.
+    static std::string ReadAll(const std::string& name) {
+        TS50::TFile* file = TS50::FileOpen(name.c_str(), TS50::kFileRead);
+        if (!file) return "<missing>";
+        std::string content(file->Size(), '\0');
+        content.resize(TS50::FileRead(file, content.data(), static_cast<std::uint32_t>(content.size())));
+        TS50::FileClose(file);
+        return content;
+    }
+
+    std::string root_;
+    std::filesystem::path oldFolder_;
+};
+
+}  // namespace file_test
