@@ -663,18 +663,19 @@ bool GlDevice::BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarg
 GlDevice::FixedProgram* GlDevice::FixedProgramFor(const FixedKey& key) {
     auto found = fixedPrograms_.find(key);
     if (found != fixedPrograms_.end()) return found->second.get();
-    char constants[512];
+    char constants[1024];
     std::snprintf(constants, sizeof constants,
                   "#version 330 core\n"
                   "const bool kFlat = %s;\n"
                   "const bool kAddSpecular = %s;\n"
                   "const int kAlphaFunc = %d;\n"
                   "const bool kTextureBound[2] = bool[2](%s, %s);\n"
+                  "const bool kNearest[2] = bool[2](%s, %s);\n"
                   "const ivec3 kColorStage[2] = ivec3[2](ivec3(%d, %d, %d), ivec3(%d, %d, %d));\n"
                   "const ivec3 kAlphaStage[2] = ivec3[2](ivec3(%d, %d, %d), ivec3(%d, %d, %d));\n",
                   key[0] ? "true" : "false", key[1] ? "true" : "false", key[2], key[3] ? "true" : "false",
-                  key[4] ? "true" : "false", key[5], key[6], key[7], key[8], key[9], key[10], key[11], key[12], key[13],
-                  key[14], key[15], key[16]);
+                  key[4] ? "true" : "false", key[17] ? "true" : "false", key[18] ? "true" : "false", key[5], key[6],
+                  key[7], key[8], key[9], key[10], key[11], key[12], key[13], key[14], key[15], key[16]);
     const GLuint program = Link(gl_, fixedVertexShader_, std::string(constants) + kFixedFragmentSource);
     if (program == 0) return nullptr;
     auto u = [&](const char* name) { return gl_.GetUniformLocation(program, name); };
@@ -721,6 +722,8 @@ void GlDevice::SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDi
     for (std::uint32_t stage = 0; stage < 2; ++stage) {
         const auto& ss = stageStates_[stage];
         key[3 + stage] = BindStageTexture(static_cast<int>(stage), stage, GL_TEXTURE_2D);
+        key[17 + stage] = samplerStates_[stage][D3DSAMP_MAGFILTER] == D3DTEXF_POINT &&
+                          samplerStates_[stage][D3DSAMP_MINFILTER] == D3DTEXF_POINT;
         for (std::uint32_t i = 0; i < 3; ++i) {
             const std::uint32_t color[3] = {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2]};
             const std::uint32_t alpha[3] = {ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2]};

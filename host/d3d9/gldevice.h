@@ -23,7 +23,7 @@ private:
     struct FixedProgram;
     struct ToonUniforms;
     // Stage settings a fixed-function fragment program is compiled for.
-    using FixedKey = std::array<GLint, 17>;
+    using FixedKey = std::array<GLint, 19>;
     struct Attachment {
         std::uint32_t renderbuffer = 0, texture = 0, level = 0, face = 0;
         GLenum target = 0;

@@ -3,9 +3,8 @@
 namespace host {
 
 const char* const kFixedVertexSource = R"(#version 330 core
-// Pixel centres on integers: half a pixel, less one sub-pixel step, so that a pixel whose centre lies on a left
-// or top edge is drawn and one on a right or bottom edge is not, and texels are sampled inside their own cell.
-const float kCentreShift = 0.5 - 1.0 / 256.0;
+// Pixel centres on integers: Direct3D's pixel (x, y) is GL's window point (x + 0.5, y + 0.5).
+const float kCentreShift = 0.5;
 
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -148,6 +147,12 @@ vec4 Op(int op, vec4 a, vec4 b) {
     return a * b;
 }
 
+// Point sampling exactly on a texel boundary takes the texel to the right and below, as the platform does;
+// a 1/256-texel nudge keeps interpolation error from landing on the texel before.
+vec2 Nearest(int s, vec2 uv, ivec2 size) {
+    return kNearest[s] ? uv + vec2(1.0 / 256.0) / vec2(size) : uv;
+}
+
 vec4 Stage(int s, vec4 current, vec4 diffuse, vec4 tex, vec4 specular) {
     ivec3 c = kColorStage[s];
     ivec3 a = kAlphaStage[s];
@@ -163,10 +168,12 @@ void main() {
     vec4 specular = kFlat ? vSpecularFlat : vSpecular;
     vec4 current = diffuse;
     if (kColorStage[0].x != 1) {
-        vec4 tex = kTextureBound[0] ? texture(uTexture0, vTexCoord) : vec4(1.0);
+        vec4 tex = kTextureBound[0] ? texture(uTexture0, Nearest(0, vTexCoord, textureSize(uTexture0, 0)))
+                                    : vec4(1.0);
         current = Stage(0, current, diffuse, tex, specular);
         if (kColorStage[1].x != 1) {
-            tex = kTextureBound[1] ? texture(uTexture1, vTexCoord) : vec4(1.0);
+            tex = kTextureBound[1] ? texture(uTexture1, Nearest(1, vTexCoord, textureSize(uTexture1, 0)))
+                                   : vec4(1.0);
             current = Stage(1, current, diffuse, tex, specular);
         }
     }
@@ -188,9 +195,8 @@ void main() {
 )";
 
 const char* const kToonVertexSource = R"(#version 330 core
-// Pixel centres on integers: half a pixel, less one sub-pixel step, so that a pixel whose centre lies on a left
-// or top edge is drawn and one on a right or bottom edge is not, and texels are sampled inside their own cell.
-const float kCentreShift = 0.5 - 1.0 / 256.0;
+// Pixel centres on integers: Direct3D's pixel (x, y) is GL's window point (x + 0.5, y + 0.5).
+const float kCentreShift = 0.5;
 
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
