@@ -423,10 +423,10 @@ TEST(Direct3DObject, FormatSupportAndDescriptionAreWhatTheAdapterSays) {
     d3d->GetAdapter()->SetSupport(Adapter::Use::kTexture, D3DFMT_A8R8G8B8, false);
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
               D3DERR_NOTAVAILABLE);
-    d3d->GetAdapter()->SetDescription("Example Adapter 9600 XT");
+    d3d->GetAdapter()->SetDescription("Test adapter with a long description");
     D3DADAPTER_IDENTIFIER9 id;
     ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
-    EXPECT_STREQ(id.Description, "Example Adapter 9600 XT");
+    EXPECT_STREQ(id.Description, "Test adapter with a long description");
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
