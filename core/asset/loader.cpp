@@ -187,19 +187,21 @@ bool TLoader::IsPaused() {
 }
 
 void TLoader::Disable() {
-    {
-        TMutexLock lock(mQueueLock, -1);
-        if (!mEnabled.exchange(false)) return;
-    }
-    mWorkLock.Lock(-1);
+    if (ExchangeEnabled(false)) LockWork();
 }
 
 void TLoader::Enable() {
-    {
-        TMutexLock lock(mQueueLock, -1);
-        if (mEnabled.exchange(true)) return;
-        WakeRequeuedLocked();
-    }
+    if (!ExchangeEnabled(true)) UnlockWork();
+}
+
+bool TLoader::ExchangeEnabled(bool enabled) {
+    TMutexLock lock(mQueueLock, -1);
+    const bool previous = mEnabled.exchange(enabled);
+    WakeRequeuedLocked();
+    return previous;
+}
+
+void TLoader::UnlockWork() {
     if (mWorkLock.GetHeldDepth() > 0) mWorkLock.Unlock();
 }
 

@@ -54,6 +54,11 @@ public:
     // back and wakes the items put back. Both are called on the same thread; repeated calls change nothing.
     void Disable();
     void Enable();
+    // The two halves of Disable and Enable, for a caller that drives them itself: the enabled flag exchanged
+    // under the queue lock (answering the old value; turning it on wakes the items put back), and the work lock.
+    bool ExchangeEnabled(bool enabled);
+    void LockWork() { mWorkLock.Lock(-1); }
+    void UnlockWork();
     bool IsEnabled() const { return mEnabled.load(); }
     // False once the wake-up semaphore has failed; the loader thread has then ended and loads no more.
     bool IsUsable() const { return !mBroken.load(); }
