@@ -94,10 +94,13 @@ TEST_F(LoaderTest, WaitingForTheItemInHandDoesNotQueueItAgain) {
     loader.QueueAsset(a, true);
     EXPECT_EQ(a->GetLoadState(), kAssetLoaded);
 
+    // Queued again once loaded, it keeps its published state and is not loaded a second time.
     auto b = Make("b");
+    loader.QueueAsset(a, false);
     loader.QueueAsset(b, false);
     ASSERT_TRUE(WaitForState(*b, kAssetLoaded));
     EXPECT_EQ(a->processCount, 1);
+    EXPECT_EQ(a->GetLoadState(), kAssetLoaded);
 }
 
 TEST_F(LoaderTest, WaitReleasesTheRendererLockAtEveryDepth) {
