@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/base/tstring.h"
+#include "core/file/cipher.h"
+
+struct sqlite3;
+
+namespace TS50 {
+
+// The per-installation and per-user preferences of the game, kept in "user:prefsdb.dat" (an SQLite database).
+// One file holds several installations, each found by its installation key; an installation has global values,
+// users numbered from 0 by position, each with values of its own, and a current user. Values are stored
+// enciphered with the setting "encryptionkey" (raw Blowfish blocks); value names are plain.
+//
+// User index arguments: -1 the installation's global values, -2 the current user (the global values when no user
+// is current), 0 and up a user by number.
+//
+// Writes go into one open transaction that Commit makes durable at once, so a crash loses only what was never
+// committed. The transaction holds the file's write lock until then; another instance's writes wait up to the busy
+// timeout and are dropped with a log line after it. A file that cannot be read, or whose installation was saved
+// under another encryption key, is left untouched: the session then keeps its preferences in memory only.
+class TPrefsDB : public TCipher {
+public:
+    static constexpr int kGlobal = -1;
+    static constexpr int kCurrentUser = -2;
+    static constexpr int kDefaultBusyTimeoutMs = 3000;
+
+    // commitEnabled false: nothing ever reaches the file. diskPath empty: "user:prefsdb.dat" through the file layer.
+    explicit TPrefsDB(bool commitEnabled, const TString& diskPath = TString(),
+                      int busyTimeoutMs = kDefaultBusyTimeoutMs);
+    // Commits when enabled (else drops uncommitted writes) and closes the file.
+    ~TPrefsDB();
+    TPrefsDB(const TPrefsDB&) = delete;
+    TPrefsDB& operator=(const TPrefsDB&) = delete;
+
+    // The stored value, or defaultValue when the key, the user or a readable value is missing.
+    TString GetString(const TString& key, const TString& defaultValue, int userIndex);
+    int GetInt(const TString& key, int defaultValue, int userIndex);
+    // Writing to a user at or beyond the user count first appends users without values up to it.
+    void SetString(const TString& key, const TString& value, int userIndex, bool commit);
+    void SetInt(const TString& key, int value, int userIndex, bool commit);
+
+    // -1 when no user is current. The stored index is not checked against the user count.
+    int GetCurrentUser();
+    // Stores index ("curuser", a global value, not committed); -2 is taken as -1.
+    void SetCurrentUser(int index);
+    int GetUserCount();
+    // Removes a user; later users move down by one. Ignored for an index out of range. Commits when enabled.
+    // The stored current-user index is left as it is.
+    void DeleteUser(int index);
+    // Makes every write so far durable (when commits are enabled).
+    void Commit();
+
+    // True while the preferences live in memory only (unreadable file, other key, or the file was busy).
+    bool IsDetached() const { return mDetached; }
+
+private:
+    enum TSetUpResult { kSetUpDone, kSetUpOtherKey, kSetUpFailed };
+
+    bool OpenFile(const TString& path, int busyTimeoutMs, const char*& reason);
+    // True when every table and column the code uses is there; an empty database answers emptyIsOwn.
+    bool HasOwnShape(bool emptyIsOwn);
+    // Creates the tables unless they are there.
+    bool CreateSchema();
+    // Finds or adds this installation's row and records "lastkey".
+    TSetUpResult SetUp();
+    // Leaves the file alone and goes on in memory; logs reason unless it is null.
+    void Detach(const char* reason);
+    void Close();
+    bool Exec(const char* sql);
+    bool BeginWrite();
+    void LogFailure(const char* what);
+    bool ReadLastKey(TString& lastKey);
+    TString ComputeInstallKey();
+    bool KeyCheckMatches(const void* data, int size);
+    std::vector<std::uint8_t> Encipher(const TString& text);
+    // Row id of a user of this installation; 0 when missing (with create, users are appended up to it).
+    std::int64_t UserId(int index, bool create);
+    TString ReadValue(bool global, std::int64_t owner, const TString& key, const TString& defaultValue,
+                      bool* found = nullptr);
+    bool WriteValue(bool global, std::int64_t owner, const TString& key, const TString& value);
+
+    TString mKey;
+    bool mCommitEnabled;
+    sqlite3* mDb = nullptr;
+    bool mDetached = false;
+    std::int64_t mInstall = 0;  // row id of this installation
+    TString mCurrentUserKey = "curuser";
+    int mCurrentUser = -2;  // -2: not read yet
+    struct TExactLess {     // byte order: an installed collation must not merge two value names
+        bool operator()(const TString& a, const TString& b) const;
+    };
+    std::map<TString, TString, TExactLess> mUserCache;
+    bool mLoggedBadValue = false;
+};
+
+}  // namespace TS50

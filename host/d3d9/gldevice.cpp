@@ -1,0 +1,937 @@
+#include "host/d3d9/gldevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "host/d3d9/devicelog.h"
+#include "host/d3d9/glprograms.h"
+#include "host/d3d9/names.h"
+
+namespace host {
+namespace {
+
+struct GlFormat {
+    GLenum internal, format, type;
+};
+
+// How each stored format travels to and from GL. Formats without alpha use internal formats without alpha, so
+// that they read back and blend with alpha 1 as on the platform.
+bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
+    switch (format) {
+        case D3DFMT_A8R8G8B8:
+            *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+            return true;
+        case D3DFMT_X8R8G8B8:
+            *out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
+            return true;
+        case D3DFMT_A8B8G8R8:
+            *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+            return true;
+        case D3DFMT_X8B8G8R8:
+            *out = {GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE};
+            return true;
+        case D3DFMT_R8G8B8:
+            *out = {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
+            return true;
+        case D3DFMT_R5G6B5:
+            *out = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+            return true;
+        case D3DFMT_X1R5G5B5:
+            *out = {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+            return true;
+        case D3DFMT_A1R5G5B5:
+            *out = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+            return true;
+        case D3DFMT_A4R4G4B4:
+            *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+            return true;
+        case D3DFMT_X4R4G4B4:
+            *out = {GL_RGB4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+            return true;
+        case D3DFMT_A2B10G10R10:
+            *out = {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV};
+            return true;
+        case D3DFMT_A2R10G10B10:
+            *out = {GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV};
+            return true;
+        case D3DFMT_D16:
+            *out = {GL_DEPTH_COMPONENT16, 0, 0};
+            return true;
+        case D3DFMT_D24X8:
+            *out = {GL_DEPTH_COMPONENT24, 0, 0};
+            return true;
+        case D3DFMT_D24S8:
+            *out = {GL_DEPTH24_STENCIL8, 0, 0};
+            return true;
+        case D3DFMT_D32:
+            *out = {GL_DEPTH_COMPONENT32, 0, 0};
+            return true;
+        default:
+            return false;
+    }
+}
+
+GLenum BlendFactor(std::uint32_t blend) {
+    switch (blend) {
+        case D3DBLEND_ZERO:
+            return GL_ZERO;
+        case D3DBLEND_ONE:
+            return GL_ONE;
+        case D3DBLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        case D3DBLEND_SRCALPHASAT:
+            return GL_SRC_ALPHA_SATURATE;
+        case D3DBLEND_BLENDFACTOR:
+            return GL_CONSTANT_COLOR;
+        case D3DBLEND_INVBLENDFACTOR:
+            return GL_ONE_MINUS_CONSTANT_COLOR;
+        default:
+            return GL_ONE;
+    }
+}
+
+// Source and destination factors, with the two "both" factors that set the destination too.
+void BlendPair(std::uint32_t src, std::uint32_t dst, GLenum* glSrc, GLenum* glDst) {
+    if (src == D3DBLEND_BOTHSRCALPHA) {
+        *glSrc = GL_SRC_ALPHA;
+        *glDst = GL_ONE_MINUS_SRC_ALPHA;
+    } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+        *glSrc = GL_ONE_MINUS_SRC_ALPHA;
+        *glDst = GL_SRC_ALPHA;
+    } else {
+        *glSrc = BlendFactor(src);
+        *glDst = BlendFactor(dst);
+    }
+}
+
+GLenum BlendOp(std::uint32_t op) {
+    switch (op) {
+        case D3DBLENDOP_SUBTRACT:
+            return GL_FUNC_SUBTRACT;
+        case D3DBLENDOP_REVSUBTRACT:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case D3DBLENDOP_MIN:
+            return GL_MIN;
+        case D3DBLENDOP_MAX:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
+    }
+}
+
+GLenum CompareFunc(std::uint32_t cmp) {
+    switch (cmp) {
+        case D3DCMP_NEVER:
+            return GL_NEVER;
+        case D3DCMP_LESS:
+            return GL_LESS;
+        case D3DCMP_EQUAL:
+            return GL_EQUAL;
+        case D3DCMP_LESSEQUAL:
+            return GL_LEQUAL;
+        case D3DCMP_GREATER:
+            return GL_GREATER;
+        case D3DCMP_NOTEQUAL:
+            return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
+    }
+}
+
+GLenum AddressMode(std::uint32_t mode) {
+    switch (mode) {
+        case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        case D3DTADDRESS_MIRRORONCE:
+            return GL_MIRROR_CLAMP_TO_EDGE;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+        case D3DPT_POINTLIST:
+            return GL_POINTS;
+        case D3DPT_LINELIST:
+            return GL_LINES;
+        case D3DPT_LINESTRIP:
+            return GL_LINE_STRIP;
+        case D3DPT_TRIANGLESTRIP:
+            return GL_TRIANGLE_STRIP;
+        case D3DPT_TRIANGLEFAN:
+            return GL_TRIANGLE_FAN;
+        default:
+            return GL_TRIANGLES;
+    }
+}
+
+void ColorToFloats(D3DCOLOR c, float out[4]) {
+    out[0] = ((c >> 16) & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = (c & 0xFF) / 255.0f;
+    out[3] = ((c >> 24) & 0xFF) / 255.0f;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = sum;
+        }
+    }
+    return r;
+}
+
+// Inverse of the upper 3x3 of a matrix (identity when singular), row-major.
+void Inverse3(const D3DMATRIX& m, float out[9]) {
+    const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
+    const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
+    const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
+    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    if (std::fabs(det) < 1e-20f) {
+        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::memcpy(out, identity, sizeof identity);
+        return;
+    }
+    const float s = 1.0f / det;
+    out[0] = (e * i - f * h) * s;
+    out[1] = (c * h - b * i) * s;
+    out[2] = (b * f - c * e) * s;
+    out[3] = (f * g - d * i) * s;
+    out[4] = (a * i - c * g) * s;
+    out[5] = (c * d - a * f) * s;
+    out[6] = (d * h - e * g) * s;
+    out[7] = (b * g - a * h) * s;
+    out[8] = (a * e - b * d) * s;
+}
+
+void TransformRow(const float v[4], const D3DMATRIX& m, float out[3]) {
+    for (int j = 0; j < 3; ++j) out[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
+}
+
+void* LoadThroughWindow(void* window, const char* name) {
+    return static_cast<DeviceWindow*>(window)->GetProcAddress(name);
+}
+
+GLuint Compile(const gl::Functions& gl, GLenum kind, const char* source) {
+    GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        DeviceLog("GL device: shader compile failed: %s", log);
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const gl::Functions& gl, const char* vertex, const char* fragment) {
+    GLuint vs = Compile(gl, GL_VERTEX_SHADER, vertex);
+    GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, fragment);
+    if (vs == 0 || fs == 0) {
+        if (vs != 0) gl.DeleteShader(vs);
+        if (fs != 0) gl.DeleteShader(fs);
+        return 0;
+    }
+    GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
+        DeviceLog("GL device: program link failed: %s", log);
+        gl.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+}  // namespace
+
+struct GlDevice::FixedUniforms {
+    GLint pretransformed, viewport, worldView, projection, normalMatrix, lighting, normalize, localViewer, hasDiffuse,
+        materialFromVertex, material, power, ambient, lightCount, lightType, lightDiffuse, lightSpecular, lightAmbient,
+        lightPosition, lightDirection, lightAttenuation, lightSpot, flat, texture0, texture1, textureBound, colorStage,
+        alphaStage, textureFactor, addSpecular, alphaFunc, alphaRef;
+};
+
+struct GlDevice::ToonUniforms {
+    GLint vertexConstants, viewport, normalCube, ramp, surface, bound, pixelConstants;
+};
+
+GlDevice* GlDevice::Create(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const D3DPRESENT_PARAMETERS& params,
+                           HRESULT* result) {
+    auto* device = new GlDevice(std::move(adapter), window, params);
+    HRESULT hr = device->InitGl() ? device->InitSwapChain(params) : D3DERR_NOTAVAILABLE;
+    if (result != nullptr) *result = hr;
+    if (FAILED(hr)) {
+        device->Release();
+        return nullptr;
+    }
+    return device;
+}
+
+GlDevice::GlDevice(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const D3DPRESENT_PARAMETERS& params)
+    : DeviceBase(std::move(adapter), params), window_(window) {}
+
+GlDevice::~GlDevice() {
+    ReleaseBindings();
+    backBuffer_.reset();
+    autoDepth_.reset();
+    if (!cache_) return;
+    DeleteRetired();
+    gl_.DeleteVertexArrays(1, &vao_);
+    gl_.DeleteBuffers(1, &vertexBuffer_);
+    gl_.DeleteBuffers(1, &indexBuffer_);
+    gl_.DeleteFramebuffers(1, &drawFramebuffer_);
+    gl_.DeleteFramebuffers(1, &readFramebuffer_);
+    gl_.DeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+    gl_.DeleteProgram(fixedProgram_);
+    gl_.DeleteProgram(toonProgram_);
+}
+
+bool GlDevice::InitGl() {
+    if (!window_->MakeCurrent()) {
+        DeviceLog("GL device: the window's GL context cannot be made current");
+        return false;
+    }
+    if (!gl_.Load(&LoadThroughWindow, window_)) return false;
+    cache_ = std::make_unique<gl::StateCache>(gl_);
+    fixedProgram_ = Link(gl_, kFixedVertexSource, kFixedFragmentSource);
+    toonProgram_ = Link(gl_, kToonVertexSource, kToonFragmentSource);
+    if (fixedProgram_ == 0 || toonProgram_ == 0) return false;
+
+    auto u = [this](GLuint program, const char* name) { return gl_.GetUniformLocation(program, name); };
+    fixed_.reset(new FixedUniforms{u(fixedProgram_, "uPretransformed"),
+                                   u(fixedProgram_, "uViewport"),
+                                   u(fixedProgram_, "uWorldView"),
+                                   u(fixedProgram_, "uProjection"),
+                                   u(fixedProgram_, "uNormalMatrix"),
+                                   u(fixedProgram_, "uLighting"),
+                                   u(fixedProgram_, "uNormalize"),
+                                   u(fixedProgram_, "uLocalViewer"),
+                                   u(fixedProgram_, "uHasDiffuse"),
+                                   u(fixedProgram_, "uMaterialFromVertex"),
+                                   u(fixedProgram_, "uMaterial"),
+                                   u(fixedProgram_, "uPower"),
+                                   u(fixedProgram_, "uAmbient"),
+                                   u(fixedProgram_, "uLightCount"),
+                                   u(fixedProgram_, "uLightType"),
+                                   u(fixedProgram_, "uLightDiffuse"),
+                                   u(fixedProgram_, "uLightSpecular"),
+                                   u(fixedProgram_, "uLightAmbient"),
+                                   u(fixedProgram_, "uLightPosition"),
+                                   u(fixedProgram_, "uLightDirection"),
+                                   u(fixedProgram_, "uLightAttenuation"),
+                                   u(fixedProgram_, "uLightSpot"),
+                                   u(fixedProgram_, "uFlat"),
+                                   u(fixedProgram_, "uTexture0"),
+                                   u(fixedProgram_, "uTexture1"),
+                                   u(fixedProgram_, "uTextureBound"),
+                                   u(fixedProgram_, "uColorStage"),
+                                   u(fixedProgram_, "uAlphaStage"),
+                                   u(fixedProgram_, "uTextureFactor"),
+                                   u(fixedProgram_, "uAddSpecular"),
+                                   u(fixedProgram_, "uAlphaFunc"),
+                                   u(fixedProgram_, "uAlphaRef")});
+    toon_.reset(new ToonUniforms{u(toonProgram_, "uVertexConstant"), u(toonProgram_, "uViewport"),
+                                 u(toonProgram_, "uNormalCube"), u(toonProgram_, "uRamp"), u(toonProgram_, "uSurface"),
+                                 u(toonProgram_, "uBound"), u(toonProgram_, "uPixelConstant")});
+    cache_->UseProgram(fixedProgram_);
+    gl_.Uniform1i(fixed_->texture0, 0);
+    gl_.Uniform1i(fixed_->texture1, 1);
+    cache_->UseProgram(toonProgram_);
+    gl_.Uniform1i(toon_->normalCube, 0);
+    gl_.Uniform1i(toon_->ramp, 2);
+    gl_.Uniform1i(toon_->surface, 3);
+
+    gl_.GenVertexArrays(1, &vao_);
+    gl_.BindVertexArray(vao_);
+    gl_.GenBuffers(1, &vertexBuffer_);
+    gl_.GenBuffers(1, &indexBuffer_);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    gl_.GenFramebuffers(1, &drawFramebuffer_);
+    gl_.GenFramebuffers(1, &readFramebuffer_);
+    gl_.GenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+    // Flat shading takes the colour of the first vertex, as on the platform.
+    gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    D3DCAPS9 caps = adapter_->Caps();
+    caps.MaxTextureWidth = std::min<std::uint32_t>(caps.MaxTextureWidth, maxTextureSize_);
+    caps.MaxTextureHeight = std::min<std::uint32_t>(caps.MaxTextureHeight, maxTextureSize_);
+    adapter_->SetCaps(caps);
+    HOST_GL_CHECK(gl_);
+    return true;
+}
+
+void GlDevice::DeleteRetired() {
+    std::vector<std::uint32_t> textures, renderbuffers;
+    core_->TakeRetired(&textures, &renderbuffers);
+    if (textures.empty() && renderbuffers.empty()) return;
+    for (GLuint name : textures) cache_->ForgetTexture(name);
+    if (!textures.empty()) gl_.DeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    if (!renderbuffers.empty()) {
+        gl_.DeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+    }
+    // A deleted name may come back for a new object: attach again from scratch.
+    attachmentsValid_ = false;
+}
+
+bool GlDevice::EnsureRenderbuffer(Surface* surface) {
+    if (surface->glRenderbuffer != 0) return true;
+    GlFormat format;
+    if (!GlFormatOf(surface->Desc().Format, &format)) return false;
+    gl_.GenRenderbuffers(1, &surface->glRenderbuffer);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, surface->glRenderbuffer);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, format.internal, surface->Desc().Width, surface->Desc().Height);
+    HOST_GL_CHECK(gl_);
+    return true;
+}
+
+bool GlDevice::EnsureTexture(TextureStore* store) {
+    GlFormat format;
+    if (!GlFormatOf(store->Format(), &format)) return false;
+    const bool cube = store->Type() == D3DRTYPE_CUBETEXTURE;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const bool autoMips = (store->Usage() & D3DUSAGE_AUTOGENMIPMAP) != 0;
+    if (store->glName == 0) gl_.GenTextures(1, &store->glName);
+    cache_->BindTexture(0, target, store->glName);
+    if (!store->glAllocated) {
+        std::uint32_t glLevels = store->LevelCount();
+        if (autoMips) {
+            glLevels = 1;
+            for (std::uint32_t side = std::max(store->Width(), store->Height()); side > 1; side >>= 1) ++glLevels;
+        }
+        for (std::uint32_t face = 0; face < store->Faces(); ++face) {
+            const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+            for (std::uint32_t level = 0; level < glLevels; ++level) {
+                gl_.TexImage2D(faceTarget, level, format.internal, std::max(1u, store->Width() >> level),
+                               std::max(1u, store->Height() >> level), 0, format.format != 0 ? format.format : GL_BGRA,
+                               format.type != 0 ? format.type : GL_UNSIGNED_BYTE, nullptr);
+            }
+        }
+        gl_.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
+        store->glAllocated = true;
+        store->MarkAllDirty();
+    }
+    const std::uint32_t bytesPerPixel = FormatBytesPerPixel(store->Format());
+    bool uploaded = false;
+    store->UploadChanged([&](std::uint32_t face, std::uint32_t level, const PixelLevel& pixels) {
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pixels.pitch / bytesPerPixel));
+        gl_.TexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, level, 0, 0, pixels.width,
+                          pixels.height, format.format, format.type, pixels.bytes.data());
+        uploaded = true;
+    });
+    gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (autoMips && (uploaded || store->glMipsStale)) {
+        gl_.GenerateMipmap(target);
+        store->glMipsStale = false;
+    }
+    HOST_GL_CHECK(gl_);
+    return true;
+}
+
+GlDevice::Attachment GlDevice::ColorAttachmentOf(Surface* surface) {
+    Attachment a;
+    if (surface->GetKind() == Surface::Kind::kTextureLevel) {
+        TextureStore* store = surface->Store();
+        EnsureTexture(store);
+        a.texture = store->glName;
+        a.level = surface->Level();
+        a.face = surface->Face();
+        a.target =
+            store->Type() == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + surface->Face() : GL_TEXTURE_2D;
+    } else {
+        EnsureRenderbuffer(surface);
+        a.renderbuffer = surface->glRenderbuffer;
+    }
+    return a;
+}
+
+bool GlDevice::BindRenderTarget() {
+    DeleteRetired();
+    Attachment color = ColorAttachmentOf(renderTarget_);
+    Attachment depth;
+    bool stencil = false;
+    if (depthStencil_ != nullptr && EnsureRenderbuffer(depthStencil_)) {
+        depth.renderbuffer = depthStencil_->glRenderbuffer;
+        stencil = depthStencil_->Desc().Format == D3DFMT_D24S8;
+    }
+    cache_->BindDrawFramebuffer(drawFramebuffer_);
+    if (attachmentsValid_ && color == attachedColor_ && depth == attachedDepth_ && stencil == depthHasStencil_) {
+        return true;
+    }
+    if (color.renderbuffer != 0) {
+        gl_.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.renderbuffer);
+    } else {
+        gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, color.target, color.texture, color.level);
+    }
+    gl_.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (depth.renderbuffer != 0) {
+        gl_.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                    GL_RENDERBUFFER, depth.renderbuffer);
+    }
+    attachedColor_ = color;
+    attachedDepth_ = depth;
+    depthHasStencil_ = stencil;
+    attachmentsValid_ = true;
+    GLenum status = gl_.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        DeviceLog("GL device: render target incomplete (0x%x)", status);
+        attachmentsValid_ = false;
+        return false;
+    }
+    HOST_GL_CHECK(gl_);
+    return true;
+}
+
+HRESULT GlDevice::OnSwapChainChanged() {
+    attachmentsValid_ = false;
+    if (!EnsureRenderbuffer(backBuffer_.get()) || (autoDepth_ && !EnsureRenderbuffer(autoDepth_.get()))) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    samplerValid_.fill(false);
+    window_->SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    return D3D_OK;
+}
+
+HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR color, float z,
+                          std::uint32_t stencil) {
+    if (!BindRenderTarget()) return D3DERR_INVALIDCALL;
+    D3DRECT area{static_cast<std::int32_t>(viewport_.X), static_cast<std::int32_t>(viewport_.Y),
+                 static_cast<std::int32_t>(viewport_.X + viewport_.Width),
+                 static_cast<std::int32_t>(viewport_.Y + viewport_.Height)};
+    if (renderStates_[D3DRS_SCISSORTESTENABLE] != 0) {
+        area.x1 = std::max(area.x1, scissor_.left);
+        area.y1 = std::max(area.y1, scissor_.top);
+        area.x2 = std::min(area.x2, scissor_.right);
+        area.y2 = std::min(area.y2, scissor_.bottom);
+    }
+    GLbitfield bits = 0;
+    if ((flags & D3DCLEAR_TARGET) != 0) {
+        float c[4];
+        ColorToFloats(color, c);
+        gl_.ClearColor(c[0], c[1], c[2], c[3]);
+        cache_->ColorMask(0xF);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) != 0) {
+        gl_.ClearDepth(std::clamp(z, 0.0f, 1.0f));
+        cache_->DepthMask(true);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_STENCIL) != 0 && depthHasStencil_) {
+        gl_.ClearStencil(static_cast<GLint>(stencil));
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    cache_->Enable(GL_SCISSOR_TEST, true);
+    const std::uint32_t pieces = count == 0 ? 1 : count;
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+        D3DRECT r = area;
+        if (count != 0) {
+            r.x1 = std::max(r.x1, rects[i].x1);
+            r.y1 = std::max(r.y1, rects[i].y1);
+            r.x2 = std::min(r.x2, rects[i].x2);
+            r.y2 = std::min(r.y2, rects[i].y2);
+        }
+        if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
+        cache_->Scissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+        gl_.Clear(bits);
+    }
+    HOST_GL_CHECK(gl_);
+    return D3D_OK;
+}
+
+void GlDevice::ApplyOutputStates(bool pretransformed) {
+    const auto& rs = renderStates_;
+    cache_->Viewport(viewport_.X, viewport_.Y, viewport_.Width, viewport_.Height);
+    // Pre-transformed depth is used as given, whatever the viewport's depth range.
+    if (pretransformed) {
+        cache_->DepthRange(0.0f, 1.0f);
+    } else {
+        cache_->DepthRange(viewport_.MinZ, viewport_.MaxZ);
+    }
+    const bool scissor = rs[D3DRS_SCISSORTESTENABLE] != 0;
+    cache_->Enable(GL_SCISSOR_TEST, scissor);
+    if (scissor) {
+        cache_->Scissor(scissor_.left, scissor_.top, scissor_.right - scissor_.left, scissor_.bottom - scissor_.top);
+    }
+
+    const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    cache_->Enable(GL_BLEND, blend);
+    if (blend) {
+        GLenum src, dst, srcAlpha, dstAlpha;
+        BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
+        GLenum op = BlendOp(rs[D3DRS_BLENDOP]), opAlpha = op;
+        if (rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0) {
+            BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], &srcAlpha, &dstAlpha);
+            opAlpha = BlendOp(rs[D3DRS_BLENDOPALPHA]);
+        } else {
+            srcAlpha = src;
+            dstAlpha = dst;
+        }
+        cache_->BlendFunc(src, dst, srcAlpha, dstAlpha);
+        cache_->BlendEquation(op, opAlpha);
+        float factor[4];
+        ColorToFloats(rs[D3DRS_BLENDFACTOR], factor);
+        cache_->BlendColor({factor[0], factor[1], factor[2], factor[3]});
+    }
+
+    const bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && depthStencil_ != nullptr;
+    cache_->Enable(GL_DEPTH_TEST, depth);
+    if (depth) {
+        cache_->DepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+        cache_->DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
+    }
+
+    // Window rows equal the platform's rows, so its clockwise triangles are GL's counter-clockwise ones.
+    switch (rs[D3DRS_CULLMODE]) {
+        case D3DCULL_CW:
+            cache_->Enable(GL_CULL_FACE, true);
+            cache_->CullFace(GL_FRONT);
+            break;
+        case D3DCULL_CCW:
+            cache_->Enable(GL_CULL_FACE, true);
+            cache_->CullFace(GL_BACK);
+            break;
+        default:
+            cache_->Enable(GL_CULL_FACE, false);
+            break;
+    }
+    switch (rs[D3DRS_FILLMODE]) {
+        case D3DFILL_POINT:
+            cache_->PolygonMode(GL_POINT);
+            break;
+        case D3DFILL_WIREFRAME:
+            cache_->PolygonMode(GL_LINE);
+            break;
+        default:
+            cache_->PolygonMode(GL_FILL);
+            break;
+    }
+    cache_->ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
+}
+
+void GlDevice::ApplySampler(std::uint32_t stage) {
+    const auto& s = samplerStates_[stage];
+    cache_->BindSampler(static_cast<int>(stage), samplers_[stage]);
+    if (samplerValid_[stage] && appliedSamplers_[stage] == s) return;
+    appliedSamplers_[stage] = s;
+    samplerValid_[stage] = true;
+    const GLuint sampler = samplers_[stage];
+    gl_.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(s[D3DSAMP_ADDRESSU]));
+    gl_.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(s[D3DSAMP_ADDRESSV]));
+    gl_.SamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressMode(s[D3DSAMP_ADDRESSW]));
+    float border[4];
+    ColorToFloats(s[D3DSAMP_BORDERCOLOR], border);
+    gl_.SamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    const bool linearMag = s[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+    const bool linearMin = s[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+    gl_.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+    GLenum min;
+    switch (s[D3DSAMP_MIPFILTER]) {
+        case D3DTEXF_NONE:
+            min = linearMin ? GL_LINEAR : GL_NEAREST;
+            break;
+        case D3DTEXF_POINT:
+            min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            break;
+        default:
+            min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            break;
+    }
+    gl_.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
+    float bias;
+    std::memcpy(&bias, &s[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
+    gl_.SamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? bias : 0.0f);
+}
+
+// Binds the stage's texture to a unit when it has the wanted kind; false (the stage reads white) otherwise.
+bool GlDevice::BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarget) {
+    TextureStore* store = StoreOf(textures_[stage]);
+    const GLenum target = store == nullptr                        ? 0
+                          : store->Type() == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP
+                                                                  : GL_TEXTURE_2D;
+    if (target != wantedTarget || !EnsureTexture(store)) return false;
+    cache_->BindTexture(unit, target, store->glName);
+    ApplySampler(stage);
+    if (unit != static_cast<int>(stage)) cache_->BindSampler(unit, samplers_[stage]);
+    return true;
+}
+
+void GlDevice::SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDiffuse) {
+    const auto& rs = renderStates_;
+    const FixedUniforms& u = *fixed_;
+    cache_->UseProgram(fixedProgram_);
+    gl_.Uniform1i(u.pretransformed, pretransformed);
+    const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
+                               static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
+    gl_.Uniform4fv(u.viewport, 1, viewport);
+    gl_.Uniform1i(u.hasDiffuse, hasDiffuse);
+    const bool lighting = !pretransformed && rs[D3DRS_LIGHTING] != 0;
+    gl_.Uniform1i(u.lighting, lighting);
+    if (!pretransformed) {
+        const D3DMATRIX worldView = Multiply(world_, view_);
+        gl_.UniformMatrix4fv(u.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+        gl_.UniformMatrix4fv(u.projection, 1, GL_FALSE, &projection_.m[0][0]);
+        if (lighting) {
+            float normal[9];
+            Inverse3(worldView, normal);
+            gl_.UniformMatrix3fv(u.normalMatrix, 1, GL_TRUE, normal);
+            gl_.Uniform1i(u.normalize, rs[D3DRS_NORMALIZENORMALS] != 0 && hasNormal);
+            gl_.Uniform1i(u.localViewer, rs[D3DRS_LOCALVIEWER] != 0);
+            const bool colorVertex = rs[D3DRS_COLORVERTEX] != 0;
+            const GLint fromVertex[4] = {colorVertex && rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1,
+                                         colorVertex && rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1,
+                                         colorVertex && rs[D3DRS_SPECULARMATERIALSOURCE] == D3DMCS_COLOR1,
+                                         colorVertex && rs[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1};
+            gl_.Uniform4iv(u.materialFromVertex, 1, fromVertex);
+            gl_.Uniform4fv(u.material, 4, &material_.Diffuse.r);
+            gl_.Uniform1f(u.power, material_.Power);
+            float ambient[4];
+            ColorToFloats(rs[D3DRS_AMBIENT], ambient);
+            gl_.Uniform4fv(u.ambient, 1, ambient);
+            GLint types[kMaxLights];
+            float diffuse[kMaxLights][4], specular[kMaxLights][4], lightAmbient[kMaxLights][4];
+            float position[kMaxLights][3], direction[kMaxLights][3], attenuation[kMaxLights][4], spot[kMaxLights][3];
+            int count = 0;
+            for (const auto& entry : lights_) {
+                if (!entry.second.enabled || count == static_cast<int>(kMaxLights)) continue;
+                const D3DLIGHT9& l = entry.second.light;
+                types[count] = static_cast<GLint>(l.Type);
+                std::memcpy(diffuse[count], &l.Diffuse, sizeof diffuse[count]);
+                std::memcpy(specular[count], &l.Specular, sizeof specular[count]);
+                std::memcpy(lightAmbient[count], &l.Ambient, sizeof lightAmbient[count]);
+                const float p[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
+                const float d[4] = {l.Direction.x, l.Direction.y, l.Direction.z, 0.0f};
+                TransformRow(p, view_, position[count]);
+                TransformRow(d, view_, direction[count]);
+                float length =
+                    std::sqrt(direction[count][0] * direction[count][0] + direction[count][1] * direction[count][1] +
+                              direction[count][2] * direction[count][2]);
+                if (length > 0.0f) {
+                    for (float& c : direction[count]) c /= length;
+                }
+                attenuation[count][0] = l.Attenuation0;
+                attenuation[count][1] = l.Attenuation1;
+                attenuation[count][2] = l.Attenuation2;
+                attenuation[count][3] = l.Range;
+                spot[count][0] = std::cos(l.Theta / 2.0f);
+                spot[count][1] = std::cos(l.Phi / 2.0f);
+                spot[count][2] = l.Falloff;
+                ++count;
+            }
+            gl_.Uniform1i(u.lightCount, count);
+            if (count > 0) {
+                gl_.Uniform1iv(u.lightType, count, types);
+                gl_.Uniform4fv(u.lightDiffuse, count, &diffuse[0][0]);
+                gl_.Uniform4fv(u.lightSpecular, count, &specular[0][0]);
+                gl_.Uniform4fv(u.lightAmbient, count, &lightAmbient[0][0]);
+                gl_.Uniform3fv(u.lightPosition, count, &position[0][0]);
+                gl_.Uniform3fv(u.lightDirection, count, &direction[0][0]);
+                gl_.Uniform4fv(u.lightAttenuation, count, &attenuation[0][0]);
+                gl_.Uniform3fv(u.lightSpot, count, &spot[0][0]);
+            }
+        }
+    }
+    gl_.Uniform1i(u.flat, rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT);
+    GLint bound[2], colorStage[6], alphaStage[6];
+    for (std::uint32_t stage = 0; stage < 2; ++stage) {
+        const auto& ss = stageStates_[stage];
+        bound[stage] = BindStageTexture(static_cast<int>(stage), stage, GL_TEXTURE_2D);
+        colorStage[stage * 3] = static_cast<GLint>(ss[D3DTSS_COLOROP]);
+        colorStage[stage * 3 + 1] = static_cast<GLint>(ss[D3DTSS_COLORARG1]);
+        colorStage[stage * 3 + 2] = static_cast<GLint>(ss[D3DTSS_COLORARG2]);
+        alphaStage[stage * 3] = static_cast<GLint>(ss[D3DTSS_ALPHAOP]);
+        alphaStage[stage * 3 + 1] = static_cast<GLint>(ss[D3DTSS_ALPHAARG1]);
+        alphaStage[stage * 3 + 2] = static_cast<GLint>(ss[D3DTSS_ALPHAARG2]);
+    }
+    gl_.Uniform1iv(u.textureBound, 2, bound);
+    gl_.Uniform3iv(u.colorStage, 2, colorStage);
+    gl_.Uniform3iv(u.alphaStage, 2, alphaStage);
+    float factor[4];
+    ColorToFloats(rs[D3DRS_TEXTUREFACTOR], factor);
+    gl_.Uniform4fv(u.textureFactor, 1, factor);
+    gl_.Uniform1i(u.addSpecular, lighting && rs[D3DRS_SPECULARENABLE] != 0);
+    const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
+    gl_.Uniform1i(u.alphaFunc,
+                  alphaTest ? static_cast<GLint>(std::clamp<std::uint32_t>(rs[D3DRS_ALPHAFUNC], 1, 8)) : 0);
+    gl_.Uniform1f(u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+}
+
+void GlDevice::SetupToonProgram() {
+    const ToonUniforms& u = *toon_;
+    cache_->UseProgram(toonProgram_);
+    gl_.Uniform4fv(u.vertexConstants, 9, vertexConstants_[0].data());
+    const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
+                               static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
+    gl_.Uniform4fv(u.viewport, 1, viewport);
+    gl_.Uniform4fv(u.pixelConstants, static_cast<GLsizei>(kPixelConstants), pixelConstants_[0].data());
+    const GLint bound[3] = {BindStageTexture(0, 0, GL_TEXTURE_CUBE_MAP), BindStageTexture(2, 2, GL_TEXTURE_2D),
+                            BindStageTexture(3, 3, GL_TEXTURE_2D)};
+    gl_.Uniform1iv(u.bound, 3, bound);
+}
+
+void GlDevice::SetupAttributes(const DrawRequest& draw, bool pretransformed) {
+    cache_->BindArrayBuffer(vertexBuffer_);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(draw.vertexCount) * draw.stride, draw.vertices,
+                   GL_STREAM_DRAW);
+    bool enabled[4] = {false, false, false, false};
+    auto attribute = [&](GLuint location, GLint size, GLenum type, bool normalized, std::uint32_t offset) {
+        gl_.EnableVertexAttribArray(location);
+        gl_.VertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE,
+                                static_cast<GLsizei>(draw.stride),
+                                reinterpret_cast<const void*>(std::uintptr_t{offset}));
+        enabled[location] = true;
+    };
+    if (vertexShader_ != nullptr) {
+        for (const D3DVERTEXELEMENT9& e : declaration_->elements) {
+            GLuint location = e.Usage == D3DDECLUSAGE_POSITION ? 0
+                              : e.Usage == D3DDECLUSAGE_NORMAL ? 1
+                              : e.Usage == D3DDECLUSAGE_COLOR  ? 2
+                                                               : 3;
+            if (e.Type == D3DDECLTYPE_D3DCOLOR) {
+                attribute(location, GL_BGRA, GL_UNSIGNED_BYTE, true, e.Offset);
+            } else {
+                attribute(location, e.Type + 1, GL_FLOAT, false, e.Offset);
+            }
+        }
+    } else {
+        std::uint32_t offset = 0;
+        attribute(0, pretransformed ? 4 : 3, GL_FLOAT, false, 0);
+        offset = pretransformed ? 16 : 12;
+        if ((fvf_ & D3DFVF_NORMAL) != 0) {
+            attribute(1, 3, GL_FLOAT, false, offset);
+            offset += 12;
+        }
+        if ((fvf_ & D3DFVF_DIFFUSE) != 0) {
+            attribute(2, GL_BGRA, GL_UNSIGNED_BYTE, true, offset);
+            offset += 4;
+        }
+        if ((fvf_ & D3DFVF_TEX1) != 0) attribute(3, 2, GL_FLOAT, false, offset);
+    }
+    static const float kDefaults[4][4] = {{0, 0, 0, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 1}};
+    for (GLuint location = 0; location < 4; ++location) {
+        if (enabled[location]) continue;
+        gl_.DisableVertexAttribArray(location);
+        gl_.VertexAttrib4f(location, kDefaults[location][0], kDefaults[location][1], kDefaults[location][2],
+                           kDefaults[location][3]);
+    }
+}
+
+HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
+    if (!BindRenderTarget()) return D3DERR_INVALIDCALL;
+    const bool programs = vertexShader_ != nullptr;
+    const bool pretransformed = !programs && (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    ApplyOutputStates(pretransformed);
+    if (programs) {
+        SetupToonProgram();
+    } else {
+        SetupFixedProgram(pretransformed, (fvf_ & D3DFVF_NORMAL) != 0, (fvf_ & D3DFVF_DIFFUSE) != 0);
+    }
+    SetupAttributes(draw, pretransformed);
+    const GLenum mode = PrimitiveMode(draw.type);
+    if (draw.indices != nullptr) {
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(draw.elementCount) * 2, draw.indices,
+                       GL_STREAM_DRAW);
+        gl_.DrawElementsBaseVertex(mode, static_cast<GLsizei>(draw.elementCount), GL_UNSIGNED_SHORT, nullptr,
+                                   draw.baseVertex);
+    } else {
+        gl_.DrawArrays(mode, 0, static_cast<GLsizei>(draw.elementCount));
+    }
+    if (renderTarget_->GetKind() == Surface::Kind::kTextureLevel) renderTarget_->Store()->glMipsStale = true;
+    if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::OnPresent() {
+    DeleteRetired();
+    int width = 0, height = 0;
+    window_->GetDrawableSize(&width, &height);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    gl_.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                backBuffer_->glRenderbuffer);
+    gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    cache_->BindDrawFramebuffer(0);
+    cache_->Enable(GL_SCISSOR_TEST, false);
+    cache_->ColorMask(0xF);
+    const GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
+    // Row 0 of the back buffer is the top of the picture; GL windows count rows from the bottom.
+    gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                        (width == w && height == h) ? GL_NEAREST : GL_LINEAR);
+    window_->SwapBuffers();
+    if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::OnReadBack(Surface* renderTarget, Surface* destination) {
+    DeleteRetired();
+    GlFormat format;
+    if (!GlFormatOf(destination->Desc().Format, &format) || format.format == 0) return D3DERR_INVALIDCALL;
+    Attachment source = ColorAttachmentOf(renderTarget);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    if (source.renderbuffer != 0) {
+        gl_.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, source.renderbuffer);
+    } else {
+        gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, source.target, source.texture,
+                                 source.level);
+    }
+    gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    PixelLevel* pixels = destination->Pixels();
+    std::lock_guard<std::mutex> lock(destination->PixelMutex());
+    if (pixels->locked) {
+        DeviceLog("GetRenderTargetData: the destination surface is locked");
+        return D3DERR_INVALIDCALL;
+    }
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.PixelStorei(GL_PACK_ROW_LENGTH,
+                    static_cast<GLint>(pixels->pitch / FormatBytesPerPixel(destination->Desc().Format)));
+    gl_.ReadPixels(0, 0, static_cast<GLsizei>(pixels->width), static_cast<GLsizei>(pixels->height), format.format,
+                   format.type, pixels->bytes.data());
+    gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
+    return D3D_OK;
+}
+
+void GlDevice::OnCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) {
+    window_->SetCursorImage(pixels, width, height, hotX, hotY);
+}
+
+void GlDevice::OnCursorPosition(int x, int y) { window_->WarpCursor(x, y); }
+
+}  // namespace host

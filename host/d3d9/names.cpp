@@ -1,0 +1,138 @@
+#include "host/d3d9/names.h"
+
+namespace host {
+namespace {
+
+struct Named {
+    std::uint32_t value;
+    const char* name;
+};
+
+template <std::size_t N>
+const char* Find(const Named (&table)[N], std::uint32_t value) {
+    for (const Named& entry : table) {
+        if (entry.value == value) return entry.name;
+    }
+    return nullptr;
+}
+
+#define HOST_NAMED(x) \
+    { x, #x }
+
+constexpr Named kRenderStates[] = {
+    HOST_NAMED(D3DRS_ZENABLE),
+    HOST_NAMED(D3DRS_FILLMODE),
+    HOST_NAMED(D3DRS_SHADEMODE),
+    HOST_NAMED(D3DRS_ZWRITEENABLE),
+    HOST_NAMED(D3DRS_ALPHATESTENABLE),
+    HOST_NAMED(D3DRS_LASTPIXEL),
+    HOST_NAMED(D3DRS_SRCBLEND),
+    HOST_NAMED(D3DRS_DESTBLEND),
+    HOST_NAMED(D3DRS_CULLMODE),
+    HOST_NAMED(D3DRS_ZFUNC),
+    HOST_NAMED(D3DRS_ALPHAREF),
+    HOST_NAMED(D3DRS_ALPHAFUNC),
+    HOST_NAMED(D3DRS_DITHERENABLE),
+    HOST_NAMED(D3DRS_ALPHABLENDENABLE),
+    HOST_NAMED(D3DRS_FOGENABLE),
+    HOST_NAMED(D3DRS_SPECULARENABLE),
+    HOST_NAMED(D3DRS_STENCILENABLE),
+    HOST_NAMED(D3DRS_TEXTUREFACTOR),
+    HOST_NAMED(D3DRS_CLIPPING),
+    HOST_NAMED(D3DRS_LIGHTING),
+    HOST_NAMED(D3DRS_AMBIENT),
+    HOST_NAMED(D3DRS_COLORVERTEX),
+    HOST_NAMED(D3DRS_LOCALVIEWER),
+    HOST_NAMED(D3DRS_NORMALIZENORMALS),
+    HOST_NAMED(D3DRS_DIFFUSEMATERIALSOURCE),
+    HOST_NAMED(D3DRS_SPECULARMATERIALSOURCE),
+    HOST_NAMED(D3DRS_AMBIENTMATERIALSOURCE),
+    HOST_NAMED(D3DRS_EMISSIVEMATERIALSOURCE),
+    HOST_NAMED(D3DRS_MULTISAMPLEANTIALIAS),
+    HOST_NAMED(D3DRS_COLORWRITEENABLE),
+    HOST_NAMED(D3DRS_BLENDOP),
+    HOST_NAMED(D3DRS_SCISSORTESTENABLE),
+    HOST_NAMED(D3DRS_ANTIALIASEDLINEENABLE),
+    HOST_NAMED(D3DRS_BLENDFACTOR),
+    HOST_NAMED(D3DRS_SEPARATEALPHABLENDENABLE),
+    HOST_NAMED(D3DRS_SRCBLENDALPHA),
+    HOST_NAMED(D3DRS_DESTBLENDALPHA),
+    HOST_NAMED(D3DRS_BLENDOPALPHA),
+};
+
+constexpr Named kStageStates[] = {
+    HOST_NAMED(D3DTSS_COLOROP),       HOST_NAMED(D3DTSS_COLORARG1), HOST_NAMED(D3DTSS_COLORARG2),
+    HOST_NAMED(D3DTSS_ALPHAOP),       HOST_NAMED(D3DTSS_ALPHAARG1), HOST_NAMED(D3DTSS_ALPHAARG2),
+    HOST_NAMED(D3DTSS_TEXCOORDINDEX),
+};
+
+constexpr Named kSamplerStates[] = {
+    HOST_NAMED(D3DSAMP_ADDRESSU),    HOST_NAMED(D3DSAMP_ADDRESSV),      HOST_NAMED(D3DSAMP_ADDRESSW),
+    HOST_NAMED(D3DSAMP_BORDERCOLOR), HOST_NAMED(D3DSAMP_MAGFILTER),     HOST_NAMED(D3DSAMP_MINFILTER),
+    HOST_NAMED(D3DSAMP_MIPFILTER),   HOST_NAMED(D3DSAMP_MIPMAPLODBIAS), HOST_NAMED(D3DSAMP_MAXANISOTROPY),
+};
+
+constexpr Named kFormats[] = {
+    HOST_NAMED(D3DFMT_UNKNOWN),  HOST_NAMED(D3DFMT_R8G8B8),      HOST_NAMED(D3DFMT_A8R8G8B8),
+    HOST_NAMED(D3DFMT_X8R8G8B8), HOST_NAMED(D3DFMT_R5G6B5),      HOST_NAMED(D3DFMT_X1R5G5B5),
+    HOST_NAMED(D3DFMT_A1R5G5B5), HOST_NAMED(D3DFMT_A4R4G4B4),    HOST_NAMED(D3DFMT_A8R3G3B2),
+    HOST_NAMED(D3DFMT_X4R4G4B4), HOST_NAMED(D3DFMT_A2B10G10R10), HOST_NAMED(D3DFMT_A8B8G8R8),
+    HOST_NAMED(D3DFMT_X8B8G8R8), HOST_NAMED(D3DFMT_A2R10G10B10), HOST_NAMED(D3DFMT_D32),
+    HOST_NAMED(D3DFMT_D24S8),    HOST_NAMED(D3DFMT_D24X8),       HOST_NAMED(D3DFMT_D16),
+    HOST_NAMED(D3DFMT_INDEX16),
+};
+
+constexpr Named kPrimitiveTypes[] = {
+    HOST_NAMED(D3DPT_POINTLIST),    HOST_NAMED(D3DPT_LINELIST),      HOST_NAMED(D3DPT_LINESTRIP),
+    HOST_NAMED(D3DPT_TRIANGLELIST), HOST_NAMED(D3DPT_TRIANGLESTRIP), HOST_NAMED(D3DPT_TRIANGLEFAN),
+};
+
+constexpr Named kTransforms[] = {
+    HOST_NAMED(D3DTS_VIEW),
+    HOST_NAMED(D3DTS_PROJECTION),
+    HOST_NAMED(D3DTS_WORLD),
+};
+
+#undef HOST_NAMED
+
+}  // namespace
+
+const char* RenderStateName(std::uint32_t state) { return Find(kRenderStates, state); }
+const char* TextureStageStateName(std::uint32_t type) { return Find(kStageStates, type); }
+const char* SamplerStateName(std::uint32_t type) { return Find(kSamplerStates, type); }
+const char* FormatName(std::uint32_t format) { return Find(kFormats, format); }
+const char* PrimitiveTypeName(std::uint32_t type) { return Find(kPrimitiveTypes, type); }
+const char* TransformStateName(std::uint32_t state) { return Find(kTransforms, state); }
+
+std::uint32_t FormatBytesPerPixel(D3DFORMAT format) {
+    switch (format) {
+        case D3DFMT_R8G8B8:
+            return 3;
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8:
+        case D3DFMT_A2B10G10R10:
+        case D3DFMT_A8B8G8R8:
+        case D3DFMT_X8B8G8R8:
+        case D3DFMT_A2R10G10B10:
+        case D3DFMT_D32:
+        case D3DFMT_D24S8:
+        case D3DFMT_D24X8:
+            return 4;
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_X4R4G4B4:
+        case D3DFMT_A8R3G3B2:
+        case D3DFMT_D16:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+bool IsDepthFormat(D3DFORMAT format) {
+    return format == D3DFMT_D16 || format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D32;
+}
+
+}  // namespace host

@@ -1,0 +1,275 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/d3d9/interfaces.h"
+
+namespace host {
+
+// Calls whose result tests can force, to stand for failures a real device reports.
+enum class DeviceFault {
+    kCreateTexture,
+    kCreateCubeTexture,
+    kCreateDepthStencilSurface,
+    kCreateOffscreenPlainSurface,
+    kDraw,
+    kBeginScene,
+    kPresent,
+    kGetRenderTargetData,
+    kSetRenderTarget,
+    kLockRect,
+    kReset,
+    kCount,
+};
+
+// What a device shares with the objects it made: the owning thread, pending failures, the count of default-pool
+// objects (which must be gone before a reset), and the GL names of objects released on other threads, which the
+// device deletes on its own thread.
+class DeviceCore {
+public:
+    DeviceCore() : ownerThread_(std::this_thread::get_id()) {}
+
+    bool IsOwnerThread() const { return std::this_thread::get_id() == ownerThread_; }
+
+    void FailNext(DeviceFault fault, HRESULT result, int count);
+    HRESULT TakeFault(DeviceFault fault);  // D3D_OK when no failure is pending
+
+    void RetireTexture(std::uint32_t name);
+    void RetireRenderbuffer(std::uint32_t name);
+    void TakeRetired(std::vector<std::uint32_t>* textures, std::vector<std::uint32_t>* renderbuffers);
+
+    std::atomic<int> defaultPoolObjects{0};
+
+private:
+    std::thread::id ownerThread_;
+    std::mutex mutex_;
+    HRESULT faultResult_[static_cast<int>(DeviceFault::kCount)] = {};
+    int faultCount_[static_cast<int>(DeviceFault::kCount)] = {};
+    std::vector<std::uint32_t> retiredTextures_;
+    std::vector<std::uint32_t> retiredRenderbuffers_;
+};
+
+// Pixels of one surface in memory, in the surface's format, rows of pitch bytes.
+struct PixelLevel {
+    std::uint32_t width = 0, height = 0, pitch = 0;
+    std::vector<std::uint8_t> bytes;
+    bool locked = false;
+    bool lockedReadOnly = false;
+    bool dirty = false;  // changed since the last upload
+};
+
+template <class Interface>
+class RefCounted : public Interface {
+public:
+    std::uint32_t AddRef() override { return ++refs_; }
+    std::uint32_t Release() override {
+        std::uint32_t left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    std::atomic<std::uint32_t> refs_{1};
+};
+
+class Surface;
+
+// Storage shared by 2D and cube textures: faces x levels of pixels in memory (none for render targets), and the GL
+// texture that the device keeps in step with them.
+class TextureStore {
+public:
+    TextureStore(std::shared_ptr<DeviceCore> core, D3DRESOURCETYPE type, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t levels, std::uint32_t usage, D3DFORMAT format, D3DPOOL pool);
+    ~TextureStore();
+
+    D3DRESOURCETYPE Type() const { return type_; }
+    std::uint32_t Width() const { return width_; }
+    std::uint32_t Height() const { return height_; }
+    std::uint32_t LevelCount() const { return levelCount_; }
+    std::uint32_t Faces() const { return type_ == D3DRTYPE_CUBETEXTURE ? 6 : 1; }
+    std::uint32_t Usage() const { return usage_; }
+    D3DFORMAT Format() const { return format_; }
+    D3DPOOL Pool() const { return pool_; }
+    bool IsRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
+    std::uint32_t LevelWidth(std::uint32_t level) const;
+    std::uint32_t LevelHeight(std::uint32_t level) const;
+
+    HRESULT LevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) const;
+    HRESULT Lock(std::uint32_t face, std::uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect,
+                 std::uint32_t flags);
+    HRESULT Unlock(std::uint32_t face, std::uint32_t level);
+    HRESULT GetSurface(IDirect3DBaseTexture9* container, std::uint32_t face, std::uint32_t level,
+                       IDirect3DSurface9** surface);
+
+    // Device thread: hands every changed, unlocked level to the upload function and marks it clean.
+    template <class Upload>
+    void UploadChanged(Upload upload) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::uint32_t face = 0; face < Faces(); ++face) {
+            for (std::uint32_t level = 0; level < levelCount_ && !pixels_.empty(); ++level) {
+                PixelLevel& pixels = pixels_[face * levelCount_ + level];
+                if (!pixels.dirty || pixels.locked) continue;
+                upload(face, level, pixels);
+                pixels.dirty = false;
+            }
+        }
+    }
+    void MarkAllDirty();
+
+    // GL texture, device thread only.
+    std::uint32_t glName = 0;
+    bool glAllocated = false;
+    bool glMipsStale = false;  // rendered into since mipmaps were last made
+
+private:
+    std::shared_ptr<DeviceCore> core_;
+    D3DRESOURCETYPE type_;
+    std::uint32_t width_, height_, levelCount_, usage_;
+    D3DFORMAT format_;
+    D3DPOOL pool_;
+    mutable std::mutex mutex_;
+    std::vector<PixelLevel> pixels_;  // face * levelCount + level
+    std::vector<std::unique_ptr<Surface>> surfaces_;
+};
+
+class Texture final : public RefCounted<IDirect3DTexture9> {
+public:
+    Texture(std::shared_ptr<DeviceCore> core, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+            std::uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+        : store_(std::move(core), D3DRTYPE_TEXTURE, width, height, levels, usage, format, pool) {}
+
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    void PreLoad() override {}
+    std::uint32_t GetLevelCount() override { return store_.LevelCount(); }
+    HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override { return store_.LevelDesc(level, desc); }
+    HRESULT GetSurfaceLevel(std::uint32_t level, IDirect3DSurface9** surface) override {
+        return store_.GetSurface(this, 0, level, surface);
+    }
+    HRESULT LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, std::uint32_t flags) override {
+        return store_.Lock(0, level, locked, rect, flags);
+    }
+    HRESULT UnlockRect(std::uint32_t level) override { return store_.Unlock(0, level); }
+
+    TextureStore& Store() { return store_; }
+
+private:
+    TextureStore store_;
+};
+
+class CubeTexture final : public RefCounted<IDirect3DCubeTexture9> {
+public:
+    CubeTexture(std::shared_ptr<DeviceCore> core, std::uint32_t edge, std::uint32_t levels, std::uint32_t usage,
+                D3DFORMAT format, D3DPOOL pool)
+        : store_(std::move(core), D3DRTYPE_CUBETEXTURE, edge, edge, levels, usage, format, pool) {}
+
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    void PreLoad() override {}
+    std::uint32_t GetLevelCount() override { return store_.LevelCount(); }
+    HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override { return store_.LevelDesc(level, desc); }
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, std::uint32_t level, IDirect3DSurface9** surface) override {
+        return store_.GetSurface(this, face, level, surface);
+    }
+    HRESULT LockRect(D3DCUBEMAP_FACES face, std::uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect,
+                     std::uint32_t flags) override {
+        return store_.Lock(face, level, locked, rect, flags);
+    }
+    HRESULT UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) override { return store_.Unlock(face, level); }
+
+    TextureStore& Store() { return store_; }
+
+private:
+    TextureStore store_;
+};
+
+// The texture storage behind a bound texture, or null.
+TextureStore* StoreOf(IDirect3DBaseTexture9* texture);
+
+// A surface: a level of a texture (sharing the texture's references), a plain surface of its own (offscreen or
+// depth-stencil), or one of the device's own (back buffer, automatic depth buffer), which outlives its references.
+class Surface final : public IDirect3DSurface9 {
+public:
+    enum class Kind { kTextureLevel, kStandalone, kDeviceOwned };
+
+    // A level of a texture.
+    Surface(IDirect3DBaseTexture9* container, TextureStore* store, std::uint32_t face, std::uint32_t level);
+    // A surface of its own or of the device; lockable ones keep their pixels in memory.
+    Surface(std::shared_ptr<DeviceCore> core, Kind kind, const D3DSURFACE_DESC& desc, bool lockable);
+    ~Surface() override;
+
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    void PreLoad() override {}
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, std::uint32_t flags) override;
+    HRESULT UnlockRect() override;
+
+    Kind GetKind() const { return kind_; }
+    const D3DSURFACE_DESC& Desc() const { return desc_; }
+    TextureStore* Store() const { return store_; }
+    std::uint32_t Face() const { return face_; }
+    std::uint32_t Level() const { return level_; }
+    bool IsRenderTarget() const { return (desc_.Usage & D3DUSAGE_RENDERTARGET) != 0; }
+    bool IsDepthStencil() const { return (desc_.Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
+    // References held outside the device (device-owned surfaces only).
+    std::uint32_t OutsideReferences() const { return refs_; }
+    // Memory pixels of a lockable plain surface, or null.
+    PixelLevel* Pixels() { return lockable_ ? &pixels_ : nullptr; }
+    std::mutex& PixelMutex() { return mutex_; }
+
+    // GL renderbuffer behind a depth-stencil or back-buffer surface, device thread only.
+    std::uint32_t glRenderbuffer = 0;
+
+private:
+    Kind kind_;
+    std::shared_ptr<DeviceCore> core_;
+    IDirect3DBaseTexture9* container_ = nullptr;
+    TextureStore* store_ = nullptr;
+    std::uint32_t face_ = 0, level_ = 0;
+    D3DSURFACE_DESC desc_{};
+    bool lockable_ = false;
+    std::mutex mutex_;
+    PixelLevel pixels_;
+    std::atomic<std::uint32_t> refs_{0};
+};
+
+class Query final : public RefCounted<IDirect3DQuery9> {
+public:
+    explicit Query(D3DQUERYTYPE type) : type_(type) {}
+    D3DQUERYTYPE GetType() override { return type_; }
+    std::uint32_t GetDataSize() override;
+    HRESULT Issue(std::uint32_t flags) override;
+    HRESULT GetData(void* data, std::uint32_t size, std::uint32_t flags) override;
+
+private:
+    D3DQUERYTYPE type_;
+    bool issued_ = false;
+};
+
+// The built-in programs a shader object can stand for.
+enum class ShaderProgram { kToonVertex, kToonPixel };
+
+class VertexShader final : public RefCounted<IDirect3DVertexShader9> {
+public:
+    explicit VertexShader(ShaderProgram program) : program(program) {}
+    const ShaderProgram program;
+};
+
+class PixelShader final : public RefCounted<IDirect3DPixelShader9> {
+public:
+    explicit PixelShader(ShaderProgram program) : program(program) {}
+    const ShaderProgram program;
+};
+
+class VertexDeclaration final : public RefCounted<IDirect3DVertexDeclaration9> {
+public:
+    explicit VertexDeclaration(std::vector<D3DVERTEXELEMENT9> elements) : elements(std::move(elements)) {}
+    const std::vector<D3DVERTEXELEMENT9> elements;  // without the end marker
+};
+
+}  // namespace host

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/d3d9/interfaces.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace host::video {
+
+// A window with an OpenGL compatibility-profile context, made with SDL. With SDL_VIDEODRIVER=offscreen it needs no
+// display (EGL with Mesa's software renderer). The context is current on the thread that opened the window.
+class GlWindow final : public DeviceWindow {
+public:
+    // Null, with the reason logged, when SDL or the GL context cannot be set up.
+    static std::unique_ptr<GlWindow> Open(const std::string& title, int width, int height, bool windowed, bool hidden);
+    ~GlWindow() override;
+
+    SDL_Window* Window() const { return window_; }
+
+    bool MakeCurrent() override;
+    void* GetProcAddress(const char* name) override;
+    void SwapBuffers() override;
+    void SetSwapInterval(int interval) override;
+    void GetDrawableSize(int* width, int* height) override;
+    void SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) override;
+    void WarpCursor(int x, int y) override;
+
+private:
+    GlWindow() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;
+};
+
+// The presentation record of the window host: back-buffer size, windowed or full screen, vertical sync.
+struct PresentationParameters {
+    int width = 1024;
+    int height = 768;
+    bool windowed = true;
+    bool vsync = true;
+};
+
+// A window and a GL device on it; the device is released before the window closes.
+class VideoHost {
+public:
+    // Null, with the reason logged, when the window or the device cannot be made.
+    static std::unique_ptr<VideoHost> Create(const std::string& title, const PresentationParameters& parameters,
+                                             bool hidden = false);
+    ~VideoHost();
+
+    IDirect3D9* Direct3D() const { return direct3d_; }
+    IDirect3DDevice9* Device() const { return device_; }
+    GlWindow& Window() const { return *window_; }
+    // The presentation record handed to the device.
+    static D3DPRESENT_PARAMETERS ToDeviceParameters(const PresentationParameters& parameters);
+
+private:
+    VideoHost() = default;
+    std::unique_ptr<GlWindow> window_;
+    IDirect3D9* direct3d_ = nullptr;
+    IDirect3DDevice9* device_ = nullptr;
+};
+
+}  // namespace host::video

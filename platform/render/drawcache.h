@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/render/vertexset.h"
+
+namespace TS50 {
+
+class TRendererData;
+class TRendererImpl;
+
+// Collects consecutive draws that share a vertex kind, a texture and the render settings into one triangle list
+// sent in one device call. 2D quads (four-vertex fans of kind 2) join the batch as two triangles; draws that
+// cannot be batched go out at once. The facade flushes it before anything the batched vertices depend on
+// changes. Texture coordinates are remapped into the pending texture's page.
+class TDrawCache {
+public:
+    static constexpr std::uint32_t kMaxVertices = 65535;
+    static constexpr std::uint32_t kMaxIndices = 65535;
+    static constexpr std::uint32_t kMaxBytes = 2097152;
+
+    TDrawCache(TRendererData* rendererData, TRendererImpl* impl);
+    virtual ~TDrawCache();
+    TDrawCache(const TDrawCache&) = delete;
+    TDrawCache& operator=(const TDrawCache&) = delete;
+
+    // Sizes the vertex array for the current device (28 bytes per primitive, capped at 2 MiB) and makes the
+    // index array once. Outside drawing only.
+    void InitCache();
+    void AddVertices(int type, const TVertexSet& set);
+    void AddIndexedVertices(int type, const TVertexSet& set, const std::uint16_t* indices, std::int32_t count);
+    void Flush();
+
+    std::uint32_t GetVertexCapacity() const { return mVertexCapacity; }
+    std::uint32_t GetBatchedVertexCount() const { return mVertexCount; }
+
+private:
+    void SetKind(std::int32_t kind);
+    void RemapUv(const TVertexSet& set, std::uint8_t* at);
+    bool Fits(const TVertexSet& set);
+    void DrawNow(int type, const TVertexSet& set, const std::uint16_t* indices, std::int32_t count);
+
+    TRendererImpl* mImpl;
+    std::vector<std::uint8_t> mVertexArray;
+    std::uint32_t mStride = 0;
+    std::uint32_t mVertexCapacity = 0;
+    std::uint32_t mUsedBytes = 0;
+    bool mDirty = false;
+    std::uint32_t mVertexCount = 0;
+    std::vector<std::uint16_t> mIndexArray;
+    std::uint32_t mIndexCount = 0;
+    bool mIndexed = false;
+    std::int32_t mKind = 4;  // no vertex set has it, so the first set switches
+    bool mOversizeLogged = false;
+    TVertexColored mQuad[6];
+};
+
+}  // namespace TS50

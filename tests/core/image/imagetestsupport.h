@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/base/debuglog.h"
+#include "core/image/imagestream.h"
+
+namespace TS50::imagetest {
+
+// Sends the debug log into a fresh folder for the test and reads it back.
+class LoggedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "imagetest-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
+        InitDebugLog(mFolder.c_str());
+    }
+    void TearDown() override {
+        InitDebugLog(nullptr);
+        std::filesystem::remove_all(mFolder);
+    }
+    std::string Log() const {
+        std::ifstream in(mFolder + "/logfile.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    const std::string& Folder() const { return mFolder; }
+
+private:
+    std::string mFolder;
+};
+
+// Owns a decoded buffer for the length of a test.
+struct Pixels {
+    std::uint8_t* data = nullptr;
+    ~Pixels() { std::free(data); }
+    std::vector<std::uint8_t> Bytes(std::size_t count) const {
+        return data ? std::vector<std::uint8_t>(data, data + count) : std::vector<std::uint8_t>();
+    }
+};
+
+// A sink that refuses every byte after the first limit bytes.
+class FailingSink : public TImageSink {
+public:
+    explicit FailingSink(std::uint32_t limit) : mLeft(limit) {}
+    std::uint32_t Write(const void*, std::uint32_t count) override {
+        const std::uint32_t n = count < mLeft ? count : mLeft;
+        mLeft -= n;
+        return n;
+    }
+
+private:
+    std::uint32_t mLeft;
+};
+
+}  // namespace TS50::imagetest

@@ -1,0 +1,287 @@
+#include <algorithm>
+#include <cstring>
+
+#include "host/d3d9/names.h"
+#include "tests/host/d3d9/glfixture.h"
+#include "tests/host/d3d9/vertices.h"
+
+namespace host::testing {
+namespace {
+
+std::uint32_t TexelOf(int x, int y) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(x * 4) << 16) | (static_cast<std::uint32_t>(y * 4) << 8) |
+           static_cast<std::uint32_t>((x * 7 + y * 3) & 0xFF);
+}
+
+class Draw2dTest : public GlDeviceTest {
+protected:
+    IDirect3DTexture9* MakeTexture(int width, int height, std::uint32_t (*texel)(int, int),
+                                   D3DFORMAT format = D3DFMT_A8R8G8B8) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (int x = 0; x < width; ++x) row[x] = texel(x, y);
+        }
+        texture->UnlockRect(0);
+        return texture;
+    }
+
+    void DrawQuad(float x0, float y0, float x1, float y1, D3DCOLOR color = 0xFFFFFFFFu) {
+        PixelVertex quad[4];
+        MakeQuad(quad, x0, y0, x1, y1, color);
+        device_->SetFVF(kPixelFvf);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex)), D3D_OK);
+    }
+};
+
+TEST_F(Draw2dTest, TexturedQuadCoversWholePixelsAndMapsTexelsOneToOne) {
+    IDirect3DTexture9* texture = MakeTexture(64, 64, TexelOf);
+    struct Origin {
+        int x, y;
+    };
+    for (Origin origin : {Origin{0, 0}, Origin{10, 5}, Origin{63, 31}}) {
+        SCOPED_TRACE(::testing::Message() << "origin " << origin.x << "," << origin.y);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        device_->SetTexture(0, texture);
+        DrawQuad(origin.x, origin.y, origin.x + 64.0f, origin.y + 64.0f);
+        device_->EndScene();
+        auto pixels = ReadTarget();
+        int wrong = 0;
+        for (int y = origin.y; y < std::min(origin.y + 64, kHeight); ++y) {
+            for (int x = origin.x; x < std::min(origin.x + 64, kWidth); ++x) {
+                wrong += Pixel(pixels, x, y) != TexelOf(x - origin.x, y - origin.y);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // Nothing outside the quad: the pixels just past each edge keep the clear colour.
+        auto expectClear = [&](int x, int y) {
+            if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) {
+                EXPECT_EQ(Pixel(pixels, x, y), 0xFF102030u) << x << "," << y;
+            }
+        };
+        for (int i = 0; i < 64; ++i) {
+            expectClear(origin.x + 64, origin.y + i);
+            expectClear(origin.x + i, origin.y + 64);
+            expectClear(origin.x - 1, origin.y + i);
+            expectClear(origin.x + i, origin.y - 1);
+        }
+    }
+    texture->Release();
+}
+
+TEST_F(Draw2dTest, ScissorAndViewportLimitWhatIsDrawn) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    RECT scissor{10, 20, 30, 25};
+    device_->SetScissorRect(&scissor);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    DrawQuad(0, 0, kWidth, kHeight, 0xFFFF0000u);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+
+    // Pre-transformed pixels stay in target coordinates, cut by the viewport.
+    D3DVIEWPORT9 viewport{64, 40, 20, 10, 0.0f, 1.0f};
+    device_->SetViewport(&viewport);
+    DrawQuad(0, 0, kWidth, kHeight, 0xFF00FF00u);
+
+    // Transformed vertices fill the viewport from -1..1 (identity matrices).
+    D3DVIEWPORT9 second{100, 60, 8, 6, 0.0f, 1.0f};
+    device_->SetViewport(&second);
+    ColorVertex full[4] = {{-1, 1, 0.5f, 0xFF0000FFu, 0, 0},
+                           {1, 1, 0.5f, 0xFF0000FFu, 1, 0},
+                           {1, -1, 0.5f, 0xFF0000FFu, 1, 1},
+                           {-1, -1, 0.5f, 0xFF0000FFu, 0, 1}};
+    device_->SetFVF(kColorFvf);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, full, sizeof(ColorVertex)), D3D_OK);
+    device_->EndScene();
+
+    auto pixels = ReadTarget();
+    struct Expect {
+        int x, y;
+        std::uint32_t color;
+    };
+    const Expect expectations[] = {
+        {10, 20, 0xFFFF0000u},  {29, 24, 0xFFFF0000u},  {9, 20, 0xFF000000u},   {30, 24, 0xFF000000u},
+        {10, 25, 0xFF000000u},  {10, 19, 0xFF000000u},  {64, 40, 0xFF00FF00u},  {83, 49, 0xFF00FF00u},
+        {84, 49, 0xFF000000u},  {83, 50, 0xFF000000u},  {63, 40, 0xFF000000u},  {100, 60, 0xFF0000FFu},
+        {107, 65, 0xFF0000FFu}, {108, 65, 0xFF000000u}, {107, 66, 0xFF000000u}, {99, 60, 0xFF000000u},
+    };
+    for (const Expect& e : expectations) {
+        EXPECT_EQ(Pixel(pixels, e.x, e.y), e.color) << e.x << "," << e.y;
+    }
+}
+
+TEST_F(Draw2dTest, UnboundTextureReadsOpaqueWhite) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetTexture(0, nullptr);
+    // Default stage 0: colour = texture x diffuse, alpha = texture alpha.
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawQuad(0, 0, 16, 16, 0x20336699u);
+    device_->EndScene();
+    auto pixels = ReadTarget();
+    EXPECT_EQ(Pixel(pixels, 8, 8), 0xFF336699u);
+}
+
+TEST_F(Draw2dTest, FlatShadingTakesTheFirstVertexAndGouraudBlends) {
+    const PixelVertex triangle[3] = {
+        {0, 0, 0.5f, 1, 0xFFFF0000u, 0, 0}, {96, 0, 0.5f, 1, 0xFF00FF00u, 0, 0}, {0, 96, 0.5f, 1, 0xFF0000FFu, 0, 0}};
+    for (std::uint32_t mode : {D3DSHADE_FLAT, D3DSHADE_GOURAUD}) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        device_->SetRenderState(D3DRS_SHADEMODE, mode);
+        device_->SetFVF(kPixelFvf);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(PixelVertex)), D3D_OK);
+        device_->EndScene();
+        auto pixels = ReadTarget();
+        if (mode == D3DSHADE_FLAT) {
+            EXPECT_EQ(Pixel(pixels, 32, 32), 0xFFFF0000u);
+            EXPECT_EQ(Pixel(pixels, 60, 2), 0xFFFF0000u);
+        } else {
+            EXPECT_TRUE(ColorNear(Pixel(pixels, 32, 32), 0xFF555555u, 3));
+            EXPECT_TRUE(ColorNear(Pixel(pixels, 90, 0), 0xFF10EF00u, 4));
+        }
+    }
+}
+
+TEST_F(Draw2dTest, CullModesFollowThePlatformsWinding) {
+    PixelVertex clockwise[4];
+    MakeQuad(clockwise, 0, 0, 16, 16, 0xFFFFFFFFu);
+    PixelVertex counterClockwise[4] = {clockwise[0], clockwise[3], clockwise[2], clockwise[1]};
+    struct Case {
+        std::uint32_t cull;
+        bool clockwiseDrawn, counterClockwiseDrawn;
+    };
+    for (Case c : {Case{D3DCULL_NONE, true, true}, Case{D3DCULL_CW, false, true}, Case{D3DCULL_CCW, true, false}}) {
+        SCOPED_TRACE(c.cull);
+        for (bool clockwiseQuad : {true, false}) {
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+            device_->BeginScene();
+            device_->SetRenderState(D3DRS_CULLMODE, c.cull);
+            device_->SetFVF(kPixelFvf);
+            device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, clockwiseQuad ? clockwise : counterClockwise,
+                                     sizeof(PixelVertex));
+            device_->EndScene();
+            bool drawn = Pixel(ReadTarget(), 8, 8) == 0xFFFFFFFFu;
+            EXPECT_EQ(drawn, clockwiseQuad ? c.clockwiseDrawn : c.counterClockwiseDrawn) << clockwiseQuad;
+        }
+    }
+}
+
+TEST_F(Draw2dTest, WireframeDrawsEdgesOnly) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    DrawQuad(10, 10, 60, 60, 0xFFFFFFFFu);
+    device_->EndScene();
+    auto pixels = ReadTarget();
+    EXPECT_EQ(Pixel(pixels, 45, 25), 0xFF000000u);  // inside a triangle, off its edges
+    int edge = 0;
+    for (int y = 8; y <= 12; ++y) edge += Pixel(pixels, 35, y) == 0xFFFFFFFFu;
+    EXPECT_GE(edge, 1);
+}
+
+TEST_F(Draw2dTest, AlphaTestPassesAlphaAtLeastTheReference) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device_->SetRenderState(D3DRS_ALPHAREF, 1);
+    DrawQuad(0, 0, 8, 8, 0x00FF0000u);   // alpha 0: dropped
+    DrawQuad(8, 0, 16, 8, 0x0100FF00u);  // alpha 1: kept
+    device_->EndScene();
+    auto pixels = ReadTarget();
+    EXPECT_EQ(Pixel(pixels, 4, 4), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 12, 4), 0xFF00FF00u);
+}
+
+TEST_F(Draw2dTest, DepthTestKeepsTheNearerQuad) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    PixelVertex near[4], far[4];
+    MakeQuad(near, 0, 0, 16, 16, 0xFFFF0000u);
+    MakeQuad(far, 0, 0, 16, 16, 0xFF00FF00u);
+    for (auto& v : near) v.z = 0.25f;
+    for (auto& v : far) v.z = 0.75f;
+    device_->SetFVF(kPixelFvf);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, near, sizeof(PixelVertex));
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, far, sizeof(PixelVertex));
+    device_->EndScene();
+    EXPECT_EQ(Pixel(ReadTarget(), 8, 8), 0xFFFF0000u);
+}
+
+// Texels written in each stored format read back as the same colour, within the format's precision.
+TEST_F(Draw2dTest, TexturesOfEveryStoredFormatDrawTheirColour) {
+    struct FormatCase {
+        D3DFORMAT format;
+        std::uint32_t stored;  // one texel as stored in the format
+        std::uint32_t drawn;   // what it draws as (alpha blended over black)
+    };
+    const FormatCase cases[] = {
+        {D3DFMT_A8R8G8B8, 0xFF336699u, 0xFF336699u},    {D3DFMT_X8R8G8B8, 0x00336699u, 0xFF336699u},
+        {D3DFMT_A8B8G8R8, 0xFF996633u, 0xFF336699u},    {D3DFMT_X8B8G8R8, 0x00996633u, 0xFF336699u},
+        {D3DFMT_R5G6B5, 0xF800u, 0xFFFF0000u},          {D3DFMT_A1R5G5B5, 0x83E0u, 0xFF00FF00u},
+        {D3DFMT_X1R5G5B5, 0x001Fu, 0xFF0000FFu},        {D3DFMT_A4R4G4B4, 0xFF00u, 0xFFFF0000u},
+        {D3DFMT_A2R10G10B10, 0xFFF00000u, 0xFFFF0000u}, {D3DFMT_A2B10G10R10, 0xC00003FFu, 0xFFFF0000u},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(FormatName(c.format));
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        texture->LockRect(0, &locked, nullptr, 0);
+        const std::uint32_t bytes = FormatBytesPerPixel(c.format);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 2; ++x) {
+                std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes, &c.stored, bytes);
+            }
+        }
+        texture->UnlockRect(0);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetTexture(0, texture);
+        DrawQuad(0, 0, 8, 8);
+        device_->EndScene();
+        EXPECT_TRUE(ColorNear(Pixel(ReadTarget(), 4, 4), c.drawn, 1));
+        device_->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
+TEST_F(Draw2dTest, RenderTargetTextureReadsBackAndDrawsUpright) {
+    IDirect3DTexture9* target = UseTextureTarget(32, 32);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetRenderState(D3DRS_ZENABLE, 0);
+    DrawQuad(0, 0, 32, 8, 0xFFFF0000u);  // a red band along the top
+    device_->EndScene();
+    auto pixels = ReadTarget();
+    EXPECT_EQ(Pixel(pixels, 5, 2), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 5, 20), 0xFF0000FFu);
+
+    UseBackBuffer();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetTexture(0, target);
+    DrawQuad(40, 40, 72, 72);
+    device_->SetTexture(0, nullptr);
+    device_->EndScene();
+    pixels = ReadTarget();
+    EXPECT_EQ(Pixel(pixels, 45, 42), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 45, 70), 0xFF0000FFu);
+    target->Release();
+}
+
+}  // namespace
+}  // namespace host::testing

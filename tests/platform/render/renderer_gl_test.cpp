@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/render/effect.h"
+#include "core/render/renderer.h"
+#include "host/video/glwindow.h"
+#include "platform/render/rendererimpl.h"
+#include "tests/platform/render/rendertest.h"
+
+namespace TS50::testing {
+namespace {
+
+constexpr int kWidth = 128, kHeight = 96;
+constexpr std::uint32_t kBackground = 0xFF404040u;
+
+class GlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        host::video::PresentationParameters parameters;
+        parameters.width = kWidth;
+        parameters.height = kHeight;
+        parameters.vsync = false;
+        video_ = host::video::VideoHost::Create("renderer test", parameters, true);
+        ASSERT_TRUE(video_) << "no offscreen GL device";
+        device_ = video_->Device();
+        host_.d3d = video_->Direct3D();
+        host_.device = device_;
+        SetRenderHost(&host_);
+        renderer_ = TRenderer::Instance();
+        impl_ = renderer_->GetImpl();
+        impl_->SetScreenSize(kWidth, kHeight);
+        renderer_->SetOption("initcache", "");
+        renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
+    }
+    void TearDown() override {
+        if (renderer_) TRenderer::DestroyInstance();
+        SetRenderHost(nullptr);
+        video_.reset();
+    }
+
+    void BeginFrame() {
+        ASSERT_TRUE(renderer_->BeginDraw());
+        ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
+        renderer_->ClearZBuffer(1.0f);
+        ASSERT_TRUE(renderer_->Begin2d());
+        // What the 2D effect hands over when it applies.
+        impl_->SetCullMode(1);
+        impl_->SetDepthTest(false);
+        impl_->SetDepthWrite(false);
+    }
+    void EndFrame() {
+        renderer_->End2d();
+        renderer_->EndDraw(1);
+    }
+
+    // Pixels of a surface as 0xAARRGGBB, rows top first.
+    std::vector<std::uint32_t> ReadSurface(host::IDirect3DSurface9* surface, std::uint32_t* width) {
+        host::D3DSURFACE_DESC desc{};
+        surface->GetDesc(&desc);
+        host::IDirect3DSurface9* copy = nullptr;
+        EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, host::D3DPOOL_SYSTEMMEM,
+                                                       &copy, nullptr),
+                  host::D3D_OK);
+        EXPECT_EQ(device_->GetRenderTargetData(surface, copy), host::D3D_OK);
+        host::D3DLOCKED_RECT locked{};
+        copy->LockRect(&locked, nullptr, host::D3DLOCK_READONLY);
+        std::vector<std::uint32_t> pixels(desc.Width * desc.Height);
+        for (std::uint32_t y = 0; y < desc.Height; ++y)
+            for (std::uint32_t x = 0; x < desc.Width; ++x)
+                pixels[y * desc.Width + x] = reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+        copy->UnlockRect();
+        copy->Release();
+        *width = desc.Width;
+        return pixels;
+    }
+    std::vector<std::uint32_t> ReadBackBuffer() {
+        host::IDirect3DSurface9* target = nullptr;
+        device_->GetRenderTarget(0, &target);
+        auto pixels = ReadSurface(target, &readWidth_);
+        target->Release();
+        return pixels;
+    }
+    std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) const {
+        return pixels[y * readWidth_ + x];
+    }
+
+    std::unique_ptr<host::video::VideoHost> video_;
+    host::IDirect3DDevice9* device_ = nullptr;
+    TestRenderHost host_;
+    TRenderer* renderer_ = nullptr;
+    TRendererImpl* impl_ = nullptr;
+    std::uint32_t readWidth_ = kWidth;
+};
+
+::testing::AssertionResult RgbNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
+        if (std::abs(a - e) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(GlRendererTest, EachBlendModeGivesItsColourOverAKnownBackground) {
+    // Source (255, 128, 0) at alpha 128 over (64, 64, 64).
+    const struct {
+        int mode;
+        std::uint32_t expected;
+    } cases[] = {
+        {kBlendNormal, 0xA06020},          {kBlendOpaque, 0xFF8000},         {kBlendAdditiveAlpha, 0xC08040},
+        {kBlendSubtractive, 0x002040},     {kBlendMultiplicative, 0x402000}, {kBlendCopy, 0xFF8000},
+        {kBlendAccumulateAlpha, 0xA06020},
+    };
+    for (const auto& c : cases) {
+        BeginFrame();
+        impl_->SetTexture(nullptr);
+        impl_->SetBlendMode(c.mode);
+        impl_->SetColorWrite(true);
+        impl_->SetAlphaWrite(true);
+        impl_->SetAlphaTestRef(0);
+        TVertexColored quad[4];
+        MakeQuad(quad, 0, 0, 16, 16, TColor(1.0f, 128 / 255.0f, 0.0f, 128 / 255.0f));
+        TVertexSet set;
+        set.InitKind2(quad, 4);
+        impl_->DrawVertices(kPrimTriangleFan, set);
+        const auto pixels = ReadBackBuffer();
+        EndFrame();
+        EXPECT_TRUE(RgbNear(At(pixels, 8, 8), c.expected)) << "blend mode " << c.mode;
+        EXPECT_TRUE(RgbNear(At(pixels, 40, 40), kBackground)) << "blend mode " << c.mode;
+    }
+}
+
+TEST_F(GlRendererTest, TexturedQuadLandsTexelExact) {
+    auto texture = std::make_shared<TestTexture>(device_, 4, 4, false);
+    std::vector<std::uint32_t> texels(16);
+    for (int i = 0; i < 16; ++i) texels[i] = 0xFF000000u | (i * 16u) << 16 | (255u - i * 16u) << 8 | (i % 2) * 255u;
+    texture->Fill(texels);
+    BeginFrame();
+    renderer_->Get2dEffect()->SetTexture(texture);
+    impl_->SetTextureFilter(0);
+    impl_->SetBlendMode(kBlendOpaque);
+    TVertexColored quad[4];
+    MakeQuad(quad, 10, 20, 14, 24, TColor(1, 1, 1, 1));
+    TVertexSet set;
+    set.InitKind2(quad, 4);
+    renderer_->DrawVertices(kPrimTriangleFan, set);
+    renderer_->End2d();
+    renderer_->EndDraw(1);
+    const auto pixels = ReadBackBuffer();
+    // Neighbouring texels differ by far more than 1, so a tolerance of 1 (the modulate rounding of the
+    // software rasteriser) still catches a quad that is off by a pixel.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_TRUE(RgbNear(At(pixels, 10 + x, 20 + y), texels[y * 4 + x], 1)) << x << "," << y;
+    EXPECT_TRUE(RgbNear(At(pixels, 9, 20), kBackground, 0));
+    EXPECT_TRUE(RgbNear(At(pixels, 14, 23), kBackground, 0));
+}
+
+TEST_F(GlRendererTest, ClipAndViewportStacksLimitFills) {
+    BeginFrame();
+    renderer_->PushClipRect(TRect(0, 0, 20, 20));
+    renderer_->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 1, 0, 1), nullptr);
+    renderer_->PopClipRect();
+    renderer_->PushViewport(TRect(64, 48, 96, 80));
+    renderer_->SetOrthoProjection(0.0f, 1.0f);
+    renderer_->FillRect(TRect(0, 0, 8, 8), TColor(0, 0, 1, 1), nullptr);  // viewport coordinates
+    renderer_->PopViewport();
+    renderer_->SetOrthoProjection(0.0f, 1.0f);
+    renderer_->FillRect(TRect(120, 90, 500, 500), TColor(1, 0, 0, 1), nullptr);  // clipped to the screen
+    const auto pixels = ReadBackBuffer();
+    EndFrame();
+    EXPECT_TRUE(RgbNear(At(pixels, 5, 5), 0x00FF00));
+    EXPECT_TRUE(RgbNear(At(pixels, 30, 30), kBackground));
+    EXPECT_TRUE(RgbNear(At(pixels, 67, 51), 0x0000FF));
+    EXPECT_TRUE(RgbNear(At(pixels, 73, 57), kBackground));
+    EXPECT_TRUE(RgbNear(At(pixels, 127, 95), 0xFF0000));
+    EXPECT_EQ(renderer_->GetViewport().right, kWidth);
+}
+
+TEST_F(GlRendererTest, RenderTargetBlockFillsTheTextureAndRestoresTheBackBuffer) {
+    auto target = std::make_shared<TestTexture>(device_, 32, 32, true);
+    renderer_->FillRect(TRect(0, 0, 32, 32), TColor(0, 0, 1, 1), target);
+    renderer_->FillRect(TRect(0, 0, 16, 32), TColor(1, 0, 0, 0.5f), target);
+    EXPECT_FALSE(renderer_->IsDrawing());
+    EXPECT_EQ(impl_->GetScreen().right, kWidth);
+    EXPECT_EQ(renderer_->GetViewport().right, kWidth);
+
+    host::IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetD3DTexture()->GetSurfaceLevel(0, &surface), host::D3D_OK);
+    std::uint32_t width = 0;
+    const auto pixels = ReadSurface(surface, &width);
+    surface->Release();
+    EXPECT_EQ(pixels[5 * width + 3], 0x7FFF0000u) << std::hex << pixels[5 * width + 3];  // replaced, alpha too
+    EXPECT_EQ(pixels[5 * width + 20], 0xFF0000FFu) << std::hex << pixels[5 * width + 20];
+
+    // A refused target leaves the back buffer in place.
+    auto plain = std::make_shared<TestTexture>(device_, 8, 8, false);
+    EXPECT_FALSE(renderer_->BeginRenderTarget(plain));
+    EXPECT_FALSE(renderer_->IsDrawing());
+}
+
+TEST_F(GlRendererTest, CaptureCopiesTheFrameOnce) {
+    auto capture = std::make_shared<TestTexture>(device_, kWidth, kHeight, false);
+    renderer_->SetCaptureTexture(std::make_shared<TestTexture>(device_, 8, 8, false));
+    EXPECT_FALSE(renderer_->GetCaptureTexture()) << "only a texture of the screen's size is taken";
+    renderer_->SetCaptureTexture(capture);
+    BeginFrame();
+    renderer_->FillRect(TRect(0, 0, 10, 10), TColor(1, 1, 0, 1), nullptr);
+    EndFrame();
+    EXPECT_FALSE(renderer_->GetCaptureTexture());
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    ASSERT_TRUE(capture->Lock(&pixels, &pitch, 1));
+    EXPECT_TRUE(RgbNear(pixels[5 * pitch + 5], 0xFFFF00));
+    EXPECT_TRUE(RgbNear(pixels[50 * pitch + 50], kBackground));
+    EXPECT_EQ(pixels[50 * pitch + 50] >> 24, 0xFFu);
+    capture->Unlock();
+}
+
+}  // namespace
+}  // namespace TS50::testing

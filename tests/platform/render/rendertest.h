@@ -1,0 +1,96 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/render/vertexset.h"
+#include "host/d3d9/interfaces.h"
+#include "platform/render/devicetexture.h"
+#include "platform/render/renderhost.h"
+
+namespace TS50::testing {
+
+// A render host over one device, recording the loader and restore hooks in order.
+class TestRenderHost : public TRenderHost {
+public:
+    host::IDirect3D9* GetDirect3D() override { return d3d; }
+    host::IDirect3DDevice9* GetDevice() override { return device; }
+    bool ExchangeLoaderEnabled(bool enabled) override {
+        events.push_back(enabled ? "loader on" : "loader off");
+        const bool old = loaderEnabled;
+        loaderEnabled = enabled;
+        return old;
+    }
+    void LockLoaderWork() override { events.push_back("work locked"); }
+    void UnlockLoaderWork() override { events.push_back("work unlocked"); }
+    void OnDeviceRestored() override { events.push_back("restored"); }
+
+    host::IDirect3D9* d3d = nullptr;
+    host::IDirect3DDevice9* device = nullptr;
+    bool loaderEnabled = true;
+    std::vector<std::string> events;
+};
+
+// A texture over a device texture of its own: plain (managed, lockable) or a render target.
+class TestTexture : public TTexture, public TDeviceTexture {
+public:
+    TestTexture(host::IDirect3DDevice9* device, std::uint32_t width, std::uint32_t height, bool renderTarget)
+        : mWidth(width), mHeight(height), mRenderTarget(renderTarget) {
+        device->CreateTexture(width, height, 1, renderTarget ? host::D3DUSAGE_RENDERTARGET : 0, host::D3DFMT_A8R8G8B8,
+                              renderTarget ? host::D3DPOOL_DEFAULT : host::D3DPOOL_MANAGED, &mTexture, nullptr);
+    }
+    ~TestTexture() override {
+        if (mTexture) mTexture->Release();
+    }
+    // Writes texels row by row (0xAARRGGBB).
+    void Fill(const std::vector<std::uint32_t>& texels) {
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        ASSERT_TRUE(Lock(&pixels, &pitch, 2));
+        for (std::uint32_t y = 0; y < mHeight; ++y)
+            for (std::uint32_t x = 0; x < mWidth; ++x) pixels[y * pitch + x] = texels[y * mWidth + x];
+        Unlock();
+    }
+
+    std::uint32_t GetWidth() const override { return mWidth; }
+    std::uint32_t GetHeight() const override { return mHeight; }
+    TString GetName() const override { return TString("test"); }
+    bool IsSlow() const override { return false; }
+    bool IsRenderTarget() const override { return mRenderTarget; }
+    bool HasAlpha() const override { return true; }
+    bool Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode) override {
+        host::D3DLOCKED_RECT locked{};
+        if (!mTexture || mTexture->LockRect(0, &locked, nullptr, mode == 1 ? host::D3DLOCK_READONLY : 0) < 0)
+            return false;
+        *pixels = static_cast<std::uint32_t*>(locked.pBits);
+        *pitch = locked.Pitch / 4;
+        return true;
+    }
+    void Unlock() override { mTexture->UnlockRect(0); }
+    bool GetSourceRect(float[4], bool*) const override { return false; }
+
+    host::IDirect3DTexture9* GetD3DTexture() override { return mTexture; }
+    bool IsRenderTargetStorage() const override { return mRenderTarget; }
+    std::uint32_t GetAllocatedWidth() const override { return mWidth; }
+    std::uint32_t GetAllocatedHeight() const override { return mHeight; }
+
+private:
+    std::uint32_t mWidth, mHeight;
+    bool mRenderTarget;
+    host::IDirect3DTexture9* mTexture = nullptr;
+};
+
+// A 2D quad of four kind-2 vertices over (x0, y0)-(x1, y1).
+inline void MakeQuad(TVertexColored* out, float x0, float y0, float x1, float y1, const TColor& tint) {
+    const TVec2 corners[4] = {TVec2(x0, y0), TVec2(x1, y0), TVec2(x1, y1), TVec2(x0, y1)};
+    const TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
+    MakeQuadVertices(out, corners, uv, tint.a, tint);
+}
+
+}  // namespace TS50::testing
