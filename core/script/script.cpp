@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 
+#include "core/app/settings.h"
 #include "core/base/debuglog.h"
+#include "core/base/mutex.h"
 #include "core/file/file.h"
 
 namespace TS50 {
@@ -41,9 +43,6 @@ function GetClosure(f, ...)
   return function() return f(unpack(args, 1, n)) end
 end
 )";
-
-// Engine settings are not on this branch yet: "nojit" reads as off until they are.
-bool ReadNoJitSetting() { return false; }
 
 // Any Lua value as log text.
 TString DescribeValue(lua_State* L, int index) {
@@ -173,10 +172,16 @@ void RunHelperSource(lua_State* L, const char* source, const char* chunkName) {
     }
 }
 
-// The cache of compiled script code by name, holding weak references only.
+// The cache of compiled script code by name, holding weak references only. The background asset loader may
+// compile scripts too, hence the lock.
 std::map<std::string, std::weak_ptr<TScriptCode>>& ScriptCodeCache() {
     static std::map<std::string, std::weak_ptr<TScriptCode>> cache;
     return cache;
+}
+
+TMutex& ScriptCodeCacheLock() {
+    static TMutex* lock = new TMutex();  // never destroyed: late static destructors may still compile
+    return *lock;
 }
 
 TString StripAssetOptions(const TString& name) {
@@ -591,11 +596,14 @@ int LoadLuaSourceFile(lua_State* L, const TString& name) {
 std::shared_ptr<TScriptCode> LoadScriptCode(const TString& name, const TString& packagePath, TString* errorText) {
     if (name.IsEmpty()) return nullptr;
     const std::string key = CacheKey(name);
-    auto& cache = ScriptCodeCache();
-    const auto cached = cache.find(key);
-    if (cached != cache.end()) {
-        if (std::shared_ptr<TScriptCode> code = cached->second.lock()) return code;
-        cache.erase(cached);
+    {
+        TMutexLock lock(ScriptCodeCacheLock(), -1);
+        auto& cache = ScriptCodeCache();
+        const auto cached = cache.find(key);
+        if (cached != cache.end()) {
+            if (std::shared_ptr<TScriptCode> code = cached->second.lock()) return code;
+            cache.erase(cached);
+        }
     }
 
     lua_State* L = luaL_newstate();
@@ -624,14 +632,17 @@ std::shared_ptr<TScriptCode> LoadScriptCode(const TString& name, const TString& 
         }
     }
     lua_close(L);
-    if (result) cache[key] = result;
+    if (result) {
+        TMutexLock lock(ScriptCodeCacheLock(), -1);
+        ScriptCodeCache()[key] = result;
+    }
     return result;
 }
 
 TString GetDefaultPackagePath() { return kDefaultPackagePath; }
 
 bool IsNoJitSet() {
-    static const bool noJit = ReadNoJitSetting();
+    static const bool noJit = GetSettingBool("nojit");
     return noJit;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/settings.h"
 #include "core/app/task.h"
 #include "tests/core/app/fake_time.h"
 #include "tests/core/script/scripttestsupport.h"
@@ -338,6 +339,23 @@ TEST(ScriptInjectionTest, WaitingScriptIsOfferedTheClosureFirst) {
     EXPECT_STREQ(lua_tostring(s, -1), "arg");
     lua_pop(s, 1);
     script.taken.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// "nojit" is read once per run, so the check runs in a fresh process of its own.
+int ScriptStateWithNoJit() {
+    TS50::SetSetting("nojit", "1");
+    TS50::TScript script;
+    if (!script.DoLuaString("return jit == nil", -1, 1)) return 2;
+    return lua_toboolean(script.GetLuaState(), -1) ? 0 : 1;
+}
+
+TEST(ScriptNoJitTest, NoJitStateHasNoJitLibrary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ScriptStateWithNoJit()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
