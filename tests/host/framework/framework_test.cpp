@@ -295,6 +295,7 @@ TEST_F(FrameworkTest, DisplayModeChangesRunLostThenReset) {
     ASSERT_EQ(ToggleFullScreen(), D3D_OK);
     EXPECT_EQ(TakeEvents(), (Events{"modify", "acceptable 22", "lost", "reset 400x300"}));
     EXPECT_FALSE(IsWindowed());
+    EXPECT_TRUE(IsWindowFullscreen(GetHWND()));
     ASSERT_EQ(ToggleFullScreen(), D3D_OK);
     EXPECT_EQ(TakeEvents(), (Events{"modify", "acceptable 22", "lost", "reset 400x300"}));
     EXPECT_TRUE(IsWindowed());
