@@ -47,7 +47,7 @@ struct DeviceSettings {
 // Asked once per back-buffer format tried; false makes the framework try the next format.
 using IsDeviceAcceptableCallback = bool (*)(D3DCAPS9* caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
                                             bool windowed, void* userContext);
-// May change the settings before a device is created or reset; false abandons the change (E_ABORT).
+// May change the settings before a device is created or reset; false abandons the change (E_FAIL).
 using ModifyDeviceSettingsCallback = bool (*)(DeviceSettings* settings, void* userContext);
 // After the device was made. A failure releases the device again (destroyed is called).
 using DeviceCreatedCallback = HRESULT (*)(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer,
@@ -92,12 +92,12 @@ void SetHooks(const Hooks& hooks);
 
 // Readies the framework: the Direct3D object and the frame clock. The framework reads no command line:
 // parseCommandLine is accepted and ignored. With showMsgBoxOnError, fatal errors (no window, no acceptable device)
-// also show a message box when a display is available; they are always logged. threadSafe guards the state that
-// the getters read. Calling it again changes only the flags.
+// also show a message box when a display is available; they are always logged. The state that the getters read is
+// always guarded, so threadSafe changes nothing. Calling it again changes only the flags.
 HRESULT Init(bool parseCommandLine = true, bool showMsgBoxOnError = true, bool threadSafe = true);
 
 // Alt+Enter toggles full screen (unless the message procedure switched the mode itself while handling the same
-// key), Escape closes the main window, Pause toggles the time pause.
+// key), Escape closes the main window, Pause toggles the time pause (clearing every nested time pause).
 void SetHotkeyHandling(bool altEnterToToggleFullScreen = true, bool escapeToQuit = true,
                        bool pauseToToggleTimePause = true);
 // In full screen: whether the mouse cursor is shown, and whether it is kept inside the window.
@@ -109,7 +109,7 @@ bool GetShortcutKeysAllowed(bool fullScreen);
 // Makes the main window: window class className (registered with double clicks, the framework's window procedure,
 // the arrow cursor; a class that already exists is reused), caption, system menu, sizing frame and minimise box but
 // no maximise box, the client area of the stored back-buffer size (640 x 480 before any), the title cut to 255
-// characters. Fails when a main window already exists or the window cannot be made (exit code 1 then, when it was 0).
+// characters. Fails when a main window already exists or the window cannot be made.
 HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE instance = nullptr, HICON icon = nullptr,
                      int x = CW_USEDEFAULT, int y = CW_USEDEFAULT);
 
