@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -254,11 +255,10 @@ GLuint Compile(const gl::Functions& gl, GLenum kind, const char* source) {
     return shader;
 }
 
-GLuint Link(const gl::Functions& gl, const char* vertex, const char* fragment) {
-    GLuint vs = Compile(gl, GL_VERTEX_SHADER, vertex);
-    GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, fragment);
+// Links a program from a vertex shader (kept for other programs) and fragment source; 0 on failure.
+GLuint Link(const gl::Functions& gl, GLuint vs, const std::string& fragment) {
+    GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, fragment.c_str());
     if (vs == 0 || fs == 0) {
-        if (vs != 0) gl.DeleteShader(vs);
         if (fs != 0) gl.DeleteShader(fs);
         return 0;
     }
@@ -266,7 +266,7 @@ GLuint Link(const gl::Functions& gl, const char* vertex, const char* fragment) {
     gl.AttachShader(program, vs);
     gl.AttachShader(program, fs);
     gl.LinkProgram(program);
-    gl.DeleteShader(vs);
+    gl.DetachShader(program, vs);
     gl.DeleteShader(fs);
     GLint ok = 0;
     gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -282,11 +282,11 @@ GLuint Link(const gl::Functions& gl, const char* vertex, const char* fragment) {
 
 }  // namespace
 
-struct GlDevice::FixedUniforms {
+struct GlDevice::FixedProgram {
+    GLuint program;
     GLint pretransformed, viewport, worldView, projection, normalMatrix, lighting, normalize, localViewer, hasDiffuse,
         materialFromVertex, material, power, ambient, lightCount, lightType, lightDiffuse, lightSpecular, lightAmbient,
-        lightPosition, lightDirection, lightAttenuation, lightSpot, flat, texture0, texture1, textureBound, colorStage,
-        alphaStage, textureFactor, addSpecular, alphaFunc, alphaRef;
+        lightPosition, lightDirection, lightAttenuation, lightSpot, textureFactor, alphaRef;
 };
 
 struct GlDevice::ToonUniforms {
@@ -320,7 +320,8 @@ GlDevice::~GlDevice() {
     gl_.DeleteFramebuffers(1, &drawFramebuffer_);
     gl_.DeleteFramebuffers(1, &readFramebuffer_);
     gl_.DeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
-    gl_.DeleteProgram(fixedProgram_);
+    for (auto& entry : fixedPrograms_) gl_.DeleteProgram(entry.second->program);
+    gl_.DeleteShader(fixedVertexShader_);
     gl_.DeleteProgram(toonProgram_);
 }
 
@@ -331,49 +332,14 @@ bool GlDevice::InitGl() {
     }
     if (!gl_.Load(&LoadThroughWindow, window_)) return false;
     cache_ = std::make_unique<gl::StateCache>(gl_);
-    fixedProgram_ = Link(gl_, kFixedVertexSource, kFixedFragmentSource);
-    toonProgram_ = Link(gl_, kToonVertexSource, kToonFragmentSource);
-    if (fixedProgram_ == 0 || toonProgram_ == 0) return false;
-
-    auto u = [this](GLuint program, const char* name) { return gl_.GetUniformLocation(program, name); };
-    fixed_.reset(new FixedUniforms{u(fixedProgram_, "uPretransformed"),
-                                   u(fixedProgram_, "uViewport"),
-                                   u(fixedProgram_, "uWorldView"),
-                                   u(fixedProgram_, "uProjection"),
-                                   u(fixedProgram_, "uNormalMatrix"),
-                                   u(fixedProgram_, "uLighting"),
-                                   u(fixedProgram_, "uNormalize"),
-                                   u(fixedProgram_, "uLocalViewer"),
-                                   u(fixedProgram_, "uHasDiffuse"),
-                                   u(fixedProgram_, "uMaterialFromVertex"),
-                                   u(fixedProgram_, "uMaterial"),
-                                   u(fixedProgram_, "uPower"),
-                                   u(fixedProgram_, "uAmbient"),
-                                   u(fixedProgram_, "uLightCount"),
-                                   u(fixedProgram_, "uLightType"),
-                                   u(fixedProgram_, "uLightDiffuse"),
-                                   u(fixedProgram_, "uLightSpecular"),
-                                   u(fixedProgram_, "uLightAmbient"),
-                                   u(fixedProgram_, "uLightPosition"),
-                                   u(fixedProgram_, "uLightDirection"),
-                                   u(fixedProgram_, "uLightAttenuation"),
-                                   u(fixedProgram_, "uLightSpot"),
-                                   u(fixedProgram_, "uFlat"),
-                                   u(fixedProgram_, "uTexture0"),
-                                   u(fixedProgram_, "uTexture1"),
-                                   u(fixedProgram_, "uTextureBound"),
-                                   u(fixedProgram_, "uColorStage"),
-                                   u(fixedProgram_, "uAlphaStage"),
-                                   u(fixedProgram_, "uTextureFactor"),
-                                   u(fixedProgram_, "uAddSpecular"),
-                                   u(fixedProgram_, "uAlphaFunc"),
-                                   u(fixedProgram_, "uAlphaRef")});
-    toon_.reset(new ToonUniforms{u(toonProgram_, "uVertexConstant"), u(toonProgram_, "uViewport"),
-                                 u(toonProgram_, "uNormalCube"), u(toonProgram_, "uRamp"), u(toonProgram_, "uSurface"),
-                                 u(toonProgram_, "uBound"), u(toonProgram_, "uPixelConstant")});
-    cache_->UseProgram(fixedProgram_);
-    gl_.Uniform1i(fixed_->texture0, 0);
-    gl_.Uniform1i(fixed_->texture1, 1);
+    fixedVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, kFixedVertexSource);
+    const GLuint toonVertex = Compile(gl_, GL_VERTEX_SHADER, kToonVertexSource);
+    toonProgram_ = Link(gl_, toonVertex, kToonFragmentSource);
+    if (toonVertex != 0) gl_.DeleteShader(toonVertex);
+    if (fixedVertexShader_ == 0 || toonProgram_ == 0) return false;
+    auto u = [this](const char* name) { return gl_.GetUniformLocation(toonProgram_, name); };
+    toon_.reset(new ToonUniforms{u("uVertexConstant"), u("uViewport"), u("uNormalCube"), u("uRamp"), u("uSurface"),
+                                 u("uBound"), u("uPixelConstant")});
     cache_->UseProgram(toonProgram_);
     gl_.Uniform1i(toon_->normalCube, 0);
     gl_.Uniform1i(toon_->ramp, 2);
@@ -694,16 +660,86 @@ bool GlDevice::BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarg
     return true;
 }
 
+GlDevice::FixedProgram* GlDevice::FixedProgramFor(const FixedKey& key) {
+    auto found = fixedPrograms_.find(key);
+    if (found != fixedPrograms_.end()) return found->second.get();
+    char constants[1024];
+    std::snprintf(constants, sizeof constants,
+                  "#version 330 core\n"
+                  "const bool kFlat = %s;\n"
+                  "const bool kAddSpecular = %s;\n"
+                  "const int kAlphaFunc = %d;\n"
+                  "const bool kTextureBound[2] = bool[2](%s, %s);\n"
+                  "const bool kNearest[2] = bool[2](%s, %s);\n"
+                  "const ivec3 kColorStage[2] = ivec3[2](ivec3(%d, %d, %d), ivec3(%d, %d, %d));\n"
+                  "const ivec3 kAlphaStage[2] = ivec3[2](ivec3(%d, %d, %d), ivec3(%d, %d, %d));\n",
+                  key[0] ? "true" : "false", key[1] ? "true" : "false", key[2], key[3] ? "true" : "false",
+                  key[4] ? "true" : "false", key[17] ? "true" : "false", key[18] ? "true" : "false", key[5], key[6],
+                  key[7], key[8], key[9], key[10], key[11], key[12], key[13], key[14], key[15], key[16]);
+    const GLuint program = Link(gl_, fixedVertexShader_, std::string(constants) + kFixedFragmentSource);
+    if (program == 0) return nullptr;
+    auto u = [&](const char* name) { return gl_.GetUniformLocation(program, name); };
+    auto entry = std::make_unique<FixedProgram>(FixedProgram{program,
+                                                             u("uPretransformed"),
+                                                             u("uViewport"),
+                                                             u("uWorldView"),
+                                                             u("uProjection"),
+                                                             u("uNormalMatrix"),
+                                                             u("uLighting"),
+                                                             u("uNormalize"),
+                                                             u("uLocalViewer"),
+                                                             u("uHasDiffuse"),
+                                                             u("uMaterialFromVertex"),
+                                                             u("uMaterial"),
+                                                             u("uPower"),
+                                                             u("uAmbient"),
+                                                             u("uLightCount"),
+                                                             u("uLightType"),
+                                                             u("uLightDiffuse"),
+                                                             u("uLightSpecular"),
+                                                             u("uLightAmbient"),
+                                                             u("uLightPosition"),
+                                                             u("uLightDirection"),
+                                                             u("uLightAttenuation"),
+                                                             u("uLightSpot"),
+                                                             u("uTextureFactor"),
+                                                             u("uAlphaRef")});
+    cache_->UseProgram(program);
+    gl_.Uniform1i(u("uTexture0"), 0);
+    gl_.Uniform1i(u("uTexture1"), 1);
+    return fixedPrograms_.emplace(key, std::move(entry)).first->second.get();
+}
+
 void GlDevice::SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDiffuse) {
     const auto& rs = renderStates_;
-    const FixedUniforms& u = *fixed_;
-    cache_->UseProgram(fixedProgram_);
+    const bool lighting = !pretransformed && rs[D3DRS_LIGHTING] != 0;
+    FixedKey key{};
+    key[0] = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    key[1] = lighting && rs[D3DRS_SPECULARENABLE] != 0;
+    key[2] = rs[D3DRS_ALPHATESTENABLE] != 0
+                 ? static_cast<GLint>(std::clamp<std::uint32_t>(rs[D3DRS_ALPHAFUNC], D3DCMP_NEVER, D3DCMP_ALWAYS))
+                 : 0;
+    for (std::uint32_t stage = 0; stage < 2; ++stage) {
+        const auto& ss = stageStates_[stage];
+        key[3 + stage] = BindStageTexture(static_cast<int>(stage), stage, GL_TEXTURE_2D);
+        key[17 + stage] = samplerStates_[stage][D3DSAMP_MAGFILTER] == D3DTEXF_POINT &&
+                          samplerStates_[stage][D3DSAMP_MINFILTER] == D3DTEXF_POINT;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const std::uint32_t color[3] = {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2]};
+            const std::uint32_t alpha[3] = {ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2]};
+            key[5 + stage * 3 + i] = static_cast<GLint>(color[i] & 0xFF);
+            key[11 + stage * 3 + i] = static_cast<GLint>(alpha[i] & 0xFF);
+        }
+    }
+    FixedProgram* program = FixedProgramFor(key);
+    if (program == nullptr) return;
+    const FixedProgram& u = *program;
+    cache_->UseProgram(u.program);
     gl_.Uniform1i(u.pretransformed, pretransformed);
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
     gl_.Uniform4fv(u.viewport, 1, viewport);
     gl_.Uniform1i(u.hasDiffuse, hasDiffuse);
-    const bool lighting = !pretransformed && rs[D3DRS_LIGHTING] != 0;
     gl_.Uniform1i(u.lighting, lighting);
     if (!pretransformed) {
         const D3DMATRIX worldView = Multiply(world_, view_);
@@ -769,28 +805,9 @@ void GlDevice::SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDi
             }
         }
     }
-    gl_.Uniform1i(u.flat, rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT);
-    GLint bound[2], colorStage[6], alphaStage[6];
-    for (std::uint32_t stage = 0; stage < 2; ++stage) {
-        const auto& ss = stageStates_[stage];
-        bound[stage] = BindStageTexture(static_cast<int>(stage), stage, GL_TEXTURE_2D);
-        colorStage[stage * 3] = static_cast<GLint>(ss[D3DTSS_COLOROP]);
-        colorStage[stage * 3 + 1] = static_cast<GLint>(ss[D3DTSS_COLORARG1]);
-        colorStage[stage * 3 + 2] = static_cast<GLint>(ss[D3DTSS_COLORARG2]);
-        alphaStage[stage * 3] = static_cast<GLint>(ss[D3DTSS_ALPHAOP]);
-        alphaStage[stage * 3 + 1] = static_cast<GLint>(ss[D3DTSS_ALPHAARG1]);
-        alphaStage[stage * 3 + 2] = static_cast<GLint>(ss[D3DTSS_ALPHAARG2]);
-    }
-    gl_.Uniform1iv(u.textureBound, 2, bound);
-    gl_.Uniform3iv(u.colorStage, 2, colorStage);
-    gl_.Uniform3iv(u.alphaStage, 2, alphaStage);
     float factor[4];
     ColorToFloats(rs[D3DRS_TEXTUREFACTOR], factor);
     gl_.Uniform4fv(u.textureFactor, 1, factor);
-    gl_.Uniform1i(u.addSpecular, lighting && rs[D3DRS_SPECULARENABLE] != 0);
-    const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
-    gl_.Uniform1i(u.alphaFunc,
-                  alphaTest ? static_cast<GLint>(std::clamp<std::uint32_t>(rs[D3DRS_ALPHAFUNC], 1, 8)) : 0);
     gl_.Uniform1f(u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
 }
 

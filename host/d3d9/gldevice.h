@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 
 #include "host/d3d9/devicebase.h"
@@ -19,8 +20,10 @@ public:
                             HRESULT* result);
 
 private:
-    struct FixedUniforms;
+    struct FixedProgram;
     struct ToonUniforms;
+    // Stage settings a fixed-function fragment program is compiled for.
+    using FixedKey = std::array<GLint, 19>;
     struct Attachment {
         std::uint32_t renderbuffer = 0, texture = 0, level = 0, face = 0;
         GLenum target = 0;
@@ -62,8 +65,10 @@ private:
     std::array<GLuint, kStages> samplers_{};
     std::array<std::array<std::uint32_t, kSamplerStateCount>, kStages> appliedSamplers_{};
     std::array<bool, kStages> samplerValid_{};
-    GLuint fixedProgram_ = 0, toonProgram_ = 0;
-    std::unique_ptr<FixedUniforms> fixed_;
+    FixedProgram* FixedProgramFor(const FixedKey& key);
+
+    GLuint fixedVertexShader_ = 0, toonProgram_ = 0;
+    std::map<FixedKey, std::unique_ptr<FixedProgram>> fixedPrograms_;
     std::unique_ptr<ToonUniforms> toon_;
     Attachment attachedColor_, attachedDepth_;
     bool depthHasStencil_ = false;

@@ -3,9 +3,8 @@
 namespace host {
 
 const char* const kFixedVertexSource = R"(#version 330 core
-// Pixel centres on integers: half a pixel, less one sub-pixel step, so that a pixel whose centre lies on a left
-// or top edge is drawn and one on a right or bottom edge is not, and texels are sampled inside their own cell.
-const float kCentreShift = 0.5 - 1.0 / 256.0;
+// Pixel centres on integers: Direct3D's pixel (x, y) is GL's window point (x + 0.5, y + 0.5).
+const float kCentreShift = 0.5;
 
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -112,22 +111,15 @@ void main() {
 }
 )";
 
-const char* const kFixedFragmentSource = R"(#version 330 core
-in vec4 vDiffuse;
+const char* const kFixedFragmentSource = R"(in vec4 vDiffuse;
 flat in vec4 vDiffuseFlat;
 in vec4 vSpecular;
 flat in vec4 vSpecularFlat;
 in vec2 vTexCoord;
 
-uniform bool uFlat;
 uniform sampler2D uTexture0;
 uniform sampler2D uTexture1;
-uniform bool uTextureBound[2];
-uniform ivec3 uColorStage[2];  // operation, argument 1, argument 2
-uniform ivec3 uAlphaStage[2];
 uniform vec4 uTextureFactor;
-uniform bool uAddSpecular;
-uniform int uAlphaFunc;        // 0 = no alpha test, else the comparison
 uniform float uAlphaRef;       // 0..255
 
 out vec4 fragColor;
@@ -155,9 +147,15 @@ vec4 Op(int op, vec4 a, vec4 b) {
     return a * b;
 }
 
+// Point sampling exactly on a texel boundary takes the texel to the right and below, as the platform does;
+// a 1/256-texel nudge keeps interpolation error from landing on the texel before.
+vec2 Nearest(int s, vec2 uv, ivec2 size) {
+    return kNearest[s] ? uv + vec2(1.0 / 256.0) / vec2(size) : uv;
+}
+
 vec4 Stage(int s, vec4 current, vec4 diffuse, vec4 tex, vec4 specular) {
-    ivec3 c = uColorStage[s];
-    ivec3 a = uAlphaStage[s];
+    ivec3 c = kColorStage[s];
+    ivec3 a = kAlphaStage[s];
     vec3 rgb = Op(c.x, Arg(c.y, diffuse, current, tex, specular), Arg(c.z, diffuse, current, tex, specular)).rgb;
     float alpha = a.x == 1 ? current.a
                            : Op(a.x, Arg(a.y, diffuse, current, tex, specular),
@@ -166,28 +164,30 @@ vec4 Stage(int s, vec4 current, vec4 diffuse, vec4 tex, vec4 specular) {
 }
 
 void main() {
-    vec4 diffuse = uFlat ? vDiffuseFlat : vDiffuse;
-    vec4 specular = uFlat ? vSpecularFlat : vSpecular;
+    vec4 diffuse = kFlat ? vDiffuseFlat : vDiffuse;
+    vec4 specular = kFlat ? vSpecularFlat : vSpecular;
     vec4 current = diffuse;
-    if (uColorStage[0].x != 1) {
-        vec4 tex = uTextureBound[0] ? texture(uTexture0, vTexCoord) : vec4(1.0);
+    if (kColorStage[0].x != 1) {
+        vec4 tex = kTextureBound[0] ? texture(uTexture0, Nearest(0, vTexCoord, textureSize(uTexture0, 0)))
+                                    : vec4(1.0);
         current = Stage(0, current, diffuse, tex, specular);
-        if (uColorStage[1].x != 1) {
-            tex = uTextureBound[1] ? texture(uTexture1, vTexCoord) : vec4(1.0);
+        if (kColorStage[1].x != 1) {
+            tex = kTextureBound[1] ? texture(uTexture1, Nearest(1, vTexCoord, textureSize(uTexture1, 0)))
+                                   : vec4(1.0);
             current = Stage(1, current, diffuse, tex, specular);
         }
     }
-    if (uAddSpecular) current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);
-    if (uAlphaFunc != 0) {
+    if (kAddSpecular) current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);
+    if (kAlphaFunc != 0) {
         float a = floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5);
         bool pass = true;
-        if (uAlphaFunc == 1) pass = false;
-        else if (uAlphaFunc == 2) pass = a < uAlphaRef;
-        else if (uAlphaFunc == 3) pass = a == uAlphaRef;
-        else if (uAlphaFunc == 4) pass = a <= uAlphaRef;
-        else if (uAlphaFunc == 5) pass = a > uAlphaRef;
-        else if (uAlphaFunc == 6) pass = a != uAlphaRef;
-        else if (uAlphaFunc == 7) pass = a >= uAlphaRef;
+        if (kAlphaFunc == 1) pass = false;
+        else if (kAlphaFunc == 2) pass = a < uAlphaRef;
+        else if (kAlphaFunc == 3) pass = a == uAlphaRef;
+        else if (kAlphaFunc == 4) pass = a <= uAlphaRef;
+        else if (kAlphaFunc == 5) pass = a > uAlphaRef;
+        else if (kAlphaFunc == 6) pass = a != uAlphaRef;
+        else if (kAlphaFunc == 7) pass = a >= uAlphaRef;
         if (!pass) discard;
     }
     fragColor = current;
@@ -195,9 +195,8 @@ void main() {
 )";
 
 const char* const kToonVertexSource = R"(#version 330 core
-// Pixel centres on integers: half a pixel, less one sub-pixel step, so that a pixel whose centre lies on a left
-// or top edge is drawn and one on a right or bottom edge is not, and texels are sampled inside their own cell.
-const float kCentreShift = 0.5 - 1.0 / 256.0;
+// Pixel centres on integers: Direct3D's pixel (x, y) is GL's window point (x + 0.5, y + 0.5).
+const float kCentreShift = 0.5;
 
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;

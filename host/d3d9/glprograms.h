@@ -7,7 +7,11 @@ namespace host {
 // window rows equal Direct3D's rows and nothing is flipped until the back buffer is presented.
 
 // The fixed-function pipeline: transform or pre-transformed pixels, vertex lighting with material, texture stages
-// 0 and 1, specular add, alpha test, flat or Gouraud colours.
+// 0 and 1, specular add, alpha test, flat or Gouraud colours. The fragment part is compiled once per combination of
+// stage settings: its text follows a "#version" line and these constants (the software rasteriser runs a branch on
+// a constant far faster than one on a uniform):
+//   bool kFlat, kAddSpecular; bool kTextureBound[2], kNearest[2] (point sampling); ivec3 kColorStage[2],
+//   kAlphaStage[2] (operation, argument 1, argument 2); int kAlphaFunc (0 = no alpha test, else the comparison).
 extern const char* const kFixedVertexSource;
 extern const char* const kFixedFragmentSource;
 

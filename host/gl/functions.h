@@ -81,6 +81,7 @@ namespace host::gl {
     X(PFNGLCREATEPROGRAMPROC, CreateProgram)                       \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                       \
     X(PFNGLATTACHSHADERPROC, AttachShader)                         \
+    X(PFNGLDETACHSHADERPROC, DetachShader)                         \
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                           \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                         \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)               \

@@ -62,7 +62,6 @@ private:
     std::array<GLuint, kUnits> samplers_{};
     GLuint drawFramebuffer_ = 0;
     GLuint arrayBuffer_ = 0;
-    bool valid_ = false;
 };
 
 }  // namespace host::gl

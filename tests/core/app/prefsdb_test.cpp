@@ -438,7 +438,8 @@ TEST_F(PrefsDBTest, TwoProcessesCommittingAtOnceKeepEveryCommit) {
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
         children[c] = Spawn([&, c] {
-            TPrefsDB db(true, Path());
+            // A generous busy time-out: on a loaded machine one writer can hold the lock for seconds.
+            TPrefsDB db(true, Path(), 60000);
             for (int i = 0; i < kCommits; ++i) {
                 db.SetInt(TString::Format("p%d_%d", c, i), i, c, false);
                 db.SetInt("shared", i, TPrefsDB::kGlobal, true);

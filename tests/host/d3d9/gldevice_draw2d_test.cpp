@@ -283,5 +283,86 @@ TEST_F(Draw2dTest, RenderTargetTextureReadsBackAndDrawsUpright) {
     target->Release();
 }
 
+std::uint32_t Checker(int x, int y) { return ((x + y) & 1) != 0 ? 0xFFFFFFFFu : 0xFF000000u; }
+
+TEST_F(Draw2dTest, AddressModesAndFiltersSampleAsThePlatformDoes) {
+    // A 2x2 checker drawn over 8x8 pixels with texture coordinates 0..2: each texel covers 2x2 pixels.
+    IDirect3DTexture9* texture = MakeTexture(2, 2, Checker);
+    struct Case {
+        std::uint32_t address;
+        std::uint32_t atColumn4, atColumn6;  // the second repeat: texels 0, 1 (wrap), 1, 0 (mirror) or 1, 1 (clamp)
+    };
+    for (Case c : {Case{D3DTADDRESS_WRAP, 0xFF000000u, 0xFFFFFFFFu}, Case{D3DTADDRESS_MIRROR, 0xFFFFFFFFu, 0xFF000000u},
+                   Case{D3DTADDRESS_CLAMP, 0xFFFFFFFFu, 0xFFFFFFFFu}}) {
+        SCOPED_TRACE(c.address);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetTexture(0, texture);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+        PixelVertex quad[4];
+        MakeQuad(quad, 0, 0, 8, 8);
+        for (auto& v : quad) {
+            v.u *= 2.0f;
+            v.v *= 2.0f;
+        }
+        device_->SetFVF(kPixelFvf);
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex));
+        device_->EndScene();
+        auto pixels = ReadTarget();
+        EXPECT_EQ(Pixel(pixels, 1, 0), 0xFF000000u);
+        EXPECT_EQ(Pixel(pixels, 2, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel(pixels, 4, 1), c.atColumn4);
+        EXPECT_EQ(Pixel(pixels, 6, 1), c.atColumn6);
+    }
+    // Linear filtering between texel centres blends the neighbours.
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    // Pixel 1 samples u = 0.5 (between texel 0 and 1) on a 4-pixel quad showing half a texel on each side.
+    PixelVertex quad[4];
+    MakeQuad(quad, 0, 0, 4, 1);
+    for (auto& v : quad) v.v = 0.25f;
+    device_->SetFVF(kPixelFvf);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex));
+    device_->SetTexture(0, nullptr);
+    device_->EndScene();
+    auto pixels = ReadTarget();
+    EXPECT_TRUE(ColorNear(Pixel(pixels, 2, 0), 0xFF808080u, 3));
+    texture->Release();
+}
+
+TEST_F(Draw2dTest, RenderTargetWithItsOwnDepthSurfaceTestsDepth) {
+    IDirect3DTexture9* target = UseTextureTarget(256, 256);  // larger than the automatic depth buffer
+    IDirect3DSurface9* savedDepth = nullptr;
+    ASSERT_EQ(device_->GetDepthStencilSurface(&savedDepth), D3D_OK);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilSurface(256, 256, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, true, &depth, nullptr),
+              D3D_OK);
+    device_->SetDepthStencilSurface(depth);
+    depth->Release();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    PixelVertex near[4], far[4];
+    MakeQuad(near, 150, 150, 250, 250, 0xFFFF0000u);
+    MakeQuad(far, 140, 140, 250, 250, 0xFF00FF00u);
+    for (auto& v : near) v.z = 0.2f;
+    for (auto& v : far) v.z = 0.8f;
+    device_->SetFVF(kPixelFvf);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, near, sizeof(PixelVertex));
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, far, sizeof(PixelVertex));
+    device_->EndScene();
+    auto pixels = ReadTarget();
+    EXPECT_EQ(Pixel(pixels, 200, 200), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 145, 200), 0xFF00FF00u);
+    device_->SetDepthStencilSurface(savedDepth);
+    savedDepth->Release();
+    UseBackBuffer();
+    target->Release();
+}
+
 }  // namespace
 }  // namespace host::testing

@@ -379,6 +379,41 @@ TEST_F(RecordingDeviceTest, LightsGetDefaultsAndAtMostEightAreOn) {
     EXPECT_EQ(device_->LightEnable(20, true), D3DERR_INVALIDCALL);
 }
 
+TEST_F(RecordingDeviceTest, DepthReadBackAndCursorArgumentsAreChecked) {
+    ASSERT_EQ(device_->SetDepthStencilSurface(nullptr), D3D_OK);
+    IDirect3DSurface9* depth = nullptr;
+    EXPECT_EQ(device_->GetDepthStencilSurface(&depth), D3DERR_NOTFOUND);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+
+    IDirect3DSurface9* back = nullptr;
+    device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    IDirect3DSurface9* small = nullptr;
+    device_->CreateOffscreenPlainSurface(32, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &small, nullptr);
+    EXPECT_EQ(device_->GetRenderTargetData(back, small), D3DERR_INVALIDCALL);  // size differs
+    IDirect3DSurface9* copy = nullptr;
+    device_->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    EXPECT_EQ(device_->GetRenderTargetData(back, copy), D3D_OK);
+    EXPECT_EQ(device_->GetRenderTargetData(copy, back), D3DERR_INVALIDCALL);  // wrong way round
+
+    // The cursor image must be 32-bit with alpha and its hot spot inside.
+    EXPECT_EQ(device_->SetCursorProperties(0, 0, small), D3DERR_INVALIDCALL);
+    IDirect3DTexture9* cursor = nullptr;
+    device_->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cursor, nullptr);
+    IDirect3DSurface9* image = nullptr;
+    cursor->GetSurfaceLevel(0, &image);
+    EXPECT_EQ(device_->SetCursorProperties(32, 0, image), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->SetCursorProperties(3, 4, image), D3D_OK);
+    device_->SetCursorPosition(10, 12, 0);
+    EXPECT_EQ(device_->CursorX(), 10);
+    EXPECT_EQ(device_->CursorY(), 12);
+    image->Release();
+    cursor->Release();
+    copy->Release();
+    small->Release();
+    back->Release();
+}
+
 TEST(Direct3DObject, FormatSupportAndDescriptionAreWhatTheAdapterSays) {
     Direct3D9* d3d = Direct3DCreate9();
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), D3D_OK);
@@ -388,10 +423,10 @@ TEST(Direct3DObject, FormatSupportAndDescriptionAreWhatTheAdapterSays) {
     d3d->GetAdapter()->SetSupport(Adapter::Use::kTexture, D3DFMT_A8R8G8B8, false);
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
               D3DERR_NOTAVAILABLE);
-    d3d->GetAdapter()->SetDescription("Example Adapter 9600 XT");
+    d3d->GetAdapter()->SetDescription("Test adapter with a long description");
     D3DADAPTER_IDENTIFIER9 id;
     ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
-    EXPECT_STREQ(id.Description, "Example Adapter 9600 XT");
+    EXPECT_STREQ(id.Description, "Test adapter with a long description");
     EXPECT_EQ(d3d->Release(), 0u);
 }
 

@@ -1,0 +1,659 @@
+#include "core/script/script.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "core/app/settings.h"
+#include "core/base/debuglog.h"
+#include "core/base/mutex.h"
+#include "core/file/file.h"
+
+namespace TS50 {
+
+namespace {
+
+const char kDefaultPackagePath[] = "?.lua;scripts/?.lua;../?.lua;../../?.lua";
+constexpr int kCoroutineStackSize = 50000;
+
+const char kDumpTableSource[] = R"(
+function _Internal_DumpEntry(key, value, indent)
+  local pad = string.rep(" ", indent)
+  if type(value) == "table" then
+    return pad .. tostring(key) .. " -> {\n" .. _Internal_DumpTable(value, indent + 2) .. pad .. "}\n"
+  end
+  return pad .. tostring(key) .. " -> " .. tostring(value) .. "\n"
+end
+function _Internal_DumpTable(t, indent)
+  if indent > 10 then return string.rep(" ", indent) .. "...\n" end
+  local parts = {}
+  table.foreach(t, function(k, v) parts[#parts + 1] = _Internal_DumpEntry(k, v, indent) end)
+  return table.concat(parts)
+end
+function Dumptable(t)
+  DebugOut("Dump Table: \n" .. _Internal_DumpTable(t, 2))
+end
+DumpTable = Dumptable
+)";
+
+const char kGetClosureSource[] = R"(
+function GetClosure(f, ...)
+  local n = select("#", ...)
+  local args = {...}
+  return function() return f(unpack(args, 1, n)) end
+end
+)";
+
+// Any Lua value as log text.
+TString DescribeValue(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+        case LUA_TSTRING:
+        case LUA_TNUMBER:
+            return LuaToString(L, index);
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, index) ? "true" : "false";
+        default:
+            return lua_typename(L, lua_type(L, index));
+    }
+}
+
+// "_ALERT": the message handler of every protected call of the host.
+int LuaAlert(lua_State* L) {
+    const int top = lua_gettop(L);
+    DebugOut(TString::Format("Lua error: %s", top > 0 ? DescribeValue(L, top) : TString("nil")));
+    return 0;
+}
+
+// Pushes the global "_ALERT", or the native reporter when a script has replaced it by something not callable.
+void PushAlert(lua_State* L) {
+    lua_getglobal(L, "_ALERT");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushcfunction(L, LuaAlert);
+    }
+}
+
+// "DebugOut": script trace output goes nowhere unless the console redirects it.
+void DiscardDebugOut(TString) {}
+
+// "toparams": t[1] .. t[#t].
+int ToParams(lua_State* L) {
+    if (!lua_istable(L, 1)) return 0;
+    const int count = static_cast<int>(lua_objlen(L, 1));
+    luaL_checkstack(L, count, "toparams: table too long");
+    for (int i = 1; i <= count; ++i) lua_rawgeti(L, 1, i);
+    return count;
+}
+
+// Reads a whole file through the file layer.
+bool ReadWholeFile(const TString& name, std::string& out) {
+    TFile file;
+    if (!file.Open(name, kFileRead)) return false;
+    out.resize(file.Size());
+    out.resize(file.Read(out.data(), static_cast<std::uint32_t>(out.size())));
+    return true;
+}
+
+// Lua's "loadfile" over the file layer.
+int FileLayerLoadFile(lua_State* L) {
+    const TString name = LuaToString(L, 1);
+    if (LoadLuaSourceFile(L, name) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// Lua's "dofile" over the file layer.
+int FileLayerDoFile(lua_State* L) {
+    const TString name = LuaToString(L, 1);
+    lua_settop(L, 1);
+    if (LoadLuaSourceFile(L, name) != 0) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+// The searcher of Lua modules for "require": every "?" pattern of package.path through the file layer.
+int FileLayerSearcher(lua_State* L) {
+    TString module = LuaToString(L, 1);
+    module.Replace(".", "/", TStringFlags(TStringFlags::kAll));
+    lua_getglobal(L, "package");
+    const TString path = lua_istable(L, -1) ? (lua_getfield(L, -1, "path"), LuaToString(L, -1)) : TString();
+    TString tried;
+    std::int32_t start = 0;
+    while (start <= path.ByteLength()) {
+        std::int32_t end = path.Find(";", TStringFlags(), start);
+        if (end == TString::kNotFound) end = path.Length();
+        TString candidate = path.Substring(start, end - start);
+        start = end + 1;
+        if (candidate.IsEmpty()) continue;
+        candidate.Replace("?", module, TStringFlags(TStringFlags::kAll));
+        if (!FileExists(candidate)) {
+            tried += TString::Format("\n\tno file '%s'", candidate);
+            continue;
+        }
+        if (LoadLuaSourceFile(L, candidate) != 0) {
+            return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1),
+                              candidate.CStr(), lua_tostring(L, -1));
+        }
+        return 1;
+    }
+    LuaPushString(L, tried);
+    return 1;
+}
+
+void InstallFileLayerLoaders(lua_State* L) {
+    TLuaStackGuard guard(L);
+    lua_pushcfunction(L, FileLayerDoFile);
+    lua_setglobal(L, "dofile");
+    lua_pushcfunction(L, FileLayerLoadFile);
+    lua_setglobal(L, "loadfile");
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) return;
+    // Native modules are not loaded from disk: only the preload table and Lua sources through the file layer.
+    lua_pushnil(L);
+    lua_setfield(L, -2, "loadlib");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_getfield(L, -1, "loaders");
+    if (!lua_istable(L, -1)) return;
+    lua_pushcfunction(L, FileLayerSearcher);
+    lua_rawseti(L, -2, 2);
+    for (int i = static_cast<int>(lua_objlen(L, -1)); i > 2; --i) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
+    }
+}
+
+// Runs a built-in helper source; its errors are ignored.
+void RunHelperSource(lua_State* L, const char* source, const char* chunkName) {
+    TLuaStackGuard guard(L);
+    if (luaL_loadbufferx(L, source, std::char_traits<char>::length(source), chunkName, "t") == 0) {
+        lua_pcall(L, 0, 0, 0);
+    }
+}
+
+// The cache of compiled script code by name, holding weak references only. The background asset loader may
+// compile scripts too, hence the lock.
+std::map<std::string, std::weak_ptr<TScriptCode>>& ScriptCodeCache() {
+    static std::map<std::string, std::weak_ptr<TScriptCode>> cache;
+    return cache;
+}
+
+TMutex& ScriptCodeCacheLock() {
+    static TMutex* lock = new TMutex();  // never destroyed: late static destructors may still compile
+    return *lock;
+}
+
+TString StripAssetOptions(const TString& name) {
+    const std::int32_t options = name.FindChar('?');
+    return options == TString::kNotFound ? name : name.Substring(0, options);
+}
+
+std::string CacheKey(const TString& name) {
+    TString key = StripAssetOptions(name);
+    key.ToLower();
+    return key.CStr();
+}
+
+// Logs a coroutine's error with the coroutine's traceback; the error value is popped.
+void LogCoroutineError(lua_State* co) {
+    lua_State* main = LuaMainState(co);
+    TLuaStackGuard guard(main);
+    const TString message = DescribeValue(co, -1);
+    lua_pop(co, 1);
+    luaL_traceback(main, co, message.CStr(), 0);
+    DebugOut(TString::Format("Lua error: %s", LuaToString(main, -1)));
+}
+
+}  // namespace
+
+// --- TScript ---------------------------------------------------------------------------------------------------
+
+TScript::TScript(lua_State* state) : mState(state) {
+    Stop();
+    if (!mState) {
+        mState = luaL_newstate();
+        lua_pushlightuserdata(mState, this);
+        lua_setglobal(mState, "_SCRIPT");
+        if (IsNoJitSet()) DisableLuaJit(mState);
+    }
+    RegisterLuaScript(mState, this);
+    SetUpState();
+}
+
+TScript::TScript(lua_State* coroutine, const TString& packagePath) : mState(coroutine), mPackagePath(packagePath) {
+    Stop();
+}
+
+TScript::~TScript() {
+    DeleteChild();
+    const std::vector<TLuaTable*> tables = std::move(mAttachedTables);
+    for (TLuaTable* table : tables) delete table;
+    for (TLuaBindings* bindings : std::vector<TLuaBindings*>(mBindings)) bindings->ForgetScript();
+    mBindings.clear();
+    if (mState) {
+        lua_gc(mState, LUA_GCCOLLECT, 0);
+        RegisterLuaScript(mState, nullptr);
+        lua_close(mState);
+    }
+}
+
+void TScript::SetUpState() {
+    lua_State* L = mState;
+    const bool noJit = IsNoJitSet();
+    const struct {
+        const char* name;
+        lua_CFunction open;
+    } libraries[] = {{"", luaopen_base},
+                     {LUA_LOADLIBNAME, luaopen_package},
+                     {LUA_TABLIBNAME, luaopen_table},
+                     {LUA_STRLIBNAME, luaopen_string},
+                     {LUA_JITLIBNAME, luaopen_jit}};
+    for (const auto& library : libraries) {
+        if (noJit && library.open == luaopen_jit) continue;
+        lua_pushcfunction(L, library.open);
+        lua_pushstring(L, library.name);
+        lua_call(L, 1, 0);
+    }
+    if (noJit) DisableLuaJit(L);
+    InstallFileLayerLoaders(L);
+
+    lua_pushcfunction(L, LuaAlert);
+    lua_setglobal(L, "_ALERT");
+    mOwnBindings.Bind(*this, "DebugOut", &DiscardDebugOut);
+    mOwnBindings.Bind(*this, "toparams", &ToParams);
+    RunHelperSource(L, kDumpTableSource, "DumpTable");
+    RunHelperSource(L, kGetClosureSource, "GetClosure");
+    SetPackagePath(GetDefaultPackagePath());
+}
+
+TScript& TScript::Root() {
+    TScript* root = LuaScriptOf(mState);
+    return root ? *root : *this;
+}
+
+lua_State* TScript::GetLuaState() const {
+    if (mChild && lua_status(mChild->mState) != LUA_YIELD) return mChild->GetLuaState();
+    return mState;
+}
+
+bool TScript::IsYielded() const {
+    const TScript* inner = this;
+    while (inner->mChild) inner = inner->mChild.get();
+    return lua_status(inner->mState) == LUA_YIELD;
+}
+
+void TScript::DeleteChild() {
+    if (!mChild) return;
+    if (mChild->mRunning) {
+        DebugOut("TScript: the running coroutine cannot be deleted from inside itself");
+        return;
+    }
+    mChild.reset();
+}
+
+bool TScript::InjectFunction() {
+    lua_pop(GetLuaState(), 1);
+    return false;
+}
+
+int TScript::RunFunction(int argCount, int resultCount) {
+    lua_State* s = GetLuaState();
+    DeleteAttachedTables();
+    if (IsYielded() && resultCount <= 1) {
+        // Nothing may run inside the suspended coroutine: pack function and arguments into one closure and offer
+        // it to the script first.
+        const int base = lua_gettop(s) - argCount;
+        lua_getglobal(s, "GetClosure");
+        lua_insert(s, base);
+        PushAlert(s);
+        lua_insert(s, base);
+        const int status = lua_pcall(s, argCount + 1, 1, base);
+        lua_remove(s, base);
+        if (status != 0) return status;
+        TLuaFunction closure(s);
+        closure.PushOn(GetLuaState());
+        if (InjectFunction()) return 0;
+        s = GetLuaState();
+        closure.PushOn(s);
+        argCount = 0;
+    }
+
+    TScript& root = Root();
+    const int base = lua_gettop(s) - argCount;
+    PushAlert(s);
+    lua_insert(s, base);
+    ++root.mEntryDepth;
+    const int status = lua_pcall(s, argCount, resultCount, base);
+    --root.mEntryDepth;
+    lua_remove(s, base);
+    if (status != 0) {
+        if (resultCount > 1) {
+            DebugOut(TString::Format("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
+                                     resultCount, status));
+        }
+        return status;
+    }
+    if (!IsYielded() && resultCount == 1 && lua_isfunction(s, -1)) StartCoroutine(s);
+    return 0;
+}
+
+void TScript::StartCoroutine(lua_State* s) {
+    if (GetTimePastDue() == -1) SetPeriod(0, kFromNow);
+    if (mChild && mChild->mRunning) {
+        DebugOut("TScript: a coroutine is running; the function it returned is not started");
+        lua_pop(s, 1);
+        return;
+    }
+    DeleteChild();
+    if (IsThread()) return;
+    mChild.reset(NewThread(IsNoJitSet() ? -1 : kCoroutineStackSize));
+    lua_xmove(s, mChild->mState, 1);
+    Resume(0);
+}
+
+int TScript::Resume(int argCount) {
+    DeleteAttachedTables();
+    if (!mChild) return 0;
+    if (mChild->mRunning) {
+        DebugOut("TScript::Resume: the coroutine is already running");
+        return LUA_ERRRUN;
+    }
+    // Values for a suspended coroutine were pushed where GetLuaState pointed: on this script's own state.
+    if (argCount > 0 && lua_status(mChild->mState) == LUA_YIELD) lua_xmove(mState, mChild->mState, argCount);
+    const int status = mChild->Resume(argCount);
+    if (status != LUA_YIELD) DeleteChild();
+    return status;
+}
+
+int TScript::ResumeOwnState(int argCount) {
+    lua_State* co = mState;
+    const int status = lua_status(co);
+    if (mFinished || (status != LUA_YIELD && lua_gettop(co) - argCount < 1)) return 0;
+    if (status == LUA_YIELD) {
+        // What the last yield handed out is not passed back in.
+        const int stale = lua_gettop(co) - argCount;
+        for (int i = 0; i < stale; ++i) lua_remove(co, 1);
+    }
+    TScript& root = Root();
+    mRunning = true;
+    ++root.mEntryDepth;
+    const int result = lua_resume(co, argCount);
+    --root.mEntryDepth;
+    mRunning = false;
+    if (result == LUA_YIELD) return result;
+    mFinished = true;
+    if (result != 0) LogCoroutineError(co);
+    lua_settop(co, 0);
+    return result;
+}
+
+bool TScript::Step() {
+    const int status = Resume(0);
+    if (status != LUA_YIELD) {
+        Stop();
+        DeleteChild();
+    }
+    if (IsYielded()) return true;
+    Stop();
+    DeleteChild();
+    return true;
+}
+
+TLuaThread* TScript::NewThread(int cStackSize) { return new TLuaThread(mState, cStackSize); }
+
+void TScript::AttachTable(TLuaTable* table) { Root().mAttachedTables.push_back(table); }
+
+void TScript::DeleteAttachedTables() {
+    TScript& root = Root();
+    // Handles attached during an outer call stay valid while that call still runs.
+    if (root.mEntryDepth > 0) return;
+    const std::vector<TLuaTable*> tables = std::move(root.mAttachedTables);
+    root.mAttachedTables.clear();
+    for (TLuaTable* table : tables) delete table;
+}
+
+void TScript::SetPackagePath(const TString& path) {
+    if (path == mPackagePath) return;
+    mPackagePath = path;
+    if (!IsThread()) ApplyPackagePath();
+    if (mChild) mChild->SetPackagePath(path);
+}
+
+void TScript::ApplyPackagePath() {
+    TLuaStackGuard guard(mState);
+    lua_getglobal(mState, "package");
+    if (!lua_istable(mState, -1)) return;
+    LuaPushString(mState, mPackagePath);
+    lua_setfield(mState, -2, "path");
+}
+
+double TScript::PopNumber() {
+    lua_State* L = GetLuaState();
+    const double value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+TString TScript::PopString() {
+    lua_State* L = GetLuaState();
+    const TString value = LuaToString(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+TColor TScript::PopColor() {
+    lua_State* L = GetLuaState();
+    float c[4] = {0, 0, 0, 0};
+    if (lua_istable(L, -1)) {
+        for (int i = 0; i < 4; ++i) {
+            lua_rawgeti(L, -1, i + 1);
+            c[i] = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return TColor(c[0], c[1], c[2], c[3]);
+}
+
+void TScript::SetGlobalString(const TString& name, const TString& value) {
+    lua_State* L = GetLuaState();
+    TLuaStackGuard guard(L);
+    LuaPushString(L, value);
+    lua_setglobal(L, name.CStr());
+}
+
+void TScript::SetGlobalNumber(const TString& name, double value) {
+    lua_State* L = GetLuaState();
+    TLuaStackGuard guard(L);
+    lua_pushnumber(L, value);
+    lua_setglobal(L, name.CStr());
+}
+
+TLuaTable* TScript::GetGlobalTable(const TString& name) {
+    lua_State* L = GetLuaState();
+    TLuaStackGuard guard(L);
+    lua_getglobal(L, name.CStr());
+    if (!lua_istable(L, -1)) return nullptr;
+    return new TLuaTable(L);
+}
+
+bool TScript::RunScript(const TString& name) {
+    lua_State* s = GetLuaState();
+    const int top = lua_gettop(s);
+    if (name.IsEmpty() || !FileExists(name)) return false;
+
+    TString errorText;
+    const std::shared_ptr<TScriptCode> code = LoadScriptCode(name, mPackagePath, &errorText);
+    const TString chunkName = TString("@") + StripAssetOptions(name);
+    bool loaded = false;
+    if (code) {
+        const TString bytes = code->GetCode();
+        loaded = luaL_loadbufferx(s, bytes.CStr(), static_cast<size_t>(code->GetSize()), chunkName.CStr(), "b") == 0;
+    }
+    if (!loaded) {
+        const TString message = errorText.IsNotEmpty() || !code ? errorText : LuaToString(s, -1);
+        lua_settop(s, top);
+        PushAlert(s);
+        LuaPushString(s, message);
+        lua_pcall(s, 1, 0, 0);
+        lua_settop(s, top);
+        return false;
+    }
+    const int status = RunFunction(0, 1);
+    if (status != 0) {
+        DebugOut(TString::Format("Failed to run script %s: %d", name, status));
+        lua_settop(s, top);
+        return false;
+    }
+    if (GetLuaState() == s) lua_settop(s, top);
+    return true;
+}
+
+bool TScript::DoLuaString(const TString& code, int length, int wanted) {
+    lua_State* s = GetLuaState();
+    const int top = lua_gettop(s);
+    const size_t size = length < 0 ? static_cast<size_t>(code.ByteLength())
+                                   : std::min(static_cast<size_t>(length), static_cast<size_t>(code.ByteLength()));
+    const char* phase = "parsing";
+    if (luaL_loadbufferx(s, code.CStr(), size, code.CStr(), "t") == 0) {
+        if (RunFunction(0, wanted == 0 ? 1 : wanted) == 0) {
+            if (wanted == 0) lua_settop(s, top);
+            return true;
+        }
+        phase = "running";
+    }
+    const int type = lua_type(s, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        const TString message = TString::Format("Lua Error: %s\n\twhen %s", LuaToString(s, -1), phase);
+        DebugOut(TString::Format("DoLuaString %s %s", message, code));
+        lua_getglobal(s, "LuaErrorMessage");
+        if (!lua_isnil(s, -1)) {
+            LuaPushString(s, message);
+            if (lua_pcall(s, 1, 0, 0) != 0) {
+                DebugOut(TString::Format("LuaErrorMessage failed: %s", DescribeValue(s, -1)));
+            }
+        }
+    }
+    lua_settop(s, top);
+    return false;
+}
+
+void TScript::AddBindings(TLuaBindings* bindings) {
+    if (std::find(mBindings.begin(), mBindings.end(), bindings) == mBindings.end()) mBindings.push_back(bindings);
+}
+
+void TScript::RemoveBindings(TLuaBindings* bindings) {
+    mBindings.erase(std::remove(mBindings.begin(), mBindings.end(), bindings), mBindings.end());
+}
+
+// --- TLuaThread ------------------------------------------------------------------------------------------------
+
+namespace {
+
+TString PackagePathOf(lua_State* L) {
+    const TScript* root = LuaScriptOf(L);
+    return root ? root->GetPackagePath() : GetDefaultPackagePath();
+}
+
+}  // namespace
+
+TLuaThread::TLuaThread(lua_State* parentState, int /*cStackSize*/)
+    : TScript(lua_newthread(parentState), PackagePathOf(parentState)) {
+    // The new coroutine object sits on the parent's stack; the handle keeps it from the collector.
+    mThreadObject = std::make_unique<TLuaObjectWrapper>(parentState);
+}
+
+TLuaThread::~TLuaThread() {
+    DeleteChild();
+    DeleteAttachedTables();
+    mThreadObject.reset();
+    mState = nullptr;
+}
+
+int TLuaThread::Resume(int argCount) {
+    DeleteAttachedTables();
+    return ResumeOwnState(argCount);
+}
+
+// --- Script code ------------------------------------------------------------------------------------------------
+
+int LoadLuaSourceFile(lua_State* L, const TString& name) {
+    std::string text;
+    if (name.IsEmpty() || !ReadWholeFile(name, text)) {
+        lua_pushstring(L, TString::Format("cannot open %s", name).CStr());
+        return LUA_ERRFILE;
+    }
+    // Compiled chunks are not checked by the runtime: a broken one could crash it.
+    if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+        lua_pushstring(L, TString::Format("%s: precompiled chunks are not loaded, only Lua source", name).CStr());
+        return LUA_ERRSYNTAX;
+    }
+    const TString chunkName = TString("@") + name;
+    return luaL_loadbufferx(L, text.data(), text.size(), chunkName.CStr(), "t");
+}
+
+std::shared_ptr<TScriptCode> LoadScriptCode(const TString& name, const TString& packagePath, TString* errorText) {
+    if (name.IsEmpty()) return nullptr;
+    const std::string key = CacheKey(name);
+    {
+        TMutexLock lock(ScriptCodeCacheLock(), -1);
+        auto& cache = ScriptCodeCache();
+        const auto cached = cache.find(key);
+        if (cached != cache.end()) {
+            if (std::shared_ptr<TScriptCode> code = cached->second.lock()) return code;
+            cache.erase(cached);
+        }
+    }
+
+    lua_State* L = luaL_newstate();
+    if (!L) return nullptr;
+    // string.dump strips the debug information.
+    lua_pushcfunction(L, luaopen_string);
+    lua_pushstring(L, LUA_STRLIBNAME);
+    lua_call(L, 1, 0);
+    (void)packagePath;  // compiling resolves nothing through package.path
+    std::shared_ptr<TScriptCode> result;
+    const TString fileName = StripAssetOptions(name);
+    if (LoadLuaSourceFile(L, fileName) != 0) {
+        if (errorText) *errorText = LuaToString(L, -1);
+    } else {
+        lua_getglobal(L, LUA_STRLIBNAME);
+        lua_getfield(L, -1, "dump");
+        lua_remove(L, -2);
+        lua_insert(L, -2);
+        lua_pushboolean(L, 1);
+        if (lua_pcall(L, 2, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) {
+            size_t size = 0;
+            const char* bytes = lua_tolstring(L, -1, &size);
+            result = std::make_shared<TScriptCode>(TString(bytes, static_cast<std::int32_t>(size)));
+        } else if (errorText) {
+            *errorText = LuaToString(L, -1);
+        }
+    }
+    lua_close(L);
+    if (result) {
+        TMutexLock lock(ScriptCodeCacheLock(), -1);
+        ScriptCodeCache()[key] = result;
+    }
+    return result;
+}
+
+TString GetDefaultPackagePath() { return kDefaultPackagePath; }
+
+bool IsNoJitSet() {
+    static const bool noJit = GetSettingBool("nojit");
+    return noJit;
+}
+
+void DisableLuaJit(lua_State* L) {
+    TLuaStackGuard guard(L);
+    lua_getglobal(L, "jit");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "off");
+        if (lua_isfunction(L, -1) && lua_pcall(L, 0, 0, 0) == 0) return;
+    }
+    luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+}
+
+}  // namespace TS50

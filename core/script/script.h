@@ -1,0 +1,163 @@
+#pragma once
+
+#include <luajit-2.1/lua.hpp>
+#include <memory>
+#include <vector>
+
+#include "core/app/task.h"
+#include "core/base/color.h"
+#include "core/base/rtti.h"
+#include "core/base/tstring.h"
+#include "core/script/luabind.h"
+#include "core/script/luahandle.h"
+
+namespace TS50 {
+
+class TLuaThread;
+
+// The engine's one way to run Lua. A script owns a Lua state with the base (and coroutine), package, table,
+// string and, unless "nojit" is set, jit libraries, and the helper globals "_SCRIPT", "_ALERT", "DebugOut",
+// "toparams", "GetClosure" and "DumpTable". Lua's dofile, loadfile and require read through the engine's file
+// layer and accept source text only. Every call into Lua is protected, with "_ALERT" ("Lua error: %s") as the
+// message handler. A chunk or function that returns a function hands it to the script, which runs it as its
+// coroutine: at once up to its first yield, then once per update pass as a task, until it returns or fails.
+// Main thread only.
+class TScript : public TAnimTask {
+public:
+    // A null state makes a new one; a given state becomes the script's own and is closed with it.
+    explicit TScript(lua_State* state = nullptr);
+    ~TScript() override;
+    TScript(const TScript&) = delete;
+    TScript& operator=(const TScript&) = delete;
+
+    // One tick of the script task: resumes the coroutine; parks the task once it has ended.
+    bool Step() override;
+    // Offered a function (on the stack top of GetLuaState) to run while the coroutine is suspended; true when
+    // taken. The base pops it and answers false.
+    virtual bool InjectFunction();
+    // Resumes the coroutine with argCount values from the stack of GetLuaState: 0 finished, 1 yielded, other
+    // values Lua error codes (logged with a traceback). With no coroutine to resume it does nothing and
+    // answers 0.
+    virtual int Resume(int argCount);
+    virtual bool IsThread() const { return false; }
+
+    // The state that stack operations go to: the running coroutine while one runs (or has just been made),
+    // otherwise the script's own state. A suspended coroutine is never handed out, since nothing may be called
+    // on it.
+    lua_State* GetLuaState() const;
+    // The state the script was made with.
+    lua_State* GetOwnLuaState() const { return mState; }
+
+    // Loads (through the script code cache) and runs a script file; true when it ran without error. A missing
+    // file or an empty name answers false without a log line.
+    bool RunScript(const TString& name);
+    // Compiles and runs a text (length -1: all of it). With wanted 0 nothing stays on the stack, otherwise the
+    // results do. Errors log "DoLuaString <message> <code>" and reach the global "LuaErrorMessage" when the
+    // failed call leaves a message text; an error of LuaErrorMessage itself is logged. True on success.
+    bool DoLuaString(const TString& code, int length = -1, int wanted = 0);
+    // Calls the function below its argCount arguments on GetLuaState, protected; answers the Lua status.
+    int RunFunction(int argCount, int resultCount);
+    // Whether the innermost coroutine is suspended.
+    bool IsYielded() const;
+    // A new coroutine script on the script's own state (the stack size is kept for the interface; coroutines
+    // here grow their stacks as needed).
+    TLuaThread* NewThread(int cStackSize);
+
+    // Table handles made for native code during one call into Lua; deleted at the next outermost entry.
+    void AttachTable(TLuaTable* table);
+    void DeleteAttachedTables();
+
+    // Sets package.path when it differs from the stored path.
+    void SetPackagePath(const TString& path);
+    const TString& GetPackagePath() const { return mPackagePath; }
+
+    // Read the value on the stack top of GetLuaState and pop it.
+    double PopNumber();
+    TString PopString();
+    // Fields 1 to 4 of the table on the top (missing ones 0); the table is popped.
+    TColor PopColor();
+    void SetGlobalString(const TString& name, const TString& value);
+    void SetGlobalNumber(const TString& name, double value);
+    // A new handle owned by the caller when the global is a table, else null.
+    TLuaTable* GetGlobalTable(const TString& name);
+
+protected:
+    // A coroutine script: the state is a coroutine of the parent's state and shares its globals, which are
+    // already set up.
+    TScript(lua_State* coroutine, const TString& packagePath);
+    void DeleteChild();
+    int ResumeOwnState(int argCount);
+
+    lua_State* mState;
+    std::unique_ptr<TScript> mChild;
+    bool mRunning = false;  // inside lua_resume of this script's own state
+
+private:
+    friend class TLuaBindings;
+
+    void SetUpState();
+    TScript& Root();
+    void StartCoroutine(lua_State* s);
+    void ApplyPackagePath();
+    void AddBindings(TLuaBindings* bindings);
+    void RemoveBindings(TLuaBindings* bindings);
+
+    std::vector<TLuaTable*> mAttachedTables;
+    TString mPackagePath;
+    int mEntryDepth = 0;  // nested calls into Lua in progress (kept on the root script)
+    bool mFinished = false;
+    std::vector<TLuaBindings*> mBindings;
+    TLuaBindings mOwnBindings;
+};
+
+// A script whose state is a coroutine of a parent state. The coroutine object is held in the registry while the
+// thread script lives.
+class TLuaThread : public TScript {
+public:
+    TLuaThread(lua_State* parentState, int cStackSize);
+    ~TLuaThread() override;
+
+    bool IsThread() const override { return true; }
+    int Resume(int argCount) override;
+
+private:
+    std::unique_ptr<TLuaObjectWrapper> mThreadObject;
+};
+
+// A compiled Lua chunk: LuaJIT bytecode without debug information, made from a script file.
+class TScriptCode {
+    TS_DECLARE_ROOT_CLASS(TScriptCode)
+
+public:
+    explicit TScriptCode(const TString& code) : mCode(code), mSize(code.ByteLength()) {}
+    virtual ~TScriptCode() = default;
+
+    TString GetCode() const { return mCode; }
+    int GetSize() const { return mSize; }
+
+private:
+    TString mCode;
+    int mSize;
+};
+
+// Compiles the script file (options after "?" dropped) into code, or answers the cached code of that name while
+// it is alive. Empty on failure, with the compiler's message in errorText when given.
+std::shared_ptr<TScriptCode> LoadScriptCode(const TString& name, const TString& packagePath, TString* errorText);
+
+// Loads a source file through the engine's file layer as a function on the stack top (chunk name "@" + name).
+// Binary chunks are refused. On failure answers the Lua error code with the message on the stack top.
+int LoadLuaSourceFile(lua_State* L, const TString& name);
+
+// "?.lua;scripts/?.lua;../?.lua;../../?.lua"
+TString GetDefaultPackagePath();
+// The setting "nojit", read at the first call and kept for the run.
+bool IsNoJitSet();
+// Switches the JIT compiler off for the whole Lua instance.
+void DisableLuaJit(lua_State* L);
+
+// The script that made the Lua instance of L (kept in the registry, out of reach of scripts); null when none.
+TScript* LuaScriptOf(lua_State* L);
+// Records the script of a Lua instance; null forgets it.
+void RegisterLuaScript(lua_State* mainState, TScript* script);
+
+}  // namespace TS50

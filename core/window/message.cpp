@@ -1,0 +1,139 @@
+#include "core/window/message.h"
+
+#include <cstring>
+#include <map>
+
+#include "core/base/debuglog.h"
+
+namespace TS50 {
+
+namespace {
+
+const char* const kMessageMetatable = "vtMessageMetatable";
+
+// Main thread only, like every window.
+struct TWindowRegistry {
+    std::map<TWindowId, TWindow*> byId;
+    std::map<const TWindow*, TWindowId> byWindow;
+    TWindowId lastId = kNoWindowId;
+};
+
+TWindowRegistry& Registry() {
+    static TWindowRegistry registry;
+    return registry;
+}
+
+int MessageGc(lua_State* L) {
+    auto* slot = static_cast<TMessage**>(lua_touserdata(L, 1));
+    if (slot && *slot) {
+        delete *slot;
+        *slot = nullptr;
+    }
+    return 0;
+}
+
+int MessageIndex(lua_State* L) {
+    TMessage* message = ToMessage(L, 1);
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "";
+    if (message && std::strcmp(key, "type") == 0) {
+        lua_pushnumber(L, message->GetKind());
+    } else if (message && std::strcmp(key, "name") == 0) {
+        LuaPushString(L, message->GetName());
+    } else {
+        lua_pushnil(L);
+    }
+    return 1;
+}
+
+void PushMessageMetatable(lua_State* L) {
+    if (luaL_newmetatable(L, kMessageMetatable)) {
+        lua_pushcfunction(L, MessageGc);
+        lua_setfield(L, -2, "__gc");
+        lua_pushcfunction(L, MessageIndex);
+        lua_setfield(L, -2, "__index");
+    }
+}
+
+}  // namespace
+
+TWindowId RegisterMessageWindow(TWindow* window) {
+    if (!window) return kNoWindowId;
+    TWindowRegistry& r = Registry();
+    UnregisterMessageWindow(window);
+    const TWindowId id = ++r.lastId;
+    r.byId[id] = window;
+    r.byWindow[window] = id;
+    return id;
+}
+
+void UnregisterMessageWindow(TWindow* window) {
+    TWindowRegistry& r = Registry();
+    const auto found = r.byWindow.find(window);
+    if (found == r.byWindow.end()) return;
+    r.byId.erase(found->second);
+    r.byWindow.erase(found);
+}
+
+TWindow* FindMessageWindow(TWindowId id) {
+    const TWindowRegistry& r = Registry();
+    const auto found = r.byId.find(id);
+    return found == r.byId.end() ? nullptr : found->second;
+}
+
+TWindowId GetMessageWindowId(const TWindow* window) {
+    const TWindowRegistry& r = Registry();
+    const auto found = r.byWindow.find(window);
+    return found == r.byWindow.end() ? kNoWindowId : found->second;
+}
+
+TMessage* TMessage::CreateEmpty() { return new TMessage(kGeneric, TString()); }
+
+TMessage::TMessage(std::int32_t kind, const TString& name, TWindow* window)
+    : mKind(kind), mName(name), mWindowId(GetMessageWindowId(window)) {}
+
+TMessage::~TMessage() = default;
+
+TWindow* TMessage::GetWindow() const { return mWindowId == kNoWindowId ? nullptr : FindMessageWindow(mWindowId); }
+
+bool TMessage::IsWindowGone() const { return mWindowId != kNoWindowId && !FindMessageWindow(mWindowId); }
+
+TLuaMessageWrapper::TLuaMessageWrapper(lua_State* L) : TMessage(kGeneric, TString()), mLuaObject(L) {
+    TLuaStackGuard guard(L);
+    mLuaObject.PushOn(L);
+    if (const TMessage* source = ToMessage(L, -1)) {
+        mKind = source->GetKind();
+        mName = source->GetName();
+        mWindowId = source->GetWindowId();
+    } else {
+        DebugOut("TLuaMessageWrapper: the value is not a message object");
+    }
+}
+
+TLuaMessageWrapper::~TLuaMessageWrapper() = default;
+
+void PushMessage(lua_State* L, TMessage* message) {
+    if (!message) {
+        lua_pushnil(L);
+        return;
+    }
+    if (auto* wrapper = CheckedCast<TLuaMessageWrapper>(message)) {
+        wrapper->PushLuaObject(L);
+        delete wrapper;
+        return;
+    }
+    auto* slot = static_cast<TMessage**>(lua_newuserdata(L, sizeof(TMessage*)));
+    *slot = message;
+    PushMessageMetatable(L);
+    lua_setmetatable(L, -2);
+}
+
+TMessage* ToMessage(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    luaL_getmetatable(L, kMessageMetatable);
+    const bool isMessage = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    if (!isMessage) return nullptr;
+    return *static_cast<TMessage**>(lua_touserdata(L, index));
+}
+
+}  // namespace TS50

@@ -1,0 +1,361 @@
+#include "core/script/script.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app/settings.h"
+#include "core/app/task.h"
+#include "tests/core/app/fake_time.h"
+#include "tests/core/script/scripttestsupport.h"
+
+namespace {
+
+using script_test::ScriptTest;
+using namespace TS50;
+
+TEST_F(ScriptTest, StateHasOnlyTheEngineLibrariesAndHelpers) {
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"type(coroutine)", "table"},
+        {"type(package)", "table"},
+        {"type(table)", "table"},
+        {"type(string)", "table"},
+        {"type(jit)", "table"},
+        {"type(io)", "nil"},
+        {"type(os)", "nil"},
+        {"type(debug)", "nil"},
+        {"type(math)", "nil"},
+        {"type(_SCRIPT)", "userdata"},
+        {"type(_ALERT)", "function"},
+        {"type(DebugOut)", "function"},
+        {"package.path", "?.lua;scripts/?.lua;../?.lua;../../?.lua"},
+        {"package.loadlib", "nil"},
+        {"#package.loaders", "2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(ScriptTest, HelperGlobals) {
+    Run("a, b, c = toparams({1, 'x', 3})");
+    EXPECT_EQ(Eval("a .. b .. c"), "1x3");
+    EXPECT_EQ(Eval("select('#', toparams({}))"), "0");
+    EXPECT_EQ(Eval("select('#', toparams(5))"), "0");
+
+    // Each closure keeps its own arguments, also when both are made before either runs.
+    Run("function f(...) return table.concat({...}, ',') end; c1 = GetClosure(f, 1, 2); c2 = GetClosure(f, 3)");
+    EXPECT_EQ(Eval("c1() .. '|' .. c2()"), "1,2|3");
+    EXPECT_EQ(Eval("DumpTable == Dumptable"), "true");
+
+    // The native DebugOut discards; the dump goes through whatever DebugOut is current.
+    Run("DebugOut('nothing to see')");
+    Run("captured = ''; DebugOut = function(s) captured = captured .. s end; DumpTable({k = 'v', t = {1}})");
+    const std::string dump = Eval("captured");
+    EXPECT_EQ(dump.rfind("Dump Table: \n", 0), 0u) << dump;
+    EXPECT_NE(dump.find("  k -> v\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  t -> {\n    1 -> 1\n  }\n"), std::string::npos) << dump;
+    Run("deep = {{{{{{{}}}}}}}; captured = ''; DumpTable(deep)");
+    EXPECT_NE(Eval("captured").find("            ...\n"), std::string::npos);
+    EXPECT_EQ(CountInLog("nothing to see"), 0);
+}
+
+TEST_F(ScriptTest, DoLuaStringResultsAndLength) {
+    lua_State* s = L();
+    const int top = lua_gettop(s);
+    EXPECT_TRUE(script_->DoLuaString("return 1, 'two'", -1, 2));
+    ASSERT_EQ(lua_gettop(s), top + 2);
+    EXPECT_EQ(lua_tonumber(s, -2), 1);
+    EXPECT_STREQ(lua_tostring(s, -1), "two");
+    lua_settop(s, top);
+
+    EXPECT_TRUE(script_->DoLuaString("x = 42 this is not lua", 6));
+    EXPECT_EQ(Eval("x"), "42");
+    EXPECT_TRUE(script_->DoLuaString("return 7"));
+    EXPECT_EQ(lua_gettop(s), top);
+}
+
+TEST_F(ScriptTest, ParseErrorReachesLuaErrorMessage) {
+    Run("function LuaErrorMessage(m) seen = m end");
+    EXPECT_FALSE(script_->DoLuaString("this is (not lua"));
+    const std::string seen = Eval("seen");
+    EXPECT_EQ(seen.rfind("Lua Error: ", 0), 0u) << seen;
+    EXPECT_NE(seen.find("\n\twhen parsing"), std::string::npos) << seen;
+    EXPECT_EQ(CountInLog("DoLuaString " + seen + " this is (not lua"), 1);
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(ScriptTest, RunTimeErrorIsAlertedOnceAndSkipsLuaErrorMessage) {
+    Run("calls = 0; function LuaErrorMessage(m) calls = calls + 1 end");
+    EXPECT_FALSE(script_->DoLuaString("error('boom at run time')"));
+    EXPECT_EQ(CountInLog("Lua error: "), 1);
+    EXPECT_EQ(CountInLog("DoLuaString"), 0);
+    EXPECT_EQ(Eval("calls"), "0");
+
+    // A handler that returns the message makes the run-time error reach LuaErrorMessage too.
+    Run("_ALERT = function(m) return m end");
+    EXPECT_FALSE(script_->DoLuaString("error('second')"));
+    EXPECT_EQ(Eval("calls"), "1");
+    EXPECT_EQ(CountInLog("\n\twhen running"), 1);
+}
+
+TEST_F(ScriptTest, FailingLuaErrorMessageIsLoggedNotFatal) {
+    Run("function LuaErrorMessage(m) error('handler broke') end");
+    EXPECT_FALSE(script_->DoLuaString("(("));
+    EXPECT_EQ(CountInLog("LuaErrorMessage failed: "), 1);
+    EXPECT_EQ(CountInLog("handler broke"), 1);
+    EXPECT_EQ(lua_gettop(L()), 0);
+    Run("LuaErrorMessage = 5");
+    EXPECT_FALSE(script_->DoLuaString("(("));
+    EXPECT_EQ(CountInLog("LuaErrorMessage failed: "), 2);
+}
+
+TEST_F(ScriptTest, ReplacedAlertThatIsNotAFunctionStillReports) {
+    Run("_ALERT = 1");
+    EXPECT_FALSE(script_->DoLuaString("error('reported anyway')"));
+    EXPECT_EQ(CountInLog("Lua error: "), 1);
+}
+
+TEST_F(ScriptTest, RunScriptFromLooseFilesAndArchives) {
+    Write("assets/scripts/loose.lua", "loose = 'yes'; return 3");
+    Write("assets/packed.vtp", file_test::BuildVtp({{"scripts/packed.lua", "packed = 'yes'"}}));
+    InitFileSystem();
+    const int top = lua_gettop(L());
+    EXPECT_TRUE(script_->RunScript("scripts/loose.lua"));
+    EXPECT_EQ(lua_gettop(L()), top);
+    EXPECT_TRUE(script_->RunScript("scripts/packed.lua"));
+    EXPECT_EQ(Eval("loose .. packed"), "yesyes");
+}
+
+TEST_F(ScriptTest, RunScriptFailures) {
+    Write("assets/scripts/syntax.lua", "if then");
+    Write("assets/scripts/raises.lua", "error('raised in main chunk')");
+    Write("assets/scripts/binary.lua", std::string("\x1bLJ\x02garbage", 10));
+    InitFileSystem();
+
+    EXPECT_FALSE(script_->RunScript(""));
+    EXPECT_FALSE(script_->RunScript("scripts/missing.lua"));
+    EXPECT_EQ(CountInLog("Lua error"), 0);
+
+    EXPECT_FALSE(script_->RunScript("scripts/syntax.lua"));
+    EXPECT_EQ(CountInLog("Lua error: "), 1);
+    EXPECT_FALSE(script_->RunScript("scripts/raises.lua"));
+    EXPECT_EQ(CountInLog("raised in main chunk"), 1);
+    EXPECT_EQ(CountInLog("Failed to run script scripts/raises.lua: 2"), 1);
+    // Bytecode from a file is refused, never executed.
+    EXPECT_FALSE(script_->RunScript("scripts/binary.lua"));
+    EXPECT_EQ(CountInLog("Lua error: scripts/binary.lua: precompiled chunks are not loaded"), 1);
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(ScriptTest, LuaFileFunctionsGoThroughTheFileLayer) {
+    Write("assets/scripts/mod/thing.lua", "return { name = 'thing' }");
+    Write("assets/lib.vtp", file_test::BuildVtp({{"helper.lua", "helped = (helped or 0) + 1; return 'h'"}}));
+    InitFileSystem();
+    EXPECT_EQ(Eval("require('mod.thing').name"), "thing");
+    EXPECT_EQ(Eval("require('mod.thing') == require('mod.thing')"), "true");
+    EXPECT_EQ(Eval("dofile('helper.lua')"), "h");
+    EXPECT_EQ(Eval("loadfile('helper.lua')() .. helped"), "h2");
+    EXPECT_EQ(Eval("select(2, loadfile('nowhere.lua'))"), "cannot open nowhere.lua");
+    EXPECT_EQ(Eval("select(2, pcall(require, 'nowhere'))").find("no file 'scripts/nowhere.lua'") != std::string::npos,
+              true);
+}
+
+TEST_F(ScriptTest, ScriptCodeIsCachedByNameWithoutOptions) {
+    Write("assets/scripts/cached.lua", "return 1");
+    InitFileSystem();
+    TString error;
+    const std::shared_ptr<TScriptCode> first = LoadScriptCode("scripts/cached.lua?group=1", "", &error);
+    ASSERT_TRUE(first) << error.CStr();
+    EXPECT_GT(first->GetSize(), 0);
+    EXPECT_EQ(LoadScriptCode("scripts/cached.lua", "", nullptr), first);
+    EXPECT_FALSE(LoadScriptCode("", "", nullptr));
+    EXPECT_FALSE(LoadScriptCode("scripts/none.lua", "", &error));
+    EXPECT_NE(std::string(error.CStr()).find("cannot open"), std::string::npos);
+}
+
+TEST_F(ScriptTest, PackagePathIsSetOnlyWhenChanged) {
+    script_->SetPackagePath("custom/?.lua");
+    EXPECT_EQ(Eval("package.path"), "custom/?.lua");
+    Run("package.path = 'changed by script'");
+    script_->SetPackagePath("custom/?.lua");
+    EXPECT_EQ(Eval("package.path"), "changed by script");
+    // Text with quotes is data, never Lua source.
+    script_->SetPackagePath("it's';x=1;--?.lua");
+    EXPECT_EQ(Eval("package.path"), "it's';x=1;--?.lua");
+    EXPECT_EQ(Eval("x"), "nil");
+}
+
+TEST_F(ScriptTest, GlobalsAndPops) {
+    script_->SetGlobalString("s", "text");
+    script_->SetGlobalNumber("n", 2.5);
+    EXPECT_EQ(Eval("s .. n"), "text2.5");
+    std::unique_ptr<TLuaTable> table(script_->GetGlobalTable("package"));
+    EXPECT_TRUE(table);
+    EXPECT_FALSE(script_->GetGlobalTable("s"));
+
+    lua_State* s = L();
+    lua_pushnumber(s, 4);
+    EXPECT_EQ(script_->PopNumber(), 4);
+    lua_pushstring(s, "p");
+    EXPECT_STREQ(script_->PopString().CStr(), "p");
+    ASSERT_TRUE(script_->DoLuaString("return {0.1, 0.2, 0.3}", -1, 1));
+    const TColor c = script_->PopColor();
+    EXPECT_FLOAT_EQ(c.g, 0.2f);
+    EXPECT_FLOAT_EQ(c.a, 0.0f);
+    EXPECT_EQ(lua_gettop(s), 0);
+}
+
+TEST_F(ScriptTest, DisableLuaJitSwitchesTheCompilerOff) {
+    EXPECT_EQ(Eval("(jit.status())"), "true");
+    DisableLuaJit(script_->GetOwnLuaState());
+    EXPECT_EQ(Eval("(jit.status())"), "false");
+}
+
+// --- coroutines ---------------------------------------------------------------------------------------------------
+
+class CoroutineTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        tasks_ = std::make_unique<TTaskList>();
+        tasks_->AddTask(script_.get());
+    }
+    void TearDown() override {
+        tasks_->RemoveTask(script_.get());
+        tasks_.reset();
+        ScriptTest::TearDown();
+    }
+    void Pass() {
+        time_.Advance(16);
+        tasks_->Run(0);
+    }
+
+    TFakeEngineTime time_{1000};
+    std::unique_ptr<TTaskList> tasks_;
+};
+
+TEST_F(CoroutineTest, ReturnedFunctionRunsAsTaskUntilItEnds) {
+    EXPECT_FALSE(script_->Ready(0));
+    Run("steps = 0; return function() for i = 1, 3 do steps = i; coroutine.yield() end; steps = 'done' end");
+    // Ran up to its first yield before DoLuaString returned.
+    EXPECT_EQ(Eval("steps"), "1");
+    EXPECT_TRUE(script_->IsYielded());
+    Pass();
+    EXPECT_EQ(Eval("steps"), "2");
+    Pass();
+    Pass();
+    EXPECT_EQ(Eval("steps"), "done");
+    EXPECT_FALSE(script_->IsYielded());
+    EXPECT_FALSE(script_->Ready(0));
+}
+
+TEST_F(CoroutineTest, RunScriptStartsTheCoroutineBeforeReturning) {
+    Write("assets/scripts/main.lua", "return function() started = true; coroutine.yield(); finished = true end");
+    InitFileSystem();
+    EXPECT_TRUE(script_->RunScript("scripts/main.lua"));
+    EXPECT_EQ(Eval("started"), "true");
+    EXPECT_EQ(Eval("finished"), "nil");
+    Pass();
+    EXPECT_EQ(Eval("finished"), "true");
+}
+
+TEST_F(CoroutineTest, YieldsAcrossPcall) {
+    Run("log = ''; return function() "
+        "  local ok, err = pcall(function() log = log .. 'a'; coroutine.yield(); log = log .. 'b'; error('inner') end) "
+        "  log = log .. (ok and 'ok' or 'caught'); coroutine.yield(); log = log .. 'c' end");
+    EXPECT_EQ(Eval("log"), "a");
+    Pass();
+    EXPECT_EQ(Eval("log"), "abcaught");
+    Pass();
+    EXPECT_EQ(Eval("log"), "abcaughtc");
+    EXPECT_EQ(CountInLog("Lua error"), 0);
+}
+
+TEST_F(CoroutineTest, CoroutineErrorIsLoggedWithTraceback) {
+    Run("return function() coroutine.yield(); local t = nil; return t.field end");
+    Pass();
+    EXPECT_EQ(CountInLog("Lua error: "), 1);
+    EXPECT_EQ(CountInLog("stack traceback:"), 1);
+    EXPECT_FALSE(script_->Ready(0));
+    // The script survives and runs the next coroutine.
+    Run("return function() again = true end");
+    EXPECT_EQ(Eval("again"), "true");
+}
+
+TEST_F(CoroutineTest, ResumeWithoutCoroutineDoesNothing) {
+    Run("return function() end");
+    lua_State* s = script_->GetOwnLuaState();
+    // Two results: a returned function starts a coroutine only when it is the one result.
+    ASSERT_TRUE(script_->DoLuaString("return function() called = true end, 0", -1, 2));
+    lua_pop(s, 1);
+    EXPECT_EQ(script_->Resume(0), 0);
+    EXPECT_EQ(Eval("called"), "nil");
+    EXPECT_EQ(lua_type(s, -1), LUA_TFUNCTION);
+    lua_pop(s, 1);
+}
+
+TEST_F(CoroutineTest, FunctionsRunWhileTheCoroutineWaits) {
+    Run("return function() while true do coroutine.yield() end end");
+    ASSERT_TRUE(script_->IsYielded());
+    // A chunk returning a function while one waits does not replace it.
+    Run("ran = 'outside'; return function() ran = 'replaced' end");
+    EXPECT_EQ(Eval("ran"), "outside");
+    EXPECT_TRUE(script_->IsYielded());
+
+    lua_State* s = script_->GetLuaState();
+    ASSERT_TRUE(script_->DoLuaString("return function(a, b) sum = a + b end", -1, 1));
+    lua_pushnumber(s, 2);
+    lua_pushnumber(s, 3);
+    EXPECT_EQ(script_->RunFunction(2, 0), 0);
+    EXPECT_EQ(Eval("sum"), "5");
+    EXPECT_TRUE(script_->IsYielded());
+}
+
+class InjectingScript : public TScript {
+public:
+    bool InjectFunction() override {
+        taken = std::make_unique<TLuaFunction>(GetLuaState());
+        return true;
+    }
+    std::unique_ptr<TLuaFunction> taken;
+};
+
+TEST(ScriptInjectionTest, WaitingScriptIsOfferedTheClosureFirst) {
+    InjectingScript script;
+    ASSERT_TRUE(script.DoLuaString("return function() while true do coroutine.yield() end end"));
+    ASSERT_TRUE(script.IsYielded());
+    lua_State* s = script.GetLuaState();
+    ASSERT_EQ(luaL_loadstring(s, "injected = ..."), 0);
+    lua_pushstring(s, "arg");
+    EXPECT_EQ(script.RunFunction(1, 0), 0);
+    ASSERT_TRUE(script.taken);
+    lua_getglobal(s, "injected");
+    EXPECT_TRUE(lua_isnil(s, -1));
+    lua_pop(s, 1);
+    // The closure calls the function with the packed argument.
+    script.taken->Push();
+    EXPECT_EQ(lua_pcall(s, 0, 0, 0), 0);
+    lua_getglobal(s, "injected");
+    EXPECT_STREQ(lua_tostring(s, -1), "arg");
+    lua_pop(s, 1);
+    script.taken.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// "nojit" is read once per run, so the check runs in a fresh process of its own.
+int ScriptStateWithNoJit() {
+    TS50::SetSetting("nojit", "1");
+    TS50::TScript script;
+    if (!script.DoLuaString("return jit == nil", -1, 1)) return 2;
+    return lua_toboolean(script.GetLuaState(), -1) ? 0 : 1;
+}
+
+TEST(ScriptNoJitTest, NoJitStateHasNoJitLibrary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ScriptStateWithNoJit()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
