@@ -5,6 +5,8 @@
 #include "core/app/placeholders.h"
 #include "core/app/platform.h"
 #include "core/app/settings.h"
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
@@ -37,6 +39,7 @@ std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, const char*
 
     data->windowManager = new TWindowManager();
     data->stringTable = new TStringTable();
+    data->assetManager = new TAssetManager();
 
     data->programFolder = GetSetting("programdir");
     data->exePath = GetSetting("exepath");
@@ -78,7 +81,23 @@ TPlatformData::~TPlatformData() {
     mEventQueue.clear();
     frameTasks.DeleteAll();
     delete stringTable;
+    delete assetManager;
     delete windowManager;
+}
+
+TLoader* TPlatformData::Loader() const { return assetManager ? assetManager->GetLoader() : nullptr; }
+
+bool TPlatformData::ExchangeLoaderEnabled(bool enabled) {
+    TLoader* loader = Loader();
+    return loader ? loader->ExchangeEnabled(enabled) : !enabled;
+}
+
+void TPlatformData::LockLoaderWork() {
+    if (TLoader* loader = Loader()) loader->LockWork();
+}
+
+void TPlatformData::UnlockLoaderWork() {
+    if (TLoader* loader = Loader()) loader->UnlockWork();
 }
 
 void TPlatformData::GetLetterboxOffset(int* x, int* y) {

@@ -17,6 +17,8 @@ namespace TS50 {
 class TTexture;
 class TWindowManager;
 class TStringTable;
+class TAssetManager;
+class TLoader;
 
 // The game's callbacks, handed to EngineMain.
 using TInitCallback = bool (*)(const char* commandLine);
@@ -101,6 +103,9 @@ public:
     void GetClientSize(int* width, int* height) override;
     void GetClientCursor(int* x, int* y) override;
     void OnOutOfVideoMemory() override;
+    bool ExchangeLoaderEnabled(bool enabled) override;
+    void LockLoaderWork() override;
+    void UnlockLoaderWork() override;
 
     // ---- State (public as the platform's record) ----
 
@@ -118,6 +123,7 @@ public:
     bool hoverTracking = false, leaveTracking = false;
     TWindowManager* windowManager = nullptr;  // owned
     TStringTable* stringTable = nullptr;      // owned
+    TAssetManager* assetManager = nullptr;    // owned
     TRandom random;
     bool letterbox = false;
     int width = 0, height = 0, backBufferWidth = 0, backBufferHeight = 0;
@@ -141,6 +147,7 @@ private:
                      bool release);
     void KeyMessage(host::WPARAM wParam, host::LPARAM lParam, bool down, bool alt);
     void ToggleFullscreenFromKeyboard();
+    TLoader* Loader() const;
 
     host::InstanceLock mInstanceLock;
     std::deque<TEngineEvent> mEventQueue;

@@ -1,4 +1,5 @@
 // The main window's procedure and the engine event queue.
+#include "core/app/gamestate.h"
 #include "core/app/placeholders.h"
 #include "core/app/platform.h"
 #include "core/app/settings.h"
@@ -268,7 +269,7 @@ LRESULT TPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             hoverTracking = leaveTracking = false;
             return 0;
         case WM_USER:
-            SetGameStateInt("windowmessage", static_cast<int>(wParam));
+            GetGameState()->SetStateInt("windowmessage", static_cast<int>(wParam));
             *handled = true;
             return 0;
         case WM_USER + 2:

@@ -5,6 +5,8 @@
 #include "core/app/placeholders.h"
 #include "core/app/platform.h"
 #include "core/app/settings.h"
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
 #include "host/framework/framework.h"
@@ -143,11 +145,13 @@ void TPlatformData::OnDeviceCreated() {
 }
 
 void TPlatformData::OnDeviceReset() {
+    if (TLoader* loader = Loader()) loader->Pause();
     TRendererImpl* impl = TRendererImpl::GetCurrent();
     if (impl) impl->OnDeviceEvent(1);
     TRendererData* rendererData = GetRendererData();
     if (rendererData) rendererData->GetLock().Lock(-1);
     SetActive(true);
+    if (assetManager) assetManager->RestoreAll();
     if (TPlatform* platform = GetPlatform()) platform->GetDeviceResetTaskList()->Run(0);
     if (impl) impl->OnDeviceEvent(0);
     if (TRenderer* renderer = GetRendererData() ? TRenderer::Instance() : nullptr)
@@ -160,10 +164,12 @@ void TPlatformData::OnDeviceLost() {
     devicePause = false;
     UpdateSoundPause();
     if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->OnDeviceEvent(4);
+    if (assetManager) assetManager->ReleaseAll();
 }
 
 void TPlatformData::OnDeviceDestroyed() {
     if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->OnDeviceEvent(3);
+    if (assetManager) assetManager->ReleaseAll();
 }
 
 bool TPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool wantLetterbox, int multisample) {

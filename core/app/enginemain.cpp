@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include "core/app/commandline.h"
+#include "core/app/gamestate.h"
 #include "core/app/placeholders.h"
 #include "core/app/platform.h"
 #include "core/app/settings.h"
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/random.h"
 #include "core/file/filenames.h"
@@ -145,7 +147,8 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
         SetSetting("activex", "1");
     }
     SetRenderHost(data);
-    TRenderer::Instance();
+    TLoader::SetRendererLock(&TRenderer::Instance()->GetData()->GetLock());
+    TLoader::SetGraphicsNullQuery([] { return TRenderer::Instance()->GetOption("gfxnull") == "1"; });
     Step("renderer");
     new TSoundManager();
     Step("sound manager");
@@ -162,9 +165,9 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     }
     if (line.Has("-pq=")) EnableQorinEdition();
     LoadHandlerModules();
-    SetGameStateString("cmdline", commandLine);
-    SetGameStateString("commondatadir", data->commonDataFolder);
-    SetGameStateString("userdatadir", data->userDataFolder);
+    GetGameState()->SetState("cmdline", commandLine);
+    GetGameState()->SetState("commondatadir", data->commonDataFolder);
+    GetGameState()->SetState("userdatadir", data->userDataFolder);
     Step("settings, handler modules and game state");
 
     data->RegisterFrameworkCallbacks();

@@ -14,10 +14,6 @@ TSoundManager::~TSoundManager() {
 }
 TSoundManager* TSoundManager::Instance() { return gSoundManager; }
 
-void SetGameStateString(const TString&, const TString&) {}
-void SetGameStateInt(const TString&, int) {}
-void DeleteGameState() {}
-
 void EnableQorinEdition() {}
 void EnableFennixEdition() {}
 void EnableUbrixEdition() {}

@@ -53,11 +53,6 @@ private:
     std::uint32_t mFrames = 0;
 };
 
-// Game-state store.
-void SetGameStateString(const TString& key, const TString& value);
-void SetGameStateInt(const TString& key, int value);
-void DeleteGameState();
-
 // Online and portal services.
 void EnableQorinEdition();
 void EnableFennixEdition();

@@ -5,6 +5,8 @@
 #include "core/app/commandline.h"
 #include "core/app/placeholders.h"
 #include "core/app/settings.h"
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/guid.h"
 #include "core/file/filenames.h"
@@ -69,18 +71,25 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data), mDeviceResetTasks(new T
     DebugOut(TString::Format("%s, version %s.", mData->gameName, mData->version));
     SetSetting("gamename", mData->gameName);
     SetSetting("version", mData->version);
+    mData->assetManager->ServiceLoader();
 }
 
 TPlatform::~TPlatform() {
     delete mData->windowManager;
     mData->windowManager = nullptr;
     mData->frameTasks.DeleteAll();
+    if (TLoader* loader = mData->assetManager->GetLoader()) {
+        loader->Stop();
+        loader->ReleaseFinished();
+    }
     TRenderer::DestroyInstance();
     delete TSoundManager::Instance();
     gPlatform = nullptr;
     SetSettingChangedHook(nullptr);
     delete mData->stringTable;
     mData->stringTable = nullptr;
+    delete mData->assetManager;
+    mData->assetManager = nullptr;
     delete mData;
     mData = nullptr;
     if (IsMetricsPostAllowed(true)) PostExitStats();
@@ -129,6 +138,7 @@ void TPlatform::SetCursorVisible(bool visible) {
 
 bool TPlatform::SetDisplayMode(int width, int height, bool fullscreen, bool letterbox, int multisample) {
     TRenderer* renderer = TRenderer::Instance();
+    if (TLoader* loader = mData->assetManager->GetLoader()) loader->Pause();
     if (!mData->windowManager->HasScreen()) mData->windowManager->SetScreen(width, height);
     if (!mData->CreateDeviceWindow(width, height, fullscreen, letterbox, multisample)) return false;
     renderer->SetOption("initcache", "1");
