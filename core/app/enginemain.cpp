@@ -184,6 +184,8 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     }
     if (data->failureExitCode) exitCode = data->failureExitCode;
     Shutdown(platform, shutdown);
+    // The line belongs to the caller and may not outlive this call.
+    SetCommandLineText(nullptr);
     return exitCode;
 }
 

@@ -133,6 +133,8 @@ int BrassmoorMain(const char* commandLine) {
     SetDefault("vtgamemodename2", "Casual");
     SetDefault("vtgamemedalname1", "Gold");
     SetDefault("vtgamemedalname2", "Silver");
+    // Nothing is shown headless, so nothing is gained by waiting for a retrace.
+    if (IsHeadless()) SetSetting("vsyncwinmode", "0");
     std::string line = commandLine ? commandLine : "";
     return EngineMain(nullptr, nullptr, line.data(), 1, GameInit, GameEvent, GameDraw, GameUpdate, GameShutdown, false);
 }

@@ -18,7 +18,7 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv("XDG_DATA_HOME", folder, 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_EQ(Brassmoor::BrassmoorMain("--multiple options=headlessseconds=0.2"), 0);
+    ASSERT_EQ(Brassmoor::BrassmoorMain("--multiple options=headlessseconds=0.2&vsyncwinmode=0"), 0);
 
     const std::string shot = std::string(folder) + "/Vantrell/Brassmoor/screenshot.png";
     ASSERT_TRUE(host::PathExists(shot));
