@@ -1,7 +1,6 @@
 #include "core/script/script.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "core/app/settings.h"
