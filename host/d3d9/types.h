@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/dx/result.h"
+#include "host/win/types.h"  // RECT, shared with the windowing layer
 
 namespace host {
 
@@ -290,10 +291,6 @@ constexpr std::uint32_t D3DVS_VERSION(std::uint32_t major, std::uint32_t minor) 
 constexpr std::uint32_t D3DPS_VERSION(std::uint32_t major, std::uint32_t minor) {
     return 0xFFFF0000u | (major << 8) | minor;
 }
-
-struct RECT {
-    std::int32_t left, top, right, bottom;
-};
 
 struct D3DRECT {
     std::int32_t x1, y1, x2, y2;
