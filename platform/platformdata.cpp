@@ -10,6 +10,7 @@
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/script/script.h"
 #include "host/process/clock.h"
 #include "host/process/files.h"
 #include "host/process/folders.h"
@@ -40,6 +41,7 @@ std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, const char*
     data->windowManager = new TWindowManager();
     data->stringTable = new TStringTable();
     data->assetManager = new TAssetManager();
+    RegisterScriptCodeFactory(*data->assetManager);
 
     data->programFolder = GetSetting("programdir");
     data->exePath = GetSetting("exepath");
