@@ -1,0 +1,208 @@
+#include "core/asset/loader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/base/debuglog.h"
+#include "core/base/threadnumber.h"
+#include "host/process/clock.h"
+#include "host/process/thread.h"
+
+namespace TS50 {
+
+namespace {
+
+constexpr std::uint32_t kWaitPollMs = 5;
+
+std::atomic<TLoader*> gInstance{nullptr};
+std::atomic<TMutex*> gRendererLock{nullptr};
+std::atomic<TLoader::TGraphicsNullQuery> gGraphicsNull{nullptr};
+
+bool IsGraphicsNull() {
+    const TLoader::TGraphicsNullQuery query = gGraphicsNull.load();
+    return query && query();
+}
+
+}  // namespace
+
+TLoader::TLoader() {
+    gInstance.store(this);
+    Start(host::THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+TLoader::~TLoader() {
+    // A loader left disabled by this thread would never get the work lock, and Stop would wait for good.
+    if (!mEnabled.load() && mWorkLock.GetHeldDepth() > 0) Enable();
+    // The base destructor's Stop would run after this part is gone and without our wake-up.
+    Stop();
+    TLoader* self = this;
+    gInstance.compare_exchange_strong(self, nullptr);
+}
+
+TLoader* TLoader::GetInstance() { return gInstance.load(); }
+
+void TLoader::SetRendererLock(TMutex* rendererLock) { gRendererLock.store(rendererLock); }
+
+void TLoader::SetGraphicsNullQuery(TGraphicsNullQuery query) { gGraphicsNull.store(query); }
+
+void TLoader::WakeLocked() {
+    if (mBroken.load()) return;
+    ++mPendingWakes;
+    if (!mWake.Release()) {
+        --mPendingWakes;
+        MarkBrokenLocked("release");
+    }
+}
+
+void TLoader::WakeRequeuedLocked() {
+    if (mPaused || !mEnabled.load()) return;
+    for (; mRequeued > 0; --mRequeued) WakeLocked();
+}
+
+void TLoader::MarkBrokenLocked(const char* what) {
+    if (mBroken.exchange(true)) return;
+    DebugOut(TString::Format("TLoader: wake-up semaphore %s failed; background loading stops", what));
+}
+
+void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
+    if (!asset) return;
+    // The loader cannot wait for itself; queued, the asset still loads instead of staying unloaded for good.
+    if (wait && GetThreadNumber() == mLoaderThread.load()) wait = false;
+    {
+        TMutexLock lock(mQueueLock, -1);
+        mPaused = false;
+        if (!wait) {
+            mQueue.push_back(asset);
+        } else if (asset != mCurrent) {
+            mQueue.erase(std::remove(mQueue.begin(), mQueue.end(), asset), mQueue.end());
+            // A waiter already in the slot keeps its place ahead of the queue.
+            if (mUrgent && mUrgent != asset) mQueue.push_front(mUrgent);
+            mUrgent = asset;
+        }
+        WakeLocked();
+        WakeRequeuedLocked();
+    }
+    if (!wait) return;
+
+    TMutex* renderer = gRendererLock.load();
+    const std::int32_t depth = renderer ? renderer->GetHeldDepth() : 0;
+    for (std::int32_t i = 0; i < depth; ++i) renderer->Unlock();
+    // A disabled or broken loader would never finish the asset: waiting then would hang the main thread.
+    while (asset->GetLoadState() == kAssetNotLoaded && !IsGraphicsNull() && mEnabled.load() && !mBroken.load()) {
+        ReleaseFinished();
+        if (asset->GetLoadState() != kAssetNotLoaded) break;
+        host::SleepMs(kWaitPollMs);
+    }
+    for (std::int32_t i = 0; i < depth; ++i) renderer->Lock(-1);
+}
+
+void TLoader::AddFinished(const TAssetPtr& asset) {
+    TMutexLock lock(mQueueLock, -1);
+    mFinished.push_back(asset);
+}
+
+void TLoader::ReleaseFinished() {
+    if (GetThreadNumber() == mLoaderThread.load()) return;
+    std::vector<TAssetPtr> dropped;
+    {
+        TMutexLock lock(mQueueLock, -1);
+        dropped.swap(mFinished);
+    }
+    // Destroyed here, outside the queue lock: a destructor may use the asset cache or the loader again.
+}
+
+void TLoader::Run(const std::atomic<bool>* stopFlag) {
+    mLoaderThread.store(GetThreadNumber());
+    while (!stopFlag->load()) {
+        mWake.Acquire();
+        if (stopFlag->load()) break;
+        {
+            TMutexLock lock(mQueueLock, -1);
+            // Acquire returns on a failed wait too; without a matching release the semaphore is unusable, and
+            // going on would spin.
+            if (mPendingWakes == 0) {
+                MarkBrokenLocked("wait");
+                return;
+            }
+            --mPendingWakes;
+        }
+        if (!mWorkLock.Lock(-1)) continue;
+        ProcessNext();
+        mWorkLock.Unlock();
+    }
+}
+
+void TLoader::RequestStop() {
+    TThread::RequestStop();
+    TMutexLock lock(mQueueLock, -1);
+    WakeLocked();
+}
+
+void TLoader::ProcessNext() {
+    TAssetPtr item;
+    {
+        TMutexLock lock(mQueueLock, -1);
+        if (mUrgent) {
+            item = std::move(mUrgent);
+            mUrgent.reset();
+        } else if (!mQueue.empty()) {
+            item = mQueue.front();
+            mQueue.pop_front();
+        } else {
+            return;
+        }
+        mCurrent = item;
+    }
+
+    const std::int32_t before = item->GetLoadState();
+    std::int32_t result = before == kAssetLoaded ? kAssetLoaded : kAssetFailed;
+    if (before == kAssetNotLoaded && item->Process()) result = kAssetLoaded;
+
+    TMutexLock lock(mQueueLock, -1);
+    mCurrent.reset();
+    if (mPaused || !mEnabled.load()) {
+        // Not published: a waiter must never see a final state that is taken back and loaded again.
+        mQueue.push_back(item);
+        ++mRequeued;
+        return;
+    }
+    item->SetLoadState(result);
+    mFinished.push_back(std::move(item));
+}
+
+void TLoader::Pause() {
+    TMutexLock lock(mQueueLock, -1);
+    mPaused = true;
+}
+
+void TLoader::Resume() {
+    TMutexLock lock(mQueueLock, -1);
+    mPaused = false;
+    WakeRequeuedLocked();
+}
+
+bool TLoader::IsPaused() {
+    TMutexLock lock(mQueueLock, -1);
+    return mPaused;
+}
+
+void TLoader::Disable() {
+    if (ExchangeEnabled(false)) LockWork();
+}
+
+void TLoader::Enable() {
+    if (!ExchangeEnabled(true)) UnlockWork();
+}
+
+bool TLoader::ExchangeEnabled(bool enabled) {
+    TMutexLock lock(mQueueLock, -1);
+    const bool previous = mEnabled.exchange(enabled);
+    WakeRequeuedLocked();
+    return previous;
+}
+
+void TLoader::UnlockWork() {
+    if (mWorkLock.GetHeldDepth() > 0) mWorkLock.Unlock();
+}
+
+}  // namespace TS50

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "core/asset/asset.h"
+#include "core/base/mutex.h"
+#include "core/base/thread.h"
+
+namespace TS50 {
+
+// The background asset loader: one worker thread, below normal priority, that takes assets from a queue and runs
+// their load work (TAsset::Process). The main thread may wait for an asset, which then jumps the queue. Handled
+// assets are parked in a finished list so that their last reference is dropped on the main thread.
+//
+// Two locks: the work lock, held by the loader thread while it handles one item (and by the renderer while the
+// device is unavailable, see Disable), and the queue lock, guarding the queue, the urgent slot, the finished
+// list and the flags. The loader takes the work lock first, then the queue lock for short moments.
+//
+// One instance at a time (GetInstance), owned by the asset manager. The constructor starts the thread; the
+// destructor stops it and waits for it to end.
+class TLoader : public TThread {
+public:
+    TLoader();
+    ~TLoader() override;
+
+    static TLoader* GetInstance();
+
+    // Without wait: queues the asset and wakes the loader. With wait, on any thread but the loader's: makes the
+    // asset the next one handled (unless it is being handled now), releases the renderer lock completely, and
+    // polls every 5 ms, dropping finished references between polls, until the asset has loaded or failed. A wait
+    // also ends at once under the null graphics device, while the loader is disabled, and when the loader has
+    // become unusable. On the loader thread a wait is impossible: the asset is queued without one. Either way the
+    // loader is resumed.
+    void QueueAsset(const TAssetPtr& asset, bool wait);
+    // Parks a reference for the main thread to drop.
+    void AddFinished(const TAssetPtr& asset);
+    // Drops the finished references; does nothing on the loader thread.
+    void ReleaseFinished();
+
+    void Run(const std::atomic<bool>* stopFlag) override;
+    // Sets the stop flag and wakes the sleeping loader.
+    void RequestStop() override;
+
+    // While paused, handled items go back to the queue, not yet loaded, to be handled again after Resume (or the
+    // next QueueAsset, which also resumes).
+    void Pause();
+    void Resume();
+    bool IsPaused();
+    // Used by the renderer while the device is lost: clears the enabled flag, then takes the work lock and keeps
+    // it, so no new load starts; the item in hand finishes first and goes back to the queue. Enable gives the lock
+    // back and wakes the items put back. Both are called on the same thread; repeated calls change nothing.
+    void Disable();
+    void Enable();
+    // The two halves of Disable and Enable, for a caller that drives them itself: the enabled flag exchanged
+    // under the queue lock (answering the old value; turning it on wakes the items put back), and the work lock.
+    bool ExchangeEnabled(bool enabled);
+    void LockWork() { mWorkLock.Lock(-1); }
+    void UnlockWork();
+    bool IsEnabled() const { return mEnabled.load(); }
+    // False once the wake-up semaphore has failed; the loader thread has then ended and loads no more.
+    bool IsUsable() const { return !mBroken.load(); }
+    // Engine thread number of the loader thread; -1 until it runs.
+    std::int32_t GetLoaderThreadNumber() const { return mLoaderThread.load(); }
+
+    // Seams for the renderer, wired when it starts: the lock a waiting main thread releases completely while it
+    // waits (null: none), and the query that tells whether the graphics device is the null device (null: never).
+    using TGraphicsNullQuery = bool (*)();
+    static void SetRendererLock(TMutex* rendererLock);
+    static void SetGraphicsNullQuery(TGraphicsNullQuery query);
+
+private:
+    void ProcessNext();
+    // The following run under the queue lock.
+    void WakeLocked();
+    void WakeRequeuedLocked();
+    void MarkBrokenLocked(const char* what);
+
+    TMutex mWorkLock;
+    TMutex mQueueLock;
+    TVtSemaphore mWake;
+    std::atomic<std::int32_t> mLoaderThread{-1};
+    std::atomic<bool> mEnabled{true};
+    std::atomic<bool> mBroken{false};
+    bool mPaused = false;
+    std::int32_t mPendingWakes = 0;  // releases not yet taken by the loader; a wake without one is a failed wait
+    std::int32_t mRequeued = 0;      // items put back without a wake-up
+    TAssetPtr mCurrent;
+    TAssetPtr mUrgent;
+    std::deque<TAssetPtr> mQueue;
+    std::vector<TAssetPtr> mFinished;
+};
+
+}  // namespace TS50
