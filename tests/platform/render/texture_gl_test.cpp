@@ -35,6 +35,17 @@ TEST_F(TextureGlTest, PngLoadedByNameDrawsItsTexels) {
     EXPECT_TRUE(RgbNear(At(pixels, 60, 60), kBackground));
 }
 
+TEST_F(TextureGlTest, AssetManagerMakesSurfaceTexturesForImageNames) {
+    WritePngFile("assets/pics/quad.png", 2, 2, kQuadTexels);
+    Mount();
+    std::shared_ptr<TTexture> texture = TTexture::FromAsset(manager_->LoadAsset("pics/quad", true, false));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(CheckedCast<TSurfaceTexture>(texture.get()));
+    EXPECT_EQ(texture->GetLoadState(), kAssetLoaded);
+    EXPECT_EQ(ReadTexels(*texture), kQuadTexels);
+    EXPECT_EQ(TTexture::Get("pics/quad"), texture) << "the manager's cache serves texture lookups";
+}
+
 TEST_F(TextureGlTest, UnloadedTextureLoadsWhenFirstDrawn) {
     WritePngFile("assets/pics/quad.png", 2, 2, kQuadTexels);
     Mount();
