@@ -9,6 +9,7 @@
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
+#include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "core/script/script.h"
 #include "host/process/clock.h"
@@ -42,6 +43,7 @@ std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, const char*
     data->stringTable = new TStringTable();
     data->assetManager = new TAssetManager();
     RegisterScriptCodeFactory(*data->assetManager);
+    RegisterTextureFactories(*data->assetManager);
 
     data->programFolder = GetSetting("programdir");
     data->exePath = GetSetting("exepath");

@@ -11,8 +11,8 @@
 #include "core/base/threadnumber.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
+#include "core/render/texture.h"
 #include "core/render/vertexset.h"
-#include "game/startup/testpicture.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/platformdata.h"
@@ -28,8 +28,8 @@ constexpr int kScreenHeight = 768;
 constexpr const char* kScreenshotName = "user:screenshot.png";
 
 struct StartGame {
-    std::shared_ptr<TestPicture> picture;
-    std::shared_ptr<TestPicture> capture;
+    std::shared_ptr<TTexture> picture;
+    std::shared_ptr<TTexture> capture;
     bool headless = false;
     float headlessSeconds = 3.0f;
     float elapsed = 0.0f;
@@ -55,7 +55,7 @@ bool GameInit(const char*) {
     const float seconds = GetSetting("headlessseconds", "3").ToFloat();
     if (seconds > 0.0f) gGame->headlessSeconds = seconds;
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
-    gGame->picture = TestPicture::Load("pictures/testcard.png");
+    gGame->picture = TTexture::Get("pictures/testcard.png");
     return true;
 }
 
@@ -70,7 +70,7 @@ void GameUpdate(float elapsedSeconds) {
     TRenderer* renderer = TRenderer::Instance();
     if (gGame->capture && !renderer->GetCaptureTexture()) {
         // The capture was served at the end of the last frame.
-        if (gGame->capture->Save(kScreenshotName)) {
+        if (gGame->capture->Save(kScreenshotName, 1.0f)) {
             const TString path = GetSetting("userdata") + "/screenshot.png";
             std::printf("Screenshot saved to %s\n", path.CStr());
             DebugOut(TString::Format("Screenshot saved to %s", path));
@@ -79,7 +79,7 @@ void GameUpdate(float elapsedSeconds) {
         }
         RequestClose();
     } else if (!gGame->capture && gGame->elapsed >= gGame->headlessSeconds) {
-        gGame->capture = TestPicture::Create(kScreenWidth, kScreenHeight);
+        gGame->capture = TTexture::Create(kScreenWidth, kScreenHeight, false, 0);
         if (!gGame->capture) {
             RequestClose();
             return;
