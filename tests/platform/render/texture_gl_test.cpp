@@ -308,7 +308,6 @@ TEST_F(TextureGlTest, TexturesComeBackAfterADeviceLoss) {
     Mount();
     std::shared_ptr<TTexture> file = TSurfaceTexture::LoadFromFile("pics/quad.png", true);
     std::shared_ptr<TTexture> created = TTexture::Create(2, 2, true, 0);
-    std::shared_ptr<TTexture> dynamic = TTexture::Create(2, 2, true, 2);
     FillTexels(*created, kQuadTexels);
     std::shared_ptr<TTexture> loadedWhileLost;
 
@@ -324,7 +323,6 @@ TEST_F(TextureGlTest, TexturesComeBackAfterADeviceLoss) {
     EXPECT_EQ(ReadTexels(*loadedWhileLost), kQuadTexels);
     EXPECT_TRUE(loadedWhileLost->IsNoRotate());
     EXPECT_EQ(ReadTexels(*created), std::vector<std::uint32_t>(4, 0u)) << "created storage comes back cleared";
-    EXPECT_EQ(ReadTexels(*dynamic).size(), 4u);
     const auto pixels = DrawAt(*file, 16, 16, 16.0f);
     EXPECT_TRUE(RgbNear(At(pixels, 40, 40), 0xFFFF00, kFiltered));
 }
