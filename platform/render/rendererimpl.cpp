@@ -408,38 +408,22 @@ void TRendererImpl::ClearZBuffer(float depth) {
     device->SetViewport(&saved);
 }
 
-void TRendererImpl::GetProjection(TMat4& m) {
+void TRendererImpl::GetTransform(int state, TMat4& m) {
     IDirect3DDevice9* device = Device();
     D3DMATRIX d;
     if (!device) return;
-    HRESULT hr = device->GetTransform(D3DTS_PROJECTION, &d);
+    HRESULT hr = device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(state), &d);
     if (hr < 0)
         REPORT_DX(hr);
     else
         m = FromD3D(d);
 }
 
-void TRendererImpl::GetWorld(TMat4& m) {
-    IDirect3DDevice9* device = Device();
-    D3DMATRIX d;
-    if (!device) return;
-    HRESULT hr = device->GetTransform(D3DTS_WORLD, &d);
-    if (hr < 0)
-        REPORT_DX(hr);
-    else
-        m = FromD3D(d);
-}
+void TRendererImpl::GetProjection(TMat4& m) { GetTransform(D3DTS_PROJECTION, m); }
 
-void TRendererImpl::GetView(TMat4& m) {
-    IDirect3DDevice9* device = Device();
-    D3DMATRIX d;
-    if (!device) return;
-    HRESULT hr = device->GetTransform(D3DTS_VIEW, &d);
-    if (hr < 0)
-        REPORT_DX(hr);
-    else
-        m = FromD3D(d);
-}
+void TRendererImpl::GetWorld(TMat4& m) { GetTransform(D3DTS_WORLD, m); }
+
+void TRendererImpl::GetView(TMat4& m) { GetTransform(D3DTS_VIEW, m); }
 
 void TRendererImpl::SetProjection(const TMat4& m) {
     IDirect3DDevice9* device = Device();

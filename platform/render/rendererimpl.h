@@ -128,6 +128,8 @@ public:
     static void ReportDxError(host::HRESULT result, const char* module, int line);
 
 private:
+    // Reads one of the device's transforms into m; m is left alone when there is no device or the read fails.
+    void GetTransform(int state, TMat4& m);
     host::IDirect3DDevice9* Device() const;
     host::HRESULT ApplyViewport(host::IDirect3DDevice9* device, const TRect& rect);
     void LetterboxOffset(int* x, int* y) const;
