@@ -51,6 +51,10 @@ public:
     bool HasAlpha() const override { return true; }
     bool Lock(std::uint32_t**, std::int32_t*, int) override { return false; }
     void Unlock() override {}
+    void Draw(const TDrawSpec&) override {}
+    void CopyPixels(std::int32_t, std::int32_t, const TRect*, const std::shared_ptr<TTexture>&) override {}
+    void Clear() override {}
+    bool Save(const TString&, float) override { return false; }
     bool GetSourceRect(float[4], bool*) const override { return false; }
     host::IDirect3DTexture9* GetD3DTexture() override { return mTexture; }
     bool IsRenderTargetStorage() const override { return false; }

@@ -8,6 +8,7 @@
 #include "core/app/settings.h"
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
+#include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/renderhost.h"
@@ -49,6 +50,8 @@ TDeviceTexture* ResolveDeviceTexture(const std::shared_ptr<TTexture>& texture) {
             t = proxy->GetTarget();
             continue;
         }
+        if (auto* surface = CheckedCast<TSurfaceTexture>(t.get()))
+            return dynamic_cast<TDeviceTexture*>(surface->GetData());
         return dynamic_cast<TDeviceTexture*>(t.get());
     }
     return nullptr;

@@ -73,6 +73,10 @@ public:
         return true;
     }
     void Unlock() override { mTexture->UnlockRect(0); }
+    void Draw(const TDrawSpec&) override {}
+    void CopyPixels(std::int32_t, std::int32_t, const TRect*, const std::shared_ptr<TTexture>&) override {}
+    void Clear() override {}
+    bool Save(const TString&, float) override { return false; }
     bool GetSourceRect(float[4], bool*) const override { return false; }
 
     host::IDirect3DTexture9* GetD3DTexture() override { return mTexture; }
