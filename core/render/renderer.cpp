@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "core/app/settings.h"
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/render/effect.h"
 #include "core/render/texture.h"
+#include "core/render/texturetracker.h"
 #include "host/process/clock.h"
 #include "platform/render/drawcache.h"
 #include "platform/render/rendererimpl.h"
@@ -76,9 +78,13 @@ TRenderer::TRenderer() : mData(new TRendererData()), mImpl(nullptr) {
     mImpl = new TRendererImpl();
     mData->drawCache = new TDrawCache(mData, mImpl);
     mData->effect2d = T2dEffect::Create();
+    // A thread waiting for a load lets go of the renderer lock, so the loader can create textures meanwhile.
+    TLoader::SetRendererLock(&mData->lock);
 }
 
 TRenderer::~TRenderer() {
+    TTextureTracker::Instance()->Reset();
+    TLoader::SetRendererLock(nullptr);
     delete mImpl;
     mImpl = nullptr;
     delete mData;
@@ -92,6 +98,7 @@ void TRenderer::Flush() {
 
 bool TRenderer::BeginDraw() {
     mData->lock.Lock(-1);
+    TTextureTracker::Instance()->BeginFrame();
     mData->inDraw = mImpl->BeginDraw();
     if (!mData->inDraw) mData->lock.Unlock();
     return mData->inDraw;
@@ -102,7 +109,7 @@ void TRenderer::UpdateFrameStatistics() {
     const std::uint32_t now = host::GetTimeMs();
     d.frameTime = now - d.timeRing[(d.ringPosition + TRendererData::kRingSize - 1) % TRendererData::kRingSize];
     d.timeRing[d.ringPosition] = now;
-    d.thrashRing[d.ringPosition] = 0;  // no texture tracker counts downloads yet
+    d.thrashRing[d.ringPosition] = static_cast<std::uint32_t>(TTextureTracker::Instance()->GetFrameBytes());
     d.ringPosition = (d.ringPosition + 1) % TRendererData::kRingSize;
     if (d.ringPosition != 0) return;
     // Slots 0..59 span 59 frame intervals.

@@ -6,6 +6,7 @@
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/render/texturetracker.h"
 #include "platform/render/rendererimpl.h"
 
 namespace TS50 {
@@ -43,6 +44,7 @@ void TDrawCache::SetKind(std::int32_t kind) {
 void TDrawCache::Flush() {
     if (!mDirty) return;
     mDirty = false;
+    TTextureTracker::Instance()->Touch(mImpl->GetTexture());
     const auto count = static_cast<std::int32_t>(mVertexCount);
     TVertexSet typed;
     switch (mKind) {
@@ -113,6 +115,7 @@ bool TDrawCache::Fits(const TVertexSet& set) {
 
 void TDrawCache::DrawNow(int type, const TVertexSet& set, const std::uint16_t* indices, std::int32_t count) {
     Flush();
+    TTextureTracker::Instance()->Touch(mImpl->GetTexture());
     const std::uint32_t bytes = static_cast<std::uint32_t>(set.GetCount()) * mStride;
     std::memcpy(mVertexArray.data(), set.GetData(), bytes);
     RemapUv(set, mVertexArray.data());

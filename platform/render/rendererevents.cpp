@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/base/debuglog.h"
+#include "platform/render/dxtexturedata.h"
 #include "platform/render/rendererimpl.h"
 #include "platform/render/renderhost.h"
 
@@ -122,6 +123,10 @@ void TRendererImpl::OnDeviceEvent(int code) {
         InvalidateStateCaches();
     }
     if (code == 2 || code == 3 || code == 4) ReleaseDeviceObjects(code != 2);
+    if (code == 2) {
+        if (TRenderHost* host = GetRenderHost())
+            TDxTextureData::ChooseFormats(host->GetDirect3D(), 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8);
+    }
     if (previous == 1 && code == 0) {
         if (TRenderHost* host = GetRenderHost()) host->OnDeviceRestored();
     }
