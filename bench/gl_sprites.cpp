@@ -1,58 +1,16 @@
-// 2,000 alpha-blended 64x64 sprites from one texture on a 1024x768 back buffer, one draw call per frame: through
-// the Direct3D stand-in, and through a plain GL program doing the same work. On Mesa's software renderer both are
-// bound by fill rate; the difference is the device's own cost.
+// The sprite scene through the Direct3D stand-in, and through a plain GL program doing the same work. On Mesa's
+// software renderer both are bound by fill rate; the difference is the device's own cost.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <random>
-#include <vector>
 
-#include "host/gl/functions.h"
+#include "bench/spritescene.h"
 #include "host/video/glwindow.h"
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-constexpr int kSprites = 2000;
-constexpr int kSize = 64;
-
-struct Vertex {
-    float x, y, z, rhw;
-    std::uint32_t color;
-    float u, v;
-};
-
-std::vector<Vertex> MakeSprites() {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> x(0, kWidth - kSize), y(0, kHeight - kSize);
-    std::vector<Vertex> vertices;
-    vertices.reserve(kSprites * 6);
-    for (int i = 0; i < kSprites; ++i) {
-        const float x0 = static_cast<float>(x(random)), y0 = static_cast<float>(y(random));
-        const float x1 = x0 + kSize, y1 = y0 + kSize;
-        const std::uint32_t color = 0xC0FFFFFFu;
-        const Vertex corners[4] = {{x0, y0, 0.5f, 1, color, 0, 0},
-                                   {x1, y0, 0.5f, 1, color, 1, 0},
-                                   {x1, y1, 0.5f, 1, color, 1, 1},
-                                   {x0, y1, 0.5f, 1, color, 0, 1}};
-        for (int index : {0, 1, 2, 0, 2, 3}) vertices.push_back(corners[index]);
-    }
-    return vertices;
-}
-
-std::vector<std::uint32_t> MakeTexels() {
-    std::vector<std::uint32_t> texels(kSize * kSize);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const std::uint32_t alpha = static_cast<std::uint32_t>((x + y) * 2) & 0xFF;
-            texels[y * kSize + x] = alpha << 24 | static_cast<std::uint32_t>(x * 4) << 16 | 0x8040u;
-        }
-    }
-    return texels;
-}
+using namespace spritescene;
 
 void BM_DeviceSprites(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -73,7 +31,7 @@ void BM_DeviceSprites(benchmark::State& state) {
     }
     texture->UnlockRect(0);
     const auto vertices = MakeSprites();
-    for (auto _ : state) {
+    auto frame = [&] {
         device->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
         device->BeginScene();
         device->SetRenderState(host::D3DRS_ZENABLE, 0);
@@ -88,88 +46,14 @@ void BM_DeviceSprites(benchmark::State& state) {
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
         finish();
-    }
+    };
+    frame();
+    for (auto _ : state) frame();
     device->SetTexture(0, nullptr);
     texture->Release();
 }
 BENCHMARK(BM_DeviceSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-const char* const kVertexSource = R"(#version 330 core
-layout(location = 0) in vec4 aPosition;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aTexCoord;
-out vec4 vColor;
-out vec2 vTexCoord;
-void main() {
-    vColor = aColor;
-    vTexCoord = aTexCoord;
-    gl_Position = vec4(aPosition.x / 512.0 - 1.0, 1.0 - aPosition.y / 384.0, 0.0, 1.0);
-}
-)";
-
-const char* const kFragmentSource = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTexCoord;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vTexCoord) * vColor; }
-)";
-
-void BM_PlainGlSprites(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = host::video::GlWindow::Open("bench", kWidth, kHeight, true, true);
-    host::gl::Functions gl;
-    if (!window ||
-        !gl.Load([](void* w, const char* name) { return static_cast<host::video::GlWindow*>(w)->GetProcAddress(name); },
-                 window.get())) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    window->SetSwapInterval(0);
-    auto compile = [&](GLenum kind, const char* source) {
-        GLuint shader = gl.CreateShader(kind);
-        gl.ShaderSource(shader, 1, &source, nullptr);
-        gl.CompileShader(shader);
-        return shader;
-    };
-    GLuint program = gl.CreateProgram();
-    gl.AttachShader(program, compile(GL_VERTEX_SHADER, kVertexSource));
-    gl.AttachShader(program, compile(GL_FRAGMENT_SHADER, kFragmentSource));
-    gl.LinkProgram(program);
-    gl.UseProgram(program);
-    GLuint vao, buffer, texture;
-    gl.GenVertexArrays(1, &vao);
-    gl.BindVertexArray(vao);
-    gl.GenBuffers(1, &buffer);
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(20));
-    for (GLuint i = 0; i < 3; ++i) gl.EnableVertexAttribArray(i);
-    const auto texels = MakeTexels();
-    gl.GenTextures(1, &texture);
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Viewport(0, 0, kWidth, kHeight);
-    const auto vertices = MakeSprites();
-    for (auto _ : state) {
-        gl.ClearColor(0.125f, 0.25f, 0.375f, 1.0f);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                      GL_STREAM_DRAW);
-        gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-        window->SwapBuffers();
-        gl.Finish();
-    }
-    gl.DeleteTextures(1, &texture);
-    gl.DeleteBuffers(1, &buffer);
-    gl.DeleteVertexArrays(1, &vao);
-    gl.DeleteProgram(program);
-}
-BENCHMARK(BM_PlainGlSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(RunPlainGl)->Name("BM_PlainGlSprites")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -368,17 +368,22 @@ int TPrefsDB::GetUserCount() {
 
 std::int64_t TPrefsDB::UserId(int index, bool create) {
     if (mDb == nullptr || index < 0) return 0;
+    if (create) {
+        if (index >= kMaxUsers) {
+            DebugOut(
+                TString::Format("Preferences: user %d is beyond the %d users kept; write ignored", index, kMaxUsers));
+            return 0;
+        }
+        // Look up inside the write transaction, so that another instance cannot add the user between the look-up
+        // and the insert (the write would otherwise go nowhere).
+        if (!BeginWrite()) return 0;
+    }
     {
         TStatement find(mDb, "SELECT id FROM users WHERE install=?1 AND position=?2");
         find.Bind(1, mInstall).Bind(2, index);
         if (find.Step() == SQLITE_ROW) return find.Int(0);
     }
     if (!create) return 0;
-    if (index >= kMaxUsers) {
-        DebugOut(TString::Format("Preferences: user %d is beyond the %d users kept; write ignored", index, kMaxUsers));
-        return 0;
-    }
-    if (!BeginWrite()) return 0;
     std::int64_t id = 0;
     for (int position = GetUserCount(); position <= index; ++position) {
         TStatement add(mDb, "INSERT INTO users(install, position) VALUES(?1, ?2)");

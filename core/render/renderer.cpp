@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/app/clock.h"
 #include "core/app/settings.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/render/effect.h"
 #include "core/render/texture.h"
 #include "core/render/texturetracker.h"
-#include "host/process/clock.h"
 #include "platform/render/drawcache.h"
 #include "platform/render/rendererimpl.h"
 
@@ -106,7 +106,7 @@ bool TRenderer::BeginDraw() {
 
 void TRenderer::UpdateFrameStatistics() {
     TRendererData& d = *mData;
-    const std::uint32_t now = host::GetTimeMs();
+    const std::uint32_t now = GetEngineTime();
     d.frameTime = now - d.timeRing[(d.ringPosition + TRendererData::kRingSize - 1) % TRendererData::kRingSize];
     d.timeRing[d.ringPosition] = now;
     d.thrashRing[d.ringPosition] = static_cast<std::uint32_t>(TTextureTracker::Instance()->GetFrameBytes());

@@ -1,10 +1,10 @@
 #include "core/script/script.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "core/app/settings.h"
+#include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
 #include "core/base/mutex.h"
 #include "core/file/file.h"
@@ -172,27 +172,46 @@ void RunHelperSource(lua_State* L, const char* source, const char* chunkName) {
     }
 }
 
-// The cache of compiled script code by name, holding weak references only. The background asset loader may
-// compile scripts too, hence the lock.
-std::map<std::string, std::weak_ptr<TScriptCode>>& ScriptCodeCache() {
-    static std::map<std::string, std::weak_ptr<TScriptCode>> cache;
-    return cache;
-}
-
-TMutex& ScriptCodeCacheLock() {
+// Compiles are serialised, so that two threads asking for the same script at once compile it once.
+TMutex& ScriptCompileLock() {
     static TMutex* lock = new TMutex();  // never destroyed: late static destructors may still compile
     return *lock;
 }
 
-TString StripAssetOptions(const TString& name) {
-    const std::int32_t options = name.FindChar('?');
-    return options == TString::kNotFound ? name : name.Substring(0, options);
-}
-
-std::string CacheKey(const TString& name) {
+// Script file names are matched without regard to ASCII case, as virtual file names are.
+TString CacheKey(const TString& name) {
     TString key = StripAssetOptions(name);
     key.ToLower();
-    return key.CStr();
+    return key;
+}
+
+// The compiled main function of the file, or empty with the message in errorText.
+std::shared_ptr<TScriptCode> CompileScriptFile(const TString& fileName, TString* errorText) {
+    lua_State* L = luaL_newstate();
+    if (!L) return nullptr;
+    // string.dump strips the debug information.
+    lua_pushcfunction(L, luaopen_string);
+    lua_pushstring(L, LUA_STRLIBNAME);
+    lua_call(L, 1, 0);
+    std::shared_ptr<TScriptCode> result;
+    if (LoadLuaSourceFile(L, fileName) != 0) {
+        if (errorText) *errorText = LuaToString(L, -1);
+    } else {
+        lua_getglobal(L, LUA_STRLIBNAME);
+        lua_getfield(L, -1, "dump");
+        lua_remove(L, -2);
+        lua_insert(L, -2);
+        lua_pushboolean(L, 1);
+        if (lua_pcall(L, 2, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) {
+            size_t size = 0;
+            const char* bytes = lua_tolstring(L, -1, &size);
+            result = std::make_shared<TScriptCode>(TString(bytes, static_cast<std::int32_t>(size)));
+        } else if (errorText) {
+            *errorText = LuaToString(L, -1);
+        }
+    }
+    lua_close(L);
+    return result;
 }
 
 // Logs a coroutine's error with the coroutine's traceback; the error value is popped.
@@ -593,50 +612,27 @@ int LoadLuaSourceFile(lua_State* L, const TString& name) {
     return luaL_loadbufferx(L, text.data(), text.size(), chunkName.CStr(), "t");
 }
 
-std::shared_ptr<TScriptCode> LoadScriptCode(const TString& name, const TString& packagePath, TString* errorText) {
+std::shared_ptr<TScriptCode> LoadScriptCode(const TString& name, const TString& /*packagePath*/, TString* errorText) {
+    // Compiling resolves nothing through package.path, so the path plays no part here.
     if (name.IsEmpty()) return nullptr;
-    const std::string key = CacheKey(name);
-    {
-        TMutexLock lock(ScriptCodeCacheLock(), -1);
-        auto& cache = ScriptCodeCache();
-        const auto cached = cache.find(key);
-        if (cached != cache.end()) {
-            if (std::shared_ptr<TScriptCode> code = cached->second.lock()) return code;
-            cache.erase(cached);
-        }
+    const TString key = CacheKey(name);
+    TAssetManager* manager = GetAssetManager();
+    TMutexLock lock(ScriptCompileLock(), -1);
+    if (manager) {
+        if (std::shared_ptr<TScriptCode> cached = AssetCast<TScriptCode>(manager->FindAsset(key))) return cached;
     }
+    std::shared_ptr<TScriptCode> code = CompileScriptFile(StripAssetOptions(name), errorText);
+    if (code && manager) manager->AddAsset(key, code, false);
+    return code;
+}
 
-    lua_State* L = luaL_newstate();
-    if (!L) return nullptr;
-    // string.dump strips the debug information.
-    lua_pushcfunction(L, luaopen_string);
-    lua_pushstring(L, LUA_STRLIBNAME);
-    lua_call(L, 1, 0);
-    (void)packagePath;  // compiling resolves nothing through package.path
-    std::shared_ptr<TScriptCode> result;
-    const TString fileName = StripAssetOptions(name);
-    if (LoadLuaSourceFile(L, fileName) != 0) {
-        if (errorText) *errorText = LuaToString(L, -1);
-    } else {
-        lua_getglobal(L, LUA_STRLIBNAME);
-        lua_getfield(L, -1, "dump");
-        lua_remove(L, -2);
-        lua_insert(L, -2);
-        lua_pushboolean(L, 1);
-        if (lua_pcall(L, 2, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) {
-            size_t size = 0;
-            const char* bytes = lua_tolstring(L, -1, &size);
-            result = std::make_shared<TScriptCode>(TString(bytes, static_cast<std::int32_t>(size)));
-        } else if (errorText) {
-            *errorText = LuaToString(L, -1);
-        }
-    }
-    lua_close(L);
-    if (result) {
-        TMutexLock lock(ScriptCodeCacheLock(), -1);
-        ScriptCodeCache()[key] = result;
-    }
-    return result;
+void RegisterScriptCodeFactory(TAssetManager& manager) {
+    manager.RegisterFactory("lua", [](const TString& fileName) -> TAssetPtr {
+        TString error;
+        std::shared_ptr<TScriptCode> code = LoadScriptCode(fileName, TString(), &error);
+        if (!code) DebugOut(TString::Format("LoadScriptCode: cannot compile %s: %s", fileName, error));
+        return code;
+    });
 }
 
 TString GetDefaultPackagePath() { return kDefaultPackagePath; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app/task.h"
+#include "core/asset/asset.h"
 #include "core/base/color.h"
 #include "core/base/rtti.h"
 #include "core/base/tstring.h"
@@ -124,13 +125,16 @@ private:
     std::unique_ptr<TLuaObjectWrapper> mThreadObject;
 };
 
-// A compiled Lua chunk: LuaJIT bytecode without debug information, made from a script file.
-class TScriptCode {
-    TS_DECLARE_ROOT_CLASS(TScriptCode)
+// A compiled Lua chunk held as an asset: LuaJIT bytecode without debug information, made from a script file. It
+// is made loaded; the asset manager caches it (weakly) like every other asset, so a script file is compiled once
+// while some holder keeps its code alive.
+class TScriptCode : public TAsset {
+    TS_DECLARE_CLASS(TScriptCode, TAsset)
 
-public:
-    explicit TScriptCode(const TString& code) : mCode(code), mSize(code.ByteLength()) {}
-    virtual ~TScriptCode() = default;
+    explicit TScriptCode(const TString& code) : mCode(code), mSize(code.ByteLength()) { SetLoadState(kAssetLoaded); }
+
+    // Nothing to load: the code is made compiled. Answers whether there is code, so a queued reload keeps it.
+    bool Process() override { return mSize > 0; }
 
     TString GetCode() const { return mCode; }
     int GetSize() const { return mSize; }
@@ -140,9 +144,15 @@ private:
     int mSize;
 };
 
-// Compiles the script file (options after "?" dropped) into code, or answers the cached code of that name while
-// it is alive. Empty on failure, with the compiler's message in errorText when given.
+// Compiles the script file (options after "?" dropped) into code, or answers the code the asset manager still
+// caches under that name (matched without regard to ASCII case). The result is cached with the asset manager
+// when there is one; without one every call compiles. Empty on failure, with the compiler's message in errorText
+// when given.
 std::shared_ptr<TScriptCode> LoadScriptCode(const TString& name, const TString& packagePath, TString* errorText);
+
+class TAssetManager;
+// Makes the asset manager build script code for the extension "lua".
+void RegisterScriptCodeFactory(TAssetManager& manager);
 
 // Loads a source file through the engine's file layer as a function on the stack top (chunk name "@" + name).
 // Binary chunks are refused. On failure answers the Lua error code with the message on the stack top.

@@ -412,6 +412,7 @@ bool GlDevice::EnsureTexture(TextureStore* store) {
         }
         gl_.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
         store->glAllocated = true;
+        store->glLevels = glLevels;
         store->MarkAllDirty();
     }
     const std::uint32_t bytesPerPixel = FormatBytesPerPixel(store->Format());
@@ -613,12 +614,15 @@ void GlDevice::ApplyOutputStates(bool pretransformed) {
     cache_->ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
 }
 
-void GlDevice::ApplySampler(std::uint32_t stage) {
+// A texture of one level samples the same with or without a mipmap filter; leaving the mipmap filter out then
+// spares the rasteriser the level-of-detail work on every pixel.
+void GlDevice::ApplySampler(std::uint32_t stage, bool mipmapped) {
     const auto& s = samplerStates_[stage];
     cache_->BindSampler(static_cast<int>(stage), samplers_[stage]);
-    if (samplerValid_[stage] && appliedSamplers_[stage] == s) return;
+    if (samplerValid_[stage] && appliedSamplers_[stage] == s && samplerMipmapped_[stage] == mipmapped) return;
     appliedSamplers_[stage] = s;
     samplerValid_[stage] = true;
+    samplerMipmapped_[stage] = mipmapped;
     const GLuint sampler = samplers_[stage];
     gl_.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(s[D3DSAMP_ADDRESSU]));
     gl_.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(s[D3DSAMP_ADDRESSV]));
@@ -630,7 +634,7 @@ void GlDevice::ApplySampler(std::uint32_t stage) {
     const bool linearMin = s[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
     gl_.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
     GLenum min;
-    switch (s[D3DSAMP_MIPFILTER]) {
+    switch (mipmapped ? s[D3DSAMP_MIPFILTER] : D3DTEXF_NONE) {
         case D3DTEXF_NONE:
             min = linearMin ? GL_LINEAR : GL_NEAREST;
             break;
@@ -655,7 +659,7 @@ bool GlDevice::BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarg
                                                                   : GL_TEXTURE_2D;
     if (target != wantedTarget || !EnsureTexture(store)) return false;
     cache_->BindTexture(unit, target, store->glName);
-    ApplySampler(stage);
+    ApplySampler(stage, store->glLevels > 1);
     if (unit != static_cast<int>(stage)) cache_->BindSampler(unit, samplers_[stage]);
     return true;
 }

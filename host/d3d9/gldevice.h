@@ -52,7 +52,7 @@ private:
     Attachment ColorAttachmentOf(Surface* surface);
     bool BindRenderTarget();
     void ApplyOutputStates(bool pretransformed);
-    void ApplySampler(std::uint32_t stage);
+    void ApplySampler(std::uint32_t stage, bool mipmapped);
     bool BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarget);
     void SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDiffuse);
     void SetupToonProgram();
@@ -65,6 +65,7 @@ private:
     std::array<GLuint, kStages> samplers_{};
     std::array<std::array<std::uint32_t, kSamplerStateCount>, kStages> appliedSamplers_{};
     std::array<bool, kStages> samplerValid_{};
+    std::array<bool, kStages> samplerMipmapped_{};
     FixedProgram* FixedProgramFor(const FixedKey& key);
 
     GLuint fixedVertexShader_ = 0, toonProgram_ = 0;

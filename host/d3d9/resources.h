@@ -124,7 +124,8 @@ public:
     // GL texture, device thread only.
     std::uint32_t glName = 0;
     bool glAllocated = false;
-    bool glMipsStale = false;  // rendered into since mipmaps were last made
+    std::uint32_t glLevels = 0;  // levels GL holds, mipmaps made by GL included
+    bool glMipsStale = false;    // rendered into since mipmaps were last made
 
 private:
     std::shared_ptr<DeviceCore> core_;

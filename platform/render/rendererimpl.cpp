@@ -241,7 +241,10 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
             if (hr < 0) REPORT_DX(hr);
         }
         if (depth) {
-            if ((hr = device->SetDepthStencilSurface(depth)) < 0) REPORT_DX(hr);
+            if ((hr = device->SetDepthStencilSurface(depth)) < 0)
+                REPORT_DX(hr);
+            else
+                mDepthSurfaceReplaced = true;
             depth->Release();
         }
     }
@@ -251,11 +254,7 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
     if (BeginDraw()) return true;
 
     // The facade will not end a refused block: put the back buffer, depth surface, screen and viewport back.
-    if (mSavedDepthSurface) {
-        device->SetDepthStencilSurface(mSavedDepthSurface);
-        mSavedDepthSurface->Release();
-        mSavedDepthSurface = nullptr;
-    }
+    RestoreDepthSurface(device);
     if (mSavedRenderTarget) {
         if ((hr = device->SetRenderTarget(0, mSavedRenderTarget)) < 0) REPORT_DX(hr);
         mSavedRenderTarget->Release();
@@ -268,6 +267,17 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
     return false;
 }
 
+// Puts back the depth surface a target block replaced; a device that had none gets none again.
+void TRendererImpl::RestoreDepthSurface(IDirect3DDevice9* device) {
+    HRESULT hr;
+    if (mDepthSurfaceReplaced && (hr = device->SetDepthStencilSurface(mSavedDepthSurface)) < 0) REPORT_DX(hr);
+    mDepthSurfaceReplaced = false;
+    if (mSavedDepthSurface) {
+        mSavedDepthSurface->Release();
+        mSavedDepthSurface = nullptr;
+    }
+}
+
 void TRendererImpl::EndRenderTarget() {
     IDirect3DDevice9* device = Device();
     if (!device) {
@@ -276,11 +286,7 @@ void TRendererImpl::EndRenderTarget() {
     }
     EndDraw(0);
     HRESULT hr;
-    if (mSavedDepthSurface) {
-        if ((hr = device->SetDepthStencilSurface(mSavedDepthSurface)) < 0) REPORT_DX(hr);
-        mSavedDepthSurface->Release();
-        mSavedDepthSurface = nullptr;
-    }
+    RestoreDepthSurface(device);
     if (mSavedRenderTarget) {
         if ((hr = device->SetRenderTarget(0, mSavedRenderTarget)) < 0) REPORT_DX(hr);
         mSavedRenderTarget->Release();

@@ -132,6 +132,7 @@ private:
     host::HRESULT ApplyViewport(host::IDirect3DDevice9* device, const TRect& rect);
     void LetterboxOffset(int* x, int* y) const;
     void ServeCapture(host::IDirect3DDevice9* device);
+    void RestoreDepthSurface(host::IDirect3DDevice9* device);
     bool ApplyShadeMode(int mode);
     bool ApplyBlendMode(int mode);
     bool ApplyAlphaTest(int ref);
@@ -164,6 +165,7 @@ private:
     host::IDirect3DCubeTexture9* mNormalizationCubeMap = nullptr;
     host::IDirect3DQuery9* mResourceQuery = nullptr;
     host::IDirect3DSurface9* mSavedDepthSurface = nullptr;
+    bool mDepthSurfaceReplaced = false;  // the target block set its own depth surface, maybe over none
     bool mRenderTargetOpen = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/app/settings.h"
 #include "core/app/task.h"
+#include "core/asset/assetmanager.h"
 #include "tests/core/app/fake_time.h"
 #include "tests/core/script/scripttestsupport.h"
 
@@ -160,17 +161,43 @@ TEST_F(ScriptTest, LuaFileFunctionsGoThroughTheFileLayer) {
               true);
 }
 
-TEST_F(ScriptTest, ScriptCodeIsCachedByNameWithoutOptions) {
-    Write("assets/scripts/cached.lua", "return 1");
+// Script code is an asset: compiled once while some holder keeps it, compiled again after the last one lets go.
+TEST_F(ScriptTest, ScriptCodeIsCachedAsAnAssetWhileHeld) {
+    Write("assets/scripts/cached.lua", "value = 1");
     InitFileSystem();
+    TAssetManager manager;
+    RegisterScriptCodeFactory(manager);
     TString error;
-    const std::shared_ptr<TScriptCode> first = LoadScriptCode("scripts/cached.lua?group=1", "", &error);
+    std::shared_ptr<TScriptCode> first = LoadScriptCode("scripts/cached.lua?group=1", "", &error);
     ASSERT_TRUE(first) << error.CStr();
-    EXPECT_GT(first->GetSize(), 0);
-    EXPECT_EQ(LoadScriptCode("scripts/cached.lua", "", nullptr), first);
+    EXPECT_EQ(first->GetLoadState(), kAssetLoaded);
+    EXPECT_STREQ(first->GetClassName(), "TScriptCode");
+
+    // A changed file is not compiled again while the code is held: every way to it gives the cached code.
+    Write("assets/scripts/cached.lua", "value = 2");
+    EXPECT_EQ(LoadScriptCode("Scripts/Cached.lua", "", nullptr), first);
+    EXPECT_EQ(manager.LoadAsset("scripts/cached.lua", false, false), first);
+    EXPECT_EQ(manager.LoadAsset("scripts/cached", false, false), first);
+    ASSERT_TRUE(script_->RunScript("scripts/cached.lua"));
+    EXPECT_EQ(Eval("value"), "1");
+
+    first.reset();
+    ASSERT_TRUE(script_->RunScript("scripts/cached.lua"));
+    EXPECT_EQ(Eval("value"), "2");
+}
+
+TEST_F(ScriptTest, ScriptCodeFailuresGiveNoCode) {
+    Write("assets/scripts/broken.lua", "value = = 1");
+    InitFileSystem();
+    TAssetManager manager;
+    RegisterScriptCodeFactory(manager);
+    TString error;
     EXPECT_FALSE(LoadScriptCode("", "", nullptr));
     EXPECT_FALSE(LoadScriptCode("scripts/none.lua", "", &error));
     EXPECT_NE(std::string(error.CStr()).find("cannot open"), std::string::npos);
+    EXPECT_FALSE(manager.LoadAsset("scripts/broken.lua", false, false));
+    EXPECT_EQ(CountInLog("LoadScriptCode: cannot compile scripts/broken.lua"), 1);
+    EXPECT_EQ(manager.GetCacheSize(), 0u);
 }
 
 TEST_F(ScriptTest, PackagePathIsSetOnlyWhenChanged) {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/render/drawspec.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "host/video/glwindow.h"
+#include "platform/render/drawcache.h"
 #include "platform/render/rendererimpl.h"
 #include "tests/platform/render/rendertest.h"
 
@@ -133,6 +135,45 @@ TEST_F(GlRendererTest, EachBlendModeGivesItsColourOverAKnownBackground) {
         EXPECT_TRUE(RgbNear(At(pixels, 8, 8), c.expected)) << "blend mode " << c.mode;
         EXPECT_TRUE(RgbNear(At(pixels, 40, 40), kBackground)) << "blend mode " << c.mode;
     }
+}
+
+TEST_F(GlRendererTest, BlendModesFromDrawSpecsThroughThe2dEffect) {
+    // Each quad takes its blend mode as texture drawing does: from the draw spec (here inherited from a parent
+    // spec) into the 2D effect. All seven quads go in one frame, so each mode change must flush the batch.
+    const struct {
+        int mode;
+        std::uint32_t expected;
+    } cases[] = {
+        {kBlendNormal, 0xA06020},          {kBlendOpaque, 0xFF8000},         {kBlendAdditiveAlpha, 0xC08040},
+        {kBlendSubtractive, 0x002040},     {kBlendMultiplicative, 0x402000}, {kBlendCopy, 0xFF8000},
+        {kBlendAccumulateAlpha, 0xA06020},
+    };
+    ASSERT_TRUE(renderer_->BeginDraw());
+    ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
+    ASSERT_TRUE(renderer_->Begin2d());
+    std::shared_ptr<T2dEffect> effect = renderer_->Get2dEffect();
+    effect->SetTexture(nullptr);
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        TDrawSpec parent(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+        parent.blendMode = c.mode;
+        const TDrawSpec spec = TDrawSpec::Combine(TDrawSpec(TVec2(x, 0.0f), 1.0f, 1.0f, 0), parent);
+        effect->SetBlendMode(spec.blendMode);
+        TVertexColored quad[4];
+        MakeQuad(quad, x, 0, x + 16, 16, TColor(1.0f, 128 / 255.0f, 0.0f, 128 / 255.0f));
+        TVertexSet set;
+        set.InitKind2(quad, 4);
+        renderer_->DrawVertices(kPrimTriangleFan, set);
+        x += 16.0f;
+    }
+    renderer_->End2d();
+    renderer_->GetData()->GetDrawCache()->Flush();
+    const auto pixels = ReadBackBuffer();
+    renderer_->EndDraw(1);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(RgbNear(At(pixels, static_cast<int>(i) * 16 + 8, 8), cases[i].expected))
+            << "blend mode " << cases[i].mode;
+    EXPECT_TRUE(RgbNear(At(pixels, 8, 40), kBackground));
 }
 
 TEST_F(GlRendererTest, TexturedQuadLandsTexelExact) {

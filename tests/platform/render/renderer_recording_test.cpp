@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
+#include "core/app/clock.h"
+#include "core/base/debuglog.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "host/d3d9/direct3d.h"
@@ -33,6 +41,10 @@ protected:
         impl_->SetScreenSize(kWidth, kHeight);
         renderer_->SetOption("initcache", "");
         texture_ = std::make_shared<TestTexture>(device_, 8, 8, false);
+        std::string pattern = (std::filesystem::temp_directory_path() / "rendererlog-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        logFolder_ = pattern;
+        InitDebugLog(logFolder_.c_str());
     }
     void TearDown() override {
         texture_.reset();
@@ -40,6 +52,15 @@ protected:
         SetRenderHost(nullptr);
         device_->Release();
         d3d_->Release();
+        InitDebugLog(nullptr);
+        std::filesystem::remove_all(logFolder_);
+    }
+
+    std::string ReadLog() const {
+        std::ifstream in(logFolder_ + "/logfile.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     std::size_t Count(const char* name) const { return device_->CountCalls(name); }
@@ -70,7 +91,14 @@ protected:
     TRenderer* renderer_ = nullptr;
     TRendererImpl* impl_ = nullptr;
     std::shared_ptr<TestTexture> texture_;
+    std::string logFolder_;
 };
+
+std::string PointerText(const void* p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", p);
+    return text;
+}
 
 TEST_F(RecordingRendererTest, ThreeQuadsWithOneTextureBecomeOneDraw) {
     device_->ClearCalls();
@@ -128,6 +156,12 @@ TEST_F(RecordingRendererTest, AddressModesOfHighStagesStayOutOfTheSamplerCache) 
         }
     }
     EXPECT_EQ(impl_->GetApplied().addressModes[7][1], 2);
+
+    // Direct cached writes past the four cached stages are refused, not written past the caches.
+    device_->ClearCalls();
+    TRendererImpl::SetSamplerStateCached(4, host::D3DSAMP_ADDRESSU, 1);
+    TRendererImpl::SetTextureStageStateCached(7, host::D3DTSS_COLOROP, 4);
+    EXPECT_EQ(Count("SetSamplerState") + Count("SetTextureStageState"), 0u);
 }
 
 TEST_F(RecordingRendererTest, OrdinaryDrawAfterAToonDrawBindsItsTextureAgain) {
@@ -161,6 +195,8 @@ TEST_F(RecordingRendererTest, OversizedVertexSetIsNotDrawn) {
     renderer_->End2d();
     renderer_->EndDraw(1);
     EXPECT_EQ(Count("DrawPrimitiveUP"), 0u);
+    EXPECT_NE(ReadLog().find("Draw cache: a set of 70000 vertices exceeds the capacity"), std::string::npos)
+        << "the dropped set is reported";
 }
 
 TEST_F(RecordingRendererTest, DeviceEventsRunTheResetPathInOrder) {
@@ -230,18 +266,7 @@ TEST_F(RecordingRendererTest, BlockRulesAreEnforced) {
     EXPECT_FALSE(renderer_->Begin2d());
     EXPECT_FALSE(renderer_->Begin3d());
     renderer_->End2d();
-
-    // Begin3d with no effect ever set: a draw is refused, not a crash.
     EXPECT_TRUE(renderer_->Begin3d());
-    device_->ClearCalls();
-    TVertex3d mesh[3] = {};
-    TVertexSet meshSet;
-    meshSet.InitKind0(mesh, 3);
-    if (!renderer_->GetData()->GetEffect()) {
-        renderer_->DrawVertices(kPrimTriangleList, meshSet);
-        renderer_->GetData()->GetDrawCache()->Flush();
-        EXPECT_EQ(Count("DrawPrimitiveUP"), 0u);
-    }
     renderer_->End3d();
     renderer_->EndDraw(1);
     EXPECT_FALSE(renderer_->IsDrawing());
@@ -278,6 +303,187 @@ TEST_F(RecordingRendererTest, SceneLightsGrowWithDefaultsAndNullStoresADisabledL
     EXPECT_FALSE(lights[1].enabled);
     EXPECT_TRUE(lights[3].enabled);
     EXPECT_FALSE(lights[5].enabled);
+}
+
+std::uint32_t gFakeTime = 0;
+std::uint32_t FakeTime() { return gFakeTime; }
+
+// A render-target texture whose storage is larger than its picture, so that a target block gives it its own
+// depth surface.
+class PaddedTarget : public TestTexture {
+public:
+    PaddedTarget(host::IDirect3DDevice9* device) : TestTexture(device, 32, 32, true) {}
+    std::uint32_t GetWidth() const override { return 20; }
+    std::uint32_t GetHeight() const override { return 24; }
+};
+
+TEST_F(RecordingRendererTest, EffectWithTwoParentsDrawsOnePassPerEffectInOrder) {
+    auto grandparent = T2dEffect::Create();
+    auto parent = T2dEffect::Create();
+    auto child = T2dEffect::Create();
+    child->SetParent(parent);
+    parent->SetParent(grandparent);
+    auto textureB = std::make_shared<TestTexture>(device_, 8, 8, false);
+    auto textureC = std::make_shared<TestTexture>(device_, 8, 8, false);
+    child->SetTexture(texture_);
+    parent->SetTexture(textureB);
+    grandparent->SetTexture(textureC);
+    child->SetBlendMode(kBlendAdditiveAlpha);
+    parent->SetBlendMode(kBlendOpaque);
+    grandparent->SetBlendMode(kBlendMultiplicative);
+
+    ASSERT_TRUE(renderer_->BeginDraw());
+    ASSERT_TRUE(renderer_->Begin3d());
+    renderer_->SetEffect(child);
+    device_->ClearCalls();
+    TVertexColored triangle[3] = {};
+    TVertexSet set;
+    set.InitKind1(triangle, 3);
+    renderer_->DrawVertices(kPrimTriangleList, set);
+    renderer_->End3d();
+    renderer_->EndDraw(1);
+
+    // Texture binds and blend factors between the draws show which effect each pass used.
+    std::vector<std::string> seen;
+    for (const auto& call : device_->Calls()) {
+        if (call.name == "DrawPrimitiveUP") seen.push_back("draw");
+        if (call.name == "SetTexture" && call.text.rfind("SetTexture(0, ", 0) == 0) seen.push_back(call.text);
+        if (call.text == "SetRenderState(D3DRS_DESTBLEND, 2)") seen.push_back("dest one");
+        if (call.text == "SetRenderState(D3DRS_ALPHABLENDENABLE, 0)") seen.push_back("no blending");
+        if (call.text == "SetRenderState(D3DRS_DESTBLEND, 3)") seen.push_back("dest source colour");
+    }
+    auto bind = [](const std::shared_ptr<TestTexture>& t) {
+        return "SetTexture(0, " + PointerText(t->GetD3DTexture()) + ")";
+    };
+    EXPECT_EQ(seen, (std::vector<std::string>{bind(texture_), "dest one", "draw", bind(textureB), "no blending", "draw",
+                                              bind(textureC), "dest source colour", "draw"}));
+}
+
+TEST_F(RecordingRendererTest, DrawWithNoCurrentEffectIsRefusedWithALogLine) {
+    ASSERT_FALSE(renderer_->GetData()->GetEffect());
+    ASSERT_TRUE(renderer_->BeginDraw());
+    ASSERT_TRUE(renderer_->Begin3d());
+    device_->ClearCalls();
+    TVertex3d mesh[3] = {};
+    TVertexSet set;
+    set.InitKind0(mesh, 3);
+    const std::uint16_t indices[3] = {0, 1, 2};
+    renderer_->DrawVertices(kPrimTriangleList, set);
+    renderer_->DrawIndexedVertices(kPrimTriangleList, set, indices, 3);
+    renderer_->End3d();
+    renderer_->EndDraw(1);
+    EXPECT_EQ(Count("DrawPrimitiveUP") + Count("DrawIndexedPrimitiveUP"), 0u);
+    EXPECT_NE(ReadLog().find("called with no current effect"), std::string::npos);
+}
+
+TEST_F(RecordingRendererTest, RefusedFrameInARenderTargetPutsTargetDepthScreenAndViewportBack) {
+    host::IDirect3DSurface9* backBuffer = nullptr;
+    host::IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &backBuffer), host::D3D_OK);
+    device_->GetDepthStencilSurface(&depth);
+    renderer_->SetViewport(TRect(10, 20, 300, 400));
+    const TRect screen = impl_->GetScreen();
+
+    auto target = std::make_shared<PaddedTarget>(device_);
+    device_->FailNext(host::DeviceFault::kBeginScene, host::D3DERR_INVALIDCALL);
+    EXPECT_FALSE(renderer_->BeginRenderTarget(target));
+    EXPECT_FALSE(renderer_->IsDrawing());
+    EXPECT_GT(Count("CreateDepthStencilSurface"), 0u) << "the padded target got its own depth surface";
+
+    host::IDirect3DSurface9* nowTarget = nullptr;
+    host::IDirect3DSurface9* nowDepth = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &nowTarget), host::D3D_OK);
+    device_->GetDepthStencilSurface(&nowDepth);
+    EXPECT_EQ(nowTarget, backBuffer);
+    EXPECT_EQ(nowDepth, depth);
+    const TRect& nowScreen = impl_->GetScreen();
+    EXPECT_EQ(nowScreen.right, screen.right);
+    EXPECT_EQ(nowScreen.bottom, screen.bottom);
+    const TRect viewport = renderer_->GetViewport();
+    EXPECT_EQ(viewport.left, 10);
+    EXPECT_EQ(viewport.top, 20);
+    EXPECT_EQ(viewport.right, 300);
+    EXPECT_EQ(viewport.bottom, 400);
+    for (host::IDirect3DSurface9* s : {backBuffer, depth, nowTarget, nowDepth})
+        if (s) s->Release();
+
+    // The next frame draws to the back buffer as usual.
+    device_->ClearCalls();
+    DrawFrame(1, texture_);
+    EXPECT_EQ(Count("SetRenderTarget"), 0u);
+    EXPECT_EQ(Count("DrawPrimitiveUP"), 1u);
+}
+
+TEST_F(RecordingRendererTest, CaptureCopiesOnlyWhatBothTheTextureAndTheBackBufferHold) {
+    // The screen is larger than the 1024x768 back buffer, so the capture texture (screen-sized) is too.
+    impl_->SetScreenSize(1100, 800);
+    auto capture = std::make_shared<TestTexture>(device_, 1100, 800, false);
+    capture->Fill(std::vector<std::uint32_t>(1100 * 800, 0u));
+    renderer_->SetCaptureTexture(capture);
+    ASSERT_TRUE(renderer_->GetCaptureTexture());
+    ASSERT_TRUE(renderer_->BeginDraw());
+    renderer_->EndDraw(1);
+    EXPECT_FALSE(renderer_->GetCaptureTexture());
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    ASSERT_TRUE(capture->Lock(&pixels, &pitch, 1));
+    EXPECT_EQ(pixels[767 * pitch + 1023] >> 24, 0xFFu) << "copied, alpha made opaque";
+    EXPECT_EQ(pixels[767 * pitch + 1024], 0u) << "right of the back buffer: untouched";
+    EXPECT_EQ(pixels[768 * pitch + 0], 0u) << "below the back buffer: untouched";
+    capture->Unlock();
+}
+
+TEST_F(RecordingRendererTest, FillOfATextureTargetStaysInsideTheTexture) {
+    const std::uint32_t kOld = 0xFF000000u, kNew = 0xFF00FF00u;
+    const struct {
+        TRect rect;
+        int x0, y0, x1, y1;  // expected filled texels; x0 == x1 for none
+    } cases[] = {
+        {TRect(2, 3, 5, 6), 2, 3, 5, 6},  {TRect(-4, -4, 3, 20), 0, 0, 3, 8},    {TRect(6, 6, 100, 100), 6, 6, 8, 8},
+        {TRect(9, 0, 20, 8), 0, 0, 0, 0}, {TRect(-10, -10, -2, -2), 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        texture_->Fill(std::vector<std::uint32_t>(64, kOld));
+        renderer_->FillRect(c.rect, TColor(0, 1, 0, 1), texture_);
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        ASSERT_TRUE(texture_->Lock(&pixels, &pitch, 1));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                EXPECT_EQ(pixels[y * pitch + x], inside ? kNew : kOld)
+                    << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom << " at " << x
+                    << "," << y;
+            }
+        }
+        texture_->Unlock();
+    }
+}
+
+TEST_F(RecordingRendererTest, FramesPerSecondComeFromTheIntervalsTheRingSpans) {
+    TTimeSource previous = SetEngineTimeSource(&FakeTime);
+    gFakeTime = 5000;
+    for (int frame = 0; frame < 2 * TRendererData::kRingSize; ++frame) {
+        ASSERT_TRUE(renderer_->BeginDraw());
+        renderer_->EndDraw(1);
+        gFakeTime += 16;
+    }
+    SetEngineTimeSource(previous);
+    EXPECT_FLOAT_EQ(renderer_->GetData()->framesPerSecond, 62.5f);
+    EXPECT_EQ(renderer_->GetData()->frameTime, 16u);
+}
+
+TEST_F(RecordingRendererTest, OverlayShowsThrashAsWholeKilobytes) {
+    renderer_->ToggleDebugInfo();
+    TRendererData* data = renderer_->GetData();
+    data->averageThrash = 10.0f * 1024.0f + 512.0f;
+    data->maximumThrash = 20u * 1024u + 1000u;
+    ASSERT_TRUE(renderer_->BeginDraw());
+    renderer_->EndDraw(1);
+    const std::string text = data->overlayText.CStr();
+    EXPECT_NE(text.find("AvgTexThrash: 10kB"), std::string::npos) << text;
+    EXPECT_NE(text.find("MaxTexThrash: 20kB"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Tessary Version 5.0.9.0"), 0u) << text;
 }
 
 }  // namespace

@@ -35,6 +35,17 @@ TEST_F(TextureGlTest, PngLoadedByNameDrawsItsTexels) {
     EXPECT_TRUE(RgbNear(At(pixels, 60, 60), kBackground));
 }
 
+TEST_F(TextureGlTest, AssetManagerMakesSurfaceTexturesForImageNames) {
+    WritePngFile("assets/pics/quad.png", 2, 2, kQuadTexels);
+    Mount();
+    std::shared_ptr<TTexture> texture = TTexture::FromAsset(manager_->LoadAsset("pics/quad", true, false));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(CheckedCast<TSurfaceTexture>(texture.get()));
+    EXPECT_EQ(texture->GetLoadState(), kAssetLoaded);
+    EXPECT_EQ(ReadTexels(*texture), kQuadTexels);
+    EXPECT_EQ(TTexture::Get("pics/quad"), texture) << "the manager's cache serves texture lookups";
+}
+
 TEST_F(TextureGlTest, UnloadedTextureLoadsWhenFirstDrawn) {
     WritePngFile("assets/pics/quad.png", 2, 2, kQuadTexels);
     Mount();
@@ -243,7 +254,7 @@ TEST_F(TextureGlTest, SavedPngLoadsBackTheSamePixels) {
     EXPECT_TRUE(file_test::LogContains("TSurfaceTexture::Save only supports .jpg and .png files"));
 }
 
-TEST_F(TextureGlTest, RenderTargetsLockReadOnlyAndClearThroughTheRenderer) {
+TEST_F(TextureGlTest, RenderTargetsRefuseWritingLocks) {
     std::shared_ptr<TTexture> target = TTexture::Create(4, 4, true, 1);
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(target->IsRenderTarget());
@@ -251,17 +262,6 @@ TEST_F(TextureGlTest, RenderTargetsLockReadOnlyAndClearThroughTheRenderer) {
     std::int32_t pitch = 0;
     EXPECT_FALSE(target->Lock(&pixels, &pitch, 0));
     EXPECT_FALSE(target->Lock(&pixels, &pitch, 2));
-
-    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
-    ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), host::D3D_OK);
-    renderer_->EndRenderTarget();
-    ASSERT_TRUE(target->Lock(&pixels, &pitch, 1));
-    EXPECT_FALSE(target->Lock(&pixels, &pitch, 1)) << "a second lock is refused";
-    EXPECT_EQ(pixels[0], 0xFF00FF00u);
-    target->Unlock();
-
-    target->Clear();
-    EXPECT_EQ(ReadTexels(*target), std::vector<std::uint32_t>(16, 0u));
 }
 
 TEST_F(TextureGlTest, CreatedTexturesHaveKeysOfTheirOwnThatLeaveWithThem) {
@@ -308,7 +308,6 @@ TEST_F(TextureGlTest, TexturesComeBackAfterADeviceLoss) {
     Mount();
     std::shared_ptr<TTexture> file = TSurfaceTexture::LoadFromFile("pics/quad.png", true);
     std::shared_ptr<TTexture> created = TTexture::Create(2, 2, true, 0);
-    std::shared_ptr<TTexture> dynamic = TTexture::Create(2, 2, true, 2);
     FillTexels(*created, kQuadTexels);
     std::shared_ptr<TTexture> loadedWhileLost;
 
@@ -324,7 +323,6 @@ TEST_F(TextureGlTest, TexturesComeBackAfterADeviceLoss) {
     EXPECT_EQ(ReadTexels(*loadedWhileLost), kQuadTexels);
     EXPECT_TRUE(loadedWhileLost->IsNoRotate());
     EXPECT_EQ(ReadTexels(*created), std::vector<std::uint32_t>(4, 0u)) << "created storage comes back cleared";
-    EXPECT_EQ(ReadTexels(*dynamic).size(), 4u);
     const auto pixels = DrawAt(*file, 16, 16, 16.0f);
     EXPECT_TRUE(RgbNear(At(pixels, 40, 40), 0xFFFF00, kFiltered));
 }

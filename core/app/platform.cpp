@@ -1,0 +1,218 @@
+#include "core/app/platform.h"
+
+#include <cmath>
+
+#include "core/app/commandline.h"
+#include "core/app/placeholders.h"
+#include "core/app/settings.h"
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
+#include "core/base/debuglog.h"
+#include "core/base/guid.h"
+#include "core/file/filenames.h"
+#include "core/render/renderer.h"
+#include "host/process/clock.h"
+#include "host/process/launch.h"
+#include "host/win/clipboard.h"
+#include "host/win/window.h"
+#include "platform/platformdata.h"
+#include "platform/render/rendererimpl.h"
+
+namespace TS50 {
+
+namespace {
+TPlatform* gPlatform = nullptr;
+
+bool CommandLineHas(const char* name) { return TCommandLine(GetCommandLineText()).Has(name); }
+
+void SettingChanged(const TString& key, const TString& value) {
+    if (gPlatform && gPlatform->GetData()) gPlatform->GetData()->OnSettingChanged(key, value);
+}
+}  // namespace
+
+TPlatform* GetPlatform() { return gPlatform; }
+
+bool HasPqSwitch() { return CommandLineHas("-pq="); }
+
+TPlatform::TPlatform(TPlatformData* data) : mData(data), mDeviceResetTasks(new TTaskList()) {
+    EvaluateCheatMode();
+    gPlatform = this;
+    SetSettingChangedHook(SettingChanged);
+    SetSetting("memorymax", "536870912");
+    SetSetting("virtualvram", "54525952");
+    if (CommandLineHas("--stringtest")) SetSetting("stringtest", "1");
+
+    std::uint32_t key[12];
+    for (int i = 0; i < 3; ++i) {
+        const TGuid guid;
+        for (int j = 0; j < 4; ++j) key[i * 4 + j] = guid.words[j];
+    }
+    mData->random.InitByArray(key, 12);
+
+    SetSetting("computerid", MakeComputerId());
+    SetFileDataFolders(mData->userDataFolder, mData->commonDataFolder, mData->desktopFolder);
+    InitFileSystem();
+
+    if (mData->stringTable->Load("strings.xml")) {
+        mData->windowManager->SetStringTablePresent(true);
+        for (const char* prefix : {"user:", "common:"}) {
+            TString name;
+            while (GetNextRegisteredFile(prefix, name, false)) {
+                TString lower = name;
+                lower.ToLower();
+                const TString leaf = lower.Substring(lower.FindChar(':') + 1);
+                if (leaf.Find("string") == 0 && leaf.Find(".xml", TStringFlags::kBackwards) == leaf.ByteLength() - 4)
+                    mData->stringTable->Merge(name);
+            }
+        }
+    }
+
+    SetSetting("buildtag", mData->internalName);
+    DebugOut(TString::Format("%s, version %s.", mData->gameName, mData->version));
+    SetSetting("gamename", mData->gameName);
+    SetSetting("version", mData->version);
+    mData->assetManager->ServiceLoader();
+}
+
+TPlatform::~TPlatform() {
+    delete mData->windowManager;
+    mData->windowManager = nullptr;
+    mData->frameTasks.DeleteAll();
+    if (TLoader* loader = mData->assetManager->GetLoader()) {
+        loader->Stop();
+        loader->ReleaseFinished();
+    }
+    TRenderer::DestroyInstance();
+    delete TSoundManager::Instance();
+    gPlatform = nullptr;
+    SetSettingChangedHook(nullptr);
+    delete mData->stringTable;
+    mData->stringTable = nullptr;
+    delete mData->assetManager;
+    mData->assetManager = nullptr;
+    delete mData;
+    mData = nullptr;
+    if (IsMetricsPostAllowed(true)) PostExitStats();
+    ClearSettings();
+    ClearFileTable();
+}
+
+std::uint32_t TPlatform::GetTime() const { return host::GetTimeMs() - mData->timeBase - GetHostPauseTime(); }
+
+void TPlatform::Sleep(std::uint32_t ms) const { host::SleepMs(ms); }
+
+bool TPlatform::OpenURL(const TString& url) const {
+    // Only web and mail addresses open, always through the address launcher: no other program is run, and
+    // "-host=" names none.
+    if (!host::IsOpenableAddress(url.CStr())) {
+        DebugOut(TString::Format("OpenURL refused '%s': only http, https and mailto addresses open.", url));
+        return false;
+    }
+    return host::OpenAddress(url.CStr());
+}
+
+bool TPlatform::SetClipboardText(const TString& text) const {
+    if (!host::OpenClipboard(mData->GetMainWindow())) return false;
+    host::EmptyClipboard();
+    const bool set = host::SetClipboardData(host::CF_TEXT, text.CStr());
+    host::CloseClipboard();
+    return set;
+}
+
+TString TPlatform::GetClipboardText() const {
+    if (!host::OpenClipboard(mData->GetMainWindow())) return TString();
+    std::string text;
+    if (!host::GetClipboardData(host::CF_UNICODETEXT, &text) && !host::GetClipboardData(host::CF_TEXT, &text))
+        text.clear();
+    host::CloseClipboard();
+    return TString(text.c_str());
+}
+
+void TPlatform::SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
+    mData->SetCursor(texture, hotX, hotY);
+}
+
+void TPlatform::SetCursorVisible(bool visible) {
+    if (visible != mData->cursorVisible) mData->SetCursorVisible(visible);
+}
+
+bool TPlatform::SetDisplayMode(int width, int height, bool fullscreen, bool letterbox, int multisample) {
+    TRenderer* renderer = TRenderer::Instance();
+    if (TLoader* loader = mData->assetManager->GetLoader()) loader->Pause();
+    if (!mData->windowManager->HasScreen()) mData->windowManager->SetScreen(width, height);
+    if (!mData->CreateDeviceWindow(width, height, fullscreen, letterbox, multisample)) return false;
+    renderer->SetOption("initcache", "1");
+    renderer->SetOption("width", TString::Format("%d", width));
+    renderer->SetOption("height", TString::Format("%d", height));
+    renderer->PopClipRect();
+    renderer->PushClipRect(TRect(0, 0, width, height));
+    return true;
+}
+
+bool TPlatform::SetFullscreen(bool fullscreen) {
+    int width = 0, height = 0, multisample = 0;
+    bool current = false, letterbox = false;
+    GetDisplayState(&width, &height, &current, &letterbox, &multisample);
+    // The device's own state decides: with "-pq=" the reported state is always windowed.
+    current = !mData->IsWindowedNow();
+    if (current == fullscreen) return true;
+    if (!fullscreen) {
+        if (!mData->SizeFitsDesktop(width, height) && !GetSettingBool("alwaysallowwindowed")) return false;
+        mData->backBufferWidth = width;
+        mData->backBufferHeight = height;
+    }
+    return SetDisplayMode(width, height, fullscreen, letterbox, 0);
+}
+
+bool TPlatform::IsFullscreen() const { return !HasPqSwitch() && !mData->IsWindowedNow(); }
+
+bool TPlatform::SetLetterbox(bool letterbox) {
+    mData->letterbox = letterbox;
+    if (IsFullscreen()) SetDisplayMode(mData->width, mData->height, true, letterbox, 0);
+    return true;
+}
+
+bool TPlatform::GetLetterbox() const { return mData->letterbox; }
+
+void TPlatform::GetDisplayState(int* width, int* height, bool* fullscreen, bool* letterbox, int* multisample) const {
+    if (width) *width = mData->width;
+    if (height) *height = mData->height;
+    if (fullscreen) *fullscreen = IsFullscreen();
+    if (letterbox) *letterbox = mData->letterbox;
+    if (multisample) *multisample = 0;
+}
+
+TWindowManager* TPlatform::GetWindowManager() const { return mData ? mData->windowManager : nullptr; }
+TStringTable* TPlatform::GetStringTable() const { return mData->stringTable; }
+TTaskList* TPlatform::GetFrameTaskList() const { return &mData->frameTasks; }
+void TPlatform::AddFrameTask(TTask* task) { mData->frameTasks.AddTask(task); }
+bool TPlatform::RemoveFrameTask(TTask* task) { return mData->frameTasks.RemoveTask(task); }
+void TPlatform::AddDeviceResetTask(TTask* task) { mDeviceResetTasks->AddTask(task); }
+bool TPlatform::RemoveDeviceResetTask(TTask* task) { return mDeviceResetTasks->RemoveTask(task); }
+
+void TPlatform::SetDialogBoxMode(bool on) { mData->SetDialogBoxMode(on); }
+
+std::uint32_t TPlatform::Random() { return mData->random.GenRandInt32(); }
+
+int TPlatform::RandRange(int low, int high) {
+    const double span = static_cast<double>(high) - static_cast<double>(low) + 1.0;
+    return low + static_cast<int>(std::trunc(mData->random.GenRandRes53() * span));
+}
+
+float TPlatform::RandFloat() {
+    return static_cast<float>(static_cast<double>(mData->random.GenRandInt32()) * (1.0 / 4294967296.0));
+}
+
+void TPlatform::Quit(int exitCode) { host::PostQuitMessage(exitCode); }
+
+bool TPlatform::IsDeviceReady() const { return TS50::IsDeviceReady(); }
+
+bool IsDeviceReady() {
+    TRendererImpl* impl = TRendererImpl::GetCurrent();
+    return !impl || impl->IsDeviceOk();
+}
+
+void PlatformSleep(std::uint32_t ms) { host::SleepMs(ms); }
+void SleepShort() { host::SleepMs(50); }
+
+}  // namespace TS50

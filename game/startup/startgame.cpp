@@ -1,0 +1,142 @@
+#include "game/startup/startgame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/app/enginemain.h"
+#include "core/app/platform.h"
+#include "core/app/settings.h"
+#include "core/base/debuglog.h"
+#include "core/base/threadnumber.h"
+#include "core/render/effect.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/render/vertexset.h"
+#include "host/win/messages.h"
+#include "host/win/window.h"
+#include "platform/platformdata.h"
+
+namespace Brassmoor {
+
+using namespace TS50;
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr const char* kScreenshotName = "user:screenshot.png";
+
+struct StartGame {
+    std::shared_ptr<TTexture> picture;
+    std::shared_ptr<TTexture> capture;
+    bool headless = false;
+    float headlessSeconds = 3.0f;
+    float elapsed = 0.0f;
+    bool closeSent = false;
+};
+StartGame* gGame = nullptr;
+
+bool IsHeadless() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::string(driver) == "offscreen") return true;
+    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+void RequestClose() {
+    gGame->closeSent = true;
+    if (TPlatform* platform = GetPlatform())
+        host::PostMessage(platform->GetData()->GetMainWindow(), host::WM_CLOSE, 0, 0);
+}
+
+bool GameInit(const char*) {
+    gGame = new StartGame();
+    gGame->headless = IsHeadless();
+    const float seconds = GetSetting("headlessseconds", "3").ToFloat();
+    if (seconds > 0.0f) gGame->headlessSeconds = seconds;
+    if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
+    gGame->picture = TTexture::Get("pictures/testcard.png");
+    return true;
+}
+
+bool GameEvent(TEngineEvent* event) {
+    if (event->kind == kEventCloseRequest) GetPlatform()->Quit(0);
+    return true;
+}
+
+void GameUpdate(float elapsedSeconds) {
+    if (!gGame->headless || gGame->closeSent) return;
+    gGame->elapsed += elapsedSeconds;
+    TRenderer* renderer = TRenderer::Instance();
+    if (gGame->capture && !renderer->GetCaptureTexture()) {
+        // The capture was served at the end of the last frame.
+        if (gGame->capture->Save(kScreenshotName, 1.0f)) {
+            const TString path = GetSetting("userdata") + "/screenshot.png";
+            std::printf("Screenshot saved to %s\n", path.CStr());
+            DebugOut(TString::Format("Screenshot saved to %s", path));
+        } else {
+            DebugOut("The screenshot could not be saved.");
+        }
+        RequestClose();
+    } else if (!gGame->capture && gGame->elapsed >= gGame->headlessSeconds) {
+        gGame->capture = TTexture::Create(kScreenWidth, kScreenHeight, false, 0);
+        if (!gGame->capture) {
+            RequestClose();
+            return;
+        }
+        renderer->SetCaptureTexture(gGame->capture);
+    }
+}
+
+void GameDraw() {
+    TRenderer* renderer = TRenderer::Instance();
+    if (!renderer->BeginDraw()) return;
+    renderer->FillRect(TRect(0, 0, kScreenWidth, kScreenHeight), TColor(0.08f, 0.07f, 0.12f, 1.0f), nullptr);
+    if (gGame->picture && renderer->Begin2d()) {
+        const float w = static_cast<float>(gGame->picture->GetWidth());
+        const float h = static_cast<float>(gGame->picture->GetHeight());
+        const float x0 = (kScreenWidth - w) / 2, y0 = (kScreenHeight - h) / 2;
+        renderer->Get2dEffect()->SetTexture(gGame->picture);
+        const TVec2 corners[4] = {TVec2(x0, y0), TVec2(x0 + w, y0), TVec2(x0 + w, y0 + h), TVec2(x0, y0 + h)};
+        const TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
+        TVertexColored quad[4];
+        MakeQuadVertices(quad, corners, uv, 1.0f, TColor(1, 1, 1, 1));
+        TVertexSet set;
+        set.InitKind2(quad, 4);
+        renderer->DrawVertices(kPrimTriangleFan, set);
+        renderer->End2d();
+    }
+    renderer->EndDraw(0);
+}
+
+void GameShutdown() {
+    delete gGame;
+    gGame = nullptr;
+}
+
+void SetDefault(const char* key, const char* value) {
+    if (GetSetting(key, "\x01") == "\x01") SetSetting(key, value);
+}
+
+}  // namespace
+
+int BrassmoorMain(const char* commandLine) {
+    AssignThreadNumber();
+    if (IsHeadless()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    LoadSettingsXml();
+    SetDefault("gamename", "Brassmoor");
+    SetDefault("publisher", "Vantrell");
+    SetDefault("verbosedebug", "0");
+    SetDefault("vsyncwinmode", "1");
+    SetDefault("vtgamehandle", "brassmoor");
+    SetDefault("vtgamemodename1", "Adventure");
+    SetDefault("vtgamemodename2", "Casual");
+    SetDefault("vtgamemedalname1", "Gold");
+    SetDefault("vtgamemedalname2", "Silver");
+    // Nothing is shown headless, so nothing is gained by waiting for a retrace.
+    if (IsHeadless()) SetSetting("vsyncwinmode", "0");
+    std::string line = commandLine ? commandLine : "";
+    return EngineMain(nullptr, nullptr, line.data(), 1, GameInit, GameEvent, GameDraw, GameUpdate, GameShutdown, false);
+}
+
+}  // namespace Brassmoor

@@ -1,0 +1,78 @@
+#include "core/app/commandline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace TS50 {
+namespace {
+
+TEST(CommandLine, SwitchesMatchOnlyAtTokenStart) {
+    struct Case {
+        const char* line;
+        const char* name;
+        bool has;
+        const char* value;
+    } cases[] = {
+        {"-wnd=1f2 --multiple", "-wnd=", true, "1f2"},
+        {"--multiple", "--multiple", true, ""},
+        {"options=path=x--multiple", "--multiple", false, ""},
+        {"-wd=/tmp/a-pq=b", "-pq=", false, ""},
+        {"-wd=\"/tmp/with space\" -qorin", "-wd=", true, "/tmp/with space"},
+        {"-wd=/tmp/plain rest", "-wd=", true, "/tmp/plain"},
+        {"\t-pq=1", "-pq=", true, "1"},
+        {"", "-pq=", false, ""},
+    };
+    for (const Case& c : cases) {
+        const TCommandLine line(c.line);
+        EXPECT_EQ(line.Has(c.name), c.has) << c.line;
+        EXPECT_STREQ(line.Value(c.name).CStr(), c.value) << c.line;
+    }
+}
+
+TEST(CommandLine, CheatCode) {
+    struct Case {
+        const char* line;
+        const char* code;
+    } cases[] = {
+        {"--cheat", ""},        {"--cheat ABC DEF", "ABC"}, {"--cheat=XYZ other", "XYZ"},
+        {"x --cheat  TWO", ""},  // more than one separator: nothing
+        {"a--cheat ABC", ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(TCommandLine(c.line).CheatCode().CStr(), c.code) << c.line;
+}
+
+std::string Pairs(const char* text) {
+    std::string out;
+    for (const auto& [key, value] : TCommandLine(text).OptionPairs())
+        out += std::string(key.CStr()) + "=" + value.CStr() + ";";
+    return out;
+}
+
+TEST(CommandLine, OptionPairs) {
+    struct Case {
+        const char* line;
+        const char* pairs;
+    } cases[] = {
+        {"options=a=1&b=2", "a=1;b=2;"},
+        {"options=a=1 b=2&c=3", "a=1;b=2;c=3;"},  // a space before the next "&" ends the value
+        {"options=a=1&b=2 c=3", "a=1;b=2;c=3;"},
+        {"options= a=1", ""},
+        {"options=a=1  b=2", "a=1;"},  // double space ends the list
+        {"options=a=1&junk&b=2", "a=1;junk&b=2;"},
+        {"options=a=1&nokey", "a=1;"},
+        {"options=empty=", "empty=;"},
+        {"xoptions=a=1", ""},
+        {"-wd=/x options=k=v", "k=v;"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Pairs(c.line), c.pairs) << c.line;
+}
+
+TEST(CommandLine, CheatAndKeyOptionsAreRefused) {
+    EXPECT_TRUE(IsCommandLineOptionRefused("cheatmode"));
+    EXPECT_TRUE(IsCommandLineOptionRefused("EncryptionKey"));
+    EXPECT_FALSE(IsCommandLineOptionRefused("nojit"));
+}
+
+}  // namespace
+}  // namespace TS50

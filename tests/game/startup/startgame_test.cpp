@@ -1,0 +1,52 @@
+#include "game/startup/startgame.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/image/imagefile.h"
+#include "host/process/files.h"
+
+namespace {
+
+// The start-up game, headless: it opens its window, draws the test picture, saves a screenshot, asks to close
+// and answers its own close request with a clean exit.
+TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
+    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_EQ(Brassmoor::BrassmoorMain("--multiple options=headlessseconds=0.2&vsyncwinmode=0"), 0);
+
+    const std::string shot = std::string(folder) + "/Vantrell/Brassmoor/screenshot.png";
+    ASSERT_TRUE(host::PathExists(shot));
+    std::uint8_t* pixels = nullptr;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(TS50::ReadPng(("::" + shot).c_str(), &pixels, &width, &height, nullptr));
+    ASSERT_EQ(width, 1024u);
+    ASSERT_EQ(height, 768u);
+    auto rgb = [&](int x, int y) {
+        const std::uint8_t* p = pixels + (static_cast<std::uint32_t>(y) * width + x) * 4;
+        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    auto near = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16}) {
+            const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d > 3 || d < -3) return false;
+        }
+        return true;
+    };
+    // The 128 x 128 picture sits in the middle: red, green / blue, white quadrants on the dark background.
+    EXPECT_TRUE(near(rgb(480, 350), 0xDC2828)) << std::hex << rgb(480, 350);
+    EXPECT_TRUE(near(rgb(544, 350), 0x28C83C)) << std::hex << rgb(544, 350);
+    EXPECT_TRUE(near(rgb(480, 420), 0x2846DC)) << std::hex << rgb(480, 420);
+    EXPECT_TRUE(near(rgb(544, 420), 0xF0F0F0)) << std::hex << rgb(544, 420);
+    EXPECT_TRUE(near(rgb(10, 10), rgb(1000, 700)));
+    EXPECT_FALSE(near(rgb(10, 10), 0xDC2828));
+    EXPECT_TRUE(near(rgb(447, 350), rgb(10, 10))) << "nothing drawn left of the picture";
+    TS50::FreePngPixels(pixels);
+}
+
+}  // namespace
