@@ -1,0 +1,169 @@
+// 50 1024x768 PNG pictures loaded on the asset loader thread (as plain textures, or packed into an atlas) while the
+// main thread keeps drawing frames at 1024x768 on the GL device. Reports the longest main-thread frame: the loader
+// must not stall the frames.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/asset/assetmanager.h"
+#include "core/base/debuglog.h"
+#include "core/file/filenames.h"
+#include "core/image/imagecodec.h"
+#include "core/image/imagestream.h"
+#include "core/render/effect.h"
+#include "core/render/renderer.h"
+#include "core/render/surfacetexture.h"
+#include "core/render/textureatlas.h"
+#include "host/video/glwindow.h"
+#include "platform/render/dxtexturedata.h"
+#include "platform/render/rendererimpl.h"
+#include "platform/render/renderhost.h"
+
+namespace {
+
+using namespace TS50;
+
+constexpr int kWidth = 1024, kHeight = 768, kPictures = 50;
+
+class BenchHost : public TRenderHost {
+public:
+    host::IDirect3D9* GetDirect3D() override { return d3d; }
+    host::IDirect3DDevice9* GetDevice() override { return device; }
+    host::IDirect3D9* d3d = nullptr;
+    host::IDirect3DDevice9* device = nullptr;
+};
+
+// The pictures, written once into a temporary asset folder that the file layer registers.
+class PictureFolder {
+public:
+    PictureFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "texloader-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        mRoot = pattern;
+        mOld = std::filesystem::current_path();
+        std::filesystem::create_directories(mRoot / "assets/pics");
+        std::vector<std::uint32_t> texels(std::size_t{kWidth} * kHeight);
+        for (int i = 0; i < kPictures; ++i) {
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                for (std::uint32_t x = 0; x < kWidth; ++x)
+                    texels[y * kWidth + x] =
+                        0xFF000000u | ((x * 3 + i) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+            TMemoryImageSink sink;
+            EncodePng(sink, "picture", kWidth, kHeight, kWidth * 4,
+                      reinterpret_cast<const std::uint8_t*>(texels.data()));
+            std::ofstream out(mRoot / "assets/pics" / ("p" + std::to_string(i) + ".png"), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(sink.Bytes().data()),
+                      static_cast<std::streamsize>(sink.Bytes().size()));
+        }
+        std::filesystem::current_path(mRoot);
+        ClearFileTable();
+        InitFileSystem();
+    }
+    ~PictureFolder() {
+        if (mRoot.empty()) return;
+        ClearFileTable();
+        std::filesystem::current_path(mOld);
+        std::error_code ignored;
+        std::filesystem::remove_all(mRoot, ignored);
+    }
+    bool Ok() const { return !mRoot.empty(); }
+
+private:
+    std::filesystem::path mRoot, mOld;
+};
+
+void DrawFrame(TRenderer* renderer, const std::shared_ptr<TTexture>& sprite) {
+    renderer->BeginDraw();
+    renderer->ClearZBuffer(1.0f);
+    renderer->Begin2d();
+    renderer->Get2dEffect()->SetBlendMode(kBlendNormal);
+    for (int i = 0; i < 200; ++i)
+        sprite->Draw(TDrawSpec(
+            TVec2(static_cast<float>((i * 37) % (kWidth - 64)), static_cast<float>((i * 53) % (kHeight - 64))), 1.0f,
+            1.0f, TDrawSpec::kAnchor));
+    renderer->End2d();
+    renderer->EndDraw(1);
+}
+
+void Run(benchmark::State& state, bool atlas) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    host::video::PresentationParameters parameters;
+    parameters.width = kWidth;
+    parameters.height = kHeight;
+    parameters.vsync = false;
+    auto video = host::video::VideoHost::Create("texture loader bench", parameters, true);
+    PictureFolder folder;
+    if (!video || !folder.Ok()) {
+        state.SkipWithError("no offscreen GL device or no temporary folder");
+        return;
+    }
+    BenchHost host;
+    host.d3d = video->Direct3D();
+    host.device = video->Device();
+    SetRenderHost(&host);
+    TDxTextureData::ChooseFormats(host.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
+    TRenderer* renderer = TRenderer::Instance();
+    renderer->GetImpl()->SetScreenSize(kWidth, kHeight);
+    renderer->SetOption("initcache", "");
+    renderer->SetViewport(TRect(0, 0, kWidth, kHeight));
+    std::shared_ptr<TTexture> sprite = TTexture::Create(64, 64, true, 0);
+    using Clock = std::chrono::steady_clock;
+
+    double longest = 0, total = 0, loads = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        auto manager = std::make_unique<TAssetManager>();
+        RegisterTextureFactories(*manager);
+        DrawFrame(renderer, sprite);
+        const auto start = Clock::now();
+        std::vector<std::shared_ptr<TTexture>> textures;
+        std::shared_ptr<TTextureAtlas> pack;
+        if (atlas) {
+            pack = TTextureAtlas::Create("");
+            for (int i = 0; i < kPictures; ++i) pack->AddImage(TString::Format("pics/p%d.png", i));
+            pack->FinishAdding(false);
+        } else {
+            for (int i = 0; i < kPictures; ++i) textures.push_back(TTexture::Get(TString::Format("pics/p%d.png", i)));
+        }
+        auto loaded = [&] {
+            if (pack) return pack->GetLoadState() != kAssetNotLoaded;
+            return std::all_of(textures.begin(), textures.end(),
+                               [](const auto& t) { return t && t->GetLoadState() != kAssetNotLoaded; });
+        };
+        while (!loaded()) {
+            const auto frameStart = Clock::now();
+            DrawFrame(renderer, sprite);
+            manager->ServiceLoader();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+            longest = std::max(longest, ms);
+            total += ms;
+            ++frames;
+        }
+        loads += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        textures.clear();
+        pack.reset();
+        manager.reset();
+    }
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0.0;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["load_all_ms"] = loads / static_cast<double>(state.iterations());
+    sprite.reset();
+    TRenderer::DestroyInstance();
+    SetRenderHost(nullptr);
+}
+
+void BM_LoadTexturesWhileDrawing(benchmark::State& state) { Run(state, false); }
+BENCHMARK(BM_LoadTexturesWhileDrawing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_BuildAtlasWhileDrawing(benchmark::State& state) { Run(state, true); }
+BENCHMARK(BM_BuildAtlasWhileDrawing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/base/debuglog.h"
+#include "core/render/renderer.h"
+#include "core/render/surfacetexture.h"
+#include "core/render/textureatlas.h"
+#include "host/process/clock.h"
+
+namespace TS50 {
+
+namespace {
+
+constexpr double kGrowth = 1.0594630943592953;  // 2^(1/12)
+// A page the device keeps refusing must not hold the loader thread for good.
+constexpr int kPageAttempts = 100;
+
+std::int32_t Width(const TImageInfo* r) { return r->placed.right - r->placed.left; }
+std::int32_t Height(const TImageInfo* r) { return r->placed.bottom - r->placed.top; }
+
+// Back to (0, 0, width, height) of the picture itself, before another packing attempt.
+void ResetPlacement(TImageInfo* r) {
+    std::int32_t w = Width(r), h = Height(r);
+    if (r->rotated) std::swap(w, h);
+    r->placed = TRect(0, 0, w, h);
+    r->rotated = false;
+}
+
+class TRendererLockHold {
+public:
+    TRendererLockHold() {
+        if (TRendererData* data = GetRendererData()) {
+            mLock = &data->GetLock();
+            mHeld = mLock->Lock(-1);
+        }
+    }
+    ~TRendererLockHold() {
+        if (mHeld) mLock->Unlock();
+    }
+    TRendererLockHold(const TRendererLockHold&) = delete;
+    TRendererLockHold& operator=(const TRendererLockHold&) = delete;
+    // No renderer means nothing to keep away from.
+    bool Usable() const { return !mLock || mHeld; }
+
+private:
+    TMutex* mLock = nullptr;
+    bool mHeld = false;
+};
+
+}  // namespace
+
+void TTextureImageInfo::Validate() {
+    if (!source) return;
+    const auto sw = static_cast<std::int32_t>(source->GetWidth());
+    const auto sh = static_cast<std::int32_t>(source->GetHeight());
+    const TRect& r = sourceRect;
+    if (r.left >= 0 && r.top >= 0 && r.right <= sw && r.bottom <= sh) return;
+    DebugOut(TString::Format("Bad TTextureInfo [%s] sourceRect[%d,%d][%d,%d] sourceTexture %d,%d", name, r.left, r.top,
+                             r.right, r.bottom, sw, sh));
+    sourceRect = TRect(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, sw), std::min(r.bottom, sh));
+}
+
+void TTextureAtlasData::ChoosePageSize(const std::vector<TImageInfo*>& list, std::uint32_t* width,
+                                       std::uint32_t* height) {
+    const std::uint32_t maxSize = TTexture::GetMaxTextureSize();
+    // 64 bits: many full-size pictures overflow a 32-bit area.
+    std::uint64_t area = 0;
+    std::uint32_t maxSide = 0;
+    for (const TImageInfo* r : list) {
+        const auto w = static_cast<std::uint32_t>(Width(r)), h = static_cast<std::uint32_t>(Height(r));
+        area += std::uint64_t{w} * h;
+        maxSide = std::max({maxSide, w, h});
+    }
+    const auto s = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(area)) + 0.5);
+    std::uint64_t w = std::max<std::uint64_t>(maxSide, s);
+    std::uint64_t h = w ? area / w : 0;
+    if (w & (w - 1)) {
+        std::uint64_t p = 2;
+        while (p < w) p <<= 1;
+        w = p;
+        h = area / w;
+    }
+    if (w > maxSize) w = h = maxSize;
+    *width = static_cast<std::uint32_t>(std::max<std::uint64_t>(w, 32));
+    *height = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(h, 32), maxSize));
+}
+
+bool TTextureAtlasData::PackPages() {
+    const std::uint32_t maxSize = TTexture::GetMaxTextureSize();
+    std::vector<TImageInfo*> order;
+    order.reserve(records.size());
+    for (const auto& r : records) order.push_back(r.get());
+
+    std::uint32_t width = 0, height = 0;
+    ChoosePageSize(order, &width, &height);
+    std::size_t placed = 0;
+    for (;;) {
+        if (IsAtlasBuildStopped()) {
+            for (TImageInfo* r : order) ResetPlacement(r);
+            return false;
+        }
+        placed = static_cast<std::size_t>(
+            PackRectangles(TRect(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)), order));
+        if (placed == order.size() || height >= maxSize) break;
+        std::uint32_t& side = width <= height ? width : height;
+        side = std::min(maxSize, static_cast<std::uint32_t>(side * kGrowth + 0.5));
+        for (TImageInfo* r : order) ResetPlacement(r);
+    }
+
+    // The owned list follows the packer's order: placed records first.
+    {
+        std::unordered_map<TImageInfo*, std::size_t> position;
+        for (std::size_t i = 0; i < order.size(); ++i) position[order[i]] = i;
+        std::vector<std::unique_ptr<TTextureImageInfo>> sorted(records.size());
+        for (auto& r : records) {
+            const std::size_t at = position[r.get()];
+            sorted[at] = std::move(r);
+        }
+        records = std::move(sorted);
+    }
+    if (placed == 0) {
+        // Cannot happen with pictures no larger than a page, but a page that takes nothing would never end.
+        DebugOut(TString::Format("TTextureAtlasData::PackPages: no picture fits a %dx%d page; %d left out", width,
+                                 height, static_cast<int>(records.size())));
+        records.clear();
+        return true;
+    }
+    Advance(1, 2);
+
+    // Records handled below leave the list on every way out, so no emptied entry stays behind.
+    std::size_t handled = 0;
+    struct TRemoveHandled {
+        TTextureAtlasData* data;
+        std::size_t* count;
+        std::size_t placed;
+        ~TRemoveHandled() {
+            auto& list = data->records;
+            for (std::size_t i = *count; i < placed && i < list.size(); ++i) ResetPlacement(list[i].get());
+            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(*count, list.size())));
+        }
+    } removeHandled{this, &handled, placed};
+
+    std::shared_ptr<TTexture> page;
+    for (int attempt = 0; !page; ++attempt) {
+        if (attempt == kPageAttempts) {
+            DebugOut(TString::Format("TTextureAtlasData::PackPages: no %dx%d page after %d attempts; build failed",
+                                     width, height, kPageAttempts));
+            return false;
+        }
+        if (attempt > 0) {
+            host::SleepMs(1);
+            if (IsAtlasBuildStopped()) return false;
+        }
+        page = TSurfaceTexture::Create(width, height, true, 0, true, true);
+    }
+    pages.push_back(page);
+    page->Clear();
+
+    for (; handled < placed; ++handled) {
+        TTextureImageInfo& record = *records[handled];
+        record.Validate();
+        TRect source = record.sourceRect;
+        if (source.right == 0) {
+            source = record.rotated ? TRect(0, 0, Height(&record), Width(&record))
+                                    : TRect(0, 0, Width(&record), Height(&record));
+        }
+        if (record.rotated) {
+            TRendererLockHold hold;
+            if (!hold.Usable()) return false;
+            CopyPixelsRotated(record.placed.left, record.placed.top, page, source, record.source);
+        } else {
+            record.source->CopyPixels(record.placed.left, record.placed.top, &source, page);
+        }
+        if (std::shared_ptr<TTexture> proxy = TProxyTexture::Create(RemoveAssetOptions(record.name, "slow,proxyload"),
+                                                                    record.placed, page, record.rotated))
+            proxies.push_back(std::move(proxy));
+        for (auto it = sharedFrames.begin(); it != sharedFrames.end();) {
+            if (it->second != &record) {
+                ++it;
+                continue;
+            }
+            if (std::shared_ptr<TTexture> proxy = TProxyTexture::Create(
+                    RemoveAssetOptions(it->first->name, "slow,proxyload"), record.placed, page, record.rotated))
+                proxies.push_back(std::move(proxy));
+            it = sharedFrames.erase(it);
+        }
+        records[handled].reset();
+        Advance(1, 1);
+        if (IsAtlasBuildStopped()) {
+            ++handled;
+            return false;
+        }
+    }
+
+    auto saved = std::make_unique<std::uint32_t[]>(std::size_t{width} * height);
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    if (page->Lock(&pixels, &pitch, 1)) {
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(saved.get() + std::size_t(y) * width, pixels + std::size_t(y) * pitch, width * 4u);
+        page->Unlock();
+    }
+    savedPixels.push_back(std::move(saved));
+    return true;
+}
+
+void TTextureAtlasData::CopyPixelsRotated(std::int32_t x, std::int32_t y, const std::shared_ptr<TTexture>& page,
+                                          const TRect& sourceRect, const std::shared_ptr<TTexture>& source) {
+    if (!page || !source) return;
+    std::uint32_t* src = nullptr;
+    std::int32_t srcPitch = 0;
+    if (!source->Lock(&src, &srcPitch, 1)) return;
+    const auto sw = static_cast<std::int32_t>(source->GetWidth());
+    const auto sh = static_cast<std::int32_t>(source->GetHeight());
+    const auto pw = static_cast<std::int32_t>(page->GetWidth());
+    const auto ph = static_cast<std::int32_t>(page->GetHeight());
+    const std::int32_t left = sourceRect.left, top = sourceRect.top;
+    std::int32_t w = sourceRect.right - left, h = sourceRect.bottom - top;
+    if (left < 0 || top < 0 || sourceRect.right > sw || sourceRect.bottom > sh) {
+        DebugOut(
+            TString::Format("TTextureAtlasData::CopyPixelsRotated given bad source rect. [%s]", source->GetName()));
+        if (left < 0 || top < 0) w = h = 0;
+        if (sourceRect.right > sw) w = sw - left;
+        if (sourceRect.bottom > sh) h = sh - top;
+    }
+    if (x < 0 || y < 0 || y + w > ph || x + h > pw) {
+        DebugOut(TString::Format("TTextureAtlasData::CopyPixelsRotated given bad dest rect. [%s]", source->GetName()));
+        if (x < 0 || y < 0) w = h = 0;
+        if (y + w > ph) w = ph - y;
+        if (x + h > pw) h = pw - x;
+    }
+    std::uint32_t* dest = nullptr;
+    std::int32_t destPitch = 0;
+    if (w > 0 && h > 0 && page->Lock(&dest, &destPitch, 0)) {
+        for (std::int32_t i = 0; i < h; ++i) {
+            const std::uint32_t* row = src + std::size_t(top + i) * srcPitch + left;
+            for (std::int32_t k = 0; k < w; ++k) dest[std::size_t(y + w - 1 - k) * destPitch + (x + i)] = row[k];
+        }
+        page->Unlock();
+    }
+    source->Unlock();
+}
+
+}  // namespace TS50

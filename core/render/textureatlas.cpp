@@ -1,0 +1,247 @@
+#include "core/render/textureatlas.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
+#include "core/base/debuglog.h"
+
+namespace TS50 {
+
+namespace {
+
+std::mutex gLookupMutex;
+TAtlasAnimatedLookup gAnimatedLookup;
+
+std::shared_ptr<TAtlasAnimatedSource> FindAnimated(const TString& name) {
+    TAtlasAnimatedLookup lookup;
+    {
+        std::lock_guard<std::mutex> guard(gLookupMutex);
+        lookup = gAnimatedLookup;
+    }
+    return lookup ? lookup(name) : nullptr;
+}
+
+bool SameRect(const TRect& a, const TRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Pictures that did not load or cannot fit a page would give records no page can take (or 0 x 0 proxies).
+bool FitsAPage(const TString& name, std::int32_t width, std::int32_t height) {
+    const auto maxSide = static_cast<std::int32_t>(TTexture::GetMaxTextureSize());
+    if (width <= 0 || height <= 0) {
+        DebugOut(TString::Format("TTextureAtlasData::BuildTextures: %s did not load; left out of the atlas", name));
+        return false;
+    }
+    if (width > maxSide || height > maxSide) {
+        DebugOut(
+            TString::Format("TTextureAtlasData::BuildTextures: %s is %dx%d, larger than an atlas page (%d); "
+                            "left out of the atlas",
+                            name, width, height, maxSide));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetAtlasAnimatedLookup(TAtlasAnimatedLookup lookup) {
+    std::lock_guard<std::mutex> guard(gLookupMutex);
+    gAnimatedLookup = std::move(lookup);
+}
+
+bool IsAtlasBuildStopped() {
+    TLoader* loader = TLoader::GetInstance();
+    return loader && loader->IsStopRequested();
+}
+
+TTextureAtlasData::~TTextureAtlasData() {
+    TMutexLock hold(lock, -1);
+    records.clear();
+    sharedFrames.clear();
+    savedPixels.clear();
+}
+
+void TTextureAtlasData::Advance(std::int32_t step, std::int32_t margin) {
+    if (done.load() < total.load() - margin) done += step;
+}
+
+void TTextureAtlasData::BuildTextures() {
+    while (!textureQueue.empty()) {
+        std::shared_ptr<TTexture> texture = std::move(textureQueue.front());
+        textureQueue.pop_front();
+        if (texture->GetLoadState() == kAssetNotLoaded)
+            texture->SetLoadState(texture->Process() ? kAssetLoaded : kAssetFailed);
+        const auto width = texture->GetLoadState() == kAssetLoaded ? static_cast<std::int32_t>(texture->GetWidth()) : 0;
+        const auto height =
+            texture->GetLoadState() == kAssetLoaded ? static_cast<std::int32_t>(texture->GetHeight()) : 0;
+        if (FitsAPage(texture->GetName(), width, height)) {
+            auto record = std::make_unique<TTextureImageInfo>();
+            record->placed = TRect(0, 0, width, height);
+            record->source = texture;
+            record->name = texture->GetName();
+            record->noRotate = texture->IsNoRotate();
+            records.push_back(std::move(record));
+        }
+        if (IsAtlasBuildStopped()) {
+            DebugOut("TTextureAtlasData::BuildTextures: Aborting the build!");
+            return;
+        }
+    }
+    for (const std::shared_ptr<TAtlasAnimatedSource>& animated : animatedQueue) {
+        std::shared_ptr<TAsset> asset = animated->GetAsset();
+        if (asset->GetLoadState() == kAssetNotLoaded)
+            asset->SetLoadState(asset->Process() ? kAssetLoaded : kAssetFailed);
+        if (asset->GetLoadState() == kAssetLoaded) {
+            total += animated->GetFrameCount() - 1;
+            AddFrameRecords(*animated);
+            if (!animated->KeepsSurface()) {
+                TAssetManager* manager = GetAssetManager();
+                if (std::shared_ptr<TTexture> sheet = animated->GetSheet(); manager && sheet)
+                    manager->DeferRelease(sheet);
+                animated->DropSheet();
+            }
+        }
+        Advance(1, 2);
+        if (IsAtlasBuildStopped()) {
+            DebugOut("TTextureAtlasData::BuildTextures: Aborting the build (second loop)!");
+            return;
+        }
+    }
+}
+
+void TTextureAtlasData::AddFrameRecords(TAtlasAnimatedSource& animated) {
+    const std::shared_ptr<TTexture> sheet = animated.GetSheet();
+    const TString baseName = animated.GetBaseName();
+    std::vector<TTextureImageInfo*> packed;  // this texture's frames that get a place of their own
+    for (std::int32_t i = 0; i < animated.GetFrameCount(); ++i) {
+        const TRect frame = animated.GetFrameRect(i);
+        const TString name = baseName + TString::Format("[%d]", i);
+        if (!sheet || !FitsAPage(name, frame.right - frame.left, frame.bottom - frame.top)) continue;
+        auto record = std::make_unique<TTextureImageInfo>();
+        record->placed = TRect(0, 0, frame.right - frame.left, frame.bottom - frame.top);
+        record->sourceRect = frame;
+        record->source = sheet;
+        record->noRotate = animated.IsNoRotate();
+        record->name = name;
+        record->Validate();
+        TTextureImageInfo* first = nullptr;
+        for (TTextureImageInfo* earlier : packed) {
+            if (SameRect(earlier->sourceRect, record->sourceRect)) {
+                first = earlier;
+                break;
+            }
+        }
+        if (first) {
+            sharedFrames.emplace_back(std::move(record), first);
+        } else {
+            packed.push_back(record.get());
+            records.push_back(std::move(record));
+        }
+    }
+}
+
+bool TTextureAtlasData::Process() {
+    TMutexLock hold(lock, -1);
+    BuildTextures();
+    if (IsAtlasBuildStopped()) {
+        DebugOut("TTextureAtlasData::Process: Error! Aborting the build!");
+        return false;
+    }
+    while (!records.empty()) {
+        const bool packed = PackPages();
+        Advance(2, 3);
+        if (IsAtlasBuildStopped()) {
+            DebugOut("TTextureAtlasData::Process: Error! Aborting the build!");
+            return false;
+        }
+        if (!packed) return false;
+    }
+    while (!animatedQueue.empty()) {
+        std::shared_ptr<TAtlasAnimatedSource> animated = std::move(animatedQueue.front());
+        animatedQueue.pop_front();
+        animated->BindAtlasFrames();
+        if (animated->HoldsAtlas()) {
+            if (TAssetManager* manager = GetAssetManager()) manager->DeferRelease(animated->GetAsset());
+        } else {
+            keptAnimated.push_back(std::move(animated));
+        }
+        if (IsAtlasBuildStopped()) return false;
+    }
+    done = total.load();
+    return true;
+}
+
+TTextureAtlas::TTextureAtlas() : mData(std::make_unique<TTextureAtlasData>()) {}
+
+TTextureAtlas::~TTextureAtlas() {
+    if (TAssetManager* manager = GetAssetManager()) manager->RemoveAsset(AddressAssetName("atlas:", this));
+}
+
+std::shared_ptr<TTextureAtlas> TTextureAtlas::Create(const TString& name) {
+    auto atlas = std::make_shared<TTextureAtlas>();
+    if (TAssetManager* manager = GetAssetManager())
+        manager->AddAsset(name.IsEmpty() ? AddressAssetName("atlas:", atlas.get()) : name, atlas, false);
+    return atlas;
+}
+
+void TTextureAtlas::AddImage(const TString& fileName) {
+    // The queues belong to the build once the atlas is closed.
+    if (mData->closed.load()) {
+        DebugOut(TString::Format("TTextureAtlas::AddImage: %s added after the atlas was closed; not packed", fileName));
+        return;
+    }
+    if (std::shared_ptr<TAtlasAnimatedSource> animated =
+            FindAnimated(AddAssetOptions(fileName, "slow,alpha,proxyload,keepsurface"))) {
+        mData->animatedQueue.push_back(animated);
+        mData->total += animated->GetAsset()->GetLoadState() == kAssetNotLoaded ? 2 : 1;
+        return;
+    }
+    if (std::shared_ptr<TTexture> texture = TTexture::Get(AddAssetOptions(fileName, "slow,proxyload"))) {
+        mData->total += texture->GetLoadState() == kAssetNotLoaded ? 2 : 1;
+        mData->textureQueue.push_back(texture);
+    }
+}
+
+void TTextureAtlas::FinishAdding(bool load) {
+    if (mData->closed.exchange(true)) return;
+    if (load) {
+        for (const std::shared_ptr<TTexture>& texture : mData->textureQueue)
+            if (texture->GetLoadState() == kAssetNotLoaded) texture->LoadNow();
+        for (const std::shared_ptr<TAtlasAnimatedSource>& animated : mData->animatedQueue) animated->EnsureLoaded();
+    }
+    RequestLoad(load);
+}
+
+float TTextureAtlas::GetProgress() const {
+    const std::int32_t total = mData->total.load();
+    if (!mData->closed.load() || total == 0) return 0.0f;
+    return static_cast<float>(mData->done.load()) / static_cast<float>(total);
+}
+
+void TTextureAtlas::Release() {
+    for (const std::shared_ptr<TTexture>& page : mData->pages) page->Release();
+}
+
+void TTextureAtlas::Restore() {
+    for (std::size_t i = 0; i < mData->pages.size(); ++i) {
+        TTexture& page = *mData->pages[i];
+        page.Restore();
+        if (i >= mData->savedPixels.size() || !mData->savedPixels[i]) continue;
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        if (!page.Lock(&pixels, &pitch, 2)) continue;
+        const std::uint32_t width = page.GetWidth();
+        const std::uint32_t* saved = mData->savedPixels[i].get();
+        for (std::uint32_t y = 0; y < page.GetHeight(); ++y)
+            std::copy(saved + std::size_t(y) * width, saved + std::size_t(y + 1) * width,
+                      pixels + std::size_t(y) * pitch);
+        page.Unlock();
+    }
+}
+
+bool TTextureAtlas::Process() { return mData->Process(); }
+
+}  // namespace TS50

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/asset/asset.h"
+#include "core/base/mutex.h"
+#include "core/base/rect.h"
+#include "core/base/tstring.h"
+#include "core/render/rectpacker.h"
+#include "core/render/texture.h"
+
+namespace TS50 {
+
+// One picture waiting to be packed into an atlas page: where it comes from and the name its proxy will carry.
+class TTextureImageInfo : public TImageInfo {
+public:
+    std::shared_ptr<TTexture> source;
+    TRect sourceRect;  // all zero: the whole source
+    TString name;
+
+    // Clamps a source rectangle that reaches outside the source picture, with a log line.
+    void Validate();
+};
+
+// What the atlas needs of an animated texture (a sprite sheet) to pack its frames: every frame becomes a picture
+// of its own, named after the texture plus "[frame]". The animated texture implements it and is made known to
+// the atlas through SetAtlasAnimatedLookup.
+class TAtlasAnimatedSource {
+public:
+    virtual ~TAtlasAnimatedSource() = default;
+    // The animated texture as an asset (for load states and the deferred release).
+    virtual std::shared_ptr<TAsset> GetAsset() = 0;
+    // Loads the texture and, when it refers to one, its atlas (FinishAdding with load).
+    virtual void EnsureLoaded() = 0;
+    virtual std::int32_t GetFrameCount() = 0;
+    // The frame's rectangle in the sheet picture.
+    virtual TRect GetFrameRect(std::int32_t frame) = 0;
+    virtual std::shared_ptr<TTexture> GetSheet() = 0;
+    // The name without options.
+    virtual TString GetBaseName() = 0;
+    virtual bool IsNoRotate() = 0;
+    virtual bool KeepsSurface() = 0;
+    // Drops the texture's references to its sheet picture.
+    virtual void DropSheet() = 0;
+    // Takes the proxies registered under the frame names as its frames.
+    virtual void BindAtlasFrames() = 0;
+    virtual bool HoldsAtlas() = 0;
+};
+
+// Answers the animated texture for a name (options included), or empty when the name is no animation.
+using TAtlasAnimatedLookup = std::function<std::shared_ptr<TAtlasAnimatedSource>(const TString& name)>;
+void SetAtlasAnimatedLookup(TAtlasAnimatedLookup lookup);
+
+// The build state of an atlas: queued pictures, records to pack, the pages made so far and their proxies. The
+// build (Process) runs on the asset loader thread under the lock; the progress counters may be read from any
+// thread.
+class TTextureAtlasData {
+public:
+    TTextureAtlasData() = default;
+    ~TTextureAtlasData();
+    TTextureAtlasData(const TTextureAtlasData&) = delete;
+    TTextureAtlasData& operator=(const TTextureAtlasData&) = delete;
+
+    // Turns the queues into records and packs them into pages. False when the build was stopped or failed;
+    // what was packed before stays valid.
+    bool Process();
+    // Loads the queued pictures and makes their records. Pictures that do not load, or that are larger than a
+    // page, are left out with a log line, so that no empty or unpackable record is made.
+    void BuildTextures();
+    // Makes one page from the waiting records and removes the ones it placed. False when the build must stop
+    // (stop request, or no page storage after a bounded number of attempts).
+    bool PackPages();
+    // Copies the source rectangle turned a quarter turn anticlockwise to (x, y) of the page: the source's top row
+    // becomes the left column, read from bottom to top. Rectangles outside source or page are logged and clipped.
+    static void CopyPixelsRotated(std::int32_t x, std::int32_t y, const std::shared_ptr<TTexture>& page,
+                                  const TRect& sourceRect, const std::shared_ptr<TTexture>& source);
+    // The first page size tried for the records (see PackPages).
+    static void ChoosePageSize(const std::vector<TImageInfo*>& records, std::uint32_t* width, std::uint32_t* height);
+
+    std::deque<std::shared_ptr<TTexture>> textureQueue;
+    std::deque<std::shared_ptr<TAtlasAnimatedSource>> animatedQueue;
+    std::vector<std::shared_ptr<TAtlasAnimatedSource>> keptAnimated;
+    std::vector<std::shared_ptr<TTexture>> proxies;
+    std::vector<std::unique_ptr<TTextureImageInfo>> records;
+    // A frame that repeats an earlier frame's rectangle, paired with that earlier frame's record.
+    std::list<std::pair<std::unique_ptr<TTextureImageInfo>, TTextureImageInfo*>> sharedFrames;
+    std::vector<std::shared_ptr<TTexture>> pages;
+    std::vector<std::unique_ptr<std::uint32_t[]>> savedPixels;
+    TMutex lock;
+    std::atomic<std::int32_t> total{0};
+    std::atomic<std::int32_t> done{0};
+    std::atomic<bool> closed{false};
+
+private:
+    void AddFrameRecords(TAtlasAnimatedSource& animated);
+    void Advance(std::int32_t step, std::int32_t margin);
+};
+
+// A texture atlas: pictures added by name are packed at run time into a few page textures, and each picture is
+// then drawn through a proxy registered under its own name, so TTexture::Get of that name answers the proxy.
+// Pictures are loaded and packed on the asset loader thread; the pages keep their pixels in memory and reach the
+// device when first drawn.
+class TTextureAtlas : public TAsset {
+    TS_DECLARE_CLASS(TTextureAtlas, TAsset)
+public:
+    TTextureAtlas();
+    ~TTextureAtlas() override;
+
+    // A new atlas cached under the name, or under "atlas:" and its address when the name is empty.
+    static std::shared_ptr<TTextureAtlas> Create(const TString& name);
+
+    // Queues a picture (plain or animated). Unknown names are ignored; names added after FinishAdding are
+    // ignored with a log line.
+    void AddImage(const TString& fileName);
+    // Closes the atlas and queues its build; with load the pictures are loaded first and the call waits for the
+    // build. A second call does nothing.
+    void FinishAdding(bool load);
+    // done / total once adding is finished, else 0.
+    float GetProgress() const;
+
+    void Release() override;
+    // Restores the pages and writes their saved pixels back, so they survive a device reset without a rebuild.
+    void Restore() override;
+    bool Process() override;
+
+    const std::vector<std::shared_ptr<TTexture>>& GetPages() const { return mData->pages; }
+    const std::vector<std::shared_ptr<TTexture>>& GetProxies() const { return mData->proxies; }
+
+private:
+    std::unique_ptr<TTextureAtlasData> mData;
+};
+
+// True once the asset loader thread has been asked to stop; every loop of an atlas build tests it.
+bool IsAtlasBuildStopped();
+
+}  // namespace TS50

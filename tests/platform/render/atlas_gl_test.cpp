@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
+#include "core/file/filenames.h"
+#include "core/image/imagecodec.h"
+#include "core/image/imagefile.h"
+#include "core/image/imagestream.h"
+#include "core/render/effect.h"
+#include "core/render/surfacetexture.h"
+#include "core/render/textureatlas.h"
+#include "host/d3d9/devicebase.h"
+#include "host/process/clock.h"
+#include "host/video/glwindow.h"
+#include "platform/render/drawcache.h"
+#include "platform/render/dxtexturedata.h"
+#include "platform/render/rendererimpl.h"
+#include "tests/core/file/filetestsupport.h"
+#include "tests/platform/render/rendertest.h"
+
+namespace TS50::testing {
+namespace {
+
+constexpr int kWidth = 128, kHeight = 96;
+constexpr std::uint32_t kBackground = 0xFF404040u;
+
+// An opaque colour per picture and texel that differs from its neighbours', so a shift by one texel shows.
+std::uint32_t Texel(int picture, std::uint32_t x, std::uint32_t y) {
+    std::uint32_t h = x * 73856093u ^ y * 19349663u ^ static_cast<std::uint32_t>(picture + 1) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return 0xFF000000u | (h & 0x00FFFFFFu);
+}
+
+struct Picture {
+    std::string name;
+    std::uint32_t width, height;
+};
+
+// A GL device in an offscreen window, the renderer, the file layer on a fresh folder and an asset manager that
+// makes textures. Pictures are written under "assets/" before Mount.
+class AtlasGlTest : public file_test::FileLayerTest {
+protected:
+    void SetUp() override {
+        FileLayerTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        host::video::PresentationParameters parameters;
+        parameters.width = kWidth;
+        parameters.height = kHeight;
+        parameters.vsync = false;
+        video_ = host::video::VideoHost::Create("atlas test", parameters, true);
+        ASSERT_TRUE(video_) << "no offscreen GL device";
+        device_ = static_cast<host::DeviceBase*>(video_->Device());
+        host_.d3d = video_->Direct3D();
+        host_.device = device_;
+        SetRenderHost(&host_);
+        TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
+        renderer_ = TRenderer::Instance();
+        renderer_->GetImpl()->SetScreenSize(kWidth, kHeight);
+        renderer_->SetOption("initcache", "");
+        renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
+        manager_ = std::make_unique<TAssetManager>();
+        RegisterTextureFactories(*manager_);
+    }
+    void TearDown() override {
+        if (device_) device_->FailNext(host::DeviceFault::kCreateTexture, host::D3D_OK, 0);
+        manager_.reset();
+        if (renderer_) TRenderer::DestroyInstance();
+        SetRenderHost(nullptr);
+        video_.reset();
+        FileLayerTest::TearDown();
+    }
+
+    // Writes each picture as a PNG of its Texel pattern under "assets/" and registers the files.
+    void WritePictures(const std::vector<Picture>& pictures) {
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const Picture& p = pictures[i];
+            std::vector<std::uint32_t> texels;
+            for (std::uint32_t y = 0; y < p.height; ++y)
+                for (std::uint32_t x = 0; x < p.width; ++x) texels.push_back(Texel(static_cast<int>(i), x, y));
+            TMemoryImageSink sink;
+            ASSERT_TRUE(EncodePng(sink, p.name.c_str(), p.width, p.height, p.width * 4,
+                                  reinterpret_cast<const std::uint8_t*>(texels.data())));
+            Write("assets/" + p.name, std::string(sink.Bytes().begin(), sink.Bytes().end()));
+        }
+        InitFileSystem();
+    }
+
+    // Queues the build on the loader thread and waits for its end, as the main thread would between frames.
+    static void BuildInBackground(TTextureAtlas& atlas) {
+        atlas.FinishAdding(false);
+        for (int i = 0; i < 10000 && atlas.GetLoadState() == kAssetNotLoaded; ++i) host::SleepMs(1);
+        ASSERT_NE(atlas.GetLoadState(), kAssetNotLoaded) << "the build did not end";
+    }
+
+    static std::shared_ptr<TProxyTexture> Proxy(const std::string& name) {
+        return std::static_pointer_cast<TProxyTexture>(
+            AssetCast<TProxyTexture>(GetAssetManager()->FindAsset(TString(name.c_str()))));
+    }
+
+    std::vector<std::uint32_t> DrawFrame(const std::vector<std::pair<std::shared_ptr<TTexture>, TVec2>>& draws) {
+        EXPECT_TRUE(renderer_->BeginDraw());
+        EXPECT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
+        EXPECT_TRUE(renderer_->Begin2d());
+        renderer_->Get2dEffect()->SetBlendMode(kBlendOpaque);
+        for (const auto& [texture, at] : draws) texture->Draw(TDrawSpec(at, 1.0f, 1.0f, TDrawSpec::kAnchor));
+        renderer_->End2d();
+        renderer_->GetData()->GetDrawCache()->Flush();  // the frame's batched quads, before the read
+        host::IDirect3DSurface9* target = nullptr;
+        device_->GetRenderTarget(0, &target);
+        host::D3DSURFACE_DESC desc{};
+        target->GetDesc(&desc);
+        host::IDirect3DSurface9* copy = nullptr;
+        device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, host::D3DPOOL_SYSTEMMEM, &copy,
+                                             nullptr);
+        device_->GetRenderTargetData(target, copy);
+        host::D3DLOCKED_RECT locked{};
+        copy->LockRect(&locked, nullptr, host::D3DLOCK_READONLY);
+        std::vector<std::uint32_t> pixels(std::size_t{desc.Width} * desc.Height);
+        for (std::uint32_t y = 0; y < desc.Height; ++y)
+            for (std::uint32_t x = 0; x < desc.Width; ++x)
+                pixels[y * desc.Width + x] = reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+        copy->UnlockRect();
+        copy->Release();
+        target->Release();
+        renderer_->EndDraw(1);
+        return pixels;
+    }
+
+    std::unique_ptr<host::video::VideoHost> video_;
+    host::DeviceBase* device_ = nullptr;
+    TestRenderHost host_;
+    TRenderer* renderer_ = nullptr;
+    std::unique_ptr<TAssetManager> manager_;
+};
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 3) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// Where texel (x, y) of a picture lies on its page: turned pictures keep their top row in the left column,
+// bottom to top.
+void PageSpot(const TProxyTexture& proxy, std::uint32_t x, std::uint32_t y, std::uint32_t* px, std::uint32_t* py) {
+    const TRect& r = proxy.GetRect();
+    if (proxy.IsRotated()) {
+        *px = static_cast<std::uint32_t>(r.left) + y;
+        *py = static_cast<std::uint32_t>(r.bottom) - 1 - x;
+    } else {
+        *px = static_cast<std::uint32_t>(r.left) + x;
+        *py = static_cast<std::uint32_t>(r.top) + y;
+    }
+}
+
+TEST_F(AtlasGlTest, BuildPutsEveryPictureWithItsPixelsOnTheSavedPages) {
+    const std::vector<Picture> pictures = {
+        {"pics/a.png", 40, 40}, {"pics/b.png", 64, 16}, {"pics/c.png", 16, 64},  {"pics/d.png", 30, 50},
+        {"pics/e.png", 50, 30}, {"pics/f.png", 8, 8},   {"pics/g.png", 100, 12}, {"pics/h.png", 12, 100},
+        {"pics/i.png", 64, 32}, {"pics/j.png", 32, 64}, {"pics/k.png", 1, 1},    {"pics/l.png", 300, 200},
+    };
+    WritePictures(pictures);
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("scene");
+    for (const Picture& p : pictures) atlas->AddImage(p.name.c_str());
+    EXPECT_EQ(atlas->GetProgress(), 0.0f) << "no progress before adding is finished";
+    BuildInBackground(*atlas);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    EXPECT_EQ(atlas->GetProgress(), 1.0f);
+    EXPECT_EQ(manager_->FindAsset("scene"), atlas);
+
+    const auto& pages = atlas->GetPages();
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(atlas->GetProxies().size(), pictures.size());
+    // Each page through a PNG file, as a person inspecting the atlas would see it.
+    std::vector<std::vector<std::uint32_t>> saved;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const TString file = TString::Format("user:page%d.png", static_cast<int>(i));
+        ASSERT_TRUE(pages[i]->Save(file, 1.0f));
+        std::uint8_t* bytes = nullptr;
+        std::uint32_t w = 0, h = 0;
+        ASSERT_TRUE(ReadPng(file, &bytes, &w, &h, nullptr));
+        ASSERT_EQ(w, pages[i]->GetWidth());
+        ASSERT_EQ(h, pages[i]->GetHeight());
+        const auto* texels = reinterpret_cast<const std::uint32_t*>(bytes);
+        saved.emplace_back(texels, texels + std::size_t{w} * h);
+        FreePngPixels(bytes);
+    }
+
+    bool anyRotated = false;
+    std::vector<std::pair<std::size_t, TRect>> used;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& p = pictures[i];
+        std::shared_ptr<TProxyTexture> proxy = Proxy(p.name);
+        ASSERT_TRUE(proxy) << p.name << " has no proxy";
+        EXPECT_EQ(TTexture::Get(p.name.c_str()), proxy) << "lookups of the picture answer the proxy";
+        EXPECT_EQ(proxy->GetWidth(), p.width) << p.name;
+        EXPECT_EQ(proxy->GetHeight(), p.height) << p.name;
+        anyRotated |= proxy->IsRotated();
+        std::size_t page = 0;
+        while (page < pages.size() && pages[page] != proxy->GetTarget()) ++page;
+        ASSERT_LT(page, pages.size()) << p.name << " stands for a page of another atlas";
+        const TRect& r = proxy->GetRect();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= int(pages[page]->GetWidth()) &&
+                    r.bottom <= int(pages[page]->GetHeight()))
+            << p.name;
+        for (const auto& [otherPage, other] : used) {
+            const bool apart = otherPage != page || r.right <= other.left || other.right <= r.left ||
+                               r.bottom <= other.top || other.bottom <= r.top;
+            EXPECT_TRUE(apart) << p.name << " overlaps another picture";
+        }
+        used.emplace_back(page, r);
+        const std::uint32_t pageWidth = pages[page]->GetWidth();
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < p.height; ++y) {
+            for (std::uint32_t x = 0; x < p.width; ++x) {
+                std::uint32_t px = 0, py = 0;
+                PageSpot(*proxy, x, y, &px, &py);
+                if (saved[page][py * pageWidth + px] != Texel(static_cast<int>(i), x, y)) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << p.name << (proxy->IsRotated() ? " (turned)" : "");
+    }
+    EXPECT_TRUE(anyRotated) << "the set is meant to turn at least one picture";
+}
+
+TEST_F(AtlasGlTest, ProxiesDrawTheirRectangleOfThePage) {
+    // The packer turns one of these two (whichever it takes first).
+    const std::vector<Picture> pictures = {{"pics/wide.png", 64, 32}, {"pics/tall.png", 32, 64}};
+    WritePictures(pictures);
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    for (const Picture& p : pictures) atlas->AddImage(p.name.c_str());
+    BuildInBackground(*atlas);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    ASSERT_EQ(atlas->GetPages().size(), 1u);
+
+    std::shared_ptr<TTexture> wide = TTexture::Get("pics/wide.png");
+    std::shared_ptr<TTexture> tall = TTexture::Get("pics/tall");
+    ASSERT_TRUE(Proxy("pics/wide.png") && Proxy("pics/tall.png"));
+    EXPECT_NE(Proxy("pics/wide.png")->IsRotated(), Proxy("pics/tall.png")->IsRotated());
+    const auto pixels = DrawFrame({{wide, TVec2(0, 0)}, {tall, TVec2(80, 8)}});
+    const struct { int picture, x0, y0; } placed[] = {{0, 0, 0}, {1, 80, 8}};
+    for (const auto& at : placed) {
+        const Picture& p = pictures[at.picture];
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < p.height; ++y)
+            for (std::uint32_t x = 0; x < p.width; ++x)
+                if (!Near(pixels[(at.y0 + y) * kWidth + at.x0 + x], Texel(at.picture, x, y))) ++wrong;
+        EXPECT_EQ(wrong, 0) << p.name;
+    }
+    EXPECT_TRUE(Near(pixels[90 * kWidth + 40], kBackground)) << "nothing drawn outside the pictures";
+}
+
+TEST_F(AtlasGlTest, PicturesThatCannotBePackedLeaveNoProxy) {
+    WritePictures({{"pics/good.png", 16, 16}, {"pics/huge.png", 2100, 4}});
+    Write("assets/pics/broken.png", "not a png");
+    InitFileSystem();
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    for (const char* name : {"pics/good.png", "pics/huge.png", "pics/broken.png", "pics/missing.png"})
+        atlas->AddImage(name);
+    atlas->FinishAdding(true);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded) << "the others still build";
+    EXPECT_TRUE(Proxy("pics/good.png"));
+    EXPECT_FALSE(Proxy("pics/huge.png"));
+    EXPECT_FALSE(Proxy("pics/broken.png")) << "no 0x0 proxy stands in for a picture that did not load";
+    EXPECT_EQ(atlas->GetProxies().size(), 1u);
+    EXPECT_TRUE(file_test::LogContains("pics/huge.png?proxyload,slow is 2100x4, larger than an atlas page (2048)"));
+    EXPECT_TRUE(file_test::LogContains("pics/broken.png?proxyload,slow did not load; left out of the atlas"));
+    EXPECT_EQ(atlas->GetProgress(), 1.0f);
+}
+
+TEST_F(AtlasGlTest, PageCreationGivesUpAfterBoundedAttempts) {
+    WritePictures({{"pics/a.png", 16, 16}});
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    atlas->AddImage("pics/a.png");
+    std::shared_ptr<TTexture> source = FindCachedTexture("pics/a.png?proxyload,slow");
+    ASSERT_TRUE(source);
+    source->LoadNow();
+    ASSERT_EQ(source->GetLoadState(), kAssetLoaded);
+
+    device_->FailNext(host::DeviceFault::kCreateTexture, host::D3DERR_OUTOFVIDEOMEMORY, 1000000);
+    atlas->FinishAdding(true);
+    EXPECT_EQ(atlas->GetLoadState(), kAssetFailed);
+    EXPECT_TRUE(atlas->GetPages().empty());
+    EXPECT_FALSE(Proxy("pics/a.png"));
+    EXPECT_TRUE(file_test::LogContains("TTextureAtlasData::PackPages: no 32x32 page after 100 attempts"));
+}
+
+TEST_F(AtlasGlTest, AtlasesHaveTheirOwnKeysAndBuildOnce) {
+    WritePictures({{"pics/a.png", 16, 16}});
+    std::shared_ptr<TTextureAtlas> first = TTextureAtlas::Create("");
+    std::shared_ptr<TTextureAtlas> second = TTextureAtlas::Create("");
+    const TString firstKey = AddressAssetName("atlas:", first.get());
+    EXPECT_NE(firstKey, AddressAssetName("atlas:", second.get()));
+    EXPECT_EQ(manager_->FindAsset(firstKey), first);
+
+    first->AddImage("pics/a.png");
+    first->FinishAdding(true);
+    ASSERT_EQ(first->GetLoadState(), kAssetLoaded);
+    const std::shared_ptr<TTexture> page = first->GetPages().at(0);
+    first->FinishAdding(true);
+    EXPECT_EQ(first->GetPages().size(), 1u);
+    EXPECT_EQ(first->GetPages()[0], page) << "a second FinishAdding builds nothing";
+    first->AddImage("pics/a.png");
+    EXPECT_TRUE(file_test::LogContains("pics/a.png added after the atlas was closed"));
+
+    first.reset();
+    manager_->ServiceLoader();  // the loader's last reference goes on the main thread
+    EXPECT_FALSE(manager_->FindAsset(firstKey));
+    EXPECT_FALSE(Proxy("pics/a.png")) << "the proxies go with their atlas";
+}
+
+TEST_F(AtlasGlTest, PagesGetTheirPixelsBackAfterADeviceReset) {
+    WritePictures({{"pics/a.png", 20, 12}});
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    atlas->AddImage("pics/a.png");
+    atlas->FinishAdding(true);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    std::shared_ptr<TProxyTexture> proxy = Proxy("pics/a.png");
+    ASSERT_TRUE(proxy);
+
+    atlas->Release();
+    atlas->Restore();
+    TTexture& page = *atlas->GetPages().at(0);
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    ASSERT_TRUE(page.Lock(&pixels, &pitch, 1));
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < 12; ++y) {
+        for (std::uint32_t x = 0; x < 20; ++x) {
+            std::uint32_t px = 0, py = 0;
+            PageSpot(*proxy, x, y, &px, &py);
+            if (pixels[py * static_cast<std::uint32_t>(pitch) + px] != Texel(0, x, y)) ++wrong;
+        }
+    }
+    page.Unlock();
+    EXPECT_EQ(wrong, 0);
+}
+
+// An animation of frames cut from one sheet picture.
+class FakeAnimation : public TAtlasAnimatedSource, public TAsset {
+public:
+    FakeAnimation(std::shared_ptr<TTexture> sheet, std::vector<TRect> frames)
+        : sheet(std::move(sheet)), frames(std::move(frames)) {}
+
+    bool Process() override { return sheet && sheet->GetLoadState() == kAssetLoaded; }
+    std::shared_ptr<TAsset> GetAsset() override { return shared_from_this(); }
+    void EnsureLoaded() override { sheet->LoadNow(); }
+    std::int32_t GetFrameCount() override { return static_cast<std::int32_t>(frames.size()); }
+    TRect GetFrameRect(std::int32_t frame) override { return frames[static_cast<std::size_t>(frame)]; }
+    std::shared_ptr<TTexture> GetSheet() override { return sheet; }
+    TString GetBaseName() override { return "anim/walk.png"; }
+    bool IsNoRotate() override { return true; }
+    bool KeepsSurface() override { return false; }
+    void DropSheet() override { sheet.reset(); }
+    void BindAtlasFrames() override {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            bound.push_back(FindCachedTexture(TString::Format("anim/walk.png[%d]", static_cast<int>(i))));
+    }
+    bool HoldsAtlas() override { return false; }
+
+    std::shared_ptr<TTexture> sheet;
+    std::vector<TRect> frames;
+    std::vector<std::shared_ptr<TTexture>> bound;
+};
+
+TEST_F(AtlasGlTest, AnimationFramesThatRepeatARectangleSharePackedPixels) {
+    WritePictures({{"anim/walk.png", 80, 16}});
+    std::vector<TRect> frames;
+    for (int i = 0; i < 10; ++i) frames.emplace_back(i * 8, 0, i * 8 + 8, 16);
+    frames[7] = frames[3];
+    auto animation = std::make_shared<FakeAnimation>(TTexture::Get("anim/walk.png?slow"), frames);
+    SetAtlasAnimatedLookup([&](const TString& name) -> std::shared_ptr<TAtlasAnimatedSource> {
+        return StripAssetOptions(name) == "anim/walk.png" ? animation : nullptr;
+    });
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    atlas->AddImage("anim/walk.png");
+    atlas->FinishAdding(true);
+    SetAtlasAnimatedLookup(nullptr);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    EXPECT_EQ(atlas->GetProgress(), 1.0f);
+
+    ASSERT_EQ(animation->bound.size(), 10u);
+    std::set<std::pair<int, int>> places;
+    for (std::size_t i = 0; i < 10; ++i) {
+        auto* proxy = CheckedCast<TProxyTexture>(animation->bound[i].get());
+        ASSERT_TRUE(proxy) << "frame " << i;
+        EXPECT_FALSE(proxy->IsRotated()) << "frames that must not turn stay upright";
+        places.emplace(proxy->GetRect().left, proxy->GetRect().top);
+    }
+    EXPECT_EQ(places.size(), 9u) << "the repeated frame is packed once";
+    const TRect& three = static_cast<TProxyTexture&>(*animation->bound[3]).GetRect();
+    const TRect& seven = static_cast<TProxyTexture&>(*animation->bound[7]).GetRect();
+    EXPECT_EQ(three.left, seven.left);
+    EXPECT_EQ(three.top, seven.top);
+    EXPECT_FALSE(animation->sheet) << "the sheet is let go once its frames are packed";
+}
+
+TEST_F(AtlasGlTest, StoppedBuildLeavesTheWaitingRecordsWhole) {
+    TTextureAtlasData data;
+    for (std::int32_t side : {8, 12, 20}) {
+        auto record = std::make_unique<TTextureImageInfo>();
+        record->source = TTexture::Create(static_cast<std::uint32_t>(side), 4, true, 0);
+        record->placed = TRect(0, 0, side, 4);
+        record->name = "made";
+        data.records.push_back(std::move(record));
+    }
+    manager_->ServiceLoader();
+    manager_->GetLoader()->RequestStop();
+    EXPECT_FALSE(data.PackPages());
+    ASSERT_EQ(data.records.size(), 3u);
+    for (const auto& record : data.records) {
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->placed.left, 0);
+        EXPECT_EQ(record->placed.top, 0);
+        EXPECT_FALSE(record->rotated);
+    }
+    EXPECT_TRUE(data.pages.empty());
+}
+
+}  // namespace
+}  // namespace TS50::testing
