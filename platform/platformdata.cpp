@@ -10,6 +10,7 @@
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
+#include "core/render/textureatlas.h"
 #include "core/render/texture.h"
 #include "core/script/script.h"
 #include "host/process/clock.h"
@@ -44,6 +45,7 @@ std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, const char*
     data->assetManager = new TAssetManager();
     RegisterScriptCodeFactory(*data->assetManager);
     RegisterTextureFactories(*data->assetManager);
+    RegisterAtlasBuilder();
 
     data->programFolder = GetSetting("programdir");
     data->exePath = GetSetting("exepath");

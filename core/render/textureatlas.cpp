@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/asset/assetloader.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
@@ -243,5 +244,29 @@ void TTextureAtlas::Restore() {
 }
 
 bool TTextureAtlas::Process() { return mData->Process(); }
+
+namespace {
+
+// The scripted loader's view of an atlas; holding it keeps the atlas alive.
+class TLoaderTextureAtlas : public TLoaderAtlas {
+public:
+    explicit TLoaderTextureAtlas(std::shared_ptr<TTextureAtlas> atlas) : mAtlas(std::move(atlas)) {}
+    void AddImage(const TString& fileName) override { mAtlas->AddImage(fileName); }
+    void FinishAdding(bool load) override { mAtlas->FinishAdding(load); }
+    float GetLoadingProgress() override { return mAtlas->GetProgress(); }
+
+private:
+    std::shared_ptr<TTextureAtlas> mAtlas;
+};
+
+}  // namespace
+
+void RegisterAtlasBuilder() {
+    SetAtlasBuilder([](const TString& atlasName) -> std::shared_ptr<TLoaderAtlas> {
+        std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create(atlasName);
+        if (!atlas) return nullptr;
+        return std::make_shared<TLoaderTextureAtlas>(std::move(atlas));
+    });
+}
 
 }  // namespace TS50

@@ -58,6 +58,9 @@ public:
 using TAtlasAnimatedLookup = std::function<std::shared_ptr<TAtlasAnimatedSource>(const TString& name)>;
 void SetAtlasAnimatedLookup(TAtlasAnimatedLookup lookup);
 
+// Makes the scripted asset loader's atlas groups into texture atlases (its atlas builder).
+void RegisterAtlasBuilder();
+
 // The build state of an atlas: queued pictures, records to pack, the pages made so far and their proxies. The
 // build (Process) runs on the asset loader thread under the lock; the progress counters may be read from any
 // thread.
