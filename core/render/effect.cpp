@@ -25,7 +25,7 @@ bool IsAssetName(const TString& name) { return std::strchr(name.CStr(), ':') == 
 
 std::shared_ptr<TTexture> FindTexture(const TString& name) {
     const TEffectTextureLookup& lookup = TextureLookup();
-    return lookup ? lookup(name) : nullptr;
+    return lookup ? lookup(name) : TTexture::Get(name, TAssetNameSource::kData);
 }
 
 bool CheckAssetName(const TString& name, const char* what) {

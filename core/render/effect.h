@@ -281,8 +281,8 @@ private:
     TColor mAmbient;
 };
 
-// How effects loaded from a model file find their textures by asset name. The texture cache installs it; until
-// then a lookup gives no texture.
+// How effects loaded from a model file find their textures by asset name: by default the texture assets (names
+// from data, so they stay inside the asset tree); tests may install their own.
 using TEffectTextureLookup = std::function<std::shared_ptr<TTexture>(const TString& name)>;
 void SetEffectTextureLookup(TEffectTextureLookup lookup);
 
