@@ -53,7 +53,7 @@ public:
     virtual void Clear() = 0;
     // Writes the pixels to a ".png" or ".jpg" file; quality 0..1 for JPEG.
     virtual bool Save(const TString& fileName, float quality) = 0;
-    // The four corners of a draw (before nothing, after the spec's transform) and, when uv is given, the minimum
+    // The four corners of a draw (before nothing, after the draw spec's transform) and, when uv is given, the minimum
     // and maximum texture coordinates.
     virtual void BuildVertices(const TDrawSpec& spec, TVec2 corners[4], TVec2* uv) const;
     // The texture's rectangle lies turned by 90 degrees in its page.
