@@ -88,7 +88,8 @@ bool RunPngDecode(PngContext* c, const char* name) {
     if (png_get_rowbytes(c->png, c->info) != static_cast<png_size_t>(width) * 4)
         png_error(c->png, "unexpected row size");
 
-    c->pixels = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(width) * height, 4));
+    // png_read_image fills every row, so the block needs no clearing first.
+    c->pixels = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(width) * height * 4));
     c->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (!c->pixels || !c->rows) png_error(c->png, "Visual PNG: out of memory");
     for (png_uint_32 y = 0; y < height; ++y) c->rows[y] = c->pixels + static_cast<std::size_t>(y) * width * 4;

@@ -117,6 +117,7 @@ struct TConvertPlan {
     TPlacer red, green, blue, alpha;
     bool useAlpha;
     std::uint32_t fullAlpha;
+    bool identity;
 
     std::uint32_t Pack(const std::uint8_t* bgra) const {
         return red.Place(bgra[2]) | green.Place(bgra[1]) | blue.Place(bgra[0]) |
@@ -129,6 +130,12 @@ template <int Bytes>
 void ConvertRow(const TConvertPlan& plan, const std::uint8_t* source, std::uint8_t* row, std::uint32_t width,
                 bool padColumn) {
     std::uint32_t value = 0;
+    if (Bytes == 4 && plan.identity) {
+        // Same layout as the source: a plain copy, not a pack per pixel.
+        std::memcpy(row, source, static_cast<std::size_t>(width) * 4);
+        if (padColumn) std::memcpy(row + static_cast<std::size_t>(width) * 4, source + (width - 1) * 4, 4);
+        return;
+    }
     for (std::uint32_t x = 0; x < width; ++x) {
         value = plan.Pack(source + x * 4);
         StorePixel<Bytes>(row + static_cast<std::size_t>(x) * Bytes, value);
@@ -189,8 +196,13 @@ bool ConvertToDeviceFormat(const D3DLOCKED_RECT& locked, const D3DSURFACE_DESC& 
                                  desc.Width, desc.Height));
         return false;
     }
-    const TConvertPlan plan{TPlacer(masks.red), TPlacer(masks.green), TPlacer(masks.blue), TPlacer(masks.alpha), alpha,
-                            masks.alpha};
+    const TConvertPlan plan{TPlacer(masks.red),
+                            TPlacer(masks.green),
+                            TPlacer(masks.blue),
+                            TPlacer(masks.alpha),
+                            alpha,
+                            masks.alpha,
+                            desc.Format == D3DFMT_A8R8G8B8 && alpha};
     switch (masks.bits) {
         case 16:
             ConvertAll<2>(plan, locked, desc, width, height, pixels);

@@ -4,6 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "host/d3d9/devicelog.h"
 #include "host/d3d9/names.h"
@@ -16,6 +21,19 @@ D3DMATRIX Identity() {
     D3DMATRIX m{};
     for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
     return m;
+}
+
+// Texture stores and decoded images are megabytes each and come and go on every load. Left to the allocator's
+// defaults each one is a fresh mapping whose first touch faults in every page, which costs more than decoding;
+// kept in the heap, the next load reuses pages already in memory.
+void KeepImageBlocksInHeap() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
 }
 
 std::string PointerText(const void* p) {
@@ -98,7 +116,9 @@ std::uint32_t VerticesForPrimitives(D3DPRIMITIVETYPE type, std::uint32_t count) 
 }
 
 DeviceBase::DeviceBase(std::shared_ptr<Adapter> adapter, const D3DPRESENT_PARAMETERS& params)
-    : adapter_(std::move(adapter)), core_(std::make_shared<DeviceCore>()), params_(params) {}
+    : adapter_(std::move(adapter)), core_(std::make_shared<DeviceCore>()), params_(params) {
+    KeepImageBlocksInHeap();
+}
 
 DeviceBase::~DeviceBase() { ReleaseBindings(); }
 
