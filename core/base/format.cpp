@@ -134,7 +134,7 @@ namespace {
 
 constexpr int kMaxField = 100000;  // width and precision beyond this are cut, so a bad format cannot exhaust memory
 
-// A specification reduced to what is safe to hand to the C library: flags, width, precision, the number of 'h'
+// A conversion reduced to what is safe to hand to the C library: flags, width, precision, the number of 'h'
 // length letters and the letter. A '*' or any other stray character is dropped, so the C library never reads an
 // argument the formatter did not give it.
 struct TCleanSpec {
@@ -172,7 +172,7 @@ struct TCleanSpec {
 
     bool Plain() const { return flags[0] == 0 && width < 0 && precision < 0; }
 
-    // printf text of this specification with the given length letters and conversion letter.
+    // printf text of this conversion with the given length letters and conversion letter.
     void Write(char* out, const char* lengthLetters, char conversion, bool withPrecision = true) const {
         char* p = out;
         *p++ = '%';
@@ -458,7 +458,7 @@ void AppendTextForm(TFormatOutput& out, const TFormatArgument& arg) {
 }
 
 void AppendStringClass(TFormatOutput& out, const TFormatState& state, const TFormatArgument& arg) {
-    // A wide-string specification ("%ws") formats the UTF-8 text like "%s"; length letters are dropped with the
+    // A wide-string conversion ("%ws") formats the UTF-8 text like "%s"; length letters are dropped with the
     // rest of what TCleanSpec does not keep.
     const TCleanSpec spec(state.mSpec, state.mSpecLength);
     if (spec.Plain()) {

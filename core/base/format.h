@@ -39,20 +39,20 @@ public:
     // Argument classes of the conversion letters "cdieEfgGosuxXpn".
     enum : std::int32_t { kClassString = 0, kClassChar = 1, kClassInteger = 2, kClassFloat = 3, kClassLongFloat = 4 };
 
-    std::int32_t mScanPos = 0;     // where the search for the next specification begins
-    std::int32_t mSpecStart = -1;  // the current specification's percent sign
+    std::int32_t mScanPos = 0;     // where the search for the next conversion begins
+    std::int32_t mSpecStart = -1;  // the current conversion's percent sign
     std::int32_t mSpecEnd = -1;    // its last character
     std::int32_t mArgNumber = -1;  // the argument it consumes (1-based); -1 while not yet numbered
-    std::int32_t mNextNumber = 1;  // the number the next sequential specification receives
-    const char* mSpec = "";        // the specification's text, from the percent sign to the letter
+    std::int32_t mNextNumber = 1;  // the number the next sequential conversion receives
+    const char* mSpec = "";        // the conversion's text, from the percent sign to the letter
     std::int32_t mSpecLength = 0;
     std::int32_t mArgClass = kClassString;
     TFormatOutput mOutput;  // the text produced so far
 
-    // Finds the next specification from start ("%N%" markers included, "%%" skipped); false when there is none.
+    // Finds the next conversion from start ("%N%" markers included, "%%" skipped); false when there is none.
     bool FindSpec(const TString& format, std::int32_t start);
-    // Appends the literal text up to the next specification and numbers it; false after appending the rest of
-    // the format when no specification is left.
+    // Appends the literal text up to the next conversion and numbers it; false after appending the rest of
+    // the format when no conversion is left.
     bool Advance(const TString& format);
     TString Spec() const { return TString(mSpec, mSpecLength); }
 };

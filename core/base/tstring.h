@@ -160,7 +160,7 @@ public:
 
     // Typed formatting: printf conversions matched one by one with the arguments, each argument converted by its
     // own type (never handed to the C library as another type), and "%N%" markers that print argument N's text
-    // form. Extra specifications reuse the first argument; surplus arguments are ignored.
+    // form. Extra conversions reuse the first argument; surplus arguments are ignored.
     template <class... Args>
     static TString Format(const TString& format, const Args&... args) {
         const TFormatArgument list[] = {MakeFormatArgument(args)..., TFormatArgument{}};
@@ -170,7 +170,7 @@ public:
     void AssignFormat(TString format, const Args&... args) {
         *this = Format(format, args...);
     }
-    // The text that one argument gives for the state's current specification.
+    // The text that one argument gives for the state's current conversion.
     template <class T>
     static TString FormatArg(TFormatState& state, const T& value) {
         return FormatArgument(state, MakeFormatArgument(value));

@@ -110,8 +110,8 @@ TEST(Format, LongsAndPointersKeepTheirWidth) {
     EXPECT_NE(TString::Format("0x%08x", high), TString::Format("0x%08x", other));
 }
 
-// Specifications the C library would misread never reach it with the wrong argument.
-TEST(Format, MalformedSpecificationsAreSafe) {
+// Conversions the C library would misread never reach it with the wrong argument.
+TEST(Format, MalformedConversionsAreSafe) {
     ExpectAll({
         {"star width", [] { return TString::Format("[%*d]", 5); }, "[5]"},
         {"wide string letter", [] { return TString::Format("%ls", "abc"); }, "abc"},
