@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "host/log.h"
+#include "host/video/cursorimage.h"
 #include "host/win/window.h"
 
 namespace host::framework {
@@ -50,20 +51,7 @@ void WindowSurface::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(inter
 void WindowSurface::GetDrawableSize(int* width, int* height) { SDL_GL_GetDrawableSize(window_, width, height); }
 
 void WindowSurface::SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) {
-    SDL_Cursor* next = nullptr;
-    if (pixels != nullptr) {
-        SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
-                                                                width * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (image == nullptr) {
-            Log("Framework: cursor image could not be made: %s", SDL_GetError());
-            return;
-        }
-        next = SDL_CreateColorCursor(image, hotX, hotY);
-        SDL_FreeSurface(image);
-    }
-    SDL_SetCursor(next != nullptr ? next : SDL_GetDefaultCursor());
-    if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
-    cursor_ = next;
+    ReplaceCursorImage(&cursor_, pixels, width, height, hotX, hotY, "Framework");
 }
 
 void WindowSurface::WarpCursor(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }

@@ -4,6 +4,7 @@
 
 #include "host/d3d9/devicelog.h"
 #include "host/d3d9/direct3d.h"
+#include "host/video/cursorimage.h"
 
 namespace host::video {
 
@@ -70,20 +71,7 @@ void GlWindow::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval);
 void GlWindow::GetDrawableSize(int* width, int* height) { SDL_GL_GetDrawableSize(window_, width, height); }
 
 void GlWindow::SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) {
-    SDL_Cursor* next = nullptr;
-    if (pixels != nullptr) {
-        SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
-                                                                width * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (image == nullptr) {
-            DeviceLog("Video: cursor image could not be made: %s", SDL_GetError());
-            return;
-        }
-        next = SDL_CreateColorCursor(image, hotX, hotY);
-        SDL_FreeSurface(image);
-    }
-    SDL_SetCursor(next != nullptr ? next : SDL_GetDefaultCursor());
-    if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
-    cursor_ = next;
+    ReplaceCursorImage(&cursor_, pixels, width, height, hotX, hotY, "Video");
 }
 
 void GlWindow::WarpCursor(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
