@@ -1,6 +1,7 @@
 // 50 1024x768 PNG pictures loaded on the asset loader thread (as plain textures, or packed into an atlas) while the
 // main thread keeps drawing frames at 1024x768 on the GL device. Reports the longest main-thread frame: the loader
-// must not stall the frames.
+// must not stall the frames. Each frame is presented and finished, as the frame loop does; a frame with nothing
+// loading shows what the machine itself gives.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -79,7 +80,13 @@ private:
     std::filesystem::path mRoot, mOld;
 };
 
-void DrawFrame(TRenderer* renderer, const std::shared_ptr<TTexture>& sprite) {
+using FinishFn = void (*)();
+
+// As the frame loop does: cleared, drawn, presented; then finished, so that the frame's time includes the
+// rasterising a software device would otherwise defer to some later frame.
+void DrawFrame(TRenderer* renderer, host::IDirect3DDevice9* device, FinishFn finish,
+               const std::shared_ptr<TTexture>& sprite) {
+    device->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
     renderer->BeginDraw();
     renderer->ClearZBuffer(1.0f);
     renderer->Begin2d();
@@ -90,9 +97,16 @@ void DrawFrame(TRenderer* renderer, const std::shared_ptr<TTexture>& sprite) {
             1.0f, TDrawSpec::kAnchor));
     renderer->End2d();
     renderer->EndDraw(1);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    finish();
 }
 
-void Run(benchmark::State& state, bool atlas) {
+enum class Load { kNothing, kTextures, kAtlas };
+
+// Nothing loaded gives the frames' own spread on this machine, to compare the longest loading frame with.
+constexpr int kIdleFrames = 300;
+
+void Run(benchmark::State& state, Load load) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     host::video::PresentationParameters parameters;
     parameters.width = kWidth;
@@ -100,7 +114,8 @@ void Run(benchmark::State& state, bool atlas) {
     parameters.vsync = false;
     auto video = host::video::VideoHost::Create("texture loader bench", parameters, true);
     PictureFolder folder;
-    if (!video || !folder.Ok()) {
+    auto finish = video ? reinterpret_cast<FinishFn>(video->Window().GetProcAddress("glFinish")) : nullptr;
+    if (!video || !finish || !folder.Ok()) {
         state.SkipWithError("no offscreen GL device or no temporary folder");
         return;
     }
@@ -121,25 +136,27 @@ void Run(benchmark::State& state, bool atlas) {
     for (auto _ : state) {
         auto manager = std::make_unique<TAssetManager>();
         RegisterTextureFactories(*manager);
-        DrawFrame(renderer, sprite);
+        DrawFrame(renderer, host.device, finish, sprite);
         const auto start = Clock::now();
         std::vector<std::shared_ptr<TTexture>> textures;
         std::shared_ptr<TTextureAtlas> pack;
-        if (atlas) {
+        if (load == Load::kAtlas) {
             pack = TTextureAtlas::Create("");
             for (int i = 0; i < kPictures; ++i) pack->AddImage(TString::Format("pics/p%d.png", i));
             pack->FinishAdding(false);
-        } else {
+        } else if (load == Load::kTextures) {
             for (int i = 0; i < kPictures; ++i) textures.push_back(TTexture::Get(TString::Format("pics/p%d.png", i)));
         }
+        int idleFrames = 0;
         auto loaded = [&] {
+            if (load == Load::kNothing) return ++idleFrames > kIdleFrames;
             if (pack) return pack->GetLoadState() != kAssetNotLoaded;
             return std::all_of(textures.begin(), textures.end(),
                                [](const auto& t) { return t && t->GetLoadState() != kAssetNotLoaded; });
         };
         while (!loaded()) {
             const auto frameStart = Clock::now();
-            DrawFrame(renderer, sprite);
+            DrawFrame(renderer, host.device, finish, sprite);
             manager->ServiceLoader();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
             longest = std::max(longest, ms);
@@ -160,10 +177,13 @@ void Run(benchmark::State& state, bool atlas) {
     SetRenderHost(nullptr);
 }
 
-void BM_LoadTexturesWhileDrawing(benchmark::State& state) { Run(state, false); }
+void BM_DrawWithoutLoading(benchmark::State& state) { Run(state, Load::kNothing); }
+BENCHMARK(BM_DrawWithoutLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_LoadTexturesWhileDrawing(benchmark::State& state) { Run(state, Load::kTextures); }
 BENCHMARK(BM_LoadTexturesWhileDrawing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_BuildAtlasWhileDrawing(benchmark::State& state) { Run(state, true); }
+void BM_BuildAtlasWhileDrawing(benchmark::State& state) { Run(state, Load::kAtlas); }
 BENCHMARK(BM_BuildAtlasWhileDrawing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

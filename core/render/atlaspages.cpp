@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "core/base/debuglog.h"
-#include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 #include "core/render/textureatlas.h"
 #include "host/process/clock.h"
@@ -28,26 +27,71 @@ void ResetPlacement(TImageInfo* r) {
     r->rotated = false;
 }
 
-class TRendererLockHold {
+// Pixels of a page being filled: the page's own (locked) or the composed copy in memory.
+struct TPagePixels {
+    std::uint32_t* pixels;
+    std::int32_t pitch, width, height;
+};
+
+// Reads the source's pixels for one copy; the renderer lock is held only while the source is locked.
+class TSourcePixels {
 public:
-    TRendererLockHold() {
-        if (TRendererData* data = GetRendererData()) {
-            mLock = &data->GetLock();
-            mHeld = mLock->Lock(-1);
-        }
+    explicit TSourcePixels(TTexture& source) : mSource(source) { mLocked = source.Lock(&mPixels, &mPitch, 1); }
+    ~TSourcePixels() {
+        if (mLocked) mSource.Unlock();
     }
-    ~TRendererLockHold() {
-        if (mHeld) mLock->Unlock();
-    }
-    TRendererLockHold(const TRendererLockHold&) = delete;
-    TRendererLockHold& operator=(const TRendererLockHold&) = delete;
-    // No renderer means nothing to keep away from.
-    bool Usable() const { return !mLock || mHeld; }
+    TSourcePixels(const TSourcePixels&) = delete;
+    TSourcePixels& operator=(const TSourcePixels&) = delete;
+    const std::uint32_t* Row(std::int32_t y) const { return mLocked ? mPixels + std::size_t(y) * mPitch : nullptr; }
 
 private:
-    TMutex* mLock = nullptr;
-    bool mHeld = false;
+    TTexture& mSource;
+    std::uint32_t* mPixels = nullptr;
+    std::int32_t mPitch = 0;
+    bool mLocked = false;
 };
+
+void CopyStraight(std::int32_t x, std::int32_t y, const TPagePixels& page, const TRect& sourceRect, TTexture& source) {
+    const auto sw = static_cast<std::int32_t>(source.GetWidth());
+    const auto sh = static_cast<std::int32_t>(source.GetHeight());
+    // Reads stay inside the picture and writes inside the page.
+    const std::int32_t left = std::max({sourceRect.left, 0, sourceRect.left - x});
+    const std::int32_t right = std::min({sourceRect.right, sw, sourceRect.left + page.width - x});
+    const std::int32_t top = std::max({sourceRect.top, 0, sourceRect.top - y});
+    const std::int32_t bottom = std::min({sourceRect.bottom, sh, sourceRect.top + page.height - y});
+    if (left >= right || top >= bottom) return;
+    const TSourcePixels from(source);
+    if (!from.Row(0)) return;
+    for (std::int32_t j = top; j < bottom; ++j)
+        std::memcpy(page.pixels + std::size_t(y + j - sourceRect.top) * page.pitch + (x + left - sourceRect.left),
+                    from.Row(j) + left, std::size_t(right - left) * 4u);
+}
+
+void CopyTurned(std::int32_t x, std::int32_t y, const TPagePixels& page, const TRect& sourceRect, TTexture& source) {
+    const auto sw = static_cast<std::int32_t>(source.GetWidth());
+    const auto sh = static_cast<std::int32_t>(source.GetHeight());
+    const std::int32_t left = sourceRect.left, top = sourceRect.top;
+    std::int32_t w = sourceRect.right - left, h = sourceRect.bottom - top;
+    if (left < 0 || top < 0 || sourceRect.right > sw || sourceRect.bottom > sh) {
+        DebugOut(TString::Format("TTextureAtlasData::CopyPixelsRotated given bad source rect. [%s]", source.GetName()));
+        if (left < 0 || top < 0) w = h = 0;
+        if (sourceRect.right > sw) w = sw - left;
+        if (sourceRect.bottom > sh) h = sh - top;
+    }
+    if (x < 0 || y < 0 || y + w > page.height || x + h > page.width) {
+        DebugOut(TString::Format("TTextureAtlasData::CopyPixelsRotated given bad dest rect. [%s]", source.GetName()));
+        if (x < 0 || y < 0) w = h = 0;
+        if (y + w > page.height) w = page.height - y;
+        if (x + h > page.width) h = page.width - x;
+    }
+    if (w <= 0 || h <= 0) return;
+    const TSourcePixels from(source);
+    if (!from.Row(0)) return;
+    for (std::int32_t i = 0; i < h; ++i) {
+        const std::uint32_t* row = from.Row(top + i) + left;
+        for (std::int32_t k = 0; k < w; ++k) page.pixels[std::size_t(y + w - 1 - k) * page.pitch + (x + i)] = row[k];
+    }
+}
 
 }  // namespace
 
@@ -153,10 +197,31 @@ bool TTextureAtlasData::PackPages() {
             host::SleepMs(1);
             if (IsAtlasBuildStopped()) return false;
         }
-        page = TSurfaceTexture::Create(width, height, true, 0, true, true);
+        // Not cleared: every pixel is written from the composed copy below.
+        page = TSurfaceTexture::Create(width, height, true, 0, true, false);
     }
     pages.push_back(page);
-    page->Clear();
+
+    // The page is composed in memory, away from the renderer lock, and written to the texture in one short lock
+    // on every way out; the composed copy is kept to restore the page after a device reset.
+    struct TWritePage {
+        std::shared_ptr<TTexture> page;
+        std::unique_ptr<std::uint32_t[]> pixels;
+        std::vector<std::unique_ptr<std::uint32_t[]>>* saved;
+        ~TWritePage() {
+            const std::uint32_t width = page->GetWidth(), height = page->GetHeight();
+            std::uint32_t* to = nullptr;
+            std::int32_t pitch = 0;
+            if (page->Lock(&to, &pitch, 2)) {
+                for (std::uint32_t y = 0; y < height; ++y)
+                    std::memcpy(to + std::size_t(y) * pitch, pixels.get() + std::size_t(y) * width, width * 4u);
+                page->Unlock();
+            }
+            saved->push_back(std::move(pixels));
+        }
+    } write{page, std::make_unique<std::uint32_t[]>(std::size_t{width} * height), &savedPixels};
+    const TPagePixels composed{write.pixels.get(), static_cast<std::int32_t>(width), static_cast<std::int32_t>(width),
+                               static_cast<std::int32_t>(height)};
 
     for (; handled < placed; ++handled) {
         TTextureImageInfo& record = *records[handled];
@@ -166,13 +231,10 @@ bool TTextureAtlasData::PackPages() {
             source = record.rotated ? TRect(0, 0, Height(&record), Width(&record))
                                     : TRect(0, 0, Width(&record), Height(&record));
         }
-        if (record.rotated) {
-            TRendererLockHold hold;
-            if (!hold.Usable()) return false;
-            CopyPixelsRotated(record.placed.left, record.placed.top, page, source, record.source);
-        } else {
-            record.source->CopyPixels(record.placed.left, record.placed.top, &source, page);
-        }
+        if (record.rotated)
+            CopyTurned(record.placed.left, record.placed.top, composed, source, *record.source);
+        else
+            CopyStraight(record.placed.left, record.placed.top, composed, source, *record.source);
         if (std::shared_ptr<TTexture> proxy = TProxyTexture::Create(RemoveAssetOptions(record.name, "slow,proxyload"),
                                                                     record.placed, page, record.rotated))
             proxies.push_back(std::move(proxy));
@@ -193,54 +255,20 @@ bool TTextureAtlasData::PackPages() {
             return false;
         }
     }
-
-    auto saved = std::make_unique<std::uint32_t[]>(std::size_t{width} * height);
-    std::uint32_t* pixels = nullptr;
-    std::int32_t pitch = 0;
-    if (page->Lock(&pixels, &pitch, 1)) {
-        for (std::uint32_t y = 0; y < height; ++y)
-            std::memcpy(saved.get() + std::size_t(y) * width, pixels + std::size_t(y) * pitch, width * 4u);
-        page->Unlock();
-    }
-    savedPixels.push_back(std::move(saved));
     return true;
 }
 
 void TTextureAtlasData::CopyPixelsRotated(std::int32_t x, std::int32_t y, const std::shared_ptr<TTexture>& page,
                                           const TRect& sourceRect, const std::shared_ptr<TTexture>& source) {
     if (!page || !source) return;
-    std::uint32_t* src = nullptr;
-    std::int32_t srcPitch = 0;
-    if (!source->Lock(&src, &srcPitch, 1)) return;
-    const auto sw = static_cast<std::int32_t>(source->GetWidth());
-    const auto sh = static_cast<std::int32_t>(source->GetHeight());
-    const auto pw = static_cast<std::int32_t>(page->GetWidth());
-    const auto ph = static_cast<std::int32_t>(page->GetHeight());
-    const std::int32_t left = sourceRect.left, top = sourceRect.top;
-    std::int32_t w = sourceRect.right - left, h = sourceRect.bottom - top;
-    if (left < 0 || top < 0 || sourceRect.right > sw || sourceRect.bottom > sh) {
-        DebugOut(
-            TString::Format("TTextureAtlasData::CopyPixelsRotated given bad source rect. [%s]", source->GetName()));
-        if (left < 0 || top < 0) w = h = 0;
-        if (sourceRect.right > sw) w = sw - left;
-        if (sourceRect.bottom > sh) h = sh - top;
-    }
-    if (x < 0 || y < 0 || y + w > ph || x + h > pw) {
-        DebugOut(TString::Format("TTextureAtlasData::CopyPixelsRotated given bad dest rect. [%s]", source->GetName()));
-        if (x < 0 || y < 0) w = h = 0;
-        if (y + w > ph) w = ph - y;
-        if (x + h > pw) h = pw - x;
-    }
-    std::uint32_t* dest = nullptr;
-    std::int32_t destPitch = 0;
-    if (w > 0 && h > 0 && page->Lock(&dest, &destPitch, 0)) {
-        for (std::int32_t i = 0; i < h; ++i) {
-            const std::uint32_t* row = src + std::size_t(top + i) * srcPitch + left;
-            for (std::int32_t k = 0; k < w; ++k) dest[std::size_t(y + w - 1 - k) * destPitch + (x + i)] = row[k];
-        }
-        page->Unlock();
-    }
-    source->Unlock();
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    if (!page->Lock(&pixels, &pitch, 0)) return;
+    CopyTurned(x, y,
+               TPagePixels{pixels, pitch, static_cast<std::int32_t>(page->GetWidth()),
+                           static_cast<std::int32_t>(page->GetHeight())},
+               sourceRect, *source);
+    page->Unlock();
 }
 
 }  // namespace TS50

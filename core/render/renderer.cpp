@@ -30,6 +30,19 @@ bool SameRect(const TRect& a, const TRect& b) {
 
 TRendererData* GetRendererData() { return gRendererData; }
 
+TMutex* GetRendererLock() {
+    TRendererData* data = GetRendererData();
+    return data ? &data->GetLock() : nullptr;
+}
+
+TRendererLockScope::TRendererLockScope() : mLock(GetRendererLock()) {
+    if (mLock && !mLock->Lock(-1)) mLock = nullptr;
+}
+
+TRendererLockScope::~TRendererLockScope() {
+    if (mLock) mLock->Unlock();
+}
+
 TRendererData::TRendererData() {
     sceneState.ambient = TColor();
     sceneState.material = TMaterial();

@@ -95,6 +95,21 @@ public:
 // The state record of the live renderer, null before it exists and after it is gone.
 TRendererData* GetRendererData();
 
+// The renderer lock, or null when there is no renderer.
+TMutex* GetRendererLock();
+
+// Holds the renderer lock, when a renderer exists, for one scope.
+class TRendererLockScope {
+public:
+    TRendererLockScope();
+    ~TRendererLockScope();
+    TRendererLockScope(const TRendererLockScope&) = delete;
+    TRendererLockScope& operator=(const TRendererLockScope&) = delete;
+
+private:
+    TMutex* mLock;
+};
+
 // The one object through which everything draws. A frame is a BeginDraw..EndDraw or a
 // BeginRenderTarget..EndRenderTarget block held under the renderer lock; inside it, drawing happens in 2D
 // (Begin2d..End2d) or 3D (Begin3d..End3d) blocks. Vertex sets are drawn once per effect up the current effect's

@@ -8,6 +8,7 @@
 
 #include "core/app/settings.h"
 #include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
@@ -18,27 +19,6 @@
 namespace TS50 {
 
 namespace {
-
-TMutex* RendererLock() {
-    TRendererData* data = GetRendererData();
-    return data ? &data->GetLock() : nullptr;
-}
-
-// Holds the renderer lock, when a renderer exists, for one scope.
-class TRendererLockScope {
-public:
-    TRendererLockScope() : mLock(RendererLock()) {
-        if (mLock && !mLock->Lock(-1)) mLock = nullptr;
-    }
-    ~TRendererLockScope() {
-        if (mLock) mLock->Unlock();
-    }
-    TRendererLockScope(const TRendererLockScope&) = delete;
-    TRendererLockScope& operator=(const TRendererLockScope&) = delete;
-
-private:
-    TMutex* mLock;
-};
 
 bool Contains(const TString& text, const char* part) {
     return std::string(text.CStr()).find(part) != std::string::npos;
@@ -189,7 +169,7 @@ bool TSurfaceTexture::Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode
     if (GetThreadNumber() == 0) LoadIfNeeded();
     if (!mData) return false;
     if ((mData->flags & TTextureData::kRenderTarget) && mode != 1) return false;
-    TMutex* lock = RendererLock();
+    TMutex* lock = GetRendererLock();
     if (lock && !lock->Lock(-1)) lock = nullptr;
     if (mData->Lock(pixels, pitch, mode)) {
         mData->flags2 |= TTextureData::kLocked;
@@ -211,13 +191,22 @@ void TSurfaceTexture::Unlock() {
 
 bool TSurfaceTexture::IsLocked() const { return (mData->flags2 & TTextureData::kLocked) != 0; }
 
+void TSurfaceTexture::LoadBeforeSizes() const {
+    if (GetLoadState() != kAssetNotLoaded) return;
+    // The loader owns the fields until it publishes the load state, so other threads wait for the load rather
+    // than read sizes being written; the loader itself loads only a texture that has no size yet.
+    const TLoader* loader = TLoader::GetInstance();
+    const bool onLoader = loader && GetThreadNumber() == loader->GetLoaderThreadNumber();
+    if (!onLoader || mData->width == 0 || mData->height == 0) LoadIfNeeded();
+}
+
 std::uint32_t TSurfaceTexture::GetWidth() const {
-    if (mData->width == 0 && GetLoadState() == kAssetNotLoaded) LoadIfNeeded();
+    LoadBeforeSizes();
     return mData->width;
 }
 
 std::uint32_t TSurfaceTexture::GetHeight() const {
-    if (mData->height == 0 && GetLoadState() == kAssetNotLoaded) LoadIfNeeded();
+    LoadBeforeSizes();
     return mData->height;
 }
 

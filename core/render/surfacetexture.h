@@ -74,6 +74,7 @@ public:
 private:
     // Loads an unloaded texture before an answer that needs its pixels or flags.
     void LoadIfNeeded() const;
+    void LoadBeforeSizes() const;
 
     std::unique_ptr<TTextureData> mData;
     TMutex* mHeldLock = nullptr;  // the renderer lock held from Lock to Unlock

@@ -129,6 +129,8 @@ void DeviceBase::Note(const char* name, const char* format, ...) {
     va_start(list, format);
     std::vsnprintf(args, sizeof args, format, list);
     va_end(list);
+    // The asset loader makes textures while the main thread draws.
+    std::lock_guard<std::mutex> lock(callsMutex_);
     calls_.push_back({name, std::string(name) + "(" + args + ")"});
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,14 @@ public:
     void FailNext(DeviceFault fault, HRESULT result, int count = 1) { core_->FailNext(fault, result, count); }
     const std::shared_ptr<Adapter>& GetAdapter() const { return adapter_; }
     // Calls received so far, in order, when recording is on.
-    const std::vector<DeviceCall>& Calls() const { return calls_; }
-    void ClearCalls() { calls_.clear(); }
+    std::vector<DeviceCall> Calls() const {
+        std::lock_guard<std::mutex> lock(callsMutex_);
+        return calls_;
+    }
+    void ClearCalls() {
+        std::lock_guard<std::mutex> lock(callsMutex_);
+        calls_.clear();
+    }
     void SetRecording(bool on) { recording_ = on; }
     // The cursor image and position last given.
     int CursorX() const { return cursorX_; }
@@ -196,6 +203,7 @@ private:
     std::atomic<std::uint32_t> refs_{1};
     Loss loss_ = Loss::kNone;
     bool recording_ = false;
+    mutable std::mutex callsMutex_;
     std::vector<DeviceCall> calls_;
 };
 

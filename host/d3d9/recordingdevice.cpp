@@ -15,8 +15,9 @@ RecordingDevice* RecordingDevice::Create(std::shared_ptr<Adapter> adapter, const
 }
 
 std::size_t RecordingDevice::CountCalls(const std::string& name) const {
+    const std::vector<DeviceCall> calls = Calls();
     return static_cast<std::size_t>(
-        std::count_if(Calls().begin(), Calls().end(), [&](const DeviceCall& call) { return call.name == name; }));
+        std::count_if(calls.begin(), calls.end(), [&](const DeviceCall& call) { return call.name == name; }));
 }
 
 }  // namespace host

@@ -59,24 +59,6 @@ std::uint32_t PowerOfTwoAtLeast(std::uint32_t side) {
     return p;
 }
 
-class TRendererLockScope {
-public:
-    TRendererLockScope() {
-        if (TRendererData* data = GetRendererData()) {
-            mLock = &data->GetLock();
-            if (!mLock->Lock(-1)) mLock = nullptr;
-        }
-    }
-    ~TRendererLockScope() {
-        if (mLock) mLock->Unlock();
-    }
-    TRendererLockScope(const TRendererLockScope&) = delete;
-    TRendererLockScope& operator=(const TRendererLockScope&) = delete;
-
-private:
-    TMutex* mLock = nullptr;
-};
-
 }  // namespace
 
 std::unique_ptr<TTextureData> NewTextureData() { return std::make_unique<TDxTextureData>(); }
@@ -147,9 +129,13 @@ bool TDxTextureData::Create(std::uint32_t w, std::uint32_t h, bool clear) {
         DebugOut("TDxTextureData::Create: no device");
         return false;
     }
-    {
+    // Managed and scratch textures live in memory the device guards itself, so the loader makes them while the
+    // main thread draws; default-pool ones count against a device reset and are made under the renderer lock.
+    if (UsesDefaultPool()) {
         TRendererLockScope lock;
         if (!CreateDeviceTexture(device, format)) return false;
+    } else if (!CreateDeviceTexture(device, format)) {
+        return false;
     }
     mLevelCount = mTexture->GetLevelCount();
     if (clear && !(flags & kRenderTarget)) Clear();
@@ -162,9 +148,7 @@ bool TDxTextureData::CreateDeviceTexture(IDirect3DDevice9* device, D3DFORMAT for
         usage |= D3DUSAGE_RENDERTARGET;
     else if (flags & kDynamic)
         usage |= D3DUSAGE_DYNAMIC;
-    const D3DPOOL pool = (flags & kSlow)                             ? D3DPOOL_SCRATCH
-                         : (flags & (kDynamic | kRenderTarget)) != 0 ? D3DPOOL_DEFAULT
-                                                                     : D3DPOOL_MANAGED;
+    const D3DPOOL pool = (flags & kSlow) ? D3DPOOL_SCRATCH : UsesDefaultPool() ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
     ReleaseDeviceObjects();
     const HRESULT hr = device->CreateTexture(storageWidth, storageHeight, (flags & kMipmaps) ? 0 : 1, usage, format,
                                              pool, &mTexture, nullptr);
@@ -175,6 +159,8 @@ bool TDxTextureData::CreateDeviceTexture(IDirect3DDevice9* device, D3DFORMAT for
     }
     return true;
 }
+
+bool TDxTextureData::UsesDefaultPool() const { return !(flags & kSlow) && (flags & (kDynamic | kRenderTarget)) != 0; }
 
 IDirect3DSurface9* TDxTextureData::GetSurface() {
     if (!mTexture) return nullptr;

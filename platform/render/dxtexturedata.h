@@ -56,6 +56,8 @@ private:
     static bool IsFormatSupported(host::IDirect3D9* d3d, std::uint32_t adapter, host::D3DDEVTYPE type,
                                   host::D3DFORMAT adapterFormat, host::D3DFORMAT format, bool renderTarget);
     bool CreateDeviceTexture(host::IDirect3DDevice9* device, host::D3DFORMAT format);
+    // Dynamic textures and render targets, which a device reset must release first.
+    bool UsesDefaultPool() const;
     bool UploadPixels(host::IDirect3DTexture9* texture, std::uint32_t width, std::uint32_t height, bool alpha,
                       bool dynamic, const std::uint8_t* pixels);
     bool LockRenderTarget(std::uint32_t** pixels, std::int32_t* pitch);
