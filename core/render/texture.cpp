@@ -42,7 +42,8 @@ std::shared_ptr<TTexture> TTexture::Get(const TString& name, TAssetNameSource so
 }
 
 std::shared_ptr<TTexture> TTexture::GetWithMask(const TString& imageName, const TString& maskName) {
-    if (std::shared_ptr<TTexture> cached = FindCachedTexture(imageName + "." + maskName)) return cached;
+    // The key the mask loader registers under.
+    if (std::shared_ptr<TTexture> cached = FindCachedTexture(imageName + "?mask=" + maskName)) return cached;
     return TSurfaceTexture::LoadWithMask(imageName, maskName, false);
 }
 

@@ -98,6 +98,7 @@ TEST_F(TextureGlTest, MaskAlphaComesFromTheMasksRedChannel) {
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(ReadTexels(*merged), ReadTexels(*TSurfaceTexture::LoadFromFile("pics/b.png?mask=pics/m.png", true)));
     EXPECT_EQ(TSurfaceTexture::LoadWithMask("pics/b.png", "pics/m.png", false), merged) << "cached under its key";
+    EXPECT_EQ(TTexture::GetWithMask("pics/b.png", "pics/m.png"), merged) << "found under the same key";
 }
 
 TEST_F(TextureGlTest, MaskOfAnotherSizeMergesTheOverlapAndLogs) {
@@ -254,7 +255,7 @@ TEST_F(TextureGlTest, SavedPngLoadsBackTheSamePixels) {
     EXPECT_TRUE(file_test::LogContains("TSurfaceTexture::Save only supports .jpg and .png files"));
 }
 
-TEST_F(TextureGlTest, RenderTargetsRefuseWritingLocks) {
+TEST_F(TextureGlTest, RenderTargetsLockReadOnlyAndClearThroughTheRenderer) {
     std::shared_ptr<TTexture> target = TTexture::Create(4, 4, true, 1);
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(target->IsRenderTarget());
@@ -262,6 +263,17 @@ TEST_F(TextureGlTest, RenderTargetsRefuseWritingLocks) {
     std::int32_t pitch = 0;
     EXPECT_FALSE(target->Lock(&pixels, &pitch, 0));
     EXPECT_FALSE(target->Lock(&pixels, &pitch, 2));
+
+    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
+    ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), host::D3D_OK);
+    renderer_->EndRenderTarget();
+    ASSERT_TRUE(target->Lock(&pixels, &pitch, 1));
+    EXPECT_FALSE(target->Lock(&pixels, &pitch, 1)) << "a second lock is refused";
+    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    target->Unlock();
+
+    target->Clear();
+    EXPECT_EQ(ReadTexels(*target), std::vector<std::uint32_t>(16, 0u));
 }
 
 TEST_F(TextureGlTest, CreatedTexturesHaveKeysOfTheirOwnThatLeaveWithThem) {
@@ -308,6 +320,7 @@ TEST_F(TextureGlTest, TexturesComeBackAfterADeviceLoss) {
     Mount();
     std::shared_ptr<TTexture> file = TSurfaceTexture::LoadFromFile("pics/quad.png", true);
     std::shared_ptr<TTexture> created = TTexture::Create(2, 2, true, 0);
+    std::shared_ptr<TTexture> dynamic = TTexture::Create(2, 2, true, 2);
     FillTexels(*created, kQuadTexels);
     std::shared_ptr<TTexture> loadedWhileLost;
 
@@ -323,6 +336,7 @@ TEST_F(TextureGlTest, TexturesComeBackAfterADeviceLoss) {
     EXPECT_EQ(ReadTexels(*loadedWhileLost), kQuadTexels);
     EXPECT_TRUE(loadedWhileLost->IsNoRotate());
     EXPECT_EQ(ReadTexels(*created), std::vector<std::uint32_t>(4, 0u)) << "created storage comes back cleared";
+    EXPECT_EQ(ReadTexels(*dynamic).size(), 4u);
     const auto pixels = DrawAt(*file, 16, 16, 16.0f);
     EXPECT_TRUE(RgbNear(At(pixels, 40, 40), 0xFFFF00, kFiltered));
 }
