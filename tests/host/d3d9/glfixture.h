@@ -10,6 +10,7 @@
 
 #include "host/d3d9/devicebase.h"
 #include "host/video/glwindow.h"
+#include "tests/host/d3d9/readback.h"
 
 namespace host::testing {
 
@@ -33,30 +34,7 @@ protected:
     void TearDown() override { host_.reset(); }
 
     // The current render target's pixels as 0xAARRGGBB, rows top first.
-    std::vector<std::uint32_t> ReadTarget() {
-        IDirect3DSurface9* target = nullptr;
-        EXPECT_EQ(device_->GetRenderTarget(0, &target), D3D_OK);
-        D3DSURFACE_DESC desc;
-        target->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                       nullptr),
-                  D3D_OK);
-        EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
-        D3DLOCKED_RECT locked;
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(desc.Width) * desc.Height);
-        for (std::uint32_t y = 0; y < desc.Height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
-                                                                     static_cast<std::size_t>(y) * locked.Pitch);
-            for (std::uint32_t x = 0; x < desc.Width; ++x) pixels[y * desc.Width + x] = row[x];
-        }
-        copy->UnlockRect();
-        copy->Release();
-        target->Release();
-        readWidth_ = desc.Width;
-        return pixels;
-    }
+    std::vector<std::uint32_t> ReadTarget() { return ReadRenderTarget(device_, &readWidth_); }
 
     // A render-target texture of the given size and format, made the render target.
     IDirect3DTexture9* UseTextureTarget(int width, int height, D3DFORMAT format = D3DFMT_A8R8G8B8) {

@@ -22,6 +22,7 @@
 #include "platform/render/dxtexturedata.h"
 #include "platform/render/rendererimpl.h"
 #include "tests/core/file/filetestsupport.h"
+#include "tests/host/d3d9/readback.h"
 #include "tests/platform/render/rendertest.h"
 
 namespace TS50::testing {
@@ -113,24 +114,8 @@ protected:
         for (const auto& [texture, at] : draws) texture->Draw(TDrawSpec(at, 1.0f, 1.0f, TDrawSpec::kAnchor));
         renderer_->End2d();
         renderer_->GetData()->GetDrawCache()->Flush();  // the frame's batched quads, before the read
-        host::IDirect3DSurface9* target = nullptr;
-        device_->GetRenderTarget(0, &target);
-        host::D3DSURFACE_DESC desc{};
-        target->GetDesc(&desc);
-        host::IDirect3DSurface9* copy = nullptr;
-        device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, host::D3DPOOL_SYSTEMMEM, &copy,
-                                             nullptr);
-        device_->GetRenderTargetData(target, copy);
-        host::D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, host::D3DLOCK_READONLY);
-        std::vector<std::uint32_t> pixels(std::size_t{desc.Width} * desc.Height);
-        for (std::uint32_t y = 0; y < desc.Height; ++y)
-            for (std::uint32_t x = 0; x < desc.Width; ++x)
-                pixels[y * desc.Width + x] = reinterpret_cast<const std::uint32_t*>(
-                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
-        copy->UnlockRect();
-        copy->Release();
-        target->Release();
+        std::uint32_t width = 0;
+        std::vector<std::uint32_t> pixels = host::testing::ReadRenderTarget(device_, &width);
         renderer_->EndDraw(1);
         return pixels;
     }

@@ -22,6 +22,7 @@
 #include "platform/render/dxtexturedata.h"
 #include "platform/render/rendererimpl.h"
 #include "tests/core/file/filetestsupport.h"
+#include "tests/host/d3d9/readback.h"
 #include "tests/platform/render/rendertest.h"
 
 namespace TS50::testing {
@@ -138,29 +139,7 @@ protected:
         return EndFrame();
     }
 
-    std::vector<std::uint32_t> ReadBackBuffer() {
-        host::IDirect3DSurface9* target = nullptr;
-        device_->GetRenderTarget(0, &target);
-        host::D3DSURFACE_DESC desc{};
-        target->GetDesc(&desc);
-        host::IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, host::D3DPOOL_SYSTEMMEM,
-                                                       &copy, nullptr),
-                  host::D3D_OK);
-        EXPECT_EQ(device_->GetRenderTargetData(target, copy), host::D3D_OK);
-        host::D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, host::D3DLOCK_READONLY);
-        std::vector<std::uint32_t> pixels(std::size_t{desc.Width} * desc.Height);
-        for (std::uint32_t y = 0; y < desc.Height; ++y)
-            for (std::uint32_t x = 0; x < desc.Width; ++x)
-                pixels[y * desc.Width + x] = reinterpret_cast<const std::uint32_t*>(
-                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
-        copy->UnlockRect();
-        copy->Release();
-        target->Release();
-        readWidth_ = desc.Width;
-        return pixels;
-    }
+    std::vector<std::uint32_t> ReadBackBuffer() { return host::testing::ReadRenderTarget(device_, &readWidth_); }
     std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) const {
         return pixels[std::size_t(y) * readWidth_ + x];
     }
