@@ -510,7 +510,7 @@ HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE i
     AdjustWindowRect(&frame, style, 0);
     std::string title = windowTitle != nullptr ? windowTitle : "";
     if (title.size() > 255) title.resize(255);
-    SetContextAttributes();
+    SdlGlSurface::SetContextAttributes();
     HWND window = CreateWindowEx(0, className, title.c_str(), style, x, y, frame.right - frame.left,
                                  frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {

@@ -4,7 +4,6 @@
 
 #include "host/d3d9/devicelog.h"
 #include "host/d3d9/direct3d.h"
-#include "host/video/cursorimage.h"
 
 namespace host::video {
 
@@ -30,12 +29,11 @@ bool StartVideoOnce() {
 
 }  // namespace
 
+GlWindow::GlWindow() : SdlGlSurface("Video", &DeviceLog) {}
+
 std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, int width, int height, bool windowed, bool hidden) {
     if (!StartVideoOnce()) return nullptr;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SetContextAttributes();
     std::unique_ptr<GlWindow> result(new GlWindow());
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -46,35 +44,15 @@ std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, int width, in
         DeviceLog("Video: window could not be made: %s", SDL_GetError());
         return nullptr;
     }
-    result->context_ = SDL_GL_CreateContext(result->window_);
-    if (result->context_ == nullptr) {
-        DeviceLog("Video: GL context could not be made (driver %s): %s", SDL_GetCurrentVideoDriver(), SDL_GetError());
-        return nullptr;
-    }
+    if (!result->CreateContext()) return nullptr;
     return result;
 }
 
 GlWindow::~GlWindow() {
-    if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
-    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    // The context goes before the window it was made on.
+    ReleaseContext();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
-
-bool GlWindow::MakeCurrent() { return SDL_GL_MakeCurrent(window_, context_) == 0; }
-
-void* GlWindow::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
-
-void GlWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
-
-void GlWindow::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
-
-void GlWindow::GetDrawableSize(int* width, int* height) { SDL_GL_GetDrawableSize(window_, width, height); }
-
-void GlWindow::SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) {
-    ReplaceCursorImage(&cursor_, pixels, width, height, hotX, hotY, "Video");
-}
-
-void GlWindow::WarpCursor(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
 
 std::unique_ptr<VideoHost> VideoHost::Create(const std::string& title, const PresentationParameters& parameters,
                                              bool hidden) {

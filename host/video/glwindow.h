@@ -4,15 +4,13 @@
 #include <string>
 
 #include "host/d3d9/interfaces.h"
-
-struct SDL_Window;
-struct SDL_Cursor;
+#include "host/video/sdlsurface.h"
 
 namespace host::video {
 
 // A window with an OpenGL compatibility-profile context, made with SDL. With SDL_VIDEODRIVER=offscreen it needs no
 // display (EGL with Mesa's software renderer). The context is current on the thread that opened the window.
-class GlWindow final : public DeviceWindow {
+class GlWindow final : public SdlGlSurface {
 public:
     // Null, with the reason logged, when SDL or the GL context cannot be set up.
     static std::unique_ptr<GlWindow> Open(const std::string& title, int width, int height, bool windowed, bool hidden);
@@ -20,19 +18,8 @@ public:
 
     SDL_Window* Window() const { return window_; }
 
-    bool MakeCurrent() override;
-    void* GetProcAddress(const char* name) override;
-    void SwapBuffers() override;
-    void SetSwapInterval(int interval) override;
-    void GetDrawableSize(int* width, int* height) override;
-    void SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) override;
-    void WarpCursor(int x, int y) override;
-
 private:
-    GlWindow() = default;
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;
-    SDL_Cursor* cursor_ = nullptr;
+    GlWindow();
 };
 
 // The presentation record of the window host: back-buffer size, windowed or full screen, vertical sync.

@@ -1,0 +1,63 @@
+#include "host/video/sdlsurface.h"
+
+#include <SDL2/SDL.h>
+
+namespace host {
+
+SdlGlSurface::~SdlGlSurface() { ReleaseContext(); }
+
+void SdlGlSurface::SetContextAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+bool SdlGlSurface::CreateContext() {
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ != nullptr) return true;
+    log_("%s: GL context could not be made (driver %s): %s", owner_, SDL_GetCurrentVideoDriver(), SDL_GetError());
+    return false;
+}
+
+void SdlGlSurface::ReleaseContext() {
+    if (cursor_ != nullptr) {
+        // Never leave a freed cursor showing.
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(cursor_);
+        cursor_ = nullptr;
+    }
+    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+}
+
+bool SdlGlSurface::MakeCurrent() { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+
+void* SdlGlSurface::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void SdlGlSurface::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+
+void SdlGlSurface::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
+
+void SdlGlSurface::GetDrawableSize(int* width, int* height) { SDL_GL_GetDrawableSize(window_, width, height); }
+
+void SdlGlSurface::SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) {
+    SDL_Cursor* next = nullptr;
+    if (pixels != nullptr) {
+        SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                                width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (image == nullptr) {
+            log_("%s: cursor image could not be made: %s", owner_, SDL_GetError());
+            return;
+        }
+        next = SDL_CreateColorCursor(image, hotX, hotY);
+        SDL_FreeSurface(image);
+    }
+    SDL_SetCursor(next != nullptr ? next : SDL_GetDefaultCursor());
+    if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
+    cursor_ = next;
+}
+
+void SdlGlSurface::WarpCursor(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
+
+}  // namespace host

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/d3d9/interfaces.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace host {
+
+// What a GL device presents into: an OpenGL compatibility-profile context on an SDL window. The context is current
+// on the thread that made it. The framework's surface on a host window and the video host's own window are both
+// this; they differ in who owns the window.
+class SdlGlSurface : public DeviceWindow {
+public:
+    ~SdlGlSurface() override;
+    SdlGlSurface(const SdlGlSurface&) = delete;
+    SdlGlSurface& operator=(const SdlGlSurface&) = delete;
+
+    bool MakeCurrent() override;
+    void* GetProcAddress(const char* name) override;
+    void SwapBuffers() override;
+    void SetSwapInterval(int interval) override;
+    void GetDrawableSize(int* width, int* height) override;
+    // Shows a colour cursor made from the pixels (null: the system's default cursor) and frees the one it
+    // replaces; on failure a line prefixed with the surface's owner is logged and the cursor stays as it was.
+    void SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) override;
+    void WarpCursor(int x, int y) override;
+
+    // The context attributes every GL window is made with; set before the window and its context.
+    static void SetContextAttributes();
+
+protected:
+    using LogFunction = void (*)(const char* format, ...);
+    // owner prefixes the lines written to log ("Video", "Framework").
+    SdlGlSurface(const char* owner, LogFunction log) : owner_(owner), log_(log) {}
+    // Makes the context on window_; false, with the reason logged, when it cannot be made.
+    bool CreateContext();
+    // Frees the cursor and deletes the context; an owner of the window calls it before destroying the window.
+    void ReleaseContext();
+
+    SDL_Window* window_ = nullptr;
+
+private:
+    const char* owner_;
+    LogFunction log_;
+    void* context_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;
+};
+
+}  // namespace host
