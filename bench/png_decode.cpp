@@ -27,6 +27,4 @@ void EngineReader(benchmark::State& state) {
 }
 BENCHMARK(EngineReader)->Unit(benchmark::kMillisecond);
 
-
-
 }  // namespace

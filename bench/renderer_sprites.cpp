@@ -7,29 +7,20 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/benchhost.h"
 #include "bench/spritescene.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
-#include "host/video/glwindow.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/rendererimpl.h"
-#include "platform/render/renderhost.h"
 
 namespace {
 
 using namespace TS50;
 using namespace spritescene;
-
-class BenchHost : public TRenderHost {
-public:
-    host::IDirect3D9* GetDirect3D() override { return d3d; }
-    host::IDirect3DDevice9* GetDevice() override { return device; }
-    host::IDirect3D9* d3d = nullptr;
-    host::IDirect3DDevice9* device = nullptr;
-};
 
 class SpriteTexture : public TTexture, public TDeviceTexture {
 public:
@@ -98,10 +89,7 @@ void DrawSprites(TRenderer* renderer, const std::shared_ptr<TTexture>& texture,
 // With finish (the GL device) each frame is cleared before and presented after, as the frame loop does, and
 // then finished. The first frame is not timed: it compiles the device's programs.
 void Run(benchmark::State& state, host::IDirect3D9* d3d, host::IDirect3DDevice9* device, void (*finish)()) {
-    BenchHost host;
-    host.d3d = d3d;
-    host.device = device;
-    SetRenderHost(&host);
+    bench::TBenchRenderHost renderHost(d3d, device);
     TRenderer* renderer = TRenderer::Instance();
     renderer->GetImpl()->SetScreenSize(kWidth, kHeight);
     renderer->SetOption("initcache", "");
@@ -129,7 +117,6 @@ void Run(benchmark::State& state, host::IDirect3D9* d3d, host::IDirect3DDevice9*
     for (auto _ : state) frame();
     texture.reset();
     TRenderer::DestroyInstance();
-    SetRenderHost(nullptr);
 }
 
 void BM_RendererSpritesRecording(benchmark::State& state) {
@@ -145,18 +132,12 @@ void BM_RendererSpritesRecording(benchmark::State& state) {
 BENCHMARK(BM_RendererSpritesRecording)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_RendererSpritesGl(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    host::video::PresentationParameters parameters;
-    parameters.width = kWidth;
-    parameters.height = kHeight;
-    parameters.vsync = false;
-    auto video = host::video::VideoHost::Create("renderer bench", parameters, true);
+    auto video = bench::OpenOffscreenVideo("renderer bench", kWidth, kHeight);
     if (!video) {
         state.SkipWithError("no offscreen GL device");
         return;
     }
-    Run(state, video->Direct3D(), video->Device(),
-        reinterpret_cast<void (*)()>(video->Window().GetProcAddress("glFinish")));
+    Run(state, video->Direct3D(), video->Device(), bench::GlFinish(*video));
 }
 // Argument: the texture filter, 0 point (the sprites sit texel on pixel) or 1 linear.
 BENCHMARK(BM_RendererSpritesGl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchhost.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
 #include "core/file/filenames.h"
@@ -22,24 +23,14 @@
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 #include "core/render/textureatlas.h"
-#include "host/video/glwindow.h"
 #include "platform/render/dxtexturedata.h"
 #include "platform/render/rendererimpl.h"
-#include "platform/render/renderhost.h"
 
 namespace {
 
 using namespace TS50;
 
 constexpr int kWidth = 1024, kHeight = 768, kPictures = 50;
-
-class BenchHost : public TRenderHost {
-public:
-    host::IDirect3D9* GetDirect3D() override { return d3d; }
-    host::IDirect3DDevice9* GetDevice() override { return device; }
-    host::IDirect3D9* d3d = nullptr;
-    host::IDirect3DDevice9* device = nullptr;
-};
 
 // The pictures, written once into a temporary asset folder that the file layer registers.
 class PictureFolder {
@@ -107,23 +98,16 @@ enum class Load { kNothing, kTextures, kAtlas };
 constexpr int kIdleFrames = 300;
 
 void Run(benchmark::State& state, Load load) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    host::video::PresentationParameters parameters;
-    parameters.width = kWidth;
-    parameters.height = kHeight;
-    parameters.vsync = false;
-    auto video = host::video::VideoHost::Create("texture loader bench", parameters, true);
+    auto video = bench::OpenOffscreenVideo("texture loader bench", kWidth, kHeight);
     PictureFolder folder;
-    auto finish = video ? reinterpret_cast<FinishFn>(video->Window().GetProcAddress("glFinish")) : nullptr;
+    FinishFn finish = video ? bench::GlFinish(*video) : nullptr;
     if (!video || !finish || !folder.Ok()) {
         state.SkipWithError("no offscreen GL device or no temporary folder");
         return;
     }
-    BenchHost host;
-    host.d3d = video->Direct3D();
-    host.device = video->Device();
-    SetRenderHost(&host);
-    TDxTextureData::ChooseFormats(host.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
+    host::IDirect3DDevice9* device = video->Device();
+    bench::TBenchRenderHost renderHost(video->Direct3D(), device);
+    TDxTextureData::ChooseFormats(video->Direct3D(), 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
     TRenderer* renderer = TRenderer::Instance();
     renderer->GetImpl()->SetScreenSize(kWidth, kHeight);
     renderer->SetOption("initcache", "");
@@ -136,7 +120,7 @@ void Run(benchmark::State& state, Load load) {
     for (auto _ : state) {
         auto manager = std::make_unique<TAssetManager>();
         RegisterTextureFactories(*manager);
-        DrawFrame(renderer, host.device, finish, sprite);
+        DrawFrame(renderer, device, finish, sprite);
         const auto start = Clock::now();
         std::vector<std::shared_ptr<TTexture>> textures;
         std::shared_ptr<TTextureAtlas> pack;
@@ -156,7 +140,7 @@ void Run(benchmark::State& state, Load load) {
         };
         while (!loaded()) {
             const auto frameStart = Clock::now();
-            DrawFrame(renderer, host.device, finish, sprite);
+            DrawFrame(renderer, device, finish, sprite);
             manager->ServiceLoader();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
             longest = std::max(longest, ms);
@@ -174,7 +158,6 @@ void Run(benchmark::State& state, Load load) {
     state.counters["load_all_ms"] = loads / static_cast<double>(state.iterations());
     sprite.reset();
     TRenderer::DestroyInstance();
-    SetRenderHost(nullptr);
 }
 
 void BM_DrawWithoutLoading(benchmark::State& state) { Run(state, Load::kNothing); }
