@@ -77,7 +77,10 @@ TAssetManager::TAssetManager() {
 }
 
 TAssetManager::~TAssetManager() {
+    // The loader stops first: releasing the device objects of an asset it is still loading would race with it.
+    mLoader.reset();
     ReleaseAll();
+    // A release may have handed the loader something again.
     mLoader.reset();
     {
         TMutexLock lock(CacheLock(), -1);
