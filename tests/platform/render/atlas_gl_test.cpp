@@ -24,12 +24,10 @@
 #include "tests/core/file/filetestsupport.h"
 #include "tests/host/d3d9/readback.h"
 #include "tests/platform/render/rendertest.h"
+#include "tests/platform/render/texturetest.h"
 
 namespace TS50::testing {
 namespace {
-
-constexpr int kWidth = 128, kHeight = 96;
-constexpr std::uint32_t kBackground = 0xFF404040u;
 
 // An opaque colour per picture and texel that differs from its neighbours', so a shift by one texel shows.
 std::uint32_t Texel(int picture, std::uint32_t x, std::uint32_t y) {
@@ -45,38 +43,12 @@ struct Picture {
     std::uint32_t width, height;
 };
 
-// A GL device in an offscreen window, the renderer, the file layer on a fresh folder and an asset manager that
-// makes textures. Pictures are written under "assets/" before Mount.
-class AtlasGlTest : public file_test::FileLayerTest {
+// The texture fixture; pictures are written under "assets/" before Mount.
+class AtlasGlTest : public TextureGlTest {
 protected:
-    void SetUp() override {
-        FileLayerTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        host::video::PresentationParameters parameters;
-        parameters.width = kWidth;
-        parameters.height = kHeight;
-        parameters.vsync = false;
-        video_ = host::video::VideoHost::Create("atlas test", parameters, true);
-        ASSERT_TRUE(video_) << "no offscreen GL device";
-        device_ = static_cast<host::DeviceBase*>(video_->Device());
-        host_.d3d = video_->Direct3D();
-        host_.device = device_;
-        SetRenderHost(&host_);
-        TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
-        renderer_ = TRenderer::Instance();
-        renderer_->GetImpl()->SetScreenSize(kWidth, kHeight);
-        renderer_->SetOption("initcache", "");
-        renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
-        manager_ = std::make_unique<TAssetManager>();
-        RegisterTextureFactories(*manager_);
-    }
     void TearDown() override {
         if (device_) device_->FailNext(host::DeviceFault::kCreateTexture, host::D3D_OK, 0);
-        manager_.reset();
-        if (renderer_) TRenderer::DestroyInstance();
-        SetRenderHost(nullptr);
-        video_.reset();
-        FileLayerTest::TearDown();
+        TextureGlTest::TearDown();
     }
 
     // Writes each picture as a PNG of its Texel pattern under "assets/" and registers the files.
@@ -114,17 +86,10 @@ protected:
         for (const auto& [texture, at] : draws) texture->Draw(TDrawSpec(at, 1.0f, 1.0f, TDrawSpec::kAnchor));
         renderer_->End2d();
         renderer_->GetData()->GetDrawCache()->Flush();  // the frame's batched quads, before the read
-        std::uint32_t width = 0;
-        std::vector<std::uint32_t> pixels = host::testing::ReadRenderTarget(device_, &width);
+        std::vector<std::uint32_t> pixels = ReadBackBuffer();
         renderer_->EndDraw(1);
         return pixels;
     }
-
-    std::unique_ptr<host::video::VideoHost> video_;
-    host::DeviceBase* device_ = nullptr;
-    TestRenderHost host_;
-    TRenderer* renderer_ = nullptr;
-    std::unique_ptr<TAssetManager> manager_;
 };
 
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 3) {
