@@ -49,6 +49,28 @@ struct Pixels {
     }
 };
 
+// What a decoder gave: its answer, the size, the alpha flag (decoders that report one) and the pixels.
+struct Decoded {
+    bool ok;
+    std::uint32_t width, height;
+    bool hasAlpha;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Runs a decoder (source, name, pixels, width, height, hasAlpha); a failed decode must leave no buffer.
+template <typename Decoder>
+Decoded DecodeWith(Decoder decoder, const std::vector<std::uint8_t>& file, const char* name) {
+    TMemoryImageSource source(file);
+    Pixels pixels;
+    Decoded d{};
+    d.ok = decoder(source, name, &pixels.data, &d.width, &d.height, &d.hasAlpha);
+    d.pixels = pixels.Bytes(std::size_t{d.width} * d.height * 4);
+    if (!d.ok) {
+        EXPECT_EQ(pixels.data, nullptr);
+    }
+    return d;
+}
+
 // A sink that refuses every byte after the first limit bytes.
 class FailingSink : public TImageSink {
 public:

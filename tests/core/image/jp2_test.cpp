@@ -8,8 +8,9 @@
 namespace TS50 {
 namespace {
 
+using imagetest::Decoded;
+using imagetest::DecodeWith;
 using imagetest::LoggedTest;
-using imagetest::Pixels;
 using Bytes = std::vector<std::uint8_t>;
 
 // An in-memory output for the test encoder.
@@ -84,24 +85,7 @@ Bytes MakeJp2(std::uint32_t width, std::uint32_t height, OPJ_COLOR_SPACE space, 
     return out.bytes;
 }
 
-struct Decoded {
-    bool ok;
-    std::uint32_t width, height;
-    bool hasAlpha;
-    Bytes pixels;
-};
-
-Decoded Decode(const Bytes& file) {
-    TMemoryImageSource source(file);
-    Pixels pixels;
-    Decoded d{};
-    d.ok = DecodeJp2(source, "test.jp2", &pixels.data, &d.width, &d.height, &d.hasAlpha);
-    d.pixels = pixels.Bytes(std::size_t{d.width} * d.height * 4);
-    if (!d.ok) {
-        EXPECT_EQ(pixels.data, nullptr);
-    }
-    return d;
-}
+Decoded Decode(const Bytes& file) { return DecodeWith(DecodeJp2, file, "test.jp2"); }
 
 struct Case {
     const char* label;

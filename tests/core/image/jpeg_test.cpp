@@ -11,9 +11,10 @@
 namespace TS50 {
 namespace {
 
+using imagetest::Decoded;
+using imagetest::DecodeWith;
 using imagetest::FailingSink;
 using imagetest::LoggedTest;
-using imagetest::Pixels;
 using Bytes = std::vector<std::uint8_t>;
 
 // 32 x 32 pixels in four flat 16 x 16 blocks (one subsampled colour block each), with an alpha ramp that JPEG
@@ -39,22 +40,11 @@ Bytes Encode(float quality, const Bytes& pixels, std::uint32_t width, std::uint3
     return sink.Bytes();
 }
 
-struct Decoded {
-    bool ok;
-    std::uint32_t width, height;
-    Bytes pixels;
-};
-
+// JPEG has no alpha to report.
 Decoded Decode(const Bytes& file) {
-    TMemoryImageSource source(file);
-    Pixels pixels;
-    Decoded d{};
-    d.ok = DecodeJpeg(source, "test.jpg", &pixels.data, &d.width, &d.height);
-    d.pixels = pixels.Bytes(std::size_t{d.width} * d.height * 4);
-    if (!d.ok) {
-        EXPECT_EQ(pixels.data, nullptr);
-    }
-    return d;
+    return DecodeWith([](TImageSource& source, const char* name, std::uint8_t** pixels, std::uint32_t* width,
+                         std::uint32_t* height, bool*) { return DecodeJpeg(source, name, pixels, width, height); },
+                      file, "test.jpg");
 }
 
 TEST(Jpeg, RoundTripKeepsColoursAndMakesEveryPixelOpaque) {

@@ -9,9 +9,10 @@
 namespace TS50 {
 namespace {
 
+using imagetest::Decoded;
+using imagetest::DecodeWith;
 using imagetest::FailingSink;
 using imagetest::LoggedTest;
-using imagetest::Pixels;
 using Bytes = std::vector<std::uint8_t>;
 
 // What the test writer puts into a PNG file. rows holds the packed row bytes as libpng expects them.
@@ -66,24 +67,7 @@ Bytes MakePng(const PngRecipe& recipe) {
     return out;
 }
 
-struct Decoded {
-    bool ok;
-    std::uint32_t width, height;
-    bool hasAlpha;
-    Bytes pixels;
-};
-
-Decoded Decode(const Bytes& file) {
-    TMemoryImageSource source(file);
-    Pixels pixels;
-    Decoded d{};
-    d.ok = DecodePng(source, "test.png", &pixels.data, &d.width, &d.height, &d.hasAlpha);
-    d.pixels = pixels.Bytes(std::size_t{d.width} * d.height * 4);
-    if (!d.ok) {
-        EXPECT_EQ(pixels.data, nullptr);
-    }
-    return d;
-}
+Decoded Decode(const Bytes& file) { return DecodeWith(DecodePng, file, "test.png"); }
 
 const png_color_16 kRgbKey = {0, 10, 20, 30, 0};
 const png_color_16 kGreyKey = {0, 0, 0, 0, 7};
