@@ -36,6 +36,25 @@ protected:
     }
     const std::string& Folder() const { return mFolder; }
 
+    // A file the decoder must refuse, and the log line the refusal writes.
+    struct BadFile {
+        const char* label;
+        std::vector<std::uint8_t> file;
+        const char* logged;
+    };
+    // Every file is refused: no pixels, no size, no alpha, and its log line.
+    template <typename Decode>
+    void ExpectRefused(Decode decode, const std::vector<BadFile>& cases) {
+        for (const BadFile& c : cases) {
+            SCOPED_TRACE(c.label);
+            const auto d = decode(c.file);
+            EXPECT_FALSE(d.ok);
+            EXPECT_EQ(d.width, 0u);
+            EXPECT_FALSE(d.hasAlpha);
+            EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        }
+    }
+
 private:
     std::string mFolder;
 };

@@ -147,11 +147,7 @@ TEST_F(Jp2Failure, BadInputGivesNoPixels) {
     const Bytes good = MakeJp2(8, 8, OPJ_CLRSPC_SRGB, {flat, flat, flat});
     Bytes signatureOnly(good.begin(), good.begin() + 12);
     Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 2 / 3));
-    const struct {
-        const char* label;
-        Bytes file;
-        const char* logged;
-    } cases[] = {
+    const std::vector<BadFile> cases = {
         {"empty", {}, "not a JPEG-2000 file"},
         {"not jp2", Bytes(100, 'x'), "not a JPEG-2000 file"},
         {"signature only", signatureOnly, "ReadJp2: test.jp2:"},
@@ -159,14 +155,7 @@ TEST_F(Jp2Failure, BadInputGivesNoPixels) {
         {"too large", ClaimingSize(MakeJp2(8, 8, OPJ_CLRSPC_SRGB, {flat, flat, flat}, OPJ_CODEC_J2K), 16000, 16000),
          "image too large (16000 x 16000)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const Decoded d = Decode(c.file);
-        EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.width, 0u);
-        EXPECT_FALSE(d.hasAlpha);
-        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
-    }
+    ExpectRefused(Decode, cases);
 }
 
 }  // namespace

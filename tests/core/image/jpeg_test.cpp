@@ -166,24 +166,14 @@ Bytes WithSize(Bytes file, std::uint16_t width, std::uint16_t height) {
 
 TEST_F(JpegFailure, BadInputGivesNoPixels) {
     const Bytes good = Encode(0.9f, Blocks(), 32, 32);
-    const struct {
-        const char* label;
-        Bytes file;
-        const char* logged;
-    } cases[] = {
+    const std::vector<BadFile> cases = {
         {"empty", {}, "ReadJpeg: test.jpg:"},
         {"not jpeg", Bytes(200, 'x'), "ReadJpeg: test.jpg:"},
         {"header cut", Bytes(good.begin(), good.begin() + 30), "ReadJpeg: test.jpg:"},
         {"too large", WithSize(good, 60000, 60000), "image too large (60000 x 60000)"},
         {"empty frame", WithSize(good, 0, 16), "ReadJpeg: test.jpg:"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const Decoded d = Decode(c.file);
-        EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.width, 0u);
-        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
-    }
+    ExpectRefused(Decode, cases);
 }
 
 TEST_F(JpegFailure, CutImageDataStillDecodesWithAWarning) {

@@ -250,11 +250,7 @@ TEST_F(PngFailure, BadInputGivesNoPixels) {
     Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     Bytes badCrc = good;
     badCrc[good.size() - 20] ^= 0x55;  // inside the image data
-    const struct {
-        const char* label;
-        Bytes file;
-        const char* logged;
-    } cases[] = {
+    const std::vector<BadFile> cases = {
         {"empty", {}, "not a PNG file"},
         {"not png", Bytes(64, 'x'), "not a PNG file"},
         {"cut short", cut, "Read Error"},
@@ -263,14 +259,7 @@ TEST_F(PngFailure, BadInputGivesNoPixels) {
         {"too many pixels", HeaderOnly(16000, 16000), "image too large (16000 x 16000)"},
         {"empty header", HeaderOnly(0, 0), "ReadPng: test.png:"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const Decoded d = Decode(c.file);
-        EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.width, 0u);
-        EXPECT_FALSE(d.hasAlpha);
-        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
-    }
+    ExpectRefused(Decode, cases);
 }
 
 }  // namespace
