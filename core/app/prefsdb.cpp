@@ -88,12 +88,8 @@ TString DefaultDiskPath() {
 bool ReadInstallFile(TString& content) {
     content = TString();
     if (!FileExists("install.txt")) return false;
-    TFile file;
-    if (file.Open("install.txt", kFileRead)) {
-        std::vector<char> data(file.Size());
-        data.resize(file.Read(data.data(), static_cast<std::uint32_t>(data.size())));
-        content = TString(data.data(), static_cast<std::int32_t>(data.size()));
-    }
+    std::string data;
+    if (ReadWholeFile("install.txt", data)) content = TString(data.data(), static_cast<std::int32_t>(data.size()));
     return true;
 }
 

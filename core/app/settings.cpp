@@ -123,10 +123,8 @@ bool LoadSettingsFromBuffer(const void* data, std::size_t size) {
 }
 
 bool LoadSettingsFile(const TString& fileName) {
-    TFile file;
-    if (!file.Open(fileName, kFileRead)) return false;
-    std::vector<char> data(file.Size());
-    data.resize(file.Read(data.data(), static_cast<std::uint32_t>(data.size())));
+    std::string data;
+    if (!ReadWholeFile(fileName, data)) return false;
     return LoadSettingsFromBuffer(data.data(), data.size());
 }
 

@@ -98,14 +98,6 @@ bool IsRegisteredName(const TString& name) {
     return FileTable().count(name) != 0;
 }
 
-bool ReadWholeFile(const TString& name, std::string& out) {
-    TFile file;
-    if (!file.Open(name, kFileRead)) return false;
-    out.resize(file.Size());
-    out.resize(file.Read(out.data(), static_cast<std::uint32_t>(out.size())));
-    return true;
-}
-
 // The registered names an animation description uses for its sheet and mask: each as given and relative to the
 // description's folder, lower-cased, options dropped. Nothing for a file that is not such a description.
 std::vector<TString> DescriptionImages(const TString& description) {

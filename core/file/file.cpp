@@ -128,6 +128,14 @@ char* FileGets(TFile* file, char* buffer, std::uint32_t size) {
 
 bool FileError(TFile* file) { return !file || !file->IsOpen(); }
 
+bool ReadWholeFile(const TString& name, std::string& out) {
+    TFile file;
+    if (!file.Open(name, kFileRead)) return false;
+    out.resize(file.Size());
+    out.resize(file.Read(out.data(), static_cast<std::uint32_t>(out.size())));
+    return true;
+}
+
 bool FileExists(const TString& name) { return !ResolveFileName(name, true).IsEmpty(); }
 
 bool FileExistsCStr(const char* name) { return FileExists(TString(name)); }

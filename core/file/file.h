@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/base/tstring.h"
 #include "core/file/locator.h"
@@ -82,6 +83,8 @@ void FileUngetc(TFile* file);
 char* FileGets(TFile* file, char* buffer, std::uint32_t size);
 // True when the handle has no body.
 bool FileError(TFile* file);
+// The whole content of the named file, read through the file layer; false when it cannot be opened.
+bool ReadWholeFile(const TString& name, std::string& out);
 // True when the name resolves for reading to something that can be opened.
 bool FileExists(const TString& name);
 bool FileExistsCStr(const char* name);

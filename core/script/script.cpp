@@ -85,15 +85,6 @@ int ToParams(lua_State* L) {
     return count;
 }
 
-// Reads a whole file through the file layer.
-bool ReadWholeFile(const TString& name, std::string& out) {
-    TFile file;
-    if (!file.Open(name, kFileRead)) return false;
-    out.resize(file.Size());
-    out.resize(file.Read(out.data(), static_cast<std::uint32_t>(out.size())));
-    return true;
-}
-
 // Lua's "loadfile" over the file layer.
 int FileLayerLoadFile(lua_State* L) {
     const TString name = LuaToString(L, 1);
