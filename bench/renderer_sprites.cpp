@@ -16,15 +16,16 @@
 #include "host/d3d9/recordingdevice.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/rendererimpl.h"
+#include "tests/support/stubtexture.h"
 
 namespace {
 
 using namespace TS50;
 using namespace spritescene;
 
-class SpriteTexture : public TTexture, public TDeviceTexture {
+class SpriteTexture : public testing::StubTexture, public TDeviceTexture {
 public:
-    explicit SpriteTexture(host::IDirect3DDevice9* device) {
+    explicit SpriteTexture(host::IDirect3DDevice9* device) : StubTexture(kSize, kSize, "sprite", true) {
         device->CreateTexture(kSize, kSize, 1, 0, host::D3DFMT_A8R8G8B8, host::D3DPOOL_MANAGED, &mTexture, nullptr);
         host::D3DLOCKED_RECT locked{};
         if (mTexture && mTexture->LockRect(0, &locked, nullptr, 0) >= 0) {
@@ -37,19 +38,6 @@ public:
     ~SpriteTexture() override {
         if (mTexture) mTexture->Release();
     }
-    std::uint32_t GetWidth() const override { return kSize; }
-    std::uint32_t GetHeight() const override { return kSize; }
-    TString GetName() const override { return TString("sprite"); }
-    bool IsSlow() const override { return false; }
-    bool IsRenderTarget() const override { return false; }
-    bool HasAlpha() const override { return true; }
-    bool Lock(std::uint32_t**, std::int32_t*, int) override { return false; }
-    void Unlock() override {}
-    void Draw(const TDrawSpec&) override {}
-    void CopyPixels(std::int32_t, std::int32_t, const TRect*, const std::shared_ptr<TTexture>&) override {}
-    void Clear() override {}
-    bool Save(const TString&, float) override { return false; }
-    bool GetSourceRect(float[4], bool*) const override { return false; }
     host::IDirect3DTexture9* GetD3DTexture() override { return mTexture; }
     bool IsRenderTargetStorage() const override { return false; }
     std::uint32_t GetAllocatedWidth() const override { return kSize; }

@@ -13,6 +13,7 @@
 #include "core/base/debuglog.h"
 #include "core/render/texture.h"
 #include "proto/effect.pb.h"
+#include "tests/support/stubtexture.h"
 
 using namespace TS50;
 namespace fs = std::filesystem;
@@ -26,25 +27,9 @@ public:
 };
 const auto* const gProtobufLibrary = ::testing::AddGlobalTestEnvironment(new ProtobufLibrary);
 
-class NamedTexture : public TTexture {
+class NamedTexture : public TS50::testing::StubTexture {
 public:
-    explicit NamedTexture(const char* name) : mName(name) {}
-    std::uint32_t GetWidth() const override { return 1; }
-    std::uint32_t GetHeight() const override { return 1; }
-    TString GetName() const override { return mName; }
-    bool IsSlow() const override { return false; }
-    bool IsRenderTarget() const override { return false; }
-    bool HasAlpha() const override { return true; }
-    bool Lock(std::uint32_t**, std::int32_t*, int) override { return false; }
-    void Unlock() override {}
-    void Draw(const TDrawSpec&) override {}
-    void CopyPixels(std::int32_t, std::int32_t, const TRect*, const std::shared_ptr<TTexture>&) override {}
-    void Clear() override {}
-    bool Save(const TString&, float) override { return false; }
-    bool GetSourceRect(float[4], bool*) const override { return false; }
-
-private:
-    TString mName;
+    explicit NamedTexture(const char* name) : StubTexture(1, 1, name, true) {}
 };
 
 // Logs into a fresh folder and answers texture lookups from a set of known names, recording every request.

@@ -5,30 +5,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "tests/support/stubtexture.h"
+
 namespace TS50 {
 namespace {
 
 // A texture of a given size that only builds vertices.
-class SizedTexture : public TTexture {
-public:
-    SizedTexture(std::uint32_t width, std::uint32_t height) : mWidth(width), mHeight(height) {}
-    void Draw(const TDrawSpec&) override {}
-    void CopyPixels(std::int32_t, std::int32_t, const TRect*, const std::shared_ptr<TTexture>&) override {}
-    bool Lock(std::uint32_t**, std::int32_t*, int) override { return false; }
-    void Unlock() override {}
-    std::uint32_t GetWidth() const override { return mWidth; }
-    std::uint32_t GetHeight() const override { return mHeight; }
-    TString GetName() const override { return TString(); }
-    bool IsSlow() const override { return false; }
-    bool IsRenderTarget() const override { return false; }
-    bool HasAlpha() const override { return false; }
-    void Clear() override {}
-    bool Save(const TString&, float) override { return false; }
-    bool GetSourceRect(float[4], bool*) const override { return false; }
-
-private:
-    std::uint32_t mWidth, mHeight;
-};
+using SizedTexture = testing::StubTexture;
 
 struct Corners {
     TVec2 c[4];

@@ -7,38 +7,27 @@
 #include <vector>
 
 #include "tests/core/image/imagetestsupport.h"
+#include "tests/support/stubtexture.h"
 
 namespace TS50 {
 namespace {
 
 // Pixels in memory, locked without a device.
-class MemoryTexture : public TTexture {
+class MemoryTexture : public testing::StubTexture {
 public:
     MemoryTexture(std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t> texels)
-        : mWidth(width), mHeight(height), mTexels(std::move(texels)) {}
+        : StubTexture(width, height, "memory", true), mTexels(std::move(texels)) {}
 
     bool Lock(std::uint32_t** pixels, std::int32_t* pitch, int) override {
         *pixels = mTexels.data();
         *pitch = static_cast<std::int32_t>(mWidth);
         return true;
     }
-    void Unlock() override {}
-    std::uint32_t GetWidth() const override { return mWidth; }
-    std::uint32_t GetHeight() const override { return mHeight; }
-    TString GetName() const override { return TString("memory"); }
     bool IsSlow() const override { return true; }
-    bool IsRenderTarget() const override { return false; }
-    bool HasAlpha() const override { return true; }
-    void Draw(const TDrawSpec&) override {}
-    void CopyPixels(std::int32_t, std::int32_t, const TRect*, const std::shared_ptr<TTexture>&) override {}
-    void Clear() override {}
-    bool Save(const TString&, float) override { return false; }
-    bool GetSourceRect(float[4], bool*) const override { return false; }
 
     std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return mTexels[y * mWidth + x]; }
 
 private:
-    std::uint32_t mWidth, mHeight;
     std::vector<std::uint32_t> mTexels;
 };
 

@@ -13,6 +13,7 @@
 #include "host/d3d9/interfaces.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/renderhost.h"
+#include "tests/support/stubtexture.h"
 
 namespace TS50::testing {
 
@@ -38,10 +39,10 @@ public:
 };
 
 // A texture over a device texture of its own: plain (managed, lockable) or a render target.
-class TestTexture : public TTexture, public TDeviceTexture {
+class TestTexture : public StubTexture, public TDeviceTexture {
 public:
     TestTexture(host::IDirect3DDevice9* device, std::uint32_t width, std::uint32_t height, bool renderTarget)
-        : mWidth(width), mHeight(height), mRenderTarget(renderTarget) {
+        : StubTexture(width, height, "test", true), mRenderTarget(renderTarget) {
         device->CreateTexture(width, height, 1, renderTarget ? host::D3DUSAGE_RENDERTARGET : 0, host::D3DFMT_A8R8G8B8,
                               renderTarget ? host::D3DPOOL_DEFAULT : host::D3DPOOL_MANAGED, &mTexture, nullptr);
     }
@@ -58,12 +59,7 @@ public:
         Unlock();
     }
 
-    std::uint32_t GetWidth() const override { return mWidth; }
-    std::uint32_t GetHeight() const override { return mHeight; }
-    TString GetName() const override { return TString("test"); }
-    bool IsSlow() const override { return false; }
     bool IsRenderTarget() const override { return mRenderTarget; }
-    bool HasAlpha() const override { return true; }
     bool Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode) override {
         host::D3DLOCKED_RECT locked{};
         if (!mTexture || mTexture->LockRect(0, &locked, nullptr, mode == 1 ? host::D3DLOCK_READONLY : 0) < 0)
@@ -73,11 +69,6 @@ public:
         return true;
     }
     void Unlock() override { mTexture->UnlockRect(0); }
-    void Draw(const TDrawSpec&) override {}
-    void CopyPixels(std::int32_t, std::int32_t, const TRect*, const std::shared_ptr<TTexture>&) override {}
-    void Clear() override {}
-    bool Save(const TString&, float) override { return false; }
-    bool GetSourceRect(float[4], bool*) const override { return false; }
 
     host::IDirect3DTexture9* GetD3DTexture() override { return mTexture; }
     bool IsRenderTargetStorage() const override { return mRenderTarget; }
@@ -85,7 +76,6 @@ public:
     std::uint32_t GetAllocatedHeight() const override { return mHeight; }
 
 private:
-    std::uint32_t mWidth, mHeight;
     bool mRenderTarget;
     host::IDirect3DTexture9* mTexture = nullptr;
 };
