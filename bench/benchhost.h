@@ -2,23 +2,13 @@
 
 // What the engine benchmarks stand on: a hidden GL device on SDL's offscreen driver (Mesa's software renderer),
 // and a render host that points the engine's renderer at a device while it lives.
-#include <cstdlib>
-#include <memory>
-
 #include "host/video/glwindow.h"
 #include "platform/render/renderhost.h"
+#include "tests/support/offscreenvideo.h"
 
 namespace TS50::bench {
 
-// Null when no offscreen GL device can be made.
-inline std::unique_ptr<host::video::VideoHost> OpenOffscreenVideo(const char* title, int width, int height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    host::video::PresentationParameters parameters;
-    parameters.width = width;
-    parameters.height = height;
-    parameters.vsync = false;
-    return host::video::VideoHost::Create(title, parameters, true);
-}
+using host::testing::OpenOffscreenVideo;
 
 // The device's glFinish, to end a frame only when its rasterising is done.
 inline void (*GlFinish(host::video::VideoHost& video))() {

@@ -2,9 +2,9 @@
 // software renderer both are bound by fill rate; the difference is the device's own cost.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 
+#include "bench/benchhost.h"
 #include "bench/spritescene.h"
 #include "host/video/glwindow.h"
 
@@ -13,14 +13,13 @@ namespace {
 using namespace spritescene;
 
 void BM_DeviceSprites(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto host = host::video::VideoHost::Create("bench", {kWidth, kHeight, true, false}, true);
+    auto host = host::testing::OpenOffscreenVideo("bench", kWidth, kHeight);
     if (!host) {
         state.SkipWithError("no GL device");
         return;
     }
     host::IDirect3DDevice9* device = host->Device();
-    auto finish = reinterpret_cast<void (*)()>(host->Window().GetProcAddress("glFinish"));
+    auto finish = TS50::bench::GlFinish(*host);
     host::IDirect3DTexture9* texture = nullptr;
     device->CreateTexture(kSize, kSize, 1, 0, host::D3DFMT_A8R8G8B8, host::D3DPOOL_MANAGED, &texture, nullptr);
     host::D3DLOCKED_RECT locked;

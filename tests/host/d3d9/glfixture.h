@@ -11,6 +11,7 @@
 #include "host/d3d9/devicebase.h"
 #include "host/video/glwindow.h"
 #include "tests/host/d3d9/readback.h"
+#include "tests/support/offscreenvideo.h"
 
 namespace host::testing {
 
@@ -21,12 +22,7 @@ protected:
     static constexpr int kHeight = 96;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        video::PresentationParameters parameters;
-        parameters.width = kWidth;
-        parameters.height = kHeight;
-        parameters.vsync = false;
-        host_ = video::VideoHost::Create("test", parameters, true);
+        host_ = OpenOffscreenVideo("test", kWidth, kHeight);
         ASSERT_TRUE(host_) << "no offscreen GL device";
         device_ = host_->Device();
         base_ = dynamic_cast<DeviceBase*>(device_);

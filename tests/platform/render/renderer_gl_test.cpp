@@ -11,6 +11,7 @@
 #include "platform/render/drawcache.h"
 #include "platform/render/rendererimpl.h"
 #include "tests/host/d3d9/readback.h"
+#include "tests/support/offscreenvideo.h"
 #include "tests/platform/render/rendertest.h"
 
 namespace TS50::testing {
@@ -22,12 +23,7 @@ constexpr std::uint32_t kBackground = 0xFF404040u;
 class GlRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        host::video::PresentationParameters parameters;
-        parameters.width = kWidth;
-        parameters.height = kHeight;
-        parameters.vsync = false;
-        video_ = host::video::VideoHost::Create("renderer test", parameters, true);
+        video_ = host::testing::OpenOffscreenVideo("renderer test", kWidth, kHeight);
         ASSERT_TRUE(video_) << "no offscreen GL device";
         device_ = video_->Device();
         host_.d3d = video_->Direct3D();
@@ -86,17 +82,19 @@ protected:
     return ::testing::AssertionSuccess();
 }
 
+// Each blend mode with source (255, 128, 0) at alpha 128 over the (64, 64, 64) background.
+const TColor kBlendSource(1.0f, 128 / 255.0f, 0.0f, 128 / 255.0f);
+const struct {
+    int mode;
+    std::uint32_t expected;
+} kBlendCases[] = {
+    {kBlendNormal, 0xA06020},      {kBlendOpaque, 0xFF8000},         {kBlendAdditiveAlpha, 0xC08040},
+    {kBlendSubtractive, 0x002040}, {kBlendMultiplicative, 0x402000}, {kBlendCopy, 0xFF8000},
+    {kBlendAccumulateAlpha, 0xA06020},
+};
+
 TEST_F(GlRendererTest, EachBlendModeGivesItsColourOverAKnownBackground) {
-    // Source (255, 128, 0) at alpha 128 over (64, 64, 64).
-    const struct {
-        int mode;
-        std::uint32_t expected;
-    } cases[] = {
-        {kBlendNormal, 0xA06020},          {kBlendOpaque, 0xFF8000},         {kBlendAdditiveAlpha, 0xC08040},
-        {kBlendSubtractive, 0x002040},     {kBlendMultiplicative, 0x402000}, {kBlendCopy, 0xFF8000},
-        {kBlendAccumulateAlpha, 0xA06020},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kBlendCases) {
         BeginFrame();
         impl_->SetTexture(nullptr);
         impl_->SetBlendMode(c.mode);
@@ -104,7 +102,7 @@ TEST_F(GlRendererTest, EachBlendModeGivesItsColourOverAKnownBackground) {
         impl_->SetAlphaWrite(true);
         impl_->SetAlphaTestRef(0);
         TVertexColored quad[4];
-        MakeQuad(quad, 0, 0, 16, 16, TColor(1.0f, 128 / 255.0f, 0.0f, 128 / 255.0f));
+        MakeQuad(quad, 0, 0, 16, 16, kBlendSource);
         TVertexSet set;
         set.InitKind2(quad, 4);
         impl_->DrawVertices(kPrimTriangleFan, set);
@@ -118,27 +116,19 @@ TEST_F(GlRendererTest, EachBlendModeGivesItsColourOverAKnownBackground) {
 TEST_F(GlRendererTest, BlendModesFromDrawSpecsThroughThe2dEffect) {
     // Each quad takes its blend mode as texture drawing does: from the draw spec (here inherited from a parent
     // spec) into the 2D effect. All seven quads go in one frame, so each mode change must flush the batch.
-    const struct {
-        int mode;
-        std::uint32_t expected;
-    } cases[] = {
-        {kBlendNormal, 0xA06020},          {kBlendOpaque, 0xFF8000},         {kBlendAdditiveAlpha, 0xC08040},
-        {kBlendSubtractive, 0x002040},     {kBlendMultiplicative, 0x402000}, {kBlendCopy, 0xFF8000},
-        {kBlendAccumulateAlpha, 0xA06020},
-    };
     ASSERT_TRUE(renderer_->BeginDraw());
     ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
     ASSERT_TRUE(renderer_->Begin2d());
     std::shared_ptr<T2dEffect> effect = renderer_->Get2dEffect();
     effect->SetTexture(nullptr);
     float x = 0.0f;
-    for (const auto& c : cases) {
+    for (const auto& c : kBlendCases) {
         TDrawSpec parent(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
         parent.blendMode = c.mode;
         const TDrawSpec spec = TDrawSpec::Combine(TDrawSpec(TVec2(x, 0.0f), 1.0f, 1.0f, 0), parent);
         effect->SetBlendMode(spec.blendMode);
         TVertexColored quad[4];
-        MakeQuad(quad, x, 0, x + 16, 16, TColor(1.0f, 128 / 255.0f, 0.0f, 128 / 255.0f));
+        MakeQuad(quad, x, 0, x + 16, 16, kBlendSource);
         TVertexSet set;
         set.InitKind2(quad, 4);
         renderer_->DrawVertices(kPrimTriangleFan, set);
@@ -148,9 +138,9 @@ TEST_F(GlRendererTest, BlendModesFromDrawSpecsThroughThe2dEffect) {
     renderer_->GetData()->GetDrawCache()->Flush();
     const auto pixels = ReadBackBuffer();
     renderer_->EndDraw(1);
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_TRUE(RgbNear(At(pixels, static_cast<int>(i) * 16 + 8, 8), cases[i].expected))
-            << "blend mode " << cases[i].mode;
+    for (std::size_t i = 0; i < std::size(kBlendCases); ++i)
+        EXPECT_TRUE(RgbNear(At(pixels, static_cast<int>(i) * 16 + 8, 8), kBlendCases[i].expected))
+            << "blend mode " << kBlendCases[i].mode;
     EXPECT_TRUE(RgbNear(At(pixels, 8, 40), kBackground));
 }
 

@@ -23,6 +23,7 @@
 #include "platform/render/rendererimpl.h"
 #include "tests/core/file/filetestsupport.h"
 #include "tests/host/d3d9/readback.h"
+#include "tests/support/offscreenvideo.h"
 #include "tests/platform/render/rendertest.h"
 
 namespace TS50::testing {
@@ -36,14 +37,9 @@ protected:
 
     void SetUp() override {
         FileLayerTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        host::video::PresentationParameters parameters;
-        parameters.width = kWidth;
-        parameters.height = kHeight;
-        parameters.vsync = false;
-        video_ = host::video::VideoHost::Create("texture test", parameters, true);
+        video_ = host::testing::OpenOffscreenVideo("texture test", kWidth, kHeight);
         ASSERT_TRUE(video_) << "no offscreen GL device";
-        params_ = host::video::VideoHost::ToDeviceParameters(parameters);
+        params_ = host::video::VideoHost::ToDeviceParameters(host::testing::OffscreenParameters(kWidth, kHeight));
         device_ = static_cast<host::DeviceBase*>(video_->Device());
         adapter_ = device_->GetAdapter();
         savedCaps_ = adapter_->Caps();
