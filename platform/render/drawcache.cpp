@@ -136,12 +136,7 @@ void TDrawCache::AddVertices(int type, const TVertexSet& set) {
             mIndexed = false;
         }
         if (mVertexCount + count > mVertexCapacity) Flush();
-        std::uint8_t* at = mVertexArray.data() + mUsedBytes;
-        std::memcpy(at, set.GetData(), count * mStride);
-        RemapUv(set, at);
-        mUsedBytes += count * mStride;
-        mVertexCount += count;
-        mDirty = true;
+        Append(set, count);
     } else if (type == kPrimTriangleFan && count == 4 && set.GetKind() == 2) {
         const auto* quad = static_cast<const TVertexColored*>(set.GetData());
         const int order[6] = {0, 1, 2, 0, 2, 3};
@@ -152,6 +147,15 @@ void TDrawCache::AddVertices(int type, const TVertexSet& set) {
     } else {
         DrawNow(type, set, nullptr, 0);
     }
+}
+
+void TDrawCache::Append(const TVertexSet& set, std::uint32_t count) {
+    std::uint8_t* at = mVertexArray.data() + mUsedBytes;
+    std::memcpy(at, set.GetData(), count * mStride);
+    RemapUv(set, at);
+    mUsedBytes += count * mStride;
+    mVertexCount += count;
+    mDirty = true;
 }
 
 void TDrawCache::AddIndexedVertices(int type, const TVertexSet& set, const std::uint16_t* indices, std::int32_t m) {
@@ -170,12 +174,7 @@ void TDrawCache::AddIndexedVertices(int type, const TVertexSet& set, const std::
     for (std::int32_t i = 0; i < m; ++i)
         mIndexArray[mIndexCount + i] = static_cast<std::uint16_t>(indices[i] + mVertexCount);
     mIndexCount += m;
-    std::uint8_t* at = mVertexArray.data() + mUsedBytes;
-    std::memcpy(at, set.GetData(), count * mStride);
-    RemapUv(set, at);
-    mUsedBytes += count * mStride;
-    mVertexCount += count;
-    mDirty = true;
+    Append(set, count);
 }
 
 }  // namespace TS50

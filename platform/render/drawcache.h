@@ -39,6 +39,8 @@ private:
     void SetKind(std::int32_t kind);
     void RemapUv(const TVertexSet& set, std::uint8_t* at);
     bool Fits(const TVertexSet& set);
+    // Copies the set's vertices to the end of the batch; the caller has made room.
+    void Append(const TVertexSet& set, std::uint32_t count);
     void DrawNow(int type, const TVertexSet& set, const std::uint16_t* indices, std::int32_t count);
 
     TRendererImpl* mImpl;
