@@ -16,6 +16,7 @@
 #include "host/d3d9/recordingdevice.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/rendererimpl.h"
+#include "tests/support/startrenderer.h"
 #include "tests/support/stubtexture.h"
 
 namespace {
@@ -78,9 +79,7 @@ void DrawSprites(TRenderer* renderer, const std::shared_ptr<TTexture>& texture,
 // then finished. The first frame is not timed: it compiles the device's programs.
 void Run(benchmark::State& state, host::IDirect3D9* d3d, host::IDirect3DDevice9* device, void (*finish)()) {
     bench::TBenchRenderHost renderHost(d3d, device);
-    TRenderer* renderer = TRenderer::Instance();
-    renderer->GetImpl()->SetScreenSize(kWidth, kHeight);
-    renderer->SetOption("initcache", "");
+    TRenderer* renderer = testing::StartRenderer(kWidth, kHeight);
     auto texture = std::make_shared<SpriteTexture>(device);
     const auto corners = SpriteCorners();
     const int filter = static_cast<int>(state.range(0));

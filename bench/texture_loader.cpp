@@ -25,6 +25,7 @@
 #include "core/render/textureatlas.h"
 #include "platform/render/dxtexturedata.h"
 #include "platform/render/rendererimpl.h"
+#include "tests/support/startrenderer.h"
 
 namespace {
 
@@ -108,9 +109,7 @@ void Run(benchmark::State& state, Load load) {
     host::IDirect3DDevice9* device = video->Device();
     bench::TBenchRenderHost renderHost(video->Direct3D(), device);
     TDxTextureData::ChooseFormats(video->Direct3D(), 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
-    TRenderer* renderer = TRenderer::Instance();
-    renderer->GetImpl()->SetScreenSize(kWidth, kHeight);
-    renderer->SetOption("initcache", "");
+    TRenderer* renderer = testing::StartRenderer(kWidth, kHeight);
     renderer->SetViewport(TRect(0, 0, kWidth, kHeight));
     std::shared_ptr<TTexture> sprite = TTexture::Create(64, 64, true, 0);
     using Clock = std::chrono::steady_clock;

@@ -29,10 +29,8 @@ protected:
         host_.d3d = video_->Direct3D();
         host_.device = device_;
         SetRenderHost(&host_);
-        renderer_ = TRenderer::Instance();
+        renderer_ = StartRenderer(kWidth, kHeight);
         impl_ = renderer_->GetImpl();
-        impl_->SetScreenSize(kWidth, kHeight);
-        renderer_->SetOption("initcache", "");
         renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
     }
     void TearDown() override {

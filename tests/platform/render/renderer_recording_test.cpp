@@ -36,10 +36,8 @@ protected:
         host_.d3d = d3d_;
         host_.device = device_;
         SetRenderHost(&host_);
-        renderer_ = TRenderer::Instance();
+        renderer_ = StartRenderer(kWidth, kHeight);
         impl_ = renderer_->GetImpl();
-        impl_->SetScreenSize(kWidth, kHeight);
-        renderer_->SetOption("initcache", "");
         texture_ = std::make_shared<TestTexture>(device_, 8, 8, false);
         std::string pattern = (std::filesystem::temp_directory_path() / "rendererlog-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -13,6 +13,7 @@
 #include "host/d3d9/interfaces.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/renderhost.h"
+#include "tests/support/startrenderer.h"
 #include "tests/support/stubtexture.h"
 
 namespace TS50::testing {

@@ -47,10 +47,8 @@ protected:
         host_.device = device_;
         SetRenderHost(&host_);
         TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
-        renderer_ = TRenderer::Instance();
+        renderer_ = StartRenderer(kWidth, kHeight);
         impl_ = renderer_->GetImpl();
-        impl_->SetScreenSize(kWidth, kHeight);
-        renderer_->SetOption("initcache", "");
         renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
         manager_ = std::make_unique<TAssetManager>();
         RegisterTextureFactories(*manager_);
