@@ -68,7 +68,7 @@ void SetupDataFolders(TPlatformData* data, const TString& gameName) {
         data->desktopFolder = desktop.empty() ? data->userDataFolder : TString((desktop + "/").c_str());
     }
     for (TString* folder : {&data->userDataFolder, &data->commonDataFolder})
-        if (folder->GetChar(-1) == '/') *folder = folder->Substring(0, folder->ByteLength() - 1);
+        if (folder->GetChar(-1) == '/') *folder = folder->Substring(0, folder->Length() - 1);
     if (line.Has("-wd=")) {
         const TString folder = line.Value("-wd=");
         DebugOut(TString::Format("Switching current directory to: %s", folder));

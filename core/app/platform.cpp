@@ -61,7 +61,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data), mDeviceResetTasks(new T
                 TString lower = name;
                 lower.ToLower();
                 const TString leaf = lower.Substring(lower.FindChar(':') + 1);
-                if (leaf.Find("string") == 0 && leaf.Find(".xml", TStringFlags::kBackwards) == leaf.ByteLength() - 4)
+                if (leaf.Find("string") == 0 && leaf.Find(".xml", TStringFlags::kBackwards) == leaf.Length() - 4)
                     mData->stringTable->Merge(name);
             }
         }

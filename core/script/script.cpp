@@ -111,7 +111,7 @@ int FileLayerSearcher(lua_State* L) {
     const TString path = lua_istable(L, -1) ? (lua_getfield(L, -1, "path"), LuaToString(L, -1)) : TString();
     TString tried;
     std::int32_t start = 0;
-    while (start <= path.ByteLength()) {
+    while (start <= path.Length()) {
         std::int32_t end = path.Find(";", TStringFlags(), start);
         if (end == TString::kNotFound) end = path.Length();
         TString candidate = path.Substring(start, end - start);

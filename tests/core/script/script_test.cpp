@@ -159,6 +159,10 @@ TEST_F(ScriptTest, LuaFileFunctionsGoThroughTheFileLayer) {
     EXPECT_EQ(Eval("select(2, loadfile('nowhere.lua'))"), "cannot open nowhere.lua");
     EXPECT_EQ(Eval("select(2, pcall(require, 'nowhere'))").find("no file 'scripts/nowhere.lua'") != std::string::npos,
               true);
+    // Patterns are split by character, not by byte: a non-ASCII folder does not hang the search.
+    Run("package.path = 'l\xc3\xa9gume/?.lua;nowhere/?.lua'");
+    EXPECT_EQ(Eval("select(2, pcall(require, 'missing'))").find("no file 'nowhere/missing.lua'") != std::string::npos,
+              true);
 }
 
 // Script code is an asset: compiled once while some holder keeps it, compiled again after the last one lets go.
