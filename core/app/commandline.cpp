@@ -57,7 +57,7 @@ std::vector<std::pair<TString, TString>> TCommandLine::OptionPairs() const {
     std::vector<std::pair<TString, TString>> pairs;
     const TToken* token = Find("options=");
     if (!token) return pairs;
-    TString rest = mLine.Substring(token->start + 8);
+    TString rest(mLine.CStr() + token->start + 8);  // token starts are byte offsets
     while (rest.IsNotEmpty() && rest.CStr()[0] != ' ') {
         const std::int32_t equals = rest.FindChar('=');
         if (equals == TString::kNotFound) break;
@@ -84,7 +84,8 @@ std::vector<std::pair<TString, TString>> TCommandLine::OptionPairs() const {
 bool IsCommandLineOptionRefused(const TString& key) {
     TString lower = key;
     lower.ToLower();
-    return lower == "cheatmode" || lower == "encryptionkey";
+    // The machine id is refused with them: with it, one published cheat code would work on every machine.
+    return lower == "cheatmode" || lower == "encryptionkey" || lower == "computerid" || lower == "encryption";
 }
 
 }  // namespace TS50

@@ -36,7 +36,7 @@ private:
     std::vector<TToken> mTokens;
 };
 
-// Keys that "options=" may not set: they decide cheat mode and how player data is enciphered.
+// Keys that "options=" may not set: they decide cheat mode (with the machine id) and how player data is enciphered.
 bool IsCommandLineOptionRefused(const TString& key);
 
 }  // namespace TS50

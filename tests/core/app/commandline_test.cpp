@@ -64,6 +64,7 @@ TEST(CommandLine, OptionPairs) {
         {"options=empty=", "empty=;"},
         {"xoptions=a=1", ""},
         {"-wd=/x options=k=v", "k=v;"},
+        {"-wd=/Zo\xc3\xab options=k=v", "k=v;"},  // a multi-byte character before the list
     };
     for (const Case& c : cases) EXPECT_EQ(Pairs(c.line), c.pairs) << c.line;
 }
@@ -71,6 +72,8 @@ TEST(CommandLine, OptionPairs) {
 TEST(CommandLine, CheatAndKeyOptionsAreRefused) {
     EXPECT_TRUE(IsCommandLineOptionRefused("cheatmode"));
     EXPECT_TRUE(IsCommandLineOptionRefused("EncryptionKey"));
+    EXPECT_TRUE(IsCommandLineOptionRefused("computerid"));
+    EXPECT_TRUE(IsCommandLineOptionRefused("encryption"));
     EXPECT_FALSE(IsCommandLineOptionRefused("nojit"));
 }
 
