@@ -258,6 +258,10 @@ LRESULT TPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             PostEvent(kEventOtherButton, code, kReadModifiers, kCurrentCursor, kCurrentCursor, false);
             return 0;
         }
+        case WM_XBUTTONUP:
+            // The extra buttons report only their press, but the capture taken there must end.
+            host::ReleaseCapture();
+            return 0;
         case WM_MOUSEHOVER: {
             TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER, window, HOVER_DEFAULT};
             TrackMouseEvent(&request);

@@ -43,6 +43,7 @@ const MessageCase kCases[] = {
     {"wheel forward", WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0, kEventOtherButton, 6, 0, -1, 0, false, -1},
     {"wheel backward", WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0, kEventOtherButton, 7, 0, -1, 0, false, -1},
     {"extra 2 down", WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON2), 0, kEventOtherButton, 5, 0, -1, 0, false, 1},
+    {"extra 2 up", WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), 0, -1, 0, 0, -1, 0, false, 0},
     {"move", WM_MOUSEMOVE, 0, MAKELPARAM(7, 8), kEventMouseMove, 0, 0, 7, 8, false, -1},
     {"hover", WM_MOUSEHOVER, 0, 0, kEventMouseHover, 0, 0, -1, 0, false, -1},
     {"leave", WM_MOUSELEAVE, 0, 0, kEventMouseLeave, 0, 0, -1, 0, false, -1},
