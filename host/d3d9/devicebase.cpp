@@ -10,7 +10,7 @@
 #include <malloc.h>
 #endif
 
-#include "host/d3d9/devicelog.h"
+#include "host/log.h"
 #include "host/d3d9/names.h"
 #include "host/d3d9/toonprograms.h"
 
@@ -136,7 +136,7 @@ void DeviceBase::Note(const char* name, const char* format, ...) {
 
 bool DeviceBase::OnOwnerThread(const char* call) {
     if (core_->IsOwnerThread()) return true;
-    DeviceLog("%s: called from a thread other than the device's own", call);
+    Log("%s: called from a thread other than the device's own", call);
     return false;
 }
 
@@ -175,7 +175,7 @@ HRESULT DeviceBase::InitSwapChain(const D3DPRESENT_PARAMETERS& params) {
     if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 || params.MultiSampleType != D3DMULTISAMPLE_NONE ||
         (params.BackBufferFormat != D3DFMT_X8R8G8B8 && params.BackBufferFormat != D3DFMT_A8R8G8B8) ||
         (params.EnableAutoDepthStencil && !IsDepthFormat(params.AutoDepthStencilFormat))) {
-        DeviceLog("Device: unsupported presentation parameters (%ux%u, format %u, multisample %u)",
+        Log("Device: unsupported presentation parameters (%ux%u, format %u, multisample %u)",
                   params.BackBufferWidth, params.BackBufferHeight, params.BackBufferFormat, params.MultiSampleType);
         return D3DERR_INVALIDCALL;
     }
@@ -281,7 +281,7 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
     int defaultObjects = core_->defaultPoolObjects;
     std::uint32_t heldSwapChain = backBuffer_->OutsideReferences() + (autoDepth_ ? autoDepth_->OutsideReferences() : 0);
     if (defaultObjects != 0 || heldSwapChain != 0) {
-        DeviceLog("Reset: %d default-pool objects and %u back-buffer or depth references are still held",
+        Log("Reset: %d default-pool objects and %u back-buffer or depth references are still held",
                   defaultObjects, heldSwapChain);
         renderTarget_ = backBuffer_.get();
         depthStencil_ = autoDepth_.get();
@@ -303,7 +303,7 @@ HRESULT DeviceBase::Present(const RECT* source, const RECT* dest, void* override
     if (!OnOwnerThread("Present")) return D3DERR_INVALIDCALL;
     if (!IsOperational()) return D3DERR_DEVICELOST;
     if (inScene_) {
-        DeviceLog("Present: called inside BeginScene/EndScene");
+        Log("Present: called inside BeginScene/EndScene");
         return D3DERR_INVALIDCALL;
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kPresent);
@@ -322,7 +322,7 @@ HRESULT DeviceBase::BeginScene() {
     if (!OnOwnerThread("BeginScene")) return D3DERR_INVALIDCALL;
     if (!IsOperational()) return D3DERR_DEVICELOST;
     if (inScene_) {
-        DeviceLog("BeginScene: a scene is already open");
+        Log("BeginScene: a scene is already open");
         return D3DERR_INVALIDCALL;
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kBeginScene);
@@ -335,7 +335,7 @@ HRESULT DeviceBase::EndScene() {
     Note("EndScene", "%s", "");
     if (!OnOwnerThread("EndScene")) return D3DERR_INVALIDCALL;
     if (!inScene_) {
-        DeviceLog("EndScene: no scene is open");
+        Log("EndScene: no scene is open");
         return D3DERR_INVALIDCALL;
     }
     inScene_ = false;
@@ -347,11 +347,11 @@ HRESULT DeviceBase::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32
     Note("Clear", "%u, 0x%x, 0x%08x, %g, %u", count, flags, color, z, stencil);
     if (!OnOwnerThread("Clear")) return D3DERR_INVALIDCALL;
     if ((count > 0 && rects == nullptr) || (flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) {
-        DeviceLog("Clear: invalid rectangles or flags 0x%x", flags);
+        Log("Clear: invalid rectangles or flags 0x%x", flags);
         return D3DERR_INVALIDCALL;
     }
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depthStencil_ == nullptr) {
-        DeviceLog("Clear: depth or stencil cleared without a depth-stencil surface");
+        Log("Clear: depth or stencil cleared without a depth-stencil surface");
         return D3DERR_INVALIDCALL;
     }
     if (!IsOperational()) return D3D_OK;
@@ -382,7 +382,7 @@ HRESULT DeviceBase::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surf
     if (!OnOwnerThread("SetRenderTarget")) return D3DERR_INVALIDCALL;
     auto* target = dynamic_cast<Surface*>(surface);
     if (index != 0 || target == nullptr || !target->IsRenderTarget()) {
-        DeviceLog("SetRenderTarget: target %u must be a render-target surface", index);
+        Log("SetRenderTarget: target %u must be a render-target surface", index);
         return D3DERR_INVALIDCALL;
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kSetRenderTarget);
@@ -413,7 +413,7 @@ HRESULT DeviceBase::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     if (!OnOwnerThread("SetDepthStencilSurface")) return D3DERR_INVALIDCALL;
     auto* depth = dynamic_cast<Surface*>(surface);
     if (surface != nullptr && (depth == nullptr || !depth->IsDepthStencil())) {
-        DeviceLog("SetDepthStencilSurface: not a depth-stencil surface");
+        Log("SetDepthStencilSurface: not a depth-stencil surface");
         return D3DERR_INVALIDCALL;
     }
     Hold(depth);
@@ -430,7 +430,7 @@ HRESULT DeviceBase::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect
     if (source == nullptr || target == nullptr || !source->IsRenderTarget() || target->Pixels() == nullptr ||
         source->Desc().Width != target->Desc().Width || source->Desc().Height != target->Desc().Height ||
         source->Desc().Format != target->Desc().Format) {
-        DeviceLog("GetRenderTargetData: needs a render target and a lockable surface of the same size and format");
+        Log("GetRenderTargetData: needs a render target and a lockable surface of the same size and format");
         return D3DERR_INVALIDCALL;
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kGetRenderTargetData);
@@ -476,7 +476,7 @@ HRESULT DeviceBase::CheckTextureArguments(std::uint32_t width, std::uint32_t hei
         }
     }
     if (problem == nullptr) return D3D_OK;
-    DeviceLog("%s: %ux%u %s, usage 0x%x, pool %u refused (%s)", cube ? "CreateCubeTexture" : "CreateTexture", width,
+    Log("%s: %ux%u %s, usage 0x%x, pool %u refused (%s)", cube ? "CreateCubeTexture" : "CreateTexture", width,
               height, NameOr(FormatName(format), format).c_str(), usage, pool, problem);
     return D3DERR_INVALIDCALL;
 }
@@ -520,7 +520,7 @@ HRESULT DeviceBase::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t
     if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight ||
         !IsDepthFormat(format) || multiSample != D3DMULTISAMPLE_NONE ||
         !adapter_->Supports(Adapter::Use::kDepthStencil, format)) {
-        DeviceLog("CreateDepthStencilSurface: %ux%u %s refused", width, height,
+        Log("CreateDepthStencilSurface: %ux%u %s refused", width, height,
                   NameOr(FormatName(format), format).c_str());
         return D3DERR_INVALIDCALL;
     }
@@ -540,7 +540,7 @@ HRESULT DeviceBase::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32
     *surface = nullptr;
     if (width == 0 || height == 0 || width > 16384 || height > 16384 || FormatBytesPerPixel(format) == 0 ||
         IsDepthFormat(format) || pool == D3DPOOL_MANAGED) {
-        DeviceLog("CreateOffscreenPlainSurface: %ux%u %s in pool %u refused", width, height,
+        Log("CreateOffscreenPlainSurface: %ux%u %s in pool %u refused", width, height,
                   NameOr(FormatName(format), format).c_str(), pool);
         return D3DERR_INVALIDCALL;
     }
@@ -572,7 +572,7 @@ HRESULT DeviceBase::SetViewport(const D3DVIEWPORT9* viewport) {
         static_cast<std::uint64_t>(viewport->X) + viewport->Width > target.Width ||
         static_cast<std::uint64_t>(viewport->Y) + viewport->Height > target.Height || viewport->MinZ < 0.0f ||
         viewport->MaxZ > 1.0f || viewport->MinZ > viewport->MaxZ) {
-        DeviceLog("SetViewport: (%u,%u %ux%u) does not fit the %ux%u render target", viewport->X, viewport->Y,
+        Log("SetViewport: (%u,%u %ux%u) does not fit the %ux%u render target", viewport->X, viewport->Y,
                   viewport->Width, viewport->Height, target.Width, target.Height);
         return D3DERR_INVALIDCALL;
     }
@@ -590,7 +590,7 @@ HRESULT DeviceBase::SetScissorRect(const RECT* rect) {
     if (rect == nullptr) return D3DERR_INVALIDCALL;
     Note("SetScissorRect", "%d, %d, %d, %d", rect->left, rect->top, rect->right, rect->bottom);
     if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top) {
-        DeviceLog("SetScissorRect: invalid rectangle (%d,%d)-(%d,%d)", rect->left, rect->top, rect->right,
+        Log("SetScissorRect: invalid rectangle (%d,%d)-(%d,%d)", rect->left, rect->top, rect->right,
                   rect->bottom);
         return D3DERR_INVALIDCALL;
     }
@@ -621,7 +621,7 @@ HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
             projection_ = *matrix;
             return D3D_OK;
     }
-    DeviceLog("SetTransform: unsupported transform %u", state);
+    Log("SetTransform: unsupported transform %u", state);
     return D3DERR_INVALIDCALL;
 }
 
@@ -644,7 +644,7 @@ HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
     Note("SetRenderState", "%s, %u", NameOr(RenderStateName(state), state).c_str(), value);
     if (state >= kRenderStateCount) {
-        DeviceLog("SetRenderState: unknown state %u", state);
+        Log("SetRenderState: unknown state %u", state);
         return D3DERR_INVALIDCALL;
     }
     renderStates_[state] = value;
@@ -660,7 +660,7 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, std::uint32_t* valu
 HRESULT DeviceBase::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) {
     Note("SetTextureStageState", "%u, %s, %u", stage, NameOr(TextureStageStateName(type), type).c_str(), value);
     if (stage >= kStages || type >= kTextureStageStateCount) {
-        DeviceLog("SetTextureStageState: stage %u state %u out of range", stage, type);
+        Log("SetTextureStageState: stage %u state %u out of range", stage, type);
         return D3DERR_INVALIDCALL;
     }
     stageStates_[stage][type] = value;
@@ -676,7 +676,7 @@ HRESULT DeviceBase::GetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTA
 HRESULT DeviceBase::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
     Note("SetSamplerState", "%u, %s, %u", sampler, NameOr(SamplerStateName(type), type).c_str(), value);
     if (sampler >= kStages || type >= kSamplerStateCount) {
-        DeviceLog("SetSamplerState: sampler %u state %u out of range", sampler, type);
+        Log("SetSamplerState: sampler %u state %u out of range", sampler, type);
         return D3DERR_INVALIDCALL;
     }
     samplerStates_[sampler][type] = value;
@@ -692,7 +692,7 @@ HRESULT DeviceBase::GetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE t
 HRESULT DeviceBase::SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* texture) {
     Note("SetTexture", "%u, %s", stage, PointerText(texture).c_str());
     if (stage >= kStages || (texture != nullptr && StoreOf(texture) == nullptr)) {
-        DeviceLog("SetTexture: stage %u out of range or not a texture of this layer", stage);
+        Log("SetTexture: stage %u out of range or not a texture of this layer", stage);
         return D3DERR_INVALIDCALL;
     }
     if (texture != nullptr) texture->AddRef();
@@ -714,7 +714,7 @@ HRESULT DeviceBase::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
          light->Diffuse.g, light->Diffuse.b, light->Diffuse.a, light->Direction.x, light->Direction.y,
          light->Direction.z);
     if (light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) {
-        DeviceLog("SetLight: unknown light type %u", light->Type);
+        Log("SetLight: unknown light type %u", light->Type);
         return D3DERR_INVALIDCALL;
     }
     lights_[index].light = *light;
@@ -743,7 +743,7 @@ HRESULT DeviceBase::LightEnable(std::uint32_t index, bool enable) {
         std::uint32_t enabled = 0;
         for (const auto& entry : lights_) enabled += entry.second.enabled ? 1 : 0;
         if (enabled >= kMaxLights) {
-            DeviceLog("LightEnable: more than %u lights enabled", kMaxLights);
+            Log("LightEnable: more than %u lights enabled", kMaxLights);
             return D3DERR_INVALIDCALL;
         }
     }
@@ -775,7 +775,7 @@ HRESULT DeviceBase::GetMaterial(D3DMATERIAL9* material) {
 HRESULT DeviceBase::SetFVF(std::uint32_t fvf) {
     Note("SetFVF", "0x%x", fvf);
     if (fvf != 0 && FvfStride(fvf) == 0) {
-        DeviceLog("SetFVF: unsupported vertex format 0x%x", fvf);
+        Log("SetFVF: unsupported vertex format 0x%x", fvf);
         return D3DERR_INVALIDCALL;
     }
     fvf_ = fvf;
@@ -802,7 +802,7 @@ HRESULT DeviceBase::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
         const bool knownUsage = e.Usage == D3DDECLUSAGE_POSITION || e.Usage == D3DDECLUSAGE_NORMAL ||
                                 e.Usage == D3DDECLUSAGE_TEXCOORD || e.Usage == D3DDECLUSAGE_COLOR;
         if (i >= 16 || e.Stream != 0 || !knownType || !knownUsage || e.UsageIndex != 0) {
-            DeviceLog("CreateVertexDeclaration: unsupported element %d", i);
+            Log("CreateVertexDeclaration: unsupported element %d", i);
             return D3DERR_INVALIDCALL;
         }
         list.push_back(e);
@@ -827,7 +827,7 @@ HRESULT DeviceBase::CreateVertexShader(const std::uint32_t* tokens, IDirect3DVer
     *shader = nullptr;
     ShaderProgram program;
     if (!IdentifyVertexProgram(tokens, &program)) {
-        DeviceLog("CreateVertexShader: not a vertex program this device knows");
+        Log("CreateVertexShader: not a vertex program this device knows");
         return D3DERR_INVALIDCALL;
     }
     *shader = new VertexShader(program);
@@ -850,7 +850,7 @@ HRESULT DeviceBase::CreatePixelShader(const std::uint32_t* tokens, IDirect3DPixe
     *shader = nullptr;
     ShaderProgram program;
     if (!IdentifyPixelProgram(tokens, &program)) {
-        DeviceLog("CreatePixelShader: not a pixel program this device knows");
+        Log("CreatePixelShader: not a pixel program this device knows");
         return D3DERR_INVALIDCALL;
     }
     *shader = new PixelShader(program);
@@ -884,13 +884,13 @@ HRESULT DeviceBase::SetPixelShaderConstantF(std::uint32_t start, const float* da
 HRESULT DeviceBase::Draw(const char* call, const DrawRequest& draw) {
     if (!OnOwnerThread(call)) return D3DERR_INVALIDCALL;
     if (!inScene_) {
-        DeviceLog("%s: called outside BeginScene/EndScene", call);
+        Log("%s: called outside BeginScene/EndScene", call);
         return D3DERR_INVALIDCALL;
     }
     std::uint32_t need;
     if (vertexShader_ != nullptr || pixelShader_ != nullptr) {
         if (vertexShader_ == nullptr || pixelShader_ == nullptr || declaration_ == nullptr) {
-            DeviceLog("%s: programs need both a vertex and a pixel program and a vertex declaration", call);
+            Log("%s: programs need both a vertex and a pixel program and a vertex declaration", call);
             return D3DERR_INVALIDCALL;
         }
         need = DeclarationStride(declaration_->elements);
@@ -898,7 +898,7 @@ HRESULT DeviceBase::Draw(const char* call, const DrawRequest& draw) {
         need = FvfStride(fvf_);
     }
     if (need == 0 || draw.stride < need) {
-        DeviceLog("%s: stride %u does not hold the vertex format (0x%x)", call, draw.stride, fvf_);
+        Log("%s: stride %u does not hold the vertex format (0x%x)", call, draw.stride, fvf_);
         return D3DERR_INVALIDCALL;
     }
     if (!IsOperational()) return D3D_OK;
@@ -912,7 +912,7 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primiti
     Note("DrawPrimitiveUP", "%s, %u, %u", NameOr(PrimitiveTypeName(type), type).c_str(), primitiveCount, stride);
     const std::uint32_t count = VerticesForPrimitives(type, primitiveCount);
     if (vertices == nullptr || primitiveCount == 0 || primitiveCount > adapter_->Caps().MaxPrimitiveCount) {
-        DeviceLog("DrawPrimitiveUP: %u primitives of type %u refused", primitiveCount, type);
+        Log("DrawPrimitiveUP: %u primitives of type %u refused", primitiveCount, type);
         return D3DERR_INVALIDCALL;
     }
     DrawRequest draw{type,  primitiveCount, count,   static_cast<const std::uint8_t*>(vertices),
@@ -928,7 +928,7 @@ HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t 
     const std::uint32_t count = VerticesForPrimitives(type, primitiveCount);
     if (vertices == nullptr || indices == nullptr || indexFormat != D3DFMT_INDEX16 || primitiveCount == 0 ||
         vertexCount == 0 || primitiveCount > adapter_->Caps().MaxPrimitiveCount) {
-        DeviceLog("DrawIndexedPrimitiveUP: %u primitives of type %u (index format %u) refused", primitiveCount, type,
+        Log("DrawIndexedPrimitiveUP: %u primitives of type %u (index format %u) refused", primitiveCount, type,
                   indexFormat);
         return D3DERR_INVALIDCALL;
     }
@@ -936,7 +936,7 @@ HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t 
     const auto* index = static_cast<const std::uint16_t*>(indices);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (index[i] < minVertexIndex || index[i] - minVertexIndex >= vertexCount) {
-            DeviceLog("DrawIndexedPrimitiveUP: index %u outside vertices %u..%u", index[i], minVertexIndex,
+            Log("DrawIndexedPrimitiveUP: index %u outside vertices %u..%u", index[i], minVertexIndex,
                       minVertexIndex + vertexCount - 1);
             return D3DERR_INVALIDCALL;
         }
@@ -955,7 +955,7 @@ HRESULT DeviceBase::SetCursorProperties(std::uint32_t hotX, std::uint32_t hotY, 
     D3DSURFACE_DESC desc;
     image->GetDesc(&desc);
     if (desc.Format != D3DFMT_A8R8G8B8 || hotX >= desc.Width || hotY >= desc.Height) {
-        DeviceLog("SetCursorProperties: the cursor must be A8R8G8B8 with its hot spot inside");
+        Log("SetCursorProperties: the cursor must be A8R8G8B8 with its hot spot inside");
         return D3DERR_INVALIDCALL;
     }
     D3DLOCKED_RECT locked;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/d3d9/devicelog.h"
+#include "host/log.h"
 #include "host/d3d9/gldevice.h"
 
 namespace host {
@@ -114,7 +114,7 @@ HRESULT Direct3D9::CreateDevice(std::uint32_t adapter, D3DDEVTYPE type, DeviceWi
     if (device == nullptr) return D3DERR_INVALIDCALL;
     *device = nullptr;
     if (adapter != 0 || window == nullptr || params == nullptr) {
-        DeviceLog("CreateDevice: needs adapter 0, a window and presentation parameters");
+        Log("CreateDevice: needs adapter 0, a window and presentation parameters");
         return D3DERR_INVALIDCALL;
     }
     HRESULT hr = D3D_OK;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/d3d9/devicelog.h"
+#include "host/log.h"
 #include "host/d3d9/glprograms.h"
 #include "host/d3d9/names.h"
 
@@ -248,7 +248,7 @@ GLuint Compile(const gl::Functions& gl, GLenum kind, const char* source) {
     if (!ok) {
         char log[2048];
         gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        DeviceLog("GL device: shader compile failed: %s", log);
+        Log("GL device: shader compile failed: %s", log);
         gl.DeleteShader(shader);
         return 0;
     }
@@ -273,7 +273,7 @@ GLuint Link(const gl::Functions& gl, GLuint vs, const std::string& fragment) {
     if (!ok) {
         char log[2048];
         gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
-        DeviceLog("GL device: program link failed: %s", log);
+        Log("GL device: program link failed: %s", log);
         gl.DeleteProgram(program);
         return 0;
     }
@@ -327,7 +327,7 @@ GlDevice::~GlDevice() {
 
 bool GlDevice::InitGl() {
     if (!window_->MakeCurrent()) {
-        DeviceLog("GL device: the window's GL context cannot be made current");
+        Log("GL device: the window's GL context cannot be made current");
         return false;
     }
     if (!gl_.Load(&LoadThroughWindow, window_)) return false;
@@ -479,7 +479,7 @@ bool GlDevice::BindRenderTarget() {
     attachmentsValid_ = true;
     GLenum status = gl_.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        DeviceLog("GL device: render target incomplete (0x%x)", status);
+        Log("GL device: render target incomplete (0x%x)", status);
         attachmentsValid_ = false;
         return false;
     }
@@ -936,7 +936,7 @@ HRESULT GlDevice::OnReadBack(Surface* renderTarget, Surface* destination) {
     PixelLevel* pixels = destination->Pixels();
     std::lock_guard<std::mutex> lock(destination->PixelMutex());
     if (pixels->locked) {
-        DeviceLog("GetRenderTargetData: the destination surface is locked");
+        Log("GetRenderTargetData: the destination surface is locked");
         return D3DERR_INVALIDCALL;
     }
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/d3d9/devicelog.h"
+#include "host/log.h"
 #include "host/d3d9/names.h"
 
 namespace host {
@@ -14,7 +14,7 @@ HRESULT LockPixels(PixelLevel& pixels, std::uint32_t bytesPerPixel, D3DLOCKED_RE
                    std::uint32_t flags) {
     if (locked == nullptr) return D3DERR_INVALIDCALL;
     if (pixels.locked) {
-        DeviceLog("LockRect: the surface is already locked");
+        Log("LockRect: the surface is already locked");
         return D3DERR_INVALIDCALL;
     }
     std::size_t offset = 0;
@@ -22,7 +22,7 @@ HRESULT LockPixels(PixelLevel& pixels, std::uint32_t bytesPerPixel, D3DLOCKED_RE
         if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
             static_cast<std::uint32_t>(rect->right) > pixels.width ||
             static_cast<std::uint32_t>(rect->bottom) > pixels.height) {
-            DeviceLog("LockRect: rectangle (%d,%d)-(%d,%d) lies outside the %ux%u surface", rect->left, rect->top,
+            Log("LockRect: rectangle (%d,%d)-(%d,%d) lies outside the %ux%u surface", rect->left, rect->top,
                       rect->right, rect->bottom, pixels.width, pixels.height);
             return D3DERR_INVALIDCALL;
         }
@@ -37,7 +37,7 @@ HRESULT LockPixels(PixelLevel& pixels, std::uint32_t bytesPerPixel, D3DLOCKED_RE
 
 HRESULT UnlockPixels(PixelLevel& pixels) {
     if (!pixels.locked) {
-        DeviceLog("UnlockRect: the surface is not locked");
+        Log("UnlockRect: the surface is not locked");
         return D3DERR_INVALIDCALL;
     }
     pixels.locked = false;
@@ -137,7 +137,7 @@ HRESULT TextureStore::Lock(std::uint32_t face, std::uint32_t level, D3DLOCKED_RE
                            std::uint32_t flags) {
     if (face >= Faces() || level >= levelCount_) return D3DERR_INVALIDCALL;
     if (IsRenderTarget() || (pool_ == D3DPOOL_DEFAULT && (usage_ & D3DUSAGE_DYNAMIC) == 0)) {
-        DeviceLog("LockRect: a render target or static default-pool texture cannot be locked");
+        Log("LockRect: a render target or static default-pool texture cannot be locked");
         return D3DERR_INVALIDCALL;
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kLockRect);
@@ -204,7 +204,7 @@ std::uint32_t Surface::AddRef() {
 std::uint32_t Surface::Release() {
     if (kind_ == Kind::kTextureLevel) return container_->Release();
     if (refs_ == 0) {
-        DeviceLog("Release: surface has no references left");
+        Log("Release: surface has no references left");
         return 0;
     }
     std::uint32_t left = --refs_;
@@ -221,7 +221,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, std::uint32_t flags) {
     if (kind_ == Kind::kTextureLevel) return store_->Lock(face_, level_, locked, rect, flags);
     if (!lockable_) {
-        DeviceLog("LockRect: render targets and depth buffers cannot be locked");
+        Log("LockRect: render targets and depth buffers cannot be locked");
         return D3DERR_INVALIDCALL;
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kLockRect);

@@ -7,7 +7,7 @@
 
 namespace host::framework {
 
-WindowSurface::WindowSurface() : SdlGlSurface("Framework", &Log) {}
+WindowSurface::WindowSurface() : SdlGlSurface("Framework") {}
 
 std::unique_ptr<WindowSurface> WindowSurface::Open(HWND window) {
     SDL_Window* sdl = GetSDLWindow(window);

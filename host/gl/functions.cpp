@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/d3d9/devicelog.h"
+#include "host/log.h"
 
 namespace host::gl {
 
@@ -14,7 +14,7 @@ bool Functions::Load(void* (*loader)(void* context, const char* name), void* con
     HOST_GL_FUNCTIONS(HOST_GL_LOAD)
 #undef HOST_GL_LOAD
     if (!missing.empty()) {
-        DeviceLog("GL: missing entry points:%s", missing.c_str());
+        Log("GL: missing entry points:%s", missing.c_str());
         return false;
     }
     return true;
@@ -25,7 +25,7 @@ bool CheckErrors(const Functions& gl, const char* file, int line) {
     for (int guard = 0; guard < 16; ++guard) {
         GLenum error = gl.GetError();
         if (error == GL_NO_ERROR) break;
-        DeviceLog("GL error 0x%x, File %s, Line %d", error, file, line);
+        Log("GL error 0x%x, File %s, Line %d", error, file, line);
         clean = false;
     }
     return clean;

@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "host/d3d9/devicelog.h"
+#include "host/log.h"
 #include "host/d3d9/direct3d.h"
 
 namespace host::video {
@@ -14,11 +14,11 @@ namespace {
 bool StartVideoOnce() {
     static const bool started = [] {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            DeviceLog("Video: SDL video could not start: %s", SDL_GetError());
+            Log("Video: SDL video could not start: %s", SDL_GetError());
             return false;
         }
         if (SDL_GL_LoadLibrary(nullptr) != 0) {
-            DeviceLog("Video: the GL library could not be loaded (driver %s): %s", SDL_GetCurrentVideoDriver(),
+            Log("Video: the GL library could not be loaded (driver %s): %s", SDL_GetCurrentVideoDriver(),
                       SDL_GetError());
             return false;
         }
@@ -29,7 +29,7 @@ bool StartVideoOnce() {
 
 }  // namespace
 
-GlWindow::GlWindow() : SdlGlSurface("Video", &DeviceLog) {}
+GlWindow::GlWindow() : SdlGlSurface("Video") {}
 
 std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, int width, int height, bool windowed, bool hidden) {
     if (!StartVideoOnce()) return nullptr;
@@ -41,7 +41,7 @@ std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, int width, in
     result->window_ =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (result->window_ == nullptr) {
-        DeviceLog("Video: window could not be made: %s", SDL_GetError());
+        Log("Video: window could not be made: %s", SDL_GetError());
         return nullptr;
     }
     if (!result->CreateContext()) return nullptr;
@@ -64,7 +64,7 @@ std::unique_ptr<VideoHost> VideoHost::Create(const std::string& title, const Pre
     HRESULT hr = host->direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, host->window_.get(),
                                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &device, &host->device_);
     if (FAILED(hr)) {
-        DeviceLog("Video: device could not be made: %s", ResultName(hr) != nullptr ? ResultName(hr) : "?");
+        Log("Video: device could not be made: %s", ResultName(hr) != nullptr ? ResultName(hr) : "?");
         return nullptr;
     }
     return host;

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "host/log.h"
+
 namespace host {
 
 SdlGlSurface::~SdlGlSurface() { ReleaseContext(); }
@@ -16,7 +18,7 @@ void SdlGlSurface::SetContextAttributes() {
 bool SdlGlSurface::CreateContext() {
     context_ = SDL_GL_CreateContext(window_);
     if (context_ != nullptr) return true;
-    log_("%s: GL context could not be made (driver %s): %s", owner_, SDL_GetCurrentVideoDriver(), SDL_GetError());
+    Log("%s: GL context could not be made (driver %s): %s", owner_, SDL_GetCurrentVideoDriver(), SDL_GetError());
     return false;
 }
 
@@ -47,7 +49,7 @@ void SdlGlSurface::SetCursorImage(const std::uint32_t* pixels, int width, int he
         SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
                                                                 width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (image == nullptr) {
-            log_("%s: cursor image could not be made: %s", owner_, SDL_GetError());
+            Log("%s: cursor image could not be made: %s", owner_, SDL_GetError());
             return;
         }
         next = SDL_CreateColorCursor(image, hotX, hotY);

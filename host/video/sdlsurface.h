@@ -32,9 +32,8 @@ public:
     static void SetContextAttributes();
 
 protected:
-    using LogFunction = void (*)(const char* format, ...);
-    // owner prefixes the lines written to log ("Video", "Framework").
-    SdlGlSurface(const char* owner, LogFunction log) : owner_(owner), log_(log) {}
+    // owner prefixes the surface's log lines ("Video", "Framework").
+    explicit SdlGlSurface(const char* owner) : owner_(owner) {}
     // Makes the context on window_; false, with the reason logged, when it cannot be made.
     bool CreateContext();
     // Frees the cursor and deletes the context; an owner of the window calls it before destroying the window.
@@ -44,7 +43,6 @@ protected:
 
 private:
     const char* owner_;
-    LogFunction log_;
     void* context_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
 };

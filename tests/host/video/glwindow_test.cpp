@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "host/d3d9/devicelog.h"
 #include "host/gl/functions.h"
+#include "host/log.h"
 
 namespace host::video {
 namespace {
 
 void* Load(void* window, const char* name) { return static_cast<GlWindow*>(window)->GetProcAddress(name); }
+
+std::vector<std::string> gLogLines;
+void KeepLogLine(const char* line) { gLogLines.emplace_back(line); }
 
 class VideoHostTest : public ::testing::Test {
 protected:
@@ -33,12 +36,13 @@ TEST_F(VideoHostTest, OpensAWindowWithACompatibilityContextAndReportsGlErrorsWit
     EXPECT_EQ(height, 48);
 
 #ifndef NDEBUG
-    std::vector<std::string> lines;
-    SetDeviceLogSink([&](const std::string& line) { lines.push_back(line); });
+    gLogLines.clear();
+    SetLogSink(&KeepLogLine);
     gl.Enable(0xFFFF);  // not a capability
     const int line = __LINE__ + 1;
     EXPECT_FALSE(HOST_GL_CHECK(gl));
-    SetDeviceLogSink(nullptr);
+    SetLogSink(nullptr);
+    const std::vector<std::string> lines = gLogLines;
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("GL error 0x500"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("glwindow_test.cpp, Line " + std::to_string(line)), std::string::npos) << lines[0];
