@@ -1,12 +1,6 @@
-#include <string>
-
+#include "core/app/commandline.h"
 #include "game/startup/startgame.h"
 
 int main(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return Brassmoor::BrassmoorMain(line.c_str());
+    return Brassmoor::BrassmoorMain(TS50::JoinCommandLine(argc - 1, argv + 1).c_str());
 }

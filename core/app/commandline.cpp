@@ -81,6 +81,22 @@ std::vector<std::pair<TString, TString>> TCommandLine::OptionPairs() const {
     return pairs;
 }
 
+std::string JoinCommandLine(int count, const char* const* arguments) {
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+        const std::string argument = arguments[i];
+        if (i > 0) line += ' ';
+        if (argument.find_first_of(" \t") == std::string::npos) {
+            line += argument;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::size_t valueStart = equals == std::string::npos ? 0 : equals + 1;
+        line += argument.substr(0, valueStart) + '"' + argument.substr(valueStart) + '"';
+    }
+    return line;
+}
+
 bool IsCommandLineOptionRefused(const TString& key) {
     TString lower = key;
     lower.ToLower();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,10 @@ private:
     TString mLine;
     std::vector<TToken> mTokens;
 };
+
+// One line from a native program's separate arguments, read back by TCommandLine as the same tokens: an argument
+// with a space or tab has its value (after the first "=", else the whole argument) in double quotes.
+std::string JoinCommandLine(int count, const char* const* arguments);
 
 // Keys that "options=" may not set: they decide cheat mode (with the machine id) and how player data is enciphered.
 bool IsCommandLineOptionRefused(const TString& key);

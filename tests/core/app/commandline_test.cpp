@@ -69,6 +69,17 @@ TEST(CommandLine, OptionPairs) {
     for (const Case& c : cases) EXPECT_EQ(Pairs(c.line), c.pairs) << c.line;
 }
 
+TEST(CommandLine, JoinedArgumentsReadBackAsTheSameValues) {
+    const char* const arguments[] = {"--multiple", "-wd=/home/a folder/game", "options=nojit=1"};
+    const std::string line = JoinCommandLine(3, arguments);
+    EXPECT_EQ(line, "--multiple -wd=\"/home/a folder/game\" options=nojit=1");
+    const TCommandLine read(line.c_str());
+    EXPECT_TRUE(read.Has("--multiple"));
+    EXPECT_STREQ(read.Value("-wd=").CStr(), "/home/a folder/game");
+    EXPECT_EQ(read.OptionPairs().size(), 1u);
+    EXPECT_EQ(JoinCommandLine(0, nullptr), "");
+}
+
 TEST(CommandLine, CheatAndKeyOptionsAreRefused) {
     EXPECT_TRUE(IsCommandLineOptionRefused("cheatmode"));
     EXPECT_TRUE(IsCommandLineOptionRefused("EncryptionKey"));
