@@ -122,7 +122,8 @@ void TPlatformData::FrameMove(double, float elapsedSeconds) {
 
 void TPlatformData::FrameRender(double, float) {
     host::IDirect3DDevice9* device = fw::GetD3D9Device();
-    if (device) {
+    // Only a letterboxed full screen needs its bars cleared; the viewport is widened for that clear alone.
+    if (device && letterbox && !fw::IsWindowed()) {
         host::D3DVIEWPORT9 previous{};
         device->GetViewport(&previous);
         int clientWidth = 0, clientHeight = 0;
@@ -130,11 +131,9 @@ void TPlatformData::FrameRender(double, float) {
         host::D3DVIEWPORT9 whole{
             0, 0, static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight), 0.0f, 1.0f};
         device->SetViewport(&whole);
-        if (letterbox && !fw::IsWindowed()) {
-            const host::HRESULT hr = device->Clear(
-                0, nullptr, host::D3DCLEAR_TARGET | host::D3DCLEAR_ZBUFFER | host::D3DCLEAR_STENCIL, 0, 1.0f, 0);
-            if (hr < 0) ReportDxError(hr, __FILE__, __LINE__);
-        }
+        const host::HRESULT hr = device->Clear(
+            0, nullptr, host::D3DCLEAR_TARGET | host::D3DCLEAR_ZBUFFER | host::D3DCLEAR_STENCIL, 0, 1.0f, 0);
+        if (hr < 0) ReportDxError(hr, __FILE__, __LINE__);
         device->SetViewport(&previous);
     }
     if (drawCallback) drawCallback();
