@@ -228,6 +228,8 @@ HRESULT Reset3DEnvironment(const DeviceSettings& wanted) {
         }
     }
     s.objectsReset = true;
+    // The window waits for the first working reset, which need not be the one that came with the device.
+    if (!IsWindowVisible(s.window)) ShowWindow(s.window, SW_SHOW);
     return D3D_OK;
 }
 

@@ -45,8 +45,13 @@ HRESULT Created(IDirect3DDevice9* device, const D3DSURFACE_DESC* desc, void*) {
     events.push_back("created " + std::to_string(desc->Width) + "x" + std::to_string(desc->Height));
     return device != nullptr ? D3D_OK : E_FAIL;
 }
+int resetFailures = 0;  // how many reset callbacks fail from now on
 HRESULT Reset(IDirect3DDevice9*, const D3DSURFACE_DESC* desc, void*) {
     events.push_back("reset " + std::to_string(desc->Width) + "x" + std::to_string(desc->Height));
+    if (resetFailures > 0) {
+        --resetFailures;
+        return E_FAIL;
+    }
     return D3D_OK;
 }
 void Lost(void*) { events.push_back("lost"); }
@@ -111,6 +116,7 @@ protected:
     void SetUp() override {
         events.clear();
         elapsedSeen.clear();
+        resetFailures = 0;
         frameNow = 10.0;
         messageNow = 1000;
         closeHandled = true;
@@ -205,6 +211,17 @@ TEST_F(FrameworkTest, ShutdownAfterAFailedResetRunsOnlyDestroyed) {
     Shutdown(0);  // only stores the code
     EXPECT_EQ(TakeEvents(), Events{});
     EXPECT_EQ(GetExitCode(), 0);
+}
+
+// The window shows with the first successful reset, also when the one that came with the device failed.
+TEST_F(FrameworkTest, WindowShowsOnceAResetSucceeds) {
+    ASSERT_EQ(CreateWindow("framework test", "FrameworkTestClass"), D3D_OK);
+    resetFailures = 1;
+    EXPECT_TRUE(FAILED(CreateDeviceFromSettings(Windowed(320, 240))));
+    EXPECT_FALSE(IsWindowVisible(GetHWND()));
+    RenderFrame();
+    EXPECT_FALSE(IsDeviceLost());
+    EXPECT_TRUE(IsWindowVisible(GetHWND()));
 }
 
 TEST_F(FrameworkTest, ClosedWindowTakesTheDeviceWithItAndEndsTheLoop) {
