@@ -52,6 +52,18 @@ TString StripAssetOptions(const TString& name) {
     return TString(text.substr(0, text.find('?')).c_str());
 }
 
+bool IsAssetTreePath(const std::string& path, const char* separators) {
+    if (path.find(':') != std::string::npos) return false;
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = path.find_first_of(separators, start);
+        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
 void ParseAssetOptions(const TString& name, TAssetOptions& options) {
     if (std::string(name.CStr()).find('?') == std::string::npos) return;
     SplitOptions(OptionsPart(name), options);

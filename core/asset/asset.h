@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "core/base/rtti.h"
 #include "core/base/tstring.h"
@@ -70,6 +71,9 @@ using TAssetOptions = std::set<TString>;
 
 // The name up to, not including, the first "?".
 TString StripAssetOptions(const TString& name);
+// A name read from data stays inside the asset tree: no "prefix:" form ("::" disk paths, "user:"), no absolute
+// path and no ".." step between any two of the separators.
+bool IsAssetTreePath(const std::string& path, const char* separators = "/\\");
 // Adds the options of the name (everything after its first "?", split at every "," and "?") to the set. Two
 // separators in a row give the empty option, which is kept.
 void ParseAssetOptions(const TString& name, TAssetOptions& options);

@@ -43,20 +43,8 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-// A name read from data stays inside the asset tree: no "prefix:" forms ("::" disk paths, "user:"), no absolute
-// path and no ".." step. Options are not paths and are not looked at.
-bool IsAssetTreeName(const TString& name) {
-    const std::string path = StripAssetOptions(name).CStr();
-    if (path.find(':') != std::string::npos) return false;
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = path.find_first_of("/\\", start);
-        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return false;
-        if (end == std::string::npos) return true;
-        start = end + 1;
-    }
-}
+// Options are not paths and are not looked at.
+bool IsAssetTreeName(const TString& name) { return IsAssetTreePath(StripAssetOptions(name).CStr()); }
 
 TString Slashed(const TString& name) {
     std::string text = name.CStr();

@@ -15,25 +15,11 @@ namespace {
 
 std::atomic<bool> gNoFlipCenter{false};
 
-// A name read from data names a file of the asset tree: no "prefix:" form ("::" disk paths, "user:"), no
-// absolute path, no ".." step. The options are looked at too, since "mask=" names a second file.
-bool StaysInAssetTree(const TString& name) {
-    const std::string text = name.CStr();
-    if (text.find(':') != std::string::npos) return false;
-    if (!text.empty() && (text[0] == '/' || text[0] == '\\')) return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find_first_of("/\\?,=", start);
-        if (text.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return false;
-        if (end == std::string::npos) return true;
-        start = end + 1;
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<TTexture> TTexture::Get(const TString& name, TAssetNameSource source) {
-    if (source == TAssetNameSource::kData && !StaysInAssetTree(name)) {
+    // The options are looked at too, since "mask=" names a second file.
+    if (source == TAssetNameSource::kData && !IsAssetTreePath(name.CStr(), "/\\?,=")) {
         DebugOut(TString::Format("TTexture::Get: refused %s: names from data stay inside the asset tree", name));
         return nullptr;
     }

@@ -20,19 +20,6 @@ bool EndsWith(const std::string& text, const char* tail) {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// A mask named inside a texture name's options may only name a file of the asset tree.
-bool IsTreeFile(const std::string& name) {
-    if (name.find(':') != std::string::npos) return false;
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = name.find_first_of("/\\", start);
-        if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return false;
-        if (end == std::string::npos) return true;
-        start = end + 1;
-    }
-}
-
 // Copies the mask's red channel into the image's alpha over the rectangle both cover.
 void MergeMask(std::uint8_t* image, std::uint32_t imageWidth, std::uint32_t imageHeight, const std::uint8_t* mask,
                std::uint32_t maskWidth, std::uint32_t maskHeight) {
@@ -93,7 +80,7 @@ bool TTextureData::Load(const TString& textureName, const TString& maskNameIn) {
     if (maskOption != std::string::npos) {
         const std::size_t start = maskOption + 5;
         const std::string value = options.substr(start, options.find_first_of(",?", start) - start);
-        if (!IsTreeFile(value)) {
+        if (!IsAssetTreePath(value)) {  // a mask named in the options is read as a second file
             DebugOut(TString::Format("Texture %s: refused mask %s outside the asset tree", textureName,
                                      TString(value.c_str())));
             return false;
