@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/script/script.h"
+#include "tests/core/script/scripttestsupport.h"
 
 namespace {
 
@@ -21,19 +22,7 @@ private:
 // A stand-in for a window: the registry only keeps the address and never dereferences it.
 TWindow* FakeWindow(void* storage) { return reinterpret_cast<TWindow*>(storage); }
 
-class MessageTest : public ::testing::Test {
-protected:
-    lua_State* L() { return script_.GetLuaState(); }
-    std::string Eval(const std::string& expression) {
-        const int top = lua_gettop(L());
-        EXPECT_TRUE(script_.DoLuaString(("return tostring(" + expression + ")").c_str(), -1, 1));
-        const std::string value = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<none>";
-        lua_settop(L(), top);
-        return value;
-    }
-
-    TScript script_;
-};
+using MessageTest = script_test::ScriptTest;
 
 TEST_F(MessageTest, LuaObjectShowsTypeAndNameOnly) {
     PushMessage(L(), new TMessage(TMessage::kButtonPress, "okButton"));
@@ -54,7 +43,7 @@ TEST_F(MessageTest, CollectorDeletesEachMessageOnce) {
     lua_pop(L(), 1);
     lua_gc(L(), LUA_GCCOLLECT, 0);
     EXPECT_EQ(deletions, 1);
-    ASSERT_TRUE(script_.DoLuaString("a = nil"));
+    Run("a = nil");
     lua_gc(L(), LUA_GCCOLLECT, 0);
     lua_gc(L(), LUA_GCCOLLECT, 0);
     EXPECT_EQ(deletions, 2);
@@ -72,7 +61,7 @@ TEST_F(MessageTest, MessagePostedFromLuaComesBackAsTheSameObject) {
     EXPECT_STREQ(wrapper->GetClassName(), "TLuaMessageWrapper");
 
     // The native side lets go of its copy; the wrapper keeps the Lua object alive meanwhile.
-    ASSERT_TRUE(script_.DoLuaString("sentName = sent.name; sent = nil"));
+    Run("sentName = sent.name; sent = nil");
     lua_gc(L(), LUA_GCCOLLECT, 0);
     PushMessage(L(), wrapper);
     lua_setglobal(L(), "received");
@@ -80,7 +69,7 @@ TEST_F(MessageTest, MessagePostedFromLuaComesBackAsTheSameObject) {
 
     PushMessage(L(), new TMessage(TMessage::kGeneric, "x"));
     lua_setglobal(L(), "first");
-    ASSERT_TRUE(script_.DoLuaString("keep = first"));
+    Run("keep = first");
     lua_getglobal(L(), "first");
     PushMessage(L(), new TLuaMessageWrapper(L()));
     lua_setglobal(L(), "again");
