@@ -20,13 +20,8 @@ namespace TS50 {
 
 namespace {
 
-// Keys compare by their bytes, so that an installed collation can never merge two keys.
-struct TExactLess {
-    bool operator()(const TString& a, const TString& b) const { return std::strcmp(a.CStr(), b.CStr()) < 0; }
-};
-
-std::map<TString, TString, TExactLess>& Table() {
-    static std::map<TString, TString, TExactLess> table;
+std::map<TString, TString, TByteOrder>& Table() {
+    static std::map<TString, TString, TByteOrder> table;
     return table;
 }
 

@@ -502,6 +502,8 @@ std::int32_t TString::FindFirstNotOf(const TString& set, std::int32_t start) con
     return FindMembership(*this, set, start, false);
 }
 
+bool TByteOrder::operator()(const TString& a, const TString& b) const { return std::strcmp(a.CStr(), b.CStr()) < 0; }
+
 std::int8_t TString::Compare(const TString& other, TStringFlags flags) const {
     if (mBuffer == other.mBuffer) return 0;
     if (!mBuffer) return other.IsEmpty() ? 0 : -1;

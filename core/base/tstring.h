@@ -256,6 +256,12 @@ using TCollateLoader = TCollateFunction (*)();
 // Installs the loader that CollateCompare asks, once, on its first call; set it before any comparison.
 void SetCollateLoader(TCollateLoader loader);
 
+// Orders keys by their bytes, for tables whose order must not change with an installed collation (which could
+// also merge two keys).
+struct TByteOrder {
+    bool operator()(const TString& a, const TString& b) const;
+};
+
 // Text forms of values, as positional format markers print them.
 TString ToString(const TString& value);
 TString ToString(const char* value);

@@ -111,7 +111,6 @@ void RegisterFolder(const TString& folder, const TString& prefix, int depth) {
 
 }  // namespace
 
-bool TByteOrder::operator()(const TString& a, const TString& b) const { return std::strcmp(a.CStr(), b.CStr()) < 0; }
 
 TFileTable& FileTable() {
     static TFileTable table;

@@ -12,10 +12,6 @@ class FolderSearch;
 
 namespace TS50 {
 
-// Orders table keys by their bytes: the table's order must not change with an installed collation.
-struct TByteOrder {
-    bool operator()(const TString& a, const TString& b) const;
-};
 
 // The name table: lower-case virtual name -> where its bytes live. Guarded by FileTableLock().
 using TFileTable = std::map<TString, TFileLocator, TByteOrder>;
