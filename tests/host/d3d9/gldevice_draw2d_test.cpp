@@ -364,5 +364,52 @@ TEST_F(Draw2dTest, RenderTargetWithItsOwnDepthSurfaceTestsDepth) {
     target->Release();
 }
 
+void FillTexture(IDirect3DTexture9* texture, std::uint32_t color) {
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (std::uint32_t y = 0; y < desc.Height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (std::uint32_t x = 0; x < desc.Width; ++x) row[x] = color;
+    }
+    texture->UnlockRect(0);
+}
+
+// Each stage samples its own texture, and a texture changed after a two-stage draw is uploaded to itself.
+TEST_F(Draw2dTest, TwoStagesSampleTheirOwnTextures) {
+    IDirect3DTexture9* first = MakeTexture(4, 4, [](int, int) { return 0xFFFF0000u; });
+    IDirect3DTexture9* second = MakeTexture(4, 4, [](int, int) { return 0xFF00FF00u; });
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    struct Step {
+        const char* name;
+        std::uint32_t firstColor;  // refilled before the draw when not 0
+        std::uint32_t expected;
+    };
+    const Step steps[] = {
+        {"red + green", 0, 0xFFFFFF00u},
+        {"stage 0 refilled blue", 0xFF0000FFu, 0xFF00FFFFu},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.firstColor != 0) FillTexture(first, step.firstColor);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetTexture(0, first);
+        device_->SetTexture(1, second);
+        DrawQuad(8, 8, 24, 24);
+        device_->EndScene();
+        EXPECT_EQ(Pixel(ReadTarget(), 12, 12), step.expected);
+    }
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device_->SetTexture(0, nullptr);
+    device_->SetTexture(1, nullptr);
+    first->Release();
+    second->Release();
+}
+
 }  // namespace
 }  // namespace host::testing
