@@ -553,6 +553,9 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
         cache_->Scissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
         gl_.Clear(bits);
     }
+    if ((bits & GL_COLOR_BUFFER_BIT) != 0 && renderTarget_->GetKind() == Surface::Kind::kTextureLevel) {
+        renderTarget_->Store()->glMipsStale = true;
+    }
     HOST_GL_CHECK(gl_);
     return D3D_OK;
 }

@@ -411,5 +411,49 @@ TEST_F(Draw2dTest, TwoStagesSampleTheirOwnTextures) {
     second->Release();
 }
 
+// Mipmaps of an automatically mipmapped render target follow what was last drawn or cleared into it.
+TEST_F(Draw2dTest, AutoMipmappedRenderTargetSamplesItsLatestContentsMinified) {
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device_->CreateTexture(32, 32, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    device_->SetRenderState(D3DRS_ZENABLE, 0);
+    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    struct Step {
+        const char* name;
+        bool draw;  // fill by drawing a quad, else by clearing
+        std::uint32_t color;
+    };
+    const Step steps[] = {{"drawn red", true, 0xFFFF0000u},
+                          {"drawn green", true, 0xFF00FF00u},
+                          {"cleared blue", false, 0xFF0000FFu},
+                          {"drawn red again", true, 0xFFFF0000u}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        device_->SetRenderTarget(0, surface);
+        device_->BeginScene();
+        if (step.draw) {
+            DrawQuad(0, 0, 32, 32, step.color);
+        } else {
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET, step.color, 1.0f, 0);
+        }
+        device_->EndScene();
+        UseBackBuffer();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetTexture(0, target);
+        DrawQuad(8, 8, 12, 12);  // 32 texels over 4 pixels: the 4x4 level
+        device_->SetTexture(0, nullptr);
+        device_->EndScene();
+        EXPECT_EQ(Pixel(ReadTarget(), 9, 9), step.color);
+    }
+    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    surface->Release();
+    target->Release();
+}
+
 }  // namespace
 }  // namespace host::testing
