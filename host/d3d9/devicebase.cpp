@@ -10,9 +10,9 @@
 #include <malloc.h>
 #endif
 
-#include "host/log.h"
 #include "host/d3d9/names.h"
 #include "host/d3d9/toonprograms.h"
+#include "host/log.h"
 
 namespace host {
 namespace {
@@ -122,6 +122,13 @@ DeviceBase::DeviceBase(std::shared_ptr<Adapter> adapter, const D3DPRESENT_PARAME
 
 DeviceBase::~DeviceBase() { ReleaseBindings(); }
 
+// Records a call. The arguments (name look-ups, pointer texts) are worked out only while recording, since state sets
+// and draws come many times a frame.
+#define HOST_NOTE(...)                     \
+    do {                                   \
+        if (recording_) Note(__VA_ARGS__); \
+    } while (false)
+
 void DeviceBase::Note(const char* name, const char* format, ...) {
     if (!recording_) return;
     char args[512];
@@ -175,8 +182,8 @@ HRESULT DeviceBase::InitSwapChain(const D3DPRESENT_PARAMETERS& params) {
     if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 || params.MultiSampleType != D3DMULTISAMPLE_NONE ||
         (params.BackBufferFormat != D3DFMT_X8R8G8B8 && params.BackBufferFormat != D3DFMT_A8R8G8B8) ||
         (params.EnableAutoDepthStencil && !IsDepthFormat(params.AutoDepthStencilFormat))) {
-        Log("Device: unsupported presentation parameters (%ux%u, format %u, multisample %u)",
-                  params.BackBufferWidth, params.BackBufferHeight, params.BackBufferFormat, params.MultiSampleType);
+        Log("Device: unsupported presentation parameters (%ux%u, format %u, multisample %u)", params.BackBufferWidth,
+            params.BackBufferHeight, params.BackBufferFormat, params.MultiSampleType);
         return D3DERR_INVALIDCALL;
     }
     params_ = params;
@@ -259,7 +266,7 @@ void DeviceBase::SetDefaultStates() {
 }
 
 HRESULT DeviceBase::TestCooperativeLevel() {
-    Note("TestCooperativeLevel", "%s", "");
+    HOST_NOTE("TestCooperativeLevel", "%s", "");
     switch (loss_) {
         case Loss::kNone:
             return D3D_OK;
@@ -272,7 +279,7 @@ HRESULT DeviceBase::TestCooperativeLevel() {
 }
 
 HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
-    Note("Reset", "%ux%u", params ? params->BackBufferWidth : 0, params ? params->BackBufferHeight : 0);
+    HOST_NOTE("Reset", "%ux%u", params ? params->BackBufferWidth : 0, params ? params->BackBufferHeight : 0);
     if (params == nullptr || !OnOwnerThread("Reset")) return D3DERR_INVALIDCALL;
     if (loss_ == Loss::kLost) return D3DERR_DEVICELOST;
     HRESULT fault = core_->TakeFault(DeviceFault::kReset);
@@ -281,8 +288,8 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
     int defaultObjects = core_->defaultPoolObjects;
     std::uint32_t heldSwapChain = backBuffer_->OutsideReferences() + (autoDepth_ ? autoDepth_->OutsideReferences() : 0);
     if (defaultObjects != 0 || heldSwapChain != 0) {
-        Log("Reset: %d default-pool objects and %u back-buffer or depth references are still held",
-                  defaultObjects, heldSwapChain);
+        Log("Reset: %d default-pool objects and %u back-buffer or depth references are still held", defaultObjects,
+            heldSwapChain);
         renderTarget_ = backBuffer_.get();
         depthStencil_ = autoDepth_.get();
         loss_ = Loss::kNotReset;
@@ -299,7 +306,7 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT DeviceBase::Present(const RECT* source, const RECT* dest, void* overrideWindow, const void* dirtyRegion) {
-    Note("Present", "%s", "");
+    HOST_NOTE("Present", "%s", "");
     if (!OnOwnerThread("Present")) return D3DERR_INVALIDCALL;
     if (!IsOperational()) return D3DERR_DEVICELOST;
     if (inScene_) {
@@ -318,7 +325,7 @@ HRESULT DeviceBase::GetDeviceCaps(D3DCAPS9* caps) {
 }
 
 HRESULT DeviceBase::BeginScene() {
-    Note("BeginScene", "%s", "");
+    HOST_NOTE("BeginScene", "%s", "");
     if (!OnOwnerThread("BeginScene")) return D3DERR_INVALIDCALL;
     if (!IsOperational()) return D3DERR_DEVICELOST;
     if (inScene_) {
@@ -332,7 +339,7 @@ HRESULT DeviceBase::BeginScene() {
 }
 
 HRESULT DeviceBase::EndScene() {
-    Note("EndScene", "%s", "");
+    HOST_NOTE("EndScene", "%s", "");
     if (!OnOwnerThread("EndScene")) return D3DERR_INVALIDCALL;
     if (!inScene_) {
         Log("EndScene: no scene is open");
@@ -344,7 +351,7 @@ HRESULT DeviceBase::EndScene() {
 
 HRESULT DeviceBase::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR color, float z,
                           std::uint32_t stencil) {
-    Note("Clear", "%u, 0x%x, 0x%08x, %g, %u", count, flags, color, z, stencil);
+    HOST_NOTE("Clear", "%u, 0x%x, 0x%08x, %g, %u", count, flags, color, z, stencil);
     if (!OnOwnerThread("Clear")) return D3DERR_INVALIDCALL;
     if ((count > 0 && rects == nullptr) || (flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) {
         Log("Clear: invalid rectangles or flags 0x%x", flags);
@@ -360,7 +367,7 @@ HRESULT DeviceBase::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32
 
 HRESULT DeviceBase::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, D3DBACKBUFFER_TYPE type,
                                   IDirect3DSurface9** surface) {
-    Note("GetBackBuffer", "%u, %u", swapChain, index);
+    HOST_NOTE("GetBackBuffer", "%u, %u", swapChain, index);
     if (surface == nullptr || swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO) {
         return D3DERR_INVALIDCALL;
     }
@@ -370,7 +377,7 @@ HRESULT DeviceBase::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, 
 }
 
 HRESULT DeviceBase::GetRenderTarget(std::uint32_t index, IDirect3DSurface9** surface) {
-    Note("GetRenderTarget", "%u", index);
+    HOST_NOTE("GetRenderTarget", "%u", index);
     if (surface == nullptr || index != 0) return D3DERR_INVALIDCALL;
     renderTarget_->AddRef();
     *surface = renderTarget_;
@@ -378,7 +385,7 @@ HRESULT DeviceBase::GetRenderTarget(std::uint32_t index, IDirect3DSurface9** sur
 }
 
 HRESULT DeviceBase::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) {
-    Note("SetRenderTarget", "%u, %s", index, PointerText(surface).c_str());
+    HOST_NOTE("SetRenderTarget", "%u, %s", index, PointerText(surface).c_str());
     if (!OnOwnerThread("SetRenderTarget")) return D3DERR_INVALIDCALL;
     auto* target = dynamic_cast<Surface*>(surface);
     if (index != 0 || target == nullptr || !target->IsRenderTarget()) {
@@ -397,7 +404,7 @@ HRESULT DeviceBase::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surf
 }
 
 HRESULT DeviceBase::GetDepthStencilSurface(IDirect3DSurface9** surface) {
-    Note("GetDepthStencilSurface", "%s", "");
+    HOST_NOTE("GetDepthStencilSurface", "%s", "");
     if (surface == nullptr) return D3DERR_INVALIDCALL;
     if (depthStencil_ == nullptr) {
         *surface = nullptr;
@@ -409,7 +416,7 @@ HRESULT DeviceBase::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 }
 
 HRESULT DeviceBase::SetDepthStencilSurface(IDirect3DSurface9* surface) {
-    Note("SetDepthStencilSurface", "%s", PointerText(surface).c_str());
+    HOST_NOTE("SetDepthStencilSurface", "%s", PointerText(surface).c_str());
     if (!OnOwnerThread("SetDepthStencilSurface")) return D3DERR_INVALIDCALL;
     auto* depth = dynamic_cast<Surface*>(surface);
     if (surface != nullptr && (depth == nullptr || !depth->IsDepthStencil())) {
@@ -423,7 +430,7 @@ HRESULT DeviceBase::SetDepthStencilSurface(IDirect3DSurface9* surface) {
 }
 
 HRESULT DeviceBase::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) {
-    Note("GetRenderTargetData", "%s, %s", PointerText(renderTarget).c_str(), PointerText(destination).c_str());
+    HOST_NOTE("GetRenderTargetData", "%s, %s", PointerText(renderTarget).c_str(), PointerText(destination).c_str());
     if (!OnOwnerThread("GetRenderTargetData")) return D3DERR_INVALIDCALL;
     auto* source = dynamic_cast<Surface*>(renderTarget);
     auto* target = dynamic_cast<Surface*>(destination);
@@ -476,15 +483,15 @@ HRESULT DeviceBase::CheckTextureArguments(std::uint32_t width, std::uint32_t hei
         }
     }
     if (problem == nullptr) return D3D_OK;
-    Log("%s: %ux%u %s, usage 0x%x, pool %u refused (%s)", cube ? "CreateCubeTexture" : "CreateTexture", width,
-              height, NameOr(FormatName(format), format).c_str(), usage, pool, problem);
+    Log("%s: %ux%u %s, usage 0x%x, pool %u refused (%s)", cube ? "CreateCubeTexture" : "CreateTexture", width, height,
+        NameOr(FormatName(format), format).c_str(), usage, pool, problem);
     return D3DERR_INVALIDCALL;
 }
 
 HRESULT DeviceBase::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                                   D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture, void* sharedHandle) {
-    Note("CreateTexture", "%u, %u, %u, 0x%x, %s, %u", width, height, levels, usage,
-         NameOr(FormatName(format), format).c_str(), pool);
+    HOST_NOTE("CreateTexture", "%u, %u, %u, 0x%x, %s, %u", width, height, levels, usage,
+              NameOr(FormatName(format), format).c_str(), pool);
     if (texture == nullptr || sharedHandle != nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     HRESULT hr = CheckTextureArguments(width, height, usage, format, pool, false);
@@ -497,8 +504,8 @@ HRESULT DeviceBase::CreateTexture(std::uint32_t width, std::uint32_t height, std
 
 HRESULT DeviceBase::CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, D3DFORMAT format,
                                       D3DPOOL pool, IDirect3DCubeTexture9** texture, void* sharedHandle) {
-    Note("CreateCubeTexture", "%u, %u, 0x%x, %s, %u", edge, levels, usage, NameOr(FormatName(format), format).c_str(),
-         pool);
+    HOST_NOTE("CreateCubeTexture", "%u, %u, 0x%x, %s, %u", edge, levels, usage,
+              NameOr(FormatName(format), format).c_str(), pool);
     if (texture == nullptr || sharedHandle != nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     HRESULT hr = CheckTextureArguments(edge, edge, usage, format, pool, true);
@@ -512,16 +519,15 @@ HRESULT DeviceBase::CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, 
 HRESULT DeviceBase::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, D3DFORMAT format,
                                               D3DMULTISAMPLE_TYPE multiSample, std::uint32_t quality, bool discard,
                                               IDirect3DSurface9** surface, void* sharedHandle) {
-    Note("CreateDepthStencilSurface", "%u, %u, %s, %u", width, height, NameOr(FormatName(format), format).c_str(),
-         multiSample);
+    HOST_NOTE("CreateDepthStencilSurface", "%u, %u, %s, %u", width, height, NameOr(FormatName(format), format).c_str(),
+              multiSample);
     if (surface == nullptr || sharedHandle != nullptr) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     const D3DCAPS9 caps = adapter_->Caps();
     if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight ||
         !IsDepthFormat(format) || multiSample != D3DMULTISAMPLE_NONE ||
         !adapter_->Supports(Adapter::Use::kDepthStencil, format)) {
-        Log("CreateDepthStencilSurface: %ux%u %s refused", width, height,
-                  NameOr(FormatName(format), format).c_str());
+        Log("CreateDepthStencilSurface: %ux%u %s refused", width, height, NameOr(FormatName(format), format).c_str());
         return D3DERR_INVALIDCALL;
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kCreateDepthStencilSurface);
@@ -534,14 +540,14 @@ HRESULT DeviceBase::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t
 
 HRESULT DeviceBase::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, D3DFORMAT format,
                                                 D3DPOOL pool, IDirect3DSurface9** surface, void* sharedHandle) {
-    Note("CreateOffscreenPlainSurface", "%u, %u, %s, %u", width, height, NameOr(FormatName(format), format).c_str(),
-         pool);
+    HOST_NOTE("CreateOffscreenPlainSurface", "%u, %u, %s, %u", width, height,
+              NameOr(FormatName(format), format).c_str(), pool);
     if (surface == nullptr || sharedHandle != nullptr) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (width == 0 || height == 0 || width > 16384 || height > 16384 || FormatBytesPerPixel(format) == 0 ||
         IsDepthFormat(format) || pool == D3DPOOL_MANAGED) {
         Log("CreateOffscreenPlainSurface: %ux%u %s in pool %u refused", width, height,
-                  NameOr(FormatName(format), format).c_str(), pool);
+            NameOr(FormatName(format), format).c_str(), pool);
         return D3DERR_INVALIDCALL;
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kCreateOffscreenPlainSurface);
@@ -552,7 +558,7 @@ HRESULT DeviceBase::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32
 }
 
 HRESULT DeviceBase::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
-    Note("CreateQuery", "%u", type);
+    HOST_NOTE("CreateQuery", "%u", type);
     const bool available =
         type == D3DQUERYTYPE_EVENT || (type == D3DQUERYTYPE_RESOURCEMANAGER && adapter_->ResourceManagerQuery());
     if (!available) {
@@ -565,15 +571,15 @@ HRESULT DeviceBase::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
 
 HRESULT DeviceBase::SetViewport(const D3DVIEWPORT9* viewport) {
     if (viewport == nullptr) return D3DERR_INVALIDCALL;
-    Note("SetViewport", "%u, %u, %u, %u, %g, %g", viewport->X, viewport->Y, viewport->Width, viewport->Height,
-         viewport->MinZ, viewport->MaxZ);
+    HOST_NOTE("SetViewport", "%u, %u, %u, %u, %g, %g", viewport->X, viewport->Y, viewport->Width, viewport->Height,
+              viewport->MinZ, viewport->MaxZ);
     const auto& target = renderTarget_->Desc();
     if (viewport->Width == 0 || viewport->Height == 0 ||
         static_cast<std::uint64_t>(viewport->X) + viewport->Width > target.Width ||
         static_cast<std::uint64_t>(viewport->Y) + viewport->Height > target.Height || viewport->MinZ < 0.0f ||
         viewport->MaxZ > 1.0f || viewport->MinZ > viewport->MaxZ) {
         Log("SetViewport: (%u,%u %ux%u) does not fit the %ux%u render target", viewport->X, viewport->Y,
-                  viewport->Width, viewport->Height, target.Width, target.Height);
+            viewport->Width, viewport->Height, target.Width, target.Height);
         return D3DERR_INVALIDCALL;
     }
     viewport_ = *viewport;
@@ -588,10 +594,9 @@ HRESULT DeviceBase::GetViewport(D3DVIEWPORT9* viewport) {
 
 HRESULT DeviceBase::SetScissorRect(const RECT* rect) {
     if (rect == nullptr) return D3DERR_INVALIDCALL;
-    Note("SetScissorRect", "%d, %d, %d, %d", rect->left, rect->top, rect->right, rect->bottom);
+    HOST_NOTE("SetScissorRect", "%d, %d, %d, %d", rect->left, rect->top, rect->right, rect->bottom);
     if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top) {
-        Log("SetScissorRect: invalid rectangle (%d,%d)-(%d,%d)", rect->left, rect->top, rect->right,
-                  rect->bottom);
+        Log("SetScissorRect: invalid rectangle (%d,%d)-(%d,%d)", rect->left, rect->top, rect->right, rect->bottom);
         return D3DERR_INVALIDCALL;
     }
     scissor_ = *rect;
@@ -607,9 +612,9 @@ HRESULT DeviceBase::GetScissorRect(RECT* rect) {
 HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (matrix == nullptr) return D3DERR_INVALIDCALL;
     const float* m = &matrix->m[0][0];
-    Note("SetTransform", "%s, [%g %g %g %g | %g %g %g %g | %g %g %g %g | %g %g %g %g]",
-         NameOr(TransformStateName(state), state).c_str(), m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9],
-         m[10], m[11], m[12], m[13], m[14], m[15]);
+    HOST_NOTE("SetTransform", "%s, [%g %g %g %g | %g %g %g %g | %g %g %g %g | %g %g %g %g]",
+              NameOr(TransformStateName(state), state).c_str(), m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8],
+              m[9], m[10], m[11], m[12], m[13], m[14], m[15]);
     switch (state) {
         case D3DTS_WORLD:
             world_ = *matrix;
@@ -642,7 +647,7 @@ HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
 }
 
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
-    Note("SetRenderState", "%s, %u", NameOr(RenderStateName(state), state).c_str(), value);
+    HOST_NOTE("SetRenderState", "%s, %u", NameOr(RenderStateName(state), state).c_str(), value);
     if (state >= kRenderStateCount) {
         Log("SetRenderState: unknown state %u", state);
         return D3DERR_INVALIDCALL;
@@ -658,7 +663,7 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, std::uint32_t* valu
 }
 
 HRESULT DeviceBase::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) {
-    Note("SetTextureStageState", "%u, %s, %u", stage, NameOr(TextureStageStateName(type), type).c_str(), value);
+    HOST_NOTE("SetTextureStageState", "%u, %s, %u", stage, NameOr(TextureStageStateName(type), type).c_str(), value);
     if (stage >= kStages || type >= kTextureStageStateCount) {
         Log("SetTextureStageState: stage %u state %u out of range", stage, type);
         return D3DERR_INVALIDCALL;
@@ -674,7 +679,7 @@ HRESULT DeviceBase::GetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTA
 }
 
 HRESULT DeviceBase::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
-    Note("SetSamplerState", "%u, %s, %u", sampler, NameOr(SamplerStateName(type), type).c_str(), value);
+    HOST_NOTE("SetSamplerState", "%u, %s, %u", sampler, NameOr(SamplerStateName(type), type).c_str(), value);
     if (sampler >= kStages || type >= kSamplerStateCount) {
         Log("SetSamplerState: sampler %u state %u out of range", sampler, type);
         return D3DERR_INVALIDCALL;
@@ -690,7 +695,7 @@ HRESULT DeviceBase::GetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE t
 }
 
 HRESULT DeviceBase::SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* texture) {
-    Note("SetTexture", "%u, %s", stage, PointerText(texture).c_str());
+    HOST_NOTE("SetTexture", "%u, %s", stage, PointerText(texture).c_str());
     if (stage >= kStages || (texture != nullptr && StoreOf(texture) == nullptr)) {
         Log("SetTexture: stage %u out of range or not a texture of this layer", stage);
         return D3DERR_INVALIDCALL;
@@ -710,9 +715,9 @@ HRESULT DeviceBase::GetTexture(std::uint32_t stage, IDirect3DBaseTexture9** text
 
 HRESULT DeviceBase::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
     if (light == nullptr) return D3DERR_INVALIDCALL;
-    Note("SetLight", "%u, type %u, diffuse (%g %g %g %g), direction (%g %g %g)", index, light->Type, light->Diffuse.r,
-         light->Diffuse.g, light->Diffuse.b, light->Diffuse.a, light->Direction.x, light->Direction.y,
-         light->Direction.z);
+    HOST_NOTE("SetLight", "%u, type %u, diffuse (%g %g %g %g), direction (%g %g %g)", index, light->Type,
+              light->Diffuse.r, light->Diffuse.g, light->Diffuse.b, light->Diffuse.a, light->Direction.x,
+              light->Direction.y, light->Direction.z);
     if (light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) {
         Log("SetLight: unknown light type %u", light->Type);
         return D3DERR_INVALIDCALL;
@@ -729,7 +734,7 @@ HRESULT DeviceBase::GetLight(std::uint32_t index, D3DLIGHT9* light) {
 }
 
 HRESULT DeviceBase::LightEnable(std::uint32_t index, bool enable) {
-    Note("LightEnable", "%u, %d", index, enable ? 1 : 0);
+    HOST_NOTE("LightEnable", "%u, %d", index, enable ? 1 : 0);
     auto it = lights_.find(index);
     if (it == lights_.end()) {
         // An index never set gets the default light: white, directional along +z.
@@ -760,8 +765,8 @@ HRESULT DeviceBase::GetLightEnable(std::uint32_t index, bool* enable) {
 
 HRESULT DeviceBase::SetMaterial(const D3DMATERIAL9* material) {
     if (material == nullptr) return D3DERR_INVALIDCALL;
-    Note("SetMaterial", "diffuse (%g %g %g %g), power %g", material->Diffuse.r, material->Diffuse.g,
-         material->Diffuse.b, material->Diffuse.a, material->Power);
+    HOST_NOTE("SetMaterial", "diffuse (%g %g %g %g), power %g", material->Diffuse.r, material->Diffuse.g,
+              material->Diffuse.b, material->Diffuse.a, material->Power);
     material_ = *material;
     return D3D_OK;
 }
@@ -773,7 +778,7 @@ HRESULT DeviceBase::GetMaterial(D3DMATERIAL9* material) {
 }
 
 HRESULT DeviceBase::SetFVF(std::uint32_t fvf) {
-    Note("SetFVF", "0x%x", fvf);
+    HOST_NOTE("SetFVF", "0x%x", fvf);
     if (fvf != 0 && FvfStride(fvf) == 0) {
         Log("SetFVF: unsupported vertex format 0x%x", fvf);
         return D3DERR_INVALIDCALL;
@@ -792,7 +797,7 @@ HRESULT DeviceBase::GetFVF(std::uint32_t* fvf) {
 
 HRESULT DeviceBase::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                             IDirect3DVertexDeclaration9** declaration) {
-    Note("CreateVertexDeclaration", "%s", "");
+    HOST_NOTE("CreateVertexDeclaration", "%s", "");
     if (elements == nullptr || declaration == nullptr) return D3DERR_INVALIDCALL;
     *declaration = nullptr;
     std::vector<D3DVERTEXELEMENT9> list;
@@ -812,7 +817,7 @@ HRESULT DeviceBase::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 }
 
 HRESULT DeviceBase::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
-    Note("SetVertexDeclaration", "%s", PointerText(declaration).c_str());
+    HOST_NOTE("SetVertexDeclaration", "%s", PointerText(declaration).c_str());
     auto* decl = dynamic_cast<VertexDeclaration*>(declaration);
     if (declaration != nullptr && decl == nullptr) return D3DERR_INVALIDCALL;
     if (decl != nullptr) decl->AddRef();
@@ -822,7 +827,7 @@ HRESULT DeviceBase::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaratio
 }
 
 HRESULT DeviceBase::CreateVertexShader(const std::uint32_t* tokens, IDirect3DVertexShader9** shader) {
-    Note("CreateVertexShader", "%s", "");
+    HOST_NOTE("CreateVertexShader", "%s", "");
     if (shader == nullptr) return D3DERR_INVALIDCALL;
     *shader = nullptr;
     ShaderProgram program;
@@ -835,7 +840,7 @@ HRESULT DeviceBase::CreateVertexShader(const std::uint32_t* tokens, IDirect3DVer
 }
 
 HRESULT DeviceBase::SetVertexShader(IDirect3DVertexShader9* shader) {
-    Note("SetVertexShader", "%s", PointerText(shader).c_str());
+    HOST_NOTE("SetVertexShader", "%s", PointerText(shader).c_str());
     auto* vs = dynamic_cast<VertexShader*>(shader);
     if (shader != nullptr && vs == nullptr) return D3DERR_INVALIDCALL;
     if (vs != nullptr) vs->AddRef();
@@ -845,7 +850,7 @@ HRESULT DeviceBase::SetVertexShader(IDirect3DVertexShader9* shader) {
 }
 
 HRESULT DeviceBase::CreatePixelShader(const std::uint32_t* tokens, IDirect3DPixelShader9** shader) {
-    Note("CreatePixelShader", "%s", "");
+    HOST_NOTE("CreatePixelShader", "%s", "");
     if (shader == nullptr) return D3DERR_INVALIDCALL;
     *shader = nullptr;
     ShaderProgram program;
@@ -858,7 +863,7 @@ HRESULT DeviceBase::CreatePixelShader(const std::uint32_t* tokens, IDirect3DPixe
 }
 
 HRESULT DeviceBase::SetPixelShader(IDirect3DPixelShader9* shader) {
-    Note("SetPixelShader", "%s", PointerText(shader).c_str());
+    HOST_NOTE("SetPixelShader", "%s", PointerText(shader).c_str());
     auto* ps = dynamic_cast<PixelShader*>(shader);
     if (shader != nullptr && ps == nullptr) return D3DERR_INVALIDCALL;
     if (ps != nullptr) ps->AddRef();
@@ -868,14 +873,14 @@ HRESULT DeviceBase::SetPixelShader(IDirect3DPixelShader9* shader) {
 }
 
 HRESULT DeviceBase::SetVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count) {
-    Note("SetVertexShaderConstantF", "%u, %u", start, count);
+    HOST_NOTE("SetVertexShaderConstantF", "%u, %u", start, count);
     if (data == nullptr || start >= kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
     std::memcpy(vertexConstants_[start].data(), data, count * 4 * sizeof(float));
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetPixelShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count) {
-    Note("SetPixelShaderConstantF", "%u, %u", start, count);
+    HOST_NOTE("SetPixelShaderConstantF", "%u, %u", start, count);
     if (data == nullptr || start >= kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;
     std::memcpy(pixelConstants_[start].data(), data, count * 4 * sizeof(float));
     return D3D_OK;
@@ -909,7 +914,7 @@ HRESULT DeviceBase::Draw(const char* call, const DrawRequest& draw) {
 
 HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
                                     std::uint32_t stride) {
-    Note("DrawPrimitiveUP", "%s, %u, %u", NameOr(PrimitiveTypeName(type), type).c_str(), primitiveCount, stride);
+    HOST_NOTE("DrawPrimitiveUP", "%s, %u, %u", NameOr(PrimitiveTypeName(type), type).c_str(), primitiveCount, stride);
     const std::uint32_t count = VerticesForPrimitives(type, primitiveCount);
     if (vertices == nullptr || primitiveCount == 0 || primitiveCount > adapter_->Caps().MaxPrimitiveCount) {
         Log("DrawPrimitiveUP: %u primitives of type %u refused", primitiveCount, type);
@@ -923,13 +928,14 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primiti
 HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t minVertexIndex,
                                            std::uint32_t vertexCount, std::uint32_t primitiveCount, const void* indices,
                                            D3DFORMAT indexFormat, const void* vertices, std::uint32_t stride) {
-    Note("DrawIndexedPrimitiveUP", "%s, %u, %u, %u, %s, %u", NameOr(PrimitiveTypeName(type), type).c_str(),
-         minVertexIndex, vertexCount, primitiveCount, NameOr(FormatName(indexFormat), indexFormat).c_str(), stride);
+    HOST_NOTE("DrawIndexedPrimitiveUP", "%s, %u, %u, %u, %s, %u", NameOr(PrimitiveTypeName(type), type).c_str(),
+              minVertexIndex, vertexCount, primitiveCount, NameOr(FormatName(indexFormat), indexFormat).c_str(),
+              stride);
     const std::uint32_t count = VerticesForPrimitives(type, primitiveCount);
     if (vertices == nullptr || indices == nullptr || indexFormat != D3DFMT_INDEX16 || primitiveCount == 0 ||
         vertexCount == 0 || primitiveCount > adapter_->Caps().MaxPrimitiveCount) {
         Log("DrawIndexedPrimitiveUP: %u primitives of type %u (index format %u) refused", primitiveCount, type,
-                  indexFormat);
+            indexFormat);
         return D3DERR_INVALIDCALL;
     }
     // An index outside the vertex range would read past the caller's vertices.
@@ -937,7 +943,7 @@ HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t 
     for (std::uint32_t i = 0; i < count; ++i) {
         if (index[i] < minVertexIndex || index[i] - minVertexIndex >= vertexCount) {
             Log("DrawIndexedPrimitiveUP: index %u outside vertices %u..%u", index[i], minVertexIndex,
-                      minVertexIndex + vertexCount - 1);
+                minVertexIndex + vertexCount - 1);
             return D3DERR_INVALIDCALL;
         }
     }
@@ -950,7 +956,7 @@ HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t 
 }
 
 HRESULT DeviceBase::SetCursorProperties(std::uint32_t hotX, std::uint32_t hotY, IDirect3DSurface9* image) {
-    Note("SetCursorProperties", "%u, %u, %s", hotX, hotY, PointerText(image).c_str());
+    HOST_NOTE("SetCursorProperties", "%u, %u, %s", hotX, hotY, PointerText(image).c_str());
     if (image == nullptr) return D3DERR_INVALIDCALL;
     D3DSURFACE_DESC desc;
     image->GetDesc(&desc);
@@ -974,7 +980,7 @@ HRESULT DeviceBase::SetCursorProperties(std::uint32_t hotX, std::uint32_t hotY, 
 }
 
 void DeviceBase::SetCursorPosition(int x, int y, std::uint32_t flags) {
-    Note("SetCursorPosition", "%d, %d, %u", x, y, flags);
+    HOST_NOTE("SetCursorPosition", "%d, %d, %u", x, y, flags);
     cursorX_ = x;
     cursorY_ = y;
     OnCursorPosition(x, y);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/log.h"
 #include "host/d3d9/glprograms.h"
 #include "host/d3d9/names.h"
+#include "host/log.h"
 
 namespace host {
 namespace {
@@ -388,33 +388,46 @@ bool GlDevice::EnsureRenderbuffer(Surface* surface) {
     return true;
 }
 
-bool GlDevice::EnsureTexture(TextureStore* store) {
+bool GlDevice::AllocateTexture(TextureStore* store, int unit) {
     GlFormat format;
     if (!GlFormatOf(store->Format(), &format)) return false;
+    if (store->glAllocated) return true;
     const bool cube = store->Type() == D3DRTYPE_CUBETEXTURE;
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    const bool autoMips = (store->Usage() & D3DUSAGE_AUTOGENMIPMAP) != 0;
     if (store->glName == 0) gl_.GenTextures(1, &store->glName);
-    cache_->BindTexture(0, target, store->glName);
-    if (!store->glAllocated) {
-        std::uint32_t glLevels = store->LevelCount();
-        if (autoMips) {
-            glLevels = 1;
-            for (std::uint32_t side = std::max(store->Width(), store->Height()); side > 1; side >>= 1) ++glLevels;
-        }
-        for (std::uint32_t face = 0; face < store->Faces(); ++face) {
-            const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
-            for (std::uint32_t level = 0; level < glLevels; ++level) {
-                gl_.TexImage2D(faceTarget, level, format.internal, std::max(1u, store->Width() >> level),
-                               std::max(1u, store->Height() >> level), 0, format.format != 0 ? format.format : GL_BGRA,
-                               format.type != 0 ? format.type : GL_UNSIGNED_BYTE, nullptr);
-            }
-        }
-        gl_.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
-        store->glAllocated = true;
-        store->glLevels = glLevels;
-        store->MarkAllDirty();
+    cache_->BindTexture(unit, target, store->glName);
+    cache_->ActiveTexture(unit);
+    std::uint32_t glLevels = store->LevelCount();
+    if ((store->Usage() & D3DUSAGE_AUTOGENMIPMAP) != 0) {
+        glLevels = 1;
+        for (std::uint32_t side = std::max(store->Width(), store->Height()); side > 1; side >>= 1) ++glLevels;
     }
+    for (std::uint32_t face = 0; face < store->Faces(); ++face) {
+        const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+        for (std::uint32_t level = 0; level < glLevels; ++level) {
+            gl_.TexImage2D(faceTarget, level, format.internal, std::max(1u, store->Width() >> level),
+                           std::max(1u, store->Height() >> level), 0, format.format != 0 ? format.format : GL_BGRA,
+                           format.type != 0 ? format.type : GL_UNSIGNED_BYTE, nullptr);
+        }
+    }
+    gl_.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
+    store->glAllocated = true;
+    store->glLevels = glLevels;
+    store->MarkAllDirty();
+    HOST_GL_CHECK(gl_);
+    return true;
+}
+
+bool GlDevice::PrepareTexture(TextureStore* store, int unit) {
+    if (!AllocateTexture(store, unit)) return false;
+    GlFormat format;
+    GlFormatOf(store->Format(), &format);
+    const bool cube = store->Type() == D3DRTYPE_CUBETEXTURE;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    cache_->BindTexture(unit, target, store->glName);
+    // The cache skips a binding it already holds without touching the active unit, and the calls below act on
+    // the active unit's texture.
+    cache_->ActiveTexture(unit);
     const std::uint32_t bytesPerPixel = FormatBytesPerPixel(store->Format());
     bool uploaded = false;
     store->UploadChanged([&](std::uint32_t face, std::uint32_t level, const PixelLevel& pixels) {
@@ -425,7 +438,7 @@ bool GlDevice::EnsureTexture(TextureStore* store) {
         uploaded = true;
     });
     gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (autoMips && (uploaded || store->glMipsStale)) {
+    if ((store->Usage() & D3DUSAGE_AUTOGENMIPMAP) != 0 && (uploaded || store->glMipsStale)) {
         gl_.GenerateMipmap(target);
         store->glMipsStale = false;
     }
@@ -437,7 +450,7 @@ GlDevice::Attachment GlDevice::ColorAttachmentOf(Surface* surface) {
     Attachment a;
     if (surface->GetKind() == Surface::Kind::kTextureLevel) {
         TextureStore* store = surface->Store();
-        EnsureTexture(store);
+        AllocateTexture(store, 0);
         a.texture = store->glName;
         a.level = surface->Level();
         a.face = surface->Face();
@@ -539,6 +552,9 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
         if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
         cache_->Scissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
         gl_.Clear(bits);
+    }
+    if ((bits & GL_COLOR_BUFFER_BIT) != 0 && renderTarget_->GetKind() == Surface::Kind::kTextureLevel) {
+        renderTarget_->Store()->glMipsStale = true;
     }
     HOST_GL_CHECK(gl_);
     return D3D_OK;
@@ -657,8 +673,7 @@ bool GlDevice::BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarg
     const GLenum target = store == nullptr                        ? 0
                           : store->Type() == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP
                                                                   : GL_TEXTURE_2D;
-    if (target != wantedTarget || !EnsureTexture(store)) return false;
-    cache_->BindTexture(unit, target, store->glName);
+    if (target != wantedTarget || !PrepareTexture(store, unit)) return false;
     ApplySampler(stage, store->glLevels > 1);
     if (unit != static_cast<int>(stage)) cache_->BindSampler(unit, samplers_[stage]);
     return true;

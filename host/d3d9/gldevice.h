@@ -48,7 +48,12 @@ private:
 
     void DeleteRetired();
     bool EnsureRenderbuffer(Surface* surface);
-    bool EnsureTexture(TextureStore* store);
+    // Gives the texture its GL name and storage for every level it will hold (bound on the unit while doing so);
+    // later calls do nothing. False when the format has no GL form.
+    bool AllocateTexture(TextureStore* store, int unit);
+    // Readies the texture for sampling on the unit: allocated, bound there, changed levels uploaded and automatic
+    // mipmaps remade when its contents changed.
+    bool PrepareTexture(TextureStore* store, int unit);
     Attachment ColorAttachmentOf(Surface* surface);
     bool BindRenderTarget();
     void ApplyOutputStates(bool pretransformed);

@@ -2,37 +2,16 @@
 
 #include <SDL2/SDL.h>
 
-#include "host/log.h"
 #include "host/d3d9/direct3d.h"
+#include "host/log.h"
+#include "host/win/sdlvideo.h"
 
 namespace host::video {
-
-namespace {
-
-// SDL video and the GL library start once and stay for the life of the process: drivers unloaded and loaded again
-// for every window cost time and leave their allocations without a module to name.
-bool StartVideoOnce() {
-    static const bool started = [] {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            Log("Video: SDL video could not start: %s", SDL_GetError());
-            return false;
-        }
-        if (SDL_GL_LoadLibrary(nullptr) != 0) {
-            Log("Video: the GL library could not be loaded (driver %s): %s", SDL_GetCurrentVideoDriver(),
-                      SDL_GetError());
-            return false;
-        }
-        return true;
-    }();
-    return started;
-}
-
-}  // namespace
 
 GlWindow::GlWindow() : SdlGlSurface("Video") {}
 
 std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, int width, int height, bool windowed, bool hidden) {
-    if (!StartVideoOnce()) return nullptr;
+    if (!EnsureVideo(true)) return nullptr;
     SetContextAttributes();
     std::unique_ptr<GlWindow> result(new GlWindow());
     Uint32 flags = SDL_WINDOW_OPENGL;

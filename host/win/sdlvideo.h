@@ -4,7 +4,8 @@
 // so other users may start and stop it around ours). The first thread to start it reads SDL's events.
 namespace host {
 
-// False, with the reason logged once, when SDL video cannot start.
-bool EnsureVideo();
+// False, with the reason logged once, when SDL video cannot start or, with `needGl`, when the GL library cannot be
+// loaded. The GL library is loaded once for the process either way; callers that need no GL still get video without it.
+bool EnsureVideo(bool needGl = false);
 
 }  // namespace host

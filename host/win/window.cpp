@@ -72,6 +72,7 @@ public:
     InputTranslator translator{*this};
     std::thread::id videoThread;
     bool videoStarted = false;
+    bool glTried = false, glLoaded = false;  // the one GL library load for the process
     MessageClock clock = DefaultClock;
 
     WindowRecord* Find(HWND window) {
@@ -302,24 +303,32 @@ Frame FrameOf(DWORD style) {
 
 }  // namespace
 
-bool EnsureVideo() {
+bool EnsureVideo(bool needGl) {
     Registry& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
-    if (state.videoStarted) return true;
-    static bool reported = false;
-    // Closing the last window must come to the program as WM_CLOSE only, never as a quit request.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (!reported) Log("Windowing: SDL video could not start: %s", SDL_GetError());
-        reported = true;
-        return false;
+    if (!state.videoStarted) {
+        static bool reported = false;
+        // Closing the last window must come to the program as WM_CLOSE only, never as a quit request.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (!reported) Log("Windowing: SDL video could not start: %s", SDL_GetError());
+            reported = true;
+            return false;
+        }
+        state.videoStarted = true;
+        state.videoThread = std::this_thread::get_id();
     }
     // Windows are made for GL, and SDL would unload the GL library with the last of them; drivers unloaded and loaded
     // again per window cost time and leave their allocations without a module to name. One load for the process.
-    if (SDL_GL_LoadLibrary(nullptr) != 0) Log("Windowing: the GL library could not be loaded: %s", SDL_GetError());
-    state.videoStarted = true;
-    state.videoThread = std::this_thread::get_id();
-    return true;
+    if (!state.glTried) {
+        state.glTried = true;
+        state.glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+        if (!state.glLoaded) {
+            Log("Windowing: the GL library could not be loaded (driver %s): %s", SDL_GetCurrentVideoDriver(),
+                SDL_GetError());
+        }
+    }
+    return state.glLoaded || !needGl;
 }
 
 ATOM RegisterClassEx(const WNDCLASSEX* windowClass) {

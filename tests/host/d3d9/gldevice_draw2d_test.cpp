@@ -364,5 +364,96 @@ TEST_F(Draw2dTest, RenderTargetWithItsOwnDepthSurfaceTestsDepth) {
     target->Release();
 }
 
+void FillTexture(IDirect3DTexture9* texture, std::uint32_t color) {
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (std::uint32_t y = 0; y < desc.Height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (std::uint32_t x = 0; x < desc.Width; ++x) row[x] = color;
+    }
+    texture->UnlockRect(0);
+}
+
+// Each stage samples its own texture, and a texture changed after a two-stage draw is uploaded to itself.
+TEST_F(Draw2dTest, TwoStagesSampleTheirOwnTextures) {
+    IDirect3DTexture9* first = MakeTexture(4, 4, [](int, int) { return 0xFFFF0000u; });
+    IDirect3DTexture9* second = MakeTexture(4, 4, [](int, int) { return 0xFF00FF00u; });
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    struct Step {
+        const char* name;
+        std::uint32_t firstColor;  // refilled before the draw when not 0
+        std::uint32_t expected;
+    };
+    const Step steps[] = {
+        {"red + green", 0, 0xFFFFFF00u},
+        {"stage 0 refilled blue", 0xFF0000FFu, 0xFF00FFFFu},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.firstColor != 0) FillTexture(first, step.firstColor);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetTexture(0, first);
+        device_->SetTexture(1, second);
+        DrawQuad(8, 8, 24, 24);
+        device_->EndScene();
+        EXPECT_EQ(Pixel(ReadTarget(), 12, 12), step.expected);
+    }
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device_->SetTexture(0, nullptr);
+    device_->SetTexture(1, nullptr);
+    first->Release();
+    second->Release();
+}
+
+// Mipmaps of an automatically mipmapped render target follow what was last drawn or cleared into it.
+TEST_F(Draw2dTest, AutoMipmappedRenderTargetSamplesItsLatestContentsMinified) {
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device_->CreateTexture(32, 32, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    device_->SetRenderState(D3DRS_ZENABLE, 0);
+    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    struct Step {
+        const char* name;
+        bool draw;  // fill by drawing a quad, else by clearing
+        std::uint32_t color;
+    };
+    const Step steps[] = {{"drawn red", true, 0xFFFF0000u},
+                          {"drawn green", true, 0xFF00FF00u},
+                          {"cleared blue", false, 0xFF0000FFu},
+                          {"drawn red again", true, 0xFFFF0000u}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        device_->SetRenderTarget(0, surface);
+        device_->BeginScene();
+        if (step.draw) {
+            DrawQuad(0, 0, 32, 32, step.color);
+        } else {
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET, step.color, 1.0f, 0);
+        }
+        device_->EndScene();
+        UseBackBuffer();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetTexture(0, target);
+        DrawQuad(8, 8, 12, 12);  // 32 texels over 4 pixels: the 4x4 level
+        device_->SetTexture(0, nullptr);
+        device_->EndScene();
+        EXPECT_EQ(Pixel(ReadTarget(), 9, 9), step.color);
+    }
+    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    surface->Release();
+    target->Release();
+}
+
 }  // namespace
 }  // namespace host::testing
