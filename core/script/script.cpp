@@ -225,7 +225,6 @@ TScript::TScript(lua_State* state) : mState(state) {
         mState = luaL_newstate();
         lua_pushlightuserdata(mState, this);
         lua_setglobal(mState, "_SCRIPT");
-        if (IsNoJitSet()) DisableLuaJit(mState);
     }
     RegisterLuaScript(mState, this);
     SetUpState();
