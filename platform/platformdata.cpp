@@ -10,8 +10,8 @@
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
-#include "core/render/textureatlas.h"
 #include "core/render/texture.h"
+#include "core/render/textureatlas.h"
 #include "core/script/script.h"
 #include "host/process/clock.h"
 #include "host/process/files.h"
@@ -30,13 +30,12 @@ TString TPlatformData::GetInstanceName() {
     return name;
 }
 
-std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, const char* commandLine, int showCommand,
-                                                     bool allowMultipleInstances, TCreateResult* result) {
+std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, int showCommand, bool allowMultipleInstances,
+                                                     TCreateResult* result) {
     *result = TCreateResult::kCreated;
     std::unique_ptr<TPlatformData> data(new TPlatformData());
     data->instance = instance;
     data->showCommand = showCommand;
-    SetCommandLineText(commandLine);
     data->screenWidth = host::GetSystemMetrics(host::SM_CXSCREEN);
     data->screenHeight = host::GetSystemMetrics(host::SM_CYSCREEN);
 

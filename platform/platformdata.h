@@ -36,8 +36,8 @@ public:
 
     // Builds the platform data. With another instance holding the instance lock (and several instances not
     // allowed) nothing is built: the result says so and the caller ends the program.
-    static std::unique_ptr<TPlatformData> Create(void* instance, const char* commandLine, int showCommand,
-                                                 bool allowMultipleInstances, TCreateResult* result);
+    static std::unique_ptr<TPlatformData> Create(void* instance, int showCommand, bool allowMultipleInstances,
+                                                 TCreateResult* result);
     ~TPlatformData() override;
     TPlatformData(const TPlatformData&) = delete;
     TPlatformData& operator=(const TPlatformData&) = delete;
@@ -159,7 +159,7 @@ private:
 // take it.
 bool DispatchEngineEvent(TEventCallback callback, TEngineEvent* event);
 
-// The command line kept for switch tests (set by the platform data).
+// The command line kept for switch tests: the caller's line while EngineMain runs, "" otherwise.
 const char* GetCommandLineText();
 void SetCommandLineText(const char* commandLine);
 

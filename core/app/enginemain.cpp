@@ -32,10 +32,10 @@ void LoadTestHarness(char** commandLine) {
     if (auto hook = reinterpret_cast<THarnessHook>(host::GetModuleExport(module, "TestHook"))) hook(commandLine);
 }
 
-std::unique_ptr<TPlatformData> CreatePlatformData(void* instance, void*, const char* commandLine, int showCommand,
+std::unique_ptr<TPlatformData> CreatePlatformData(void* instance, void*, const char* /*commandLine*/, int showCommand,
                                                   bool allowMultipleInstances, TPlatformData::TCreateResult* result) {
     srand((host::GetTimeMs() * 8627u) % 104729u);
-    return TPlatformData::Create(instance, commandLine, showCommand, allowMultipleInstances, result);
+    return TPlatformData::Create(instance, showCommand, allowMultipleInstances, result);
 }
 
 int CreateUserDataFolder(bool isCommon, const TString& gameName, TString* folder) {
@@ -100,6 +100,15 @@ int Shutdown(TPlatform* platform, TShutdownCallback shutdown) {
     return 0;
 }
 
+// Keeps the caller's command line for switch tests while EngineMain runs and forgets it on every way out.
+class TCommandLineScope {
+public:
+    explicit TCommandLineScope(const char* commandLine) { SetCommandLineText(commandLine); }
+    ~TCommandLineScope() { SetCommandLineText(nullptr); }
+    TCommandLineScope(const TCommandLineScope&) = delete;
+    TCommandLineScope& operator=(const TCommandLineScope&) = delete;
+};
+
 }  // namespace
 
 int EngineMain(void* instance, void* previousInstance, char* commandLine, int showCommand, TInitCallback init,
@@ -107,6 +116,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
                bool allowMultipleInstances) {
     if (!commandLine) commandLine = const_cast<char*>("");
     LoadTestHarness(&commandLine);
+    const TCommandLineScope keptLine(commandLine);
     const TCommandLine line(commandLine);
     const bool hasWnd = line.Has("-wnd=");
     if (hasWnd || line.Has("--multiple")) allowMultipleInstances = true;
@@ -184,8 +194,6 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     }
     if (data->failureExitCode) exitCode = data->failureExitCode;
     Shutdown(platform, shutdown);
-    // The line belongs to the caller and may not outlive this call.
-    SetCommandLineText(nullptr);
     return exitCode;
 }
 

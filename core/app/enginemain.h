@@ -16,7 +16,8 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
 // export gets the address of the command-line pointer and may replace the line. Silent when there is none.
 void LoadTestHarness(char** commandLine);
 
-// Seeds the C-style generator from the time, then builds the platform data (see TPlatformData::Create).
+// Seeds the C-style generator from the time, then builds the platform data (see TPlatformData::Create). The
+// command line is not kept here: EngineMain keeps it while it runs.
 std::unique_ptr<TPlatformData> CreatePlatformData(void* instance, void* previousInstance, const char* commandLine,
                                                   int showCommand, bool allowMultipleInstances,
                                                   TPlatformData::TCreateResult* result);

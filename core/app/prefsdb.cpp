@@ -418,8 +418,11 @@ int TPrefsDB::GetInt(const TString& key, int defaultValue, int userIndex) {
 void TPrefsDB::SetString(const TString& key, const TString& value, int userIndex, bool commit) {
     const int current = userIndex == kGlobal ? -1 : GetCurrentUser();
     if (userIndex == kGlobal || (userIndex == kCurrentUser && current < 0)) {
-        mCurrentUser = -2;
-        mUserCache.clear();
+        // Only the current-user key changes whose values are cached (compared as the database compares keys).
+        if (std::strcmp(key.CStr(), mCurrentUserKey.CStr()) == 0) {
+            mCurrentUser = -2;
+            mUserCache.clear();
+        }
         WriteValue(true, mInstall, key, value);
     } else if (userIndex == kCurrentUser || userIndex == current) {
         if (WriteValue(false, UserId(current, true), key, value)) {

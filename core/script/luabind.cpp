@@ -35,7 +35,8 @@ lua_State* TLuaBindings::PrepareState(TScript& script) {
 void TLuaBindings::Install(TScript& /*script*/, const char* name, lua_CFunction thunk, bool* live) {
     lua_State* L = mScript->GetOwnLuaState();
     lua_pushcclosure(L, thunk, 1);
-    // The closures stay referenced from the registry so that their records outlive any global.
+    // Every closure stays referenced from the registry until Unbind, in the order of mNames, so that its record
+    // (and with it the live flag kept here) outlives any global, also one that a later Bind of the name replaced.
     lua_pushlightuserdata(L, this);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1)) {
@@ -45,9 +46,8 @@ void TLuaBindings::Install(TScript& /*script*/, const char* name, lua_CFunction 
         lua_pushvalue(L, -2);
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
-    lua_pushstring(L, name);
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, static_cast<int>(mLiveFlags.size()) + 1);
     lua_pop(L, 1);
     lua_pushstring(L, name);
     lua_insert(L, -2);
@@ -66,12 +66,12 @@ void TLuaBindings::Unbind() {
         lua_rawget(L, LUA_REGISTRYINDEX);
         const int closures = lua_gettop(L);
         if (lua_istable(L, closures)) {
-            for (const TString& name : mNames) {
+            for (std::size_t i = 0; i < mNames.size(); ++i) {
+                const TString& name = mNames[i];
                 LuaPushString(L, name);
                 lua_rawget(L, LUA_GLOBALSINDEX);
-                LuaPushString(L, name);
-                lua_rawget(L, closures);
-                // A global that a script has since replaced is the script's own: leave it.
+                lua_rawgeti(L, closures, static_cast<int>(i) + 1);
+                // A global that a script (or a later Bind of the name) has since replaced is not this closure's.
                 if (lua_rawequal(L, -1, -2)) {
                     LuaPushString(L, name);
                     lua_pushnil(L);

@@ -175,7 +175,8 @@ int RawFunctionThunk(lua_State* L);
 // The globals one object binds into one script. Each is a closure of the signature's thunk whose one upvalue
 // records the object and the function. Destroying the bindings (or Unbind) removes the globals that still hold
 // these closures and disarms every closure, so a copy kept by a script raises a Lua error instead of calling a
-// deleted object. When the script dies first it tells its bindings, which then leave its state alone.
+// deleted object. Binding a name again replaces its global; a copy of the earlier closure keeps working until
+// Unbind. When the script dies first it tells its bindings, which then leave its state alone.
 class TLuaBindings {
 public:
     TLuaBindings() = default;

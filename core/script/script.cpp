@@ -225,7 +225,6 @@ TScript::TScript(lua_State* state) : mState(state) {
         mState = luaL_newstate();
         lua_pushlightuserdata(mState, this);
         lua_setglobal(mState, "_SCRIPT");
-        if (IsNoJitSet()) DisableLuaJit(mState);
     }
     RegisterLuaScript(mState, this);
     SetUpState();
@@ -399,14 +398,11 @@ int TScript::ResumeOwnState(int argCount) {
 }
 
 bool TScript::Step() {
-    const int status = Resume(0);
-    if (status != LUA_YIELD) {
+    // Parks the task once the coroutine has ended, failed or could not be resumed.
+    if (Resume(0) != LUA_YIELD || !IsYielded()) {
         Stop();
         DeleteChild();
     }
-    if (IsYielded()) return true;
-    Stop();
-    DeleteChild();
     return true;
 }
 

@@ -137,6 +137,34 @@ TEST_F(PrefsDBTest, GlobalAndUserValues) {
     EXPECT_EQ(600, db.GetInt("soundlevel", 750, TPrefsDB::kGlobal));
 }
 
+// Only a write of the current-user key itself drops what is cached for the current user.
+TEST_F(PrefsDBTest, GlobalWritesKeepTheCurrentUserCache) {
+    TPrefsDB db(true, Path());
+    db.SetString("name", "Ada", 0, true);
+    db.SetString("name", "Bo", 1, true);
+    db.SetCurrentUser(0);
+    db.Commit();
+    EXPECT_EQ(TString("Ada"), db.GetString("name", "", TPrefsDB::kCurrentUser));  // now cached
+    {
+        // Damaged behind the cache: a read that goes back to the file no longer finds it.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(mPath.c_str(), &raw));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw,
+                                          "UPDATE uservalues SET value=zeroblob(16) WHERE key='name' AND "
+                                          "user=(SELECT id FROM users WHERE position=0)",
+                                          nullptr, nullptr, nullptr));
+        sqlite3_close(raw);
+    }
+    db.SetString("volume", "5", TPrefsDB::kGlobal, true);
+    EXPECT_EQ(TString("Ada"), db.GetString("name", "none", TPrefsDB::kCurrentUser));
+
+    db.SetString("curuser", "1", TPrefsDB::kGlobal, true);
+    EXPECT_EQ(1, db.GetCurrentUser());
+    EXPECT_EQ(TString("Bo"), db.GetString("name", "none", TPrefsDB::kCurrentUser));
+    db.SetInt("curuser", 0, TPrefsDB::kGlobal, true);
+    EXPECT_EQ(TString("none"), db.GetString("name", "none", TPrefsDB::kCurrentUser));
+}
+
 TEST_F(PrefsDBTest, WritingAUserBeyondTheCountAppendsEmptyUsers) {
     TPrefsDB db(true, Path());
     db.SetString("name", "Ada", 0, true);

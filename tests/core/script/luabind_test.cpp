@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -231,6 +232,41 @@ TEST(BindingLifetimeTest, BindingsMayOutliveTheirScript) {
     }
     bindings.Unbind();
     EXPECT_EQ(counter.n, 1);
+}
+
+// Lua memory from the C heap, so that the sanitizer sees a record that Lua has freed.
+void* HeapAlloc(void*, void* block, size_t, size_t size) {
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
+TEST_F(ScriptTest, BindingANameAgainKeepsEveryRecordUntilUnbind) {
+    struct Counter {
+        int n = 0;
+        void Add() { ++n; }
+    } first, second;
+    script_.reset();
+    lua_State* state = lua_newstate(HeapAlloc, nullptr);
+    ASSERT_NE(state, nullptr);
+    script_ = std::make_unique<TScript>(state);
+    TLuaBindings bindings;
+    bindings.Bind(*script_, "Add", &first, &Counter::Add);
+    Run("kept = Add");
+    // The middle closure is referenced by nothing but the bindings.
+    bindings.Bind(*script_, "Add", &second, &Counter::Add);
+    bindings.Bind(*script_, "Add", &second, &Counter::Add);
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    Run("Add(); kept()");
+    EXPECT_EQ(first.n, 1);
+    EXPECT_EQ(second.n, 1);
+
+    bindings.Unbind();
+    EXPECT_EQ(Eval("Add"), "nil");
+    EXPECT_FALSE(script_->DoLuaString("kept()"));
+    EXPECT_EQ(first.n, 1);
 }
 
 TEST_F(ScriptTest, RandomFunctionsReachLuaSigned) {

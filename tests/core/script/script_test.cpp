@@ -342,6 +342,19 @@ TEST_F(CoroutineTest, FunctionsRunWhileTheCoroutineWaits) {
     EXPECT_TRUE(script_->IsYielded());
 }
 
+TEST_F(CoroutineTest, StepFromInsideTheCoroutineComplainsOnce) {
+    struct Stepper {
+        TScript* script;
+        void Step() { script->Step(); }
+    } stepper{script_.get()};
+    TLuaBindings bindings;
+    bindings.Bind(*script_, "StepScript", &stepper, &Stepper::Step);
+    Run("return function() StepScript(); reached = true end");
+    EXPECT_EQ(Eval("reached"), "true");
+    EXPECT_EQ(CountInLog("the coroutine is already running"), 1);
+    EXPECT_EQ(CountInLog("the running coroutine cannot be deleted from inside itself"), 1);
+}
+
 class InjectingScript : public TScript {
 public:
     bool InjectFunction() override {

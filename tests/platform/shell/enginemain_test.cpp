@@ -137,6 +137,25 @@ TEST_F(EngineMainTest, BadHostWindowEndsWithMinusOne) {
     EXPECT_TRUE(run.calls.empty());
 }
 
+// The line belongs to the caller: no way out of EngineMain leaves the kept pointer on it.
+TEST_F(EngineMainTest, EveryWayOutForgetsTheCommandLine) {
+    char badWindow[] = "-wnd=0";
+    EXPECT_EQ(EngineMain(nullptr, nullptr, badWindow, 1, Init, Event, Draw, Update, Shutdown, true), -1);
+    EXPECT_STREQ(GetCommandLineText(), "");
+
+    InstanceLock first;
+    ASSERT_EQ(first.Acquire(TPlatformData::GetInstanceName().CStr()), InstanceLock::Status::kAcquired);
+    char single[] = "-single";
+    EXPECT_EQ(EngineMain(nullptr, nullptr, single, 1, Init, Event, Draw, Update, Shutdown, false), 1);
+    EXPECT_STREQ(GetCommandLineText(), "");
+    first.Release();
+
+    run.initResult = false;
+    char failing[] = "--multiple";
+    EXPECT_EQ(EngineMain(nullptr, nullptr, failing, 1, Init, Event, Draw, Update, Shutdown, false), 0);
+    EXPECT_STREQ(GetCommandLineText(), "");
+}
+
 TEST_F(EngineMainTest, RefusedCommandLineOptions) {
     run.onInit = [](ShellRun& r) {
         r.calls.push_back("nojit=" + std::string(GetSetting("nojit").CStr()));
