@@ -462,7 +462,10 @@ void TRenderer::DrawPasses(int primitive, const TVertexSet& vertices, const std:
         DebugOut("DrawVertices called with no current effect");
         return;
     }
-    if (d.effect->ConsumeChanged()) Flush();
+    // The last pass of a chain leaves its vertices batched under its own settings; the first pass is about to
+    // replace them, so those vertices go out first.
+    const bool changed = d.effect->ConsumeChanged();
+    if (changed || d.effect->GetParent()) Flush();
     for (std::shared_ptr<TEffect> e = d.effect; e;) {
         mImpl->SetTexture(d.BindTexture(e->GetTexture()));
         if (e->Apply(*mImpl, d)) {

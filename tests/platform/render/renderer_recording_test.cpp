@@ -357,6 +357,39 @@ TEST_F(RecordingRendererTest, EffectWithTwoParentsDrawsOnePassPerEffectInOrder) 
                                               bind(textureC), "dest source colour", "draw"}));
 }
 
+TEST_F(RecordingRendererTest, LastPassOfAChainIsNotBatchedWithTheNextDrawsFirstPass) {
+    // Both passes share one texture, so only the settings tell them apart.
+    auto parent = T2dEffect::Create();
+    auto child = T2dEffect::Create();
+    child->SetParent(parent);
+    child->SetTexture(texture_);
+    parent->SetTexture(texture_);
+    child->SetBlendMode(kBlendAdditiveAlpha);
+    parent->SetBlendMode(kBlendOpaque);
+
+    ASSERT_TRUE(renderer_->BeginDraw());
+    ASSERT_TRUE(renderer_->Begin3d());
+    renderer_->SetEffect(child);
+    device_->ClearCalls();
+    TVertexColored triangle[3] = {};
+    TVertexSet set;
+    set.InitKind1(triangle, 3);
+    for (int i = 0; i < 3; ++i) renderer_->DrawVertices(kPrimTriangleList, set);
+    renderer_->End3d();
+    renderer_->EndDraw(1);
+
+    std::vector<std::string> seen;
+    for (const auto& call : device_->Calls()) {
+        if (call.name == "DrawPrimitiveUP")
+            seen.push_back(call.text.find(", 1, ") != std::string::npos ? "draw" : call.text);
+        if (call.text == "SetRenderState(D3DRS_ALPHABLENDENABLE, 0)") seen.push_back("no blending");
+        if (call.text == "SetRenderState(D3DRS_ALPHABLENDENABLE, 1)") seen.push_back("blending");
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {"blending", "draw", "no blending", "draw"});
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(RecordingRendererTest, DrawWithNoCurrentEffectIsRefusedWithALogLine) {
     ASSERT_FALSE(renderer_->GetData()->GetEffect());
     ASSERT_TRUE(renderer_->BeginDraw());
