@@ -38,7 +38,7 @@ public:
 
     // Frame and render targets.
     bool BeginDraw();
-    // Ends the scene and serves a pending capture request of the facade.
+    // Ends the frame's scene and serves a pending capture request of the facade.
     void EndDraw(int flag);
     bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture);
     void EndRenderTarget();
@@ -133,6 +133,7 @@ private:
     host::IDirect3DDevice9* Device() const;
     host::HRESULT ApplyViewport(host::IDirect3DDevice9* device, const TRect& rect);
     void LetterboxOffset(int* x, int* y) const;
+    void EndScene(host::IDirect3DDevice9* device);
     void ServeCapture(host::IDirect3DDevice9* device);
     void RestoreDepthSurface(host::IDirect3DDevice9* device);
     bool ApplyShadeMode(int mode);

@@ -464,6 +464,20 @@ TEST_F(RecordingRendererTest, CaptureCopiesOnlyWhatBothTheTextureAndTheBackBuffe
     capture->Unlock();
 }
 
+TEST_F(RecordingRendererTest, RenderTargetBlockLeavesACaptureRequestForTheNextFrame) {
+    auto capture = std::make_shared<TestTexture>(device_, kWidth, kHeight, false);
+    renderer_->SetCaptureTexture(capture);
+    auto target = std::make_shared<TestTexture>(device_, 16, 16, true);
+    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
+    renderer_->EndRenderTarget();
+    EXPECT_TRUE(renderer_->GetCaptureTexture()) << "a target block is no frame of the screen";
+    device_->ClearCalls();
+    ASSERT_TRUE(renderer_->BeginDraw());
+    renderer_->EndDraw(1);
+    EXPECT_FALSE(renderer_->GetCaptureTexture());
+    EXPECT_EQ(Count("GetRenderTargetData"), 1u);
+}
+
 TEST_F(RecordingRendererTest, FillOfATextureTargetStaysInsideTheTexture) {
     const std::uint32_t kOld = 0xFF000000u, kNew = 0xFF00FF00u;
     const struct {
