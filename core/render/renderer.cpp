@@ -176,9 +176,13 @@ bool TRenderer::BeginRenderTarget(const std::shared_ptr<TTexture>& target) {
     mData->inTarget = true;
     mData->inTarget = mImpl->BeginRenderTarget(target);
     mData->inDraw = mData->inTarget;
-    if (!mData->inDraw) mData->lock.Unlock();
+    if (!mData->inTarget) {
+        // Refused: no depth buffer of the target to clear, and the screen's must stay as it is.
+        mData->lock.Unlock();
+        return false;
+    }
     ClearZBuffer(1.0f);
-    return mData->inTarget;
+    return true;
 }
 
 void TRenderer::EndRenderTarget() {

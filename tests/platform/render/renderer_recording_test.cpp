@@ -478,6 +478,20 @@ TEST_F(RecordingRendererTest, RenderTargetBlockLeavesACaptureRequestForTheNextFr
     EXPECT_EQ(Count("GetRenderTargetData"), 1u);
 }
 
+TEST_F(RecordingRendererTest, RefusedRenderTargetClearsNoDepthBuffer) {
+    auto plain = std::make_shared<TestTexture>(device_, 8, 8, false);
+    auto target = std::make_shared<TestTexture>(device_, 8, 8, true);
+    device_->ClearCalls();
+    EXPECT_FALSE(renderer_->BeginRenderTarget(plain));
+    device_->FailNext(host::DeviceFault::kBeginScene, host::D3DERR_INVALIDCALL);
+    EXPECT_FALSE(renderer_->BeginRenderTarget(target));
+    EXPECT_EQ(Count("Clear"), 0u);
+
+    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
+    EXPECT_EQ(Count("Clear"), 1u) << "an accepted block starts with a clear depth buffer";
+    renderer_->EndRenderTarget();
+}
+
 TEST_F(RecordingRendererTest, FillOfATextureTargetStaysInsideTheTexture) {
     const std::uint32_t kOld = 0xFF000000u, kNew = 0xFF00FF00u;
     const struct {
