@@ -148,6 +148,9 @@ private:
     bool AdapterDescriptionContains(const char* text, std::int32_t* state);
     void SetVertexFormat(int kind);
     void PrepareToonShading();
+    // Makes the toon pass's shaders and vertex declaration that do not exist yet; they live until the device is
+    // lost or destroyed.
+    void CreateToonObjects(host::IDirect3DDevice9* device);
     void BuildNormalizationCubeMap(host::IDirect3DDevice9* device);
     void PauseLoader();
     void ResumeLoader();
@@ -166,6 +169,9 @@ private:
     int mLastDeviceEvent = 0;
     host::IDirect3DSurface9* mSavedRenderTarget = nullptr;
     host::IDirect3DCubeTexture9* mNormalizationCubeMap = nullptr;
+    host::IDirect3DPixelShader9* mToonPixelShader = nullptr;
+    host::IDirect3DVertexShader9* mToonVertexShader = nullptr;
+    host::IDirect3DVertexDeclaration9* mToonDeclaration = nullptr;
     host::IDirect3DQuery9* mResourceQuery = nullptr;
     host::IDirect3DSurface9* mSavedDepthSurface = nullptr;
     bool mDepthSurfaceReplaced = false;  // the target block set its own depth surface, maybe over none

@@ -182,6 +182,33 @@ TEST_F(RecordingRendererTest, OrdinaryDrawAfterAToonDrawBindsItsTextureAgain) {
     renderer_->EndDraw(1);
 }
 
+TEST_F(RecordingRendererTest, ToonProgramsAreMadeOnceAndBoundForEachDraw) {
+    ASSERT_TRUE(renderer_->BeginDraw());
+    TVertex3d mesh[3] = {};
+    TVertexSet set;
+    set.InitKind0(mesh, 3);
+    impl_->SetTexture(texture_);
+    impl_->SetShadeMode(3);
+    device_->ClearCalls();
+    for (int i = 0; i < 3; ++i) impl_->DrawVertices(kPrimTriangleList, set);
+    renderer_->EndDraw(1);
+    EXPECT_EQ(Count("CreatePixelShader"), 1u);
+    EXPECT_EQ(Count("CreateVertexShader"), 1u);
+    EXPECT_EQ(Count("CreateVertexDeclaration"), 1u);
+    EXPECT_EQ(Count("SetVertexDeclaration"), 3u);
+    EXPECT_EQ(Count("DrawPrimitiveUP"), 3u);
+
+    // A lost device takes them along; they are made again once, after the reset.
+    device_->ClearCalls();
+    for (int code : {4, 1, 0}) impl_->OnDeviceEvent(code);
+    ASSERT_TRUE(renderer_->BeginDraw());
+    impl_->SetShadeMode(3);
+    impl_->DrawVertices(kPrimTriangleList, set);
+    renderer_->EndDraw(1);
+    EXPECT_EQ(Count("CreatePixelShader") + Count("CreateVertexShader") + Count("CreateVertexDeclaration"), 3u);
+    EXPECT_EQ(Count("SetVertexDeclaration"), 1u);
+}
+
 TEST_F(RecordingRendererTest, OversizedVertexSetIsNotDrawn) {
     std::vector<TVertexColored> many(70000);
     ASSERT_TRUE(renderer_->BeginDraw());
