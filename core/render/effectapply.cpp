@@ -10,7 +10,8 @@ namespace {
 
 // Sends the enabled lights of own (in order), then the enabled scene lights, as
 // device lights 0, 1, ... until limit lights went out. A disabled light takes
-// no index.
+// no index. Device lights past the last one sent are switched off, so a
+// previous draw's extra lights do not light this one.
 template <int N>
 void SendLights(TRendererImpl& impl, const TLight (&own)[N], const std::vector<TLight>& scene, std::uint32_t limit) {
     std::uint32_t index = 0;
@@ -20,6 +21,13 @@ void SendLights(TRendererImpl& impl, const TLight (&own)[N], const std::vector<T
     for (const TLight& light : scene) {
         if (index >= limit) break;
         if (light.enabled) impl.SetLight(index++, light);
+    }
+    const std::vector<TLight>& pending = impl.GetPending().lights;
+    for (; index < pending.size(); ++index) {
+        if (!pending[index].enabled) continue;
+        TLight off = pending[index];
+        off.enabled = false;
+        impl.SetLight(index, off);
     }
 }
 

@@ -176,9 +176,13 @@ bool TRenderer::BeginRenderTarget(const std::shared_ptr<TTexture>& target) {
     mData->inTarget = true;
     mData->inTarget = mImpl->BeginRenderTarget(target);
     mData->inDraw = mData->inTarget;
-    if (!mData->inDraw) mData->lock.Unlock();
+    if (!mData->inTarget) {
+        // Refused: no depth buffer of the target to clear, and the screen's must stay as it is.
+        mData->lock.Unlock();
+        return false;
+    }
     ClearZBuffer(1.0f);
-    return mData->inTarget;
+    return true;
 }
 
 void TRenderer::EndRenderTarget() {
@@ -462,7 +466,10 @@ void TRenderer::DrawPasses(int primitive, const TVertexSet& vertices, const std:
         DebugOut("DrawVertices called with no current effect");
         return;
     }
-    if (d.effect->ConsumeChanged()) Flush();
+    // The last pass of a chain leaves its vertices batched under its own settings; the first pass is about to
+    // replace them, so those vertices go out first.
+    const bool changed = d.effect->ConsumeChanged();
+    if (changed || d.effect->GetParent()) Flush();
     for (std::shared_ptr<TEffect> e = d.effect; e;) {
         mImpl->SetTexture(d.BindTexture(e->GetTexture()));
         if (e->Apply(*mImpl, d)) {

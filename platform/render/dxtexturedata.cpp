@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
@@ -304,14 +305,16 @@ void TDxTextureData::Unlock() {
 }
 
 bool TDxTextureData::WritePixels(std::uint32_t w, std::uint32_t h, const std::uint8_t* pixels) {
-    TRendererLockScope lock;
+    // As in Create: only default-pool storage, which a device reset releases, needs the renderer lock; managed
+    // storage is guarded by the device, so a loader converting a large image does not hold up drawing.
+    std::optional<TRendererLockScope> lock;
+    if (UsesDefaultPool()) lock.emplace();
     if (!mTexture || !pixels) return false;
     return UploadPixels(mTexture, w, h, (flags & kAlpha) != 0, (flags & kDynamic) != 0, pixels);
 }
 
 bool TDxTextureData::UploadPixels(IDirect3DTexture9* texture, std::uint32_t w, std::uint32_t h, bool alpha,
                                   bool dynamic, const std::uint8_t* pixels) {
-    TRendererLockScope lock;
     if (IsPausedLoaderThread()) return false;
     D3DLOCKED_RECT locked{};
     HRESULT hr = texture->LockRect(0, &locked, nullptr, dynamic ? D3DLOCK_DISCARD : 0);
@@ -385,8 +388,11 @@ void TDxTextureData::Restore() {
             return;
         }
     }
-    if ((flags & kKeepPixels) && keptPixels && mTexture)
+    if ((flags & kKeepPixels) && keptPixels && mTexture) {
+        std::optional<TRendererLockScope> lock;
+        if (UsesDefaultPool()) lock.emplace();
         UploadPixels(mTexture, width, height, (flags & kAlpha) != 0, (flags & kDynamic) != 0, keptPixels);
+    }
 }
 
 void TDxTextureData::ReleaseDeviceObjects() {

@@ -13,8 +13,9 @@ namespace TS50 {
 // Texture storage on the Direct3D 9 device: one texture (level 0 holds the pixels), sized as the device needs
 // (powers of two, square), in one of three process-wide formats chosen per device. Gives 32-bit access to the
 // pixels whatever the device format, and re-creates the texture after a reset. Pixel operations take the
-// renderer lock, so the loader thread can fill textures while the main thread draws; on the loader thread while
-// the loader is paused for a device reset they do nothing and answer false.
+// renderer lock, so the loader thread can fill textures while the main thread draws; uploads into managed
+// storage, which the device guards itself, skip it, so a loader converting a large image does not hold up
+// drawing. On the loader thread while the loader is paused for a device reset they do nothing and answer false.
 class TDxTextureData : public TTextureData, public TDeviceTexture {
 public:
     TDxTextureData() = default;
@@ -58,6 +59,7 @@ private:
     bool CreateDeviceTexture(host::IDirect3DDevice9* device, host::D3DFORMAT format);
     // Dynamic textures and render targets, which a device reset must release first.
     bool UsesDefaultPool() const;
+    // The caller holds the renderer lock for default-pool storage.
     bool UploadPixels(host::IDirect3DTexture9* texture, std::uint32_t width, std::uint32_t height, bool alpha,
                       bool dynamic, const std::uint8_t* pixels);
     bool LockRenderTarget(std::uint32_t** pixels, std::int32_t* pitch);

@@ -190,21 +190,28 @@ void TRendererImpl::FillRect(int x0, int y0, int x1, int y1, const TColor& color
     mPending = savedPending;
 }
 
+void TRendererImpl::CreateToonObjects(IDirect3DDevice9* device) {
+    HRESULT hr;
+    if (!mToonPixelShader && (hr = device->CreatePixelShader(kToonPixelShaderTokens, &mToonPixelShader)) < 0)
+        REPORT_DX(hr);
+    if (!mToonVertexShader && (hr = device->CreateVertexShader(kToonVertexShaderTokens, &mToonVertexShader)) < 0)
+        REPORT_DX(hr);
+    if (!mToonDeclaration) {
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+            {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+            {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+            D3DDECL_END()};
+        if ((hr = device->CreateVertexDeclaration(elements, &mToonDeclaration)) < 0) REPORT_DX(hr);
+    }
+}
+
 void TRendererImpl::PrepareToonShading() {
     IDirect3DDevice9* device = Device();
     HRESULT hr;
-    IDirect3DPixelShader9* pixel = nullptr;
-    if ((hr = device->CreatePixelShader(kToonPixelShaderTokens, &pixel)) < 0) REPORT_DX(hr);
-    if (pixel) {
-        if ((hr = device->SetPixelShader(pixel)) < 0) REPORT_DX(hr);
-        pixel->Release();
-    }
-    IDirect3DVertexShader9* vertex = nullptr;
-    if ((hr = device->CreateVertexShader(kToonVertexShaderTokens, &vertex)) < 0) REPORT_DX(hr);
-    if (vertex) {
-        if ((hr = device->SetVertexShader(vertex)) < 0) REPORT_DX(hr);
-        vertex->Release();
-    }
+    if (!mToonPixelShader || !mToonVertexShader || !mToonDeclaration) CreateToonObjects(device);
+    if (mToonPixelShader && (hr = device->SetPixelShader(mToonPixelShader)) < 0) REPORT_DX(hr);
+    if (mToonVertexShader && (hr = device->SetVertexShader(mToonVertexShader)) < 0) REPORT_DX(hr);
     const std::uint32_t filter = mPending.filter == 1 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     SetSamplerStateCached(0, D3DSAMP_MINFILTER, filter);
     SetSamplerStateCached(0, D3DSAMP_MAGFILTER, filter);
@@ -234,16 +241,7 @@ void TRendererImpl::PrepareToonShading() {
         {lightColor.r, lightColor.g, lightColor.b, lightColor.a}};
     if ((hr = device->SetPixelShaderConstantF(2, &pixelConstants[0][0], 2)) < 0) REPORT_DX(hr);
 
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-                                          {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-                                          {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-                                          D3DDECL_END()};
-    IDirect3DVertexDeclaration9* declaration = nullptr;
-    if ((hr = device->CreateVertexDeclaration(elements, &declaration)) < 0) REPORT_DX(hr);
-    if (declaration) {
-        if ((hr = device->SetVertexDeclaration(declaration)) < 0) REPORT_DX(hr);
-        declaration->Release();
-    }
+    if (mToonDeclaration && (hr = device->SetVertexDeclaration(mToonDeclaration)) < 0) REPORT_DX(hr);
     SetTextureStageStateCached(3, D3DTSS_COLORARG1, D3DTA_CURRENT);
     SetTextureStageStateCached(3, D3DTSS_COLOROP, D3DTOP_MODULATE);
     SetTextureStageStateCached(3, D3DTSS_COLORARG2, D3DTA_TEXTURE);

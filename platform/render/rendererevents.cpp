@@ -67,6 +67,14 @@ void TRendererImpl::ReleaseDeviceObjects(bool includingCubeMap) {
         mNormalizationCubeMap->Release();
         mNormalizationCubeMap = nullptr;
     }
+    if (includingCubeMap) {
+        if (mToonPixelShader) mToonPixelShader->Release();
+        if (mToonVertexShader) mToonVertexShader->Release();
+        if (mToonDeclaration) mToonDeclaration->Release();
+        mToonPixelShader = nullptr;
+        mToonVertexShader = nullptr;
+        mToonDeclaration = nullptr;
+    }
 }
 
 void TRendererImpl::BuildNormalizationCubeMap(IDirect3DDevice9* device) {
@@ -104,6 +112,7 @@ void TRendererImpl::OnDeviceEvent(int code) {
     }
     if (previous == 1 && code == 0) {
         if (!mNormalizationCubeMap && device) BuildNormalizationCubeMap(device);
+        if (device) CreateToonObjects(device);
         // The reset is complete: drawing may start again.
         mDeviceLost = false;
     }

@@ -126,9 +126,13 @@ bool TRendererImpl::BeginDraw() {
 void TRendererImpl::EndDraw(int) {
     IDirect3DDevice9* device = Device();
     if (!device) return;
+    EndScene(device);
+    ServeCapture(device);
+}
+
+void TRendererImpl::EndScene(IDirect3DDevice9* device) {
     HRESULT hr = device->EndScene();
     if (hr < 0) REPORT_DX(hr);
-    ServeCapture(device);
 }
 
 void TRendererImpl::ServeCapture(IDirect3DDevice9* device) {
@@ -284,7 +288,8 @@ void TRendererImpl::EndRenderTarget() {
         DebugOut("EndRenderTarget called with no D3D device active.");
         return;
     }
-    EndDraw(0);
+    // A target block is no frame of the screen: a pending capture waits for the next real frame's end.
+    EndScene(device);
     HRESULT hr;
     RestoreDepthSurface(device);
     if (mSavedRenderTarget) {

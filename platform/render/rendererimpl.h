@@ -38,7 +38,7 @@ public:
 
     // Frame and render targets.
     bool BeginDraw();
-    // Ends the scene and serves a pending capture request of the facade.
+    // Ends the frame's scene and serves a pending capture request of the facade.
     void EndDraw(int flag);
     bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture);
     void EndRenderTarget();
@@ -133,6 +133,7 @@ private:
     host::IDirect3DDevice9* Device() const;
     host::HRESULT ApplyViewport(host::IDirect3DDevice9* device, const TRect& rect);
     void LetterboxOffset(int* x, int* y) const;
+    void EndScene(host::IDirect3DDevice9* device);
     void ServeCapture(host::IDirect3DDevice9* device);
     void RestoreDepthSurface(host::IDirect3DDevice9* device);
     bool ApplyShadeMode(int mode);
@@ -147,6 +148,9 @@ private:
     bool AdapterDescriptionContains(const char* text, std::int32_t* state);
     void SetVertexFormat(int kind);
     void PrepareToonShading();
+    // Makes the toon pass's shaders and vertex declaration that do not exist yet; they live until the device is
+    // lost or destroyed.
+    void CreateToonObjects(host::IDirect3DDevice9* device);
     void BuildNormalizationCubeMap(host::IDirect3DDevice9* device);
     void PauseLoader();
     void ResumeLoader();
@@ -165,6 +169,9 @@ private:
     int mLastDeviceEvent = 0;
     host::IDirect3DSurface9* mSavedRenderTarget = nullptr;
     host::IDirect3DCubeTexture9* mNormalizationCubeMap = nullptr;
+    host::IDirect3DPixelShader9* mToonPixelShader = nullptr;
+    host::IDirect3DVertexShader9* mToonVertexShader = nullptr;
+    host::IDirect3DVertexDeclaration9* mToonDeclaration = nullptr;
     host::IDirect3DQuery9* mResourceQuery = nullptr;
     host::IDirect3DSurface9* mSavedDepthSurface = nullptr;
     bool mDepthSurfaceReplaced = false;  // the target block set its own depth surface, maybe over none

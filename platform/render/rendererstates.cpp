@@ -140,17 +140,18 @@ void TRendererImpl::ApplyPendingStates() {
     bool changed = false;
     HRESULT hr;
 
-    if (P.alphaWrite != A.alphaWrite) {
+    if (P.colorWrite != A.colorWrite || P.alphaWrite != A.alphaWrite) {
+        A.colorWrite = P.colorWrite;
         A.alphaWrite = P.alphaWrite;
-        A.blendMode = -1;
+        // The write mask holds in every blend mode, opaque included.
+        const std::uint32_t mask =
+            (P.colorWrite == 1 ? D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE : 0u) |
+            (P.alphaWrite == 1 ? D3DCOLORWRITEENABLE_ALPHA : 0u);
+        SetRenderStateCached(D3DRS_COLORWRITEENABLE, mask);
     }
     if (P.ambient != A.ambient) {
         A.ambient = P.ambient;
         if ((hr = device->SetRenderState(D3DRS_AMBIENT, TColor32::FromColor(P.ambient).value)) < 0) REPORT_DX(hr);
-    }
-    if (P.colorWrite != A.colorWrite) {
-        A.colorWrite = P.colorWrite;
-        A.blendMode = -1;
     }
     if (P.texture != A.texture) {
         ApplyTexture();
@@ -318,19 +319,10 @@ void TRendererImpl::SetupTextureStages() {
 
 bool TRendererImpl::ApplyBlendMode(int mode) {
     if (!Device()) return false;
-    const bool a = mApplied.alphaWrite == 1, c = mApplied.colorWrite == 1;
-    const std::uint32_t srcAlpha = a ? D3DBLEND_ONE : D3DBLEND_ZERO;
-    const std::uint32_t destAlpha = a ? D3DBLEND_ZERO : D3DBLEND_ONE;
-    SetRenderStateCached(D3DRS_SRCBLENDALPHA, srcAlpha);
-    SetRenderStateCached(D3DRS_DESTBLENDALPHA, destAlpha);
-    if (!c) {
-        SetRenderStateCached(D3DRS_SEPARATEALPHABLENDENABLE, 1);
-        SetRenderStateCached(D3DRS_SRCBLENDALPHA, srcAlpha);
-        SetRenderStateCached(D3DRS_DESTBLENDALPHA, destAlpha);
-        SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-        SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        SetRenderStateCached(D3DRS_ALPHABLENDENABLE, 1);
-    }
+    // Colour and alpha write are the write mask's business; the separate alpha factors only matter where a mode
+    // turns separate blending on.
+    SetRenderStateCached(D3DRS_SRCBLENDALPHA, D3DBLEND_ONE);
+    SetRenderStateCached(D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO);
     auto blend = [](std::uint32_t separate, std::uint32_t src, std::uint32_t dest) {
         SetRenderStateCached(D3DRS_SEPARATEALPHABLENDENABLE, separate);
         SetRenderStateCached(D3DRS_SRCBLEND, src);
@@ -361,8 +353,7 @@ bool TRendererImpl::ApplyBlendMode(int mode) {
             if (IsMirage3Adapter() || IsRadeon9600XtAdapter()) {
                 blend(0, D3DBLEND_ONE, D3DBLEND_ONE);
             } else {
-                blend(1, c ? D3DBLEND_SRCALPHA : D3DBLEND_ZERO, c ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
-                SetRenderStateCached(D3DRS_SRCBLENDALPHA, a ? D3DBLEND_ONE : D3DBLEND_ZERO);
+                blend(1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
                 SetRenderStateCached(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
             }
             break;

@@ -68,6 +68,25 @@ TEST_F(EffectApply, OwnLightsComeFirstAndAtMostFourReachTheDevice) {
     EXPECT_EQ(Pending().ambient, TColor(0, 1, 0, 1));
 }
 
+TEST_F(EffectApply, FewerLightsSwitchOffThoseTheLastEffectLeftOn) {
+    auto four = std::static_pointer_cast<T3dEffect>(T3dEffect::Create());
+    for (int i = 0; i < 4; ++i) four->SetLight(i, Light(0.1f * (i + 1)));
+    auto one = std::static_pointer_cast<T3dEffect>(T3dEffect::Create());
+    one->SetLight(0, Light(0.9f));
+    auto toon = std::static_pointer_cast<TToonShadingEffect>(TToonShadingEffect::Create());
+
+    four->Apply(mImpl, mState);
+    one->Apply(mImpl, mState);
+    ASSERT_EQ(Pending().lights.size(), 4u);
+    EXPECT_TRUE(Pending().lights[0].enabled);
+    EXPECT_EQ(Pending().lights[0].diffuse.r, 0.9f);
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(Pending().lights[i].enabled) << i;
+
+    four->Apply(mImpl, mState);
+    toon->Apply(mImpl, mState);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(Pending().lights[i].enabled) << "toon, light " << i;
+}
+
 TEST_F(EffectApply, InkingDrawsItselfFlatAndUnculledInTheInkColour) {
     auto ink = std::static_pointer_cast<TInkingEffect>(TInkingEffect::Create());
     ink->SetInkColor(TColor(1, 0, 1, 1));

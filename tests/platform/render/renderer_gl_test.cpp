@@ -142,6 +142,50 @@ TEST_F(GlRendererTest, BlendModesFromDrawSpecsThroughThe2dEffect) {
     EXPECT_TRUE(RgbNear(At(pixels, 8, 40), kBackground));
 }
 
+TEST_F(GlRendererTest, ColourAndAlphaWriteSwitchesHoldInEveryBlendMode) {
+    // A render target keeps alpha, so both halves of the write switches show.
+    constexpr int kQuad = 4;
+    auto target = std::make_shared<TestTexture>(device_, 64, 16, true);
+    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
+    ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0x40404040u, 1.0f, 0), host::D3D_OK);
+    ASSERT_TRUE(renderer_->Begin2d());
+    int x = 0;
+    for (const auto& c : kBlendCases) {
+        for (const bool colour : {false, true}) {
+            impl_->SetTexture(nullptr);
+            impl_->SetCullMode(1);
+            impl_->SetDepthTest(false);
+            impl_->SetDepthWrite(false);
+            impl_->SetAlphaTestRef(0);
+            impl_->SetBlendMode(c.mode);
+            impl_->SetColorWrite(colour);
+            impl_->SetAlphaWrite(!colour);
+            TVertexColored quad[4];
+            MakeQuad(quad, static_cast<float>(x), 0, static_cast<float>(x + kQuad), 16, kBlendSource);
+            TVertexSet set;
+            set.InitKind2(quad, 4);
+            impl_->DrawVertices(kPrimTriangleFan, set);
+            x += kQuad;
+        }
+    }
+    renderer_->End2d();
+    renderer_->EndRenderTarget();
+
+    host::IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetD3DTexture()->GetSurfaceLevel(0, &surface), host::D3D_OK);
+    std::uint32_t width = 0;
+    const auto pixels = ReadSurface(surface, &width);
+    surface->Release();
+    x = 0;
+    for (const auto& c : kBlendCases) {
+        const std::uint32_t alphaOnly = pixels[8 * width + x + 2], colourOnly = pixels[8 * width + x + kQuad + 2];
+        EXPECT_TRUE(RgbNear(alphaOnly, 0x404040, 0)) << "colour write off, blend mode " << c.mode;
+        EXPECT_TRUE(RgbNear(colourOnly, c.expected)) << "alpha write off, blend mode " << c.mode;
+        EXPECT_EQ(colourOnly >> 24, 0x40u) << "alpha write off, blend mode " << c.mode;
+        x += 2 * kQuad;
+    }
+}
+
 TEST_F(GlRendererTest, TexturedQuadLandsTexelExact) {
     auto texture = std::make_shared<TestTexture>(device_, 4, 4, false);
     std::vector<std::uint32_t> texels(16);

@@ -182,6 +182,33 @@ TEST_F(RecordingRendererTest, OrdinaryDrawAfterAToonDrawBindsItsTextureAgain) {
     renderer_->EndDraw(1);
 }
 
+TEST_F(RecordingRendererTest, ToonProgramsAreMadeOnceAndBoundForEachDraw) {
+    ASSERT_TRUE(renderer_->BeginDraw());
+    TVertex3d mesh[3] = {};
+    TVertexSet set;
+    set.InitKind0(mesh, 3);
+    impl_->SetTexture(texture_);
+    impl_->SetShadeMode(3);
+    device_->ClearCalls();
+    for (int i = 0; i < 3; ++i) impl_->DrawVertices(kPrimTriangleList, set);
+    renderer_->EndDraw(1);
+    EXPECT_EQ(Count("CreatePixelShader"), 1u);
+    EXPECT_EQ(Count("CreateVertexShader"), 1u);
+    EXPECT_EQ(Count("CreateVertexDeclaration"), 1u);
+    EXPECT_EQ(Count("SetVertexDeclaration"), 3u);
+    EXPECT_EQ(Count("DrawPrimitiveUP"), 3u);
+
+    // A lost device takes them along; they are made again once, after the reset.
+    device_->ClearCalls();
+    for (int code : {4, 1, 0}) impl_->OnDeviceEvent(code);
+    ASSERT_TRUE(renderer_->BeginDraw());
+    impl_->SetShadeMode(3);
+    impl_->DrawVertices(kPrimTriangleList, set);
+    renderer_->EndDraw(1);
+    EXPECT_EQ(Count("CreatePixelShader") + Count("CreateVertexShader") + Count("CreateVertexDeclaration"), 3u);
+    EXPECT_EQ(Count("SetVertexDeclaration"), 1u);
+}
+
 TEST_F(RecordingRendererTest, OversizedVertexSetIsNotDrawn) {
     std::vector<TVertexColored> many(70000);
     ASSERT_TRUE(renderer_->BeginDraw());
@@ -357,6 +384,39 @@ TEST_F(RecordingRendererTest, EffectWithTwoParentsDrawsOnePassPerEffectInOrder) 
                                               bind(textureC), "dest source colour", "draw"}));
 }
 
+TEST_F(RecordingRendererTest, LastPassOfAChainIsNotBatchedWithTheNextDrawsFirstPass) {
+    // Both passes share one texture, so only the settings tell them apart.
+    auto parent = T2dEffect::Create();
+    auto child = T2dEffect::Create();
+    child->SetParent(parent);
+    child->SetTexture(texture_);
+    parent->SetTexture(texture_);
+    child->SetBlendMode(kBlendAdditiveAlpha);
+    parent->SetBlendMode(kBlendOpaque);
+
+    ASSERT_TRUE(renderer_->BeginDraw());
+    ASSERT_TRUE(renderer_->Begin3d());
+    renderer_->SetEffect(child);
+    device_->ClearCalls();
+    TVertexColored triangle[3] = {};
+    TVertexSet set;
+    set.InitKind1(triangle, 3);
+    for (int i = 0; i < 3; ++i) renderer_->DrawVertices(kPrimTriangleList, set);
+    renderer_->End3d();
+    renderer_->EndDraw(1);
+
+    std::vector<std::string> seen;
+    for (const auto& call : device_->Calls()) {
+        if (call.name == "DrawPrimitiveUP")
+            seen.push_back(call.text.find(", 1, ") != std::string::npos ? "draw" : call.text);
+        if (call.text == "SetRenderState(D3DRS_ALPHABLENDENABLE, 0)") seen.push_back("no blending");
+        if (call.text == "SetRenderState(D3DRS_ALPHABLENDENABLE, 1)") seen.push_back("blending");
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {"blending", "draw", "no blending", "draw"});
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(RecordingRendererTest, DrawWithNoCurrentEffectIsRefusedWithALogLine) {
     ASSERT_FALSE(renderer_->GetData()->GetEffect());
     ASSERT_TRUE(renderer_->BeginDraw());
@@ -429,6 +489,34 @@ TEST_F(RecordingRendererTest, CaptureCopiesOnlyWhatBothTheTextureAndTheBackBuffe
     EXPECT_EQ(pixels[767 * pitch + 1024], 0u) << "right of the back buffer: untouched";
     EXPECT_EQ(pixels[768 * pitch + 0], 0u) << "below the back buffer: untouched";
     capture->Unlock();
+}
+
+TEST_F(RecordingRendererTest, RenderTargetBlockLeavesACaptureRequestForTheNextFrame) {
+    auto capture = std::make_shared<TestTexture>(device_, kWidth, kHeight, false);
+    renderer_->SetCaptureTexture(capture);
+    auto target = std::make_shared<TestTexture>(device_, 16, 16, true);
+    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
+    renderer_->EndRenderTarget();
+    EXPECT_TRUE(renderer_->GetCaptureTexture()) << "a target block is no frame of the screen";
+    device_->ClearCalls();
+    ASSERT_TRUE(renderer_->BeginDraw());
+    renderer_->EndDraw(1);
+    EXPECT_FALSE(renderer_->GetCaptureTexture());
+    EXPECT_EQ(Count("GetRenderTargetData"), 1u);
+}
+
+TEST_F(RecordingRendererTest, RefusedRenderTargetClearsNoDepthBuffer) {
+    auto plain = std::make_shared<TestTexture>(device_, 8, 8, false);
+    auto target = std::make_shared<TestTexture>(device_, 8, 8, true);
+    device_->ClearCalls();
+    EXPECT_FALSE(renderer_->BeginRenderTarget(plain));
+    device_->FailNext(host::DeviceFault::kBeginScene, host::D3DERR_INVALIDCALL);
+    EXPECT_FALSE(renderer_->BeginRenderTarget(target));
+    EXPECT_EQ(Count("Clear"), 0u);
+
+    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
+    EXPECT_EQ(Count("Clear"), 1u) << "an accepted block starts with a clear depth buffer";
+    renderer_->EndRenderTarget();
 }
 
 TEST_F(RecordingRendererTest, FillOfATextureTargetStaysInsideTheTexture) {

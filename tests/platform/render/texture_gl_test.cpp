@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
+#include "core/base/mutex.h"
 #include "core/image/imagefile.h"
 #include "tests/platform/render/texturetest.h"
 
@@ -233,6 +236,41 @@ TEST_F(TextureGlTest, CopyClipsToSourceAndDestination) {
     source->CopyPixels(0, 0, nullptr, dest);
     EndFrame();
     EXPECT_EQ(ReadTexels(*dest)[0], 0u);
+}
+
+TEST_F(TextureGlTest, OnlyDefaultPoolUploadsWaitForTheRendererLock) {
+    // Managed storage is guarded by the device, so a loader thread fills it while the main thread draws; dynamic
+    // storage is lost in a device reset, so its upload waits for the renderer lock.
+    TDxTextureData managed, dynamic;
+    managed.flags = TTextureData::kAlpha;
+    dynamic.flags = TTextureData::kAlpha | TTextureData::kDynamic;
+    ASSERT_TRUE(managed.Create(4, 4, false));
+    ASSERT_TRUE(dynamic.Create(4, 4, false));
+    const std::vector<std::uint32_t> texels(16, 0xFF102030u);
+    auto upload = [&texels](TDxTextureData& data) {
+        return std::async(std::launch::async, [&texels, &data] {
+            return data.WritePixels(4, 4, reinterpret_cast<const std::uint8_t*>(texels.data()));
+        });
+    };
+
+    TMutex* lock = GetRendererLock();
+    ASSERT_TRUE(lock && lock->Lock(-1));
+    std::future<bool> managedDone = upload(managed);
+    std::future<bool> dynamicDone = upload(dynamic);
+    const bool managedRan = managedDone.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool dynamicWaited = dynamicDone.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout;
+    lock->Unlock();
+    EXPECT_TRUE(managedRan) << "the managed upload waited for the renderer lock";
+    EXPECT_TRUE(dynamicWaited) << "the dynamic upload ran without the renderer lock";
+    EXPECT_TRUE(managedDone.get());
+    EXPECT_TRUE(dynamicDone.get());
+    for (TDxTextureData* data : {&managed, &dynamic}) {
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        ASSERT_TRUE(data->Lock(&pixels, &pitch, 1));
+        EXPECT_EQ(pixels[3 * pitch + 3], 0xFF102030u);
+        data->Unlock();
+    }
 }
 
 TEST_F(TextureGlTest, SavedPngLoadsBackTheSamePixels) {
