@@ -6,10 +6,10 @@
 #include <chrono>
 #include <string>
 
-#include "core/app/enginemain.h"
 #include "core/app/platform.h"
-#include "core/app/settings.h"
+#include "core/base/settings.h"
 #include "host/framework/framework.h"
+#include "platform/shell/enginemain.h"
 
 namespace {
 

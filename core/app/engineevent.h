@@ -73,10 +73,6 @@ struct TEngineEvent {
     std::shared_ptr<void> payload;  // empty in every event the platform makes
 };
 
-// The engine key code of a virtual key. False for keys outside the mapped set (virtual keys from 128 up that
-// the table does not name): those are dropped rather than folded into the negative special codes.
-bool TranslateVirtualKey(int virtualKey, int* engineCode);
-
 // The key's name for hot keys and key messages: "Enter", "Up", "F5", ...; any other code gives the
 // one-character string of that code point.
 TString GetKeyName(int engineCode);

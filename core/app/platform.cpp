@@ -3,20 +3,24 @@
 #include <cmath>
 
 #include "core/app/commandline.h"
-#include "core/app/placeholders.h"
-#include "core/app/settings.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/guid.h"
+#include "core/base/settings.h"
 #include "core/file/filenames.h"
+#include "core/online/metrics.h"
+#include "core/online/portal.h"
 #include "core/render/renderer.h"
-#include "host/process/clock.h"
-#include "host/process/launch.h"
+#include "core/sound/soundmanager.h"
+#include "core/text/stringtable.h"
+#include "core/window/windowmanager.h"
+#include "host/os/clock.h"
+#include "host/os/launch.h"
 #include "host/win/clipboard.h"
 #include "host/win/window.h"
-#include "platform/platformdata.h"
 #include "platform/render/rendererimpl.h"
+#include "platform/shell/platformdata.h"
 
 namespace TS50 {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/app/task.h"
+#include "core/base/task.h"
 #include "core/base/tstring.h"
 
 namespace TS50 {

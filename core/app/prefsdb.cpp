@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/app/settings.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
 

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/settings.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filelock.h"
 #include "core/file/filenames.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
-#include "host/process/clock.h"
+#include "host/os/clock.h"
 
 namespace TS50 {
 

@@ -1,7 +1,5 @@
 #include "core/base/debuglog.h"
 
-#include "host/log.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+
+#include "host/os/log.h"
 
 namespace TS50 {
 namespace {

@@ -29,7 +29,7 @@ int GetLogStatB();
 // The ceiling last given with "__MEMORYMAX__=<n>" (0 before).
 int GetLogMemoryMax();
 
-// Sends the host layer's diagnostic lines (host/log.h) into this log.
+// Sends the host layer's diagnostic lines (host/os/log.h) into this log.
 void RouteHostLogToDebugOut();
 
 // "<name>: <description>" of a device or sound result code; "Unknown: n/a" for a code this system does not know.

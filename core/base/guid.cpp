@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/process/guid.h"
+#include "host/os/guid.h"
 
 namespace TS50 {
 

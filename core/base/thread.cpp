@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/base/threadnumber.h"
-#include "host/process/clock.h"
-#include "host/process/thread.h"
+#include "host/os/clock.h"
+#include "host/os/thread.h"
 
 namespace TS50 {
 

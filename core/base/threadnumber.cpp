@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "host/process/tls.h"
+#include "host/os/tls.h"
 
 namespace TS50 {
 

@@ -6,7 +6,7 @@
 
 #include "core/base/tstring.h"
 #include "core/file/filenames.h"
-#include "host/process/files.h"
+#include "host/os/files.h"
 
 namespace TS50 {
 

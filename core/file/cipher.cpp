@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/app/settings.h"
+#include "core/base/settings.h"
 
 namespace TS50 {
 

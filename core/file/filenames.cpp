@@ -10,8 +10,8 @@
 #include "core/file/file.h"
 #include "core/file/filedata.h"
 #include "core/file/filelock.h"
-#include "host/process/files.h"
-#include "host/process/folders.h"
+#include "host/os/files.h"
+#include "host/os/folders.h"
 
 namespace TS50 {
 
@@ -110,7 +110,6 @@ void RegisterFolder(const TString& folder, const TString& prefix, int depth) {
 }
 
 }  // namespace
-
 
 TFileTable& FileTable() {
     static TFileTable table;

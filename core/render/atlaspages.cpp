@@ -6,7 +6,7 @@
 #include "core/base/debuglog.h"
 #include "core/render/surfacetexture.h"
 #include "core/render/textureatlas.h"
-#include "host/process/clock.h"
+#include "host/os/clock.h"
 
 namespace TS50 {
 

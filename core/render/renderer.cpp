@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/app/clock.h"
-#include "core/app/settings.h"
 #include "core/asset/loader.h"
+#include "core/base/clock.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/render/drawcache.h"
 #include "core/render/effect.h"
 #include "core/render/texture.h"
 #include "core/render/texturetracker.h"
-#include "platform/render/drawcache.h"
 #include "platform/render/rendererimpl.h"
 
 namespace TS50 {

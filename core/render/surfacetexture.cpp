@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app/settings.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
 #include "core/render/effect.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/app/settings.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 

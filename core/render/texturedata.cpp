@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/app/settings.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/image/imagefile.h"
 #include "core/render/texture.h"

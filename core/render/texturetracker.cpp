@@ -1,6 +1,6 @@
 #include "core/render/texturetracker.h"
 
-#include "core/app/settings.h"
+#include "core/base/settings.h"
 #include "core/render/surfacetexture.h"
 
 namespace TS50 {

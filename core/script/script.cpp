@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/app/settings.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
 #include "core/base/mutex.h"
+#include "core/base/settings.h"
 #include "core/file/file.h"
 
 namespace TS50 {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/app/task.h"
 #include "core/asset/asset.h"
 #include "core/base/color.h"
 #include "core/base/rtti.h"
+#include "core/base/task.h"
 #include "core/base/tstring.h"
 #include "core/script/luabind.h"
 #include "core/script/luahandle.h"

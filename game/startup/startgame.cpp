@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/app/enginemain.h"
 #include "core/app/platform.h"
-#include "core/app/settings.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/base/threadnumber.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -15,7 +14,8 @@
 #include "core/render/vertexset.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
-#include "platform/platformdata.h"
+#include "platform/shell/enginemain.h"
+#include "platform/shell/platformdata.h"
 
 namespace Brassmoor {
 

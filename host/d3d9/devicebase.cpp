@@ -12,7 +12,7 @@
 
 #include "host/d3d9/names.h"
 #include "host/d3d9/toonprograms.h"
-#include "host/log.h"
+#include "host/os/log.h"
 
 namespace host {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/log.h"
 #include "host/d3d9/gldevice.h"
+#include "host/os/log.h"
 
 namespace host {
 

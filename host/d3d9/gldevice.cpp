@@ -8,7 +8,7 @@
 
 #include "host/d3d9/glprograms.h"
 #include "host/d3d9/names.h"
-#include "host/log.h"
+#include "host/os/log.h"
 
 namespace host {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/log.h"
 #include "host/d3d9/names.h"
+#include "host/os/log.h"
 
 namespace host {
 namespace {
@@ -23,7 +23,7 @@ HRESULT LockPixels(PixelLevel& pixels, std::uint32_t bytesPerPixel, D3DLOCKED_RE
             static_cast<std::uint32_t>(rect->right) > pixels.width ||
             static_cast<std::uint32_t>(rect->bottom) > pixels.height) {
             Log("LockRect: rectangle (%d,%d)-(%d,%d) lies outside the %ux%u surface", rect->left, rect->top,
-                      rect->right, rect->bottom, pixels.width, pixels.height);
+                rect->right, rect->bottom, pixels.width, pixels.height);
             return D3DERR_INVALIDCALL;
         }
         offset = static_cast<std::size_t>(rect->top) * pixels.pitch + rect->left * bytesPerPixel;

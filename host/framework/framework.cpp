@@ -12,9 +12,9 @@
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/windowsurface.h"
-#include "host/log.h"
-#include "host/process/clock.h"
-#include "host/process/thread.h"
+#include "host/os/clock.h"
+#include "host/os/log.h"
+#include "host/os/thread.h"
 #include "host/win/cursor.h"
 #include "host/win/display.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/log.h"
+#include "host/os/log.h"
 
 namespace host::gl {
 

@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "host/d3d9/direct3d.h"
-#include "host/log.h"
+#include "host/os/log.h"
 #include "host/win/sdlvideo.h"
 
 namespace host::video {

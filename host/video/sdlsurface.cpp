@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "host/log.h"
+#include "host/os/log.h"
 
 namespace host {
 

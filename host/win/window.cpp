@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/log.h"
-#include "host/process/clock.h"
+#include "host/os/clock.h"
+#include "host/os/log.h"
 #include "host/win/display.h"
 #include "host/win/sdlvideo.h"
 #include "host/win/translator.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/process/thread.h"
+#include "host/os/thread.h"
 #include "host/win/keys.h"
 #include "host/win/messages.h"
 #include "host/win/types.h"
@@ -68,7 +68,7 @@ constexpr int GWLP_USERDATA = -21;
 constexpr UINT GA_PARENT = 1;
 constexpr UINT GA_ROOT = 2;
 
-// Error codes left for GetLastError (host/process/thread.h).
+// Error codes left for GetLastError (host/os/thread.h).
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;

@@ -9,9 +9,9 @@
 #include "core/base/debuglog.h"
 #include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
-#include "core/render/pixelformat.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "platform/render/pixelformat.h"
 #include "platform/render/rendererimpl.h"
 #include "platform/render/renderhost.h"
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/settings.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/file/cipher.h"
 #include "core/file/filenames.h"
 

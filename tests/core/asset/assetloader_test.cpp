@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/settings.h"
 #include "core/asset/assetmanager.h"
+#include "core/base/settings.h"
 #include "core/script/script.h"
 #include "tests/core/asset/assettestsupport.h"
 #include "tests/core/file/filetestsupport.h"

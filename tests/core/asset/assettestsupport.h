@@ -9,7 +9,7 @@
 
 #include "core/asset/asset.h"
 #include "core/file/file.h"
-#include "host/process/clock.h"
+#include "host/os/clock.h"
 
 namespace asset_test {
 

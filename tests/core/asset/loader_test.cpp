@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/threadnumber.h"
-#include "host/process/clock.h"
+#include "host/os/clock.h"
 #include "tests/core/asset/assettestsupport.h"
 
 namespace TS50 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/threadnumber.h"
-#include "host/process/clock.h"
+#include "host/os/clock.h"
 
 namespace TS50 {
 namespace {

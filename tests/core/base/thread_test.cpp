@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "core/base/threadnumber.h"
-#include "host/process/clock.h"
-#include "host/process/thread.h"
+#include "host/os/clock.h"
+#include "host/os/thread.h"
 
 namespace TS50 {
 namespace {

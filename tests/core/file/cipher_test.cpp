@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/settings.h"
+#include "core/base/settings.h"
 
 namespace TS50 {
 namespace {

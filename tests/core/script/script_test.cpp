@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/settings.h"
-#include "core/app/task.h"
 #include "core/asset/assetmanager.h"
-#include "tests/core/app/fake_time.h"
+#include "core/base/settings.h"
+#include "core/base/task.h"
+#include "tests/core/base/fake_time.h"
 #include "tests/core/script/scripttestsupport.h"
 
 namespace {

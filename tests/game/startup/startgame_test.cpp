@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/image/imagefile.h"
-#include "host/process/files.h"
+#include "host/os/files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/gl/functions.h"
-#include "host/log.h"
+#include "host/os/log.h"
 
 namespace host::video {
 namespace {

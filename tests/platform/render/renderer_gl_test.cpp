@@ -4,15 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/render/drawcache.h"
 #include "core/render/drawspec.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "host/video/glwindow.h"
-#include "platform/render/drawcache.h"
 #include "platform/render/rendererimpl.h"
 #include "tests/host/d3d9/readback.h"
-#include "tests/support/offscreenvideo.h"
 #include "tests/platform/render/rendertest.h"
+#include "tests/support/offscreenvideo.h"
 
 namespace TS50::testing {
 namespace {
@@ -86,8 +86,8 @@ const struct {
     int mode;
     std::uint32_t expected;
 } kBlendCases[] = {
-    {kBlendNormal, 0xA06020},      {kBlendOpaque, 0xFF8000},         {kBlendAdditiveAlpha, 0xC08040},
-    {kBlendSubtractive, 0x002040}, {kBlendMultiplicative, 0x402000}, {kBlendCopy, 0xFF8000},
+    {kBlendNormal, 0xA06020},          {kBlendOpaque, 0xFF8000},         {kBlendAdditiveAlpha, 0xC08040},
+    {kBlendSubtractive, 0x002040},     {kBlendMultiplicative, 0x402000}, {kBlendCopy, 0xFF8000},
     {kBlendAccumulateAlpha, 0xA06020},
 };
 

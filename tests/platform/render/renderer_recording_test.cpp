@@ -9,13 +9,13 @@
 #include <sstream>
 #include <string>
 
-#include "core/app/clock.h"
+#include "core/base/clock.h"
 #include "core/base/debuglog.h"
+#include "core/render/drawcache.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
-#include "platform/render/drawcache.h"
 #include "platform/render/rendererimpl.h"
 #include "tests/platform/render/rendertest.h"
 

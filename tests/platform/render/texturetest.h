@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "core/app/settings.h"
 #include "core/asset/assetmanager.h"
+#include "core/base/settings.h"
 #include "core/file/filenames.h"
 #include "core/image/imagecodec.h"
+#include "core/render/drawcache.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/video/glwindow.h"
-#include "platform/render/drawcache.h"
 #include "platform/render/dxtexturedata.h"
 #include "platform/render/rendererimpl.h"
 #include "tests/core/file/filetestsupport.h"
 #include "tests/host/d3d9/readback.h"
-#include "tests/support/offscreenvideo.h"
 #include "tests/platform/render/rendertest.h"
+#include "tests/support/offscreenvideo.h"
 
 namespace TS50::testing {
 

@@ -1,4 +1,4 @@
-#include "core/app/enginemain.h"
+#include "platform/shell/enginemain.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/app/platform.h"
-#include "core/app/settings.h"
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/render/renderer.h"
 #include "host/framework/framework.h"
-#include "host/process/instance.h"
+#include "host/os/instance.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/render/rendererimpl.h"

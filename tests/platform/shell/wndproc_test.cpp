@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/app/enginemain.h"
 #include "core/app/platform.h"
 #include "host/framework/framework.h"
 #include "host/win/keys.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
+#include "platform/shell/enginemain.h"
 
 namespace TS50 {
 namespace {

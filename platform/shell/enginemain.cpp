@@ -1,0 +1,202 @@
+#include "platform/shell/enginemain.h"
+
+#include <unistd.h>
+
+#include "core/app/commandline.h"
+#include "core/app/gamestate.h"
+#include "core/app/platform.h"
+#include "core/asset/loader.h"
+#include "core/base/debuglog.h"
+#include "core/base/random.h"
+#include "core/base/settings.h"
+#include "core/file/filenames.h"
+#include "core/online/portal.h"
+#include "core/render/renderer.h"
+#include "core/sound/soundmanager.h"
+#include "core/window/windowmanager.h"
+#include "host/os/clock.h"
+#include "host/os/files.h"
+#include "host/os/folders.h"
+#include "host/os/module.h"
+#include "host/win/window.h"
+
+namespace TS50 {
+
+namespace {
+using THarnessHook = void (*)(char** commandLine);
+
+void Step(const char* what) { DebugOut(TString::Format("Start-up: %s", what)); }
+}  // namespace
+
+void LoadTestHarness(char** commandLine) {
+    host::ModuleHandle module = host::LoadModule("vtHarness.so");
+    if (!module) return;
+    if (auto hook = reinterpret_cast<THarnessHook>(host::GetModuleExport(module, "TestHook"))) hook(commandLine);
+}
+
+std::unique_ptr<TPlatformData> CreatePlatformData(void* instance, void*, const char* /*commandLine*/, int showCommand,
+                                                  bool allowMultipleInstances, TPlatformData::TCreateResult* result) {
+    srand((host::GetTimeMs() * 8627u) % 104729u);
+    return TPlatformData::Create(instance, showCommand, allowMultipleInstances, result);
+}
+
+int CreateUserDataFolder(bool isCommon, const TString& gameName, TString* folder) {
+    TString publisher = GetSetting("publisher", "\x01");
+    if (publisher == "\x01")
+        publisher = "Vantrell/";
+    else if (publisher.IsNotEmpty())
+        publisher += "/";
+    const std::string base = isCommon ? host::GetCommonDataFolder() : host::GetUserDataFolder();
+    if (base.empty() || !host::CreateFolders(base)) return -1;
+    TString path(base.c_str());
+    if (path.GetChar(-1) != '/') path += "/";
+    if (publisher.IsNotEmpty()) {
+        path += publisher;
+        if (!host::CreateFolder(path.CStr())) return -1;
+    }
+    path += gameName + "/";
+    if (!host::CreateFolder(path.CStr())) return -1;
+    *folder = path;
+    return 0;
+}
+
+void SetupDataFolders(TPlatformData* data, const TString& gameName) {
+    const TCommandLine line(GetCommandLineText());
+    if (!data->embedded || line.Has("-pq=")) {
+        TString user, common;
+        data->userDataFolder = CreateUserDataFolder(false, gameName, &user) == 0 ? user : TString();
+        data->commonDataFolder = CreateUserDataFolder(true, gameName, &common) == 0 ? common : data->userDataFolder;
+        const std::string desktop = host::GetDesktopFolder();
+        data->desktopFolder = desktop.empty() ? data->userDataFolder : TString((desktop + "/").c_str());
+    }
+    for (TString* folder : {&data->userDataFolder, &data->commonDataFolder})
+        if (folder->GetChar(-1) == '/') *folder = folder->Substring(0, folder->Length() - 1);
+    if (line.Has("-wd=")) {
+        const TString folder = line.Value("-wd=");
+        DebugOut(TString::Format("Switching current directory to: %s", folder));
+        if (chdir(folder.CStr()) != 0) DebugOut(TString::Format("Could not switch to %s.", folder));
+    }
+    SetSetting("userdata", data->userDataFolder);
+    SetSetting("commondata", data->commonDataFolder);
+    SetSetting("workingdir", data->assetsFolder);
+}
+
+namespace {
+
+void LoadHandlerModules() {
+    TString name;
+    while (GetNextRegisteredFile("", name, false)) {
+        if (name == "glimpsa.vtmod" || name.Find(".vtmod") == TString::kNotFound) continue;
+        LoadGameStateHandlerModule(name);
+    }
+}
+
+int Shutdown(TPlatform* platform, TShutdownCallback shutdown) {
+    DebugOut("Shutdown: game");
+    if (shutdown) shutdown();
+    if (TWindowManager* manager = platform->GetWindowManager()) manager->DestroyAll();
+    DebugOut("Shutdown: game state");
+    DeleteGameState();
+    DebugOut("Shutdown: platform");
+    delete platform;
+    return 0;
+}
+
+// Keeps the caller's command line for switch tests while EngineMain runs and forgets it on every way out.
+class TCommandLineScope {
+public:
+    explicit TCommandLineScope(const char* commandLine) { SetCommandLineText(commandLine); }
+    ~TCommandLineScope() { SetCommandLineText(nullptr); }
+    TCommandLineScope(const TCommandLineScope&) = delete;
+    TCommandLineScope& operator=(const TCommandLineScope&) = delete;
+};
+
+}  // namespace
+
+int EngineMain(void* instance, void* previousInstance, char* commandLine, int showCommand, TInitCallback init,
+               TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
+               bool allowMultipleInstances) {
+    if (!commandLine) commandLine = const_cast<char*>("");
+    LoadTestHarness(&commandLine);
+    const TCommandLineScope keptLine(commandLine);
+    const TCommandLine line(commandLine);
+    const bool hasWnd = line.Has("-wnd=");
+    if (hasWnd || line.Has("--multiple")) allowMultipleInstances = true;
+
+    TPlatformData::TCreateResult created;
+    std::unique_ptr<TPlatformData> owned =
+        CreatePlatformData(instance, previousInstance, commandLine, showCommand, allowMultipleInstances, &created);
+    if (!owned) return 1;
+    TPlatformData* data = owned.get();
+    data->drawCallback = draw;
+    data->updateCallback = update;
+    data->eventCallback = event;
+    data->shutdownCallback = shutdown;
+
+    if (hasWnd) {
+        const auto handle = static_cast<std::uintptr_t>(line.Value("-wnd=").ToULong(0, 16));
+        data->embedded = true;
+        SetSetting("activex", "1");
+        data->hostWindow = reinterpret_cast<host::HWND>(handle);
+        if (!handle || !host::IsWindow(data->hostWindow)) {
+            DebugOut("-wnd= names no window: ending.");
+            return -1;
+        }
+    }
+    if (line.Has("-qorin")) EnableQorinEdition();
+    if (line.Has("-fennix")) EnableFennixEdition();
+    if (line.Has("-ubrix")) EnableUbrixEdition();
+    if (line.Has("--axtest")) data->axTest = data->embedded = true;
+
+    SetupDataFolders(data, GetSetting("gamename", "Tessary Application"));
+    if (!data->embedded || line.Has("-pq=")) InitDebugLog(data->userDataFolder.CStr());
+    Step("platform data, data folders and debug log");
+
+    TPlatform* platform = new TPlatform(owned.release());
+    Step("platform facade");
+    if (line.Has("--axtest")) {
+        data->hostWindow = data->GetMainWindow();
+        SetSetting("activex", "1");
+    }
+    SetRenderHost(data);
+    TLoader::SetRendererLock(&TRenderer::Instance()->GetData()->GetLock());
+    TLoader::SetGraphicsNullQuery([] { return TRenderer::Instance()->GetOption("gfxnull") == "1"; });
+    Step("renderer");
+    new TSoundManager();
+    Step("sound manager");
+
+    SetSetting("installkey", data->programFolder);
+    SetSetting("startupdir", data->startupFolder);
+    if (line.Has("--cheat")) SetSetting("cheatcode", line.CheatCode());
+    for (const auto& [key, value] : line.OptionPairs()) {
+        if (IsCommandLineOptionRefused(key)) {
+            DebugOut(TString::Format("Command-line option %s refused: it cannot be set from the command line.", key));
+            continue;
+        }
+        SetSetting(key, value);
+    }
+    if (line.Has("-pq=")) EnableQorinEdition();
+    LoadHandlerModules();
+    GetGameState()->SetState("cmdline", commandLine);
+    GetGameState()->SetState("commondatadir", data->commonDataFolder);
+    GetGameState()->SetState("userdatadir", data->userDataFolder);
+    Step("settings, handler modules and game state");
+
+    data->RegisterFrameworkCallbacks();
+    Step("device framework callbacks");
+
+    int exitCode = 0;
+    if (init && init(commandLine)) {
+        Step("game init done; frame loop");
+        TRenderer* renderer = TRenderer::Instance();
+        renderer->PushViewport(renderer->GetViewport());
+        exitCode = data->RunMainLoop();
+    } else {
+        DebugOut("vtInit returned FALSE: going to immediate shutdown.");
+    }
+    if (data->failureExitCode) exitCode = data->failureExitCode;
+    Shutdown(platform, shutdown);
+    return exitCode;
+}
+
+}  // namespace TS50

@@ -1,0 +1,190 @@
+#include "platform/shell/platformdata.h"
+
+#include <unistd.h>
+
+#include "core/app/platform.h"
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/render/renderer.h"
+#include "core/render/surfacetexture.h"
+#include "core/render/texture.h"
+#include "core/render/textureatlas.h"
+#include "core/script/script.h"
+#include "core/sound/soundmanager.h"
+#include "core/text/stringtable.h"
+#include "core/window/windowmanager.h"
+#include "host/os/clock.h"
+#include "host/os/files.h"
+#include "host/os/folders.h"
+#include "host/os/program.h"
+#include "host/win/cursor.h"
+#include "host/win/display.h"
+#include "host/win/window.h"
+#include "platform/render/rendererimpl.h"
+
+namespace TS50 {
+
+TString TPlatformData::GetInstanceName() {
+    TString name(host::GetProgramPath().c_str());
+    name.ToLower();
+    return name;
+}
+
+std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, int showCommand, bool allowMultipleInstances,
+                                                     TCreateResult* result) {
+    *result = TCreateResult::kCreated;
+    std::unique_ptr<TPlatformData> data(new TPlatformData());
+    data->instance = instance;
+    data->showCommand = showCommand;
+    data->screenWidth = host::GetSystemMetrics(host::SM_CXSCREEN);
+    data->screenHeight = host::GetSystemMetrics(host::SM_CYSCREEN);
+
+    data->windowManager = new TWindowManager();
+    data->stringTable = new TStringTable();
+    data->assetManager = new TAssetManager();
+    RegisterScriptCodeFactory(*data->assetManager);
+    RegisterTextureFactories(*data->assetManager);
+    RegisterAtlasBuilder();
+
+    data->programFolder = GetSetting("programdir");
+    data->exePath = GetSetting("exepath");
+    data->startupFolder = GetSetting("startupdir");
+
+    if (!allowMultipleInstances) {
+        const TString name = GetInstanceName();
+        switch (data->mInstanceLock.Acquire(name.CStr())) {
+            case host::InstanceLock::Status::kAcquired:
+                break;
+            case host::InstanceLock::Status::kHeldElsewhere:
+                // Windows of another process cannot be reached from here, so the first one is not brought forward.
+                DebugOut(
+                    TString::Format("Another instance of %s is already running; it cannot be brought to the "
+                                    "front from here, so this one ends.",
+                                    name));
+                *result = TCreateResult::kOtherInstanceRunning;
+                return nullptr;
+            case host::InstanceLock::Status::kFailed:
+                DebugOut(TString::Format("Single-instance lock for %s could not be made; running anyway.", name));
+                break;
+        }
+    }
+
+    data->assetsFolder = data->programFolder + "assets/";
+    data->timeBase = host::GetTimeMs();
+    data->userDataFolder = data->commonDataFolder = data->desktopFolder = data->programFolder;
+    data->version = host::GetProgramVersionString().c_str();
+    data->internalName = GetSetting("internalname", "TessaryGame");
+    data->gameName = GetSetting("gamename", "Tessary Application");
+    return data;
+}
+
+TPlatformData::~TPlatformData() {
+    if (GetRenderHost() == this) SetRenderHost(nullptr);
+    cursorTexture.reset();
+    mInstanceLock.Release();
+    if (host::HWND window = GetMainWindow()) host::DestroyWindow(window);
+    mEventQueue.clear();
+    frameTasks.DeleteAll();
+    delete stringTable;
+    delete assetManager;
+    delete windowManager;
+}
+
+TLoader* TPlatformData::Loader() const { return assetManager ? assetManager->GetLoader() : nullptr; }
+
+bool TPlatformData::ExchangeLoaderEnabled(bool enabled) {
+    TLoader* loader = Loader();
+    return loader ? loader->ExchangeEnabled(enabled) : !enabled;
+}
+
+void TPlatformData::LockLoaderWork() {
+    if (TLoader* loader = Loader()) loader->LockWork();
+}
+
+void TPlatformData::UnlockLoaderWork() {
+    if (TLoader* loader = Loader()) loader->UnlockWork();
+}
+
+void TPlatformData::GetLetterboxOffset(int* x, int* y) {
+    *x = (backBufferWidth - width) / 2;
+    *y = (backBufferHeight - height) / 2;
+    if (*x < 0 || *y < 0) *x = *y = 0;
+}
+
+bool TPlatformData::GetTextScale(float* scale) const {
+    *scale = viewportScale;
+    return embedded;
+}
+
+bool TPlatformData::SizeFitsDesktop(int w, int h) const {
+    std::uint32_t desktopWidth = 0, desktopHeight = 0;
+    host::DEVMODE mode{};
+    if (host::EnumDisplaySettings(nullptr, host::ENUM_REGISTRY_SETTINGS, &mode)) {
+        desktopWidth = mode.dmPelsWidth;
+        desktopHeight = mode.dmPelsHeight;
+    }
+    using host::GetSystemMetrics;
+    const std::uint32_t frameX = 2 * (GetSystemMetrics(host::SM_CXEDGE) + GetSystemMetrics(host::SM_CXFRAME));
+    const std::uint32_t frameY = 2 * (GetSystemMetrics(host::SM_CYEDGE) + GetSystemMetrics(host::SM_CYFRAME)) +
+                                 GetSystemMetrics(host::SM_CYCAPTION);
+    // Unsigned on purpose: a desktop smaller than the frame fits nothing.
+    return desktopWidth > frameX && desktopHeight > frameY && static_cast<std::uint32_t>(w) < desktopWidth - frameX &&
+           static_cast<std::uint32_t>(h) < desktopHeight - frameY;
+}
+
+void TPlatformData::SetCursorVisible(bool visible) {
+    cursorVisible = visible;
+    int count = host::ShowCursor(visible);
+    while (visible ? count < 0 : count >= 0) count = host::ShowCursor(visible);
+}
+
+void TPlatformData::SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
+    cursorTexture = texture;
+    cursorHotX = hotX;
+    cursorHotY = hotY;
+    TRendererImpl* impl = TRendererImpl::GetCurrent();
+    if (texture && impl) {
+        impl->SetCursorTexture(texture, hotX, hotY);
+    } else {
+        host::SetCursor(host::LoadCursor(nullptr, host::IDC_ARROW));
+    }
+    SetCursorVisible(cursorVisible);
+}
+
+void TPlatformData::SetDevicePause(bool pause) {
+    if (pause == devicePause) return;
+    devicePause = pause;
+    UpdateSoundPause();
+}
+
+void TPlatformData::UpdateSoundPause() {
+    if (TSoundManager* sound = TSoundManager::Instance()) sound->SetPaused(!active || devicePause);
+}
+
+void TPlatformData::OnSettingChanged(const TString& key, const TString& value) {
+    if (key == "memorymax") {
+        InitDebugLog(TString::Format("__MEMORYMAX__=%d", value.ToInt()).CStr());
+    } else if (key == "viewportscale") {
+        viewportScale = value.ToFloat();
+    } else if (key == "collectspecs") {
+        WriteSystemReport();
+    } else if (key == "getspecs") {
+        SetSetting("specs", CollectSpecs());
+    } else if (key == "collectdxspecs" || key == "stopdxspecs") {
+        if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->EnableResourceStats(key == "collectdxspecs");
+    } else if (key == "dumpdxspecs") {
+        if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->ReportResourceStats();
+    }
+}
+
+void ReportDxError(host::HRESULT result, const char* file, int line) {
+    if (result == host::D3DERR_OUTOFVIDEOMEMORY) {
+        if (TPlatform* platform = GetPlatform()) platform->OnOutOfVideoMemory();
+    }
+    DebugOut(TString::Format("DX Error: %s (0x%x), File %s, Line %d", DxErrorText(result),
+                             static_cast<std::uint32_t>(result), file, line));
+}
+
+}  // namespace TS50

@@ -1,0 +1,277 @@
+// The device framework binding: its nine callbacks, the window and device for a display mode, the frame loop
+// steps, and the platform as the renderer's host.
+#include <SDL.h>
+
+#include "core/app/platform.h"
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/render/renderer.h"
+#include "core/sound/soundmanager.h"
+#include "host/framework/framework.h"
+#include "host/win/cursor.h"
+#include "host/win/window.h"
+#include "platform/render/rendererimpl.h"
+#include "platform/shell/platformdata.h"
+
+namespace fw = host::framework;
+
+namespace TS50 {
+
+namespace {
+
+constexpr host::UINT_PTR kFrameTimerId = 1;
+constexpr host::UINT kFrameTimerMs = 250;
+std::uint32_t gLastPixelShaderVersion = 0;
+
+TPlatformData* Data(void* context) { return static_cast<TPlatformData*>(context); }
+
+bool IsDeviceAcceptable(host::D3DCAPS9* caps, host::D3DFORMAT adapterFormat, host::D3DFORMAT backBufferFormat,
+                        bool windowed, void*) {
+    if (caps->PixelShaderVersion != gLastPixelShaderVersion) {
+        DebugOut(TString::Format("Pixel Shader Version: %x", caps->PixelShaderVersion));
+        gLastPixelShaderVersion = caps->PixelShaderVersion;
+    }
+    if (GetSettingBool("needshaders")) {
+        if (caps->PixelShaderVersion < host::D3DPS_VERSION(1, 4)) {
+            DebugOut("Device failed: No support for pixel shader 1.4.");
+            return false;
+        }
+        if (caps->VertexShaderVersion < host::D3DVS_VERSION(1, 1)) {
+            DebugOut("Device failed: No support for vertex shader 1.1.");
+            return false;
+        }
+    }
+    return backBufferFormat == host::D3DFMT_X8R8G8B8;
+}
+
+bool ModifyDeviceSettings(fw::DeviceSettings* settings, void*) {
+    settings->BehaviorFlags |= fw::D3DCREATE_MULTITHREADED;
+    if (settings->pp.MultiSampleType == host::D3DMULTISAMPLE_NONE)
+        settings->Flags |= fw::D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    return true;
+}
+
+host::HRESULT DeviceCreated(host::IDirect3DDevice9*, const host::D3DSURFACE_DESC*, void* context) {
+    Data(context)->OnDeviceCreated();
+    return host::S_OK;
+}
+host::HRESULT DeviceReset(host::IDirect3DDevice9*, const host::D3DSURFACE_DESC*, void* context) {
+    Data(context)->OnDeviceReset();
+    return host::S_OK;
+}
+void FrameRender(host::IDirect3DDevice9*, double time, float elapsed, void* context) {
+    Data(context)->FrameRender(time, elapsed);
+}
+void DeviceLost(void* context) { Data(context)->OnDeviceLost(); }
+void DeviceDestroyed(void* context) { Data(context)->OnDeviceDestroyed(); }
+host::LRESULT MsgProc(host::HWND window, host::UINT message, host::WPARAM wParam, host::LPARAM lParam, bool* handled,
+                      void* context) {
+    return Data(context)->WndProc(window, message, wParam, lParam, handled);
+}
+void FrameMove(double time, float elapsed, void* context) { Data(context)->FrameMove(time, elapsed); }
+
+void DrainEventsHook() {
+    if (TPlatform* platform = GetPlatform())
+        if (TPlatformData* data = platform->GetData()) data->DrainEvents();
+}
+
+void PauseSoundForLostDevice() {
+    TPlatform* platform = GetPlatform();
+    if (platform && platform->GetData()->active) platform->GetData()->SetDevicePause(true);
+}
+
+void MarkShutdown() { SetSetting("shutdown", "1"); }
+
+void CallUpdate(TUpdateCallback update, float elapsedSeconds) {
+    if (update) update(elapsedSeconds);
+    if (TSoundManager* sound = TSoundManager::Instance()) sound->Frame();
+}
+
+}  // namespace
+
+void TPlatformData::RegisterFrameworkCallbacks() {
+    fw::SetCallbackDeviceAcceptable(IsDeviceAcceptable);
+    fw::SetCallbackDeviceCreated(DeviceCreated, this);
+    fw::SetCallbackDeviceReset(DeviceReset, this);
+    fw::SetCallbackFrameRender(TS50::FrameRender, this);
+    fw::SetCallbackDeviceLost(DeviceLost, this);
+    fw::SetCallbackDeviceDestroyed(DeviceDestroyed, this);
+    fw::SetCallbackMsgProc(MsgProc, this);
+    fw::SetCallbackFrameMove(TS50::FrameMove, this);
+    fw::SetCallbackModifyDeviceSettings(ModifyDeviceSettings);
+    fw::Hooks hooks;
+    hooks.beforeMessage = DrainEventsHook;
+    hooks.deviceMarkedLost = PauseSoundForLostDevice;
+    hooks.beforeShutdown = MarkShutdown;
+    fw::SetHooks(hooks);
+    fw::SetCursorSettings(true, true);
+    if (!GetSettingBool("nooshotkey")) fw::SetShortcutKeySettings(true, true);
+}
+
+int TPlatformData::RunMainLoop() {
+    fw::MainLoop();
+    return fw::GetExitCode();
+}
+
+void TPlatformData::FrameMove(double, float elapsedSeconds) {
+    DrainEvents();
+    CallUpdate(updateCallback, elapsedSeconds);
+}
+
+void TPlatformData::FrameRender(double, float) {
+    host::IDirect3DDevice9* device = fw::GetD3D9Device();
+    // Only a letterboxed full screen needs its bars cleared; the viewport is widened for that clear alone.
+    if (device && letterbox && !fw::IsWindowed()) {
+        host::D3DVIEWPORT9 previous{};
+        device->GetViewport(&previous);
+        int clientWidth = 0, clientHeight = 0;
+        GetClientSize(&clientWidth, &clientHeight);
+        host::D3DVIEWPORT9 whole{
+            0, 0, static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight), 0.0f, 1.0f};
+        device->SetViewport(&whole);
+        const host::HRESULT hr = device->Clear(
+            0, nullptr, host::D3DCLEAR_TARGET | host::D3DCLEAR_ZBUFFER | host::D3DCLEAR_STENCIL, 0, 1.0f, 0);
+        if (hr < 0) ReportDxError(hr, __FILE__, __LINE__);
+        device->SetViewport(&previous);
+    }
+    if (drawCallback) drawCallback();
+}
+
+void TPlatformData::OnDeviceCreated() {
+    if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->OnDeviceEvent(2);
+}
+
+void TPlatformData::OnDeviceReset() {
+    if (TLoader* loader = Loader()) loader->Pause();
+    TRendererImpl* impl = TRendererImpl::GetCurrent();
+    if (impl) impl->OnDeviceEvent(1);
+    TRendererData* rendererData = GetRendererData();
+    if (rendererData) rendererData->GetLock().Lock(-1);
+    SetActive(true);
+    if (assetManager) assetManager->RestoreAll();
+    if (TPlatform* platform = GetPlatform()) platform->GetDeviceResetTaskList()->Run(0);
+    if (impl) impl->OnDeviceEvent(0);
+    if (TRenderer* renderer = GetRendererData() ? TRenderer::Instance() : nullptr)
+        renderer->SetOption("initcache", "1");
+    SetCursor(cursorTexture, cursorHotX, cursorHotY);
+    if (rendererData) rendererData->GetLock().Unlock();
+}
+
+void TPlatformData::OnDeviceLost() {
+    devicePause = false;
+    UpdateSoundPause();
+    if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->OnDeviceEvent(4);
+    if (assetManager) assetManager->ReleaseAll();
+}
+
+void TPlatformData::OnDeviceDestroyed() {
+    if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->OnDeviceEvent(3);
+    if (assetManager) assetManager->ReleaseAll();
+}
+
+bool TPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool wantLetterbox, int multisample) {
+    if (!fullscreen && !SizeFitsDesktop(w, h) && !GetSettingBool("alwaysallowwindowed")) {
+        DebugOut(TString::Format("A %dx%d window does not fit the desktop: switching to full screen.", w, h));
+        fullscreen = true;
+    }
+    width = backBufferWidth = w;
+    height = backBufferHeight = h;
+    letterbox = wantLetterbox;
+    const std::uint32_t adapter = 0;
+    if (fullscreen && letterbox) {
+        std::uint32_t desktopWidth = 0, desktopHeight = 0;
+        fw::GetDesktopResolution(adapter, &desktopWidth, &desktopHeight);
+        if (desktopWidth && desktopHeight) {
+            const float d = static_cast<float>(desktopWidth) / static_cast<float>(desktopHeight) -
+                            static_cast<float>(w) / static_cast<float>(h);
+            if (d > 0.05f)
+                backBufferWidth = static_cast<int>(desktopWidth * static_cast<std::uint32_t>(h) / desktopHeight);
+            else if (d < -0.05f)
+                backBufferHeight = static_cast<int>(desktopHeight * static_cast<std::uint32_t>(w) / desktopWidth);
+        }
+    }
+    if (!fw::GetHWND()) {
+        const TString title = GetSetting("windowtitle", "Tessary Application");
+        const TString className = GetInstanceName() + "_WNDCLASS";
+        if (fw::CreateWindow(title.CStr(), className.CStr(), instance) < 0 || !fw::GetHWND()) {
+            DebugOut("The main window could not be made: quitting.");
+            failureExitCode = -1;
+            host::PostQuitMessage(-1);
+            return false;
+        }
+    }
+    TRendererImpl* impl = TRendererImpl::GetCurrent();
+    if (impl) impl->SetScreenSize(w, h);
+
+    fw::DeviceSettings settings;
+    settings.AdapterOrdinal = adapter;
+    settings.pp.BackBufferWidth = static_cast<std::uint32_t>(backBufferWidth);
+    settings.pp.BackBufferHeight = static_cast<std::uint32_t>(backBufferHeight);
+    settings.pp.BackBufferCount = 1;
+    settings.SwapEffect = fw::D3DSWAPEFFECT_DISCARD;
+    settings.pp.Windowed = !fullscreen;
+    settings.pp.PresentationInterval = (fullscreen || GetSettingBool("vsyncwinmode"))
+                                           ? host::D3DPRESENT_INTERVAL_ONE
+                                           : host::D3DPRESENT_INTERVAL_IMMEDIATE;
+    int samples = (multisample == 2 || multisample == 4 || multisample == 6) ? multisample : 0;
+    host::HRESULT hr = host::E_FAIL;
+    for (;;) {
+        settings.pp.MultiSampleType = static_cast<host::D3DMULTISAMPLE_TYPE>(samples);
+        hr = fw::CreateDeviceFromSettings(settings);
+        const bool exact = hr >= 0 && static_cast<int>(fw::GetDeviceSettings().pp.MultiSampleType) == samples;
+        if (exact || samples <= 0) break;
+        samples -= 2;
+    }
+    if (hr < 0 || !fw::GetD3D9Device()) {
+        ReportDxError(hr, __FILE__, __LINE__);
+        DebugOut("No device could be made for the display mode: quitting.");
+        failureExitCode = -1;
+        host::PostQuitMessage(-1);
+        return false;
+    }
+    TRendererImpl::InvalidateStateCaches();
+    if (impl) impl->SetScreenSize(w, h);
+    const host::D3DSURFACE_DESC backBuffer = fw::GetBackBufferSurfaceDesc();
+    backBufferWidth = static_cast<int>(backBuffer.Width);
+    backBufferHeight = static_cast<int>(backBuffer.Height);
+    host::SetTimer(fw::GetHWND(), kFrameTimerId, kFrameTimerMs, nullptr);
+    return true;
+}
+
+bool TPlatformData::IsWindowedNow() const { return fw::IsWindowed(); }
+host::HWND TPlatformData::GetMainWindow() const { return fw::GetHWND(); }
+
+void TPlatformData::SetDialogBoxMode(bool on) { fw::SetDialogBoxMode(on); }
+
+host::IDirect3D9* TPlatformData::GetDirect3D() { return fw::GetD3D9Object(); }
+host::IDirect3DDevice9* TPlatformData::GetDevice() { return fw::GetD3D9Device(); }
+
+void TPlatformData::InitFramework() {
+    fw::Init(false, true, true);
+    fw::SetHotkeyHandling(true, false, true);
+}
+
+void TPlatformData::ShutdownFramework(int exitCode) { fw::Shutdown(exitCode); }
+
+void TPlatformData::GetClientSize(int* w, int* h) {
+    host::RECT rect{0, 0, 0, 0};
+    if (host::HWND window = fw::GetHWND()) host::GetClientRect(window, &rect);
+    *w = rect.right - rect.left;
+    *h = rect.bottom - rect.top;
+}
+
+void TPlatformData::GetClientCursor(int* x, int* y) {
+    host::POINT point{0, 0};
+    host::GetCursorPos(&point);
+    if (host::HWND window = fw::GetHWND()) host::ScreenToClient(window, &point);
+    *x = point.x;
+    *y = point.y;
+}
+
+void TPlatformData::OnOutOfVideoMemory() {
+    if (TPlatform* platform = GetPlatform()) platform->OnOutOfVideoMemory();
+}
+
+}  // namespace TS50
