@@ -121,12 +121,6 @@ int GetLogMemoryMax() {
     return gMemoryMax;
 }
 
-TString DxErrorText(host::HRESULT code) {
-    const char* name = host::ResultName(code);
-    const char* description = host::ResultDescription(code);
-    return TString::Format("%s: %s", name ? name : "Unknown", description ? description : "n/a");
-}
-
 void RouteHostLogToDebugOut() {
     host::SetLogSink([](const char* line) { DebugOut(TString(line)); });
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "core/base/tstring.h"
-#include "host/dx/result.h"
 
 namespace TS50 {
 
@@ -31,8 +30,5 @@ int GetLogMemoryMax();
 
 // Sends the host layer's diagnostic lines (host/os/log.h) into this log.
 void RouteHostLogToDebugOut();
-
-// "<name>: <description>" of a device or sound result code; "Unknown: n/a" for a code this system does not know.
-TString DxErrorText(host::HRESULT code);
 
 }  // namespace TS50

@@ -11,6 +11,7 @@
 #include "core/image/imagefile.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "platform/render/dxerror.h"
 #include "platform/render/pixelformat.h"
 #include "platform/render/rendererimpl.h"
 #include "platform/render/renderhost.h"
@@ -20,8 +21,6 @@ namespace TS50 {
 using namespace host;
 
 namespace {
-
-#define REPORT_DX(hr) TRendererImpl::ReportDxError((hr), "dxtexturedata", __LINE__)
 
 std::atomic<int> gAlphaFormat{0};
 std::atomic<int> gRenderTargetFormat{0};
@@ -154,7 +153,7 @@ bool TDxTextureData::CreateDeviceTexture(IDirect3DDevice9* device, D3DFORMAT for
     const HRESULT hr = device->CreateTexture(storageWidth, storageHeight, (flags & kMipmaps) ? 0 : 1, usage, format,
                                              pool, &mTexture, nullptr);
     if (hr < 0 || !mTexture) {
-        REPORT_DX(hr < 0 ? hr : D3DERR_INVALIDCALL);
+        REPORT_DX_ERROR(hr < 0 ? hr : D3DERR_INVALIDCALL);
         mTexture = nullptr;
         return false;
     }
@@ -168,7 +167,7 @@ IDirect3DSurface9* TDxTextureData::GetSurface() {
     IDirect3DSurface9* surface = nullptr;
     const HRESULT hr = mTexture->GetSurfaceLevel(0, &surface);
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return nullptr;
     }
     return surface;
@@ -178,7 +177,7 @@ bool TDxTextureData::LockRenderTarget(std::uint32_t** pixels, std::int32_t* pitc
     D3DSURFACE_DESC desc{};
     HRESULT hr = mTexture->GetLevelDesc(0, &desc);
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     IDirect3DDevice9* device = Device();
@@ -187,13 +186,13 @@ bool TDxTextureData::LockRenderTarget(std::uint32_t** pixels, std::int32_t* pitc
         hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
                                                  &mSystemSurface, nullptr);
         if (hr < 0 || !mSystemSurface) {
-            REPORT_DX(hr);
+            REPORT_DX_ERROR(hr);
             mSystemSurface = nullptr;
             return false;
         }
         D3DLOCKED_RECT locked{};
         if ((hr = mSystemSurface->LockRect(&locked, nullptr, 0)) < 0) {
-            REPORT_DX(hr);
+            REPORT_DX_ERROR(hr);
         } else {
             for (std::uint32_t row = 0; row < desc.Height; ++row)
                 std::memset(static_cast<std::uint8_t*>(locked.pBits) + std::size_t{row} * locked.Pitch, 0,
@@ -206,14 +205,14 @@ bool TDxTextureData::LockRenderTarget(std::uint32_t** pixels, std::int32_t* pitc
     hr = device->GetRenderTargetData(target, mSystemSurface);
     target->Release();
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     TRendererLockScope lock;
     if (IsPausedLoaderThread()) return false;
     D3DLOCKED_RECT locked{};
     if ((hr = mSystemSurface->LockRect(&locked, nullptr, D3DLOCK_READONLY)) < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     if (desc.Format == D3DFMT_A8R8G8B8) {
@@ -247,7 +246,7 @@ bool TDxTextureData::Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode)
     D3DSURFACE_DESC desc{};
     HRESULT hr = mTexture->GetLevelDesc(0, &desc);
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     std::uint32_t lockFlags = 0;
@@ -266,7 +265,7 @@ bool TDxTextureData::Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode)
     }
     D3DLOCKED_RECT locked{};
     if ((hr = mTexture->LockRect(0, &locked, nullptr, lockFlags)) < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     if (desc.Format == D3DFMT_A8R8G8B8) {
@@ -300,7 +299,7 @@ void TDxTextureData::Unlock() {
         mSystemSurface->UnlockRect();
     } else if (mTexture) {
         const HRESULT hr = mTexture->UnlockRect(0);
-        if (hr < 0) REPORT_DX(hr);
+        if (hr < 0) REPORT_DX_ERROR(hr);
     }
 }
 
@@ -319,14 +318,14 @@ bool TDxTextureData::UploadPixels(IDirect3DTexture9* texture, std::uint32_t w, s
     D3DLOCKED_RECT locked{};
     HRESULT hr = texture->LockRect(0, &locked, nullptr, dynamic ? D3DLOCK_DISCARD : 0);
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     D3DSURFACE_DESC desc{};
-    if ((hr = texture->GetLevelDesc(0, &desc)) < 0) REPORT_DX(hr);
+    if ((hr = texture->GetLevelDesc(0, &desc)) < 0) REPORT_DX_ERROR(hr);
     const bool result = ConvertToDeviceFormat(locked, desc, w, h, alpha, pixels);
     if ((hr = texture->UnlockRect(0)) < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     return result;

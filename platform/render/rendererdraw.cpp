@@ -6,6 +6,7 @@
 #include "core/render/vertexset.h"
 #include "host/d3d9/toonprograms.h"
 #include "platform/render/devicetexture.h"
+#include "platform/render/dxerror.h"
 #include "platform/render/rendererimpl.h"
 #include "platform/render/renderhost.h"
 
@@ -14,8 +15,6 @@ namespace TS50 {
 using namespace host;
 
 namespace {
-
-#define REPORT_DX(hr) TRendererImpl::ReportDxError((hr), "rendererimpl", __LINE__)
 
 std::uint32_t FvfOfKind(int kind) {
     switch (kind) {
@@ -52,9 +51,9 @@ std::uint32_t PrimitiveCount(int type, std::uint32_t n) {
 void TRendererImpl::SetVertexFormat(int kind) {
     IDirect3DDevice9* device = Device();
     HRESULT hr;
-    if ((hr = device->SetPixelShader(nullptr)) < 0) REPORT_DX(hr);
-    if ((hr = device->SetVertexShader(nullptr)) < 0) REPORT_DX(hr);
-    if ((hr = device->SetFVF(FvfOfKind(kind))) < 0) REPORT_DX(hr);
+    if ((hr = device->SetPixelShader(nullptr)) < 0) REPORT_DX_ERROR(hr);
+    if ((hr = device->SetVertexShader(nullptr)) < 0) REPORT_DX_ERROR(hr);
+    if ((hr = device->SetFVF(FvfOfKind(kind))) < 0) REPORT_DX_ERROR(hr);
 }
 
 std::uint32_t TRendererImpl::PrepareDraw(int kind, int type, std::uint32_t count) {
@@ -91,7 +90,7 @@ void TRendererImpl::DrawVertices(int type, const TVertexSet& set) {
     if (hr == D3DERR_OUTOFVIDEOMEMORY)
         DebugOut("DrawVertices out of video memory");
     else if (hr < 0)
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
     AfterDraw(set.GetKind());
 }
 
@@ -102,7 +101,7 @@ void TRendererImpl::DrawIndexedVertices(int type, const TVertexSet& set, const s
     HRESULT hr = device->DrawIndexedPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(type), 0,
                                                 static_cast<std::uint32_t>(set.GetCount()), count, indices,
                                                 D3DFMT_INDEX16, set.GetData(), TVertexSet::Stride(set.GetKind()));
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
     AfterDraw(set.GetKind());
 }
 
@@ -116,10 +115,10 @@ void TRendererImpl::SetWireframe(bool on) {
     if (!device) return;
     HRESULT hr;
     if (on) {
-        if ((hr = device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME)) < 0) REPORT_DX(hr);
+        if ((hr = device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME)) < 0) REPORT_DX_ERROR(hr);
     } else {
-        if ((hr = device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID)) < 0) REPORT_DX(hr);
-        if ((hr = device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, 0)) < 0) REPORT_DX(hr);
+        if ((hr = device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID)) < 0) REPORT_DX_ERROR(hr);
+        if ((hr = device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, 0)) < 0) REPORT_DX_ERROR(hr);
     }
 }
 
@@ -193,16 +192,16 @@ void TRendererImpl::FillRect(int x0, int y0, int x1, int y1, const TColor& color
 void TRendererImpl::CreateToonObjects(IDirect3DDevice9* device) {
     HRESULT hr;
     if (!mToonPixelShader && (hr = device->CreatePixelShader(kToonPixelShaderTokens, &mToonPixelShader)) < 0)
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
     if (!mToonVertexShader && (hr = device->CreateVertexShader(kToonVertexShaderTokens, &mToonVertexShader)) < 0)
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
     if (!mToonDeclaration) {
         const D3DVERTEXELEMENT9 elements[] = {
             {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
             {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
             {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
             D3DDECL_END()};
-        if ((hr = device->CreateVertexDeclaration(elements, &mToonDeclaration)) < 0) REPORT_DX(hr);
+        if ((hr = device->CreateVertexDeclaration(elements, &mToonDeclaration)) < 0) REPORT_DX_ERROR(hr);
     }
 }
 
@@ -210,8 +209,8 @@ void TRendererImpl::PrepareToonShading() {
     IDirect3DDevice9* device = Device();
     HRESULT hr;
     if (!mToonPixelShader || !mToonVertexShader || !mToonDeclaration) CreateToonObjects(device);
-    if (mToonPixelShader && (hr = device->SetPixelShader(mToonPixelShader)) < 0) REPORT_DX(hr);
-    if (mToonVertexShader && (hr = device->SetVertexShader(mToonVertexShader)) < 0) REPORT_DX(hr);
+    if (mToonPixelShader && (hr = device->SetPixelShader(mToonPixelShader)) < 0) REPORT_DX_ERROR(hr);
+    if (mToonVertexShader && (hr = device->SetVertexShader(mToonVertexShader)) < 0) REPORT_DX_ERROR(hr);
     const std::uint32_t filter = mPending.filter == 1 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     SetSamplerStateCached(0, D3DSAMP_MINFILTER, filter);
     SetSamplerStateCached(0, D3DSAMP_MAGFILTER, filter);
@@ -235,13 +234,13 @@ void TRendererImpl::PrepareToonShading() {
         for (int c = 0; c < 4; ++c) constants[7][c] = constants[8][c] = l[c];
         lightColor = light.diffuse;
     }
-    if ((hr = device->SetVertexShaderConstantF(0, &constants[0][0], 9)) < 0) REPORT_DX(hr);
+    if ((hr = device->SetVertexShaderConstantF(0, &constants[0][0], 9)) < 0) REPORT_DX_ERROR(hr);
     const float pixelConstants[2][4] = {
         {mPending.material.diffuse.r, mPending.material.diffuse.g, mPending.material.diffuse.b, 0.4f},
         {lightColor.r, lightColor.g, lightColor.b, lightColor.a}};
-    if ((hr = device->SetPixelShaderConstantF(2, &pixelConstants[0][0], 2)) < 0) REPORT_DX(hr);
+    if ((hr = device->SetPixelShaderConstantF(2, &pixelConstants[0][0], 2)) < 0) REPORT_DX_ERROR(hr);
 
-    if (mToonDeclaration && (hr = device->SetVertexDeclaration(mToonDeclaration)) < 0) REPORT_DX(hr);
+    if (mToonDeclaration && (hr = device->SetVertexDeclaration(mToonDeclaration)) < 0) REPORT_DX_ERROR(hr);
     SetTextureStageStateCached(3, D3DTSS_COLORARG1, D3DTA_CURRENT);
     SetTextureStageStateCached(3, D3DTSS_COLOROP, D3DTOP_MODULATE);
     SetTextureStageStateCached(3, D3DTSS_COLORARG2, D3DTA_TEXTURE);
@@ -254,12 +253,12 @@ void TRendererImpl::PrepareToonShading() {
     SetSamplerStateCached(3, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
 
     if (TDeviceTexture* surface = ResolveDeviceTexture(mPending.texture)) {
-        if ((hr = device->SetTexture(3, surface->GetD3DTexture())) < 0) REPORT_DX(hr);
+        if ((hr = device->SetTexture(3, surface->GetD3DTexture())) < 0) REPORT_DX_ERROR(hr);
     }
     if (TDeviceTexture* ramp = ResolveDeviceTexture(mPending.shadingTexture)) {
-        if ((hr = device->SetTexture(2, ramp->GetD3DTexture())) < 0) REPORT_DX(hr);
+        if ((hr = device->SetTexture(2, ramp->GetD3DTexture())) < 0) REPORT_DX_ERROR(hr);
     }
-    if ((hr = device->SetTexture(0, mNormalizationCubeMap)) < 0) REPORT_DX(hr);
+    if ((hr = device->SetTexture(0, mNormalizationCubeMap)) < 0) REPORT_DX_ERROR(hr);
     // Stage 0 now holds the cube map: forget what was bound there, texture included, so the next ordinary draw
     // binds its texture again.
     mApplied.boundTexture = TNullTexture::Instance();

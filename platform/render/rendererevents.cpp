@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/base/debuglog.h"
+#include "platform/render/dxerror.h"
 #include "platform/render/dxtexturedata.h"
 #include "platform/render/rendererimpl.h"
 #include "platform/render/renderhost.h"
@@ -10,8 +11,6 @@ namespace TS50 {
 using namespace host;
 
 namespace {
-
-#define REPORT_DX(hr) TRendererImpl::ReportDxError((hr), "rendererimpl", __LINE__)
 
 constexpr std::uint32_t kCubeEdge = 128;
 
@@ -80,13 +79,13 @@ void TRendererImpl::ReleaseDeviceObjects(bool includingCubeMap) {
 void TRendererImpl::BuildNormalizationCubeMap(IDirect3DDevice9* device) {
     HRESULT hr =
         device->CreateCubeTexture(kCubeEdge, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &mNormalizationCubeMap, nullptr);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
     if (!mNormalizationCubeMap) return;
     for (int face = 0; face < 6; ++face) {
         D3DLOCKED_RECT locked{};
         const auto cubeFace = static_cast<D3DCUBEMAP_FACES>(face);
         if ((hr = mNormalizationCubeMap->LockRect(cubeFace, 0, &locked, nullptr, 0)) < 0) {
-            REPORT_DX(hr);
+            REPORT_DX_ERROR(hr);
             continue;
         }
         for (std::uint32_t row = 0; row < kCubeEdge; ++row) {
@@ -99,7 +98,7 @@ void TRendererImpl::BuildNormalizationCubeMap(IDirect3DDevice9* device) {
                 out[col] = 0xFF000000u | std::uint32_t(Biased(x)) << 16 | std::uint32_t(Biased(y)) << 8 | Biased(z);
             }
         }
-        if ((hr = mNormalizationCubeMap->UnlockRect(cubeFace, 0)) < 0) REPORT_DX(hr);
+        if ((hr = mNormalizationCubeMap->UnlockRect(cubeFace, 0)) < 0) REPORT_DX_ERROR(hr);
     }
 }
 
@@ -126,7 +125,7 @@ void TRendererImpl::OnDeviceEvent(int code) {
         SetViewport(0, 0, mScreen.right - mScreen.left, mScreen.bottom - mScreen.top);
         for (std::size_t i = 0; device && i < mPending.lights.size(); ++i) {
             HRESULT hr = device->LightEnable(static_cast<std::uint32_t>(i), false);
-            if (hr < 0) REPORT_DX(hr);
+            if (hr < 0) REPORT_DX_ERROR(hr);
         }
         mApplied.Reset();
         InvalidateStateCaches();

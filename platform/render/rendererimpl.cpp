@@ -11,6 +11,7 @@
 #include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "platform/render/devicetexture.h"
+#include "platform/render/dxerror.h"
 #include "platform/render/renderhost.h"
 
 namespace TS50 {
@@ -21,8 +22,6 @@ namespace {
 
 TRendererImpl* gCurrent = nullptr;
 TRenderHost* gRenderHost = nullptr;
-
-#define REPORT_DX(hr) TRendererImpl::ReportDxError((hr), "rendererimpl", __LINE__)
 
 D3DMATRIX ToD3D(const TMat4& m) {
     D3DMATRIX d;
@@ -55,12 +54,6 @@ TDeviceTexture* ResolveDeviceTexture(const std::shared_ptr<TTexture>& texture) {
         return dynamic_cast<TDeviceTexture*>(t.get());
     }
     return nullptr;
-}
-
-void TRendererImpl::ReportDxError(HRESULT result, const char* module, int line) {
-    if (result == D3DERR_OUTOFVIDEOMEMORY && gRenderHost) gRenderHost->OnOutOfVideoMemory();
-    DebugOut(TString::Format("DX Error: %s (0x%x), File %s, Line %d", DxErrorText(result),
-                             static_cast<std::uint32_t>(result), module, line));
 }
 
 TRendererImpl::TRendererImpl() {
@@ -117,7 +110,7 @@ bool TRendererImpl::BeginDraw() {
         return false;
     }
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     return true;
@@ -132,7 +125,7 @@ void TRendererImpl::EndDraw(int) {
 
 void TRendererImpl::EndScene(IDirect3DDevice9* device) {
     HRESULT hr = device->EndScene();
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
 void TRendererImpl::ServeCapture(IDirect3DDevice9* device) {
@@ -149,35 +142,35 @@ void TRendererImpl::ServeCapture(IDirect3DDevice9* device) {
     IDirect3DSurface9* backBuffer = nullptr;
     HRESULT hr = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
     if (hr < 0 || !backBuffer) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         DebugOut("Failed to get a back buffer surface from DirectX");
     } else {
         D3DSURFACE_DESC backDesc{};
-        if ((hr = backBuffer->GetDesc(&backDesc)) < 0) REPORT_DX(hr);
+        if ((hr = backBuffer->GetDesc(&backDesc)) < 0) REPORT_DX_ERROR(hr);
         IDirect3DSurface9* copy = nullptr;
         hr = device->CreateOffscreenPlainSurface(backDesc.Width, backDesc.Height, backDesc.Format, D3DPOOL_SYSTEMMEM,
                                                  &copy, nullptr);
         if (hr < 0 || !copy) {
             // Left pending: tried again at the next frame's end.
-            REPORT_DX(hr);
+            REPORT_DX_ERROR(hr);
             backBuffer->Release();
             captureSurface->Release();
             return;
         }
-        if ((hr = device->GetRenderTargetData(backBuffer, copy)) < 0) REPORT_DX(hr);
+        if ((hr = device->GetRenderTargetData(backBuffer, copy)) < 0) REPORT_DX_ERROR(hr);
         backBuffer->Release();
         D3DSURFACE_DESC captureDesc{};
-        if ((hr = captureSurface->GetDesc(&captureDesc)) < 0) REPORT_DX(hr);
+        if ((hr = captureSurface->GetDesc(&captureDesc)) < 0) REPORT_DX_ERROR(hr);
         // Never read past the back buffer nor write past the capture surface.
         const std::uint32_t width = std::min({capture->GetWidth(), backDesc.Width, captureDesc.Width});
         const std::uint32_t height = std::min({capture->GetHeight(), backDesc.Height, captureDesc.Height});
         D3DLOCKED_RECT source{};
         if ((hr = copy->LockRect(&source, nullptr, D3DLOCK_READONLY)) < 0) {
-            REPORT_DX(hr);
+            REPORT_DX_ERROR(hr);
         } else {
             D3DLOCKED_RECT target{};
             if ((hr = captureSurface->LockRect(&target, nullptr, 0)) < 0) {
-                REPORT_DX(hr);
+                REPORT_DX_ERROR(hr);
             } else {
                 for (std::uint32_t y = 0; y < height; ++y) {
                     const auto* from = reinterpret_cast<const std::uint32_t*>(
@@ -186,7 +179,7 @@ void TRendererImpl::ServeCapture(IDirect3DDevice9* device) {
                         reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pBits) + y * target.Pitch);
                     for (std::uint32_t x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
                 }
-                if ((hr = captureSurface->UnlockRect()) < 0) REPORT_DX(hr);
+                if ((hr = captureSurface->UnlockRect()) < 0) REPORT_DX_ERROR(hr);
             }
             copy->UnlockRect();
         }
@@ -210,13 +203,13 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
     }
     HRESULT hr = device->GetRenderTarget(0, &mSavedRenderTarget);
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     IDirect3DSurface9* surface = nullptr;
     hr = storage->GetD3DTexture()->GetSurfaceLevel(0, &surface);
     if (hr < 0 || !surface) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         mSavedRenderTarget->Release();
         mSavedRenderTarget = nullptr;
         return false;
@@ -234,25 +227,25 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
     if (storage->GetAllocatedWidth() > static_cast<std::uint32_t>(mScreen.right - mScreen.left) ||
         storage->GetAllocatedHeight() > static_cast<std::uint32_t>(mScreen.bottom - mScreen.top) ||
         (gRenderHost && gRenderHost->GetMultiSampleCount() != 0)) {
-        if ((hr = device->GetDepthStencilSurface(&mSavedDepthSurface)) < 0) REPORT_DX(hr);
+        if ((hr = device->GetDepthStencilSurface(&mSavedDepthSurface)) < 0) REPORT_DX_ERROR(hr);
         IDirect3DSurface9* depth = nullptr;
         hr = device->CreateDepthStencilSurface(storage->GetAllocatedWidth(), storage->GetAllocatedHeight(), D3DFMT_D16,
                                                D3DMULTISAMPLE_NONE, 0, true, &depth, nullptr);
-        if (hr < 0) REPORT_DX(hr);
+        if (hr < 0) REPORT_DX_ERROR(hr);
         if (!depth) {
             hr = device->CreateDepthStencilSurface(storage->GetAllocatedWidth(), storage->GetAllocatedHeight(),
                                                    D3DFMT_D32, D3DMULTISAMPLE_NONE, 0, true, &depth, nullptr);
-            if (hr < 0) REPORT_DX(hr);
+            if (hr < 0) REPORT_DX_ERROR(hr);
         }
         if (depth) {
             if ((hr = device->SetDepthStencilSurface(depth)) < 0)
-                REPORT_DX(hr);
+                REPORT_DX_ERROR(hr);
             else
                 mDepthSurfaceReplaced = true;
             depth->Release();
         }
     }
-    if ((hr = device->SetRenderTarget(0, surface)) < 0) REPORT_DX(hr);
+    if ((hr = device->SetRenderTarget(0, surface)) < 0) REPORT_DX_ERROR(hr);
     renderer->SetViewport(TRect(0, 0, width, height));
     surface->Release();
     if (BeginDraw()) return true;
@@ -260,7 +253,7 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
     // The facade will not end a refused block: put the back buffer, depth surface, screen and viewport back.
     RestoreDepthSurface(device);
     if (mSavedRenderTarget) {
-        if ((hr = device->SetRenderTarget(0, mSavedRenderTarget)) < 0) REPORT_DX(hr);
+        if ((hr = device->SetRenderTarget(0, mSavedRenderTarget)) < 0) REPORT_DX_ERROR(hr);
         mSavedRenderTarget->Release();
         mSavedRenderTarget = nullptr;
     }
@@ -274,7 +267,7 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
 // Puts back the depth surface a target block replaced; a device that had none gets none again.
 void TRendererImpl::RestoreDepthSurface(IDirect3DDevice9* device) {
     HRESULT hr;
-    if (mDepthSurfaceReplaced && (hr = device->SetDepthStencilSurface(mSavedDepthSurface)) < 0) REPORT_DX(hr);
+    if (mDepthSurfaceReplaced && (hr = device->SetDepthStencilSurface(mSavedDepthSurface)) < 0) REPORT_DX_ERROR(hr);
     mDepthSurfaceReplaced = false;
     if (mSavedDepthSurface) {
         mSavedDepthSurface->Release();
@@ -293,7 +286,7 @@ void TRendererImpl::EndRenderTarget() {
     HRESULT hr;
     RestoreDepthSurface(device);
     if (mSavedRenderTarget) {
-        if ((hr = device->SetRenderTarget(0, mSavedRenderTarget)) < 0) REPORT_DX(hr);
+        if ((hr = device->SetRenderTarget(0, mSavedRenderTarget)) < 0) REPORT_DX_ERROR(hr);
         mSavedRenderTarget->Release();
         mSavedRenderTarget = nullptr;
     }
@@ -364,7 +357,7 @@ void TRendererImpl::SetViewport(int x0, int y0, int x1, int y1) {
     mViewport = TRect(x0, y0, x1, y1);
     HRESULT hr = ApplyViewport(device, mViewport);
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         mViewport = previous;
     }
 }
@@ -377,7 +370,7 @@ void TRendererImpl::SetClipRect(const TRect& rect) {
     LetterboxOffset(&ox, &oy);
     RECT r{mClip.left + ox, mClip.top + oy, mClip.right + ox, mClip.bottom + oy};
     HRESULT hr = device->SetScissorRect(&r);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
     const bool whole = mClip.left <= mScreen.left && mClip.right >= mScreen.right && mClip.top <= mScreen.top &&
                        mClip.bottom >= mScreen.bottom;
     SetRenderStateCached(D3DRS_SCISSORTESTENABLE, whole ? 0 : 1);
@@ -409,7 +402,7 @@ void TRendererImpl::ClearZBuffer(float depth) {
                        saved.MaxZ};
     device->SetViewport(&whole);
     HRESULT hr = device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, depth, 0);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
     device->SetViewport(&saved);
 }
 
@@ -419,7 +412,7 @@ void TRendererImpl::GetTransform(int state, TMat4& m) {
     if (!device) return;
     HRESULT hr = device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(state), &d);
     if (hr < 0)
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
     else
         m = FromD3D(d);
 }
@@ -435,7 +428,7 @@ void TRendererImpl::SetProjection(const TMat4& m) {
     if (!device) return;
     D3DMATRIX d = ToD3D(m);
     HRESULT hr = device->SetTransform(D3DTS_PROJECTION, &d);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
 void TRendererImpl::SetWorld(const TMat4& m) {
@@ -443,7 +436,7 @@ void TRendererImpl::SetWorld(const TMat4& m) {
     if (!device) return;
     D3DMATRIX d = ToD3D(m);
     HRESULT hr = device->SetTransform(D3DTS_WORLD, &d);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
 void TRendererImpl::SetView(const TMat4& m) {
@@ -451,7 +444,7 @@ void TRendererImpl::SetView(const TMat4& m) {
     if (!device) return;
     D3DMATRIX d = ToD3D(m);
     HRESULT hr = device->SetTransform(D3DTS_VIEW, &d);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
 void TRendererImpl::GetCursorPosition(int* x, int* y) {
@@ -482,10 +475,10 @@ void TRendererImpl::SetCursorTexture(const std::shared_ptr<TTexture>& texture, i
     HRESULT hr = d3dTexture->GetSurfaceLevel(0, &surface);
     if (hr < 0 || !surface) {
         DebugOut("ERROR setting cursor: GetSurfaceLevel failed.");
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return;
     }
-    if (device && (hr = device->SetCursorProperties(hotX, hotY, surface)) < 0) REPORT_DX(hr);
+    if (device && (hr = device->SetCursorProperties(hotX, hotY, surface)) < 0) REPORT_DX_ERROR(hr);
     surface->Release();
 }
 
@@ -510,7 +503,7 @@ void TRendererImpl::EnableResourceStats(bool on) {
     IDirect3DDevice9* device = Device();
     if (!mResourceQuery && device) {
         HRESULT hr = device->CreateQuery(D3DQUERYTYPE_RESOURCEMANAGER, &mResourceQuery);
-        if (hr < 0) REPORT_DX(hr);
+        if (hr < 0) REPORT_DX_ERROR(hr);
     }
     if (!mResourceQuery)
         DebugOut(
@@ -527,7 +520,7 @@ void TRendererImpl::ReportResourceStats() {
     while ((hr = mResourceQuery->GetData(data, sizeof data, D3DGETDATA_FLUSH)) == S_FALSE && ++tries < 100000) {
     }
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return;
     }
     const std::uint32_t* t = data + 3 * 11;

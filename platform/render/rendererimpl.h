@@ -124,9 +124,6 @@ public:
     bool IsLoaderPaused() const { return mLoaderPaused; }
     host::IDirect3DCubeTexture9* GetNormalizationCubeMap() const { return mNormalizationCubeMap; }
 
-    // Reports a failed device call: the out-of-video-memory hook, then one "DX Error" line.
-    static void ReportDxError(host::HRESULT result, const char* module, int line);
-
 private:
     // Reads one of the device's transforms into m; m is left alone when there is no device or the read fails.
     void GetTransform(int state, TMat4& m);

@@ -4,6 +4,7 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "platform/render/devicetexture.h"
+#include "platform/render/dxerror.h"
 #include "platform/render/rendererimpl.h"
 #include "platform/render/renderhost.h"
 
@@ -12,8 +13,6 @@ namespace TS50 {
 using namespace host;
 
 namespace {
-
-#define REPORT_DX(hr) TRendererImpl::ReportDxError((hr), "rendererimpl", __LINE__)
 
 constexpr std::uint32_t kStageStates = 64;
 std::uint32_t gRenderStateCache[256];
@@ -41,7 +40,7 @@ void TRendererImpl::SetRenderStateCached(D3DRENDERSTATETYPE state, std::uint32_t
     if (gRenderStateCache[state] == value) return;
     gRenderStateCache[state] = value;
     HRESULT hr = device->SetRenderState(state, value);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
 void TRendererImpl::SetTextureStageStateCached(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
@@ -57,7 +56,7 @@ void TRendererImpl::SetTextureStageStateCached(std::uint32_t stage, D3DTEXTUREST
     if (entry == value) return;
     entry = value;
     HRESULT hr = device->SetTextureStageState(stage, type, value);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
 void TRendererImpl::SetSamplerStateCached(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
@@ -71,7 +70,7 @@ void TRendererImpl::SetSamplerStateCached(std::uint32_t sampler, D3DSAMPLERSTATE
     if (entry == value) return;
     entry = value;
     HRESULT hr = device->SetSamplerState(sampler, type, value);
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
 void TRendererImpl::SetTextureAddressMode(int u, int v, int stage) {
@@ -129,7 +128,7 @@ void TRendererImpl::ApplyTexture() {
         TDeviceTexture* storage = ResolveDeviceTexture(texture);
         hr = device->SetTexture(0, storage ? storage->GetD3DTexture() : nullptr);
     }
-    if (hr < 0) REPORT_DX(hr);
+    if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
 void TRendererImpl::ApplyPendingStates() {
@@ -151,7 +150,7 @@ void TRendererImpl::ApplyPendingStates() {
     }
     if (P.ambient != A.ambient) {
         A.ambient = P.ambient;
-        if ((hr = device->SetRenderState(D3DRS_AMBIENT, TColor32::FromColor(P.ambient).value)) < 0) REPORT_DX(hr);
+        if ((hr = device->SetRenderState(D3DRS_AMBIENT, TColor32::FromColor(P.ambient).value)) < 0) REPORT_DX_ERROR(hr);
     }
     if (P.texture != A.texture) {
         ApplyTexture();
@@ -174,16 +173,17 @@ void TRendererImpl::ApplyPendingStates() {
         A.depthTest = P.depthTest;
         A.depthWrite = P.depthWrite;
         const bool test = P.depthTest == 1, write = P.depthWrite == 1;
-        if ((hr = device->SetRenderState(D3DRS_ZENABLE, test || write ? 1 : 0)) < 0) REPORT_DX(hr);
-        if ((hr = device->SetRenderState(D3DRS_ZWRITEENABLE, write ? 1 : 0)) < 0) REPORT_DX(hr);
-        if ((hr = device->SetRenderState(D3DRS_ZFUNC, test ? D3DCMP_LESSEQUAL : D3DCMP_ALWAYS)) < 0) REPORT_DX(hr);
+        if ((hr = device->SetRenderState(D3DRS_ZENABLE, test || write ? 1 : 0)) < 0) REPORT_DX_ERROR(hr);
+        if ((hr = device->SetRenderState(D3DRS_ZWRITEENABLE, write ? 1 : 0)) < 0) REPORT_DX_ERROR(hr);
+        if ((hr = device->SetRenderState(D3DRS_ZFUNC, test ? D3DCMP_LESSEQUAL : D3DCMP_ALWAYS)) < 0)
+            REPORT_DX_ERROR(hr);
     }
     ApplyLights(device);
     if (P.material != A.material) {
         A.material = P.material;
         const D3DMATERIAL9 m{ToColorValue(P.material.diffuse), ToColorValue(P.material.ambient),
                              ToColorValue(P.material.specular), ToColorValue(P.material.emissive), P.material.power};
-        if ((hr = device->SetMaterial(&m)) < 0) REPORT_DX(hr);
+        if ((hr = device->SetMaterial(&m)) < 0) REPORT_DX_ERROR(hr);
     }
 }
 
@@ -202,11 +202,11 @@ void TRendererImpl::ApplyLights(IDirect3DDevice9* device) {
         const auto index = static_cast<std::uint32_t>(i);
         HRESULT hr;
         if (!light.enabled) {
-            if ((hr = device->LightEnable(index, false)) < 0) REPORT_DX(hr);
+            if ((hr = device->LightEnable(index, false)) < 0) REPORT_DX_ERROR(hr);
             continue;
         }
         if ((hr = device->LightEnable(index, true)) < 0) {
-            REPORT_DX(hr);
+            REPORT_DX_ERROR(hr);
             continue;
         }
         D3DLIGHT9 d{};
@@ -224,7 +224,7 @@ void TRendererImpl::ApplyLights(IDirect3DDevice9* device) {
         d.Theta = light.theta;
         d.Phi = light.phi;
         if ((hr = device->SetLight(index, &d)) < 0) {
-            REPORT_DX(hr);
+            REPORT_DX_ERROR(hr);
             device->LightEnable(index, false);
         }
     }
@@ -237,7 +237,7 @@ bool TRendererImpl::ApplyShadeMode(int mode) {
     if (mode == 1) hr = device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     if (mode == 2) hr = device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     return true;
@@ -272,7 +272,7 @@ bool TRendererImpl::ApplyCullMode(int mode) {
     const std::uint32_t cull = mode == 2 ? D3DCULL_CW : mode == 3 ? D3DCULL_CCW : D3DCULL_NONE;
     HRESULT hr = device->SetRenderState(D3DRS_CULLMODE, cull);
     if (hr < 0) {
-        REPORT_DX(hr);
+        REPORT_DX_ERROR(hr);
         return false;
     }
     return true;

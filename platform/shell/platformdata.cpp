@@ -179,12 +179,4 @@ void TPlatformData::OnSettingChanged(const TString& key, const TString& value) {
     }
 }
 
-void ReportDxError(host::HRESULT result, const char* file, int line) {
-    if (result == host::D3DERR_OUTOFVIDEOMEMORY) {
-        if (TPlatform* platform = GetPlatform()) platform->OnOutOfVideoMemory();
-    }
-    DebugOut(TString::Format("DX Error: %s (0x%x), File %s, Line %d", DxErrorText(result),
-                             static_cast<std::uint32_t>(result), file, line));
-}
-
 }  // namespace TS50

@@ -166,9 +166,6 @@ void SetCommandLineText(const char* commandLine);
 // True when the game screen fits a window on this desktop (or the setting "alwaysallowwindowed" is on).
 bool CanRunWindowed();
 
-// "DX Error" line for a failed device call; an out-of-video-memory result first tells the platform.
-void ReportDxError(host::HRESULT result, const char* file, int line);
-
 // The system-specs XML text ("getspecs").
 TString CollectSpecs();
 // Writes "user:dxdiag.xml" with the system facts that CollectSpecs copies ("collectspecs").

@@ -12,6 +12,7 @@
 #include "host/framework/framework.h"
 #include "host/win/cursor.h"
 #include "host/win/window.h"
+#include "platform/render/dxerror.h"
 #include "platform/render/rendererimpl.h"
 #include "platform/shell/platformdata.h"
 
@@ -133,7 +134,7 @@ void TPlatformData::FrameRender(double, float) {
         device->SetViewport(&whole);
         const host::HRESULT hr = device->Clear(
             0, nullptr, host::D3DCLEAR_TARGET | host::D3DCLEAR_ZBUFFER | host::D3DCLEAR_STENCIL, 0, 1.0f, 0);
-        if (hr < 0) ReportDxError(hr, __FILE__, __LINE__);
+        if (hr < 0) REPORT_DX_ERROR(hr);
         device->SetViewport(&previous);
     }
     if (drawCallback) drawCallback();
@@ -225,7 +226,7 @@ bool TPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool wantL
         samples -= 2;
     }
     if (hr < 0 || !fw::GetD3D9Device()) {
-        ReportDxError(hr, __FILE__, __LINE__);
+        REPORT_DX_ERROR(hr);
         DebugOut("No device could be made for the display mode: quitting.");
         failureExitCode = -1;
         host::PostQuitMessage(-1);

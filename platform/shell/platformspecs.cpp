@@ -14,6 +14,7 @@
 #include "core/file/file.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
+#include "platform/render/dxerror.h"
 #include "platform/shell/platformdata.h"
 
 namespace TS50 {
@@ -146,7 +147,7 @@ TString CollectSpecs() {
     } else {
         host::D3DCAPS9 caps{};
         const host::HRESULT hr = d3d->GetDeviceCaps(0, host::D3DDEVTYPE_HAL, &caps);
-        if (hr < 0) ReportDxError(hr, __FILE__, __LINE__);
+        if (hr < 0) REPORT_DX_ERROR(hr);
         AddText(&specs, "MaxTextureSize", TString::Format("%dx%d", caps.MaxTextureWidth, caps.MaxTextureHeight).CStr());
         AddText(&specs, "PixelShaderMask", Hex(caps.PixelShaderVersion));
         AddText(&specs, "VertexShaderMask", Hex(caps.VertexShaderVersion));
