@@ -9,6 +9,7 @@
 #include "core/base/guid.h"
 #include "core/base/settings.h"
 #include "core/file/filenames.h"
+#include "core/file/settingsfile.h"
 #include "core/online/metrics.h"
 #include "core/online/portal.h"
 #include "core/render/renderer.h"

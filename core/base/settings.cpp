@@ -1,20 +1,8 @@
 #include "core/base/settings.h"
 
-#include <tinyxml.h>
-#include <zlib.h>
-
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
+#include <algorithm>
 #include <map>
-#include <system_error>
 #include <vector>
-
-#include "core/base/debuglog.h"
-#include "core/base/threadnumber.h"
-#include "core/file/cipher.h"
-#include "core/file/file.h"
-#include "host/os/program.h"
 
 namespace TS50 {
 
@@ -27,34 +15,9 @@ std::map<TString, TString, TByteOrder>& Table() {
 
 TSettingChangedHook gChangedHook = nullptr;
 
-constexpr std::size_t kZxmlHeaderSize = 12;
-// Far beyond any settings or string file; keeps a damaged header from asking for gigabytes.
-constexpr std::uint32_t kMaxUnpackedSize = 64u << 20;
-
-std::uint32_t ReadLittleEndian(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
-// The XML text of a plain or "ZXML"-packed buffer; false when the packed form is damaged.
-bool UnpackXml(const void* data, std::size_t size, std::vector<char>& text) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (size < 4 || std::memcmp(bytes, "ZXML", 4) != 0) {
-        text.assign(bytes, bytes + size);
-        text.push_back(0);
-        return true;
-    }
-    if (size < kZxmlHeaderSize) return false;
-    const std::uint32_t packed = ReadLittleEndian(bytes + 4);
-    const std::uint32_t unpacked = ReadLittleEndian(bytes + 8);
-    if (packed > size - kZxmlHeaderSize || unpacked > kMaxUnpackedSize) return false;
-    text.assign(static_cast<std::size_t>(unpacked) + 1, 0);
-    uLongf length = unpacked;
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, bytes + kZxmlHeaderSize, packed) != Z_OK) {
-        return false;
-    }
-    text.resize(length);
-    text.push_back(0);
-    return true;
+std::vector<TSettingListener>& Listeners() {
+    static std::vector<TSettingListener> listeners;
+    return listeners;
 }
 
 }  // namespace
@@ -67,74 +30,30 @@ TString GetSetting(const TString& key, const TString& defaultValue) {
 
 void SetSetting(const TString& key, const TString& value) {
     Table()[key] = value;
-    if (key == TString("encryptionkey") || key == TString("cheatcode") || key == TString("computerid")) {
-        EvaluateCheatMode();
-    }
-    if (gChangedHook != nullptr) {
-        const TString keyCopy = key;
-        const TString valueCopy = value;
-        gChangedHook(keyCopy, valueCopy);
-    }
+    // Listeners may store further settings quietly; copies keep the key and value alive if they do.
+    const TString keyCopy = key;
+    const TString valueCopy = value;
+    const std::vector<TSettingListener>& listeners = Listeners();
+    for (std::size_t i = 0; i < listeners.size(); ++i) listeners[i](keyCopy, valueCopy);
+    if (gChangedHook != nullptr) gChangedHook(keyCopy, valueCopy);
+}
+
+void StoreSettingQuietly(const TString& key, const TString& value) { Table()[key] = value; }
+
+void AddSettingListener(TSettingListener listener) {
+    std::vector<TSettingListener>& listeners = Listeners();
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+}
+
+void RemoveSettingListener(TSettingListener listener) {
+    std::vector<TSettingListener>& listeners = Listeners();
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
 }
 
 bool GetSettingBool(const TString& key) { return GetSetting(key).ToInt() != 0; }
 
-void EvaluateCheatMode() {
-    const TString code = GetSetting("cheatcode");
-    const TString key = GetSetting("encryptionkey");
-    bool on = false;
-    if (code.IsNotEmpty() && key.IsNotEmpty()) {
-        TCipher cipher(key);
-        TString plain;
-        // A code that does not decipher never matches, not even a missing machine id.
-        on = cipher.TryDecryptString(code, plain) && plain.IsNotEmpty() && plain == GetSetting("computerid");
-    }
-    Table()["cheatmode"] = on ? "1" : "0";
-}
-
 void ClearSettings() { Table().clear(); }
 
 void SetSettingChangedHook(TSettingChangedHook hook) { gChangedHook = hook; }
-
-bool LoadSettingsFromBuffer(const void* data, std::size_t size) {
-    std::vector<char> text;
-    if ((data == nullptr && size > 0) || !UnpackXml(data, size, text)) {
-        DebugOut("Settings: damaged packed settings file ignored");
-        return false;
-    }
-    TiXmlDocument document;
-    document.Parse(text.data());
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
-    if (root == nullptr) {
-        DebugOut(TString::Format("Settings: file is not well-formed XML (%s), ignored", document.ErrorDesc()));
-        return false;
-    }
-    EvaluateCheatMode();
-    for (const TiXmlElement* e = root->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
-        const char* value = e->GetText();
-        SetSetting(e->Value(), value != nullptr ? value : "");
-    }
-    return true;
-}
-
-bool LoadSettingsFile(const TString& fileName) {
-    std::string data;
-    if (!ReadWholeFile(fileName, data)) return false;
-    return LoadSettingsFromBuffer(data.data(), data.size());
-}
-
-void LoadSettingsXml() {
-    AssignThreadNumber();
-    const std::string exePath = host::GetProgramPath();
-    SetSetting("exepath", exePath.c_str());
-    const std::size_t slash = exePath.find_last_of('/');
-    SetSetting("programdir", slash == std::string::npos ? "" : exePath.substr(0, slash + 1).c_str());
-    std::error_code error;
-    const std::filesystem::path startup = std::filesystem::current_path(error);
-    SetSetting("startupdir", error ? "" : startup.string().c_str());
-    const std::string programFolder = host::GetProgramFolder();
-    if (!programFolder.empty()) std::filesystem::current_path(programFolder, error);
-    LoadSettingsFile("::assets/settings.xml");
-}
 
 }  // namespace TS50

@@ -8,6 +8,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/base/threadnumber.h"
+#include "core/file/settingsfile.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"

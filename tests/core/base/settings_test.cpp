@@ -1,19 +1,10 @@
 #include "core/base/settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zlib.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "core/file/cipher.h"
-#include "host/os/program.h"
 
 namespace TS50 {
 namespace {
@@ -23,33 +14,20 @@ protected:
     void SetUp() override {
         ClearSettings();
         SetSettingChangedHook(nullptr);
-        sChanges.clear();
     }
     void TearDown() override {
         SetSettingChangedHook(nullptr);
         ClearSettings();
     }
-
-    static bool Load(const std::string& xml) { return LoadSettingsFromBuffer(xml.data(), xml.size()); }
-
-    static std::vector<std::uint8_t> Pack(const std::string& xml) {
-        uLongf packed = compressBound(xml.size());
-        std::vector<std::uint8_t> out(12 + packed);
-        EXPECT_EQ(Z_OK, compress(out.data() + 12, &packed, reinterpret_cast<const Bytef*>(xml.data()), xml.size()));
-        out.resize(12 + packed);
-        const std::uint32_t header[2] = {static_cast<std::uint32_t>(packed), static_cast<std::uint32_t>(xml.size())};
-        std::memcpy(out.data(), "ZXML", 4);
-        for (int h = 0; h < 2; ++h) {
-            for (int b = 0; b < 4; ++b) out[4 + h * 4 + b] = static_cast<std::uint8_t>(header[h] >> (8 * b));
-        }
-        return out;
-    }
-
-    static void Record(const TString& key, const TString& value) { sChanges.emplace_back(key.CStr(), value.CStr()); }
-    static std::vector<std::pair<std::string, std::string>> sChanges;
 };
 
-std::vector<std::pair<std::string, std::string>> SettingsTest::sChanges;
+// Records what a listener sees.
+std::vector<std::pair<std::string, std::string>> gHeard;
+void Hear(const TString& key, const TString& value) { gHeard.emplace_back(key.CStr(), value.CStr()); }
+void HearAndStore(const TString& key, const TString& value) {
+    Hear(key, value);
+    if (key == TString("source")) StoreSettingQuietly("derived", value + "!");
+}
 
 TEST_F(SettingsTest, GetAndSet) {
     EXPECT_EQ(TString("fallback"), GetSetting("missing", "fallback"));
@@ -75,124 +53,20 @@ TEST_F(SettingsTest, BoolFollowsAtoi) {
     EXPECT_FALSE(GetSettingBool("never-set"));
 }
 
-TEST_F(SettingsTest, LoadsChildElementsOfTheRoot) {
-    SetSetting("kept", "old");
-    ASSERT_TRUE(
-        Load("<?xml version=\"1.0\"?>\n<anything a=\"1\">\n"
-             "  <!-- a comment -->\n"
-             "  <gamename>Brassmoor</gamename>\n"
-             "  <nojit></nojit>\n"
-             "  <site attr=\"ignored\">example.org</site>\n"
-             "  <outer><inner>deep</inner></outer>\n"
-             "  <dup>first</dup><dup>second</dup>\n"
-             "  <amp>a &amp; b</amp>\n"
-             "</anything>"));
-    EXPECT_EQ(TString("Brassmoor"), GetSetting("gamename"));
-    EXPECT_EQ(TString(), GetSetting("nojit", "missing"));
-    EXPECT_FALSE(GetSettingBool("nojit"));
-    EXPECT_EQ(TString("example.org"), GetSetting("site"));
-    EXPECT_EQ(TString(), GetSetting("outer", "none"));  // no text of its own
-    EXPECT_EQ(TString("none"), GetSetting("inner", "none"));
-    EXPECT_EQ(TString("none"), GetSetting("attr", "none"));
-    EXPECT_EQ(TString("second"), GetSetting("dup"));
-    EXPECT_EQ(TString("a & b"), GetSetting("amp"));
-    EXPECT_EQ(TString("old"), GetSetting("kept"));
-}
-
-TEST_F(SettingsTest, LoadsPackedXml) {
-    const std::vector<std::uint8_t> packed = Pack("<settings><verbosedebug>1</verbosedebug></settings>");
-    ASSERT_TRUE(LoadSettingsFromBuffer(packed.data(), packed.size()));
-    EXPECT_TRUE(GetSettingBool("verbosedebug"));
-}
-
-TEST_F(SettingsTest, BrokenFilesChangeNothing) {
-    SetSetting("gamename", "Brassmoor");
-    const std::vector<std::uint8_t> packed = Pack("<settings><gamename>Other</gamename></settings>");
-    std::vector<std::vector<std::uint8_t>> broken;
-    for (const char* xml :
-         {"<settings><gamename>Other</gamename>", "not xml at all", "", "<settings><gamename>Other</settings>"}) {
-        broken.emplace_back(xml, xml + std::strlen(xml));
-    }
-    broken.emplace_back(packed.begin(), packed.end() - 5);    // packed data cut short
-    broken.emplace_back(packed.begin(), packed.begin() + 8);  // header cut short
-    std::vector<std::uint8_t> huge = packed;
-    huge[11] = 0x7F;  // an unpacked size of about 2 GB
-    broken.push_back(huge);
-    std::vector<std::uint8_t> garbage = packed;
-    for (std::size_t i = 12; i < garbage.size(); ++i) garbage[i] ^= 0x5A;
-    broken.push_back(garbage);
-
-    for (const auto& data : broken) {
-        EXPECT_FALSE(LoadSettingsFromBuffer(data.data(), data.size()));
-        EXPECT_EQ(TString("Brassmoor"), GetSetting("gamename"));
-        EXPECT_EQ(TString("none"), GetSetting("cheatmode", "none"));  // not even cheat mode was evaluated
-    }
-}
-
-TEST_F(SettingsTest, CheatMode) {
-    const TString key = "Br4ssm00rKey";
-    const TString code = TCipher(key).EncryptString("machine-42");
-
-    SetSetting("computerid", "machine-42");
-    SetSetting("cheatcode", code);
-    EXPECT_EQ(TString("0"), GetSetting("cheatmode"));  // no key yet
-    SetSetting("encryptionkey", key);
-    EXPECT_EQ(TString("1"), GetSetting("cheatmode"));
-    SetSetting("computerid", "machine-43");
-    EXPECT_EQ(TString("0"), GetSetting("cheatmode"));
-
-    // A code that does not decipher never matches, even when the machine id is missing.
-    SetSetting("computerid", "");
-    SetSetting("cheatcode", "garbage!");
-    EXPECT_EQ(TString("0"), GetSetting("cheatmode"));
-    SetSetting("cheatcode", TCipher("anotherkey").EncryptString("machine-42"));
-    SetSetting("computerid", "machine-42");
-    EXPECT_EQ(TString("0"), GetSetting("cheatmode"));
-
-    // The settings file sets cheat mode too.
-    ClearSettings();
-    ASSERT_TRUE(Load(std::string("<s><computerid>machine-42</computerid><cheatcode>") + code.CStr() +
-                     "</cheatcode><encryptionkey>" + key.CStr() + "</encryptionkey></s>"));
-    EXPECT_TRUE(GetSettingBool("cheatmode"));
-}
-
-TEST_F(SettingsTest, ChangeHookSeesEveryWriteButNotCheatMode) {
-    SetSetting("before", "1");
-    SetSettingChangedHook(&SettingsTest::Record);
-    SetSetting("memorymax", "536870912");
-    SetSetting("encryptionkey", "Br4ssm00rKey");
-    ASSERT_TRUE(Load("<s><a>x</a></s>"));
-    SetSettingChangedHook(nullptr);
+TEST_F(SettingsTest, ListenersSeeEveryWriteInOrderBeforeTheHook) {
+    gHeard.clear();
+    AddSettingListener(HearAndStore);
+    AddSettingListener(HearAndStore);  // kept once
+    SetSettingChangedHook(Hear);
+    SetSetting("source", "x");
+    RemoveSettingListener(HearAndStore);
     SetSetting("after", "1");
+    SetSettingChangedHook(nullptr);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"memorymax", "536870912"}, {"encryptionkey", "Br4ssm00rKey"}, {"a", "x"}};
-    EXPECT_EQ(expected, sChanges);
-}
-
-TEST_F(SettingsTest, LoadsFileThroughTheFileLayer) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("settings_test_" + std::to_string(::getpid()) + ".xml");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file);
-    std::fputs("<settings><publisher>Wrenfield Games</publisher></settings>", file);
-    std::fclose(file);
-    EXPECT_TRUE(LoadSettingsFile(TString("::") + path.c_str()));
-    EXPECT_EQ(TString("Wrenfield Games"), GetSetting("publisher"));
-    std::filesystem::remove(path);
-    EXPECT_FALSE(LoadSettingsFile(TString("::") + path.c_str()));
-    EXPECT_EQ(TString("Wrenfield Games"), GetSetting("publisher"));
-}
-
-TEST_F(SettingsTest, LoadSettingsXmlSetsProgramPaths) {
-    const std::filesystem::path start = std::filesystem::current_path();
-    LoadSettingsXml();
-    const std::filesystem::path now = std::filesystem::current_path();
-    std::filesystem::current_path(start);
-
-    EXPECT_EQ(TString(host::GetProgramPath().c_str()), GetSetting("exepath"));
-    EXPECT_EQ(TString((host::GetProgramFolder() + "/").c_str()), GetSetting("programdir"));
-    EXPECT_EQ(TString(start.c_str()), GetSetting("startupdir"));
-    EXPECT_EQ(std::filesystem::path(host::GetProgramFolder()), now);
+        {"source", "x"}, {"source", "x"}, {"after", "1"}};
+    EXPECT_EQ(expected, gHeard);
+    // The quiet write reached the table without telling anyone.
+    EXPECT_EQ(TString("x!"), GetSetting("derived"));
 }
 
 }  // namespace
