@@ -78,12 +78,6 @@ TAtlasBuilder& AtlasBuilder() {
 // Collected names: the registered name (lower-case, without options) -> the name with the options of its flags.
 using TNameSet = std::map<TString, TString, TByteOrder>;
 
-TString Lowered(const TString& text) {
-    TString lowered = text;
-    lowered.ToLower();
-    return lowered;
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -115,7 +109,7 @@ std::vector<TString> DescriptionImages(const TString& description) {
     for (const char* attribute : {"name", "mask"}) {
         const char* value = image->Attribute(attribute);
         if (!value || !*value) continue;
-        const TString plain = Lowered(StripAssetOptions(TString(value)));
+        const TString plain = StripAssetOptions(TString(value)).Lowered();
         names.push_back(TString(folder.c_str()) + plain);
         names.push_back(plain);
     }
@@ -227,8 +221,8 @@ bool TAssetLoader::Setup(const TString& scriptName, const TString& tableName) {
 }
 
 TString TAssetLoader::GetNextFile(const TString& folder, const TString& previous, bool withSubfolders) {
-    const TString lowered = Lowered(folder);
-    TString name = Lowered(previous);
+    const TString lowered = folder.Lowered();
+    TString name = previous.Lowered();
     // A mask that names one file takes that file alone; the folder search below never matches a file name.
     if (IsRegisteredName(lowered)) {
         if (name.IsEmpty()) return lowered;
@@ -250,7 +244,7 @@ int TAssetLoader::AddFiles(const TString& name, bool exclude, bool withSubfolder
     return 0;
 }
 
-void TAssetLoader::SetFlags(const TString& prefix, const TString& options) { mState->flags[Lowered(prefix)] = options; }
+void TAssetLoader::SetFlags(const TString& prefix, const TString& options) { mState->flags[prefix.Lowered()] = options; }
 
 void TAssetLoader::StartAtlas(const TString& name) {
     ++mState->atlasDepth;

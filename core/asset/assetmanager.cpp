@@ -37,12 +37,6 @@ std::string ExtensionOf(const std::string& path) {
     return stem.size() == path.size() ? std::string() : path.substr(stem.size() + 1);
 }
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
 // Options are not paths and are not looked at.
 bool IsAssetTreeName(const TString& name) { return IsAssetTreePath(StripAssetOptions(name).CStr()); }
 
@@ -79,7 +73,7 @@ TAssetManager::~TAssetManager() {
 }
 
 void TAssetManager::RegisterFactory(const TString& extension, TAssetFactory factory) {
-    mFactories[TString(Lowered(extension.CStr()).c_str())] = std::move(factory);
+    mFactories[extension.Lowered()] = std::move(factory);
 }
 
 TAssetPtr TAssetManager::LoadAsset(const TString& name, bool loadNow, bool quiet, TAssetNameSource source) {
@@ -126,12 +120,12 @@ TAssetPtr TAssetManager::LoadAsset(const TString& name, bool loadNow, bool quiet
         }
         return nullptr;
     }
-    const std::string extension = Lowered(ExtensionOf(file.CStr()));
-    const auto factory = mFactories.find(TString(extension.c_str()));
+    const TString extension = TString(ExtensionOf(file.CStr()).c_str()).Lowered();
+    const auto factory = mFactories.find(extension);
     if (factory == mFactories.end()) {
         if (!quiet) {
             DebugOut(TString::Format("TAssetManager::LoadAsset: no asset kind for the extension \"%s\" of %s",
-                                     extension.c_str(), file));
+                                     extension, file));
         }
         return nullptr;
     }

@@ -364,6 +364,12 @@ void TString::ToLower() {
 
 // ---- new strings and values ----
 
+TString TString::Lowered() const {
+    TString lowered = *this;
+    lowered.ToLower();
+    return lowered;
+}
+
 TString TString::operator+(const TString& other) const {
     const std::int32_t a = ByteLength();
     const std::int32_t b = other.ByteLength();

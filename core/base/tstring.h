@@ -137,6 +137,7 @@ public:
     void ToLower();  // ASCII letters only
 
     // New strings and values.
+    TString Lowered() const;  // a copy with ASCII letters lower-cased
     TString operator+(const TString& other) const;
     TString operator+(std::uint32_t c) const;
     TString Substring(std::int32_t start, std::int32_t count = -1) const;  // count -1: to the end
