@@ -1,7 +1,12 @@
-# One static library per layer, its sources picked up from the layer's folder tree.
-# A layer without sources yet is an interface library so that dependants link regardless.
+# One static library per layer, its sources picked up from the layer's folder tree (less the sources whose path
+# matches the optional EXCLUDE expression). A layer without sources yet is an interface library so that dependants
+# link regardless.
 function(brassmoor_layer name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 layer "" "EXCLUDE" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(layer_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${layer_EXCLUDE}")
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

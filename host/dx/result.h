@@ -2,26 +2,13 @@
 
 #include <cstdint>
 
+#include "host/os/result.h"
+
 namespace host {
 
-// Result codes of the device and sound stand-ins, with the numeric values callers store, compare and print.
-using HRESULT = std::int32_t;
-
-constexpr HRESULT MakeResult(std::uint32_t value) { return static_cast<HRESULT>(value); }
+// The device and sound stand-ins' result codes, with the numeric values callers store, compare and print.
 constexpr HRESULT MakeD3dResult(std::uint32_t code) { return MakeResult(0x88760000u | code); }
 constexpr HRESULT MakeDsResult(std::uint32_t code) { return MakeResult(0x88780000u | code); }
-
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_FAIL = MakeResult(0x80004005u);
-constexpr HRESULT E_NOTIMPL = MakeResult(0x80004001u);
-constexpr HRESULT E_NOINTERFACE = MakeResult(0x80004002u);
-constexpr HRESULT E_POINTER = MakeResult(0x80004003u);
-constexpr HRESULT E_OUTOFMEMORY = MakeResult(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = MakeResult(0x80070057u);
 
 constexpr HRESULT D3D_OK = S_OK;
 constexpr HRESULT D3DOK_NOAUTOGEN = MakeResult(0x0876086Fu);

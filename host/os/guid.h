@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/dx/result.h"
+#include "host/os/result.h"
 
 namespace host {
 
