@@ -1,0 +1,1 @@
+#include "host/os/thread.h"
