@@ -159,10 +159,6 @@ private:
 // take it.
 bool DispatchEngineEvent(TEventCallback callback, TEngineEvent* event);
 
-// The command line kept for switch tests: the caller's line while EngineMain runs, "" otherwise.
-const char* GetCommandLineText();
-void SetCommandLineText(const char* commandLine);
-
 // True when the game screen fits a window on this desktop (or the setting "alwaysallowwindowed" is on).
 bool CanRunWindowed();
 

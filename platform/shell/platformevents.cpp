@@ -17,8 +17,6 @@ using namespace host;
 namespace TS50 {
 
 namespace {
-const char* gCommandLine = "";
-
 constexpr LRESULT kHitNowhere = 0;
 bool IsSizingHit(LRESULT hit) { return hit == HTGROWBOX || (hit >= HTMAXBUTTON && hit <= HTBORDER); }
 
@@ -29,9 +27,6 @@ std::uint32_t KeyboardModifiersNow() {
     return modifiers;
 }
 }  // namespace
-
-const char* GetCommandLineText() { return gCommandLine; }
-void SetCommandLineText(const char* commandLine) { gCommandLine = commandLine ? commandLine : ""; }
 
 bool DispatchEngineEvent(TEventCallback callback, TEngineEvent* event) {
     if (!callback) {

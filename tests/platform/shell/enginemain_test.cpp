@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/commandline.h"
 #include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
