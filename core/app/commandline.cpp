@@ -4,6 +4,13 @@
 
 namespace TS50 {
 
+namespace {
+const char* gCommandLine = "";
+}  // namespace
+
+const char* GetCommandLineText() { return gCommandLine; }
+void SetCommandLineText(const char* commandLine) { gCommandLine = commandLine ? commandLine : ""; }
+
 TCommandLine::TCommandLine(const char* line) : mLine(line ? line : "") {
     const char* text = mLine.CStr();
     const std::int32_t length = mLine.ByteLength();

@@ -41,6 +41,11 @@ private:
 // with a space or tab has its value (after the first "=", else the whole argument) in double quotes.
 std::string JoinCommandLine(int count, const char* const* arguments);
 
+// The command line kept for switch tests: the caller's line while EngineMain runs, "" otherwise. The line is the
+// caller's; only the pointer is kept.
+const char* GetCommandLineText();
+void SetCommandLineText(const char* commandLine);
+
 // Keys that "options=" may not set: they decide cheat mode (with the machine id) and how player data is enciphered.
 bool IsCommandLineOptionRefused(const TString& key);
 

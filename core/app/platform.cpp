@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/app/commandline.h"
+#include "core/app/platformdata.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
@@ -18,10 +19,6 @@
 #include "core/window/windowmanager.h"
 #include "host/os/clock.h"
 #include "host/os/launch.h"
-#include "host/win/clipboard.h"
-#include "host/win/window.h"
-#include "platform/render/rendererimpl.h"
-#include "platform/shell/platformdata.h"
 
 namespace TS50 {
 
@@ -39,7 +36,7 @@ TPlatform* GetPlatform() { return gPlatform; }
 
 bool HasPqSwitch() { return CommandLineHas("-pq="); }
 
-TPlatform::TPlatform(TPlatformData* data) : mData(data), mDeviceResetTasks(new TTaskList()) {
+TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     EvaluateCheatMode();
     gPlatform = this;
     SetSettingChangedHook(SettingChanged);
@@ -116,22 +113,9 @@ bool TPlatform::OpenURL(const TString& url) const {
     return host::OpenAddress(url.CStr());
 }
 
-bool TPlatform::SetClipboardText(const TString& text) const {
-    if (!host::OpenClipboard(mData->GetMainWindow())) return false;
-    host::EmptyClipboard();
-    const bool set = host::SetClipboardData(host::CF_TEXT, text.CStr());
-    host::CloseClipboard();
-    return set;
-}
+bool TPlatform::SetClipboardText(const TString& text) const { return mData->SetClipboardText(text); }
 
-TString TPlatform::GetClipboardText() const {
-    if (!host::OpenClipboard(mData->GetMainWindow())) return TString();
-    std::string text;
-    if (!host::GetClipboardData(host::CF_UNICODETEXT, &text) && !host::GetClipboardData(host::CF_TEXT, &text))
-        text.clear();
-    host::CloseClipboard();
-    return TString(text.c_str());
-}
+TString TPlatform::GetClipboardText() const { return mData->GetClipboardText(); }
 
 void TPlatform::SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
     mData->SetCursor(texture, hotX, hotY);
@@ -142,32 +126,10 @@ void TPlatform::SetCursorVisible(bool visible) {
 }
 
 bool TPlatform::SetDisplayMode(int width, int height, bool fullscreen, bool letterbox, int multisample) {
-    TRenderer* renderer = TRenderer::Instance();
-    if (TLoader* loader = mData->assetManager->GetLoader()) loader->Pause();
-    if (!mData->windowManager->HasScreen()) mData->windowManager->SetScreen(width, height);
-    if (!mData->CreateDeviceWindow(width, height, fullscreen, letterbox, multisample)) return false;
-    renderer->SetOption("initcache", "1");
-    renderer->SetOption("width", TString::Format("%d", width));
-    renderer->SetOption("height", TString::Format("%d", height));
-    renderer->PopClipRect();
-    renderer->PushClipRect(TRect(0, 0, width, height));
-    return true;
+    return mData->SetDisplayMode(width, height, fullscreen, letterbox, multisample);
 }
 
-bool TPlatform::SetFullscreen(bool fullscreen) {
-    int width = 0, height = 0, multisample = 0;
-    bool current = false, letterbox = false;
-    GetDisplayState(&width, &height, &current, &letterbox, &multisample);
-    // The device's own state decides: with "-pq=" the reported state is always windowed.
-    current = !mData->IsWindowedNow();
-    if (current == fullscreen) return true;
-    if (!fullscreen) {
-        if (!mData->SizeFitsDesktop(width, height) && !GetSettingBool("alwaysallowwindowed")) return false;
-        mData->backBufferWidth = width;
-        mData->backBufferHeight = height;
-    }
-    return SetDisplayMode(width, height, fullscreen, letterbox, 0);
-}
+bool TPlatform::SetFullscreen(bool fullscreen) { return mData->SetFullscreen(fullscreen); }
 
 bool TPlatform::IsFullscreen() const { return !HasPqSwitch() && !mData->IsWindowedNow(); }
 
@@ -192,8 +154,9 @@ TStringTable* TPlatform::GetStringTable() const { return mData->stringTable; }
 TTaskList* TPlatform::GetFrameTaskList() const { return &mData->frameTasks; }
 void TPlatform::AddFrameTask(TTask* task) { mData->frameTasks.AddTask(task); }
 bool TPlatform::RemoveFrameTask(TTask* task) { return mData->frameTasks.RemoveTask(task); }
-void TPlatform::AddDeviceResetTask(TTask* task) { mDeviceResetTasks->AddTask(task); }
-bool TPlatform::RemoveDeviceResetTask(TTask* task) { return mDeviceResetTasks->RemoveTask(task); }
+TTaskList* TPlatform::GetDeviceResetTaskList() { return &mData->deviceResetTasks; }
+void TPlatform::AddDeviceResetTask(TTask* task) { mData->deviceResetTasks.AddTask(task); }
+bool TPlatform::RemoveDeviceResetTask(TTask* task) { return mData->deviceResetTasks.RemoveTask(task); }
 
 void TPlatform::SetDialogBoxMode(bool on) { mData->SetDialogBoxMode(on); }
 
@@ -208,13 +171,15 @@ float TPlatform::RandFloat() {
     return static_cast<float>(static_cast<double>(mData->random.GenRandInt32()) * (1.0 / 4294967296.0));
 }
 
-void TPlatform::Quit(int exitCode) { host::PostQuitMessage(exitCode); }
+void TPlatform::Quit(int exitCode) { mData->PostQuit(exitCode); }
 
-bool TPlatform::IsDeviceReady() const { return TS50::IsDeviceReady(); }
+void TPlatform::RequestClose() { mData->RequestClose(); }
+
+bool TPlatform::IsDeviceReady() const { return mData->IsDeviceReady(); }
 
 bool IsDeviceReady() {
-    TRendererImpl* impl = TRendererImpl::GetCurrent();
-    return !impl || impl->IsDeviceOk();
+    const TPlatform* platform = GetPlatform();
+    return !platform || platform->IsDeviceReady();
 }
 
 void PlatformSleep(std::uint32_t ms) { host::SleepMs(ms); }

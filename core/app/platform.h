@@ -14,8 +14,8 @@ class TWindowManager;
 class TStringTable;
 
 // The engine's single point of contact with the operating system and the device framework, reached through
-// GetPlatform. Built by EngineMain over the platform data (which it owns from then on) and deleted last; its
-// destructor tears the engine's services down in a fixed order.
+// GetPlatform. Built by EngineMain over the platform's implementation of TPlatformData (which it owns from then
+// on) and deleted last; its destructor tears the engine's services down in a fixed order.
 class TPlatform {
 public:
     explicit TPlatform(TPlatformData* data);
@@ -53,7 +53,7 @@ public:
     bool RemoveFrameTask(TTask* task);
     void AddDeviceResetTask(TTask* task);
     bool RemoveDeviceResetTask(TTask* task);
-    TTaskList* GetDeviceResetTaskList() { return mDeviceResetTasks.get(); }
+    TTaskList* GetDeviceResetTaskList();
 
     int GetMouseMode() const { return 0; }
     void SetDialogBoxMode(bool on);
@@ -64,14 +64,15 @@ public:
     // May return 1.0.
     float RandFloat();
 
-    // Posts the quit message with the exit code.
+    // Ends the frame loop with the exit code.
     void Quit(int exitCode);
+    // Asks the main window to close, as its close button does: the game's event callback gets a close request.
+    void RequestClose();
     void OnOutOfVideoMemory() {}
     bool IsDeviceReady() const;
 
 private:
     TPlatformData* mData;
-    std::unique_ptr<TTaskList> mDeviceResetTasks;
 };
 
 // The facade; null before EngineMain builds it and from the middle of its destruction on.

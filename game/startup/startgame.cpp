@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/app/engineevent.h"
 #include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -13,10 +14,7 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/render/vertexset.h"
-#include "host/win/messages.h"
-#include "host/win/window.h"
 #include "platform/shell/enginemain.h"
-#include "platform/shell/platformdata.h"
 
 namespace Brassmoor {
 
@@ -46,8 +44,7 @@ bool IsHeadless() {
 
 void RequestClose() {
     gGame->closeSent = true;
-    if (TPlatform* platform = GetPlatform())
-        host::PostMessage(platform->GetData()->GetMainWindow(), host::WM_CLOSE, 0, 0);
+    if (TPlatform* platform = GetPlatform()) platform->RequestClose();
 }
 
 bool GameInit(const char*) {

@@ -11,6 +11,14 @@
 namespace host {
 namespace {
 
+constexpr MouseButtonInfo kMouseButtons[] = {
+    {SDL_BUTTON_LEFT, VK_LBUTTON, WM_LBUTTONDOWN, 0, MK_LBUTTON},
+    {SDL_BUTTON_RIGHT, VK_RBUTTON, WM_RBUTTONDOWN, 0, MK_RBUTTON},
+    {SDL_BUTTON_MIDDLE, VK_MBUTTON, WM_MBUTTONDOWN, 0, MK_MBUTTON},
+    {SDL_BUTTON_X1, VK_XBUTTON1, WM_XBUTTONDOWN, XBUTTON1, MK_XBUTTON1},
+    {SDL_BUTTON_X2, VK_XBUTTON2, WM_XBUTTONDOWN, XBUTTON2, MK_XBUTTON2},
+};
+
 struct ScanEntry {
     SDL_Scancode sdl;
     int vk;
@@ -205,11 +213,8 @@ bool InputTranslator::IsMinimised(HWND window) const {
 
 WPARAM InputTranslator::MouseKeys() const {
     WPARAM keys = 0;
-    if (down_[VK_LBUTTON]) keys |= MK_LBUTTON;
-    if (down_[VK_RBUTTON]) keys |= MK_RBUTTON;
-    if (down_[VK_MBUTTON]) keys |= MK_MBUTTON;
-    if (down_[VK_XBUTTON1]) keys |= MK_XBUTTON1;
-    if (down_[VK_XBUTTON2]) keys |= MK_XBUTTON2;
+    for (const MouseButtonInfo& button : kMouseButtons)
+        if (down_[static_cast<std::size_t>(button.vk)]) keys |= button.keyFlag;
     if (down_[VK_SHIFT]) keys |= MK_SHIFT;
     if (down_[VK_CONTROL]) keys |= MK_CONTROL;
     return keys;
@@ -397,42 +402,22 @@ void InputTranslator::Leave(DWORD now, std::vector<MSG>& out) {
 
 void InputTranslator::Button(const SDL_Event& event, bool pressed, DWORD now, std::vector<MSG>& out) {
     const SDL_MouseButtonEvent& button = event.button;
-    int vk = 0;
-    UINT down = 0;
-    WORD extra = 0;
-    switch (button.button) {
-        case SDL_BUTTON_LEFT:
-            vk = VK_LBUTTON, down = WM_LBUTTONDOWN;
-            break;
-        case SDL_BUTTON_RIGHT:
-            vk = VK_RBUTTON, down = WM_RBUTTONDOWN;
-            break;
-        case SDL_BUTTON_MIDDLE:
-            vk = VK_MBUTTON, down = WM_MBUTTONDOWN;
-            break;
-        case SDL_BUTTON_X1:
-            vk = VK_XBUTTON1, down = WM_XBUTTONDOWN, extra = XBUTTON1;
-            break;
-        case SDL_BUTTON_X2:
-            vk = VK_XBUTTON2, down = WM_XBUTTONDOWN, extra = XBUTTON2;
-            break;
-        default:
-            return;
-    }
-    SetDown(vk, pressed);
+    const MouseButtonInfo* info = MouseButtonForSdl(button.button);
+    if (info == nullptr) return;
+    SetDown(info->vk, pressed);
     int x = button.x;
     int y = button.y;
     HWND window = MouseTarget(button.windowID, &x, &y);
     if (window == nullptr) return;
     // The message numbers run down, up, double click for every button.
-    UINT message = down;
+    UINT message = info->downMessage;
     if (!pressed) {
-        message = down + 1;
+        message = info->downMessage + 1;
     } else if (button.clicks >= 2 && button.clicks % 2 == 0 && windows_.WantsDoubleClicks(window)) {
-        message = down + 2;
+        message = info->downMessage + 2;
     }
     WPARAM keys = MouseKeys();
-    WPARAM wParam = extra != 0 ? MAKEWPARAM(static_cast<int>(keys), extra) : keys;
+    WPARAM wParam = info->xButton != 0 ? MAKEWPARAM(static_cast<int>(keys), info->xButton) : keys;
     out.push_back(Make(window, message, wParam, MAKELPARAM(x, y), now));
     PointerAt(window, x, y, now, out);
 }
@@ -558,6 +543,30 @@ void InputTranslator::Forget(HWND window) {
     if (leaveWindow_ == window) leaveWindow_ = nullptr;
     if (hoverWindow_ == window) hoverWindow_ = nullptr;
     minimised_.erase(std::remove(minimised_.begin(), minimised_.end(), window), minimised_.end());
+}
+
+const MouseButtonInfo* MouseButtonForSdl(int sdlButton) {
+    for (const MouseButtonInfo& button : kMouseButtons)
+        if (button.sdlButton == sdlButton) return &button;
+    return nullptr;
+}
+
+const MouseButtonInfo* MouseButtonForVk(int vk) {
+    for (const MouseButtonInfo& button : kMouseButtons)
+        if (button.vk == vk) return &button;
+    return nullptr;
+}
+
+const MouseButtonInfo* MouseButtonForMessage(UINT message, WPARAM wParam, bool* down) {
+    // Any extra-button word other than XBUTTON1 counts as the second extra button.
+    const WORD extra = GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? XBUTTON1 : XBUTTON2;
+    for (const MouseButtonInfo& button : kMouseButtons) {
+        if (message < button.downMessage || message > button.downMessage + 2) continue;
+        if (button.xButton != 0 && button.xButton != extra) continue;
+        *down = message != button.downMessage + 1;
+        return &button;
+    }
+    return nullptr;
 }
 
 }  // namespace host

@@ -109,4 +109,20 @@ struct KeyInfo {
 };
 KeyInfo KeyInfoFor(int sdlScancode, int sdlKeycode, bool numLock);
 
+// One mouse button in each vocabulary it is named in: SDL's button number, the virtual key, the press message
+// (release is the next message number, double click the one after), the XBUTTON* word of the extra buttons (0 for
+// the others) and the MK_* flag of mouse messages.
+struct MouseButtonInfo {
+    int sdlButton;
+    int vk;
+    UINT downMessage;
+    WORD xButton;
+    WPARAM keyFlag;
+};
+// Null for buttons, keys and messages that are not among them.
+const MouseButtonInfo* MouseButtonForSdl(int sdlButton);
+const MouseButtonInfo* MouseButtonForVk(int vk);
+// A press, release or double click of a button; *down tells press (or double click) from release.
+const MouseButtonInfo* MouseButtonForMessage(UINT message, WPARAM wParam, bool* down);
+
 }  // namespace host

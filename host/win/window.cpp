@@ -169,34 +169,12 @@ void ApplyKeyState(Queue& queue, const MSG& msg) {
             if (vk == VK_MENU) press(extended ? VK_RMENU : VK_LMENU, down);
             break;
         }
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            press(VK_LBUTTON, true);
+        default: {
+            bool down = false;
+            if (const MouseButtonInfo* button = MouseButtonForMessage(msg.message, msg.wParam, &down))
+                press(button->vk, down);
             break;
-        case WM_LBUTTONUP:
-            press(VK_LBUTTON, false);
-            break;
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK:
-            press(VK_RBUTTON, true);
-            break;
-        case WM_RBUTTONUP:
-            press(VK_RBUTTON, false);
-            break;
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK:
-            press(VK_MBUTTON, true);
-            break;
-        case WM_MBUTTONUP:
-            press(VK_MBUTTON, false);
-            break;
-        case WM_XBUTTONDOWN:
-        case WM_XBUTTONDBLCLK:
-        case WM_XBUTTONUP:
-            press(GET_XBUTTON_WPARAM(msg.wParam) == XBUTTON1 ? VK_XBUTTON1 : VK_XBUTTON2, msg.message != WM_XBUTTONUP);
-            break;
-        default:
-            break;
+        }
     }
 }
 
@@ -889,38 +867,22 @@ SHORT GetAsyncKeyState(int vk) {
     bool down = state.translator.IsDown(vk);
     if (!down && state.videoStarted) {
         Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-        switch (vk) {
-            case VK_LBUTTON:
-                down = (buttons & SDL_BUTTON_LMASK) != 0;
-                break;
-            case VK_RBUTTON:
-                down = (buttons & SDL_BUTTON_RMASK) != 0;
-                break;
-            case VK_MBUTTON:
-                down = (buttons & SDL_BUTTON_MMASK) != 0;
-                break;
-            case VK_XBUTTON1:
-                down = (buttons & SDL_BUTTON_X1MASK) != 0;
-                break;
-            case VK_XBUTTON2:
-                down = (buttons & SDL_BUTTON_X2MASK) != 0;
-                break;
-            default: {
-                int count = 0;
-                const Uint8* keys = SDL_GetKeyboardState(&count);
-                bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
-                for (int scancode = 0; scancode < count && !down; ++scancode) {
-                    if (keys[scancode] == 0) continue;
-                    KeyInfo info =
-                        KeyInfoFor(scancode, SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)), numLock);
-                    down = info.vk == vk || (vk == VK_LSHIFT && scancode == SDL_SCANCODE_LSHIFT) ||
-                           (vk == VK_RSHIFT && scancode == SDL_SCANCODE_RSHIFT) ||
-                           (vk == VK_LCONTROL && scancode == SDL_SCANCODE_LCTRL) ||
-                           (vk == VK_RCONTROL && scancode == SDL_SCANCODE_RCTRL) ||
-                           (vk == VK_LMENU && scancode == SDL_SCANCODE_LALT) ||
-                           (vk == VK_RMENU && scancode == SDL_SCANCODE_RALT);
-                }
-                break;
+        if (const MouseButtonInfo* button = MouseButtonForVk(vk)) {
+            down = (buttons & SDL_BUTTON(button->sdlButton)) != 0;
+        } else {
+            int count = 0;
+            const Uint8* keys = SDL_GetKeyboardState(&count);
+            bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
+            for (int scancode = 0; scancode < count && !down; ++scancode) {
+                if (keys[scancode] == 0) continue;
+                KeyInfo info =
+                    KeyInfoFor(scancode, SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)), numLock);
+                down = info.vk == vk || (vk == VK_LSHIFT && scancode == SDL_SCANCODE_LSHIFT) ||
+                       (vk == VK_RSHIFT && scancode == SDL_SCANCODE_RSHIFT) ||
+                       (vk == VK_LCONTROL && scancode == SDL_SCANCODE_LCTRL) ||
+                       (vk == VK_RCONTROL && scancode == SDL_SCANCODE_RCTRL) ||
+                       (vk == VK_LMENU && scancode == SDL_SCANCODE_LALT) ||
+                       (vk == VK_RMENU && scancode == SDL_SCANCODE_RALT);
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "platform/shell/enginemain.h"
 
-#include <unistd.h>
+#include <cstdint>
 
 #include "core/app/commandline.h"
 #include "core/app/gamestate.h"
@@ -14,74 +14,16 @@
 #include "core/render/renderer.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
-#include "host/os/clock.h"
-#include "host/os/files.h"
-#include "host/os/folders.h"
-#include "host/os/module.h"
 #include "host/win/window.h"
+#include "platform/render/renderhost.h"
+#include "platform/shell/enginesetup.h"
+#include "platform/shell/hostplatformdata.h"
 
 namespace TS50 {
 
 namespace {
-using THarnessHook = void (*)(char** commandLine);
 
 void Step(const char* what) { DebugOut(TString::Format("Start-up: %s", what)); }
-}  // namespace
-
-void LoadTestHarness(char** commandLine) {
-    host::ModuleHandle module = host::LoadModule("vtHarness.so");
-    if (!module) return;
-    if (auto hook = reinterpret_cast<THarnessHook>(host::GetModuleExport(module, "TestHook"))) hook(commandLine);
-}
-
-std::unique_ptr<TPlatformData> CreatePlatformData(void* instance, void*, const char* /*commandLine*/, int showCommand,
-                                                  bool allowMultipleInstances, TPlatformData::TCreateResult* result) {
-    srand((host::GetTimeMs() * 8627u) % 104729u);
-    return TPlatformData::Create(instance, showCommand, allowMultipleInstances, result);
-}
-
-int CreateUserDataFolder(bool isCommon, const TString& gameName, TString* folder) {
-    TString publisher = GetSetting("publisher", "\x01");
-    if (publisher == "\x01")
-        publisher = "Vantrell/";
-    else if (publisher.IsNotEmpty())
-        publisher += "/";
-    const std::string base = isCommon ? host::GetCommonDataFolder() : host::GetUserDataFolder();
-    if (base.empty() || !host::CreateFolders(base)) return -1;
-    TString path(base.c_str());
-    if (path.GetChar(-1) != '/') path += "/";
-    if (publisher.IsNotEmpty()) {
-        path += publisher;
-        if (!host::CreateFolder(path.CStr())) return -1;
-    }
-    path += gameName + "/";
-    if (!host::CreateFolder(path.CStr())) return -1;
-    *folder = path;
-    return 0;
-}
-
-void SetupDataFolders(TPlatformData* data, const TString& gameName) {
-    const TCommandLine line(GetCommandLineText());
-    if (!data->embedded || line.Has("-pq=")) {
-        TString user, common;
-        data->userDataFolder = CreateUserDataFolder(false, gameName, &user) == 0 ? user : TString();
-        data->commonDataFolder = CreateUserDataFolder(true, gameName, &common) == 0 ? common : data->userDataFolder;
-        const std::string desktop = host::GetDesktopFolder();
-        data->desktopFolder = desktop.empty() ? data->userDataFolder : TString((desktop + "/").c_str());
-    }
-    for (TString* folder : {&data->userDataFolder, &data->commonDataFolder})
-        if (folder->GetChar(-1) == '/') *folder = folder->Substring(0, folder->Length() - 1);
-    if (line.Has("-wd=")) {
-        const TString folder = line.Value("-wd=");
-        DebugOut(TString::Format("Switching current directory to: %s", folder));
-        if (chdir(folder.CStr()) != 0) DebugOut(TString::Format("Could not switch to %s.", folder));
-    }
-    SetSetting("userdata", data->userDataFolder);
-    SetSetting("commondata", data->commonDataFolder);
-    SetSetting("workingdir", data->assetsFolder);
-}
-
-namespace {
 
 void LoadHandlerModules() {
     TString name;
@@ -123,11 +65,11 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     const bool hasWnd = line.Has("-wnd=");
     if (hasWnd || line.Has("--multiple")) allowMultipleInstances = true;
 
-    TPlatformData::TCreateResult created;
-    std::unique_ptr<TPlatformData> owned =
+    THostPlatformData::TCreateResult created;
+    std::unique_ptr<THostPlatformData> owned =
         CreatePlatformData(instance, previousInstance, commandLine, showCommand, allowMultipleInstances, &created);
     if (!owned) return 1;
-    TPlatformData* data = owned.get();
+    THostPlatformData* data = owned.get();
     data->drawCallback = draw;
     data->updateCallback = update;
     data->eventCallback = event;

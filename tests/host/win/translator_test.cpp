@@ -379,5 +379,49 @@ TEST(KeyInfo, UnknownKeysHaveNoVirtualKey) {
     EXPECT_EQ(KeyInfoFor(SDL_SCANCODE_0, '0', false).scan, 0x0B);
 }
 
+// The key state follows button messages through this lookup, so neighbouring message numbers must not match.
+TEST(MouseButtons, MessagesNameTheirButton) {
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        int vk;  // 0: no button
+        bool down;
+    } cases[] = {
+        {WM_LBUTTONDOWN, 0, VK_LBUTTON, true},
+        {WM_LBUTTONUP, 0, VK_LBUTTON, false},
+        {WM_LBUTTONDBLCLK, 0, VK_LBUTTON, true},
+        {WM_RBUTTONUP, 0, VK_RBUTTON, false},
+        {WM_MBUTTONDBLCLK, 0, VK_MBUTTON, true},
+        {WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), VK_XBUTTON1, true},
+        {WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), VK_XBUTTON2, false},
+        {WM_XBUTTONDBLCLK, MAKEWPARAM(0, XBUTTON2), VK_XBUTTON2, true},
+        {WM_MOUSEMOVE, MK_LBUTTON, 0, false},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0, false},
+        {WM_KEYDOWN, VK_LBUTTON, 0, false},
+    };
+    for (const Case& c : cases) {
+        bool down = !c.down;
+        const MouseButtonInfo* button = MouseButtonForMessage(c.message, c.wParam, &down);
+        if (c.vk == 0) {
+            EXPECT_EQ(button, nullptr) << std::hex << c.message;
+            continue;
+        }
+        ASSERT_NE(button, nullptr) << std::hex << c.message;
+        EXPECT_EQ(button->vk, c.vk) << std::hex << c.message;
+        EXPECT_EQ(down, c.down) << std::hex << c.message;
+    }
+}
+
+TEST(MouseButtons, SdlButtonsAndVirtualKeysNameTheSameButton) {
+    for (int sdl = SDL_BUTTON_LEFT; sdl <= SDL_BUTTON_X2; ++sdl) {
+        const MouseButtonInfo* button = MouseButtonForSdl(sdl);
+        ASSERT_NE(button, nullptr) << sdl;
+        EXPECT_EQ(MouseButtonForVk(button->vk), button) << sdl;
+    }
+    EXPECT_EQ(MouseButtonForSdl(0), nullptr);
+    EXPECT_EQ(MouseButtonForSdl(SDL_BUTTON_X2 + 1), nullptr);
+    EXPECT_EQ(MouseButtonForVk(VK_SHIFT), nullptr);
+}
+
 }  // namespace
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/commandline.h"
 #include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -18,6 +19,7 @@
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/render/rendererimpl.h"
+#include "platform/shell/hostplatformdata.h"
 
 namespace TS50 {
 namespace {
@@ -125,7 +127,7 @@ TEST_F(EngineMainTest, FailedInitStillShutsDown) {
 
 TEST_F(EngineMainTest, SecondInstanceIsRefused) {
     InstanceLock first;
-    ASSERT_EQ(first.Acquire(TPlatformData::GetInstanceName().CStr()), InstanceLock::Status::kAcquired);
+    ASSERT_EQ(first.Acquire(THostPlatformData::GetInstanceName().CStr()), InstanceLock::Status::kAcquired);
     EXPECT_NE(Start("", false), 0);
     EXPECT_TRUE(run.calls.empty()) << "init must not run";
     first.Release();
@@ -144,7 +146,7 @@ TEST_F(EngineMainTest, EveryWayOutForgetsTheCommandLine) {
     EXPECT_STREQ(GetCommandLineText(), "");
 
     InstanceLock first;
-    ASSERT_EQ(first.Acquire(TPlatformData::GetInstanceName().CStr()), InstanceLock::Status::kAcquired);
+    ASSERT_EQ(first.Acquire(THostPlatformData::GetInstanceName().CStr()), InstanceLock::Status::kAcquired);
     char single[] = "-single";
     EXPECT_EQ(EngineMain(nullptr, nullptr, single, 1, Init, Event, Draw, Update, Shutdown, false), 1);
     EXPECT_STREQ(GetCommandLineText(), "");

@@ -10,6 +10,7 @@
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/shell/enginemain.h"
+#include "platform/shell/hostplatformdata.h"
 
 namespace TS50 {
 namespace {
@@ -67,7 +68,7 @@ const MessageCase kCases[] = {
 };
 
 void RunTable() {
-    TPlatformData* data = GetPlatform()->GetData();
+    auto* data = static_cast<THostPlatformData*>(GetPlatform()->GetData());
     const HWND window = framework::GetHWND();
     for (const MessageCase& c : kCases) {
         gEvents.clear();

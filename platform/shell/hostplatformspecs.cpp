@@ -15,7 +15,7 @@
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
 #include "platform/render/dxerror.h"
-#include "platform/shell/platformdata.h"
+#include "platform/shell/hostplatformdata.h"
 
 namespace TS50 {
 

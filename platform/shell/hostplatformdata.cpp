@@ -1,6 +1,8 @@
-#include "platform/shell/platformdata.h"
+#include "platform/shell/hostplatformdata.h"
 
 #include <unistd.h>
+
+#include <string>
 
 #include "core/app/platform.h"
 #include "core/asset/assetmanager.h"
@@ -12,30 +14,31 @@
 #include "core/render/texture.h"
 #include "core/render/textureatlas.h"
 #include "core/script/script.h"
-#include "core/sound/soundmanager.h"
 #include "core/text/stringtable.h"
 #include "core/window/windowmanager.h"
 #include "host/os/clock.h"
 #include "host/os/files.h"
 #include "host/os/folders.h"
 #include "host/os/program.h"
+#include "host/win/clipboard.h"
 #include "host/win/cursor.h"
 #include "host/win/display.h"
+#include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/render/rendererimpl.h"
 
 namespace TS50 {
 
-TString TPlatformData::GetInstanceName() {
+TString THostPlatformData::GetInstanceName() {
     TString name(host::GetProgramPath().c_str());
     name.ToLower();
     return name;
 }
 
-std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, int showCommand, bool allowMultipleInstances,
-                                                     TCreateResult* result) {
+std::unique_ptr<THostPlatformData> THostPlatformData::Create(void* instance, int showCommand,
+                                                             bool allowMultipleInstances, TCreateResult* result) {
     *result = TCreateResult::kCreated;
-    std::unique_ptr<TPlatformData> data(new TPlatformData());
+    std::unique_ptr<THostPlatformData> data(new THostPlatformData());
     data->instance = instance;
     data->showCommand = showCommand;
     data->screenWidth = host::GetSystemMetrics(host::SM_CXSCREEN);
@@ -80,45 +83,69 @@ std::unique_ptr<TPlatformData> TPlatformData::Create(void* instance, int showCom
     return data;
 }
 
-TPlatformData::~TPlatformData() {
+// The owned engine objects go in the base destructor, after the window.
+THostPlatformData::~THostPlatformData() {
     if (GetRenderHost() == this) SetRenderHost(nullptr);
+    ForgetFrameworkHooks();
     cursorTexture.reset();
     mInstanceLock.Release();
     if (host::HWND window = GetMainWindow()) host::DestroyWindow(window);
     mEventQueue.clear();
-    frameTasks.DeleteAll();
-    delete stringTable;
-    delete assetManager;
-    delete windowManager;
 }
 
-TLoader* TPlatformData::Loader() const { return assetManager ? assetManager->GetLoader() : nullptr; }
+TLoader* THostPlatformData::Loader() const { return assetManager ? assetManager->GetLoader() : nullptr; }
 
-bool TPlatformData::ExchangeLoaderEnabled(bool enabled) {
+bool THostPlatformData::ExchangeLoaderEnabled(bool enabled) {
     TLoader* loader = Loader();
     return loader ? loader->ExchangeEnabled(enabled) : !enabled;
 }
 
-void TPlatformData::LockLoaderWork() {
+void THostPlatformData::LockLoaderWork() {
     if (TLoader* loader = Loader()) loader->LockWork();
 }
 
-void TPlatformData::UnlockLoaderWork() {
+void THostPlatformData::UnlockLoaderWork() {
     if (TLoader* loader = Loader()) loader->UnlockWork();
 }
 
-void TPlatformData::GetLetterboxOffset(int* x, int* y) {
+void THostPlatformData::GetLetterboxOffset(int* x, int* y) {
     *x = (backBufferWidth - width) / 2;
     *y = (backBufferHeight - height) / 2;
     if (*x < 0 || *y < 0) *x = *y = 0;
 }
 
-bool TPlatformData::GetTextScale(float* scale) const {
+bool THostPlatformData::GetTextScale(float* scale) const {
     *scale = viewportScale;
     return embedded;
 }
 
-bool TPlatformData::SizeFitsDesktop(int w, int h) const {
+bool THostPlatformData::SetClipboardText(const TString& text) {
+    if (!host::OpenClipboard(GetMainWindow())) return false;
+    host::EmptyClipboard();
+    const bool set = host::SetClipboardData(host::CF_TEXT, text.CStr());
+    host::CloseClipboard();
+    return set;
+}
+
+TString THostPlatformData::GetClipboardText() const {
+    if (!host::OpenClipboard(GetMainWindow())) return TString();
+    std::string text;
+    if (!host::GetClipboardData(host::CF_UNICODETEXT, &text) && !host::GetClipboardData(host::CF_TEXT, &text))
+        text.clear();
+    host::CloseClipboard();
+    return TString(text.c_str());
+}
+
+void THostPlatformData::PostQuit(int exitCode) { host::PostQuitMessage(exitCode); }
+
+void THostPlatformData::RequestClose() { host::PostMessage(GetMainWindow(), host::WM_CLOSE, 0, 0); }
+
+bool THostPlatformData::IsDeviceReady() const {
+    TRendererImpl* impl = TRendererImpl::GetCurrent();
+    return !impl || impl->IsDeviceOk();
+}
+
+bool THostPlatformData::SizeFitsDesktop(int w, int h) const {
     std::uint32_t desktopWidth = 0, desktopHeight = 0;
     host::DEVMODE mode{};
     if (host::EnumDisplaySettings(nullptr, host::ENUM_REGISTRY_SETTINGS, &mode)) {
@@ -134,13 +161,13 @@ bool TPlatformData::SizeFitsDesktop(int w, int h) const {
            static_cast<std::uint32_t>(h) < desktopHeight - frameY;
 }
 
-void TPlatformData::SetCursorVisible(bool visible) {
+void THostPlatformData::SetCursorVisible(bool visible) {
     cursorVisible = visible;
     int count = host::ShowCursor(visible);
     while (visible ? count < 0 : count >= 0) count = host::ShowCursor(visible);
 }
 
-void TPlatformData::SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
+void THostPlatformData::SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
     cursorTexture = texture;
     cursorHotX = hotX;
     cursorHotY = hotY;
@@ -153,17 +180,7 @@ void TPlatformData::SetCursor(const std::shared_ptr<TTexture>& texture, int hotX
     SetCursorVisible(cursorVisible);
 }
 
-void TPlatformData::SetDevicePause(bool pause) {
-    if (pause == devicePause) return;
-    devicePause = pause;
-    UpdateSoundPause();
-}
-
-void TPlatformData::UpdateSoundPause() {
-    if (TSoundManager* sound = TSoundManager::Instance()) sound->SetPaused(!active || devicePause);
-}
-
-void TPlatformData::OnSettingChanged(const TString& key, const TString& value) {
+void THostPlatformData::OnSettingChanged(const TString& key, const TString& value) {
     if (key == "memorymax") {
         InitDebugLog(TString::Format("__MEMORYMAX__=%d", value.ToInt()).CStr());
     } else if (key == "viewportscale") {

@@ -9,16 +9,14 @@
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/render/rendererimpl.h"
+#include "platform/shell/hostplatformdata.h"
 #include "platform/shell/keytranslation.h"
-#include "platform/shell/platformdata.h"
 
 using namespace host;
 
 namespace TS50 {
 
 namespace {
-const char* gCommandLine = "";
-
 constexpr LRESULT kHitNowhere = 0;
 bool IsSizingHit(LRESULT hit) { return hit == HTGROWBOX || (hit >= HTMAXBUTTON && hit <= HTBORDER); }
 
@@ -30,25 +28,21 @@ std::uint32_t KeyboardModifiersNow() {
 }
 }  // namespace
 
-const char* GetCommandLineText() { return gCommandLine; }
-void SetCommandLineText(const char* commandLine) { gCommandLine = commandLine ? commandLine : ""; }
-
-bool DispatchEngineEvent(TEventCallback callback, TEngineEvent* event) {
-    if (!callback) {
+bool THostPlatformData::DispatchEvent(TEngineEvent* event) {
+    if (!eventCallback) {
         DebugOut("No event function registered! ERROR! Abort!");
         return false;
     }
-    TPlatform* platform = GetPlatform();
-    if (!platform || !platform->GetWindowManager()) return false;
-    return callback(event);
+    if (!GetPlatform() || !windowManager) return false;
+    return eventCallback(event);
 }
 
-void TPlatformData::CurrentCursor(int* x, int* y) {
+void THostPlatformData::CurrentCursor(int* x, int* y) {
     *x = *y = 0;
     if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->GetCursorPosition(x, y);
 }
 
-void TPlatformData::PostEvent(int kind, int code, std::uint32_t modifiers, int x, int y, bool queued) {
+void THostPlatformData::PostEvent(int kind, int code, std::uint32_t modifiers, int x, int y, bool queued) {
     TEngineEvent event;
     event.kind = kind;
     event.code = code;
@@ -63,35 +57,35 @@ void TPlatformData::PostEvent(int kind, int code, std::uint32_t modifiers, int x
         mEventQueue.push_back(std::move(event));
         return;
     }
-    if (!DispatchEngineEvent(eventCallback, &event)) PostQuitMessage(0);
+    if (!DispatchEvent(&event)) PostQuit(0);
 }
 
-void TPlatformData::PostKeyEvent(int virtualKey, bool down, std::uint32_t modifiers, bool queued) {
+void THostPlatformData::PostKeyEvent(int virtualKey, bool down, std::uint32_t modifiers, bool queued) {
     int code = 0;
     if (!TranslateVirtualKey(virtualKey, &code)) return;
     PostEvent(down ? kEventKeyDown : kEventKeyUp, code, modifiers, kCurrentCursor, kCurrentCursor, queued);
 }
 
-void TPlatformData::SetActive(bool nowActive) {
+void THostPlatformData::SetActive(bool nowActive) {
     if (!GetPlatform() || nowActive == active) return;
     PostEvent(kEventActivate, nowActive ? 1 : 0, kReadModifiers, kCurrentCursor, kCurrentCursor, true);
     active = nowActive;
     UpdateSoundPause();
 }
 
-void TPlatformData::DrainEvents() {
+void THostPlatformData::DrainEvents() {
     // A callback that drains again (through a nested loop) must not deliver an event twice.
     if (mDrainRunning) return;
     mDrainRunning = true;
     while (!mEventQueue.empty()) {
         TEngineEvent event = mEventQueue.front();
         mEventQueue.pop_front();
-        DispatchEngineEvent(eventCallback, &event);
+        DispatchEvent(&event);
     }
     mDrainRunning = false;
 }
 
-std::uint32_t TPlatformData::MouseModifiers(WPARAM wParam) const {
+std::uint32_t THostPlatformData::MouseModifiers(WPARAM wParam) const {
     std::uint32_t modifiers = 0;
     if (wParam & MK_SHIFT) modifiers |= kModShift;
     if (wParam & MK_CONTROL) modifiers |= kModControl;
@@ -99,8 +93,8 @@ std::uint32_t TPlatformData::MouseModifiers(WPARAM wParam) const {
 }
 
 // Mouse positions come from the message (the pointer when it was made), moved into game coordinates.
-void TPlatformData::MouseButton(HWND window, int kind, int code, WPARAM wParam, LPARAM lParam, bool press,
-                                bool release) {
+void THostPlatformData::MouseButton(HWND window, int kind, int code, WPARAM wParam, LPARAM lParam, bool press,
+                                    bool release) {
     if (windowManager && windowManager->IsInputBlocked()) return;
     if (press) {
         if (hostWindow) host::SetFocus(window);
@@ -113,7 +107,7 @@ void TPlatformData::MouseButton(HWND window, int kind, int code, WPARAM wParam, 
     PostEvent(kind, code, MouseModifiers(wParam), GET_X_LPARAM(lParam) - ox, GET_Y_LPARAM(lParam) - oy, false);
 }
 
-void TPlatformData::KeyMessage(WPARAM wParam, LPARAM lParam, bool down, bool alt) {
+void THostPlatformData::KeyMessage(WPARAM wParam, LPARAM lParam, bool down, bool alt) {
     std::uint32_t modifiers = KeyboardModifiersNow();
     if (lParam & KEYDATA_EXTENDED) modifiers |= kModExtended;
     if (alt) modifiers |= kModAlt;
@@ -122,18 +116,15 @@ void TPlatformData::KeyMessage(WPARAM wParam, LPARAM lParam, bool down, bool alt
     PostKeyEvent(vk, down, modifiers, false);
 }
 
-void TPlatformData::ToggleFullscreenFromKeyboard() {
+void THostPlatformData::ToggleFullscreenFromKeyboard() {
     if (embedded && !HasPqSwitch()) return;
-    TPlatform* platform = GetPlatform();
     // The device's real state: with "-pq=" the facade always reports windowed.
-    const bool wantFullscreen = IsWindowedNow();
-    platform->SetFullscreen(wantFullscreen);
+    SetFullscreen(IsWindowedNow());
     PostEvent(kEventFullscreen, IsWindowedNow() ? 0 : 1, kReadModifiers, kCurrentCursor, kCurrentCursor, true);
 }
 
-LRESULT TPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
-    TPlatform* platform = GetPlatform();
-    if (!platform) return 0;
+LRESULT THostPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+    if (!GetPlatform()) return 0;
     const bool altHeld = (lParam & KEYDATA_ALTDOWN) != 0;
     switch (message) {
         case WM_ACTIVATE:
@@ -156,7 +147,7 @@ LRESULT TPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             return 0;
         case WM_DISPLAYCHANGE:
-            if (IsWindowedNow() && !CanRunWindowed()) platform->SetFullscreen(true);
+            if (IsWindowedNow() && !CanRunWindowed()) SetFullscreen(true);
             return 0;
         case WM_NCHITTEST: {
             const LRESULT hit = DefWindowProc(window, message, wParam, lParam);
@@ -286,10 +277,6 @@ LRESULT TPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-bool CanRunWindowed() {
-    if (GetSettingBool("alwaysallowwindowed")) return true;
-    TPlatform* platform = GetPlatform();
-    return platform && platform->GetData()->FitsDesktop();
-}
+bool THostPlatformData::CanRunWindowed() const { return GetSettingBool("alwaysallowwindowed") || FitsDesktop(); }
 
 }  // namespace TS50

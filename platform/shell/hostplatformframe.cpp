@@ -2,7 +2,6 @@
 // steps, and the platform as the renderer's host.
 #include <SDL.h>
 
-#include "core/app/platform.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
@@ -14,7 +13,7 @@
 #include "host/win/window.h"
 #include "platform/render/dxerror.h"
 #include "platform/render/rendererimpl.h"
-#include "platform/shell/platformdata.h"
+#include "platform/shell/hostplatformdata.h"
 
 namespace fw = host::framework;
 
@@ -26,7 +25,10 @@ constexpr host::UINT_PTR kFrameTimerId = 1;
 constexpr host::UINT kFrameTimerMs = 250;
 std::uint32_t gLastPixelShaderVersion = 0;
 
-TPlatformData* Data(void* context) { return static_cast<TPlatformData*>(context); }
+// The data whose callbacks are registered, for the framework hooks, which carry no context.
+THostPlatformData* gRegistered = nullptr;
+
+THostPlatformData* Data(void* context) { return static_cast<THostPlatformData*>(context); }
 
 bool IsDeviceAcceptable(host::D3DCAPS9* caps, host::D3DFORMAT adapterFormat, host::D3DFORMAT backBufferFormat,
                         bool windowed, void*) {
@@ -74,13 +76,11 @@ host::LRESULT MsgProc(host::HWND window, host::UINT message, host::WPARAM wParam
 void FrameMove(double time, float elapsed, void* context) { Data(context)->FrameMove(time, elapsed); }
 
 void DrainEventsHook() {
-    if (TPlatform* platform = GetPlatform())
-        if (TPlatformData* data = platform->GetData()) data->DrainEvents();
+    if (gRegistered) gRegistered->DrainEvents();
 }
 
 void PauseSoundForLostDevice() {
-    TPlatform* platform = GetPlatform();
-    if (platform && platform->GetData()->active) platform->GetData()->SetDevicePause(true);
+    if (gRegistered && gRegistered->active) gRegistered->SetDevicePause(true);
 }
 
 void MarkShutdown() { SetSetting("shutdown", "1"); }
@@ -92,7 +92,8 @@ void CallUpdate(TUpdateCallback update, float elapsedSeconds) {
 
 }  // namespace
 
-void TPlatformData::RegisterFrameworkCallbacks() {
+void THostPlatformData::RegisterFrameworkCallbacks() {
+    gRegistered = this;
     fw::SetCallbackDeviceAcceptable(IsDeviceAcceptable);
     fw::SetCallbackDeviceCreated(DeviceCreated, this);
     fw::SetCallbackDeviceReset(DeviceReset, this);
@@ -111,17 +112,17 @@ void TPlatformData::RegisterFrameworkCallbacks() {
     if (!GetSettingBool("nooshotkey")) fw::SetShortcutKeySettings(true, true);
 }
 
-int TPlatformData::RunMainLoop() {
+int THostPlatformData::RunMainLoop() {
     fw::MainLoop();
     return fw::GetExitCode();
 }
 
-void TPlatformData::FrameMove(double, float elapsedSeconds) {
+void THostPlatformData::FrameMove(double, float elapsedSeconds) {
     DrainEvents();
     CallUpdate(updateCallback, elapsedSeconds);
 }
 
-void TPlatformData::FrameRender(double, float) {
+void THostPlatformData::FrameRender(double, float) {
     host::IDirect3DDevice9* device = fw::GetD3D9Device();
     // Only a letterboxed full screen needs its bars cleared; the viewport is widened for that clear alone.
     if (device && letterbox && !fw::IsWindowed()) {
@@ -140,11 +141,11 @@ void TPlatformData::FrameRender(double, float) {
     if (drawCallback) drawCallback();
 }
 
-void TPlatformData::OnDeviceCreated() {
+void THostPlatformData::OnDeviceCreated() {
     if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->OnDeviceEvent(2);
 }
 
-void TPlatformData::OnDeviceReset() {
+void THostPlatformData::OnDeviceReset() {
     if (TLoader* loader = Loader()) loader->Pause();
     TRendererImpl* impl = TRendererImpl::GetCurrent();
     if (impl) impl->OnDeviceEvent(1);
@@ -152,7 +153,7 @@ void TPlatformData::OnDeviceReset() {
     if (rendererData) rendererData->GetLock().Lock(-1);
     SetActive(true);
     if (assetManager) assetManager->RestoreAll();
-    if (TPlatform* platform = GetPlatform()) platform->GetDeviceResetTaskList()->Run(0);
+    deviceResetTasks.Run(0);
     if (impl) impl->OnDeviceEvent(0);
     if (TRenderer* renderer = GetRendererData() ? TRenderer::Instance() : nullptr)
         renderer->SetOption("initcache", "1");
@@ -160,19 +161,19 @@ void TPlatformData::OnDeviceReset() {
     if (rendererData) rendererData->GetLock().Unlock();
 }
 
-void TPlatformData::OnDeviceLost() {
+void THostPlatformData::OnDeviceLost() {
     devicePause = false;
     UpdateSoundPause();
     if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->OnDeviceEvent(4);
     if (assetManager) assetManager->ReleaseAll();
 }
 
-void TPlatformData::OnDeviceDestroyed() {
+void THostPlatformData::OnDeviceDestroyed() {
     if (TRendererImpl* impl = TRendererImpl::GetCurrent()) impl->OnDeviceEvent(3);
     if (assetManager) assetManager->ReleaseAll();
 }
 
-bool TPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool wantLetterbox, int multisample) {
+bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool wantLetterbox, int multisample) {
     if (!fullscreen && !SizeFitsDesktop(w, h) && !GetSettingBool("alwaysallowwindowed")) {
         DebugOut(TString::Format("A %dx%d window does not fit the desktop: switching to full screen.", w, h));
         fullscreen = true;
@@ -199,7 +200,7 @@ bool TPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool wantL
         if (fw::CreateWindow(title.CStr(), className.CStr(), instance) < 0 || !fw::GetHWND()) {
             DebugOut("The main window could not be made: quitting.");
             failureExitCode = -1;
-            host::PostQuitMessage(-1);
+            PostQuit(-1);
             return false;
         }
     }
@@ -229,7 +230,7 @@ bool TPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool wantL
         REPORT_DX_ERROR(hr);
         DebugOut("No device could be made for the display mode: quitting.");
         failureExitCode = -1;
-        host::PostQuitMessage(-1);
+        PostQuit(-1);
         return false;
     }
     TRendererImpl::InvalidateStateCaches();
@@ -241,38 +242,38 @@ bool TPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool wantL
     return true;
 }
 
-bool TPlatformData::IsWindowedNow() const { return fw::IsWindowed(); }
-host::HWND TPlatformData::GetMainWindow() const { return fw::GetHWND(); }
+bool THostPlatformData::IsWindowedNow() const { return fw::IsWindowed(); }
+host::HWND THostPlatformData::GetMainWindow() const { return fw::GetHWND(); }
 
-void TPlatformData::SetDialogBoxMode(bool on) { fw::SetDialogBoxMode(on); }
+void THostPlatformData::SetDialogBoxMode(bool on) { fw::SetDialogBoxMode(on); }
 
-host::IDirect3D9* TPlatformData::GetDirect3D() { return fw::GetD3D9Object(); }
-host::IDirect3DDevice9* TPlatformData::GetDevice() { return fw::GetD3D9Device(); }
+host::IDirect3D9* THostPlatformData::GetDirect3D() { return fw::GetD3D9Object(); }
+host::IDirect3DDevice9* THostPlatformData::GetDevice() { return fw::GetD3D9Device(); }
 
-void TPlatformData::InitFramework() {
+void THostPlatformData::InitFramework() {
     fw::Init(false, true, true);
     fw::SetHotkeyHandling(true, false, true);
 }
 
-void TPlatformData::ShutdownFramework(int exitCode) { fw::Shutdown(exitCode); }
+void THostPlatformData::ShutdownFramework(int exitCode) { fw::Shutdown(exitCode); }
 
-void TPlatformData::GetClientSize(int* w, int* h) {
+void THostPlatformData::ForgetFrameworkHooks() {
+    if (gRegistered == this) gRegistered = nullptr;
+}
+
+void THostPlatformData::GetClientSize(int* w, int* h) {
     host::RECT rect{0, 0, 0, 0};
     if (host::HWND window = fw::GetHWND()) host::GetClientRect(window, &rect);
     *w = rect.right - rect.left;
     *h = rect.bottom - rect.top;
 }
 
-void TPlatformData::GetClientCursor(int* x, int* y) {
+void THostPlatformData::GetClientCursor(int* x, int* y) {
     host::POINT point{0, 0};
     host::GetCursorPos(&point);
     if (host::HWND window = fw::GetHWND()) host::ScreenToClient(window, &point);
     *x = point.x;
     *y = point.y;
-}
-
-void TPlatformData::OnOutOfVideoMemory() {
-    if (TPlatform* platform = GetPlatform()) platform->OnOutOfVideoMemory();
 }
 
 }  // namespace TS50
