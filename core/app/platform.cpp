@@ -12,6 +12,7 @@
 #include "core/online/metrics.h"
 #include "core/online/portal.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/sound/soundmanager.h"
 #include "core/text/stringtable.h"
 #include "core/window/windowmanager.h"
@@ -19,7 +20,6 @@
 #include "host/os/launch.h"
 #include "host/win/clipboard.h"
 #include "host/win/window.h"
-#include "platform/render/rendererimpl.h"
 #include "platform/shell/platformdata.h"
 
 namespace TS50 {

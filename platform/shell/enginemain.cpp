@@ -19,6 +19,7 @@
 #include "host/os/folders.h"
 #include "host/os/module.h"
 #include "host/win/window.h"
+#include "platform/render/dxrendererimpl.h"
 
 namespace TS50 {
 
@@ -116,6 +117,7 @@ public:
 int EngineMain(void* instance, void* previousInstance, char* commandLine, int showCommand, TInitCallback init,
                TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
                bool allowMultipleInstances) {
+    InstallDxRenderer();
     if (!commandLine) commandLine = const_cast<char*>("");
     LoadTestHarness(&commandLine);
     const TCommandLineScope keptLine(commandLine);
