@@ -472,6 +472,33 @@ TEST_F(RecordingRendererTest, RefusedFrameInARenderTargetPutsTargetDepthScreenAn
     EXPECT_EQ(Count("DrawPrimitiveUP"), 1u);
 }
 
+TEST_F(RecordingRendererTest, RenderTargetBlockDrawsInTheTargetsViewportAndGivesThePreviousOneBack) {
+    renderer_->SetViewport(TRect(10, 20, 300, 400));
+    auto target = std::make_shared<PaddedTarget>(device_);
+    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
+    host::D3DVIEWPORT9 inside{};
+    device_->GetViewport(&inside);
+    EXPECT_EQ(renderer_->GetViewport().right, 20);
+    EXPECT_EQ(renderer_->GetViewport().bottom, 24);
+    // Not the whole 32x32 storage, which switching targets leaves on the device.
+    EXPECT_EQ(inside.X, 0u);
+    EXPECT_EQ(inside.Width, 20u);
+    EXPECT_EQ(inside.Height, 24u);
+    renderer_->EndRenderTarget();
+
+    host::D3DVIEWPORT9 after{};
+    device_->GetViewport(&after);
+    const TRect viewport = renderer_->GetViewport();
+    EXPECT_EQ(viewport.left, 10);
+    EXPECT_EQ(viewport.top, 20);
+    EXPECT_EQ(viewport.right, 300);
+    EXPECT_EQ(viewport.bottom, 400);
+    EXPECT_EQ(after.X, 10u);
+    EXPECT_EQ(after.Y, 20u);
+    EXPECT_EQ(after.Width, 290u);
+    EXPECT_EQ(after.Height, 380u);
+}
+
 TEST_F(RecordingRendererTest, CaptureCopiesOnlyWhatBothTheTextureAndTheBackBufferHold) {
     // The screen is larger than the 1024x768 back buffer, so the capture texture (screen-sized) is too.
     impl_->SetScreenSize(1100, 800);
