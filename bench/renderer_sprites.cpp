@@ -15,7 +15,6 @@
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
 #include "platform/render/devicetexture.h"
-#include "platform/render/rendererimpl.h"
 #include "tests/support/startrenderer.h"
 #include "tests/support/stubtexture.h"
 

@@ -24,7 +24,6 @@
 #include "core/render/surfacetexture.h"
 #include "core/render/textureatlas.h"
 #include "platform/render/dxtexturedata.h"
-#include "platform/render/rendererimpl.h"
 #include "tests/support/startrenderer.h"
 
 namespace {

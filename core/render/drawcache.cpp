@@ -5,9 +5,9 @@
 
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
 #include "core/render/texturetracker.h"
-#include "platform/render/rendererimpl.h"
 
 namespace TS50 {
 

@@ -2,7 +2,7 @@
 
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
-#include "platform/render/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 namespace TS50 {
 

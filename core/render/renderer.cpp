@@ -8,9 +8,9 @@
 #include "core/base/settings.h"
 #include "core/render/drawcache.h"
 #include "core/render/effect.h"
+#include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
 #include "core/render/texturetracker.h"
-#include "platform/render/rendererimpl.h"
 
 namespace TS50 {
 
@@ -85,11 +85,11 @@ void TRenderer::DestroyInstance() {
     gRenderer = nullptr;
 }
 
-TRenderer::TRenderer() : mData(new TRendererData()), mImpl(nullptr) {
-    // The implementation calls back into the facade, so the singleton is visible from here on.
+TRenderer::TRenderer() : mData(new TRendererData()) {
+    // Visible before construction ends, so that nothing the platform's start-up reaches makes a second one.
     gRenderer = this;
-    mImpl = new TRendererImpl();
-    mData->drawCache = new TDrawCache(mData, mImpl);
+    mImpl = NewRendererImpl();
+    mData->drawCache = new TDrawCache(mData, mImpl.get());
     mData->effect2d = T2dEffect::Create();
     // A thread waiting for a load lets go of the renderer lock, so the loader can create textures meanwhile.
     TLoader::SetRendererLock(&mData->lock);
@@ -98,8 +98,7 @@ TRenderer::TRenderer() : mData(new TRendererData()), mImpl(nullptr) {
 TRenderer::~TRenderer() {
     TTextureTracker::Instance()->Reset();
     TLoader::SetRendererLock(nullptr);
-    delete mImpl;
-    mImpl = nullptr;
+    mImpl.reset();
     delete mData;
     mData = nullptr;
     if (gRenderer == this) gRenderer = nullptr;
@@ -164,7 +163,7 @@ void TRenderer::EndDraw(std::int32_t flag) {
     Flush();
     UpdateFrameStatistics();
     if (mData->overlayOn) DrawOverlay();
-    mImpl->EndDraw(flag);
+    if (mImpl->EndDraw(flag, mData->captureTexture)) mData->captureTexture.reset();
     mData->inDraw = false;
     mData->lock.Unlock();
 }
@@ -181,6 +180,8 @@ bool TRenderer::BeginRenderTarget(const std::shared_ptr<TTexture>& target) {
         mData->lock.Unlock();
         return false;
     }
+    PushViewport(
+        TRect(0, 0, static_cast<std::int32_t>(target->GetWidth()), static_cast<std::int32_t>(target->GetHeight())));
     ClearZBuffer(1.0f);
     return true;
 }
@@ -192,6 +193,7 @@ void TRenderer::EndRenderTarget() {
     }
     Flush();
     mImpl->EndRenderTarget();
+    PopViewport();
     mData->inTarget = false;
     mData->inDraw = false;
     mData->lock.Unlock();
@@ -307,24 +309,24 @@ void TRenderer::End3d() {
 void TRenderer::SetWorldMatrix(const TMat4& m) {
     Flush();
     mData->worldIsIdentity = false;
-    mImpl->SetWorld(m);
+    mImpl->SetTransform(TTransformKind::kWorld, m);
 }
 
 void TRenderer::SetViewMatrix(const TMat4& m) {
     Flush();
     mData->viewIsIdentity = false;
-    mImpl->SetView(m);
+    mImpl->SetTransform(TTransformKind::kView, m);
 }
 
 void TRenderer::SetProjectionMatrix(const TMat4& m) {
     Flush();
     mData->projectionIs2d = false;
-    mImpl->SetProjection(m);
+    mImpl->SetTransform(TTransformKind::kProjection, m);
 }
 
-void TRenderer::GetWorldMatrix(TMat4& m) const { mImpl->GetWorld(m); }
-void TRenderer::GetViewMatrix(TMat4& m) const { mImpl->GetView(m); }
-void TRenderer::GetProjectionMatrix(TMat4& m) const { mImpl->GetProjection(m); }
+void TRenderer::GetWorldMatrix(TMat4& m) const { mImpl->GetTransform(TTransformKind::kWorld, m); }
+void TRenderer::GetViewMatrix(TMat4& m) const { mImpl->GetTransform(TTransformKind::kView, m); }
+void TRenderer::GetProjectionMatrix(TMat4& m) const { mImpl->GetTransform(TTransformKind::kProjection, m); }
 
 TMat4 TRenderer::WorldMatrix() const {
     TMat4 m;
@@ -369,7 +371,7 @@ void TRenderer::SetPerspectiveProjection(float zNear, float zFar, float fovY, fl
         if (v.bottom > sh && h != 0.0f) shift.y = (v.bottom - sh) / h;
         projection.SetPerspectiveShifted(zNear, zFar, fovY, aspect, shift);
     }
-    mImpl->SetProjection(projection);
+    mImpl->SetTransform(TTransformKind::kProjection, projection);
 }
 
 void TRenderer::ClearZBuffer(float depth) {
@@ -532,8 +534,41 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color, const std::shar
     r.right = std::min(r.right, width);
     r.bottom = std::min(r.bottom, height);
     if (r.left >= r.right || r.top >= r.bottom) return;
-    mImpl->FillRect(r.left, r.top, r.right, r.bottom, color, target);
+    if (target)
+        FillTexture(r, color, *target);
+    else
+        FillScreen(r, color);
     mData->projectionIs2d = false;
+}
+
+void TRenderer::FillTexture(const TRect& r, const TColor& color, TTexture& target) {
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    const std::uint32_t packed = TColor32::FromColor(color).value;
+    if (!target.Lock(&pixels, &pitch, 0) || !pixels) return;
+    for (int y = r.top; y < r.bottom; ++y) std::fill(pixels + y * pitch + r.left, pixels + y * pitch + r.right, packed);
+    target.Unlock();
+}
+
+void TRenderer::FillScreen(const TRect& r, const TColor& color) {
+    const bool openedFrame = !IsDrawing();
+    if (openedFrame && !BeginDraw()) return;
+    const bool was2d = Is2d(), was3d = Is3d();
+    TMat4 view, world, projection;
+    GetViewMatrix(view);
+    GetWorldMatrix(world);
+    GetProjectionMatrix(projection);
+    if (was3d) End3d();
+    if (!was2d) Begin2d();
+    mImpl->FillRect(r.left, r.top, r.right, r.bottom, color);
+    if (!was2d) End2d();
+    if (was3d) {
+        Begin3d();
+        SetViewMatrix(view);
+        SetWorldMatrix(world);
+        SetProjectionMatrix(projection);
+    }
+    if (openedFrame) EndDraw(1);
 }
 
 void TRenderer::SetOption(const TString& key, const TString& value) {

@@ -186,7 +186,7 @@ public:
     void ToggleDebugInfo();
 
     TRendererData* GetData() { return mData; }
-    TRendererImpl* GetImpl() { return mImpl; }
+    TRendererImpl* GetImpl() { return mImpl.get(); }
 
 private:
     TRenderer();
@@ -196,9 +196,13 @@ private:
                     const char* outsideMessage);
     void UpdateFrameStatistics();
     void DrawOverlay();
+    // The rectangle is inside the target.
+    void FillTexture(const TRect& r, const TColor& color, TTexture& target);
+    // Opens the frame and the 2D block the fill needs, when they are not open, and gives the 3D block back.
+    void FillScreen(const TRect& r, const TColor& color);
 
     TRendererData* mData;
-    TRendererImpl* mImpl;
+    std::unique_ptr<TRendererImpl> mImpl;
 };
 
 }  // namespace TS50

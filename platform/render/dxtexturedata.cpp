@@ -10,10 +10,10 @@
 #include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
 #include "platform/render/dxerror.h"
 #include "platform/render/pixelformat.h"
-#include "platform/render/rendererimpl.h"
 #include "platform/render/renderhost.h"
 
 namespace TS50 {

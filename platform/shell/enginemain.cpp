@@ -15,6 +15,7 @@
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
 #include "host/win/window.h"
+#include "platform/render/dxrendererimpl.h"
 #include "platform/render/renderhost.h"
 #include "platform/shell/enginesetup.h"
 #include "platform/shell/hostplatformdata.h"
@@ -58,6 +59,7 @@ public:
 int EngineMain(void* instance, void* previousInstance, char* commandLine, int showCommand, TInitCallback init,
                TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
                bool allowMultipleInstances) {
+    InstallDxRenderer();
     if (!commandLine) commandLine = const_cast<char*>("");
     LoadTestHarness(&commandLine);
     const TCommandLineScope keptLine(commandLine);

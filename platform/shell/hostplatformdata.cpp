@@ -10,6 +10,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "core/render/textureatlas.h"
@@ -25,7 +26,6 @@
 #include "host/win/display.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
-#include "platform/render/rendererimpl.h"
 
 namespace TS50 {
 

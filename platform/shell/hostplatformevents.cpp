@@ -4,11 +4,11 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/window/windowmanager.h"
 #include "host/win/keys.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
-#include "platform/render/rendererimpl.h"
 #include "platform/shell/hostplatformdata.h"
 #include "platform/shell/keytranslation.h"
 

@@ -7,12 +7,12 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/sound/soundmanager.h"
 #include "host/framework/framework.h"
 #include "host/win/cursor.h"
 #include "host/win/window.h"
 #include "platform/render/dxerror.h"
-#include "platform/render/rendererimpl.h"
 #include "platform/shell/hostplatformdata.h"
 
 namespace fw = host::framework;

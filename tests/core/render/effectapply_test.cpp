@@ -2,7 +2,7 @@
 
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
-#include "platform/render/rendererimpl.h"
+#include "tests/support/nullrendererimpl.h"
 
 using namespace TS50;
 
@@ -15,12 +15,12 @@ TLight Light(float red, bool enabled = true) {
     return light;
 }
 
-// The Direct3D side without a device: setters only record into its pending settings.
+// A device side without a device: setters only record into its pending settings.
 class EffectApply : public ::testing::Test {
 protected:
     const TRenderStateBlock& Pending() const { return mImpl.GetPending(); }
 
-    TRendererImpl mImpl;
+    TS50::testing::NullRendererImpl mImpl;
     TRendererData mState;
 };
 

@@ -20,7 +20,6 @@
 #include "host/os/clock.h"
 #include "host/video/glwindow.h"
 #include "platform/render/dxtexturedata.h"
-#include "platform/render/rendererimpl.h"
 #include "tests/core/file/filetestsupport.h"
 #include "tests/host/d3d9/readback.h"
 #include "tests/platform/render/rendertest.h"

@@ -9,7 +9,7 @@
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "host/video/glwindow.h"
-#include "platform/render/rendererimpl.h"
+#include "platform/render/dxrendererimpl.h"
 #include "tests/host/d3d9/readback.h"
 #include "tests/platform/render/rendertest.h"
 #include "tests/support/offscreenvideo.h"
@@ -30,7 +30,7 @@ protected:
         host_.device = device_;
         SetRenderHost(&host_);
         renderer_ = StartRenderer(kWidth, kHeight);
-        impl_ = renderer_->GetImpl();
+        impl_ = DxImpl(renderer_);
         renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
     }
     void TearDown() override {
@@ -67,7 +67,7 @@ protected:
     host::IDirect3DDevice9* device_ = nullptr;
     TestRenderHost host_;
     TRenderer* renderer_ = nullptr;
-    TRendererImpl* impl_ = nullptr;
+    TDxRendererImpl* impl_ = nullptr;
     std::uint32_t readWidth_ = kWidth;
 };
 

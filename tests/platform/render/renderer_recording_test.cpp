@@ -16,7 +16,7 @@
 #include "core/render/renderer.h"
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
-#include "platform/render/rendererimpl.h"
+#include "platform/render/dxrendererimpl.h"
 #include "tests/platform/render/rendertest.h"
 
 namespace TS50::testing {
@@ -37,7 +37,7 @@ protected:
         host_.device = device_;
         SetRenderHost(&host_);
         renderer_ = StartRenderer(kWidth, kHeight);
-        impl_ = renderer_->GetImpl();
+        impl_ = DxImpl(renderer_);
         texture_ = std::make_shared<TestTexture>(device_, 8, 8, false);
         std::string pattern = (std::filesystem::temp_directory_path() / "rendererlog-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -87,7 +87,7 @@ protected:
     host::RecordingDevice* device_ = nullptr;
     TestRenderHost host_;
     TRenderer* renderer_ = nullptr;
-    TRendererImpl* impl_ = nullptr;
+    TDxRendererImpl* impl_ = nullptr;
     std::shared_ptr<TestTexture> texture_;
     std::string logFolder_;
 };
@@ -127,8 +127,8 @@ TEST_F(RecordingRendererTest, StatesReachTheDeviceOnlyWhenTheyChange) {
 
     // Forgetting the caches sends every state again.
     TRendererImpl::InvalidateStateCaches();
-    TRendererImpl::SetRenderStateCached(host::D3DRS_LIGHTING, 0);
-    TRendererImpl::SetRenderStateCached(host::D3DRS_LIGHTING, 0);
+    TDxRendererImpl::SetRenderStateCached(host::D3DRS_LIGHTING, 0);
+    TDxRendererImpl::SetRenderStateCached(host::D3DRS_LIGHTING, 0);
     EXPECT_EQ(Count("SetRenderState"), 1u);
 }
 
@@ -157,8 +157,8 @@ TEST_F(RecordingRendererTest, AddressModesOfHighStagesStayOutOfTheSamplerCache) 
 
     // Direct cached writes past the four cached stages are refused, not written past the caches.
     device_->ClearCalls();
-    TRendererImpl::SetSamplerStateCached(4, host::D3DSAMP_ADDRESSU, 1);
-    TRendererImpl::SetTextureStageStateCached(7, host::D3DTSS_COLOROP, 4);
+    TDxRendererImpl::SetSamplerStateCached(4, host::D3DSAMP_ADDRESSU, 1);
+    TDxRendererImpl::SetTextureStageStateCached(7, host::D3DTSS_COLOROP, 4);
     EXPECT_EQ(Count("SetSamplerState") + Count("SetTextureStageState"), 0u);
 }
 
@@ -470,6 +470,33 @@ TEST_F(RecordingRendererTest, RefusedFrameInARenderTargetPutsTargetDepthScreenAn
     DrawFrame(1, texture_);
     EXPECT_EQ(Count("SetRenderTarget"), 0u);
     EXPECT_EQ(Count("DrawPrimitiveUP"), 1u);
+}
+
+TEST_F(RecordingRendererTest, RenderTargetBlockDrawsInTheTargetsViewportAndGivesThePreviousOneBack) {
+    renderer_->SetViewport(TRect(10, 20, 300, 400));
+    auto target = std::make_shared<PaddedTarget>(device_);
+    ASSERT_TRUE(renderer_->BeginRenderTarget(target));
+    host::D3DVIEWPORT9 inside{};
+    device_->GetViewport(&inside);
+    EXPECT_EQ(renderer_->GetViewport().right, 20);
+    EXPECT_EQ(renderer_->GetViewport().bottom, 24);
+    // Not the whole 32x32 storage, which switching targets leaves on the device.
+    EXPECT_EQ(inside.X, 0u);
+    EXPECT_EQ(inside.Width, 20u);
+    EXPECT_EQ(inside.Height, 24u);
+    renderer_->EndRenderTarget();
+
+    host::D3DVIEWPORT9 after{};
+    device_->GetViewport(&after);
+    const TRect viewport = renderer_->GetViewport();
+    EXPECT_EQ(viewport.left, 10);
+    EXPECT_EQ(viewport.top, 20);
+    EXPECT_EQ(viewport.right, 300);
+    EXPECT_EQ(viewport.bottom, 400);
+    EXPECT_EQ(after.X, 10u);
+    EXPECT_EQ(after.Y, 20u);
+    EXPECT_EQ(after.Width, 290u);
+    EXPECT_EQ(after.Height, 380u);
 }
 
 TEST_F(RecordingRendererTest, CaptureCopiesOnlyWhatBothTheTextureAndTheBackBufferHold) {

@@ -19,8 +19,8 @@
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/video/glwindow.h"
+#include "platform/render/dxrendererimpl.h"
 #include "platform/render/dxtexturedata.h"
-#include "platform/render/rendererimpl.h"
 #include "tests/core/file/filetestsupport.h"
 #include "tests/host/d3d9/readback.h"
 #include "tests/platform/render/rendertest.h"
@@ -48,7 +48,7 @@ protected:
         SetRenderHost(&host_);
         TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
         renderer_ = StartRenderer(kWidth, kHeight);
-        impl_ = renderer_->GetImpl();
+        impl_ = DxImpl(renderer_);
         renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
         manager_ = std::make_unique<TAssetManager>();
         RegisterTextureFactories(*manager_);
@@ -145,7 +145,7 @@ protected:
     host::D3DCAPS9 savedCaps_{};
     TestRenderHost host_;
     TRenderer* renderer_ = nullptr;
-    TRendererImpl* impl_ = nullptr;
+    TDxRendererImpl* impl_ = nullptr;
     std::unique_ptr<TAssetManager> manager_;
     std::uint32_t readWidth_ = kWidth;
 };

@@ -14,11 +14,11 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "host/framework/framework.h"
 #include "host/os/instance.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
-#include "platform/render/rendererimpl.h"
 #include "platform/shell/hostplatformdata.h"
 
 namespace TS50 {

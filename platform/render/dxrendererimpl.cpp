@@ -1,4 +1,4 @@
-#include "platform/render/rendererimpl.h"
+#include "platform/render/dxrendererimpl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
-#include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "platform/render/devicetexture.h"
@@ -20,7 +19,6 @@ using namespace host;
 
 namespace {
 
-TRendererImpl* gCurrent = nullptr;
 TRenderHost* gRenderHost = nullptr;
 
 D3DMATRIX ToD3D(const TMat4& m) {
@@ -28,6 +26,17 @@ D3DMATRIX ToD3D(const TMat4& m) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) d.m[r][c] = m.m[r][c];
     return d;
+}
+
+D3DTRANSFORMSTATETYPE ToD3D(TTransformKind kind) {
+    switch (kind) {
+        case TTransformKind::kWorld:
+            return D3DTS_WORLD;
+        case TTransformKind::kView:
+            return D3DTS_VIEW;
+        default:
+            return D3DTS_PROJECTION;
+    }
 }
 
 TMat4 FromD3D(const D3DMATRIX& d) {
@@ -56,13 +65,12 @@ TDeviceTexture* ResolveDeviceTexture(const std::shared_ptr<TTexture>& texture) {
     return nullptr;
 }
 
-TRendererImpl::TRendererImpl() {
-    gCurrent = this;
-    InvalidateStateCaches();
+TDxRendererImpl::TDxRendererImpl() {
+    InvalidateDeviceCaches();
     if (gRenderHost) gRenderHost->InitFramework();
 }
 
-TRendererImpl::~TRendererImpl() {
+TDxRendererImpl::~TDxRendererImpl() {
     if (mResourceQuery) {
         mResourceQuery->Release();
         mResourceQuery = nullptr;
@@ -74,33 +82,34 @@ TRendererImpl::~TRendererImpl() {
     SetCursorTexture(nullptr, 0, 0);
     ReleaseDeviceObjects(true);
     if (gRenderHost) gRenderHost->ShutdownFramework(0);
-    if (gCurrent == this) gCurrent = nullptr;
 }
 
-TRendererImpl* TRendererImpl::GetCurrent() { return gCurrent; }
+void InstallDxRenderer() {
+    SetRendererImplFactory([]() -> std::unique_ptr<TRendererImpl> { return std::make_unique<TDxRendererImpl>(); });
+}
 
-IDirect3DDevice9* TRendererImpl::Device() const { return gRenderHost ? gRenderHost->GetDevice() : nullptr; }
+IDirect3DDevice9* TDxRendererImpl::Device() const { return gRenderHost ? gRenderHost->GetDevice() : nullptr; }
 
-bool TRendererImpl::RequiresSquareTextures() {
+bool TDxRendererImpl::RequiresSquareTextures() {
     D3DCAPS9 caps{};
     IDirect3DDevice9* device = Device();
     return device && device->GetDeviceCaps(&caps) >= 0 && (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY);
 }
 
-bool TRendererImpl::RequiresPow2Textures() {
+bool TDxRendererImpl::RequiresPow2Textures() {
     D3DCAPS9 caps{};
     IDirect3DDevice9* device = Device();
     return device && device->GetDeviceCaps(&caps) >= 0 && (caps.TextureCaps & D3DPTEXTURECAPS_POW2);
 }
 
-std::uint32_t TRendererImpl::GetMaxPrimitiveCount() {
+std::uint32_t TDxRendererImpl::GetMaxPrimitiveCount() {
     D3DCAPS9 caps{};
     IDirect3DDevice9* device = Device();
     if (!device || device->GetDeviceCaps(&caps) < 0) return 0;
     return caps.MaxPrimitiveCount;
 }
 
-bool TRendererImpl::BeginDraw() {
+bool TDxRendererImpl::BeginDraw() {
     IDirect3DDevice9* device = Device();
     if (!device || mDeviceLost) return false;
     HRESULT hr = device->BeginScene();
@@ -116,28 +125,25 @@ bool TRendererImpl::BeginDraw() {
     return true;
 }
 
-void TRendererImpl::EndDraw(int) {
+bool TDxRendererImpl::EndDraw(int, const std::shared_ptr<TTexture>& capture) {
     IDirect3DDevice9* device = Device();
-    if (!device) return;
+    if (!device) return false;
     EndScene(device);
-    ServeCapture(device);
+    return capture && ServeCapture(device, capture);
 }
 
-void TRendererImpl::EndScene(IDirect3DDevice9* device) {
+void TDxRendererImpl::EndScene(IDirect3DDevice9* device) {
     HRESULT hr = device->EndScene();
     if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
-void TRendererImpl::ServeCapture(IDirect3DDevice9* device) {
-    TRenderer* renderer = TRenderer::Instance();
-    std::shared_ptr<TTexture> capture = renderer->GetCaptureTexture();
-    if (!capture) return;
+bool TDxRendererImpl::ServeCapture(IDirect3DDevice9* device, const std::shared_ptr<TTexture>& capture) {
     TDeviceTexture* storage = ResolveDeviceTexture(capture);
     IDirect3DTexture9* captureTexture = storage ? storage->GetD3DTexture() : nullptr;
     IDirect3DSurface9* captureSurface = nullptr;
     if (!captureTexture || captureTexture->GetSurfaceLevel(0, &captureSurface) < 0 || !captureSurface) {
         DebugOut("Error getting the DX surface for a capture texture!");
-        return;
+        return false;
     }
     IDirect3DSurface9* backBuffer = nullptr;
     HRESULT hr = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
@@ -155,7 +161,7 @@ void TRendererImpl::ServeCapture(IDirect3DDevice9* device) {
             REPORT_DX_ERROR(hr);
             backBuffer->Release();
             captureSurface->Release();
-            return;
+            return false;
         }
         if ((hr = device->GetRenderTargetData(backBuffer, copy)) < 0) REPORT_DX_ERROR(hr);
         backBuffer->Release();
@@ -186,10 +192,10 @@ void TRendererImpl::ServeCapture(IDirect3DDevice9* device) {
         copy->Release();
     }
     captureSurface->Release();
-    renderer->SetCaptureTexture(nullptr);
+    return true;
 }
 
-bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) {
+bool TDxRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) {
     TDeviceTexture* storage = ResolveDeviceTexture(texture);
     if (!storage || !storage->IsRenderTargetStorage() || !storage->GetD3DTexture()) return false;
     IDirect3DDevice9* device = Device();
@@ -217,12 +223,9 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
     const int width = static_cast<int>(texture->GetWidth());
     const int height = static_cast<int>(texture->GetHeight());
     mSavedScreen = mScreen;
-    const TRect savedViewport = mViewport;
     mScreen.right = width;
     mScreen.bottom = height;
     mRenderTargetOpen = true;
-    TRenderer* renderer = TRenderer::Instance();
-    renderer->PushViewport(TRect(0, 0, width, height));
 
     if (storage->GetAllocatedWidth() > static_cast<std::uint32_t>(mScreen.right - mScreen.left) ||
         storage->GetAllocatedHeight() > static_cast<std::uint32_t>(mScreen.bottom - mScreen.top) ||
@@ -246,11 +249,11 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
         }
     }
     if ((hr = device->SetRenderTarget(0, surface)) < 0) REPORT_DX_ERROR(hr);
-    renderer->SetViewport(TRect(0, 0, width, height));
     surface->Release();
     if (BeginDraw()) return true;
 
-    // The facade will not end a refused block: put the back buffer, depth surface, screen and viewport back.
+    // The facade will not end a refused block: put the back buffer, depth surface and screen back, and the
+    // viewport, which switching targets reset on the device.
     RestoreDepthSurface(device);
     if (mSavedRenderTarget) {
         if ((hr = device->SetRenderTarget(0, mSavedRenderTarget)) < 0) REPORT_DX_ERROR(hr);
@@ -259,13 +262,12 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture) 
     }
     mScreen = mSavedScreen;
     mRenderTargetOpen = false;
-    renderer->PopViewport();
-    SetViewport(savedViewport.left, savedViewport.top, savedViewport.right, savedViewport.bottom);
+    SetViewport(mViewport.left, mViewport.top, mViewport.right, mViewport.bottom);
     return false;
 }
 
 // Puts back the depth surface a target block replaced; a device that had none gets none again.
-void TRendererImpl::RestoreDepthSurface(IDirect3DDevice9* device) {
+void TDxRendererImpl::RestoreDepthSurface(IDirect3DDevice9* device) {
     HRESULT hr;
     if (mDepthSurfaceReplaced && (hr = device->SetDepthStencilSurface(mSavedDepthSurface)) < 0) REPORT_DX_ERROR(hr);
     mDepthSurfaceReplaced = false;
@@ -275,7 +277,7 @@ void TRendererImpl::RestoreDepthSurface(IDirect3DDevice9* device) {
     }
 }
 
-void TRendererImpl::EndRenderTarget() {
+void TDxRendererImpl::EndRenderTarget() {
     IDirect3DDevice9* device = Device();
     if (!device) {
         DebugOut("EndRenderTarget called with no D3D device active.");
@@ -293,32 +295,26 @@ void TRendererImpl::EndRenderTarget() {
     if (!mRenderTargetOpen) return;
     mRenderTargetOpen = false;
     mScreen = mSavedScreen;
-    TRenderer::Instance()->PopViewport();
 }
 
-bool TRendererImpl::Begin2dStates() {
+bool TDxRendererImpl::Begin2dStates() {
     SetRenderStateCached(D3DRS_SPECULARENABLE, 0);
     SetRenderStateCached(D3DRS_CLIPPING, 0);
     return true;
 }
 
-bool TRendererImpl::Begin3dStates() {
+bool TDxRendererImpl::Begin3dStates() {
     SetRenderStateCached(D3DRS_SPECULARENABLE, 1);
     SetRenderStateCached(D3DRS_CLIPPING, 1);
     return true;
 }
 
-void TRendererImpl::SetScreenSize(int width, int height) {
-    mScreen = TRect(0, 0, width, height);
-    SetViewport(0, 0, width, height);
-}
-
-void TRendererImpl::LetterboxOffset(int* x, int* y) const {
+void TDxRendererImpl::LetterboxOffset(int* x, int* y) const {
     *x = *y = 0;
     if (!mRenderTargetOpen && gRenderHost) gRenderHost->GetLetterboxOffset(x, y);
 }
 
-HRESULT TRendererImpl::ApplyViewport(IDirect3DDevice9* device, const TRect& rect) {
+HRESULT TDxRendererImpl::ApplyViewport(IDirect3DDevice9* device, const TRect& rect) {
     int ox, oy;
     LetterboxOffset(&ox, &oy);
     const int w = mScreen.right - mScreen.left, h = mScreen.bottom - mScreen.top;
@@ -350,7 +346,7 @@ HRESULT TRendererImpl::ApplyViewport(IDirect3DDevice9* device, const TRect& rect
     return device->SetViewport(&vp);
 }
 
-void TRendererImpl::SetViewport(int x0, int y0, int x1, int y1) {
+void TDxRendererImpl::SetViewport(int x0, int y0, int x1, int y1) {
     IDirect3DDevice9* device = Device();
     if (!device) return;
     const TRect previous = mViewport;
@@ -362,7 +358,7 @@ void TRendererImpl::SetViewport(int x0, int y0, int x1, int y1) {
     }
 }
 
-void TRendererImpl::SetClipRect(const TRect& rect) {
+void TDxRendererImpl::SetClipRect(const TRect& rect) {
     mClip = rect;
     IDirect3DDevice9* device = Device();
     if (!device) return;
@@ -376,20 +372,7 @@ void TRendererImpl::SetClipRect(const TRect& rect) {
     SetRenderStateCached(D3DRS_SCISSORTESTENABLE, whole ? 0 : 1);
 }
 
-void TRendererImpl::SetOrthoProjection(float zNear, float zFar) {
-    float left = 0.0f, top = 0.0f;
-    float right = static_cast<float>(mViewport.right - mViewport.left);
-    float bottom = static_cast<float>(mViewport.bottom - mViewport.top);
-    if (mViewport.left < mScreen.left) left = static_cast<float>(mScreen.left - mViewport.left);
-    if (mViewport.top < mScreen.top) top = static_cast<float>(mScreen.top - mViewport.top);
-    if (mViewport.right > mScreen.right) right += static_cast<float>(mScreen.right - mViewport.right);
-    if (mViewport.bottom > mScreen.bottom) bottom += static_cast<float>(mScreen.bottom - mViewport.bottom);
-    TMat4 m;
-    m.SetOrthographic(left + 0.5f, right + 0.5f, bottom + 0.5f, top + 0.5f, zNear, zFar);
-    SetProjection(m);
-}
-
-void TRendererImpl::ClearZBuffer(float depth) {
+void TDxRendererImpl::ClearZBuffer(float depth) {
     IDirect3DDevice9* device = Device();
     if (!device) return;
     D3DVIEWPORT9 saved{};
@@ -406,48 +389,26 @@ void TRendererImpl::ClearZBuffer(float depth) {
     device->SetViewport(&saved);
 }
 
-void TRendererImpl::GetTransform(int state, TMat4& m) {
+void TDxRendererImpl::GetTransform(TTransformKind kind, TMat4& m) {
     IDirect3DDevice9* device = Device();
     D3DMATRIX d;
     if (!device) return;
-    HRESULT hr = device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(state), &d);
+    HRESULT hr = device->GetTransform(ToD3D(kind), &d);
     if (hr < 0)
         REPORT_DX_ERROR(hr);
     else
         m = FromD3D(d);
 }
 
-void TRendererImpl::GetProjection(TMat4& m) { GetTransform(D3DTS_PROJECTION, m); }
-
-void TRendererImpl::GetWorld(TMat4& m) { GetTransform(D3DTS_WORLD, m); }
-
-void TRendererImpl::GetView(TMat4& m) { GetTransform(D3DTS_VIEW, m); }
-
-void TRendererImpl::SetProjection(const TMat4& m) {
+void TDxRendererImpl::SetTransform(TTransformKind kind, const TMat4& m) {
     IDirect3DDevice9* device = Device();
     if (!device) return;
     D3DMATRIX d = ToD3D(m);
-    HRESULT hr = device->SetTransform(D3DTS_PROJECTION, &d);
+    HRESULT hr = device->SetTransform(ToD3D(kind), &d);
     if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
-void TRendererImpl::SetWorld(const TMat4& m) {
-    IDirect3DDevice9* device = Device();
-    if (!device) return;
-    D3DMATRIX d = ToD3D(m);
-    HRESULT hr = device->SetTransform(D3DTS_WORLD, &d);
-    if (hr < 0) REPORT_DX_ERROR(hr);
-}
-
-void TRendererImpl::SetView(const TMat4& m) {
-    IDirect3DDevice9* device = Device();
-    if (!device) return;
-    D3DMATRIX d = ToD3D(m);
-    HRESULT hr = device->SetTransform(D3DTS_VIEW, &d);
-    if (hr < 0) REPORT_DX_ERROR(hr);
-}
-
-void TRendererImpl::GetCursorPosition(int* x, int* y) {
+void TDxRendererImpl::GetCursorPosition(int* x, int* y) {
     *x = *y = 0;
     if (gRenderHost) gRenderHost->GetClientCursor(x, y);
     int ox, oy;
@@ -456,13 +417,13 @@ void TRendererImpl::GetCursorPosition(int* x, int* y) {
     *y -= oy;
 }
 
-void TRendererImpl::SetCursorPosition(int x, int y, int* outX, int* outY) {
+void TDxRendererImpl::SetCursorPosition(int x, int y, int* outX, int* outY) {
     IDirect3DDevice9* device = Device();
     if (x != -1 && device) device->SetCursorPosition(x, y, 0);
     GetCursorPosition(outX, outY);
 }
 
-void TRendererImpl::SetCursorTexture(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
+void TDxRendererImpl::SetCursorTexture(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
     if (!texture) return;
     IDirect3DDevice9* device = Device();
     TDeviceTexture* storage = ResolveDeviceTexture(texture);
@@ -482,7 +443,7 @@ void TRendererImpl::SetCursorTexture(const std::shared_ptr<TTexture>& texture, i
     surface->Release();
 }
 
-TString TRendererImpl::GetOption(const TString& key) {
+TString TDxRendererImpl::GetOption(const TString& key) {
     if (key == TString("gfxnull")) {
         const bool none = !gRenderHost || !gRenderHost->GetDirect3D() || GetSetting("shutdown") == TString("1");
         return none ? TString("1") : TString("0");
@@ -490,11 +451,11 @@ TString TRendererImpl::GetOption(const TString& key) {
     return TString();
 }
 
-void TRendererImpl::SetOption(const TString& key, const TString& value) {
+void TDxRendererImpl::SetOption(const TString& key, const TString& value) {
     if (key == TString("failure")) DebugOut(TString::Format("DirectX Failure: %s", value));
 }
 
-void TRendererImpl::EnableResourceStats(bool on) {
+void TDxRendererImpl::EnableResourceStats(bool on) {
     if (!on) {
         if (mResourceQuery) mResourceQuery->Release();
         mResourceQuery = nullptr;
@@ -511,7 +472,7 @@ void TRendererImpl::EnableResourceStats(bool on) {
             "libs.");
 }
 
-void TRendererImpl::ReportResourceStats() {
+void TDxRendererImpl::ReportResourceStats() {
     if (!mResourceQuery) return;
     mResourceQuery->Issue(D3DISSUE_END);
     std::uint32_t data[88] = {};  // eight records of eleven values, by resource type

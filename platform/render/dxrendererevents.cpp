@@ -2,8 +2,8 @@
 
 #include "core/base/debuglog.h"
 #include "platform/render/dxerror.h"
+#include "platform/render/dxrendererimpl.h"
 #include "platform/render/dxtexturedata.h"
-#include "platform/render/rendererimpl.h"
 #include "platform/render/renderhost.h"
 
 namespace TS50 {
@@ -46,18 +46,18 @@ void FaceDirection(int face, float s, float t, float* x, float* y, float* z) {
 
 }  // namespace
 
-void TRendererImpl::PauseLoader() {
+void TDxRendererImpl::PauseLoader() {
     TRenderHost* host = GetRenderHost();
     if (host && host->ExchangeLoaderEnabled(false)) host->LockLoaderWork();
     mLoaderPaused = true;
 }
 
-void TRendererImpl::ResumeLoader() {
+void TDxRendererImpl::ResumeLoader() {
     TRenderHost* host = GetRenderHost();
     if (host && !host->ExchangeLoaderEnabled(true)) host->UnlockLoaderWork();
 }
 
-void TRendererImpl::ReleaseDeviceObjects(bool includingCubeMap) {
+void TDxRendererImpl::ReleaseDeviceObjects(bool includingCubeMap) {
     if (mSavedRenderTarget) {
         mSavedRenderTarget->Release();
         mSavedRenderTarget = nullptr;
@@ -76,7 +76,7 @@ void TRendererImpl::ReleaseDeviceObjects(bool includingCubeMap) {
     }
 }
 
-void TRendererImpl::BuildNormalizationCubeMap(IDirect3DDevice9* device) {
+void TDxRendererImpl::BuildNormalizationCubeMap(IDirect3DDevice9* device) {
     HRESULT hr =
         device->CreateCubeTexture(kCubeEdge, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &mNormalizationCubeMap, nullptr);
     if (hr < 0) REPORT_DX_ERROR(hr);
@@ -102,7 +102,7 @@ void TRendererImpl::BuildNormalizationCubeMap(IDirect3DDevice9* device) {
     }
 }
 
-void TRendererImpl::OnDeviceEvent(int code) {
+void TDxRendererImpl::OnDeviceEvent(int code) {
     const int previous = mLastDeviceEvent;
     IDirect3DDevice9* device = Device();
     if (code == 1 && mLoaderPaused) {
@@ -128,7 +128,7 @@ void TRendererImpl::OnDeviceEvent(int code) {
             if (hr < 0) REPORT_DX_ERROR(hr);
         }
         mApplied.Reset();
-        InvalidateStateCaches();
+        InvalidateDeviceCaches();
     }
     if (code == 2 || code == 3 || code == 4) ReleaseDeviceObjects(code != 2);
     if (code == 2) {

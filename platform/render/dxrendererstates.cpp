@@ -5,7 +5,7 @@
 #include "core/render/texture.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/dxerror.h"
-#include "platform/render/rendererimpl.h"
+#include "platform/render/dxrendererimpl.h"
 #include "platform/render/renderhost.h"
 
 namespace TS50 {
@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::uint32_t kStageStates = 64;
 std::uint32_t gRenderStateCache[256];
-std::uint32_t gStageStateCache[TRendererImpl::kCachedStages * kStageStates];
-std::uint32_t gSamplerStateCache[TRendererImpl::kCachedStages * kStageStates];
+std::uint32_t gStageStateCache[TDxRendererImpl::kCachedStages * kStageStates];
+std::uint32_t gSamplerStateCache[TDxRendererImpl::kCachedStages * kStageStates];
 
 IDirect3DDevice9* CurrentDevice() {
     TRenderHost* host = GetRenderHost();
@@ -28,13 +28,13 @@ D3DCOLORVALUE ToColorValue(const TColor& c) { return {c.r, c.g, c.b, c.a}; }
 
 }  // namespace
 
-void TRendererImpl::InvalidateStateCaches() {
+void TDxRendererImpl::InvalidateDeviceCaches() {
     std::memset(gRenderStateCache, 0xCD, sizeof gRenderStateCache);
     std::memset(gStageStateCache, 0xCD, sizeof gStageStateCache);
     std::memset(gSamplerStateCache, 0xCD, sizeof gSamplerStateCache);
 }
 
-void TRendererImpl::SetRenderStateCached(D3DRENDERSTATETYPE state, std::uint32_t value) {
+void TDxRendererImpl::SetRenderStateCached(D3DRENDERSTATETYPE state, std::uint32_t value) {
     IDirect3DDevice9* device = CurrentDevice();
     if (!device || state >= 256) return;
     if (gRenderStateCache[state] == value) return;
@@ -43,8 +43,8 @@ void TRendererImpl::SetRenderStateCached(D3DRENDERSTATETYPE state, std::uint32_t
     if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
-void TRendererImpl::SetTextureStageStateCached(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
-                                               std::uint32_t value) {
+void TDxRendererImpl::SetTextureStageStateCached(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
+                                                 std::uint32_t value) {
     IDirect3DDevice9* device = CurrentDevice();
     if (!device) return;
     if (stage >= kCachedStages || type >= kStageStates) {
@@ -59,7 +59,7 @@ void TRendererImpl::SetTextureStageStateCached(std::uint32_t stage, D3DTEXTUREST
     if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
-void TRendererImpl::SetSamplerStateCached(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
+void TDxRendererImpl::SetSamplerStateCached(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
     IDirect3DDevice9* device = CurrentDevice();
     if (!device) return;
     if (sampler >= kCachedStages || type >= kStageStates) {
@@ -73,27 +73,7 @@ void TRendererImpl::SetSamplerStateCached(std::uint32_t sampler, D3DSAMPLERSTATE
     if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
-void TRendererImpl::SetTextureAddressMode(int u, int v, int stage) {
-    if (stage < 0 || stage >= TRenderStateBlock::kAddressStages) {
-        DebugOut(TString::Format("SetTextureAddressMode: no texture stage %d", stage));
-        return;
-    }
-    mPending.addressModes[stage][0] = u;
-    mPending.addressModes[stage][1] = v;
-}
-
-void TRendererImpl::SetTexture(const std::shared_ptr<TTexture>& texture) { mPending.texture = texture; }
-
-void TRendererImpl::SetShadingTexture(const std::shared_ptr<TTexture>& texture) {
-    mPending.shadingTexture = texture ? texture : TNullTexture::Instance();
-}
-
-void TRendererImpl::SetLight(std::uint32_t index, const TLight& light) {
-    if (index >= mPending.lights.size()) mPending.lights.resize(index + 1);
-    mPending.lights[index] = light;
-}
-
-bool TRendererImpl::AdapterDescriptionContains(const char* text, std::int32_t* state) {
+bool TDxRendererImpl::AdapterDescriptionContains(const char* text, std::int32_t* state) {
     if (*state != 0) return *state == 1;
     TRenderHost* host = GetRenderHost();
     IDirect3D9* d3d = host ? host->GetDirect3D() : nullptr;
@@ -104,10 +84,12 @@ bool TRendererImpl::AdapterDescriptionContains(const char* text, std::int32_t* s
     return *state == 1;
 }
 
-bool TRendererImpl::IsMirage3Adapter() { return AdapterDescriptionContains("Mirage 3", &mMirage3State); }
-bool TRendererImpl::IsRadeon9600XtAdapter() { return AdapterDescriptionContains("Radeon 9600 XT", &mRadeon9600State); }
+bool TDxRendererImpl::IsMirage3Adapter() { return AdapterDescriptionContains("Mirage 3", &mMirage3State); }
+bool TDxRendererImpl::IsRadeon9600XtAdapter() {
+    return AdapterDescriptionContains("Radeon 9600 XT", &mRadeon9600State);
+}
 
-void TRendererImpl::ApplyTexture() {
+void TDxRendererImpl::ApplyTexture() {
     IDirect3DDevice9* device = Device();
     HRESULT hr = D3D_OK;
     mApplied.texture = mPending.texture;
@@ -131,7 +113,7 @@ void TRendererImpl::ApplyTexture() {
     if (hr < 0) REPORT_DX_ERROR(hr);
 }
 
-void TRendererImpl::ApplyPendingStates() {
+void TDxRendererImpl::ApplyPendingStates() {
     IDirect3DDevice9* device = Device();
     if (!IsDeviceOk() || !device) return;
     TRenderStateBlock& P = mPending;
@@ -187,7 +169,7 @@ void TRendererImpl::ApplyPendingStates() {
     }
 }
 
-void TRendererImpl::ApplyLights(IDirect3DDevice9* device) {
+void TDxRendererImpl::ApplyLights(IDirect3DDevice9* device) {
     TRenderStateBlock& P = mPending;
     TRenderStateBlock& A = mApplied;
     if (A.lights.size() < P.lights.size()) {
@@ -230,7 +212,7 @@ void TRendererImpl::ApplyLights(IDirect3DDevice9* device) {
     }
 }
 
-bool TRendererImpl::ApplyShadeMode(int mode) {
+bool TDxRendererImpl::ApplyShadeMode(int mode) {
     IDirect3DDevice9* device = Device();
     if (!device) return false;
     HRESULT hr = D3D_OK;
@@ -243,7 +225,7 @@ bool TRendererImpl::ApplyShadeMode(int mode) {
     return true;
 }
 
-bool TRendererImpl::ApplyAlphaTest(int ref) {
+bool TDxRendererImpl::ApplyAlphaTest(int ref) {
     if (!Device()) return false;
     if (ref == 0) {
         SetRenderStateCached(D3DRS_ALPHATESTENABLE, 0);
@@ -255,7 +237,7 @@ bool TRendererImpl::ApplyAlphaTest(int ref) {
     return true;
 }
 
-bool TRendererImpl::ApplyFilter(int filter) {
+bool TDxRendererImpl::ApplyFilter(int filter) {
     if (!Device()) return false;
     if (filter == 0 || filter == 1) {
         const std::uint32_t f = filter == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
@@ -266,7 +248,7 @@ bool TRendererImpl::ApplyFilter(int filter) {
     return true;
 }
 
-bool TRendererImpl::ApplyCullMode(int mode) {
+bool TDxRendererImpl::ApplyCullMode(int mode) {
     IDirect3DDevice9* device = Device();
     if (!device) return false;
     const std::uint32_t cull = mode == 2 ? D3DCULL_CW : mode == 3 ? D3DCULL_CCW : D3DCULL_NONE;
@@ -284,7 +266,7 @@ std::uint32_t MapAddressMode(int mode) {
 }
 }  // namespace
 
-void TRendererImpl::ApplyAddressModes() {
+void TDxRendererImpl::ApplyAddressModes() {
     for (int stage = 0; stage < TRenderStateBlock::kAddressStages; ++stage) {
         for (int axis = 0; axis < 2; ++axis) {
             const int wanted = mPending.addressModes[stage][axis];
@@ -297,7 +279,7 @@ void TRendererImpl::ApplyAddressModes() {
     }
 }
 
-void TRendererImpl::SetupTextureStages() {
+void TDxRendererImpl::SetupTextureStages() {
     SetRenderStateCached(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
     SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     SetTextureStageStateCached(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
@@ -317,7 +299,7 @@ void TRendererImpl::SetupTextureStages() {
     }
 }
 
-bool TRendererImpl::ApplyBlendMode(int mode) {
+bool TDxRendererImpl::ApplyBlendMode(int mode) {
     if (!Device()) return false;
     // Colour and alpha write are the write mask's business; the separate alpha factors only matter where a mode
     // turns separate blending on.

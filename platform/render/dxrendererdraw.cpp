@@ -7,7 +7,7 @@
 #include "host/d3d9/toonprograms.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/dxerror.h"
-#include "platform/render/rendererimpl.h"
+#include "platform/render/dxrendererimpl.h"
 #include "platform/render/renderhost.h"
 
 namespace TS50 {
@@ -48,7 +48,7 @@ std::uint32_t PrimitiveCount(int type, std::uint32_t n) {
 
 }  // namespace
 
-void TRendererImpl::SetVertexFormat(int kind) {
+void TDxRendererImpl::SetVertexFormat(int kind) {
     IDirect3DDevice9* device = Device();
     HRESULT hr;
     if ((hr = device->SetPixelShader(nullptr)) < 0) REPORT_DX_ERROR(hr);
@@ -56,7 +56,7 @@ void TRendererImpl::SetVertexFormat(int kind) {
     if ((hr = device->SetFVF(FvfOfKind(kind))) < 0) REPORT_DX_ERROR(hr);
 }
 
-std::uint32_t TRendererImpl::PrepareDraw(int kind, int type, std::uint32_t count) {
+std::uint32_t TDxRendererImpl::PrepareDraw(int kind, int type, std::uint32_t count) {
     ApplyPendingStates();
     if (kind == 1 || kind == 2 || kind == 3) {
         SetRenderStateCached(D3DRS_LIGHTING, 0);
@@ -81,7 +81,7 @@ std::uint32_t TRendererImpl::PrepareDraw(int kind, int type, std::uint32_t count
     return PrimitiveCount(type, count);
 }
 
-void TRendererImpl::DrawVertices(int type, const TVertexSet& set) {
+void TDxRendererImpl::DrawVertices(int type, const TVertexSet& set) {
     IDirect3DDevice9* device = Device();
     if (!IsDeviceOk() || !device || set.GetCount() <= 0) return;
     const std::uint32_t count = PrepareDraw(set.GetKind(), type, static_cast<std::uint32_t>(set.GetCount()));
@@ -94,7 +94,8 @@ void TRendererImpl::DrawVertices(int type, const TVertexSet& set) {
     AfterDraw(set.GetKind());
 }
 
-void TRendererImpl::DrawIndexedVertices(int type, const TVertexSet& set, const std::uint16_t* indices, std::int32_t m) {
+void TDxRendererImpl::DrawIndexedVertices(int type, const TVertexSet& set, const std::uint16_t* indices,
+                                          std::int32_t m) {
     IDirect3DDevice9* device = Device();
     if (!IsDeviceOk() || !device || m <= 0 || set.GetCount() <= 0) return;
     const std::uint32_t count = PrepareDraw(set.GetKind(), type, static_cast<std::uint32_t>(m));
@@ -105,12 +106,12 @@ void TRendererImpl::DrawIndexedVertices(int type, const TVertexSet& set, const s
     AfterDraw(set.GetKind());
 }
 
-void TRendererImpl::AfterDraw(int) {
+void TDxRendererImpl::AfterDraw(int) {
     // Every shade mode that switched wireframe on gets solid fill back.
     if (mApplied.shadeMode != -1 && (mApplied.shadeMode < 1 || mApplied.shadeMode > 3)) SetWireframe(false);
 }
 
-void TRendererImpl::SetWireframe(bool on) {
+void TDxRendererImpl::SetWireframe(bool on) {
     IDirect3DDevice9* device = Device();
     if (!device) return;
     HRESULT hr;
@@ -122,44 +123,17 @@ void TRendererImpl::SetWireframe(bool on) {
     }
 }
 
-void TRendererImpl::FillRect(int x0, int y0, int x1, int y1, const TColor& color,
-                             const std::shared_ptr<TTexture>& target) {
+void TDxRendererImpl::FillRect(int x0, int y0, int x1, int y1, const TColor& color) {
     if (x0 >= x1 || y0 >= y1) return;
-    if (target) {
-        std::uint32_t* pixels = nullptr;
-        std::int32_t pitch = 0;
-        // Only the part inside the texture is written.
-        x0 = std::max(x0, 0);
-        y0 = std::max(y0, 0);
-        x1 = std::min<int>(x1, static_cast<int>(target->GetWidth()));
-        y1 = std::min<int>(y1, static_cast<int>(target->GetHeight()));
-        if (x0 >= x1 || y0 >= y1) return;
-        const std::uint32_t packed = TColor32::FromColor(color).value;
-        if (!target->Lock(&pixels, &pitch, 0) || !pixels) return;
-        for (int y = y0; y < y1; ++y) std::fill(pixels + y * pitch + x0, pixels + y * pitch + x1, packed);
-        target->Unlock();
-        return;
-    }
-    TRenderer* renderer = TRenderer::Instance();
     TRenderHost* host = GetRenderHost();
     const float scale = host ? host->GetDisplayScale() : 0.0f;
-    if (scale != 0.0f && renderer->IsRenderingToBackBuffer()) {
+    if (scale != 0.0f && !mRenderTargetOpen) {
         x0 = static_cast<int>(x0 * scale);
         y0 = static_cast<int>(y0 * scale);
         x1 = static_cast<int>(x1 * scale);
         y1 = static_cast<int>(y1 * scale);
     }
     const TRenderStateBlock savedPending = mPending;
-    const bool openedFrame = !renderer->IsDrawing();
-    if (openedFrame && !renderer->BeginDraw()) return;
-    const bool was2d = renderer->Is2d(), was3d = renderer->Is3d();
-    TMat4 view, world, projection;
-    renderer->GetViewMatrix(view);
-    renderer->GetWorldMatrix(world);
-    renderer->GetProjectionMatrix(projection);
-    if (was3d) renderer->End3d();
-    if (!was2d) renderer->Begin2d();
-
     const float left = static_cast<float>(x0 - mViewport.left), top = static_cast<float>(y0 - mViewport.top);
     const float right = static_cast<float>(x1 - mViewport.left), bottom = static_cast<float>(y1 - mViewport.top);
     const TVec2 corners[4] = {TVec2(left, top), TVec2(right, top), TVec2(right, bottom), TVec2(left, bottom)};
@@ -177,19 +151,10 @@ void TRendererImpl::FillRect(int x0, int y0, int x1, int y1, const TColor& color
     SetDepthWrite(false);
     SetDepthTest(false);
     DrawVertices(kPrimTriangleFan, set);
-
-    if (!was2d) renderer->End2d();
-    if (was3d) {
-        renderer->Begin3d();
-        renderer->SetViewMatrix(view);
-        renderer->SetWorldMatrix(world);
-        renderer->SetProjectionMatrix(projection);
-    }
-    if (openedFrame) renderer->EndDraw(1);
     mPending = savedPending;
 }
 
-void TRendererImpl::CreateToonObjects(IDirect3DDevice9* device) {
+void TDxRendererImpl::CreateToonObjects(IDirect3DDevice9* device) {
     HRESULT hr;
     if (!mToonPixelShader && (hr = device->CreatePixelShader(kToonPixelShaderTokens, &mToonPixelShader)) < 0)
         REPORT_DX_ERROR(hr);
@@ -205,7 +170,7 @@ void TRendererImpl::CreateToonObjects(IDirect3DDevice9* device) {
     }
 }
 
-void TRendererImpl::PrepareToonShading() {
+void TDxRendererImpl::PrepareToonShading() {
     IDirect3DDevice9* device = Device();
     HRESULT hr;
     if (!mToonPixelShader || !mToonVertexShader || !mToonDeclaration) CreateToonObjects(device);
@@ -217,9 +182,9 @@ void TRendererImpl::PrepareToonShading() {
     SetSamplerStateCached(0, D3DSAMP_MIPFILTER, filter);
 
     TMat4 world, view, projection;
-    GetWorld(world);
-    GetView(view);
-    GetProjection(projection);
+    GetTransform(TTransformKind::kWorld, world);
+    GetTransform(TTransformKind::kView, view);
+    GetTransform(TTransformKind::kProjection, projection);
     const TMat4 wvp = Mat4Multiply(Mat4Multiply(world, view), projection).Transposed();
     float constants[9][4] = {};
     for (int r = 0; r < 4; ++r)
