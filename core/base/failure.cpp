@@ -1,5 +1,8 @@
 #include "core/base/failure.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/base/debuglog.h"
 #include "core/base/tstring.h"
 
@@ -10,6 +13,12 @@ void TFailure::Report(const char* message, int line, const char* file) {
 }
 
 void TFailure::ReportMessage(const char* message) { DebugOut(TString::Format("%s", message)); }
+
+void AbortMissingPart(const char* message) {
+    DebugOut(TString::Format("%s", message));
+    std::fprintf(stderr, "%s\n", message);
+    std::abort();
+}
 
 namespace {
 

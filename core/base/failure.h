@@ -13,6 +13,10 @@ public:
     virtual void ReportMessage(const char* message);
 };
 
+// Logs the message (and writes it to standard error) and ends the program: for a program that runs without a part
+// it cannot run without, such as the platform's implementation of a core interface.
+[[noreturn]] void AbortMissingPart(const char* message);
+
 // The engine's reporter; valid for the whole life of the process, from before the first static constructor.
 extern TFailure* const gFailure;
 

@@ -1,9 +1,7 @@
 #include "core/render/rendererimpl.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/base/debuglog.h"
+#include "core/base/failure.h"
 #include "core/render/texture.h"
 
 namespace TS50 {
@@ -67,13 +65,8 @@ void TRendererImpl::SetLight(std::uint32_t index, const TLight& light) {
 void SetRendererImplFactory(TRendererImplFactory factory) { gFactory = factory; }
 
 std::unique_ptr<TRendererImpl> NewRendererImpl() {
-    if (!gFactory) {
-        // A program or test that draws without installing the platform's renderer: nothing sensible can follow.
-        const char* message = "No renderer implementation installed: call SetRendererImplFactory first.";
-        DebugOut(message);
-        std::fprintf(stderr, "%s\n", message);
-        std::abort();
-    }
+    // A program or test that draws without installing the platform's renderer: nothing sensible can follow.
+    if (!gFactory) AbortMissingPart("No renderer implementation installed: call SetRendererImplFactory first.");
     return gFactory();
 }
 

@@ -1,9 +1,11 @@
 #include "core/render/texturedata.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "core/base/debuglog.h"
+#include "core/base/failure.h"
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/image/imagefile.h"
@@ -12,6 +14,9 @@
 namespace TS50 {
 
 namespace {
+
+// Set by the main thread before the loader starts; read by any thread that makes a texture.
+std::atomic<TTextureDataFactory> gTextureDataFactory{nullptr};
 
 bool EndsWith(const std::string& text, const char* tail) {
     const std::size_t n = std::char_traits<char>::length(tail);
@@ -34,6 +39,14 @@ void MergeMask(std::uint8_t* image, std::uint32_t imageWidth, std::uint32_t imag
 }  // namespace
 
 TTextureData::~TTextureData() = default;
+
+void SetTextureDataFactory(TTextureDataFactory factory) { gTextureDataFactory.store(factory); }
+
+std::unique_ptr<TTextureData> NewTextureData() {
+    const TTextureDataFactory factory = gTextureDataFactory.load();
+    if (!factory) AbortMissingPart("No texture storage installed: call SetTextureDataFactory first.");
+    return factory();
+}
 
 bool TTextureData::LoadPvr(const TString& colorName, const TString& alphaName) {
     DebugOut(TString::Format("PVR textures can not be loaded on devices other than iPhone. Color = %s\tAlpha = %s",

@@ -71,7 +71,10 @@ public:
     std::uint8_t flags2 = 0;
 };
 
-// The platform's storage for a new surface texture.
+// Makes the platform's storage for new surface textures; the platform's start-up installs one.
+using TTextureDataFactory = std::unique_ptr<TTextureData> (*)();
+void SetTextureDataFactory(TTextureDataFactory factory);
+// The installed platform's storage for a new surface texture (any thread).
 std::unique_ptr<TTextureData> NewTextureData();
 
 // The texture file a name stands for, options kept: the name itself when the file exists with a texture

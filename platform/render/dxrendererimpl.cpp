@@ -11,6 +11,7 @@
 #include "core/render/texture.h"
 #include "platform/render/devicetexture.h"
 #include "platform/render/dxerror.h"
+#include "platform/render/dxtexturedata.h"
 #include "platform/render/renderhost.h"
 
 namespace TS50 {
@@ -86,6 +87,7 @@ TDxRendererImpl::~TDxRendererImpl() {
 
 void InstallDxRenderer() {
     SetRendererImplFactory([]() -> std::unique_ptr<TRendererImpl> { return std::make_unique<TDxRendererImpl>(); });
+    SetTextureDataFactory([]() -> std::unique_ptr<TTextureData> { return std::make_unique<TDxTextureData>(); });
 }
 
 IDirect3DDevice9* TDxRendererImpl::Device() const { return gRenderHost ? gRenderHost->GetDevice() : nullptr; }

@@ -115,7 +115,8 @@ private:
     bool mRenderTargetOpen = false;
 };
 
-// Makes TDxRendererImpl the implementation every new renderer gets.
+// Makes TDxRendererImpl the implementation every new renderer gets, and TDxTextureData the storage of every new
+// surface texture.
 void InstallDxRenderer();
 
 }  // namespace TS50

@@ -61,8 +61,6 @@ std::uint32_t PowerOfTwoAtLeast(std::uint32_t side) {
 
 }  // namespace
 
-std::unique_ptr<TTextureData> NewTextureData() { return std::make_unique<TDxTextureData>(); }
-
 D3DFORMAT TDxTextureData::GetAlphaFormat() { return static_cast<D3DFORMAT>(gAlphaFormat.load()); }
 D3DFORMAT TDxTextureData::GetRenderTargetFormat() { return static_cast<D3DFORMAT>(gRenderTargetFormat.load()); }
 D3DFORMAT TDxTextureData::GetOpaqueFormat() { return static_cast<D3DFORMAT>(gOpaqueFormat.load()); }
