@@ -4,9 +4,10 @@
 
 #include <cstring>
 
-#include "bench/benchhost.h"
 #include "bench/spritescene.h"
 #include "host/video/glwindow.h"
+#include "tests/support/devicerenderhost.h"
+#include "tests/support/offscreenvideo.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void BM_DeviceSprites(benchmark::State& state) {
         return;
     }
     host::IDirect3DDevice9* device = host->Device();
-    auto finish = TS50::bench::GlFinish(*host);
+    auto finish = host::testing::GlFinish(*host);
     host::IDirect3DTexture9* texture = nullptr;
     device->CreateTexture(kSize, kSize, 1, 0, host::D3DFMT_A8R8G8B8, host::D3DPOOL_MANAGED, &texture, nullptr);
     host::D3DLOCKED_RECT locked;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "bench/benchhost.h"
 #include "bench/spritescene.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -15,6 +14,8 @@
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
 #include "platform/render/devicetexture.h"
+#include "tests/support/devicerenderhost.h"
+#include "tests/support/offscreenvideo.h"
 #include "tests/support/startrenderer.h"
 #include "tests/support/stubtexture.h"
 
@@ -77,7 +78,8 @@ void DrawSprites(TRenderer* renderer, const std::shared_ptr<TTexture>& texture,
 // With finish (the GL device) each frame is cleared before and presented after, as the frame loop does, and
 // then finished. The first frame is not timed: it compiles the device's programs.
 void Run(benchmark::State& state, host::IDirect3D9* d3d, host::IDirect3DDevice9* device, void (*finish)()) {
-    bench::TBenchRenderHost renderHost(d3d, device);
+    testing::DeviceRenderHost renderHost(d3d, device);
+    renderHost.Install();
     TRenderer* renderer = testing::StartRenderer(kWidth, kHeight);
     auto texture = std::make_shared<SpriteTexture>(device);
     const auto corners = SpriteCorners();
@@ -118,12 +120,12 @@ void BM_RendererSpritesRecording(benchmark::State& state) {
 BENCHMARK(BM_RendererSpritesRecording)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_RendererSpritesGl(benchmark::State& state) {
-    auto video = bench::OpenOffscreenVideo("renderer bench", kWidth, kHeight);
+    auto video = host::testing::OpenOffscreenVideo("renderer bench", kWidth, kHeight);
     if (!video) {
         state.SkipWithError("no offscreen GL device");
         return;
     }
-    Run(state, video->Direct3D(), video->Device(), bench::GlFinish(*video));
+    Run(state, video->Direct3D(), video->Device(), host::testing::GlFinish(*video));
 }
 // Argument: the texture filter, 0 point (the sprites sit texel on pixel) or 1 linear.
 BENCHMARK(BM_RendererSpritesGl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

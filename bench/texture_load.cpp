@@ -7,11 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "bench/benchhost.h"
 #include "bench/pngbench.h"
 #include "core/file/filenames.h"
 #include "core/image/imagecodec.h"
 #include "core/render/surfacetexture.h"
+#include "platform/render/dxrendererimpl.h"
+#include "tests/support/devicerenderhost.h"
+#include "tests/support/offscreenvideo.h"
 
 namespace {
 
@@ -20,12 +22,15 @@ using namespace TS50::bench;
 
 // The texture's own load step: decode through the file layer, make the device texture, convert the pixels in.
 void TextureFromPng(benchmark::State& state) {
-    auto video = OpenOffscreenVideo("texture bench", static_cast<int>(kWidth), static_cast<int>(kHeight));
+    auto video =
+        host::testing::OpenOffscreenVideo("texture bench", static_cast<int>(kWidth), static_cast<int>(kHeight));
     if (!video) {
         state.SkipWithError("no GL device");
         return;
     }
-    TBenchRenderHost renderHost(video->Direct3D(), video->Device());
+    testing::DeviceRenderHost renderHost(video->Direct3D(), video->Device());
+    renderHost.Install();
+    InstallDxRenderer();
     const std::vector<std::uint8_t>& file = TestFile();
     RegisterMemoryFile("bench/picture.png", file.data(), static_cast<std::uint32_t>(file.size()));
     for (auto _ : state) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchhost.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
 #include "core/file/filenames.h"
@@ -24,6 +23,8 @@
 #include "core/render/surfacetexture.h"
 #include "core/render/textureatlas.h"
 #include "platform/render/dxtexturedata.h"
+#include "tests/support/devicerenderhost.h"
+#include "tests/support/offscreenvideo.h"
 #include "tests/support/startrenderer.h"
 
 namespace {
@@ -98,15 +99,16 @@ enum class Load { kNothing, kTextures, kAtlas };
 constexpr int kIdleFrames = 300;
 
 void Run(benchmark::State& state, Load load) {
-    auto video = bench::OpenOffscreenVideo("texture loader bench", kWidth, kHeight);
+    auto video = host::testing::OpenOffscreenVideo("texture loader bench", kWidth, kHeight);
     PictureFolder folder;
-    FinishFn finish = video ? bench::GlFinish(*video) : nullptr;
+    FinishFn finish = video ? host::testing::GlFinish(*video) : nullptr;
     if (!video || !finish || !folder.Ok()) {
         state.SkipWithError("no offscreen GL device or no temporary folder");
         return;
     }
     host::IDirect3DDevice9* device = video->Device();
-    bench::TBenchRenderHost renderHost(video->Direct3D(), device);
+    testing::DeviceRenderHost renderHost(video->Direct3D(), device);
+    renderHost.Install();
     TDxTextureData::ChooseFormats(video->Direct3D(), 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
     TRenderer* renderer = testing::StartRenderer(kWidth, kHeight);
     renderer->SetViewport(TRect(0, 0, kWidth, kHeight));

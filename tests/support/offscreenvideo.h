@@ -2,7 +2,6 @@
 
 // A hidden GL device on SDL's offscreen driver (Mesa's software renderer), for the tests and benchmarks that draw
 // for real.
-#include <cstdlib>
 #include <memory>
 
 #include "host/video/glwindow.h"
@@ -10,18 +9,12 @@
 namespace host::testing {
 
 // Immediate presentation of the given back-buffer size.
-inline video::PresentationParameters OffscreenParameters(int width, int height) {
-    video::PresentationParameters parameters;
-    parameters.width = width;
-    parameters.height = height;
-    parameters.vsync = false;
-    return parameters;
-}
+video::PresentationParameters OffscreenParameters(int width, int height);
 
 // Null when no offscreen GL device can be made. A video driver chosen in the environment is kept.
-inline std::unique_ptr<video::VideoHost> OpenOffscreenVideo(const char* title, int width, int height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return video::VideoHost::Create(title, OffscreenParameters(width, height), true);
-}
+std::unique_ptr<video::VideoHost> OpenOffscreenVideo(const char* title, int width, int height);
+
+// The device's glFinish, to end a frame only when its rasterising is done.
+void (*GlFinish(video::VideoHost& video))();
 
 }  // namespace host::testing

@@ -65,7 +65,7 @@ protected:
 
     std::unique_ptr<host::video::VideoHost> video_;
     host::IDirect3DDevice9* device_ = nullptr;
-    TestRenderHost host_;
+    DeviceRenderHost host_;
     TRenderer* renderer_ = nullptr;
     TDxRendererImpl* impl_ = nullptr;
     std::uint32_t readWidth_ = kWidth;

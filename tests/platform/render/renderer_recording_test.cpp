@@ -85,7 +85,7 @@ protected:
     host::Direct3D9* d3d_ = nullptr;
     host::D3DPRESENT_PARAMETERS params_;
     host::RecordingDevice* device_ = nullptr;
-    TestRenderHost host_;
+    DeviceRenderHost host_;
     TRenderer* renderer_ = nullptr;
     TDxRendererImpl* impl_ = nullptr;
     std::shared_ptr<TestTexture> texture_;

@@ -12,32 +12,11 @@
 #include "core/render/vertexset.h"
 #include "host/d3d9/interfaces.h"
 #include "platform/render/devicetexture.h"
-#include "platform/render/renderhost.h"
+#include "tests/support/devicerenderhost.h"
 #include "tests/support/startrenderer.h"
 #include "tests/support/stubtexture.h"
 
 namespace TS50::testing {
-
-// A render host over one device, recording the loader and restore hooks in order.
-class TestRenderHost : public TRenderHost {
-public:
-    host::IDirect3D9* GetDirect3D() override { return d3d; }
-    host::IDirect3DDevice9* GetDevice() override { return device; }
-    bool ExchangeLoaderEnabled(bool enabled) override {
-        events.push_back(enabled ? "loader on" : "loader off");
-        const bool old = loaderEnabled;
-        loaderEnabled = enabled;
-        return old;
-    }
-    void LockLoaderWork() override { events.push_back("work locked"); }
-    void UnlockLoaderWork() override { events.push_back("work unlocked"); }
-    void OnDeviceRestored() override { events.push_back("restored"); }
-
-    host::IDirect3D9* d3d = nullptr;
-    host::IDirect3DDevice9* device = nullptr;
-    bool loaderEnabled = true;
-    std::vector<std::string> events;
-};
 
 // A texture over a device texture of its own: plain (managed, lockable) or a render target.
 class TestTexture : public StubTexture, public TDeviceTexture {

@@ -143,7 +143,7 @@ protected:
     host::DeviceBase* device_ = nullptr;
     std::shared_ptr<host::Adapter> adapter_;
     host::D3DCAPS9 savedCaps_{};
-    TestRenderHost host_;
+    DeviceRenderHost host_;
     TRenderer* renderer_ = nullptr;
     TDxRendererImpl* impl_ = nullptr;
     std::unique_ptr<TAssetManager> manager_;
