@@ -39,6 +39,7 @@ bool HasPqSwitch() { return CommandLineHas("-pq="); }
 TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     EvaluateCheatMode();
     gPlatform = this;
+    mData->facadeAttached = true;
     SetSettingChangedHook(SettingChanged);
     SetSetting("memorymax", "536870912");
     SetSetting("virtualvram", "54525952");
@@ -87,6 +88,7 @@ TPlatform::~TPlatform() {
     TRenderer::DestroyInstance();
     delete TSoundManager::Instance();
     gPlatform = nullptr;
+    mData->facadeAttached = false;
     SetSettingChangedHook(nullptr);
     delete mData->stringTable;
     mData->stringTable = nullptr;

@@ -73,6 +73,10 @@ public:
 
     // ---- State (public as the platform's record) ----
 
+    // True while the facade stands over this data: before it and during its teardown, window and device events
+    // are ignored.
+    bool facadeAttached = false;
+
     bool embedded = false;
     bool axTest = false;
     float viewportScale = 1.0f;

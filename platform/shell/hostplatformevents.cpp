@@ -33,7 +33,7 @@ bool THostPlatformData::DispatchEvent(TEngineEvent* event) {
         DebugOut("No event function registered! ERROR! Abort!");
         return false;
     }
-    if (!GetPlatform() || !windowManager) return false;
+    if (!facadeAttached || !windowManager) return false;
     return eventCallback(event);
 }
 
@@ -67,7 +67,7 @@ void THostPlatformData::PostKeyEvent(int virtualKey, bool down, std::uint32_t mo
 }
 
 void THostPlatformData::SetActive(bool nowActive) {
-    if (!GetPlatform() || nowActive == active) return;
+    if (!facadeAttached || nowActive == active) return;
     PostEvent(kEventActivate, nowActive ? 1 : 0, kReadModifiers, kCurrentCursor, kCurrentCursor, true);
     active = nowActive;
     UpdateSoundPause();
@@ -124,7 +124,7 @@ void THostPlatformData::ToggleFullscreenFromKeyboard() {
 }
 
 LRESULT THostPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
-    if (!GetPlatform()) return 0;
+    if (!facadeAttached) return 0;
     const bool altHeld = (lParam & KEYDATA_ALTDOWN) != 0;
     switch (message) {
         case WM_ACTIVATE:

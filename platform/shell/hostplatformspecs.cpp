@@ -79,8 +79,6 @@ void CopyElements(TiXmlElement* specs, const TiXmlElement* source, const char* c
 }  // namespace
 
 bool WriteSystemReport() {
-    TPlatform* platform = GetPlatform();
-    if (!platform) return false;
     utsname system{};
     uname(&system);
     char machine[256] = {};
