@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/base/debuglog.h"
@@ -79,6 +82,9 @@ TString TextOf(const char* bytes, int size) {
     return TString(bytes, zero ? static_cast<std::int32_t>(static_cast<const char*>(zero) - bytes) : size);
 }
 
+// Another connection holds the file; a later try may succeed.
+bool IsBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
 TString DefaultDiskPath() {
     const TFileLocator locator = ResolveFileName("user:prefsdb.dat", false);
     return locator.kind == TFileLocator::kDiskPath ? locator.path : TString();
@@ -141,6 +147,33 @@ bool TPrefsDB::Exec(const char* sql) {
 }
 
 bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& reason) {
+    // Some steps answer "busy" at once instead of waiting in SQLite's busy handler (switching a new file to WAL
+    // turns a read into a write, which SQLite never waits for), so an instance that merely met another one opening
+    // the same file tries the whole open again until the busy time-out has passed.
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(std::max(busyTimeoutMs, 0));
+    for (int pauseMs = 1;; pauseMs = std::min(pauseMs * 2, 20)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        const char* what = nullptr;
+        const TOpenResult result = TryOpenFile(path, static_cast<int>(std::max<std::int64_t>(left, 0)), what, reason);
+        if (result == kOpenDone) {
+            sqlite3_busy_timeout(mDb, busyTimeoutMs);
+            return true;
+        }
+        if (result == kOpenBusy && TClock::now() + std::chrono::milliseconds(pauseMs) < deadline) {
+            sqlite3_close(mDb);
+            mDb = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            continue;
+        }
+        if (what != nullptr) LogFailure(what);
+        if (result == kOpenBusy) reason = "the preferences file is busy";
+        return false;
+    }
+}
+
+TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeoutMs, const char*& what,
+                                            const char*& reason) {
     // Without commits nothing may reach the disk, so a missing file is not created.
     const int flags = SQLITE_OPEN_READWRITE | (mCommitEnabled ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.CStr(), &mDb, flags, nullptr) != SQLITE_OK) {
@@ -149,34 +182,39 @@ bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& rea
         sqlite3_close(mDb);
         mDb = nullptr;
         reason = missing ? nullptr : "the preferences file cannot be opened";
-        return false;
+        return kOpenFailed;
     }
     sqlite3_busy_timeout(mDb, busyTimeoutMs);
+    // Taken right after the failing step, before a rollback or finalize could overwrite the error.
+    auto failed = [&](const char* step, const char* why, int code) {
+        what = step;
+        reason = why;
+        return IsBusyCode(code) ? kOpenBusy : kOpenFailed;
+    };
     {
         TStatement check(mDb, "PRAGMA quick_check");
         const int step = check.Step();
         const bool readable =
             step == SQLITE_ROW && TextOf(static_cast<const char*>(check.Blob(0)), check.Bytes(0)) == TString("ok");
         if (!readable) {
-            LogFailure("checking the preferences file");
-            reason = step == SQLITE_BUSY ? "the preferences file is busy"
-                                         : "the preferences file is damaged or not a preferences database";
-            return false;
+            return failed("checking the preferences file",
+                          "the preferences file is damaged or not a preferences database",
+                          step == SQLITE_ROW ? SQLITE_CORRUPT : sqlite3_errcode(mDb));
         }
     }
     // Nothing is written to a database of another shape, not even the journal mode.
     if (!HasOwnShape(true)) {
-        LogFailure("checking the preferences file's tables");
-        reason = "the preferences file is damaged or not a preferences database";
-        return false;
+        return failed("checking the preferences file's tables",
+                      "the preferences file is damaged or not a preferences database", sqlite3_errcode(mDb));
     }
     // WAL: a commit is atomic and durable at once, and readers of other instances are not blocked by a writer.
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !CreateSchema()) {
-        LogFailure("preparing the preferences file");
-        reason = "the preferences file is busy or cannot be written";
-        return false;
+    int code = SQLITE_OK;
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
+        (code = CreateSchema()) != SQLITE_OK) {
+        return failed("preparing the preferences file", "the preferences file is busy or cannot be written",
+                      code != SQLITE_OK ? code : sqlite3_errcode(mDb));
     }
-    return true;
+    return kOpenDone;
 }
 
 bool TPrefsDB::HasOwnShape(bool emptyIsOwn) {
@@ -193,16 +231,22 @@ bool TPrefsDB::HasOwnShape(bool emptyIsOwn) {
     return true;
 }
 
-bool TPrefsDB::CreateSchema() {
-    if (!Exec("PRAGMA foreign_keys=ON")) return false;
+int TPrefsDB::CreateSchema() {
+    if (!Exec("PRAGMA foreign_keys=ON")) return sqlite3_errcode(mDb);
     // The count is read and finished before any write: a read still open would hold a stale snapshot.
-    if (HasOwnShape(false)) return true;
+    if (HasOwnShape(false)) return SQLITE_OK;
     // Created together, so that no instance ever sees half a schema; IF NOT EXISTS for an instance that won.
     bool ok = Exec("BEGIN IMMEDIATE");
     for (const char* sql : kSchema) ok = ok && Exec(sql);
     ok = ok && Exec("COMMIT");
-    if (!ok && !sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
-    return ok && HasOwnShape(false);
+    if (!ok) {
+        const int code = sqlite3_errcode(mDb);
+        if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+        return code != SQLITE_OK ? code : SQLITE_ERROR;
+    }
+    if (HasOwnShape(false)) return SQLITE_OK;
+    const int code = sqlite3_errcode(mDb);
+    return code != SQLITE_OK ? code : SQLITE_ERROR;
 }
 
 void TPrefsDB::Detach(const char* reason) {
@@ -218,7 +262,7 @@ void TPrefsDB::Detach(const char* reason) {
     }
     mDetached = true;
     mInstall = 0;
-    if (sqlite3_open(":memory:", &mDb) != SQLITE_OK || !CreateSchema() || SetUp() != kSetUpDone) {
+    if (sqlite3_open(":memory:", &mDb) != SQLITE_OK || CreateSchema() != SQLITE_OK || SetUp() != kSetUpDone) {
         LogFailure("keeping preferences in memory");
         sqlite3_close(mDb);
         mDb = nullptr;

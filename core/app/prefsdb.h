@@ -60,12 +60,16 @@ public:
 
 private:
     enum TSetUpResult { kSetUpDone, kSetUpOtherKey, kSetUpFailed };
+    enum TOpenResult { kOpenDone, kOpenBusy, kOpenFailed };
 
+    // Tries again while another instance holds the file, up to busyTimeoutMs in all.
     bool OpenFile(const TString& path, int busyTimeoutMs, const char*& reason);
+    // One try; on failure names the failed step in what (null: already logged or nothing to log).
+    TOpenResult TryOpenFile(const TString& path, int busyTimeoutMs, const char*& what, const char*& reason);
     // True when every table and column the code uses is there; an empty database answers emptyIsOwn.
     bool HasOwnShape(bool emptyIsOwn);
-    // Creates the tables unless they are there.
-    bool CreateSchema();
+    // Creates the tables unless they are there; SQLITE_OK or the error that stopped it.
+    int CreateSchema();
     // Finds or adds this installation's row and records "lastkey".
     TSetUpResult SetUp();
     // Leaves the file alone and goes on in memory; logs reason unless it is null.

@@ -488,6 +488,40 @@ TEST_F(PrefsDBTest, TwoProcessesCommittingAtOnceKeepEveryCommit) {
     EXPECT_EQ(kCommits - 1, db.GetInt("shared", -1, TPrefsDB::kGlobal));
 }
 
+// Instances that open a new file at the same moment wait for one another: none falls back to memory only.
+TEST_F(PrefsDBTest, ManyProcessesOpeningANewFileAtOnceAllKeepTheFile) {
+    constexpr int kChildren = 8;
+    for (int round = 0; round < 4; ++round) {
+        std::filesystem::remove(mPath);
+        std::filesystem::remove(mPath + "-wal");
+        std::filesystem::remove(mPath + "-shm");
+        int gate[2];
+        ASSERT_EQ(0, ::pipe(gate));
+        pid_t children[kChildren];
+        for (int c = 0; c < kChildren; ++c) {
+            children[c] = Spawn([&, c] {
+                ::close(gate[1]);
+                char byte = 0;
+                if (::read(gate[0], &byte, 1) != 0) ::_exit(2);  // released together when the gate closes
+                TPrefsDB db(true, Path(), 60000);
+                if (db.IsDetached()) ::_exit(1);
+                db.SetInt("id", c, c, true);
+            });
+            ASSERT_GT(children[c], 0);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(child, ::waitpid(child, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        TPrefsDB db(true, Path());
+        ASSERT_EQ(kChildren, db.GetUserCount()) << "round " << round;
+        for (int c = 0; c < kChildren; ++c) EXPECT_EQ(c, db.GetInt("id", -1, c)) << "round " << round;
+    }
+}
+
 // A process killed at any moment, also halfway through a commit, leaves every earlier commit whole and nothing of
 // the interrupted one but all of it or none of it.
 TEST_F(PrefsDBTest, KilledDuringACommitLosesNothingCommitted) {
