@@ -14,6 +14,7 @@
 #include "core/online/metrics.h"
 #include "core/online/portal.h"
 #include "core/render/renderer.h"
+#include "core/render/texture.h"
 #include "core/sound/soundmanager.h"
 #include "core/text/stringtable.h"
 #include "core/window/windowmanager.h"
@@ -54,6 +55,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
 
     SetSetting("computerid", MakeComputerId());
     SetFileDataFolders(mData->userDataFolder, mData->commonDataFolder, mData->desktopFolder);
+    SetFilePreviewMode(GetSettingBool("glimpsa"));
     InitFileSystem();
 
     if (mData->stringTable->Load("strings.xml")) {
@@ -75,6 +77,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     SetSetting("gamename", mData->gameName);
     SetSetting("version", mData->version);
     mData->assetManager->ServiceLoader();
+    TTexture::EnableNoFlipCenter(GetSettingBool("noflipcenter"));
 }
 
 TPlatform::~TPlatform() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/file/archive.h"
 #include "core/file/file.h"
 #include "core/file/filedata.h"
@@ -27,7 +28,6 @@ struct TDataFolders {
     TString common;
     TString desktop;
     bool preview = false;
-    bool embedded = false;
 };
 
 TDataFolders& DataFolders() {
@@ -149,11 +149,6 @@ void SetFilePreviewMode(bool preview) {
     DataFolders().preview = preview;
 }
 
-void SetFileEmbeddedMode(bool embedded) {
-    TMutexLock lock(FileTableLock(), -1);
-    DataFolders().embedded = embedded;
-}
-
 TFileLocator ResolveFileName(const TString& name, bool forReading) {
     const TString lower = Lower(name);
     TMutexLock lock(FileTableLock(), -1);
@@ -226,7 +221,8 @@ void InitFileSystem() {
     }
 
     RegisterFolderFiles("assets", "");
-    if (!folders.embedded) {
+    // Embedded in another program, the game keeps to its own assets.
+    if (GetSetting("activex") != "1") {
         if (folders.user.IsNotEmpty()) RegisterFolderFiles(folders.user, "user:");
         if (folders.common.IsNotEmpty()) RegisterFolderFiles(folders.common, "common:");
     }

@@ -12,7 +12,6 @@ class FolderSearch;
 
 namespace TS50 {
 
-
 // The name table: lower-case virtual name -> where its bytes live. Guarded by FileTableLock().
 using TFileTable = std::map<TString, TFileLocator, TByteOrder>;
 TFileTable& FileTable();
@@ -25,8 +24,6 @@ void InitFileTableMutexes();
 void SetFileDataFolders(const TString& userFolder, const TString& commonFolder, const TString& desktopFolder);
 // Preview build: the exclusion list is "glimpsa.txt" instead of "final.txt".
 void SetFilePreviewMode(bool preview);
-// Embedded play: the start-up scan leaves the user and common folders out ("user:" names still resolve).
-void SetFileEmbeddedMode(bool embedded);
 
 // Turns a virtual name into where its bytes live; empty when it does not resolve. Names are matched
 // lower-cased; "/" and "\" differ except after a leading "assets". Forms: a registered name; "::" + a raw disk
@@ -37,8 +34,9 @@ TFileLocator ResolveFileName(const TString& name, bool forReading);
 // Registers a block of memory under a name (lower-cased); a null address removes the name instead.
 void RegisterMemoryFile(const TString& name, const void* address, std::uint32_t size);
 
-// The start-up scan: the exclusion list from the working folder, then the "assets" folder, then (unless
-// embedded) the per-user and common data folders, each with its archives mounted first.
+// The start-up scan: the exclusion list from the working folder, then the "assets" folder, then (unless the setting
+// "activex" is "1", embedded play) the per-user and common data folders, each with its archives mounted first;
+// "user:" and "common:" names still resolve on demand.
 void InitFileSystem();
 // Registers one disk folder's files and archives, recursively. With an empty prefix the virtual names are
 // the paths below "assets"; with a prefix ("user:") they are prefix + the path below the folder.

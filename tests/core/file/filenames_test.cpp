@@ -171,15 +171,15 @@ TEST_F(FileLayerTest, ExclusionListSizeLimitAndPreviewList) {
     }
 }
 
-TEST_F(FileLayerTest, EmbeddedModeSkipsTheDataFoldersInTheScanOnly) {
+TEST_F(FileLayerTest, ActivexSettingSkipsTheDataFoldersInTheScanOnly) {
     Write("data/user/sub/deep.txt", "deep");
     Write("data/common/c.txt", "c");
-    SetFileEmbeddedMode(true);
+    SetSetting("activex", "1");
     InitFileSystem();
     EXPECT_TRUE(ListRegistered("user:", true).empty());
     EXPECT_EQ(ReadAll("user:sub/deep.txt"), "deep");
 
-    SetFileEmbeddedMode(false);
+    SetSetting("activex", "0");
     InitFileSystem();
     EXPECT_EQ(ListRegistered("user:", true), (std::vector<std::string>{"user:sub/deep.txt"}));
     EXPECT_EQ(ListRegistered("common:", false), (std::vector<std::string>{"common:c.txt"}));

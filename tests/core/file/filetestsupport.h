@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
 
@@ -82,13 +83,14 @@ protected:
         }
         TS50::SetFileDataFolders(UserFolder().c_str(), CommonFolder().c_str(), (root_ + "/data/desktop").c_str());
         TS50::SetFilePreviewMode(false);
-        TS50::SetFileEmbeddedMode(false);
+        TS50::SetSetting("activex", "");
         TS50::ClearFileTable();
         TS50::ParseFileExclusions("-*", true);
         TS50::InitDebugLog((root_ + "/log").c_str());
     }
 
     void TearDown() override {
+        TS50::SetSetting("activex", "");
         TS50::InitDebugLog(nullptr);
         TS50::ClearFileTable();
         TS50::ParseFileExclusions("-*", true);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/file/file.h"
+#include "core/file/filenames.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "host/framework/framework.h"
@@ -20,6 +23,7 @@
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/shell/hostplatformdata.h"
+#include "tests/support/stubtexture.h"
 
 namespace TS50 {
 namespace {
@@ -62,9 +66,15 @@ protected:
         ASSERT_NE(mkdtemp(mFolder), nullptr);
         setenv("XDG_DATA_HOME", mFolder, 1);
         setenv("XDG_RUNTIME_DIR", mFolder, 1);
+        mWorkingFolder = std::filesystem::current_path();
         gRun = &run;
     }
-    void TearDown() override { gRun = nullptr; }
+    void TearDown() override {
+        gRun = nullptr;
+        std::filesystem::current_path(mWorkingFolder);
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
 
     int Start(const char* line, bool allowMultiple = true) {
         std::string text = line;
@@ -87,8 +97,16 @@ protected:
         return -1;
     }
 
+    // Writes a file below the test's folder, making its folders.
+    void Write(const std::string& relative, const std::string& content) const {
+        const std::filesystem::path path = std::filesystem::path(mFolder) / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
     ShellRun run;
     char mFolder[40] = "/tmp/brassmoor-shell-XXXXXX";
+    std::filesystem::path mWorkingFolder;
 };
 
 TEST_F(EngineMainTest, StartUpAndShutdownRunInOrder) {
@@ -168,6 +186,51 @@ TEST_F(EngineMainTest, RefusedCommandLineOptions) {
     EXPECT_EQ(Start("--multiple options=nojit=1&cheatmode=1&encryptionkey=abc"), 0);
     EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "nojit=1", "cheatmode=0", "encryptionkey=", "shutdown"}));
     EXPECT_GE(Find(LogLines(), "Command-line option cheatmode refused"), 0);
+}
+
+// Settings given before start-up, as the game's settings file gives them, switch the exclusion list to the preview
+// one ("glimpsa"), keep the user and common folders out of the scan ("activex") and make flips mirror inside the
+// image ("noflipcenter").
+TEST_F(EngineMainTest, StartUpSettingsReachTheFileLayerAndTheTextures) {
+    struct Case {
+        const char* setting;
+        bool previewListHides;
+        bool userFilesRegistered;
+        bool flipsInsideTheImage;
+    } cases[] = {
+        {"none", false, true, false},
+        {"glimpsa", true, true, false},
+        {"activex", false, false, false},
+        {"noflipcenter", false, true, true},
+    };
+    Write("assets/teaser.txt", "t");
+    Write("glimpsa.txt", "teaser.txt");
+    Write("Vantrell/Tessary Application/saved.txt", "s");
+    const std::string line = std::string("--multiple -wd=") + mFolder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        run = ShellRun();
+        run.onInit = [](ShellRun& r) {
+            r.calls.push_back(FileExists("teaser.txt") ? "teaser found" : "teaser hidden");
+            TString name;
+            bool registered = false;
+            while (GetNextRegisteredFile("user:", name, false)) registered = registered || name == "user:saved.txt";
+            r.calls.push_back(registered ? "user file registered" : "no user file");
+            const testing::StubTexture texture(100, 50);
+            TVec2 corners[4];
+            texture.BuildVertices(TDrawSpec(TVec2(0, 0), 1.0f, 1.0f, TDrawSpec::kFlipY | TDrawSpec::kAnchor), corners,
+                                  nullptr);
+            r.calls.push_back(corners[0].y == 50.0f ? "flip inside" : "flip about the origin");
+            GetPlatform()->Quit(0);
+        };
+        ParseFileExclusions("-*", true);  // the exclusion set lives as long as the process
+        SetSetting(c.setting, "1");
+        EXPECT_EQ(Start(line.c_str()), 0);
+        EXPECT_EQ(run.calls, (std::vector<std::string>{"init", c.previewListHides ? "teaser hidden" : "teaser found",
+                                                       c.userFilesRegistered ? "user file registered" : "no user file",
+                                                       c.flipsInsideTheImage ? "flip inside" : "flip about the origin",
+                                                       "shutdown"}));
+    }
 }
 
 // A forced loss runs lost, then reset (loader paused, renderer told "reset begins" before the reset tasks run),
