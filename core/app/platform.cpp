@@ -4,6 +4,7 @@
 
 #include "core/app/commandline.h"
 #include "core/app/platformdata.h"
+#include "core/app/systemcursor.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
@@ -56,6 +57,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     SetSetting("computerid", MakeComputerId());
     SetFileDataFolders(mData->userDataFolder, mData->commonDataFolder, mData->desktopFolder);
     SetFilePreviewMode(GetSettingBool("glimpsa"));
+    RegisterSystemCursorImage();
     InitFileSystem();
 
     if (mData->stringTable->Load("strings.xml")) {
@@ -151,7 +153,10 @@ void TPlatform::GetDisplayState(int* width, int* height, bool* fullscreen, bool*
     if (height) *height = mData->height;
     if (fullscreen) *fullscreen = IsFullscreen();
     if (letterbox) *letterbox = mData->letterbox;
-    if (multisample) *multisample = 0;
+    if (multisample) {
+        const int samples = mData->GetDeviceMultisample();
+        *multisample = (samples == 2 || samples == 4 || samples == 6) ? samples : 0;
+    }
 }
 
 TWindowManager* TPlatform::GetWindowManager() const { return mData ? mData->windowManager : nullptr; }

@@ -52,6 +52,8 @@ public:
     virtual bool SizeFitsDesktop(int width, int height) const = 0;
     // False only while a device exists and cannot be drawn to.
     virtual bool IsDeviceReady() const = 0;
+    // The device's back-buffer sample count; 0 without a device or without multisampling.
+    virtual int GetDeviceMultisample() const = 0;
     virtual void SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     virtual void SetDialogBoxMode(bool on) = 0;

@@ -179,7 +179,8 @@ void DeviceBase::ReleaseBindings() {
 }
 
 HRESULT DeviceBase::InitSwapChain(const D3DPRESENT_PARAMETERS& params) {
-    if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 || params.MultiSampleType != D3DMULTISAMPLE_NONE ||
+    if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 ||
+        !adapter_->SupportsMultiSample(params.MultiSampleType) ||
         (params.BackBufferFormat != D3DFMT_X8R8G8B8 && params.BackBufferFormat != D3DFMT_A8R8G8B8) ||
         (params.EnableAutoDepthStencil && !IsDepthFormat(params.AutoDepthStencilFormat))) {
         Log("Device: unsupported presentation parameters (%ux%u, format %u, multisample %u)", params.BackBufferWidth,

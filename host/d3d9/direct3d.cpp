@@ -67,6 +67,19 @@ void Adapter::SetSupport(Use use, D3DFORMAT format, bool supported) {
     support_[{use, format}] = supported;
 }
 
+bool Adapter::SupportsMultiSample(D3DMULTISAMPLE_TYPE type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return type == D3DMULTISAMPLE_NONE || multiSample_.count(type) != 0;
+}
+
+void Adapter::SetMultiSampleSupport(D3DMULTISAMPLE_TYPE type, bool supported) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (supported)
+        multiSample_.insert(type);
+    else
+        multiSample_.erase(type);
+}
+
 Direct3D9::Direct3D9() : adapter_(std::make_shared<Adapter>()) {}
 
 Direct3D9* Direct3DCreate9() { return new Direct3D9(); }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -30,11 +31,17 @@ public:
     bool Supports(Use use, D3DFORMAT format) const;
     void SetSupport(Use use, D3DFORMAT format, bool supported);
 
+    // Multisample types a device's back buffer may have besides none. The GL device draws single-sampled, so none
+    // is offered unless a test lists one to stand for hardware that has it.
+    bool SupportsMultiSample(D3DMULTISAMPLE_TYPE type) const;
+    void SetMultiSampleSupport(D3DMULTISAMPLE_TYPE type, bool supported);
+
 private:
     mutable std::mutex mutex_;
     D3DCAPS9 caps_{};
     std::string description_;
     std::map<std::pair<Use, D3DFORMAT>, bool> support_;
+    std::set<D3DMULTISAMPLE_TYPE> multiSample_;
     bool resourceManagerQuery_ = false;
 };
 

@@ -28,8 +28,8 @@ enum D3DSWAPEFFECT : std::uint32_t {
     D3DSWAPEFFECT_COPY = 3,
 };
 
-// Everything a device is made from. pp.MultiSampleType holds the sample count (0, 2, 4, ...); the GL device accepts
-// none but 0, so a request with samples fails and the caller retries with fewer.
+// Everything a device is made from. pp.MultiSampleType holds the sample count (0, 2, 4, ...); the device accepts
+// only the counts its adapter offers, so a request for another fails and the caller retries with fewer.
 struct DeviceSettings {
     std::uint32_t AdapterOrdinal = 0;
     D3DDEVTYPE DeviceType = D3DDEVTYPE_HAL;

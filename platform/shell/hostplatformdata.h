@@ -42,6 +42,7 @@ public:
     bool IsWindowedNow() const override;
     bool SizeFitsDesktop(int width, int height) const override;
     bool IsDeviceReady() const override;
+    int GetDeviceMultisample() const override;
     void SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) override;
     void SetCursorVisible(bool visible) override;
     void SetDialogBoxMode(bool on) override;
@@ -88,6 +89,7 @@ public:
     void ShutdownFramework(int exitCode) override;
     void GetClientSize(int* width, int* height) override;
     void GetClientCursor(int* x, int* y) override;
+    std::uint32_t GetMultiSampleCount() override;
     bool ExchangeLoaderEnabled(bool enabled) override;
     void LockLoaderWork() override;
     void UnlockLoaderWork() override;

@@ -243,6 +243,10 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
 }
 
 bool THostPlatformData::IsWindowedNow() const { return fw::IsWindowed(); }
+
+int THostPlatformData::GetDeviceMultisample() const {
+    return fw::GetD3D9Device() ? static_cast<int>(fw::GetDeviceSettings().pp.MultiSampleType) : 0;
+}
 host::HWND THostPlatformData::GetMainWindow() const { return fw::GetHWND(); }
 
 void THostPlatformData::SetDialogBoxMode(bool on) { fw::SetDialogBoxMode(on); }
@@ -267,6 +271,8 @@ void THostPlatformData::GetClientSize(int* w, int* h) {
     *w = rect.right - rect.left;
     *h = rect.bottom - rect.top;
 }
+
+std::uint32_t THostPlatformData::GetMultiSampleCount() { return static_cast<std::uint32_t>(GetDeviceMultisample()); }
 
 void THostPlatformData::GetClientCursor(int* x, int* y) {
     host::POINT point{0, 0};

@@ -23,6 +23,7 @@ public:
     bool IsWindowedNow() const override { return windowed; }
     bool SizeFitsDesktop(int, int) const override { return fits; }
     bool IsDeviceReady() const override { return true; }
+    int GetDeviceMultisample() const override { return 0; }
     void SetCursor(const std::shared_ptr<TTexture>&, int, int) override {}
     void SetCursorVisible(bool) override {}
     void SetDialogBoxMode(bool) override {}

@@ -12,12 +12,15 @@
 
 #include "core/app/commandline.h"
 #include "core/app/platform.h"
+#include "core/app/systemcursor.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
+#include "core/render/texture.h"
+#include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
 #include "host/os/instance.h"
 #include "host/win/messages.h"
@@ -36,6 +39,8 @@ struct ShellRun {
     std::vector<std::string> calls;
     int frames = 0;
     bool initResult = true;
+    int multisample = 0;
+    std::function<void(ShellRun&)> beforeDisplay;
     std::function<void(ShellRun&)> onInit;
     std::function<void(ShellRun&)> onFrame;
 };
@@ -44,7 +49,8 @@ ShellRun* gRun = nullptr;
 bool Init(const char*) {
     gRun->calls.push_back("init");
     if (!gRun->initResult) return false;
-    if (!GetPlatform()->SetDisplayMode(320, 240, false, false, 0)) return false;
+    if (gRun->beforeDisplay) gRun->beforeDisplay(*gRun);
+    if (!GetPlatform()->SetDisplayMode(320, 240, false, false, gRun->multisample)) return false;
     if (gRun->onInit) gRun->onInit(*gRun);
     return true;
 }
@@ -230,6 +236,79 @@ TEST_F(EngineMainTest, StartUpSettingsReachTheFileLayerAndTheTextures) {
                                                        c.userFilesRegistered ? "user file registered" : "no user file",
                                                        c.flipsInsideTheImage ? "flip inside" : "flip about the origin",
                                                        "shutdown"}));
+    }
+}
+
+// Start-up registers the built-in cursor picture, unless the game's assets bring their own.
+TEST_F(EngineMainTest, StartUpRegistersTheBuiltInCursorPictureUnlessTheGameHasOne) {
+    const std::string line = std::string("--multiple -wd=") + mFolder;
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "game's own picture" : "built-in picture");
+        if (own) Write("assets/__systemcursor__.png", "own");
+        run = ShellRun();
+        run.onInit = [](ShellRun& r) {
+            const std::shared_ptr<TTexture> cursor = TTexture::Get(kSystemCursorImageName);
+            r.calls.push_back(cursor ? "cursor picture found" : "no cursor picture");
+            if (cursor) {
+                cursor->LoadNow();
+                r.calls.push_back(cursor->GetLoadState() == kAssetLoaded
+                                      ? "loaded " + std::to_string(cursor->GetWidth()) + "x" +
+                                            std::to_string(cursor->GetHeight())
+                                      : "not a picture");
+            }
+            GetPlatform()->Quit(0);
+        };
+        EXPECT_EQ(Start(line.c_str()), 0);
+        EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "cursor picture found",
+                                                       own ? "not a picture" : "loaded 32x32", "shutdown"}));
+    }
+}
+
+// The display state reports the sample count the device took, after the refused higher counts, and render targets
+// then get a depth surface of their own (the device's own one is multisampled).
+TEST_F(EngineMainTest, DisplayStateReportsTheMultisampleTheDeviceGives) {
+    struct Case {
+        const char* name;
+        D3DMULTISAMPLE_TYPE offered;
+        int reported;
+        D3DFORMAT renderTargetDepth;
+    } cases[] = {
+        {"device offers 4 samples", D3DMULTISAMPLE_4_SAMPLES, 4, D3DFMT_D16},
+        {"device offers no multisampling", D3DMULTISAMPLE_NONE, 0, D3DFMT_D24S8},
+    };
+    static const Case* current = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        run = ShellRun();
+        run.multisample = 6;
+        run.beforeDisplay = [](ShellRun&) {
+            auto* d3d = static_cast<Direct3D9*>(framework::GetD3D9Object());
+            if (current->offered != D3DMULTISAMPLE_NONE)
+                d3d->GetAdapter()->SetMultiSampleSupport(current->offered, true);
+        };
+        run.onInit = [](ShellRun& r) {
+            int samples = -1;
+            GetPlatform()->GetDisplayState(nullptr, nullptr, nullptr, nullptr, &samples);
+            r.calls.push_back("samples " + std::to_string(samples));
+            const std::shared_ptr<TTexture> target = TTexture::Create(16, 16, true, 1);
+            TRenderer* renderer = TRenderer::Instance();
+            if (renderer->BeginRenderTarget(target)) {
+                IDirect3DSurface9* depth = nullptr;
+                D3DSURFACE_DESC desc{};
+                if (framework::GetD3D9Device()->GetDepthStencilSurface(&depth) >= 0) {
+                    depth->GetDesc(&desc);
+                    depth->Release();
+                }
+                r.calls.push_back("target depth " + std::to_string(desc.Format));
+                renderer->EndRenderTarget();
+            }
+            GetPlatform()->Quit(0);
+        };
+        EXPECT_EQ(Start("--multiple"), 0);
+        EXPECT_EQ(run.calls,
+                  (std::vector<std::string>{"init", "samples " + std::to_string(c.reported),
+                                            "target depth " + std::to_string(c.renderTargetDepth), "shutdown"}));
     }
 }
 
