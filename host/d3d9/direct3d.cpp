@@ -10,7 +10,9 @@ namespace host {
 
 Adapter::Adapter() {
     caps_.DeviceType = D3DDEVTYPE_HAL;
+    caps_.Caps2 = D3DCAPS2_DYNAMICTEXTURES;
     caps_.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
+    caps_.AlphaCmpCaps = D3DPCMPCAPS_ALL;
     caps_.PrimitiveMiscCaps = D3DPMISCCAPS_SEPARATEALPHABLEND;
     caps_.MaxTextureWidth = caps_.MaxTextureHeight = 8192;
     caps_.MaxPrimitiveCount = 0xFFFFF;
@@ -27,6 +29,8 @@ Adapter::Adapter() {
                              D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A2R10G10B10, D3DFMT_A2B10G10R10}) {
         support_[{Use::kTexture, format}] = true;
         support_[{Use::kRenderTarget, format}] = true;
+        support_[{Use::kBlending, format}] = true;
+        support_[{Use::kWrapAndMip, format}] = true;
     }
     for (D3DFORMAT format : {D3DFMT_R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_X4R4G4B4}) {
         support_[{Use::kTexture, format}] = true;
@@ -117,6 +121,13 @@ HRESULT Direct3D9::CheckDeviceFormat(std::uint32_t adapter, D3DDEVTYPE type, D3D
         use = Adapter::Use::kRenderTarget;
     }
     if (resourceType == D3DRTYPE_CUBETEXTURE && (adapter_->Caps().TextureCaps & D3DPTEXTURECAPS_CUBEMAP) == 0) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    if ((usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) != 0 &&
+        !adapter_->Supports(Adapter::Use::kBlending, format)) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    if ((usage & D3DUSAGE_QUERY_WRAPANDMIP) != 0 && !adapter_->Supports(Adapter::Use::kWrapAndMip, format)) {
         return D3DERR_NOTAVAILABLE;
     }
     return adapter_->Supports(use, format) ? D3D_OK : D3DERR_NOTAVAILABLE;

@@ -26,8 +26,9 @@ public:
     bool ResourceManagerQuery() const { return resourceManagerQuery_; }
     void SetResourceManagerQuery(bool available) { resourceManagerQuery_ = available; }
 
-    // Format support by use: plain textures, render-target textures, depth-stencil surfaces.
-    enum class Use { kTexture, kRenderTarget, kDepthStencil };
+    // Format support by use: plain textures, render-target textures, depth-stencil surfaces, and the two format
+    // queries: blending onto the format and wrap addressing with mipmaps.
+    enum class Use { kTexture, kRenderTarget, kDepthStencil, kBlending, kWrapAndMip };
     bool Supports(Use use, D3DFORMAT format) const;
     void SetSupport(Use use, D3DFORMAT format, bool supported);
 

@@ -52,6 +52,9 @@ constexpr std::uint32_t D3DUSAGE_RENDERTARGET = 0x1;
 constexpr std::uint32_t D3DUSAGE_DEPTHSTENCIL = 0x2;
 constexpr std::uint32_t D3DUSAGE_DYNAMIC = 0x200;
 constexpr std::uint32_t D3DUSAGE_AUTOGENMIPMAP = 0x400;
+// Format queries only (CheckDeviceFormat): blending onto the format, and wrap addressing with mipmaps.
+constexpr std::uint32_t D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING = 0x80000;
+constexpr std::uint32_t D3DUSAGE_QUERY_WRAPANDMIP = 0x200000;
 
 constexpr std::uint32_t D3DLOCK_READONLY = 0x10;
 constexpr std::uint32_t D3DLOCK_DISCARD = 0x2000;
@@ -278,6 +281,9 @@ constexpr std::uint32_t D3DPTEXTURECAPS_SQUAREONLY = 0x20;
 constexpr std::uint32_t D3DPTEXTURECAPS_NONPOW2CONDITIONAL = 0x100;
 constexpr std::uint32_t D3DPTEXTURECAPS_CUBEMAP = 0x800;
 constexpr std::uint32_t D3DPMISCCAPS_SEPARATEALPHABLEND = 0x20000;
+constexpr std::uint32_t D3DCAPS2_DYNAMICTEXTURES = 0x20000000;
+constexpr std::uint32_t D3DPCMPCAPS_GREATEREQUAL = 0x40;
+constexpr std::uint32_t D3DPCMPCAPS_ALL = 0xFF;
 
 constexpr std::uint32_t D3DPRESENT_INTERVAL_DEFAULT = 0x0;
 constexpr std::uint32_t D3DPRESENT_INTERVAL_ONE = 0x1;
@@ -347,7 +353,9 @@ struct D3DSURFACE_DESC {
 // The device capabilities the engine reads; tests change them through the Direct3D object.
 struct D3DCAPS9 {
     D3DDEVTYPE DeviceType;
+    std::uint32_t Caps2;
     std::uint32_t TextureCaps;
+    std::uint32_t AlphaCmpCaps;
     std::uint32_t PrimitiveMiscCaps;
     std::uint32_t MaxTextureWidth, MaxTextureHeight;
     std::uint32_t MaxPrimitiveCount;

@@ -13,6 +13,7 @@
 #include "host/win/cursor.h"
 #include "host/win/window.h"
 #include "platform/render/dxerror.h"
+#include "platform/render/dxtexturedata.h"
 #include "platform/shell/hostplatformdata.h"
 
 namespace fw = host::framework;
@@ -30,8 +31,40 @@ THostPlatformData* gRegistered = nullptr;
 
 THostPlatformData* Data(void* context) { return static_cast<THostPlatformData*>(context); }
 
+// Textures in the back buffer's format must take blending, wrapping with mipmaps and rendering into.
+bool BackBufferFormatServesTextures(host::D3DCAPS9* caps, host::D3DFORMAT adapterFormat,
+                                    host::D3DFORMAT backBufferFormat) {
+    host::IDirect3D9* d3d = fw::GetD3D9Object();
+    const struct {
+        std::uint32_t usage;
+        const char* failure;
+    } kUses[] = {
+        {host::D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, "Device failed: No support for alpha blending."},
+        {host::D3DUSAGE_QUERY_WRAPANDMIP, "Device failed: No support for texture wrapping and mipmapping."},
+        {host::D3DUSAGE_RENDERTARGET, "Device failed: No support for render target textures."},
+    };
+    for (const auto& use : kUses) {
+        if (!d3d || d3d->CheckDeviceFormat(0, caps->DeviceType, adapterFormat, use.usage, host::D3DRTYPE_TEXTURE,
+                                           backBufferFormat) < 0) {
+            DebugOut(use.failure);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsDeviceAcceptable(host::D3DCAPS9* caps, host::D3DFORMAT adapterFormat, host::D3DFORMAT backBufferFormat,
                         bool windowed, void*) {
+    if (!GetSettingBool("disablealphatest") && !(caps->AlphaCmpCaps & host::D3DPCMPCAPS_GREATEREQUAL)) {
+        DebugOut("Device failed: No support for alpha test D3DCMP_GREATEREQUAL");
+        return false;
+    }
+    if (!TDxTextureData::ChooseFormats(fw::GetD3D9Object(), 0, caps->DeviceType, adapterFormat)) return false;
+    if (!BackBufferFormatServesTextures(caps, adapterFormat, backBufferFormat)) return false;
+    if (!(caps->Caps2 & host::D3DCAPS2_DYNAMICTEXTURES)) {
+        DebugOut("Device failed: No support for dynamic textures.");
+        return false;
+    }
     if (caps->PixelShaderVersion != gLastPixelShaderVersion) {
         DebugOut(TString::Format("Pixel Shader Version: %x", caps->PixelShaderVersion));
         gLastPixelShaderVersion = caps->PixelShaderVersion;

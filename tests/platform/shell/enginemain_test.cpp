@@ -312,6 +312,88 @@ TEST_F(EngineMainTest, DisplayStateReportsTheMultisampleTheDeviceGives) {
     }
 }
 
+// The device framework offers the adapter's device to the engine, which refuses it, with the reason in the log, when
+// it lacks what drawing needs.
+TEST_F(EngineMainTest, DeviceAcceptanceChecksWhatDrawingNeeds) {
+    using Use = Adapter::Use;
+    struct Case {
+        const char* name;
+        void (*adjust)(Adapter& adapter);
+        const char* setting;
+        bool accepted;
+        const char* logLine;
+    } cases[] = {
+        {"the adapter as it is", [](Adapter&) {}, "", true, nullptr},
+        {"no greater-or-equal alpha test",
+         [](Adapter& a) {
+             D3DCAPS9 caps = a.Caps();
+             caps.AlphaCmpCaps &= ~D3DPCMPCAPS_GREATEREQUAL;
+             a.SetCaps(caps);
+         },
+         "", false, "Device failed: No support for alpha test D3DCMP_GREATEREQUAL"},
+        {"no alpha test needed",
+         [](Adapter& a) {
+             D3DCAPS9 caps = a.Caps();
+             caps.AlphaCmpCaps = 0;
+             a.SetCaps(caps);
+         },
+         "disablealphatest", true, nullptr},
+        {"no texture format",
+         [](Adapter& a) {
+             for (D3DFORMAT f :
+                  {D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X4R4G4B4})
+                 a.SetSupport(Use::kTexture, f, false);
+         },
+         "", false, nullptr},
+        {"no blending", [](Adapter& a) { a.SetSupport(Use::kBlending, D3DFMT_X8R8G8B8, false); }, "", false,
+         "Device failed: No support for alpha blending."},
+        {"no wrapping with mipmaps", [](Adapter& a) { a.SetSupport(Use::kWrapAndMip, D3DFMT_X8R8G8B8, false); }, "",
+         false, "Device failed: No support for texture wrapping and mipmapping."},
+        {"no render target in the back buffer's format",
+         [](Adapter& a) { a.SetSupport(Use::kRenderTarget, D3DFMT_X8R8G8B8, false); }, "", false,
+         "Device failed: No support for render target textures."},
+        {"no dynamic textures",
+         [](Adapter& a) {
+             D3DCAPS9 caps = a.Caps();
+             caps.Caps2 = 0;
+             a.SetCaps(caps);
+         },
+         "", false, "Device failed: No support for dynamic textures."},
+        {"pixel shader 1.1 when shaders are needed",
+         [](Adapter& a) {
+             D3DCAPS9 caps = a.Caps();
+             caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
+             a.SetCaps(caps);
+         },
+         "needshaders", false, "Device failed: No support for pixel shader 1.4."},
+    };
+    static const Case* current = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        run = ShellRun();
+        run.beforeDisplay = [](ShellRun&) {
+            current->adjust(*static_cast<Direct3D9*>(framework::GetD3D9Object())->GetAdapter());
+        };
+        run.onInit = [](ShellRun&) { GetPlatform()->Quit(0); };
+        if (*c.setting) SetSetting(c.setting, "1");
+        EXPECT_EQ(Start("--multiple"), c.accepted ? 0 : -1);
+        const std::vector<std::string> log = LogLines();
+        const int done = Find(log, "Start-up: game init done");
+        EXPECT_EQ(done >= 0, c.accepted);
+        if (c.logLine) {
+            EXPECT_GE(Find(log, c.logLine), 0);
+        } else {
+            EXPECT_LT(Find(log, "Device failed"), 0);
+        }
+        std::filesystem::remove(std::string(mFolder) + "/Vantrell/Tessary Application/logfile.txt");
+        // A refused device posts the quit that ends the program; the next run in this process must not take it.
+        MSG left;
+        while (PeekMessage(&left, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+}
+
 // A forced loss runs lost, then reset (loader paused, renderer told "reset begins" before the reset tasks run),
 // and drawing goes on afterwards.
 class RecordTask : public TTask {
