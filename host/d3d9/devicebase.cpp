@@ -975,8 +975,10 @@ HRESULT DeviceBase::SetCursorProperties(std::uint32_t hotX, std::uint32_t hotY, 
                     desc.Width * 4);
     }
     image->UnlockRect();
-    OnCursorImage(pixels.data(), static_cast<int>(desc.Width), static_cast<int>(desc.Height), static_cast<int>(hotX),
-                  static_cast<int>(hotY));
+    cursorImage_ = {std::move(pixels), static_cast<int>(desc.Width), static_cast<int>(desc.Height),
+                    static_cast<int>(hotX), static_cast<int>(hotY)};
+    OnCursorImage(cursorImage_.pixels.data(), cursorImage_.width, cursorImage_.height, cursorImage_.hotX,
+                  cursorImage_.hotY);
     return D3D_OK;
 }
 

@@ -50,7 +50,12 @@ public:
         calls_.clear();
     }
     void SetRecording(bool on) { recording_ = on; }
-    // The cursor image and position last given.
+    // The cursor image and position last given; the image is empty before any.
+    struct CursorImage {
+        std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
+        int width = 0, height = 0, hotX = 0, hotY = 0;
+    };
+    const CursorImage& Cursor() const { return cursorImage_; }
     int CursorX() const { return cursorX_; }
     int CursorY() const { return cursorY_; }
 
@@ -188,6 +193,7 @@ protected:
     std::unique_ptr<Surface> autoDepth_;
     bool inScene_ = false;
     int cursorX_ = 0, cursorY_ = 0;
+    CursorImage cursorImage_;
 
     // Drops every reference the device holds on textures, targets, programs and declarations.
     void ReleaseBindings();

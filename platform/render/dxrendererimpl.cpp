@@ -427,6 +427,10 @@ void TDxRendererImpl::SetCursorPosition(int x, int y, int* outX, int* outY) {
 
 void TDxRendererImpl::SetCursorTexture(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
     if (!texture) return;
+    // A picture still queued in the loader has no pixels on the device yet.
+    if (const std::shared_ptr<TSurfaceTexture> surface = ResolveSurfaceTexture(texture)) {
+        if (surface->GetLoadState() == kAssetNotLoaded) surface->LoadNow();
+    }
     IDirect3DDevice9* device = Device();
     TDeviceTexture* storage = ResolveDeviceTexture(texture);
     IDirect3DTexture9* d3dTexture = storage ? storage->GetD3DTexture() : nullptr;

@@ -8,20 +8,25 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/app/commandline.h"
 #include "core/app/platform.h"
 #include "core/app/systemcursor.h"
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
+#include "core/image/imagecodec.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
+#include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
+#include "host/os/clock.h"
 #include "host/os/instance.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
@@ -392,6 +397,53 @@ TEST_F(EngineMainTest, DeviceAcceptanceChecksWhatDrawingNeeds) {
         while (PeekMessage(&left, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
+}
+
+// Holds the loader in its load work until the gate opens.
+class TBlockingAsset : public TAsset {
+public:
+    bool Process() override {
+        started = true;
+        while (!gate) host::SleepMs(1);
+        return true;
+    }
+    std::atomic<bool> started{false};
+    std::atomic<bool> gate{false};
+};
+
+// A custom cursor whose picture still waits behind other work in the loader's queue is loaded before it is set, here
+// under the renderer lock as a device reset sets it. A helper opens the loader's way only once the main thread has
+// given that lock up, which it does only while it waits for a load.
+TEST_F(EngineMainTest, CursorPictureStillQueuedIsLoadedBeforeItIsSet) {
+    static const std::uint32_t kPicture[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu};
+    static std::vector<std::uint8_t> png;
+    TMemoryImageSink sink;
+    ASSERT_TRUE(EncodePng(sink, "cursor.png", 2, 2, 8, reinterpret_cast<const std::uint8_t*>(kPicture)));
+    png = sink.Bytes();
+    run.onInit = [](ShellRun& r) {
+        RegisterMemoryFile("cursor.png", png.data(), static_cast<std::uint32_t>(png.size()));
+        auto blocker = std::make_shared<TBlockingAsset>();
+        TLoader::GetInstance()->QueueAsset(blocker, false);
+        while (!blocker->started) host::SleepMs(1);
+        const std::shared_ptr<TTexture> cursor = TTexture::Get("cursor.png");
+        std::thread opener;
+        {
+            TRendererLockScope rendererLock;
+            opener = std::thread([&blocker] {
+                TRendererLockScope taken;
+                blocker->gate = true;
+            });
+            GetPlatform()->SetCursor(cursor, 1, 0);
+        }
+        opener.join();
+        const auto& image = static_cast<DeviceBase*>(framework::GetD3D9Device())->Cursor();
+        r.calls.push_back(image.pixels == std::vector<std::uint32_t>(kPicture, kPicture + 4) ? "cursor set"
+                                                                                             : "cursor missing");
+        r.calls.push_back("hot spot " + std::to_string(image.hotX) + "," + std::to_string(image.hotY));
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "cursor set", "hot spot 1,0", "shutdown"}));
 }
 
 // A forced loss runs lost, then reset (loader paused, renderer told "reset begins" before the reset tasks run),
