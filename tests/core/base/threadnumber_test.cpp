@@ -34,7 +34,7 @@ TEST(ThreadNumber, AssignTakesTheNextNumber) {
         AssignThreadNumber();
         second = GetThreadNumber();
     }).join();
-    EXPECT_GT(second, first);
+    EXPECT_EQ(second, first + 1);
 }
 
 TEST(VtTLS, ValuesArePerThread) {

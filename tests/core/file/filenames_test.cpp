@@ -1,6 +1,8 @@
 #include "core/file/filenames.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -118,10 +120,26 @@ TEST_F(FileLayerTest, ExistenceNeedsAFileOnDisk) {
     EXPECT_FALSE(FileExists("gone.txt"));
 }
 
+// Permission bits do not bind the superuser: run as root, the read happens in a child that has given root up.
 TEST_F(FileLayerTest, ReadOnlyUserFilesCanBeRead) {
     Write("data/user/locked.txt", "read me");
     chmod((UserFolder() + "/locked.txt").c_str(), 0444);
-    EXPECT_EQ(ReadAll("user:locked.txt"), "read me");
+    if (geteuid() != 0) {
+        EXPECT_EQ(ReadAll("user:locked.txt"), "read me");
+        return;
+    }
+    for (const std::string& folder : {root_, root_ + "/data", UserFolder()}) chmod(folder.c_str(), 0755);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool unprivileged = setgid(65534) == 0 && setuid(65534) == 0 && access(root_.c_str(), W_OK) != 0;
+        _exit(!unprivileged ? 2 : ReadAll("user:locked.txt") == "read me" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "could not give root up";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only file did not read";
 }
 
 TEST_F(FileLayerTest, ExclusionListHidesFilesAndWholeFolders) {

@@ -87,7 +87,7 @@ TEST_F(EffectApply, FewerLightsSwitchOffThoseTheLastEffectLeftOn) {
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(Pending().lights[i].enabled) << "toon, light " << i;
 }
 
-TEST_F(EffectApply, InkingDrawsItselfFlatAndUnculledInTheInkColour) {
+TEST_F(EffectApply, InkingSetsFlatUnculledInkStateAndLeavesTheDrawingToItself) {
     auto ink = std::static_pointer_cast<TInkingEffect>(TInkingEffect::Create());
     ink->SetInkColor(TColor(1, 0, 1, 1));
     while (ink->ConsumeChanged()) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
+#include "core/sound/soundmanager.h"
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
@@ -120,27 +122,55 @@ protected:
     std::filesystem::path mWorkingFolder;
 };
 
+// Every setting start-up writes, in order: the trace of the steps themselves.
+std::vector<std::string>* gSettingTrace = nullptr;
+void TraceSetting(const TString& key, const TString&) {
+    if (gSettingTrace) gSettingTrace->push_back(key.CStr());
+}
+
+// The steps run in the order start-up gives them, each done before the game's init: data folders, then the facade
+// (with the file scan, the string table and the loader), the renderer and the sound manager, then the program's
+// settings and the command-line options, the game state, and the device callbacks. Shutdown tears down in order.
 TEST_F(EngineMainTest, StartUpAndShutdownRunInOrder) {
+    static std::vector<std::string> trace;
+    trace.clear();
+    gSettingTrace = &trace;
+    AddSettingListener(TraceSetting);
+    run.onInit = [](ShellRun& r) {
+        trace.push_back("init");
+        r.calls.push_back(TRenderer::Instance() ? "renderer" : "no renderer");
+        r.calls.push_back(TSoundManager::Instance() ? "sound manager" : "no sound manager");
+        r.calls.push_back(TLoader::GetInstance() ? "loader" : "no loader");
+        r.calls.push_back(framework::GetD3D9Device() ? "device" : "no device");
+    };
     run.onFrame = [](ShellRun& r) {
         if (r.frames == 3) PostMessage(framework::GetHWND(), WM_CLOSE, 0, 0);
     };
-    EXPECT_EQ(Start("--multiple"), 0);
-    EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "shutdown"}));
+    EXPECT_EQ(Start("--multiple options=fromline=1"), 0);
+    RemoveSettingListener(TraceSetting);
+    gSettingTrace = nullptr;
+    EXPECT_EQ(run.calls,
+              (std::vector<std::string>{"init", "renderer", "sound manager", "loader", "device", "shutdown"}));
     EXPECT_GE(run.frames, 3);
     ASSERT_FALSE(run.events.empty());
     EXPECT_EQ(run.events.back().kind, kEventCloseRequest);
     EXPECT_EQ(GetPlatform(), nullptr);
+    EXPECT_EQ(TRendererImpl::GetCurrent(), nullptr);
+    EXPECT_EQ(TSoundManager::Instance(), nullptr);
 
-    const std::vector<std::string> log = LogLines();
+    // Data folders, then the facade (its fixed settings first, the game's names last), then what EngineMain
+    // writes after the renderer and the sound manager, then the command-line options, all before init.
     int at = 0;
-    for (const char* step :
-         {"Start-up: platform data", "Start-up: platform facade", "Start-up: renderer", "Start-up: sound manager",
-          "Start-up: settings, handler modules", "Start-up: device framework callbacks", "Start-up: game init done",
-          "Shutdown: game", "Shutdown: game state", "Shutdown: platform"}) {
-        const int found = Find(log, step, at);
-        EXPECT_GE(found, at) << step;
-        if (found >= 0) at = found + 1;
+    for (const char* step : {"userdata", "commondata", "workingdir", "memorymax", "virtualvram", "computerid",
+                             "buildtag", "gamename", "version", "installkey", "startupdir", "fromline", "init"}) {
+        const auto found = std::find(trace.begin() + at, trace.end(), step);
+        EXPECT_NE(found, trace.end()) << step << " missing or out of order";
+        if (found != trace.end()) at = static_cast<int>(found - trace.begin()) + 1;
     }
+    const std::vector<std::string> log = LogLines();
+    const int version = Find(log, "Tessary Application, version");
+    EXPECT_GE(version, 0) << "the facade announces the game";
+    EXPECT_GT(Find(log, "Shutdown: platform", version), version);
 }
 
 TEST_F(EngineMainTest, FailedInitStillShutsDown) {
