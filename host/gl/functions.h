@@ -13,6 +13,10 @@ namespace host::gl {
     X(PFNGLENABLEPROC, Enable)                                     \
     X(PFNGLDISABLEPROC, Disable)                                   \
     X(PFNGLFINISHPROC, Finish)                                     \
+    X(PFNGLFLUSHPROC, Flush)                                       \
+    X(PFNGLFENCESYNCPROC, FenceSync)                               \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                     \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                             \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \
     X(PFNGLVIEWPORTPROC, Viewport)                                 \
     X(PFNGLDEPTHRANGEPROC, DepthRange)                             \
