@@ -16,6 +16,7 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "host/d3d9/direct3d.h"
+#include "host/d3d9/gldevice.h"
 #include "host/d3d9/recordingdevice.h"
 #include "platform/render/devicetexture.h"
 #include "tests/support/devicerenderhost.h"
@@ -98,10 +99,13 @@ void Run(benchmark::State& state, host::IDirect3D9* d3d, host::IDirect3DDevice9*
     auto* base = dynamic_cast<host::DeviceBase*>(device);
     base->ClearCalls();
     base->SetRecording(true);
+    auto* gl = dynamic_cast<host::GlDevice*>(device);
+    const std::uint64_t twoDBefore = gl != nullptr ? gl->TwoDDraws() : 0;
     DrawSprites(renderer, texture, corners, filter);
     double draws = 0;
     for (const auto& call : base->Calls()) draws += call.name == "DrawPrimitiveUP" ? 1 : 0;
     state.counters["draw_calls_per_frame"] = draws;
+    if (gl != nullptr) state.counters["2d_path_draws_per_frame"] = static_cast<double>(gl->TwoDDraws() - twoDBefore);
     base->ClearCalls();
     base->SetRecording(false);
     time(frame);
