@@ -32,12 +32,6 @@ void BM_DeviceSprites(benchmark::State& state) {
     texture->UnlockRect(0);
     const auto vertices = MakeSprites(Sprites(state));
     const std::uint32_t triangles = static_cast<std::uint32_t>(vertices.size() / 3);
-    host::gl::Functions gl;
-    if (!LoadGl(&gl, host->Window())) {
-        state.SkipWithError("no GL entry points");
-        return;
-    }
-    host::gl::FramePacer pacer(gl);
     auto frame = [&] {
         device->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
         device->BeginScene();
@@ -56,8 +50,7 @@ void BM_DeviceSprites(benchmark::State& state) {
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
     };
-    TimeFrames(state, finish, &pacer, frame);
-    pacer.Forget();
+    TimeFrames(state, finish, nullptr, frame);  // Present paces frames itself
     device->SetTexture(0, nullptr);
     texture->Release();
 }

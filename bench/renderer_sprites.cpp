@@ -129,15 +129,13 @@ BENCHMARK(BM_RendererSpritesRecording)->Args({kSprites, kBracketed, 0})->Unit(be
 
 void BM_RendererSpritesGl(benchmark::State& state) {
     auto video = host::testing::OpenOffscreenVideo("renderer bench", kWidth, kHeight);
-    host::gl::Functions gl;
-    if (!video || !LoadGl(&gl, video->Window())) {
+    if (!video) {
         state.SkipWithError("no offscreen GL device");
         return;
     }
-    host::gl::FramePacer pacer(gl);
+    // The device's Present paces frames itself.
     Run(state, video->Direct3D(), video->Device(), true,
-        [&](auto& frame) { TimeFrames(state, host::testing::GlFinish(*video), &pacer, frame); });
-    pacer.Forget();
+        [&](auto& frame) { TimeFrames(state, host::testing::GlFinish(*video), nullptr, frame); });
 }
 BENCHMARK(BM_RendererSpritesGl)->Apply(SceneArgs);
 

@@ -319,6 +319,7 @@ GlDevice::~GlDevice() {
     backBuffer_.reset();
     autoDepth_.reset();
     if (!cache_) return;
+    pacer_.reset();
     DeleteRetired();
     gl_.DeleteVertexArrays(1, &vao_);
     gl_.DeleteBuffers(1, &vertexBuffer_);
@@ -342,6 +343,7 @@ bool GlDevice::InitGl() {
     }
     if (!gl_.Load(&LoadThroughWindow, window_)) return false;
     cache_ = std::make_unique<gl::StateCache>(gl_);
+    pacer_ = std::make_unique<gl::FramePacer>(gl_);
     fixedVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, kFixedVertexSource);
     twoDVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, k2dVertexSource);
     const GLuint toonVertex = Compile(gl_, GL_VERTEX_SHADER, kToonVertexSource);
@@ -1113,6 +1115,7 @@ HRESULT GlDevice::OnPresent() {
     gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                         (width == w && height == h) ? GL_NEAREST : GL_LINEAR);
     window_->SwapBuffers();
+    pacer_->FrameSubmitted();
     if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
     return D3D_OK;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/d3d9/devicebase.h"
+#include "host/gl/framepacer.h"
 #include "host/gl/functions.h"
 #include "host/gl/statecache.h"
 
@@ -12,7 +13,8 @@ namespace host {
 
 // The device over OpenGL (compatibility profile, GLSL 3.30). It draws into framebuffer objects: the back buffer is a
 // texture that Present copies (turned the right way up) into the window. Textures are uploaded from their memory
-// copy when drawn after a change. All GL work happens on the thread that created the device.
+// copy when drawn after a change. All GL work happens on the thread that created the device. Present paces the
+// frame loop: it returns once the frame before the one it presents has been drawn (host/gl/framepacer.h).
 //
 // 2D draws (unlit, at most a texture times colours and constants, no depth test, no alpha test that changes pixels) go
 // through a program of their own, into a framebuffer with no depth-stencil attached, in pieces of whole quads; colour
@@ -94,6 +96,7 @@ private:
     DeviceWindow* window_;
     gl::Functions gl_;
     std::unique_ptr<gl::StateCache> cache_;
+    std::unique_ptr<gl::FramePacer> pacer_;
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, readFramebuffer_ = 0;
     std::array<Framebuffer, 2> framebuffers_;  // colour only; colour with depth-stencil
     std::array<GLuint, kStages> samplers_{};
