@@ -65,6 +65,15 @@ const BlendCase kCases[] = {
      }},
 };
 
+void SetBlend(IDirect3DDevice9* device, const BlendCase& c) {
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+    device->SetRenderState(D3DRS_SRCBLEND, c.src);
+    device->SetRenderState(D3DRS_DESTBLEND, c.dst);
+    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, c.separate);
+    device->SetRenderState(D3DRS_SRCBLENDALPHA, c.srcAlpha);
+    device->SetRenderState(D3DRS_DESTBLENDALPHA, c.dstAlpha);
+}
+
 class BlendTest : public GlDeviceTest {};
 
 TEST_F(BlendTest, EveryBlendModeCombinesSourceAndBackgroundAsThePlatformDoes) {
@@ -76,12 +85,7 @@ TEST_F(BlendTest, EveryBlendModeCombinesSourceAndBackgroundAsThePlatformDoes) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
         device_->BeginScene();
         device_->SetRenderState(D3DRS_ZENABLE, 0);
-        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
-        device_->SetRenderState(D3DRS_SRCBLEND, c.src);
-        device_->SetRenderState(D3DRS_DESTBLEND, c.dst);
-        device_->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, c.separate);
-        device_->SetRenderState(D3DRS_SRCBLENDALPHA, c.srcAlpha);
-        device_->SetRenderState(D3DRS_DESTBLENDALPHA, c.dstAlpha);
+        SetBlend(device_, c);
         device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
         PixelVertex quad[4];
@@ -143,12 +147,7 @@ protected:
         device_->BeginScene();
         device_->SetRenderState(D3DRS_ZENABLE, 0);
         device_->SetRenderState(D3DRS_LIGHTING, 0);
-        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
-        device_->SetRenderState(D3DRS_SRCBLEND, c.src);
-        device_->SetRenderState(D3DRS_DESTBLEND, c.dst);
-        device_->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, c.separate);
-        device_->SetRenderState(D3DRS_SRCBLENDALPHA, c.srcAlpha);
-        device_->SetRenderState(D3DRS_DESTBLENDALPHA, c.dstAlpha);
+        SetBlend(device_, c);
         device_->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
         device_->SetRenderState(D3DRS_ALPHAREF, 1);
         device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
