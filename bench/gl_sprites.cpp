@@ -30,7 +30,8 @@ void BM_DeviceSprites(benchmark::State& state) {
         std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * kSize], kSize * 4);
     }
     texture->UnlockRect(0);
-    const auto vertices = MakeSprites();
+    const auto vertices = MakeSprites(Sprites(state));
+    const std::uint32_t triangles = static_cast<std::uint32_t>(vertices.size() / 3);
     auto frame = [&] {
         device->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
         device->BeginScene();
@@ -41,19 +42,21 @@ void BM_DeviceSprites(benchmark::State& state) {
         device->SetRenderState(host::D3DRS_DESTBLEND, host::D3DBLEND_INVSRCALPHA);
         device->SetTextureStageState(0, host::D3DTSS_ALPHAOP, host::D3DTOP_MODULATE);
         device->SetTexture(0, texture);
+        const std::uint32_t filter = Linear(state) ? host::D3DTEXF_LINEAR : host::D3DTEXF_POINT;
+        device->SetSamplerState(0, host::D3DSAMP_MINFILTER, filter);
+        device->SetSamplerState(0, host::D3DSAMP_MAGFILTER, filter);
         device->SetFVF(host::D3DFVF_XYZRHW | host::D3DFVF_DIFFUSE | host::D3DFVF_TEX1);
-        device->DrawPrimitiveUP(host::D3DPT_TRIANGLELIST, kSprites * 2, vertices.data(), sizeof(Vertex));
+        device->DrawPrimitiveUP(host::D3DPT_TRIANGLELIST, triangles, vertices.data(), sizeof(Vertex));
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
-        finish();
     };
-    frame();
-    for (auto _ : state) frame();
+    TimeFrames(state, finish, nullptr, frame);  // Present paces frames itself
     device->SetTexture(0, nullptr);
     texture->Release();
 }
-BENCHMARK(BM_DeviceSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DeviceSprites)->Apply(SceneArgs);
 
-BENCHMARK(RunPlainGl)->Name("BM_PlainGlSprites")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+void BM_PlainGlSprites(benchmark::State& state) { RunPlainGl(state, kYardstick); }
+BENCHMARK(BM_PlainGlSprites)->Apply(SceneArgs);
 
 }  // namespace

@@ -1,17 +1,22 @@
 // The sprite scene of bench/spritescene.h through TRenderer: on the recording device (the renderer's own CPU
-// cost per frame), on the GL device, and through the plain GL program in the same run, so the ratio of the two
-// GL figures is measured under the same machine load.
+// cost per frame) and on the GL device; and in the same run its yardsticks, so their ratios are measured under
+// the same machine load: the plain GL program, the plain GL program on the software renderer's fast path (the
+// limit), and LÖVE when it is installed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bench/spritescene.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "host/d3d9/direct3d.h"
+#include "host/d3d9/gldevice.h"
 #include "host/d3d9/recordingdevice.h"
 #include "platform/render/devicetexture.h"
 #include "tests/support/devicerenderhost.h"
@@ -75,34 +80,35 @@ void DrawSprites(TRenderer* renderer, const std::shared_ptr<TTexture>& texture,
     renderer->EndDraw(1);
 }
 
-// With finish (the GL device) each frame is cleared before and presented after, as the frame loop does, and
-// then finished. The first frame is not timed: it compiles the device's programs.
-void Run(benchmark::State& state, host::IDirect3D9* d3d, host::IDirect3DDevice9* device, void (*finish)()) {
+// The renderer's start and the frame it draws; the first frame (untimed) compiles the device's programs. The
+// draw calls of one frame are counted on the device's call record.
+template <typename Timing>
+void Run(benchmark::State& state, host::IDirect3D9* d3d, host::IDirect3DDevice9* device, bool present, Timing&& time) {
     testing::DeviceRenderHost renderHost(d3d, device);
     renderHost.Install();
     TRenderer* renderer = testing::StartRenderer(kWidth, kHeight);
     auto texture = std::make_shared<SpriteTexture>(device);
-    const auto corners = SpriteCorners();
-    const int filter = static_cast<int>(state.range(0));
+    const auto corners = SpriteCorners(static_cast<int>(state.range(0)));
+    const int filter = state.range(2) != 0 ? 1 : 0;
     auto frame = [&] {
-        if (finish) device->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+        if (present) device->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
         DrawSprites(renderer, texture, corners, filter);
-        if (finish) {
-            device->Present(nullptr, nullptr, nullptr, nullptr);
-            finish();
-        }
+        if (present) device->Present(nullptr, nullptr, nullptr, nullptr);
     };
     frame();
     auto* base = dynamic_cast<host::DeviceBase*>(device);
     base->ClearCalls();
     base->SetRecording(true);
+    auto* gl = dynamic_cast<host::GlDevice*>(device);
+    const std::uint64_t twoDBefore = gl != nullptr ? gl->TwoDDraws() : 0;
     DrawSprites(renderer, texture, corners, filter);
     double draws = 0;
     for (const auto& call : base->Calls()) draws += call.name == "DrawPrimitiveUP" ? 1 : 0;
     state.counters["draw_calls_per_frame"] = draws;
+    if (gl != nullptr) state.counters["2d_path_draws_per_frame"] = static_cast<double>(gl->TwoDDraws() - twoDBefore);
     base->ClearCalls();
     base->SetRecording(false);
-    for (auto _ : state) frame();
+    time(frame);
     texture.reset();
     TRenderer::DestroyInstance();
 }
@@ -113,11 +119,13 @@ void BM_RendererSpritesRecording(benchmark::State& state) {
     params.BackBufferWidth = kWidth;
     params.BackBufferHeight = kHeight;
     host::RecordingDevice* device = host::RecordingDevice::Create(d3d->GetAdapter(), params);
-    Run(state, d3d, device, nullptr);
+    Run(state, d3d, device, false, [&](auto& frame) {
+        for (auto _ : state) frame();
+    });
     device->Release();
     d3d->Release();
 }
-BENCHMARK(BM_RendererSpritesRecording)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererSpritesRecording)->Args({kSprites, kBracketed, 0})->Unit(benchmark::kMillisecond);
 
 void BM_RendererSpritesGl(benchmark::State& state) {
     auto video = host::testing::OpenOffscreenVideo("renderer bench", kWidth, kHeight);
@@ -125,17 +133,62 @@ void BM_RendererSpritesGl(benchmark::State& state) {
         state.SkipWithError("no offscreen GL device");
         return;
     }
-    Run(state, video->Direct3D(), video->Device(), host::testing::GlFinish(*video));
+    // The device's Present paces frames itself.
+    Run(state, video->Direct3D(), video->Device(), true,
+        [&](auto& frame) { TimeFrames(state, host::testing::GlFinish(*video), nullptr, frame); });
 }
-// Argument: the texture filter, 0 point (the sprites sit texel on pixel) or 1 linear.
-BENCHMARK(BM_RendererSpritesGl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RendererSpritesGl)->Apply(SceneArgs);
 
-BENCHMARK(RunPlainGl)
-    ->Name("BM_PlainGlSprites")
-    ->Arg(0)
-    ->Arg(1)
+void BM_PlainGlSprites(benchmark::State& state) { RunPlainGl(state, kYardstick); }
+BENCHMARK(BM_PlainGlSprites)->Apply(SceneArgs);
+
+void BM_FastPathGlSprites(benchmark::State& state) { RunPlainGl(state, kFastPath); }
+BENCHMARK(BM_FastPathGlSprites)->Apply(SceneArgs);
+
+// The installed LÖVE on the script in bench/love_sprites, on the same offscreen driver; its frames are bracketed
+// by glFinish inside the script. Each iteration reports one frame LÖVE timed.
+bool LoveInstalled() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (access((dirs.substr(start, end - start) + "/love").c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+constexpr int kLoveFrames = 60;
+
+void BM_LoveSprites(benchmark::State& state) {
+    if (!LoveInstalled()) {
+        state.SkipWithError("love is not installed");
+        return;
+    }
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen love '") + BENCH_SOURCE_DIR + "/love_sprites' " +
+                                std::to_string(state.range(0)) + " " + std::to_string(kLoveFrames) +
+                                (state.range(2) != 0 ? " linear" : " nearest") + " 2>/dev/null";
+    std::vector<double> milliseconds;
+    if (FILE* output = popen(command.c_str(), "r")) {
+        double value = 0.0;
+        while (std::fscanf(output, " frame %lf", &value) == 1) milliseconds.push_back(value);
+        pclose(output);
+    }
+    if (milliseconds.size() != kLoveFrames) {
+        state.SkipWithError("love did not report its frames");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) state.SetIterationTime(milliseconds[next++] / 1000.0);
+    ReportFrameTimes(state, std::move(milliseconds));
+}
+BENCHMARK(BM_LoveSprites)
+    ->ArgNames({"sprites", "paced", "linear"})
+    ->Args({kSprites, kBracketed, 0})
+    ->Args({10000, kBracketed, 0})
+    ->Args({kSprites, kBracketed, 1})
+    ->Iterations(kLoveFrames)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+    ->UseManualTime();
 
 }  // namespace

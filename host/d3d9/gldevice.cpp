@@ -18,14 +18,15 @@ struct GlFormat {
 };
 
 // How each stored format travels to and from GL. Formats without alpha use internal formats without alpha, so
-// that they read back and blend with alpha 1 as on the platform.
+// that they read back and blend with alpha 1 as on the platform. The 32-bit BGRA formats ask for unsized storage:
+// given BGRA data, Mesa then stores them as BGRA, the layout its software renderer's fast path reads and writes.
 bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
     switch (format) {
         case D3DFMT_A8R8G8B8:
-            *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+            *out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE};
             return true;
         case D3DFMT_X8R8G8B8:
-            *out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
+            *out = {GL_RGB, GL_BGRA, GL_UNSIGNED_BYTE};
             return true;
         case D3DFMT_A8B8G8R8:
             *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
@@ -289,6 +290,11 @@ struct GlDevice::FixedProgram {
         lightPosition, lightDirection, lightAttenuation, lightSpot, textureFactor, alphaRef;
 };
 
+struct GlDevice::TwoDProgram {
+    GLuint program;
+    GLint pretransformed, viewport, worldView, projection, useDiffuse, factor, texCoordShift;
+};
+
 struct GlDevice::ToonUniforms {
     GLint vertexConstants, viewport, normalCube, ramp, surface, bound, pixelConstants;
 };
@@ -313,15 +319,20 @@ GlDevice::~GlDevice() {
     backBuffer_.reset();
     autoDepth_.reset();
     if (!cache_) return;
+    pacer_.reset();
     DeleteRetired();
     gl_.DeleteVertexArrays(1, &vao_);
     gl_.DeleteBuffers(1, &vertexBuffer_);
     gl_.DeleteBuffers(1, &indexBuffer_);
-    gl_.DeleteFramebuffers(1, &drawFramebuffer_);
+    for (Framebuffer& framebuffer : framebuffers_) gl_.DeleteFramebuffers(1, &framebuffer.name);
     gl_.DeleteFramebuffers(1, &readFramebuffer_);
     gl_.DeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     for (auto& entry : fixedPrograms_) gl_.DeleteProgram(entry.second->program);
     gl_.DeleteShader(fixedVertexShader_);
+    for (auto& entry : twoDPrograms_) {
+        if (entry) gl_.DeleteProgram(entry->program);
+    }
+    gl_.DeleteShader(twoDVertexShader_);
     gl_.DeleteProgram(toonProgram_);
 }
 
@@ -332,11 +343,13 @@ bool GlDevice::InitGl() {
     }
     if (!gl_.Load(&LoadThroughWindow, window_)) return false;
     cache_ = std::make_unique<gl::StateCache>(gl_);
+    pacer_ = std::make_unique<gl::FramePacer>(gl_);
     fixedVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, kFixedVertexSource);
+    twoDVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, k2dVertexSource);
     const GLuint toonVertex = Compile(gl_, GL_VERTEX_SHADER, kToonVertexSource);
     toonProgram_ = Link(gl_, toonVertex, kToonFragmentSource);
     if (toonVertex != 0) gl_.DeleteShader(toonVertex);
-    if (fixedVertexShader_ == 0 || toonProgram_ == 0) return false;
+    if (fixedVertexShader_ == 0 || twoDVertexShader_ == 0 || toonProgram_ == 0) return false;
     auto u = [this](const char* name) { return gl_.GetUniformLocation(toonProgram_, name); };
     toon_.reset(new ToonUniforms{u("uVertexConstant"), u("uViewport"), u("uNormalCube"), u("uRamp"), u("uSurface"),
                                  u("uBound"), u("uPixelConstant")});
@@ -350,7 +363,7 @@ bool GlDevice::InitGl() {
     gl_.GenBuffers(1, &vertexBuffer_);
     gl_.GenBuffers(1, &indexBuffer_);
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    gl_.GenFramebuffers(1, &drawFramebuffer_);
+    for (Framebuffer& framebuffer : framebuffers_) gl_.GenFramebuffers(1, &framebuffer.name);
     gl_.GenFramebuffers(1, &readFramebuffer_);
     gl_.GenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     // Flat shading takes the colour of the first vertex, as on the platform.
@@ -374,13 +387,23 @@ void GlDevice::DeleteRetired() {
         gl_.DeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
     }
     // A deleted name may come back for a new object: attach again from scratch.
-    attachmentsValid_ = false;
+    for (Framebuffer& framebuffer : framebuffers_) framebuffer.valid = false;
 }
 
-bool GlDevice::EnsureRenderbuffer(Surface* surface) {
-    if (surface->glRenderbuffer != 0) return true;
+bool GlDevice::EnsureSurfaceStorage(Surface* surface) {
+    if (surface->glRenderbuffer != 0 || surface->glTexture != 0) return true;
     GlFormat format;
     if (!GlFormatOf(surface->Desc().Format, &format)) return false;
+    if (format.format != 0) {
+        gl_.GenTextures(1, &surface->glTexture);
+        cache_->BindTexture(0, GL_TEXTURE_2D, surface->glTexture);
+        cache_->ActiveTexture(0);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, format.internal, surface->Desc().Width, surface->Desc().Height, 0,
+                       format.format, format.type, nullptr);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        HOST_GL_CHECK(gl_);
+        return true;
+    }
     gl_.GenRenderbuffers(1, &surface->glRenderbuffer);
     gl_.BindRenderbuffer(GL_RENDERBUFFER, surface->glRenderbuffer);
     gl_.RenderbufferStorage(GL_RENDERBUFFER, format.internal, surface->Desc().Width, surface->Desc().Height);
@@ -457,24 +480,27 @@ GlDevice::Attachment GlDevice::ColorAttachmentOf(Surface* surface) {
         a.target =
             store->Type() == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + surface->Face() : GL_TEXTURE_2D;
     } else {
-        EnsureRenderbuffer(surface);
-        a.renderbuffer = surface->glRenderbuffer;
+        EnsureSurfaceStorage(surface);
+        a.texture = surface->glTexture;
+        a.target = GL_TEXTURE_2D;
     }
     return a;
 }
 
-bool GlDevice::BindRenderTarget() {
+GlDevice::Framebuffer* GlDevice::BindRenderTarget(bool withDepth) {
     DeleteRetired();
     Attachment color = ColorAttachmentOf(renderTarget_);
     Attachment depth;
     bool stencil = false;
-    if (depthStencil_ != nullptr && EnsureRenderbuffer(depthStencil_)) {
+    if (withDepth && depthStencil_ != nullptr && EnsureSurfaceStorage(depthStencil_)) {
         depth.renderbuffer = depthStencil_->glRenderbuffer;
         stencil = depthStencil_->Desc().Format == D3DFMT_D24S8;
     }
-    cache_->BindDrawFramebuffer(drawFramebuffer_);
-    if (attachmentsValid_ && color == attachedColor_ && depth == attachedDepth_ && stencil == depthHasStencil_) {
-        return true;
+    Framebuffer& framebuffer = framebuffers_[depth.renderbuffer != 0 ? 1 : 0];
+    cache_->BindDrawFramebuffer(framebuffer.name);
+    if (framebuffer.valid && color == framebuffer.color && depth == framebuffer.depth &&
+        stencil == framebuffer.stencil) {
+        return &framebuffer;
     }
     if (color.renderbuffer != 0) {
         gl_.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.renderbuffer);
@@ -486,23 +512,23 @@ bool GlDevice::BindRenderTarget() {
         gl_.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                     GL_RENDERBUFFER, depth.renderbuffer);
     }
-    attachedColor_ = color;
-    attachedDepth_ = depth;
-    depthHasStencil_ = stencil;
-    attachmentsValid_ = true;
+    framebuffer.color = color;
+    framebuffer.depth = depth;
+    framebuffer.stencil = stencil;
+    framebuffer.valid = true;
     GLenum status = gl_.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Log("GL device: render target incomplete (0x%x)", status);
-        attachmentsValid_ = false;
-        return false;
+        framebuffer.valid = false;
+        return nullptr;
     }
     HOST_GL_CHECK(gl_);
-    return true;
+    return &framebuffer;
 }
 
 HRESULT GlDevice::OnSwapChainChanged() {
-    attachmentsValid_ = false;
-    if (!EnsureRenderbuffer(backBuffer_.get()) || (autoDepth_ && !EnsureRenderbuffer(autoDepth_.get()))) {
+    for (Framebuffer& framebuffer : framebuffers_) framebuffer.valid = false;
+    if (!EnsureSurfaceStorage(backBuffer_.get()) || (autoDepth_ && !EnsureSurfaceStorage(autoDepth_.get()))) {
         return D3DERR_NOTAVAILABLE;
     }
     samplerValid_.fill(false);
@@ -512,7 +538,8 @@ HRESULT GlDevice::OnSwapChainChanged() {
 
 HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR color, float z,
                           std::uint32_t stencil) {
-    if (!BindRenderTarget()) return D3DERR_INVALIDCALL;
+    const Framebuffer* framebuffer = BindRenderTarget((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
+    if (framebuffer == nullptr) return D3DERR_INVALIDCALL;
     D3DRECT area{static_cast<std::int32_t>(viewport_.X), static_cast<std::int32_t>(viewport_.Y),
                  static_cast<std::int32_t>(viewport_.X + viewport_.Width),
                  static_cast<std::int32_t>(viewport_.Y + viewport_.Height)};
@@ -535,7 +562,7 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
         cache_->DepthMask(true);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & D3DCLEAR_STENCIL) != 0 && depthHasStencil_) {
+    if ((flags & D3DCLEAR_STENCIL) != 0 && framebuffer->stencil) {
         gl_.ClearStencil(static_cast<GLint>(stencil));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
@@ -891,28 +918,186 @@ void GlDevice::SetupAttributes(const DrawRequest& draw, bool pretransformed) {
 }
 
 HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
-    if (!BindRenderTarget()) return D3DERR_INVALIDCALL;
+    const bool depth = renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE && depthStencil_ != nullptr;
+    if (BindRenderTarget(depth) == nullptr) return D3DERR_INVALIDCALL;
     const bool programs = vertexShader_ != nullptr;
     const bool pretransformed = !programs && (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     ApplyOutputStates(pretransformed);
-    if (programs) {
+    const bool twoD = !programs && !depth && Setup2dProgram(pretransformed);
+    if (twoD) {
+        ++twoDDraws_;
+    } else if (programs) {
         SetupToonProgram();
     } else {
         SetupFixedProgram(pretransformed, (fvf_ & D3DFVF_NORMAL) != 0, (fvf_ & D3DFVF_DIFFUSE) != 0);
     }
     SetupAttributes(draw, pretransformed);
-    const GLenum mode = PrimitiveMode(draw.type);
-    if (draw.indices != nullptr) {
-        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(draw.elementCount) * 2, draw.indices,
-                       GL_STREAM_DRAW);
-        gl_.DrawElementsBaseVertex(mode, static_cast<GLsizei>(draw.elementCount), GL_UNSIGNED_SHORT, nullptr,
-                                   draw.baseVertex);
-    } else {
-        gl_.DrawArrays(mode, 0, static_cast<GLsizei>(draw.elementCount));
-    }
+    Submit(draw, twoD);
     if (renderTarget_->GetKind() == Surface::Kind::kTextureLevel) renderTarget_->Store()->glMipsStale = true;
     if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
     return D3D_OK;
+}
+
+// Mesa's software renderer cuts a larger draw into pieces that are not whole quads, and those take its slow path;
+// triangle lists are sent in pieces of whole quads (two triangles, six vertices) below its limits.
+void GlDevice::Submit(const DrawRequest& draw, bool inQuadPieces) {
+    constexpr GLsizei kVerticesPerPiece = 682 * 6;
+    constexpr GLsizei kIndicesPerPiece = 170 * 6;
+    const GLenum mode = PrimitiveMode(draw.type);
+    const auto count = static_cast<GLsizei>(draw.elementCount);
+    GLsizei piece = count;
+    if (inQuadPieces && mode == GL_TRIANGLES) piece = draw.indices != nullptr ? kIndicesPerPiece : kVerticesPerPiece;
+    if (draw.indices != nullptr) {
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(draw.elementCount) * 2, draw.indices,
+                       GL_STREAM_DRAW);
+    }
+    for (GLsizei first = 0; first < count; first += piece) {
+        const GLsizei n = std::min(piece, count - first);
+        if (draw.indices != nullptr) {
+            gl_.DrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT,
+                                       reinterpret_cast<const void*>(std::uintptr_t{2u} * first), draw.baseVertex);
+        } else {
+            gl_.DrawArrays(mode, first, n);
+        }
+    }
+}
+
+namespace {
+
+// A stage's colour or alpha as the 2D program can make it: a product of the texture, the vertex colour and the
+// texture factor, each at most once.
+struct Product {
+    bool texture = false, diffuse = false, factor = false;
+};
+
+// The product an operation of stage 0 makes; false when it is not a plain product of those.
+bool StageProduct(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2, bool textureBound, Product* out) {
+    std::uint32_t args[2];
+    int count = 0;
+    switch (op) {
+        case D3DTOP_DISABLE:
+            out->diffuse = true;
+            return true;
+        case D3DTOP_SELECTARG1:
+            args[count++] = arg1;
+            break;
+        case D3DTOP_SELECTARG2:
+            args[count++] = arg2;
+            break;
+        case D3DTOP_MODULATE:
+            args[count++] = arg1;
+            args[count++] = arg2;
+            break;
+        default:
+            return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        bool* term;
+        switch (args[i]) {
+            case D3DTA_DIFFUSE:
+            case D3DTA_CURRENT:  // stage 0's current colour is the diffuse one
+                term = &out->diffuse;
+                break;
+            case D3DTA_TEXTURE:
+                if (!textureBound) continue;  // an unbound texture reads white
+                term = &out->texture;
+                break;
+            case D3DTA_TFACTOR:
+                term = &out->factor;
+                break;
+            default:
+                return false;
+        }
+        if (*term) return false;
+        *term = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GlDevice::Setup2dProgram(bool pretransformed) {
+    const auto& rs = renderStates_;
+    if (!twoDEnabled_ || (fvf_ & D3DFVF_NORMAL) != 0 || (!pretransformed && rs[D3DRS_LIGHTING] != 0) ||
+        rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT || rs[D3DRS_FILLMODE] != D3DFILL_SOLID ||
+        (rs[D3DRS_ALPHATESTENABLE] != 0 && !AlphaTestIsNoOp())) {
+        return false;
+    }
+    const auto& stage0 = stageStates_[0];
+    Product rgb, alpha;
+    if (stage0[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+        rgb.diffuse = alpha.diffuse = true;
+    } else {
+        if (stageStates_[1][D3DTSS_COLOROP] != D3DTOP_DISABLE) return false;
+        const bool bound = BindStageTexture(0, 0, GL_TEXTURE_2D);
+        if (!StageProduct(stage0[D3DTSS_COLOROP], stage0[D3DTSS_COLORARG1], stage0[D3DTSS_COLORARG2], bound, &rgb) ||
+            !StageProduct(stage0[D3DTSS_ALPHAOP], stage0[D3DTSS_ALPHAARG1], stage0[D3DTSS_ALPHAARG2], bound, &alpha)) {
+            return false;
+        }
+    }
+    TwoDProgram* program = TwoDProgramFor((rgb.texture ? 1 : 0) | (alpha.texture ? 2 : 0));
+    if (program == nullptr) return false;
+    cache_->UseProgram(program->program);
+    const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
+                               static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
+    gl_.Uniform4fv(program->viewport, 1, viewport);
+    gl_.Uniform1i(program->pretransformed, pretransformed);
+    if (!pretransformed) {
+        const D3DMATRIX worldView = Multiply(world_, view_);
+        gl_.UniformMatrix4fv(program->worldView, 1, GL_FALSE, &worldView.m[0][0]);
+        gl_.UniformMatrix4fv(program->projection, 1, GL_FALSE, &projection_.m[0][0]);
+    }
+    const float useDiffuse[4] = {rgb.diffuse ? 1.0f : 0.0f, rgb.diffuse ? 1.0f : 0.0f, rgb.diffuse ? 1.0f : 0.0f,
+                                 alpha.diffuse ? 1.0f : 0.0f};
+    gl_.Uniform4fv(program->useDiffuse, 1, useDiffuse);
+    float factor[4];
+    ColorToFloats(rs[D3DRS_TEXTUREFACTOR], factor);
+    for (int i = 0; i < 4; ++i) {
+        if (!(i < 3 ? rgb.factor : alpha.factor)) factor[i] = 1.0f;
+    }
+    gl_.Uniform4fv(program->factor, 1, factor);
+    // The general program's nudge for point sampling, moved to the vertices: the same shift everywhere.
+    float shift[2] = {0.0f, 0.0f};
+    TextureStore* store = StoreOf(textures_[0]);
+    if ((rgb.texture || alpha.texture) && samplerStates_[0][D3DSAMP_MAGFILTER] == D3DTEXF_POINT &&
+        samplerStates_[0][D3DSAMP_MINFILTER] == D3DTEXF_POINT) {
+        shift[0] = 1.0f / 256.0f / static_cast<float>(store->Width());
+        shift[1] = 1.0f / 256.0f / static_cast<float>(store->Height());
+    }
+    gl_.Uniform2fv(program->texCoordShift, 1, shift);
+    return true;
+}
+
+// The engine's 2D drawing keeps an alpha test that only drops fully transparent pixels. Under a blend where the
+// source counts by its alpha only (source factor zero or source alpha, destination one or inverse source alpha,
+// added), such a pixel leaves the target as it was, so the test can go and the draw can stay on the 2D path.
+bool GlDevice::AlphaTestIsNoOp() const {
+    const auto& rs = renderStates_;
+    const std::uint32_t func = rs[D3DRS_ALPHAFUNC], ref = rs[D3DRS_ALPHAREF] & 0xFF;
+    if (func == D3DCMP_ALWAYS) return true;
+    const bool dropsOnlyZero = (func == D3DCMP_GREATEREQUAL && ref <= 1) || (func == D3DCMP_GREATER && ref == 0) ||
+                               (func == D3DCMP_NOTEQUAL && ref == 0);
+    if (!dropsOnlyZero || rs[D3DRS_ALPHABLENDENABLE] == 0) return false;
+    auto keepsTarget = [](std::uint32_t src, std::uint32_t dst, std::uint32_t op) {
+        return (src == D3DBLEND_ZERO || src == D3DBLEND_SRCALPHA) &&
+               (dst == D3DBLEND_ONE || dst == D3DBLEND_INVSRCALPHA) && op == D3DBLENDOP_ADD;
+    };
+    const bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+    return keepsTarget(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], rs[D3DRS_BLENDOP]) &&
+           (!separate || keepsTarget(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], rs[D3DRS_BLENDOPALPHA]));
+}
+
+GlDevice::TwoDProgram* GlDevice::TwoDProgramFor(int variant) {
+    std::unique_ptr<TwoDProgram>& entry = twoDPrograms_[variant];
+    if (entry) return entry.get();
+    const GLuint program = Link(gl_, twoDVertexShader_, k2dFragmentSources[variant]);
+    if (program == 0) return nullptr;
+    auto u = [&](const char* name) { return gl_.GetUniformLocation(program, name); };
+    entry.reset(new TwoDProgram{program, u("uPretransformed"), u("uViewport"), u("uWorldView"), u("uProjection"),
+                                u("uUseDiffuse"), u("uFactor"), u("uTexCoordShift")});
+    cache_->UseProgram(program);
+    gl_.Uniform1i(u("uTexture0"), 0);
+    return entry.get();
 }
 
 HRESULT GlDevice::OnPresent() {
@@ -920,8 +1105,7 @@ HRESULT GlDevice::OnPresent() {
     int width = 0, height = 0;
     window_->GetDrawableSize(&width, &height);
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    gl_.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                backBuffer_->glRenderbuffer);
+    gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture, 0);
     gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
     cache_->BindDrawFramebuffer(0);
     cache_->Enable(GL_SCISSOR_TEST, false);
@@ -931,6 +1115,7 @@ HRESULT GlDevice::OnPresent() {
     gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                         (width == w && height == h) ? GL_NEAREST : GL_LINEAR);
     window_->SwapBuffers();
+    pacer_->FrameSubmitted();
     if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
     return D3D_OK;
 }

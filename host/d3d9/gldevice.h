@@ -5,23 +5,37 @@
 #include <memory>
 
 #include "host/d3d9/devicebase.h"
+#include "host/gl/framepacer.h"
 #include "host/gl/functions.h"
 #include "host/gl/statecache.h"
 
 namespace host {
 
 // The device over OpenGL (compatibility profile, GLSL 3.30). It draws into framebuffer objects: the back buffer is a
-// renderbuffer that Present copies (turned the right way up) into the window. Textures are uploaded from their
-// memory copy when drawn after a change. All GL work happens on the thread that created the device.
+// texture that Present copies (turned the right way up) into the window. Textures are uploaded from their memory
+// copy when drawn after a change. All GL work happens on the thread that created the device. Present paces the
+// frame loop: it returns once the frame before the one it presents has been drawn (host/gl/framepacer.h).
+//
+// 2D draws (unlit, at most a texture times colours and constants, no depth test, no alpha test that changes pixels) go
+// through a program of their own, into a framebuffer with no depth-stencil attached, in pieces of whole quads; colour
+// storage is BGRA and unsized. That is what Mesa's software renderer needs for its linear rasteriser, several times
+// faster than its general one. Draws and clears that use depth go through a second framebuffer over the same colour
+// target with the depth-stencil surface attached, so depth stays available to 3D blocks and to render targets.
 class GlDevice final : public DeviceBase {
 public:
     // Makes the window's context current and builds the device; null with *result set on failure.
     static GlDevice* Create(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const D3DPRESENT_PARAMETERS& params,
                             HRESULT* result);
 
+    // Test controls: the 2D path can be turned off, so that its pixels can be compared with the general path's;
+    // the count says how many draws took it.
+    void Set2dPathEnabled(bool on) { twoDEnabled_ = on; }
+    std::uint64_t TwoDDraws() const { return twoDDraws_; }
+
 private:
     struct FixedProgram;
     struct ToonUniforms;
+    struct TwoDProgram;
     // Stage settings a fixed-function fragment program is compiled for.
     using FixedKey = std::array<GLint, 19>;
     struct Attachment {
@@ -31,6 +45,14 @@ private:
             return renderbuffer == o.renderbuffer && texture == o.texture && level == o.level && face == o.face &&
                    target == o.target;
         }
+    };
+
+    // A framebuffer object and what is attached to it.
+    struct Framebuffer {
+        GLuint name = 0;
+        Attachment color, depth;
+        bool stencil = false;
+        bool valid = false;
     };
 
     GlDevice(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const D3DPRESENT_PARAMETERS& params);
@@ -47,7 +69,8 @@ private:
     void OnCursorPosition(int x, int y) override;
 
     void DeleteRetired();
-    bool EnsureRenderbuffer(Surface* surface);
+    // Gives a surface of its own or of the device its GL storage; false when the format has no GL form.
+    bool EnsureSurfaceStorage(Surface* surface);
     // Gives the texture its GL name and storage for every level it will hold (bound on the unit while doing so);
     // later calls do nothing. False when the format has no GL form.
     bool AllocateTexture(TextureStore* store, int unit);
@@ -55,18 +78,27 @@ private:
     // mipmaps remade when its contents changed.
     bool PrepareTexture(TextureStore* store, int unit);
     Attachment ColorAttachmentOf(Surface* surface);
-    bool BindRenderTarget();
+    // Binds the framebuffer for the render target, with the depth-stencil surface attached when asked for and
+    // set; null when it cannot be made complete.
+    Framebuffer* BindRenderTarget(bool withDepth);
     void ApplyOutputStates(bool pretransformed);
     void ApplySampler(std::uint32_t stage, bool mipmapped);
     bool BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarget);
     void SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDiffuse);
     void SetupToonProgram();
+    // Sets the 2D program up for the current state; false when the state needs the general programs.
+    bool Setup2dProgram(bool pretransformed);
+    bool AlphaTestIsNoOp() const;
+    TwoDProgram* TwoDProgramFor(int variant);
+    void Submit(const DrawRequest& draw, bool inQuadPieces);
     void SetupAttributes(const DrawRequest& draw, bool pretransformed);
 
     DeviceWindow* window_;
     gl::Functions gl_;
     std::unique_ptr<gl::StateCache> cache_;
-    GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, drawFramebuffer_ = 0, readFramebuffer_ = 0;
+    std::unique_ptr<gl::FramePacer> pacer_;
+    GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, readFramebuffer_ = 0;
+    std::array<Framebuffer, 2> framebuffers_;  // colour only; colour with depth-stencil
     std::array<GLuint, kStages> samplers_{};
     std::array<std::array<std::uint32_t, kSamplerStateCount>, kStages> appliedSamplers_{};
     std::array<bool, kStages> samplerValid_{};
@@ -76,9 +108,10 @@ private:
     GLuint fixedVertexShader_ = 0, toonProgram_ = 0;
     std::map<FixedKey, std::unique_ptr<FixedProgram>> fixedPrograms_;
     std::unique_ptr<ToonUniforms> toon_;
-    Attachment attachedColor_, attachedDepth_;
-    bool depthHasStencil_ = false;
-    bool attachmentsValid_ = false;
+    GLuint twoDVertexShader_ = 0;
+    std::array<std::unique_ptr<TwoDProgram>, 4> twoDPrograms_;
+    bool twoDEnabled_ = true;
+    std::uint64_t twoDDraws_ = 0;
     GLint maxTextureSize_ = 0;
 };
 

@@ -194,6 +194,52 @@ void main() {
 }
 )";
 
+const char* const k2dVertexSource = R"(#version 330 core
+const float kCentreShift = 0.5;
+
+layout(location = 0) in vec4 aPosition;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 3) in vec2 aTexCoord;
+
+uniform bool uPretransformed;
+uniform vec4 uViewport;
+uniform mat4 uWorldView;
+uniform mat4 uProjection;
+uniform vec4 uUseDiffuse;
+uniform vec4 uFactor;
+uniform vec2 uTexCoordShift;
+
+out vec4 vColor;
+out vec2 vTexCoord;
+
+void main() {
+    if (uPretransformed) {
+        float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
+        vec2 ndc = (aPosition.xy + kCentreShift - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
+        gl_Position = vec4(ndc * w, (2.0 * aPosition.z - 1.0) * w, w);
+    } else {
+        vec4 c = uProjection * (uWorldView * vec4(aPosition.xyz, 1.0));
+        gl_Position = vec4(c.x + 2.0 * kCentreShift * c.w / uViewport.z, -c.y + 2.0 * kCentreShift * c.w / uViewport.w,
+                           2.0 * c.z - c.w, c.w);
+    }
+    vColor = mix(vec4(1.0), aDiffuse, uUseDiffuse) * uFactor;
+    vTexCoord = aTexCoord + uTexCoordShift;
+}
+)";
+
+#define HOST_2D_FRAGMENT(body)                                                                                    \
+    "#version 330 core\nin vec4 vColor;\nin vec2 vTexCoord;\nuniform sampler2D uTexture0;\nout vec4 fragColor;\n" \
+    "void main() { fragColor = " body "; }\n"
+
+const char* const k2dFragmentSources[4] = {
+    HOST_2D_FRAGMENT("vColor"),
+    HOST_2D_FRAGMENT("vec4(texture(uTexture0, vTexCoord).rgb * vColor.rgb, vColor.a)"),
+    HOST_2D_FRAGMENT("vec4(vColor.rgb, texture(uTexture0, vTexCoord).a * vColor.a)"),
+    HOST_2D_FRAGMENT("texture(uTexture0, vTexCoord) * vColor"),
+};
+
+#undef HOST_2D_FRAGMENT
+
 const char* const kToonVertexSource = R"(#version 330 core
 // Pixel centres on integers: Direct3D's pixel (x, y) is GL's window point (x + 0.5, y + 0.5).
 const float kCentreShift = 0.5;

@@ -15,6 +15,15 @@ namespace host {
 extern const char* const kFixedVertexSource;
 extern const char* const kFixedFragmentSource;
 
+// The 2D program: pre-transformed or transformed (unlit) vertices, a colour per vertex scaled per channel by constants,
+// and at most a texture multiplied in. Its fragment part does nothing else (no discard, no flat inputs, coordinates
+// straight from the interpolator), which is what lets Mesa's software renderer draw it on its fast linear path. The
+// vertex colour is mix(1, diffuse, uUseDiffuse) * uFactor per channel; uTexCoordShift moves coordinates (point
+// sampling's nudge). The fragment source is picked by whether the texture reaches the colour (bit 0) and the alpha (bit
+// 1).
+extern const char* const k2dVertexSource;
+extern const char* const k2dFragmentSources[4];
+
 // The toon-shading programs (host/d3d9/toonprograms.h has their maths).
 extern const char* const kToonVertexSource;
 extern const char* const kToonFragmentSource;

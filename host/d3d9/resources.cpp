@@ -193,6 +193,7 @@ Surface::Surface(std::shared_ptr<DeviceCore> core, Kind kind, const D3DSURFACE_D
 
 Surface::~Surface() {
     if (core_ && glRenderbuffer != 0) core_->RetireRenderbuffer(glRenderbuffer);
+    if (core_ && glTexture != 0) core_->RetireTexture(glTexture);
     if (kind_ == Kind::kStandalone && desc_.Pool == D3DPOOL_DEFAULT) --core_->defaultPoolObjects;
 }
 

@@ -223,8 +223,10 @@ public:
     PixelLevel* Pixels() { return lockable_ ? &pixels_ : nullptr; }
     std::mutex& PixelMutex() { return mutex_; }
 
-    // GL renderbuffer behind a depth-stencil or back-buffer surface, device thread only.
+    // GL storage behind a surface of its own or of the device, device thread only: a renderbuffer for depth and
+    // stencil, a texture for colour (so that it can have the BGRA layout renderbuffers cannot ask for).
     std::uint32_t glRenderbuffer = 0;
+    std::uint32_t glTexture = 0;
 
 private:
     Kind kind_;

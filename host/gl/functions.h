@@ -13,6 +13,10 @@ namespace host::gl {
     X(PFNGLENABLEPROC, Enable)                                     \
     X(PFNGLDISABLEPROC, Disable)                                   \
     X(PFNGLFINISHPROC, Finish)                                     \
+    X(PFNGLFLUSHPROC, Flush)                                       \
+    X(PFNGLFENCESYNCPROC, FenceSync)                               \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                     \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                             \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \
     X(PFNGLVIEWPORTPROC, Viewport)                                 \
     X(PFNGLDEPTHRANGEPROC, DepthRange)                             \
@@ -92,6 +96,7 @@ namespace host::gl {
     X(PFNGLUNIFORM3IVPROC, Uniform3iv)                             \
     X(PFNGLUNIFORM4IVPROC, Uniform4iv)                             \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                               \
+    X(PFNGLUNIFORM2FVPROC, Uniform2fv)                             \
     X(PFNGLUNIFORM3FVPROC, Uniform3fv)                             \
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                             \
     X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv)                 \

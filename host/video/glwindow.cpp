@@ -10,9 +10,10 @@ namespace host::video {
 
 GlWindow::GlWindow() : SdlGlSurface("Video") {}
 
-std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, int width, int height, bool windowed, bool hidden) {
+std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, int width, int height, bool windowed, bool hidden,
+                                         int depthBits) {
     if (!EnsureVideo(true)) return nullptr;
-    SetContextAttributes();
+    SetContextAttributes(depthBits);
     std::unique_ptr<GlWindow> result(new GlWindow());
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (hidden) flags |= SDL_WINDOW_HIDDEN;

@@ -12,8 +12,10 @@ namespace host::video {
 // display (EGL with Mesa's software renderer). The context is current on the thread that opened the window.
 class GlWindow final : public SdlGlSurface {
 public:
-    // Null, with the reason logged, when SDL or the GL context cannot be set up.
-    static std::unique_ptr<GlWindow> Open(const std::string& title, int width, int height, bool windowed, bool hidden);
+    // Null, with the reason logged, when SDL or the GL context cannot be set up. The window's own framebuffer has
+    // a depth buffer of depthBits (none by default).
+    static std::unique_ptr<GlWindow> Open(const std::string& title, int width, int height, bool windowed, bool hidden,
+                                          int depthBits = 0);
     ~GlWindow() override;
 
     SDL_Window* Window() const { return window_; }

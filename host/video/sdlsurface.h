@@ -28,8 +28,10 @@ public:
     void SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) override;
     void WarpCursor(int x, int y) override;
 
-    // The context attributes every GL window is made with; set before the window and its context.
-    static void SetContextAttributes();
+    // The context attributes every GL window is made with; set before the window and its context. The device
+    // draws into its own targets and only copies colour into the window, so the window needs no depth buffer (one
+    // there, even unused, keeps Mesa's software renderer off its fast path); depthBits asks for one anyway.
+    static void SetContextAttributes(int depthBits = 0);
 
 protected:
     // owner prefixes the surface's log lines ("Video", "Framework").

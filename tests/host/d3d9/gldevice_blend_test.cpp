@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "host/d3d9/gldevice.h"
 #include "tests/host/d3d9/glfixture.h"
 #include "tests/host/d3d9/vertices.h"
 
@@ -62,6 +65,15 @@ const BlendCase kCases[] = {
      }},
 };
 
+void SetBlend(IDirect3DDevice9* device, const BlendCase& c) {
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+    device->SetRenderState(D3DRS_SRCBLEND, c.src);
+    device->SetRenderState(D3DRS_DESTBLEND, c.dst);
+    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, c.separate);
+    device->SetRenderState(D3DRS_SRCBLENDALPHA, c.srcAlpha);
+    device->SetRenderState(D3DRS_DESTBLENDALPHA, c.dstAlpha);
+}
+
 class BlendTest : public GlDeviceTest {};
 
 TEST_F(BlendTest, EveryBlendModeCombinesSourceAndBackgroundAsThePlatformDoes) {
@@ -73,12 +85,7 @@ TEST_F(BlendTest, EveryBlendModeCombinesSourceAndBackgroundAsThePlatformDoes) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
         device_->BeginScene();
         device_->SetRenderState(D3DRS_ZENABLE, 0);
-        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
-        device_->SetRenderState(D3DRS_SRCBLEND, c.src);
-        device_->SetRenderState(D3DRS_DESTBLEND, c.dst);
-        device_->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, c.separate);
-        device_->SetRenderState(D3DRS_SRCBLENDALPHA, c.srcAlpha);
-        device_->SetRenderState(D3DRS_DESTBLENDALPHA, c.dstAlpha);
+        SetBlend(device_, c);
         device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
         PixelVertex quad[4];
@@ -91,6 +98,165 @@ TEST_F(BlendTest, EveryBlendModeCombinesSourceAndBackgroundAsThePlatformDoes) {
     }
     UseBackBuffer();
     target->Release();
+}
+
+// Stage 0 and the vertices as the engine's 2D drawing sets them up: texture times vertex colour, alpha from the
+// texture factor (its opaque modes), no texture; pre-transformed, or through an orthographic projection with the
+// alpha test that drops fully transparent pixels.
+struct StageCase {
+    const char* name;
+    std::uint32_t alphaOp, alphaArg1;
+    bool textured, transformed, alphaTest, linear;
+};
+
+const StageCase kStageCases[] = {
+    {"texture times colour", D3DTOP_MODULATE, D3DTA_TEXTURE, true, false, false, false},
+    {"texture times colour, filtered", D3DTOP_MODULATE, D3DTA_TEXTURE, true, false, false, true},
+    {"transformed, alpha tested", D3DTOP_MODULATE, D3DTA_TEXTURE, true, true, true, true},
+    {"alpha from the texture factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, true, true, false, false},
+    {"untextured", D3DTOP_MODULATE, D3DTA_TEXTURE, false, false, false, false},
+};
+
+class TwoDPathTest : public GlDeviceTest {
+protected:
+    static constexpr int kSide = 32;
+
+    // Texels of every alpha from 0 to 255 and mixed colours, so blending and filtering have work to do.
+    IDirect3DTexture9* MakeTexture() {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device_->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (std::uint32_t y = 0; y < 8; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const std::uint32_t alpha = std::min(255u, (y * 8 + x) * 255 / 62);
+                row[x] = alpha << 24 | (x * 36) << 16 | (y * 36) << 8 | ((x + y) * 18);
+            }
+        }
+        texture->UnlockRect(0);
+        return texture;
+    }
+
+    // One quad with a colour per corner over the whole target after clearing it; the pixels drawn, and whether the
+    // draw took the 2D path.
+    std::vector<std::uint32_t> Draw(const BlendCase& c, const StageCase& s, IDirect3DTexture9* texture, bool* twoD) {
+        auto* gl = dynamic_cast<GlDevice*>(device_);
+        const std::uint64_t before = gl->TwoDDraws();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x604080C0u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_ZENABLE, 0);
+        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        SetBlend(device_, c);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
+        device_->SetRenderState(D3DRS_ALPHAREF, 1);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, s.alphaArg1);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        device_->SetTexture(0, s.textured ? texture : nullptr);
+        const std::uint32_t filter = s.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        const D3DCOLOR colors[4] = {0xFFFFFFFFu, 0x80FF8040u, 0x20408080u, 0xC080FF20u};
+        const float side = kSide;
+        if (s.transformed) {
+            D3DMATRIX ortho{};
+            ortho.m[0][0] = 2.0f / side;
+            ortho.m[1][1] = -2.0f / side;
+            ortho.m[2][2] = 1.0f;
+            ortho.m[3][0] = -1.0f;
+            ortho.m[3][1] = 1.0f;
+            ortho.m[3][3] = 1.0f;
+            device_->SetTransform(D3DTS_PROJECTION, &ortho);
+            const ColorVertex quad[4] = {{0, 0, 0.5f, colors[0], 0, 0},
+                                         {side, 0, 0.5f, colors[1], 1, 0},
+                                         {side, side, 0.5f, colors[2], 1, 1},
+                                         {0, side, 0.5f, colors[3], 0, 1}};
+            device_->SetFVF(kColorFvf);
+            EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ColorVertex)), D3D_OK);
+        } else {
+            PixelVertex quad[4];
+            MakeQuad(quad, 0, 0, side, side);
+            for (int i = 0; i < 4; ++i) quad[i].color = colors[i];
+            device_->SetFVF(kPixelFvf);
+            EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex)), D3D_OK);
+        }
+        device_->EndScene();
+        *twoD = gl->TwoDDraws() > before;
+        return ReadTarget();
+    }
+};
+
+TEST_F(TwoDPathTest, DrawsTheSamePixelsAsTheGeneralPathInEveryBlendMode) {
+    IDirect3DTexture9* texture = MakeTexture();
+    IDirect3DTexture9* target = UseTextureTarget(kSide, kSide);
+    auto* gl = dynamic_cast<GlDevice*>(device_);
+    for (const StageCase& s : kStageCases) {
+        for (const BlendCase& c : kCases) {
+            SCOPED_TRACE(std::string(s.name) + ", " + c.name);
+            bool twoD = false;
+            gl->Set2dPathEnabled(false);
+            const auto general = Draw(c, s, texture, &twoD);
+            EXPECT_FALSE(twoD);
+            gl->Set2dPathEnabled(true);
+            const auto fast = Draw(c, s, texture, &twoD);
+            // An alpha test stays on the general path unless the blend makes it change nothing.
+            if (!s.alphaTest) EXPECT_TRUE(twoD);
+            ASSERT_EQ(fast.size(), general.size());
+            int mismatches = 0;
+            for (std::size_t i = 0; i < fast.size() && mismatches < 4; ++i) {
+                if (!ColorNear(fast[i], general[i], 3)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": "
+                                  << ColorNear(fast[i], general[i], 3).message();
+                }
+            }
+        }
+    }
+    device_->SetTexture(0, nullptr);
+    UseBackBuffer();
+    target->Release();
+    texture->Release();
+}
+
+TEST_F(TwoDPathTest, LongTriangleListsDrawEveryQuad) {
+    // More quads than one piece holds, each one pixel, in a row per line of the back buffer.
+    std::vector<PixelVertex> vertices;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            PixelVertex quad[4];
+            MakeQuad(quad, static_cast<float>(x), static_cast<float>(y), x + 1.0f, y + 1.0f,
+                     0xFF000000u | static_cast<std::uint32_t>(x * 2) << 16 | static_cast<std::uint32_t>(y * 2));
+            for (int index : {0, 1, 2, 0, 2, 3}) vertices.push_back(quad[index]);
+        }
+    }
+    auto* gl = dynamic_cast<GlDevice*>(device_);
+    const std::uint64_t before = gl->TwoDDraws();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetRenderState(D3DRS_ZENABLE, 0);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetFVF(kPixelFvf);
+    for (std::size_t first = 0; first < vertices.size(); first += 60000) {
+        const std::size_t count = std::min<std::size_t>(60000, vertices.size() - first);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<std::uint32_t>(count / 3), &vertices[first],
+                                           sizeof(PixelVertex)),
+                  D3D_OK);
+    }
+    device_->EndScene();
+    EXPECT_GT(gl->TwoDDraws(), before);
+    const auto pixels = ReadTarget();
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t expected =
+                0xFF000000u | static_cast<std::uint32_t>(x * 2) << 16 | static_cast<std::uint32_t>(y * 2);
+            ASSERT_TRUE(ColorNear(Pixel(pixels, x, y), expected, 0)) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
