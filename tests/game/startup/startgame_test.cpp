@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
 #include "host/os/files.h"
 
@@ -47,6 +48,17 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     EXPECT_FALSE(near(rgb(10, 10), 0xDC2828));
     EXPECT_TRUE(near(rgb(447, 350), rgb(10, 10))) << "nothing drawn left of the picture";
     TS50::FreePngPixels(pixels);
+}
+
+// Texture locks and the draw guard take engine thread 0 for the main thread, so the thread that ran the start-up
+// must hold number 0 however many start-up steps ask for a number.
+TEST(StartGame, MainThreadHoldsEngineThreadNumberZero) {
+    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_EQ(Brassmoor::BrassmoorMain("--multiple options=headlessseconds=0.05&vsyncwinmode=0"), 0);
+    EXPECT_EQ(TS50::GetThreadNumber(), 0);
 }
 
 }  // namespace
