@@ -169,9 +169,7 @@ int TPlatform::RandRange(int low, int high) {
     return low + static_cast<int>(std::trunc(mData->random.GenRandRes53() * span));
 }
 
-float TPlatform::RandFloat() {
-    return static_cast<float>(static_cast<double>(mData->random.GenRandInt32()) * (1.0 / 4294967296.0));
-}
+float TPlatform::RandFloat() { return mData->random.GenRandFloat(); }
 
 void TPlatform::Quit(int exitCode) { mData->PostQuit(exitCode); }
 

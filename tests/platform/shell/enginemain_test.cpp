@@ -170,6 +170,22 @@ TEST_F(EngineMainTest, RefusedCommandLineOptions) {
     EXPECT_GE(Find(LogLines(), "Command-line option cheatmode refused"), 0);
 }
 
+// The platform's generator gives 0xFFFFFFC9 as the 36th draw after this seed: scaled by 2^-32 to a float it would
+// round up to 1.
+TEST_F(EngineMainTest, RandFloatStaysBelowOneForTheTopDraws) {
+    static float drawn = -1.0f;
+    run.onInit = [](ShellRun&) {
+        TPlatform* platform = GetPlatform();
+        platform->GetData()->random.InitGenRand(508205);
+        for (int i = 0; i < 35; ++i) platform->Random();
+        drawn = platform->RandFloat();
+        platform->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_GE(drawn, 0.999999f);
+    EXPECT_LT(drawn, 1.0f);
+}
+
 // A forced loss runs lost, then reset (loader paused, renderer told "reset begins" before the reset tasks run),
 // and drawing goes on afterwards.
 class RecordTask : public TTask {
