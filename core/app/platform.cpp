@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/app/commandline.h"
+#include "core/app/gamestate.h"
 #include "core/app/platformdata.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
@@ -39,6 +40,7 @@ bool HasPqSwitch() { return CommandLineHas("-pq="); }
 TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     EvaluateCheatMode();
     gPlatform = this;
+    AllowGameState();
     mData->facadeAttached = true;
     SetSettingChangedHook(SettingChanged);
     SetSetting("memorymax", "536870912");

@@ -121,9 +121,11 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     }
     if (line.Has("-pq=")) EnableQorinEdition();
     LoadHandlerModules();
-    GetGameState()->SetState("cmdline", commandLine);
-    GetGameState()->SetState("commondatadir", data->commonDataFolder);
-    GetGameState()->SetState("userdatadir", data->userDataFolder);
+    if (TGameState* state = GetGameState()) {
+        state->SetState("cmdline", commandLine);
+        state->SetState("commondatadir", data->commonDataFolder);
+        state->SetState("userdatadir", data->userDataFolder);
+    }
     Step("settings, handler modules and game state");
 
     data->RegisterFrameworkCallbacks();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app/commandline.h"
+#include "core/app/gamestate.h"
 #include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -184,6 +185,37 @@ TEST_F(EngineMainTest, RandFloatStaysBelowOneForTheTopDraws) {
     EXPECT_EQ(Start("--multiple"), 0);
     EXPECT_GE(drawn, 0.999999f);
     EXPECT_LT(drawn, 1.0f);
+}
+
+// Asks for the store while the store is being deleted, as a handler's teardown may.
+class LateAskingHandler : public TGameStateHandler {
+public:
+    explicit LateAskingHandler(std::vector<std::string>* out) : mOut(out) {}
+    ~LateAskingHandler() override {
+        mOut->push_back(GetGameState() ? "store made again" : "no store");
+        mOut->push_back(GetPlatform() ? "facade stands" : "no facade");
+    }
+    bool SetValue(const char*, const char*) override { return false; }
+
+private:
+    std::vector<std::string>* mOut;
+};
+
+// The store lives from the first request under the facade until the shutdown deletes it, and is not made again
+// while the facade is still being torn down.
+TEST_F(EngineMainTest, GameStateIsNotMadeAgainAfterItsDeletion) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    run.onInit = [](ShellRun&) {
+        TGameState* state = GetGameState();
+        seen.push_back(state && state == GetGameState() ? "one store" : "no store");
+        if (state) seen.push_back(state->GetState("cmdline").CStr());
+        AddGameStateHandler(new LateAskingHandler(&seen));
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one store", "--multiple", "no store", "facade stands"}));
+    EXPECT_EQ(GetGameState(), nullptr);
 }
 
 // A forced loss runs lost, then reset (loader paused, renderer told "reset begins" before the reset tasks run),
