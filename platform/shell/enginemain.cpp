@@ -93,7 +93,11 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     if (line.Has("--axtest")) data->axTest = data->embedded = true;
 
     SetupDataFolders(data, GetSetting("gamename", "Tessary Application"));
-    if (!data->embedded || line.Has("-pq=")) InitDebugLog(data->userDataFolder.CStr());
+    if (!data->embedded || line.Has("-pq=")) {
+        InitDebugLog(data->userDataFolder.CStr());
+        // Without a log the host's lines stay on stderr rather than vanish.
+        RouteHostLogToDebugOut();
+    }
     Step("platform data, data folders and debug log");
 
     TPlatform* platform = new TPlatform(owned.release());

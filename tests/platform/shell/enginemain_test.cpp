@@ -187,6 +187,17 @@ TEST_F(EngineMainTest, RandFloatStaysBelowOneForTheTopDraws) {
     EXPECT_LT(drawn, 1.0f);
 }
 
+// The host layer's diagnostics reach the debug log, not only stderr.
+TEST_F(EngineMainTest, HostErrorsReachTheDebugLog) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    EXPECT_NE(Start("--multiple"), 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "shutdown"}));
+    const std::vector<std::string> log = LogLines();
+    EXPECT_GE(Find(log, "Framework: the main window could not be made"), 0);
+    EXPECT_GE(Find(log, "vtInit returned FALSE"), 0);
+}
+
 // Asks for the store while the store is being deleted, as a handler's teardown may.
 class LateAskingHandler : public TGameStateHandler {
 public:
