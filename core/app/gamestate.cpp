@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/app/platform.h"
 #include "core/script/script.h"
 
 namespace TS50 {
@@ -9,10 +10,12 @@ namespace TS50 {
 namespace {
 
 TGameState* gGameState = nullptr;
+// Set by the facade's construction, cleared by DeleteGameState: a store asked for during the teardown would
+// outlive every owner.
+bool gStoreAllowed = false;
 TMasterVolumeAccess gVolumeAccess;
 
-// The platform facade is not on this branch yet; once it is, the store exists only while it does.
-bool CanHaveGameState() { return true; }
+bool CanHaveGameState() { return gStoreAllowed && GetPlatform() != nullptr; }
 
 bool IsNonZeroNumber(const TString& value) { return std::atoi(value.CStr()) != 0; }
 
@@ -101,7 +104,10 @@ TGameState* GetGameState() {
     return gGameState;
 }
 
+void AllowGameState() { gStoreAllowed = true; }
+
 void DeleteGameState() {
+    gStoreAllowed = false;
     TGameState* state = gGameState;
     gGameState = nullptr;
     delete state;

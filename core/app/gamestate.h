@@ -74,9 +74,12 @@ private:
     TLuaBindings mBindings;
 };
 
-// The store; made at the first call once the engine can have one, null before.
+// The store; made at the first call while the platform facade stands, until DeleteGameState. Null before the
+// facade exists and after the deletion: callers skip their work then.
 TGameState* GetGameState();
-// Deletes the store and forgets it.
+// Called by the platform facade's construction: from then on GetGameState may make the store.
+void AllowGameState();
+// Deletes the store and forgets it; no new one is made for the rest of the facade's life.
 void DeleteGameState();
 // Hands the handler to the store (made when needed); without a store the handler is deleted.
 void AddGameStateHandler(TGameStateHandler* handler);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/app/commandline.h"
+#include "core/app/gamestate.h"
 #include "core/app/platformdata.h"
 #include "core/app/systemcursor.h"
 #include "core/asset/assetmanager.h"
@@ -41,6 +42,7 @@ bool HasPqSwitch() { return CommandLineHas("-pq="); }
 TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     EvaluateCheatMode();
     gPlatform = this;
+    AllowGameState();
     mData->facadeAttached = true;
     SetSettingChangedHook(SettingChanged);
     SetSetting("memorymax", "536870912");
@@ -177,9 +179,7 @@ int TPlatform::RandRange(int low, int high) {
     return low + static_cast<int>(std::trunc(mData->random.GenRandRes53() * span));
 }
 
-float TPlatform::RandFloat() {
-    return static_cast<float>(static_cast<double>(mData->random.GenRandInt32()) * (1.0 / 4294967296.0));
-}
+float TPlatform::RandFloat() { return mData->random.GenRandFloat(); }
 
 void TPlatform::Quit(int exitCode) { mData->PostQuit(exitCode); }
 

@@ -61,7 +61,7 @@ public:
     std::uint32_t Random();
     // low + uniform * (high - low + 1), truncated toward zero.
     int RandRange(int low, int high);
-    // May return 1.0.
+    // Uniform in [0, 1).
     float RandFloat();
 
     // Ends the frame loop with the exit code.

@@ -87,13 +87,19 @@ void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
     TMutex* renderer = gRendererLock.load();
     const std::int32_t depth = renderer ? renderer->GetHeldDepth() : 0;
     for (std::int32_t i = 0; i < depth; ++i) renderer->Unlock();
-    // A disabled or broken loader would never finish the asset: waiting then would hang the main thread.
-    while (asset->GetLoadState() == kAssetNotLoaded && !IsGraphicsNull() && mEnabled.load() && !mBroken.load()) {
+    // A disabled, broken or ended loader would never finish the asset: waiting then would hang the main thread.
+    while (asset->GetLoadState() == kAssetNotLoaded && !IsGraphicsNull() && mEnabled.load() && !mBroken.load() &&
+           !mThreadEnded.load()) {
         ReleaseFinished();
         if (asset->GetLoadState() != kAssetNotLoaded) break;
         host::SleepMs(kWaitPollMs);
     }
     for (std::int32_t i = 0; i < depth; ++i) renderer->Lock(-1);
+    if (mThreadEnded.load() && asset->GetLoadState() == kAssetNotLoaded) {
+        DebugOut(TString::Format("TLoader: %s [%p] not loaded: the loader thread has ended", asset->GetClassName(),
+                                 static_cast<const void*>(asset.get())));
+        asset->SetLoadState(kAssetFailed);
+    }
 }
 
 void TLoader::AddFinished(const TAssetPtr& asset) {
@@ -113,6 +119,7 @@ void TLoader::ReleaseFinished() {
 
 void TLoader::Run(const std::atomic<bool>* stopFlag) {
     mLoaderThread.store(GetThreadNumber());
+    mThreadEnded.store(false);
     while (!stopFlag->load()) {
         mWake.Acquire();
         if (stopFlag->load()) break;
@@ -130,6 +137,7 @@ void TLoader::Run(const std::atomic<bool>* stopFlag) {
         ProcessNext();
         mWorkLock.Unlock();
     }
+    mThreadEnded.store(true);
 }
 
 void TLoader::RequestStop() {

@@ -32,8 +32,8 @@ public:
     // asset the next one handled (unless it is being handled now), releases the renderer lock completely, and
     // polls every 5 ms, dropping finished references between polls, until the asset has loaded or failed. A wait
     // also ends at once under the null graphics device, while the loader is disabled, and when the loader has
-    // become unusable. On the loader thread a wait is impossible: the asset is queued without one. Either way the
-    // loader is resumed.
+    // become unusable. Once the loader thread has ended (stopped) a wait fails the asset, with a log line. On the
+    // loader thread a wait is impossible: the asset is queued without one. Either way the loader is resumed.
     void QueueAsset(const TAssetPtr& asset, bool wait);
     // Parks a reference for the main thread to drop.
     void AddFinished(const TAssetPtr& asset);
@@ -84,6 +84,7 @@ private:
     std::atomic<std::int32_t> mLoaderThread{-1};
     std::atomic<bool> mEnabled{true};
     std::atomic<bool> mBroken{false};
+    std::atomic<bool> mThreadEnded{false};  // the thread body has returned after a stop
     bool mPaused = false;
     std::int32_t mPendingWakes = 0;  // releases not yet taken by the loader; a wake without one is a failed wait
     std::int32_t mRequeued = 0;      // items put back without a wake-up

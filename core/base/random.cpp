@@ -77,6 +77,8 @@ double TRandom::GenRandRes53() {
     return (a * 67108864.0 + b) / 9007199254740992.0;
 }
 
+float TRandom::GenRandFloat() { return static_cast<float>(GenRandInt32() >> 8) * (1.0f / 16777216.0f); }
+
 int TRandom::RandomInt(int low, int high) {
     if (high < low) std::swap(low, high);
     const double u = GenRandRes53();

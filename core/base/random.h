@@ -17,6 +17,8 @@ public:
     std::uint32_t GenRandInt32();
     // Uniform in [0, 1) with 53-bit resolution; never reaches 1.
     double GenRandRes53();
+    // Uniform in [0, 1) with 24-bit resolution: a float has no more, and more bits would round values near 1 up to 1.
+    float GenRandFloat();
     // Uniform integer in [low, high], both ends included; the bounds may come in either order.
     int RandomInt(int low, int high);
 

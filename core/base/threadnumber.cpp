@@ -38,7 +38,10 @@ TVtTLS& GetThreadNumberSlot() {
     return slot;
 }
 
-void AssignThreadNumber() { StoreNumber(gNextThreadNumber.fetch_add(1)); }
+// A thread keeps the number it holds: the main thread's 0 must survive every start-up step that asks for one.
+void AssignThreadNumber() {
+    if (GetThreadNumberSlot().Get() == 0) StoreNumber(gNextThreadNumber.fetch_add(1));
+}
 
 std::int32_t GetThreadNumber() {
     std::intptr_t stored = GetThreadNumberSlot().Get();

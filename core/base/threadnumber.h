@@ -23,6 +23,7 @@ private:
 // Engine thread numbers: small numbers that tell threads apart (locks, string index caches, the loader).
 // The main thread takes 0 at start-up and every engine thread the next one. A thread that never took a
 // number gets its own on first use, so no two live threads share one.
+// Gives the calling thread the next number; a thread that already holds one keeps it.
 void AssignThreadNumber();
 std::int32_t GetThreadNumber();
 TVtTLS& GetThreadNumberSlot();

@@ -27,14 +27,14 @@ bool ReadInt32(TFile& file, std::int32_t& value) {
     return true;
 }
 
-bool EndsWithVtp(const std::string& name) {
+}  // namespace
+
+bool IsArchiveName(const std::string& name) {
     if (name.size() < 4) return false;
     TString tail(name.c_str() + name.size() - 4);
     tail.ToLower();
     return std::strcmp(tail.CStr(), ".vtp") == 0;
 }
-
-}  // namespace
 
 bool TFileMapData::Open(const TString& path) {
     Close();
@@ -54,7 +54,7 @@ bool TFileMapHandler::Open(const TString& path) {
 void MountArchives(const TString& folder) {
     std::vector<std::string> names;
     for (const host::FolderEntry& entry : host::ListFolder(folder.CStr())) {
-        if (!entry.isFolder && EndsWithVtp(entry.name)) names.push_back(entry.name);
+        if (!entry.isFolder && IsArchiveName(entry.name)) names.push_back(entry.name);
     }
     std::sort(names.begin(), names.end());
     TMutexLock tableLock(FileTableLock(), -1);

@@ -38,6 +38,8 @@ private:
     TString mPath;
 };
 
+// A file name ending in ".vtp", in any case.
+bool IsArchiveName(const std::string& name);
 // Mounts the ".vtp" archives of one disk folder in ascending name order, so later archives replace the
 // entries of earlier ones. Only names ending in ".vtp" count.
 void MountArchives(const TString& folder);

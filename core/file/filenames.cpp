@@ -78,10 +78,12 @@ void RegisterFolder(const TString& folder, const TString& prefix, int depth) {
         DebugOut(TString::Format("Folder %s is nested too deep; not scanned", folder));
         return;
     }
-    MountArchives(folder);
-
     const TString lowerFolder = Lower(folder);
     const TString lowerPrefix = Lower(prefix);
+    // Archive entries carry game-data names, so only the game's own tree may mount them: the data folders are
+    // writable by anyone.
+    const bool gameData = lowerPrefix.IsEmpty();
+    if (gameData) MountArchives(folder);
     TString relative;
     if (lowerPrefix.IsEmpty()) {
         if (StartsWith(lowerFolder, "assets/")) {
@@ -104,6 +106,9 @@ void RegisterFolder(const TString& folder, const TString& prefix, int depth) {
             const TString subPrefix = lowerPrefix.IsEmpty() ? TString() : lowerPrefix + lowerName + TString("/");
             RegisterFolder(diskPath, subPrefix, depth + 1);
         } else {
+            if (!gameData && IsArchiveName(entry.name)) {
+                DebugOut(TString::Format("Archive %s not mounted: only the assets folder holds game data", diskPath));
+            }
             table[virtualName] = TFileLocator::Disk(diskPath);
         }
     }

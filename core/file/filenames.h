@@ -34,12 +34,13 @@ TFileLocator ResolveFileName(const TString& name, bool forReading);
 // Registers a block of memory under a name (lower-cased); a null address removes the name instead.
 void RegisterMemoryFile(const TString& name, const void* address, std::uint32_t size);
 
-// The start-up scan: the exclusion list from the working folder, then the "assets" folder, then (unless the setting
-// "activex" is "1", embedded play) the per-user and common data folders, each with its archives mounted first;
-// "user:" and "common:" names still resolve on demand.
+// The start-up scan: the exclusion list from the working folder, then the "assets" folder with its archives
+// mounted first, then (unless the setting "activex" is "1", embedded play) the loose files of the per-user and
+// common data folders; "user:" and "common:" names still resolve on demand.
 void InitFileSystem();
-// Registers one disk folder's files and archives, recursively. With an empty prefix the virtual names are
-// the paths below "assets"; with a prefix ("user:") they are prefix + the path below the folder.
+// Registers one disk folder's files, recursively. With an empty prefix the virtual names are the paths below
+// "assets" and each folder's archives are mounted first; with a prefix ("user:") they are prefix + the path below
+// the folder, and archives there are registered as loose files only.
 void RegisterFolderFiles(const TString& folder, const TString& prefix);
 
 // True when the name is not excluded.

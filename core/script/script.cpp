@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/asset/asset.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
 #include "core/base/mutex.h"
@@ -585,6 +586,12 @@ int TLuaThread::Resume(int argCount) {
 // --- Script code ------------------------------------------------------------------------------------------------
 
 int LoadLuaSourceFile(lua_State* L, const TString& name) {
+    // Code runs with the game's rights, so it comes from the game's own files only.
+    if (!IsAssetTreePath(name.CStr())) {
+        DebugOut(TString::Format("Script %s refused: scripts load only from the game's assets", name));
+        lua_pushstring(L, TString::Format("%s: scripts load only from the game's assets", name).CStr());
+        return LUA_ERRFILE;
+    }
     std::string text;
     if (name.IsEmpty() || !ReadWholeFile(name, text)) {
         lua_pushstring(L, TString::Format("cannot open %s", name).CStr());

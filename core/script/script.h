@@ -155,7 +155,8 @@ class TAssetManager;
 void RegisterScriptCodeFactory(TAssetManager& manager);
 
 // Loads a source file through the engine's file layer as a function on the stack top (chunk name "@" + name).
-// Binary chunks are refused. On failure answers the Lua error code with the message on the stack top.
+// Only names inside the asset tree load (no disk paths, no data folders; logged), and binary chunks are refused.
+// On failure answers the Lua error code with the message on the stack top.
 int LoadLuaSourceFile(lua_State* L, const TString& name);
 
 // "?.lua;scripts/?.lua;../?.lua;../../?.lua"

@@ -9,7 +9,7 @@ namespace TS50 {
 // A uniform integer in [low, high] (bounds in either order), signed: bind it with an int result so that
 // negative ranges reach Lua as negative numbers.
 int ScriptRandRange(TRandom& random, int low, int high);
-// Uniform in [0, 1) with 24-bit resolution, so that the float never rounds up to 1.
+// Uniform in [0, 1).
 float ScriptRandFloat(TRandom& random);
 
 }  // namespace TS50

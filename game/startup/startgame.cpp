@@ -8,7 +8,6 @@
 #include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
-#include "core/base/threadnumber.h"
 #include "core/file/settingsfile.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -119,7 +118,6 @@ void SetDefault(const char* key, const char* value) {
 }  // namespace
 
 int BrassmoorMain(const char* commandLine) {
-    AssignThreadNumber();
     if (IsHeadless()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     LoadSettingsXml();
     SetDefault("gamename", "Brassmoor");

@@ -93,7 +93,11 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     if (line.Has("--axtest")) data->axTest = data->embedded = true;
 
     SetupDataFolders(data, GetSetting("gamename", "Tessary Application"));
-    if (!data->embedded || line.Has("-pq=")) InitDebugLog(data->userDataFolder.CStr());
+    if (!data->embedded || line.Has("-pq=")) {
+        InitDebugLog(data->userDataFolder.CStr());
+        // Without a log the host's lines stay on stderr rather than vanish.
+        RouteHostLogToDebugOut();
+    }
     Step("platform data, data folders and debug log");
 
     TPlatform* platform = new TPlatform(owned.release());
@@ -121,9 +125,11 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     }
     if (line.Has("-pq=")) EnableQorinEdition();
     LoadHandlerModules();
-    GetGameState()->SetState("cmdline", commandLine);
-    GetGameState()->SetState("commondatadir", data->commonDataFolder);
-    GetGameState()->SetState("userdatadir", data->userDataFolder);
+    if (TGameState* state = GetGameState()) {
+        state->SetState("cmdline", commandLine);
+        state->SetState("commondatadir", data->commonDataFolder);
+        state->SetState("userdatadir", data->userDataFolder);
+    }
     Step("settings, handler modules and game state");
 
     data->RegisterFrameworkCallbacks();

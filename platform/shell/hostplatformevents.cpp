@@ -265,7 +265,7 @@ LRESULT THostPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPA
             hoverTracking = leaveTracking = false;
             return 0;
         case WM_USER:
-            GetGameState()->SetStateInt("windowmessage", static_cast<int>(wParam));
+            if (TGameState* state = GetGameState()) state->SetStateInt("windowmessage", static_cast<int>(wParam));
             *handled = true;
             return 0;
         case WM_USER + 2:

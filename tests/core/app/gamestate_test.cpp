@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,19 +54,21 @@ protected:
     void SetUp() override {
         gVolume = 0.8f;
         SetGameStateVolumeAccess({&ReadVolume, &WriteVolume});
-        state_ = GetGameState();
-        ASSERT_NE(state_, nullptr);
+        store_ = std::make_unique<TGameState>();
+        state_ = store_.get();
     }
     void TearDown() override {
-        DeleteGameState();
+        store_.reset();
         SetGameStateVolumeAccess({});
     }
     RecordingHandler* Add(const std::string& name) {
         auto* handler = new RecordingHandler(name, &log_);
-        AddGameStateHandler(handler);
+        state_->AddHandler(handler);
         return handler;
     }
 
+    // The process-wide store needs the platform facade; the store's own behaviour is tested on an instance.
+    std::unique_ptr<TGameState> store_;
     TGameState* state_ = nullptr;
     std::vector<std::string> log_;
 };
@@ -142,10 +145,16 @@ TEST_F(GameStateTest, QueriesAskHandlersInOrder) {
 TEST_F(GameStateTest, TeardownShutsDownThenDeletes) {
     Add("a");
     Add("b");
-    DeleteGameState();
+    store_.reset();
     EXPECT_EQ(log_, (std::vector<std::string>{"a:shutdown", "b:shutdown", "a:deleted", "b:deleted"}));
-    state_ = GetGameState();
-    EXPECT_STREQ(state_->GetState("level").CStr(), "");
+}
+
+// Without the platform facade there is no store: the request answers null and a handler handed over is deleted.
+TEST_F(GameStateTest, NoStoreWithoutThePlatformFacade) {
+    EXPECT_EQ(GetGameState(), nullptr);
+    AddGameStateHandler(new RecordingHandler("orphan", &log_));
+    EXPECT_EQ(log_, std::vector<std::string>{"orphan:deleted"});
+    EXPECT_EQ(GetGameState(), nullptr);
 }
 
 TEST_F(GameStateTest, LuaFunctionsReachTheStoreAndGoWithIt) {
@@ -164,7 +173,7 @@ TEST_F(GameStateTest, LuaFunctionsReachTheStoreAndGoWithIt) {
     EXPECT_FALSE(lua_toboolean(L, -1));
     lua_settop(L, 0);
 
-    DeleteGameState();
+    store_.reset();
     ASSERT_TRUE(script.DoLuaString("return GetState == nil and _SetState == nil", -1, 1));
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_settop(L, 0);

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/base/debuglog.h"
 #include "core/base/threadnumber.h"
 #include "host/os/clock.h"
 #include "tests/core/asset/assettestsupport.h"
+#include "tests/core/file/filetestsupport.h"
 
 namespace TS50 {
 namespace {
@@ -147,6 +150,32 @@ TEST_F(LoaderTest, WaitEndsUnderTheNullDeviceAndWhileDisabled) {
         loader.Enable();
         EXPECT_TRUE(WaitForState(*a, kAssetLoaded));
     }
+}
+
+// Nothing serves a loader whose thread has ended: a wait already polling ends with the thread, a later one at once.
+TEST_F(LoaderTest, WaitAfterTheLoaderThreadEndedFailsWithALogLine) {
+    char folder[] = "/tmp/brassmoor-loader-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    InitDebugLog(folder);
+    TLoader loader;
+    auto inHand = Make("in hand", false);
+    loader.QueueAsset(inHand, false);
+    inHand->WaitUntilStarted();
+    loader.RequestStop();
+    gOpenOnPoll = inHand.get();  // the loader finishes it once the wait below polls, then its thread ends
+
+    auto waited = Make("waited");
+    loader.QueueAsset(waited, true);
+    auto late = Make("late");
+    loader.QueueAsset(late, true);
+    for (const auto& asset : {waited, late}) {
+        SCOPED_TRACE(asset->name);
+        EXPECT_EQ(asset->GetLoadState(), kAssetFailed);
+        EXPECT_EQ(asset->processCount, 0);
+    }
+    EXPECT_TRUE(file_test::LogContains("not loaded: the loader thread has ended"));
+    InitDebugLog(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(LoaderTest, WaitOnTheLoaderThreadQueuesInstead) {

@@ -70,6 +70,15 @@ TEST(Random, Res53IsBuiltFromTwoDrawsAndStaysBelowOne) {
     EXPECT_GT(high, 0.999);
 }
 
+TEST(Random, FloatKeepsTheTop24BitsAndStaysBelowOneForTheTopDraw) {
+    TRandom a, b;
+    EXPECT_EQ(a.GenRandFloat(), static_cast<float>(b.GenRandInt32() >> 8) / 16777216.0f);
+    // The 36th draw after this seed is 0xFFFFFFC9, which rounds to 1 as a float of all 32 bits.
+    a.InitGenRand(508205);
+    for (int i = 0; i < 35; ++i) a.GenRandInt32();
+    EXPECT_LT(a.GenRandFloat(), 1.0f);
+}
+
 TEST(Random, RandomIntStaysInItsRange) {
     TRandom r;
     struct Case {

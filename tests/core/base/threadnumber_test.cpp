@@ -37,6 +37,17 @@ TEST(ThreadNumber, AssignTakesTheNextNumber) {
     EXPECT_EQ(second, first + 1);
 }
 
+TEST(ThreadNumber, AssignKeepsTheNumberTheThreadHolds) {
+    std::int32_t first = -1, again = -1;
+    std::thread([&] {
+        AssignThreadNumber();
+        first = GetThreadNumber();
+        AssignThreadNumber();
+        again = GetThreadNumber();
+    }).join();
+    EXPECT_EQ(again, first);
+}
+
 TEST(VtTLS, ValuesArePerThread) {
     TVtTLS slot;
     slot.Set(42);

@@ -95,6 +95,19 @@ TEST_F(FileLayerTest, OnlyArchivesWithTheRightSuffixAndMagicAreMounted) {
     EXPECT_FALSE(file_test::LogContains("Failed to open flat file"));
 }
 
+// Anyone can write to the data folders; an archive there must not stand in for the game's own scripts.
+TEST_F(FileLayerTest, ArchivesInTheUserAndCommonFoldersReplaceNoGameData) {
+    Write("assets/scripts/mainloop.lua", "game loop");
+    Write("data/user/patch.vtp", BuildVtp({{"scripts/mainloop.lua", "user loop"}, {"userextra.lua", "u"}}));
+    Write("data/common/sub/patch.vtp", BuildVtp({{"scripts/mainloop.lua", "common loop"}, {"commonextra.lua", "c"}}));
+    InitFileSystem();
+    EXPECT_EQ(ReadAll("scripts/mainloop.lua"), "game loop");
+    for (const char* name : {"userextra.lua", "commonextra.lua"}) EXPECT_FALSE(FileExists(name)) << name;
+    EXPECT_TRUE(FileExists("user:patch.vtp")) << "still a loose file of its folder";
+    EXPECT_TRUE(file_test::LogContains("data/user/patch.vtp not mounted"));
+    EXPECT_TRUE(file_test::LogContains("data/common/sub/patch.vtp not mounted"));
+}
+
 // Mounting the same archive again (a second scan) must not pull the view from under an open entry.
 TEST_F(FileLayerTest, RemountKeepsOpenEntriesReadable) {
     const std::string big(1 << 16, 'q');

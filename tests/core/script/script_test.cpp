@@ -165,6 +165,24 @@ TEST_F(ScriptTest, LuaFileFunctionsGoThroughTheFileLayer) {
               true);
 }
 
+// A script must not reach outside the game's own files: no raw disk paths, no data folders.
+TEST_F(ScriptTest, ScriptsLoadOnlyFromTheAssetTree) {
+    Write("outside.lua", "reached = 'disk'; return 'disk'");
+    Write("data/user/outside.lua", "reached = 'user'; return 'user'");
+    InitFileSystem();
+    const std::string disk = "::" + root_ + "/outside.lua";
+    Run("package.path = '" + root_ + "/?.lua;::" + root_ + "/?.lua;user:?.lua;assets/::" + root_ + "/?.lua'");
+    for (const std::string& name : {disk, std::string("user:outside.lua"), "assets/" + disk}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Eval("select(2, loadfile('" + name + "'))"), name + ": scripts load only from the game's assets");
+        EXPECT_EQ(Eval("pcall(dofile, '" + name + "')"), "false");
+        EXPECT_FALSE(script_->RunScript(name.c_str()));
+        EXPECT_TRUE(file_test::LogContains("Script " + name + " refused"));
+    }
+    EXPECT_EQ(Eval("pcall(require, 'outside')"), "false");
+    EXPECT_EQ(Eval("reached"), "nil");
+}
+
 // Script code is an asset: compiled once while some holder keeps it, compiled again after the last one lets go.
 TEST_F(ScriptTest, ScriptCodeIsCachedAsAnAssetWhileHeld) {
     Write("assets/scripts/cached.lua", "value = 1");

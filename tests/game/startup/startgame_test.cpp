@@ -6,21 +6,29 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
 #include "host/os/files.h"
 
 namespace {
 
+// Runs the game headless with its per-user data below a fresh folder; answers that folder, empty when the folder
+// could not be made or the game did not end cleanly.
+std::string RunHeadless(const char* commandLine) {
+    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
+    if (!mkdtemp(folder)) return std::string();
+    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return Brassmoor::BrassmoorMain(commandLine) == 0 ? std::string(folder) : std::string();
+}
+
 // The start-up game, headless: it opens its window, draws the test picture, saves a screenshot, asks to close
 // and answers its own close request with a clean exit.
 TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
-    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("XDG_DATA_HOME", folder, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_EQ(Brassmoor::BrassmoorMain("--multiple options=headlessseconds=0.2&vsyncwinmode=0"), 0);
+    const std::string folder = RunHeadless("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
+    ASSERT_FALSE(folder.empty());
 
-    const std::string shot = std::string(folder) + "/Vantrell/Brassmoor/screenshot.png";
+    const std::string shot = folder + "/Vantrell/Brassmoor/screenshot.png";
     ASSERT_TRUE(host::PathExists(shot));
     std::uint8_t* pixels = nullptr;
     std::uint32_t width = 0, height = 0;
@@ -47,6 +55,13 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     EXPECT_FALSE(near(rgb(10, 10), 0xDC2828));
     EXPECT_TRUE(near(rgb(447, 350), rgb(10, 10))) << "nothing drawn left of the picture";
     TS50::FreePngPixels(pixels);
+}
+
+// Texture locks and the draw guard take engine thread 0 for the main thread, so the thread that ran the start-up
+// must hold number 0 however many start-up steps ask for a number.
+TEST(StartGame, MainThreadHoldsEngineThreadNumberZero) {
+    ASSERT_FALSE(RunHeadless("--multiple options=headlessseconds=0.05&vsyncwinmode=0").empty());
+    EXPECT_EQ(TS50::GetThreadNumber(), 0);
 }
 
 }  // namespace

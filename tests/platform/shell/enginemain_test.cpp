@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/app/commandline.h"
+#include "core/app/gamestate.h"
 #include "core/app/platform.h"
 #include "core/app/systemcursor.h"
 #include "core/asset/loader.h"
@@ -474,6 +475,64 @@ TEST_F(EngineMainTest, CursorPictureStillQueuedIsLoadedBeforeItIsSet) {
     };
     EXPECT_EQ(Start("--multiple"), 0);
     EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "cursor set", "hot spot 1,0", "shutdown"}));
+}
+
+// The platform's generator gives 0xFFFFFFC9 as the 36th draw after this seed: scaled by 2^-32 to a float it would
+// round up to 1.
+TEST_F(EngineMainTest, RandFloatStaysBelowOneForTheTopDraws) {
+    static float drawn = -1.0f;
+    run.onInit = [](ShellRun&) {
+        TPlatform* platform = GetPlatform();
+        platform->GetData()->random.InitGenRand(508205);
+        for (int i = 0; i < 35; ++i) platform->Random();
+        drawn = platform->RandFloat();
+        platform->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_GE(drawn, 0.999999f);
+    EXPECT_LT(drawn, 1.0f);
+}
+
+// The host layer's diagnostics reach the debug log, not only stderr.
+TEST_F(EngineMainTest, HostErrorsReachTheDebugLog) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    EXPECT_NE(Start("--multiple"), 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "shutdown"}));
+    const std::vector<std::string> log = LogLines();
+    EXPECT_GE(Find(log, "Framework: the main window could not be made"), 0);
+    EXPECT_GE(Find(log, "vtInit returned FALSE"), 0);
+}
+
+// Asks for the store while the store is being deleted, as a handler's teardown may.
+class LateAskingHandler : public TGameStateHandler {
+public:
+    explicit LateAskingHandler(std::vector<std::string>* out) : mOut(out) {}
+    ~LateAskingHandler() override {
+        mOut->push_back(GetGameState() ? "store made again" : "no store");
+        mOut->push_back(GetPlatform() ? "facade stands" : "no facade");
+    }
+    bool SetValue(const char*, const char*) override { return false; }
+
+private:
+    std::vector<std::string>* mOut;
+};
+
+// The store lives from the first request under the facade until the shutdown deletes it, and is not made again
+// while the facade is still being torn down.
+TEST_F(EngineMainTest, GameStateIsNotMadeAgainAfterItsDeletion) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    run.onInit = [](ShellRun&) {
+        TGameState* state = GetGameState();
+        seen.push_back(state && state == GetGameState() ? "one store" : "no store");
+        if (state) seen.push_back(state->GetState("cmdline").CStr());
+        AddGameStateHandler(new LateAskingHandler(&seen));
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one store", "--multiple", "no store", "facade stands"}));
+    EXPECT_EQ(GetGameState(), nullptr);
 }
 
 // A forced loss runs lost, then reset (loader paused, renderer told "reset begins" before the reset tasks run),
