@@ -231,6 +231,8 @@ bool ParseXml(TiXmlDocument& document, const char* text, std::size_t size, const
                                  static_cast<unsigned long>(size), static_cast<unsigned long>(kMaxXmlBytes)));
         return false;
     }
+    // The parser would read on behind a NUL inside the text: it ends the text here, as it does for the walk.
+    size = static_cast<std::size_t>(std::find(text, text + size, '\0') - text);
     std::vector<char> padded(size + kTextPadding, 0);
     if (size > 0) std::memcpy(padded.data(), text, size);
     const int depth = MeasureXmlDepth(padded.data());

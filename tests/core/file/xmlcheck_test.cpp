@@ -86,6 +86,12 @@ TEST(XmlDepth, TooDeepOrTooLargeTextIsNeverParsed) {
         EXPECT_FALSE(document.Error());
         EXPECT_EQ(document.FirstChild(), nullptr);
     }
+    // The parser steps over a UTF-8 sequence without looking for the end: a NUL inside the text ends it for both.
+    const std::string behindNul = std::string(kUtf8) + "<a>\xE0" + std::string(1, '\0') + Repeat("<a>", 1000);
+    TiXmlDocument cut;
+    EXPECT_FALSE(ParseXml(cut, behindNul.data(), behindNul.size(), "test"));
+    EXPECT_LE(TreeDepth(&cut), 1);
+
     const std::string deepest = Repeat("<a>", kMaxXmlDepth) + Repeat("</a>", kMaxXmlDepth);
     TiXmlDocument document;
     EXPECT_TRUE(ParseXml(document, deepest.data(), deepest.size(), "test"));
