@@ -6,28 +6,12 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/core/file/xmltreedepth.h"
+
 namespace TS50 {
 namespace {
 
-// The element depth of what the parser built, walked without recursion.
-int TreeDepth(const TiXmlNode* root) {
-    int deepest = 0, depth = 0;
-    const TiXmlNode* node = root->FirstChild();
-    while (node) {
-        if (node->ToElement()) deepest = std::max(deepest, depth + 1);
-        if (node->FirstChild()) {
-            node = node->FirstChild();
-            ++depth;
-            continue;
-        }
-        while (node && !node->NextSibling()) {
-            node = node->Parent() == root ? nullptr : node->Parent();
-            --depth;
-        }
-        if (node) node = node->NextSibling();
-    }
-    return deepest;
-}
+using xml_test::TreeDepth;
 
 std::string Repeat(const std::string& part, int times) {
     std::string out;
