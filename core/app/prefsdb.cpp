@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
+#include "host/os/files.h"
 
 namespace TS50 {
 
@@ -84,6 +86,28 @@ TString TextOf(const char* bytes, int size) {
 
 // Another connection holds the file; a later try may succeed.
 bool IsBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+// An SQLite URI that opens the file read-only. With no "-wal" file beside it, nothing is waiting to be moved into
+// the file and nobody holds it open in WAL mode, so it is opened as immutable: SQLite then creates no "-wal" and
+// "-shm" files of its own next to it.
+std::string ReadOnlyUri(const TString& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char* p = path.CStr(); *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0x0F];
+        }
+    }
+    uri += "?mode=ro";
+    if (!host::PathExists((std::string(path.CStr()) + "-wal"))) uri += "&immutable=1";
+    return uri;
+}
 
 TString DefaultDiskPath() {
     const TFileLocator locator = ResolveFileName("user:prefsdb.dat", false);
@@ -174,9 +198,10 @@ bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& rea
 
 TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeoutMs, const char*& what,
                                             const char*& reason) {
-    // Without commits nothing may reach the disk, so a missing file is not created.
-    const int flags = SQLITE_OPEN_READWRITE | (mCommitEnabled ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.CStr(), &mDb, flags, nullptr) != SQLITE_OK) {
+    // Without commits nothing may reach the disk: a missing file is not created and an existing one is only read.
+    const int flags =
+        mCommitEnabled ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(mCommitEnabled ? path.CStr() : ReadOnlyUri(path).c_str(), &mDb, flags, nullptr) != SQLITE_OK) {
         const bool missing = !mCommitEnabled && sqlite3_errcode(mDb) == SQLITE_CANTOPEN;
         if (!missing) LogFailure("opening the preferences file");
         sqlite3_close(mDb);
@@ -207,10 +232,26 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
         return failed("checking the preferences file's tables",
                       "the preferences file is damaged or not a preferences database", sqlite3_errcode(mDb));
     }
+    if (!mCommitEnabled) {
+        // Read once into memory, so that writes stay there and no lock on the file outlives the construction.
+        sqlite3* memory = nullptr;
+        int code = sqlite3_open(":memory:", &memory);
+        sqlite3_backup* copy = code == SQLITE_OK ? sqlite3_backup_init(memory, "main", mDb, "main") : nullptr;
+        code = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(copy);
+        if (code != SQLITE_DONE) {
+            sqlite3_close(memory);
+            return failed("reading the preferences file", "the preferences file cannot be read", code);
+        }
+        sqlite3_close(mDb);
+        mDb = memory;
+        code = CreateSchema();
+        return code == SQLITE_OK ? kOpenDone
+                                 : failed("preparing the preferences", "the preferences cannot be kept", code);
+    }
     // WAL: a commit is atomic and durable at once, and readers of other instances are not blocked by a writer.
     int code = SQLITE_OK;
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
-        (code = CreateSchema()) != SQLITE_OK) {
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || (code = CreateSchema()) != SQLITE_OK) {
         return failed("preparing the preferences file", "the preferences file is busy or cannot be written",
                       code != SQLITE_OK ? code : sqlite3_errcode(mDb));
     }

@@ -29,7 +29,8 @@ public:
     static constexpr int kCurrentUser = -2;
     static constexpr int kDefaultBusyTimeoutMs = 3000;
 
-    // commitEnabled false: nothing ever reaches the file. diskPath empty: "user:prefsdb.dat" through the file layer.
+    // commitEnabled false: nothing ever reaches the file; it is read once into memory and the session works on
+    // that copy. diskPath empty: "user:prefsdb.dat" through the file layer.
     explicit TPrefsDB(bool commitEnabled, const TString& diskPath = TString(),
                       int busyTimeoutMs = kDefaultBusyTimeoutMs);
     // Commits when enabled (else drops uncommitted writes) and closes the file.

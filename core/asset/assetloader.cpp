@@ -15,6 +15,7 @@
 #include "core/file/file.h"
 #include "core/file/filelock.h"
 #include "core/file/filenames.h"
+#include "core/file/xmlcheck.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "host/os/clock.h"
@@ -99,8 +100,8 @@ std::vector<TString> DescriptionImages(const TString& description) {
     std::string text;
     if (!ReadWholeFile(description, text)) return names;
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    const TiXmlElement* root =
+        ParseXml(document, text.data(), text.size(), description) ? document.RootElement() : nullptr;
     const TiXmlElement* image = root ? root->FirstChildElement("img") : nullptr;
     if (!image) return names;
     const std::string path = description.CStr();
@@ -244,7 +245,9 @@ int TAssetLoader::AddFiles(const TString& name, bool exclude, bool withSubfolder
     return 0;
 }
 
-void TAssetLoader::SetFlags(const TString& prefix, const TString& options) { mState->flags[prefix.Lowered()] = options; }
+void TAssetLoader::SetFlags(const TString& prefix, const TString& options) {
+    mState->flags[prefix.Lowered()] = options;
+}
 
 void TAssetLoader::StartAtlas(const TString& name) {
     ++mState->atlasDepth;

@@ -36,6 +36,37 @@ TString& LogPath() {
     return *path;
 }
 
+// Entries written before the log was first set up (settings are read before the log folder is known): kept until
+// InitDebugLog says where they go, or written to stderr at exit when it never does.
+constexpr std::size_t kEarlyLimit = 64 * 1024;
+bool gKeepEarly = true;
+std::size_t gEarlyDropped = 0;
+std::string& EarlyEntries() {
+    static std::string* entries = new std::string();
+    return *entries;
+}
+
+// Takes the kept entries and stops keeping; with the lock held.
+std::string TakeEarlyEntries() {
+    gKeepEarly = false;
+    std::string entries;
+    entries.swap(EarlyEntries());
+    if (gEarlyDropped > 0) {
+        entries += "(" + std::to_string(gEarlyDropped) + " more early lines were dropped)\n";
+        gEarlyDropped = 0;
+    }
+    return entries;
+}
+
+void WriteToStderr(const std::string& text) {
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void FlushEarlyEntriesAtExit() {
+    std::lock_guard<std::mutex> guard(gLogLock);
+    WriteToStderr(TakeEarlyEntries());
+}
+
 // "Wed Jan 02 02:03:55 1980": English names and a two-digit day whatever the locale.
 std::string TimeStamp() {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -59,12 +90,35 @@ int ParseMemoryMax(const char* option) {
     return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
 }
 
+// Writes at the write offset, wrapping as described in the header; false when nothing reached the file. With
+// the lock held.
+bool WriteEntry(const std::string& entry) {
+    std::FILE* file = std::fopen(LogPath().CStr(), "r+");
+    if (!file) file = std::fopen(LogPath().CStr(), "w");
+    if (!file) return false;
+
+    if (gWriteOffset > kWrapThreshold) {
+        std::fseek(file, kRestartOffset, SEEK_SET);
+        gWriteOffset = kRestartOffset;
+        std::fwrite(kWrapBanner, 1, sizeof kWrapBanner - 1, file);
+    } else {
+        std::fseek(file, static_cast<long>(gWriteOffset), SEEK_SET);
+    }
+    std::fwrite(entry.data(), 1, entry.size(), file);
+    const long end = std::ftell(file);
+    if (end >= 0) gWriteOffset = static_cast<std::uint32_t>(end);
+    const bool written = std::fflush(file) == 0 && !std::ferror(file);
+    std::fclose(file);
+    return written;
+}
+
 }  // namespace
 
 void InitDebugLog(const char* folderOrOption) {
     std::lock_guard<std::mutex> guard(gLogLock);
     if (!folderOrOption) {
         LogPath() = TString();
+        WriteToStderr(TakeEarlyEntries());
         return;
     }
     if (std::strncmp(folderOrOption, kMemoryMaxOption, sizeof kMemoryMaxOption - 1) == 0) {
@@ -79,32 +133,66 @@ void InitDebugLog(const char* folderOrOption) {
     LogPath() = TString(path.c_str());
     unlink(path.c_str());
     gWriteOffset = 0;
+    const std::string early = TakeEarlyEntries();
+    if (!early.empty() && !WriteEntry(early)) WriteToStderr(early);
 }
 
 void DebugOut(const TString& message) {
-    std::lock_guard<std::mutex> guard(gLogLock);
-    if (LogPath().IsEmpty()) return;
-    std::FILE* file = std::fopen(LogPath().CStr(), "r+");
-    if (!file) file = std::fopen(LogPath().CStr(), "w");
-    if (!file) return;
-
     const TString stamp = TString::Format("%s: ", TimeStamp().c_str());
     std::string entry(stamp.CStr(), static_cast<std::size_t>(stamp.ByteLength()));
     entry.append(message.CStr(), static_cast<std::size_t>(message.ByteLength()));
     entry += '\n';
 
-    if (gWriteOffset > kWrapThreshold) {
-        std::fseek(file, kRestartOffset, SEEK_SET);
-        gWriteOffset = kRestartOffset;
-        std::fwrite(kWrapBanner, 1, sizeof kWrapBanner - 1, file);
-    } else {
-        std::fseek(file, static_cast<long>(gWriteOffset), SEEK_SET);
+    std::lock_guard<std::mutex> guard(gLogLock);
+    if (LogPath().IsEmpty()) {
+        if (!gKeepEarly) return;
+        static const bool flushAtExit = std::atexit(FlushEarlyEntriesAtExit) == 0;
+        (void)flushAtExit;
+        if (EarlyEntries().size() + entry.size() <= kEarlyLimit) {
+            EarlyEntries() += entry;
+        } else {
+            ++gEarlyDropped;
+        }
+        return;
     }
-    std::fwrite(entry.data(), 1, entry.size(), file);
-    const long end = std::ftell(file);
-    if (end >= 0) gWriteOffset = static_cast<std::uint32_t>(end);
-    std::fflush(file);
-    std::fclose(file);
+    WriteEntry(entry);
+}
+
+TString EscapeForLog(const char* bytes, std::size_t size) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(size);
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = u[i];
+        if (c >= 0x20 && c < 0x7F) {
+            if (c == '\\' || c == '"') out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A whole, well-formed multi-byte sequence is kept as it is.
+        const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                                   : c >= 0xE0 && c <= 0xEF ? 3
+                                   : c >= 0xF0 && c <= 0xF4 ? 4
+                                                            : 0;
+        std::size_t tail = 1;
+        while (length > 0 && tail < length && i + tail < size && (u[i + tail] & 0xC0) == 0x80) ++tail;
+        if (length > 0 && tail == length) {
+            out.append(bytes + i, length);
+            i += length;
+            continue;
+        }
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0x0F];
+        ++i;
+    }
+    return TString(out.data(), static_cast<std::int32_t>(out.size()));
+}
+
+TString EscapeForLog(const TString& text) {
+    return EscapeForLog(text.CStr(), static_cast<std::size_t>(text.ByteLength()));
 }
 
 TString GetLogFileName() {

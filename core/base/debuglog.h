@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/base/tstring.h"
@@ -10,6 +11,10 @@ namespace TS50 {
 // The file is deleted when the log is set up and kept near 100 KB: once the write offset has passed 102400
 // bytes, writing jumps back to byte 51200 behind a wrap banner. Entries from several threads never interleave.
 
+// Entries written before the first InitDebugLog (the settings are read before the log folder is known) are kept
+// in memory, up to 64 KB: the first log folder gets them at its start; switching logging off first, or ending
+// the process without ever setting a log up, writes them to stderr.
+
 // Null switches logging off. "__MEMORYMAX__=<n>" records the memory ceiling and leaves the log alone. Anything
 // else names the log folder (created when missing; empty means the current folder): the log restarts there.
 void InitDebugLog(const char* folderOrOption);
@@ -17,6 +22,11 @@ void InitDebugLog(const char* folderOrOption);
 // Appends "<Www Mmm dd hh:mm:ss yyyy>: <message>\n". Never fails towards the caller; with logging off, or a file
 // that cannot be opened, the entry is lost.
 void DebugOut(const TString& message);
+
+// Bytes from outside (file names inside archives, server text) made safe for one log line: printable ASCII and
+// well-formed UTF-8 stay, a backslash and a double quote get a backslash, anything else becomes \xHH.
+TString EscapeForLog(const char* bytes, std::size_t size);
+TString EscapeForLog(const TString& text);
 
 // Full name of the log file; empty while logging is off.
 TString GetLogFileName();

@@ -14,6 +14,8 @@ namespace TS50 {
 
 namespace {
 
+constexpr std::int32_t kRefusedEntriesLogged = 8;
+
 std::vector<TFileMapHandler>& ArchiveList() {
     static std::vector<TFileMapHandler> list;
     return list;
@@ -84,8 +86,10 @@ void OpenArchive(TFileTable& table, const TString& path) {
     if (slot < list.size()) list[slot].Close();
 
     const std::int64_t fileSize = file.Size();
+    const TString shownPath = EscapeForLog(path);
     std::int32_t count = 0;
     if (!ReadInt32(file, count)) count = 0;
+    std::int32_t refused = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         std::uint8_t length = 0;
         char name[256];
@@ -93,24 +97,31 @@ void OpenArchive(TFileTable& table, const TString& path) {
         std::int32_t size = 0;
         if (file.Read(&length, 1) != 1 || file.Read(name, length) != length || !ReadInt32(file, offset) ||
             !ReadInt32(file, size)) {
-            DebugOut(TString::Format("Archive %s: directory ends after %d of %d entries", path, i, count));
+            DebugOut(TString::Format("Archive %s: directory ends after %d of %d entries", shownPath, i, count));
             break;
         }
         TString key(name, length);
         key.ToLower();
         if (offset < 0 || size < 0 || static_cast<std::int64_t>(offset) + size > fileSize) {
-            DebugOut(
-                TString::Format("Archive %s: entry \"%s\" refused, offset %d size %d outside the file of %ld bytes",
-                                path, key, offset, size, static_cast<long>(fileSize)));
+            // A damaged archive may hold millions of such entries: a few lines name them, a summary counts them.
+            if (refused++ < kRefusedEntriesLogged) {
+                DebugOut(
+                    TString::Format("Archive %s: entry \"%s\" refused, offset %d size %d outside the file of %ld bytes",
+                                    shownPath, EscapeForLog(name, length), offset, size, static_cast<long>(fileSize)));
+            }
             continue;
         }
         table[key] = TFileLocator::Archive(static_cast<std::int32_t>(slot), static_cast<std::uint32_t>(offset),
                                            static_cast<std::uint32_t>(size));
     }
     file.Close();
+    if (refused > kRefusedEntriesLogged) {
+        DebugOut(TString::Format("Archive %s: %d entries refused in all, %d more than shown", shownPath, refused,
+                                 refused - kRefusedEntriesLogged));
+    }
 
     TFileMapHandler handler;
-    if (!handler.Open(path)) DebugOut(TString::Format("Failed to open flat file %s", path));
+    if (!handler.Open(path)) DebugOut(TString::Format("Failed to open flat file %s", shownPath));
     if (slot < list.size()) {
         list[slot] = handler;
     } else {

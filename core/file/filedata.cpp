@@ -1,9 +1,15 @@
 #include "core/file/filedata.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#include "core/base/debuglog.h"
 
 namespace TS50 {
 
@@ -13,20 +19,41 @@ bool TDiskFileData::Open(const TFileLocator& locator, int mode) {
     Close();
     if (locator.kind != TFileLocator::kDiskPath || locator.path.IsEmpty()) return false;
     const char* how = "rb";
+    int flags = O_RDONLY;
     switch (mode) {
         case kFileWrite:
             how = "wb";
+            flags = O_WRONLY | O_CREAT;
             break;
         case kFileAppend:
             how = "ab";
+            flags = O_WRONLY | O_CREAT | O_APPEND;
             break;
         case kFileReadWrite:
             how = "rb+";
+            flags = O_RDWR;
             break;
         default:
             break;
     }
-    mStream = std::fopen(locator.path.CStr(), how);
+    // Without O_NONBLOCK a FIFO (or a device) named like a data file would block the opening thread for good, so
+    // the file is opened without blocking and refused unless it is a regular file; only then is it truncated.
+    const int fd = ::open(locator.path.CStr(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        DebugOut(TString::Format("File %s is not a regular file and is not opened", locator.path));
+        return false;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if ((status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) ||
+        (mode == kFileWrite && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return false;
+    }
+    mStream = ::fdopen(fd, how);
+    if (!mStream) ::close(fd);
     return mStream != nullptr;
 }
 

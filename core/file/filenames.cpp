@@ -52,8 +52,10 @@ bool StartsWith(const TString& text, const char* prefix) {
     return std::strncmp(text.CStr(), prefix, std::strlen(prefix)) == 0;
 }
 
+// Byte for byte: a prefix with a NUL inside (text from Lua may hold one) is never taken for a shorter one.
 bool StartsWith(const TString& text, const TString& prefix) {
-    return std::strncmp(text.CStr(), prefix.CStr(), static_cast<std::size_t>(prefix.ByteLength())) == 0;
+    return text.ByteLength() >= prefix.ByteLength() &&
+           std::memcmp(text.CStr(), prefix.CStr(), static_cast<std::size_t>(prefix.ByteLength())) == 0;
 }
 
 // A path below a data folder taken from a name: it must stay inside, so no absolute form and no "..".

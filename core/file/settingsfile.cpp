@@ -15,6 +15,7 @@
 #include "core/base/threadnumber.h"
 #include "core/file/cipher.h"
 #include "core/file/file.h"
+#include "core/file/xmlcheck.h"
 #include "host/os/program.h"
 
 namespace TS50 {
@@ -22,8 +23,6 @@ namespace TS50 {
 namespace {
 
 constexpr std::size_t kZxmlHeaderSize = 12;
-// Far beyond any settings or string file; keeps a damaged header from asking for gigabytes.
-constexpr std::uint32_t kMaxUnpackedSize = 64u << 20;
 
 std::uint32_t ReadLittleEndian(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
@@ -40,7 +39,7 @@ bool UnpackXml(const void* data, std::size_t size, std::vector<char>& text) {
     if (size < kZxmlHeaderSize) return false;
     const std::uint32_t packed = ReadLittleEndian(bytes + 4);
     const std::uint32_t unpacked = ReadLittleEndian(bytes + 8);
-    if (packed > size - kZxmlHeaderSize || unpacked > kMaxUnpackedSize) return false;
+    if (packed > size - kZxmlHeaderSize || unpacked > kMaxXmlBytes) return false;
     text.assign(static_cast<std::size_t>(unpacked) + 1, 0);
     uLongf length = unpacked;
     if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, bytes + kZxmlHeaderSize, packed) != Z_OK) {
@@ -75,17 +74,20 @@ void EvaluateCheatMode() {
     StoreSettingQuietly("cheatmode", on ? "1" : "0");
 }
 
-bool LoadSettingsFromBuffer(const void* data, std::size_t size) {
+bool LoadSettingsFromBuffer(const void* data, std::size_t size, const TString& source) {
     std::vector<char> text;
     if ((data == nullptr && size > 0) || !UnpackXml(data, size, text)) {
-        DebugOut("Settings: damaged packed settings file ignored");
+        DebugOut(TString::Format("Settings: damaged packed settings file %s ignored", source));
         return false;
     }
     TiXmlDocument document;
-    document.Parse(text.data());
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    const bool parsed = ParseXml(document, text.data(), text.size() - 1, source);
+    const TiXmlElement* root = parsed ? document.RootElement() : nullptr;
     if (root == nullptr) {
-        DebugOut(TString::Format("Settings: file is not well-formed XML (%s), ignored", document.ErrorDesc()));
+        if (!parsed && !document.Error()) return false;  // refused and logged by the check
+        DebugOut(TString::Format("Settings: %s is not well-formed XML (%s, line %d); none of its settings is used",
+                                 source, document.Error() ? document.ErrorDesc() : "no root element",
+                                 document.ErrorRow()));
         return false;
     }
     EvaluateCheatMode();
@@ -99,7 +101,7 @@ bool LoadSettingsFromBuffer(const void* data, std::size_t size) {
 bool LoadSettingsFile(const TString& fileName) {
     std::string data;
     if (!ReadWholeFile(fileName, data)) return false;
-    return LoadSettingsFromBuffer(data.data(), data.size());
+    return LoadSettingsFromBuffer(data.data(), data.size(), fileName);
 }
 
 void LoadSettingsXml() {

@@ -15,8 +15,9 @@ void LoadSettingsXml();
 bool LoadSettingsFile(const TString& fileName);
 // Settings from an XML document in memory, plain or packed behind a "ZXML" header: every child element of the
 // root is one setting (its name the key, its text the value). Cheat mode is evaluated before the settings are
-// written. A broken document is logged and changes nothing; then the answer is false.
-bool LoadSettingsFromBuffer(const void* data, std::size_t size);
+// written. A broken, oversized or too deeply nested document is logged (naming source) and changes nothing; then
+// the answer is false.
+bool LoadSettingsFromBuffer(const void* data, std::size_t size, const TString& source = TString("settings"));
 
 // Sets "cheatmode" to "1" when "cheatcode" deciphers (keyed by "encryptionkey") to the non-empty "computerid",
 // else "0"; stored quietly. Also installs the cheat-mode check.

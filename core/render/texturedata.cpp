@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "core/base/debuglog.h"
@@ -34,6 +35,14 @@ void MergeMask(std::uint8_t* image, std::uint32_t imageWidth, std::uint32_t imag
         const std::uint8_t* from = mask + std::size_t{y} * maskWidth * 4;
         for (std::uint32_t x = 0; x < columns; ++x) to[x * 4 + 3] = from[x * 4 + 2];
     }
+}
+
+// The loader thread loads a texture under its own name while the main thread may copy it (GetName): the field is
+// written only when it really changes, never assigned to itself.
+void SetIfChanged(TString& field, const TString& value) {
+    const bool same = &field == &value || (field.ByteLength() == value.ByteLength() &&
+                                           std::memcmp(field.CStr(), value.CStr(), value.ByteLength()) == 0);
+    if (!same) field = value;
 }
 
 }  // namespace
@@ -116,7 +125,7 @@ bool TTextureData::Load(const TString& textureName, const TString& maskNameIn) {
     std::uint32_t w = 0, h = 0;
     bool fileAlpha = false;
     if (Contains(fileText, ".pvr")) {
-        name = textureName;
+        SetIfChanged(name, textureName);
         maskName = maskFile;
         return LoadPvr(file, maskFile);
     } else if (Contains(fileText, ".png")) {
@@ -169,7 +178,7 @@ bool TTextureData::Load(const TString& textureName, const TString& maskNameIn) {
         flags |= kSlow;
     }
 
-    name = textureName;
+    SetIfChanged(name, textureName);
     maskName = maskFile;
     // Storage that cannot be made fails the load; while the device is lost Create answers true and the texture
     // loads again after the reset.

@@ -60,7 +60,10 @@ public:
     // storage. False when a file is missing or broken, the image is too large, or the storage is refused.
     bool Load(const TString& name, const TString& maskName);
 
-    TString name;      // texture name as given, options included; empty for created textures
+    // Texture name as given, options included; empty for created textures. Set before the texture is queued;
+    // the loader reads it, and Load writes it only when given another name, so the main thread may read it while
+    // the texture loads.
+    TString name;
     TString maskName;  // mask file, possibly a ".mask.png" companion
     std::uint32_t width = 0, height = 0;
     std::uint32_t storageWidth = 0, storageHeight = 0;

@@ -1,6 +1,7 @@
 #include "platform/shell/enginemain.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/app/commandline.h"
 #include "core/app/gamestate.h"
@@ -43,6 +44,17 @@ int Shutdown(TPlatform* platform, TShutdownCallback shutdown) {
     DebugOut("Shutdown: platform");
     delete platform;
     return 0;
+}
+
+// Without a writable user data folder nothing can be saved: the reason goes to stderr and, with the lines logged so
+// far, to a log in the program folder when that can be written.
+int CannotRun(const TPlatformData& data, const TString& folderFailure) {
+    const TString reason = TString::Format("%s cannot run: its user data folder %s.",
+                                           GetSetting("gamename", "Tessary Application"), folderFailure);
+    std::fprintf(stderr, "%s\n", reason.CStr());
+    InitDebugLog(data.programFolder.CStr());
+    DebugOut(reason);
+    return kExitNoUserData;
 }
 
 // Keeps the caller's command line for switch tests while EngineMain runs and forgets it on every way out.
@@ -92,7 +104,8 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     if (line.Has("-ubrix")) EnableUbrixEdition();
     if (line.Has("--axtest")) data->axTest = data->embedded = true;
 
-    SetupDataFolders(data, GetSetting("gamename", "Tessary Application"));
+    const TString folderFailure = SetupDataFolders(data, GetSetting("gamename", "Tessary Application"));
+    if (folderFailure.IsNotEmpty()) return CannotRun(*data, folderFailure);
     if (!data->embedded || line.Has("-pq=")) {
         InitDebugLog(data->userDataFolder.CStr());
         // Without a log the host's lines stay on stderr rather than vanish.

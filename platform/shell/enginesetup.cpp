@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/app/commandline.h"
@@ -32,31 +34,41 @@ std::unique_ptr<THostPlatformData> CreatePlatformData(void* instance, void*, con
     return THostPlatformData::Create(instance, showCommand, allowMultipleInstances, result);
 }
 
-int CreateUserDataFolder(bool isCommon, const TString& gameName, TString* folder) {
+int CreateUserDataFolder(bool isCommon, const TString& gameName, TString* folder, TString* failure) {
     TString publisher = GetSetting("publisher", "\x01");
     if (publisher == "\x01")
         publisher = "Vantrell/";
     else if (publisher.IsNotEmpty())
         publisher += "/";
     const std::string base = isCommon ? host::GetCommonDataFolder() : host::GetUserDataFolder();
-    if (base.empty() || !host::CreateFolders(base)) return -1;
+    auto fail = [failure](const TString& why) {
+        if (failure) *failure = why;
+        return -1;
+    };
+    if (base.empty()) return fail("no data folder is known (neither XDG_DATA_HOME nor HOME is set)");
+    auto cannot = [&fail](const TString& path, const char* what) {
+        return fail(TString::Format("%s cannot be %s (%s)", path, what, std::strerror(errno)));
+    };
+    if (!host::CreateFolders(base)) return cannot(TString(base.c_str()), "created");
     TString path(base.c_str());
     if (path.GetChar(-1) != '/') path += "/";
     if (publisher.IsNotEmpty()) {
         path += publisher;
-        if (!host::CreateFolder(path.CStr())) return -1;
+        if (!host::CreateFolder(path.CStr())) return cannot(path, "created");
     }
     path += gameName + "/";
-    if (!host::CreateFolder(path.CStr())) return -1;
+    if (!host::CreateFolder(path.CStr())) return cannot(path, "created");
+    if (!host::IsFileAccessible(path.CStr(), host::kAccessReadWrite)) return cannot(path, "written");
     *folder = path;
     return 0;
 }
 
-void SetupDataFolders(TPlatformData* data, const TString& gameName) {
+TString SetupDataFolders(TPlatformData* data, const TString& gameName) {
     const TCommandLine line(GetCommandLineText());
+    TString failure;
     if (!data->embedded || line.Has("-pq=")) {
         TString user, common;
-        data->userDataFolder = CreateUserDataFolder(false, gameName, &user) == 0 ? user : TString();
+        data->userDataFolder = CreateUserDataFolder(false, gameName, &user, &failure) == 0 ? user : TString();
         data->commonDataFolder = CreateUserDataFolder(true, gameName, &common) == 0 ? common : data->userDataFolder;
         const std::string desktop = host::GetDesktopFolder();
         data->desktopFolder = desktop.empty() ? data->userDataFolder : TString((desktop + "/").c_str());
@@ -71,6 +83,7 @@ void SetupDataFolders(TPlatformData* data, const TString& gameName) {
     SetSetting("userdata", data->userDataFolder);
     SetSetting("commondata", data->commonDataFolder);
     SetSetting("workingdir", data->assetsFolder);
+    return failure;
 }
 
 }  // namespace TS50

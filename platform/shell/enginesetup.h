@@ -20,11 +20,12 @@ std::unique_ptr<THostPlatformData> CreatePlatformData(void* instance, void* prev
                                                       THostPlatformData::TCreateResult* result);
 
 // The user, common and desktop folders ("-pq=" or not embedded), "-wd=", and the settings "userdata",
-// "commondata" and "workingdir".
-void SetupDataFolders(TPlatformData* data, const TString& gameName);
+// "commondata" and "workingdir". Returns why the per-user folder could not be made or written (it is then empty);
+// empty when it can be used.
+TString SetupDataFolders(TPlatformData* data, const TString& gameName);
 
 // Creates <special folder>/<publisher>/<gameName>/ and writes it (with a trailing "/") to folder: 0 when done,
-// -1 on failure.
-int CreateUserDataFolder(bool isCommon, const TString& gameName, TString* folder);
+// -1 when a folder on the way cannot be created or the last one cannot be written (the reason in failure).
+int CreateUserDataFolder(bool isCommon, const TString& gameName, TString* folder, TString* failure = nullptr);
 
 }  // namespace TS50

@@ -12,6 +12,7 @@
 #include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/file/xmlcheck.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
 #include "platform/render/dxerror.h"
@@ -165,13 +166,12 @@ TString CollectSpecs() {
         std::vector<char> text;
         char buffer[4096];
         std::uint32_t got = 0;
-        while ((got = FileRead(file, buffer, sizeof buffer)) > 0 && text.size() < (1u << 22))
+        while ((got = FileRead(file, buffer, sizeof buffer)) > 0 && text.size() <= kMaxXmlBytes)
             text.insert(text.end(), buffer, buffer + got);
         FileClose(file);
-        text.push_back(0);
         TiXmlDocument report;
-        report.Parse(text.data());
-        const TiXmlElement* root = report.Error() ? nullptr : report.FirstChildElement("DxDiag");
+        const bool parsed = ParseXml(report, text.data(), text.size(), "user:dxdiag.xml");
+        const TiXmlElement* root = parsed ? report.FirstChildElement("DxDiag") : nullptr;
         if (!root) {
             DebugOut("user:dxdiag.xml is not a system report: only the capabilities are collected.");
         } else {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -291,6 +292,60 @@ TEST_F(PrefsDBTest, WithoutCommitsNothingReachesTheFile) {
     TPrefsDB db(true, Path());
     EXPECT_EQ(1, db.GetUserCount());
     EXPECT_EQ(TString("Kept"), db.GetString("name", "", 0));
+}
+
+// Commits off means the file is only read: not switched to WAL, no schema written into an empty file, no journal
+// files left beside it, and no write lock that would keep a committing instance waiting.
+TEST_F(PrefsDBTest, WithoutCommitsAnExistingFileIsOnlyRead) {
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::ofstream(mPath, std::ios::binary).flush();  // an existing empty file
+    {
+        TPrefsDB db(false, Path());
+        db.SetString("name", "Ada", 0, true);
+        EXPECT_EQ(TString("Ada"), db.GetString("name", "", 0));
+    }
+    EXPECT_TRUE(FileBytes().empty());
+    EXPECT_EQ(listing(), std::vector<std::string>{"prefsdb.dat"});
+
+    {
+        TPrefsDB db(true, Path());
+        db.SetString("name", "Kept", 0, true);
+    }
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(mPath.c_str(), &raw));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr));
+        sqlite3_close(raw);
+    }
+    const std::vector<char> before = FileBytes();
+    SetSetting("installkey", "/Games/Another");  // setting up a new installation writes
+    {
+        TPrefsDB db(false, Path());
+        db.SetString("name", "Dropped", 0, true);
+        EXPECT_EQ(TString("Dropped"), db.GetString("name", "", 0));
+    }
+    EXPECT_EQ(before, FileBytes());
+    EXPECT_EQ(listing(), std::vector<std::string>{"prefsdb.dat"});
+    {
+        TPrefsDB reader(false, Path());
+        reader.SetString("name", "Dropped", 0, true);
+        TPrefsDB writer(true, Path(), 200);
+        writer.SetString("other", "Committed", TPrefsDB::kGlobal, true);
+        EXPECT_FALSE(writer.IsDetached());
+        EXPECT_EQ(TString("Dropped"), reader.GetString("name", "", 0));
+    }
+    SetSetting("installkey", "/Games/Brassmoor");
+    TPrefsDB check(false, Path());
+    EXPECT_EQ(TString("Kept"), check.GetString("name", "", 0));
+    SetSetting("installkey", "/Games/Another");
+    TPrefsDB other(false, Path());
+    EXPECT_EQ(TString("Committed"), other.GetString("other", "", TPrefsDB::kGlobal));
+    EXPECT_EQ(TString(""), other.GetString("name", "", 0));
 }
 
 TEST_F(PrefsDBTest, ValuesThatDoNotDecipherReadAsMissing) {

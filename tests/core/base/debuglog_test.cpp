@@ -224,3 +224,58 @@ TEST_F(DebugLog, FailureReporterWritesPlaceAndMessage) {
 
 }  // namespace
 }  // namespace TS50
+
+namespace TS50 {
+namespace {
+
+// Settings are read before the log folder is known. The kept lines are process state that only the first set-up
+// consumes, so each case runs in a freshly started copy of this program.
+class EarlyDebugLog : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(EarlyDebugLog, LinesBeforeTheLogOpensLeadTheLog) {
+    // The copy runs this test from its start too: it finds the folder the first run made in the environment.
+    std::string folder;
+    if (const char* given = std::getenv("EARLY_DEBUG_LOG_FOLDER")) {
+        folder = given;
+    } else {
+        folder = (fs::temp_directory_path() / "earlylog-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        setenv("EARLY_DEBUG_LOG_FOLDER", folder.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            DebugOut("Settings: settings.xml is not well-formed XML");
+            InitDebugLog(folder.c_str());
+            DebugOut("after");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream in(folder + "/logfile.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(kStampLength + 2));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Settings: settings.xml is not well-formed XML", "after"}));
+    unsetenv("EARLY_DEBUG_LOG_FOLDER");
+    fs::remove_all(folder);
+}
+
+TEST_F(EarlyDebugLog, LinesGoToStderrWhenNoLogEverOpens) {
+    EXPECT_EXIT(
+        {
+            DebugOut("Settings: settings.xml is not well-formed XML");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ": Settings: settings.xml is not well-formed XML");
+    EXPECT_EXIT(
+        {
+            DebugOut("kept until logging is switched off");
+            InitDebugLog(nullptr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), ": kept until logging is switched off");
+}
+
+}  // namespace
+}  // namespace TS50

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,28 @@ TEST_F(FileLayerTest, ArchiveEntriesOutsideTheFileAreRefused) {
         EXPECT_FALSE(FileExists(name));
         EXPECT_TRUE(file_test::LogContains(std::string("entry \"") + name + "\" refused"));
     }
+}
+
+// A damaged archive may hold a million bad entries with names of any bytes: each log line stays one line, and the
+// log names a few of them and counts the rest.
+TEST_F(FileLayerTest, RefusedArchiveEntriesAreEscapedAndSummarised) {
+    std::vector<VtpEntry> entries = {{"good.txt", 0, 4}};
+    for (int i = 0; i < 1000; ++i) entries.push_back({"bad\n\x01\xff\"" + std::to_string(i), 0, 1 << 30});
+    const std::string directory = VtpDirectory(entries, static_cast<std::int32_t>(entries.size()));
+    entries[0].offset = static_cast<std::int32_t>(directory.size());
+    Write("assets/pack.vtp", VtpDirectory(entries, static_cast<std::int32_t>(entries.size())) + "0123");
+    InitFileSystem();
+    EXPECT_EQ(ReadAll("good.txt"), "0123");
+
+    std::ifstream in(TS50::GetLogFileName().CStr(), std::ios::binary);
+    int lines = 0, refusedLines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        if (line.find("refused, offset") != std::string::npos) ++refusedLines;
+    }
+    EXPECT_LE(refusedLines, 10);
+    EXPECT_LE(lines, 12);
+    EXPECT_TRUE(file_test::LogContains("entry \"bad\\x0A\\x01\\xFF\\\"0\" refused"));
+    EXPECT_TRUE(file_test::LogContains("1000 entries refused in all"));
 }
 
 TEST_F(FileLayerTest, ShortDirectoryKeepsOnlyWholeEntries) {

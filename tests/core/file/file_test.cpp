@@ -1,6 +1,7 @@
 #include "core/file/file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -283,6 +284,26 @@ TEST_F(FileLayerTest, DiskUngetPushesBackTheLastByteOnce) {
     EXPECT_EQ(FileGetc(file), -1);
     EXPECT_TRUE(FileEof(file));
     FileClose(file);
+}
+
+// A FIFO named like an archive, the settings file or a save blocks whoever opens it until a writer or reader comes:
+// start-up would hang for good. Such files are refused at once, with a log line where they were to be read. The
+// opening runs in a child process so that a hang ends the child instead of the test.
+TEST_F(FileLayerTest, FifosNamedLikeDataFilesAreRefusedWithoutBlocking) {
+    for (const std::string& fifo : {root_ + "/assets/pack.vtp", root_ + "/assets/settings.xml", UserFolder() + "/save"})
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << fifo;
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            InitFileSystem();
+            std::string text;
+            const bool settingsRead = ReadWholeFile(("::" + root_ + "/assets/settings.xml").c_str(), text);
+            const bool saveOpened = FileOpen("user:save", kFileWrite) != nullptr;
+            const bool logged = file_test::LogContains("assets/pack.vtp is not a regular file") &&
+                                file_test::LogContains("/assets/settings.xml is not a regular file");
+            std::_Exit(!settingsRead && !saveOpened && logged ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileLayerTest, WritingCreatesMissingFoldersInsideTheUserFolder) {

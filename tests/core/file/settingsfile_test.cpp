@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/cipher.h"
 #include "host/os/program.h"
@@ -105,6 +108,44 @@ TEST_F(SettingsFileTest, BrokenFilesChangeNothing) {
         EXPECT_EQ(TString("Brassmoor"), GetSetting("gamename"));
         EXPECT_EQ(TString("none"), GetSetting("cheatmode", "none"));  // not even cheat mode was evaluated
     }
+}
+
+// The parser recurses once per element level: a file nested tens of thousands deep is refused before it is parsed,
+// plain or packed, and every refused or broken file says so in the log.
+TEST_F(SettingsFileTest, DeepOversizedAndBrokenFilesAreRefusedWithALogLine) {
+    std::string folder = (std::filesystem::temp_directory_path() / "settingslog-XXXXXX").string();
+    ASSERT_NE(nullptr, ::mkdtemp(folder.data()));
+    InitDebugLog(folder.c_str());
+    SetSetting("gamename", "Brassmoor");
+    std::string deep = "<settings>";
+    for (int i = 0; i < 40000; ++i) deep += "<a>";
+    const std::vector<std::uint8_t> packedDeep = Pack(deep);
+    std::string large = "<settings><gamename>Other</gamename>";
+    large.resize(17u << 20, ' ');
+    large += "</settings>";
+    const std::string truncated = "<settings><gamename>Other</gamename></sett";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> data;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"deep", {deep.begin(), deep.end()}, "XML deep.xml refused: elements nested more than 256 deep"},
+        {"deep packed", packedDeep, "XML deep packed.xml refused: elements nested more than 256 deep"},
+        {"large", {large.begin(), large.end()}, "XML large.xml refused: 17825803 bytes"},
+        {"truncated", {truncated.begin(), truncated.end()}, "Settings: truncated.xml is not well-formed XML"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TString source = TString(c.what) + ".xml";
+        EXPECT_FALSE(LoadSettingsFromBuffer(c.data.data(), c.data.size(), source));
+        EXPECT_EQ(TString("Brassmoor"), GetSetting("gamename"));
+        std::ifstream in(folder + "/logfile.txt");
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+    InitDebugLog(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SettingsFileTest, CheatMode) {

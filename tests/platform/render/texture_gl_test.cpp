@@ -273,6 +273,30 @@ TEST_F(TextureGlTest, OnlyDefaultPoolUploadsWaitForTheRendererLock) {
     }
 }
 
+// The loader thread loads textures under their own names while the main thread reads those names (the atlas work
+// and the statistics do): a ThreadSanitizer build reports any write of the name during the load.
+TEST_F(TextureGlTest, NamesStayReadableWhileTheLoaderThreadLoads) {
+    constexpr int kTextures = 24;
+    for (int i = 0; i < kTextures; ++i) {
+        WritePngFile("assets/pictures/p" + std::to_string(i) + ".png", 4, 4,
+                     std::vector<std::uint32_t>(16, 0xFF306090u));
+    }
+    Mount();
+    std::vector<std::shared_ptr<TTexture>> textures;
+    for (int i = 0; i < kTextures; ++i) {
+        textures.push_back(TSurfaceTexture::LoadFromFile(("pictures/p" + std::to_string(i) + ".png").c_str(), false));
+        ASSERT_NE(textures.back(), nullptr);
+    }
+    for (bool loading = true; loading;) {
+        loading = false;
+        for (int i = 0; i < kTextures; ++i) {
+            EXPECT_EQ(textures[i]->GetName(), TString(("pictures/p" + std::to_string(i) + ".png").c_str()));
+            loading = loading || textures[i]->GetLoadState() == kAssetNotLoaded;
+        }
+    }
+    for (const auto& texture : textures) EXPECT_EQ(texture->GetLoadState(), kAssetLoaded);
+}
+
 TEST_F(TextureGlTest, SavedPngLoadsBackTheSamePixels) {
     std::shared_ptr<TTexture> texture = TTexture::Create(3, 2, true, 0);
     const std::vector<std::uint32_t> texels = {0xFF112233u, 0x80445566u, 0x00778899u,

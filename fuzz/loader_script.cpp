@@ -1,0 +1,70 @@
+#include <cstdint>
+#include <string>
+
+#include "core/asset/assetloader.h"
+#include "core/base/debuglog.h"
+#include "core/file/filenames.h"
+
+namespace {
+
+// A Lua string literal of any bytes.
+std::string Quoted(const std::uint8_t*& p, const std::uint8_t* end) {
+    std::size_t length = p < end ? *p++ % 24 : 0;
+    std::string out = "\"";
+    for (; length > 0 && p < end; --length) out += "\\" + std::to_string(*p++);
+    return out + "\"";
+}
+
+}  // namespace
+
+// A loader script built from the fuzzer's bytes: a group of masks, nested tables and atlas groups, and SetFlags
+// calls, over a few registered files. It has no loops, so every input ends; what is fuzzed is the loader's walk of
+// the group and its name handling, not the Lua language.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace TS50;
+    static const bool ready = [] {
+        InitDebugLog(nullptr);
+        static const char kImage[] = "not really a picture";
+        static const char kDescription[] = "<anim><img name=\"a.png\" mask=\"../levels/1/x.png\"/></anim>";
+        for (const char* name : {"pictures/a.png", "pictures/sub/b.png", "levels/1/x.png", "levels/10/y.jpg"})
+            RegisterMemoryFile(name, kImage, sizeof kImage - 1);
+        RegisterMemoryFile("pictures/a.xml", kDescription, sizeof kDescription - 1);
+        return true;
+    }();
+    (void)ready;
+
+    const std::uint8_t* p = data;
+    const std::uint8_t* end = data + size;
+    std::string flags, group = "group = {";
+    int open = 0;
+    while (p < end) {
+        switch (*p++ % 5) {
+            case 0:
+                group += Quoted(p, end) + ",";
+                break;
+            case 1:
+                group += "{";
+                ++open;
+                break;
+            case 2:
+                if (open > 0) {
+                    group += "},";
+                    --open;
+                }
+                break;
+            case 3:
+                group += "AsAtlas{name=" + Quoted(p, end) + ",";
+                ++open;
+                break;
+            default:
+                flags += "SetFlags(" + Quoted(p, end) + "," + Quoted(p, end) + ")\n";
+                break;
+        }
+    }
+    for (; open > 0; --open) group += "}";
+    const std::string script = flags + group + "}\n";
+    RegisterMemoryFile("fuzz/loader.lua", script.data(), static_cast<std::uint32_t>(script.size()));
+    TAssetLoader loader;
+    loader.Setup("fuzz/loader.lua", "group");
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built game started as a new user would start it, in a home of its own, on a copy of the program folder whose
+// data a test spoils first.
+class HostileStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::current_path() / "hostile-start-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "program");
+        fs::create_directories(root_ / "home");
+        std::error_code linked;
+        fs::create_hard_link(BRASSMOOR_EXECUTABLE, Program(), linked);
+        if (linked) fs::copy_file(BRASSMOOR_EXECUTABLE, Program());
+        fs::copy(fs::path(BRASSMOOR_ASSETS), root_ / "program/assets", fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path Program() const { return root_ / "program/brassmoor"; }
+    fs::path Assets() const { return root_ / "program/assets"; }
+    fs::path Log() const { return root_ / "home/data/Vantrell/Brassmoor/logfile.txt"; }
+
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Runs the game headless until it closes itself; its exit code, or -1 when a signal ended it or it hung.
+    int Run(const fs::path& dataHome) {
+        const std::string err = (root_ / "stderr.txt").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("HOME", (root_ / "home").c_str(), 1);
+            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            execl(Program().c_str(), Program().c_str(), "--multiple", "options=headlessseconds=0.05", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        // Only a guard against a start-up that never ends, far above any real run.
+        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+            if (waited == 1200) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        stderr_ = Read(err);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Run() { return Run(root_ / "home/data"); }
+
+    fs::path root_;
+    std::string stderr_;
+};
+
+TEST_F(HostileStart, SpoiledSettingsAreRefusedAndSaidInTheLog) {
+    const std::string good = Read(Assets() / "settings.xml");
+    std::string deep = "<settings>";
+    for (int i = 0; i < 40000; ++i) deep += "<a>";
+    struct Case {
+        const char* what;
+        std::string settings;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"nested 40000 deep", deep, "XML ::assets/settings.xml refused: elements nested more than 256 deep"},
+        {"cut short", good.substr(0, good.size() - 3), "Settings: ::assets/settings.xml is not well-formed XML"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(Assets() / "settings.xml", std::ios::binary) << c.settings;
+        EXPECT_EQ(Run(), 0) << stderr_;
+        EXPECT_NE(Read(Log()).find(c.logged), std::string::npos) << Read(Log());
+    }
+}
+
+TEST_F(HostileStart, FifosNamedLikeDataFilesDoNotBlockStartUp) {
+    fs::remove(Assets() / "settings.xml");
+    ASSERT_EQ(mkfifo((Assets() / "settings.xml").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((Assets() / "data.vtp").c_str(), 0644), 0);
+    EXPECT_EQ(Run(), 0) << stderr_;
+    const std::string log = Read(Log());
+    EXPECT_NE(log.find("assets/settings.xml is not a regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("assets/data.vtp is not a regular file"), std::string::npos) << log;
+}
+
+TEST_F(HostileStart, AnUnwritableUserFolderStopsTheGameAndSaysWhy) {
+    // A file where the data folder should be: no folder can be made below it, whatever the user's rights.
+    std::ofstream(root_ / "home/blocked") << "a file";
+    EXPECT_NE(Run(root_ / "home/blocked"), 0);
+    EXPECT_NE(stderr_.find("Brassmoor cannot run: its user data folder " + (root_ / "home/blocked").string()),
+              std::string::npos)
+        << stderr_;
+    EXPECT_NE(Read(root_ / "program/logfile.txt").find("cannot run"), std::string::npos);
+}
+
+}  // namespace
