@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "core/asset/assetmanager.h"
@@ -19,6 +21,17 @@
 namespace TS50 {
 
 namespace {
+
+// A missing picture is named in the log once, however often it is asked for (any thread).
+void LogMissingTextureFile(const TString& name) {
+    static std::mutex lock;
+    static std::set<TString, TByteOrder> logged;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!logged.insert(name).second) return;
+    }
+    DebugOut(TString::Format("Texture file not found: %s", name));
+}
 
 bool Contains(const TString& text, const char* part) {
     return std::string(text.CStr()).find(part) != std::string::npos;
@@ -105,7 +118,10 @@ std::shared_ptr<TTexture> TSurfaceTexture::Create(std::uint32_t width, std::uint
 }
 
 std::shared_ptr<TTexture> TSurfaceTexture::LoadFromFile(const TString& name, bool loadNow) {
-    if (FindTextureFile(name).IsEmpty()) return nullptr;
+    if (FindTextureFile(name).IsEmpty()) {
+        LogMissingTextureFile(name);
+        return nullptr;
+    }
     if (TAssetManager* manager = GetAssetManager()) {
         if (TAssetPtr cached = manager->FindAsset(name)) return AssetCast<TSurfaceTexture>(cached);
     }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
+#include "tests/core/file/filetestsupport.h"
 #include "tests/support/stubtexture.h"
 
 namespace TS50 {
@@ -100,6 +104,19 @@ TEST(TextureVertices, DrawSpriteOutsideA2dBlockDrawsNothing) {
     } texture;
     texture.DrawSprite(1, 2, 1.0f, 1.0f, 0.5f, 0);
     EXPECT_EQ(texture.draws, 0);
+}
+
+using MissingTextureFile = file_test::FileLayerTest;
+
+// The game asks for its pictures by name every frame; a missing one is named in the log once, not never or every time.
+TEST_F(MissingTextureFile, IsLoggedOnceHoweverOftenItIsAskedFor) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TTexture::Get("pictures/testcard.png"), nullptr);
+    std::ifstream in(GetLogFileName().CStr(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = "Texture file not found: pictures/testcard.png";
+    const std::size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos);
 }
 
 }  // namespace
