@@ -280,12 +280,18 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     const std::int32_t atlasStateAfterDraw = atlas->GetLoadState();
     steps.Reach("drawn");
     AwaitBuild(*atlas);
+    steps.Await("later finished");
     TLoader::SetTestHook(nullptr);
+    std::vector<std::string> seen;
+    {
+        std::lock_guard<std::mutex> lock(orderMutex);
+        seen = order;
+    }
 
     EXPECT_EQ(plain->GetLoadState(), kAssetLoaded);
     EXPECT_TRUE(Near(pixels[8 * kWidth + 8], Texel(6, 8, 8))) << "the draw shows the texture";
     EXPECT_EQ(atlasStateAfterDraw, kAssetNotLoaded) << "the draw waited for the whole atlas build";
-    auto at = [&](const std::string& what) { return std::find(order.begin(), order.end(), what) - order.begin(); };
+    auto at = [&](const std::string& what) { return std::find(seen.begin(), seen.end(), what) - seen.begin(); };
     EXPECT_LT(at("plain finished"), at("atlas finished"));
     EXPECT_LT(at("plain finished"), at("later started"));
     EXPECT_EQ(atlas->GetLoadState(), kAssetLoaded);
