@@ -1,6 +1,7 @@
 #include "core/asset/loader.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "core/base/debuglog.h"
@@ -17,6 +18,19 @@ constexpr std::uint32_t kWaitPollMs = 5;
 std::atomic<TLoader*> gInstance{nullptr};
 std::atomic<TMutex*> gRendererLock{nullptr};
 std::atomic<TLoader::TGraphicsNullQuery> gGraphicsNull{nullptr};
+
+std::mutex gHookMutex;
+TLoader::TTestHook gHook;
+
+void Notify(TLoader::TEvent event, const TAsset* asset) {
+    TLoader::TTestHook hook;
+    {
+        std::lock_guard<std::mutex> guard(gHookMutex);
+        if (!gHook) return;
+        hook = gHook;
+    }
+    hook(event, asset);
+}
 
 bool IsGraphicsNull() {
     const TLoader::TGraphicsNullQuery query = gGraphicsNull.load();
@@ -40,6 +54,15 @@ TLoader::~TLoader() {
 }
 
 TLoader* TLoader::GetInstance() { return gInstance.load(); }
+
+void TLoader::SetTestHook(TTestHook hook) {
+    std::lock_guard<std::mutex> guard(gHookMutex);
+    gHook = std::move(hook);
+}
+
+bool TLoader::InHandLocked(const TAssetPtr& asset) const {
+    return std::find(mInHand.begin(), mInHand.end(), asset) != mInHand.end();
+}
 
 void TLoader::SetRendererLock(TMutex* rendererLock) { gRendererLock.store(rendererLock); }
 
@@ -73,7 +96,7 @@ void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
         mPaused = false;
         if (!wait) {
             mQueue.push_back(asset);
-        } else if (asset != mCurrent) {
+        } else if (!InHandLocked(asset)) {
             mQueue.erase(std::remove(mQueue.begin(), mQueue.end(), asset), mQueue.end());
             // A waiter already in the slot keeps its place ahead of the queue.
             if (mUrgent && mUrgent != asset) mQueue.push_front(mUrgent);
@@ -83,6 +106,7 @@ void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
         WakeRequeuedLocked();
     }
     if (!wait) return;
+    Notify(TEvent::kWaitStarted, asset.get());
 
     TMutex* renderer = gRendererLock.load();
     const std::int32_t depth = renderer ? renderer->GetHeldDepth() : 0;
@@ -159,23 +183,66 @@ void TLoader::ProcessNext() {
         } else {
             return;
         }
-        mCurrent = item;
     }
+    Handle(std::move(item));
+}
 
+void TLoader::Handle(TAssetPtr item) {
+    {
+        TMutexLock lock(mQueueLock, -1);
+        mInHand.push_back(item);
+    }
+    Notify(TEvent::kItemStarted, item.get());
+    mYielded = false;
     const std::int32_t before = item->GetLoadState();
     std::int32_t result = before == kAssetLoaded ? kAssetLoaded : kAssetFailed;
     if (before == kAssetNotLoaded && item->Process()) result = kAssetLoaded;
+    const bool yielded = mYielded;
+    mYielded = false;
 
-    TMutexLock lock(mQueueLock, -1);
-    mCurrent.reset();
-    if (mPaused || !mEnabled.load()) {
-        // Not published: a waiter must never see a final state that is taken back and loaded again.
-        mQueue.push_back(item);
-        ++mRequeued;
-        return;
+    {
+        TMutexLock lock(mQueueLock, -1);
+        mInHand.pop_back();
+        if (yielded) {
+            // Carries on from where it stopped, ahead of what was queued after it.
+            mQueue.push_front(item);
+            ++mRequeued;
+            WakeRequeuedLocked();
+        } else if (mPaused || !mEnabled.load()) {
+            // Not published: a waiter must never see a final state that is taken back and loaded again.
+            mQueue.push_back(item);
+            ++mRequeued;
+        } else {
+            item->SetLoadState(result);
+            mFinished.push_back(item);
+        }
     }
-    item->SetLoadState(result);
-    mFinished.push_back(std::move(item));
+    Notify(TEvent::kItemFinished, item.get());
+}
+
+bool TLoader::YieldPoint() {
+    TLoader* loader = gInstance.load();
+    if (!loader || GetThreadNumber() != loader->mLoaderThread.load()) return true;
+    return loader->Yield();
+}
+
+bool TLoader::Yield() {
+    Notify(TEvent::kYield, mInHand.empty() ? nullptr : mInHand.back().get());
+    for (;;) {
+        TAssetPtr urgent;
+        {
+            TMutexLock lock(mQueueLock, -1);
+            if (mPaused || !mEnabled.load()) {
+                mYielded = true;
+                return false;
+            }
+            // A waiter for an item already in hand waits for that item to finish on its own.
+            if (!mUrgent || InHandLocked(mUrgent)) return true;
+            urgent = std::move(mUrgent);
+            mUrgent.reset();
+        }
+        Handle(std::move(urgent));
+    }
 }
 
 void TLoader::Pause() {

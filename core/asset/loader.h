@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "core/asset/asset.h"
@@ -23,6 +24,14 @@ namespace TS50 {
 // destructor stops it and waits for it to end.
 class TLoader : public TThread {
 public:
+    // What the test hook hears: an item taken up and put down by the loader thread (put down also when it goes
+    // back to the queue), a long item's yield point (loader thread), and a waiting request that has made its
+    // asset the urgent one (the waiting thread, before it starts to wait).
+    enum class TEvent { kItemStarted, kItemFinished, kYield, kWaitStarted };
+    using TTestHook = std::function<void(TEvent event, const TAsset* asset)>;
+    // Lets tests order their steps by what the loader does instead of by time; empty: none.
+    static void SetTestHook(TTestHook hook);
+
     TLoader();
     ~TLoader() override;
 
@@ -39,6 +48,12 @@ public:
     void AddFinished(const TAssetPtr& asset);
     // Drops the finished references; does nothing on the loader thread.
     void ReleaseFinished();
+    // Called by a long item (an atlas build) between its pictures on the loader thread, so that a waiting
+    // thread never waits for more than one picture: an urgent item is handled at once, inside the long one.
+    // False when the long item should stop now and return from Process: the loader is paused or disabled (a
+    // device loss waits only for the picture in hand). The item then goes back to the front of the queue
+    // unpublished and is handled again, to carry on where it stopped. True at once on other threads.
+    static bool YieldPoint();
 
     void Run(const std::atomic<bool>* stopFlag) override;
     // Sets the stop flag and wakes the sleeping loader.
@@ -73,6 +88,10 @@ public:
 
 private:
     void ProcessNext();
+    // Handles one item taken from the queue or the urgent slot and publishes or requeues it.
+    void Handle(TAssetPtr item);
+    bool Yield();
+    bool InHandLocked(const TAssetPtr& asset) const;
     // The following run under the queue lock.
     void WakeLocked();
     void WakeRequeuedLocked();
@@ -88,7 +107,9 @@ private:
     bool mPaused = false;
     std::int32_t mPendingWakes = 0;  // releases not yet taken by the loader; a wake without one is a failed wait
     std::int32_t mRequeued = 0;      // items put back without a wake-up
-    TAssetPtr mCurrent;
+    // Items being handled: the one the loader took, then urgent ones handled at its yield points.
+    std::vector<TAssetPtr> mInHand;
+    bool mYielded = false;  // the innermost item stopped at a yield point (loader thread only)
     TAssetPtr mUrgent;
     std::deque<TAssetPtr> mQueue;
     std::vector<TAssetPtr> mFinished;

@@ -76,6 +76,8 @@ std::int32_t TMutex::GetHeldDepth() const {
     return GetLockCount();
 }
 
+std::int32_t TMutex::GetWaiterCount() const { return host::GetMutexWaiterCount(mData->mHandle); }
+
 TString TMutex::GetName() const { return mData->mName; }
 
 TMutexLock::TMutexLock(TMutex& mutex, int timeoutMs) : mMutex(&mutex), mLocked(mutex.Lock(timeoutMs)) {}

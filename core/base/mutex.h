@@ -33,6 +33,9 @@ public:
     std::int32_t GetOwner() const;
     // How deep the calling thread holds the mutex (0 when it does not).
     std::int32_t GetHeldDepth() const;
+    // How many threads wait for the mutex. A released mutex goes to the one that has waited longest, even when
+    // the releasing thread asks for it again at once.
+    std::int32_t GetWaiterCount() const;
     // A label unique among the mutexes alive in the process.
     TString GetName() const;
 

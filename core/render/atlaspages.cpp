@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/render/surfacetexture.h"
 #include "core/render/textureatlas.h"
@@ -33,22 +34,27 @@ struct TPagePixels {
     std::int32_t pitch, width, height;
 };
 
-// Reads the source's pixels for one copy; the renderer lock is held only while the source is locked.
+// A copy of the source rectangle's pixels, taken under the renderer lock for as long as a plain row copy lasts;
+// the turning and placing then happen without it. Rows are answered from the rectangle's left column.
 class TSourcePixels {
 public:
-    explicit TSourcePixels(TTexture& source) : mSource(source) { mLocked = source.Lock(&mPixels, &mPitch, 1); }
-    ~TSourcePixels() {
-        if (mLocked) mSource.Unlock();
+    TSourcePixels(TTexture& source, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+        : mTop(top), mWidth(right - left) {
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        if (mWidth <= 0 || bottom <= top || !source.Lock(&pixels, &pitch, 1)) return;
+        mPixels.resize(std::size_t(mWidth) * std::size_t(bottom - top));
+        for (std::int32_t y = top; y < bottom; ++y)
+            std::memcpy(mPixels.data() + std::size_t(y - top) * mWidth, pixels + std::size_t(y) * pitch + left,
+                        std::size_t(mWidth) * 4u);
+        source.Unlock();
     }
-    TSourcePixels(const TSourcePixels&) = delete;
-    TSourcePixels& operator=(const TSourcePixels&) = delete;
-    const std::uint32_t* Row(std::int32_t y) const { return mLocked ? mPixels + std::size_t(y) * mPitch : nullptr; }
+    bool Ok() const { return !mPixels.empty(); }
+    const std::uint32_t* Row(std::int32_t y) const { return mPixels.data() + std::size_t(y - mTop) * mWidth; }
 
 private:
-    TTexture& mSource;
-    std::uint32_t* mPixels = nullptr;
-    std::int32_t mPitch = 0;
-    bool mLocked = false;
+    std::int32_t mTop, mWidth;
+    std::vector<std::uint32_t> mPixels;
 };
 
 void CopyStraight(std::int32_t x, std::int32_t y, const TPagePixels& page, const TRect& sourceRect, TTexture& source) {
@@ -60,11 +66,11 @@ void CopyStraight(std::int32_t x, std::int32_t y, const TPagePixels& page, const
     const std::int32_t top = std::max({sourceRect.top, 0, sourceRect.top - y});
     const std::int32_t bottom = std::min({sourceRect.bottom, sh, sourceRect.top + page.height - y});
     if (left >= right || top >= bottom) return;
-    const TSourcePixels from(source);
-    if (!from.Row(0)) return;
+    const TSourcePixels from(source, left, top, right, bottom);
+    if (!from.Ok()) return;
     for (std::int32_t j = top; j < bottom; ++j)
         std::memcpy(page.pixels + std::size_t(y + j - sourceRect.top) * page.pitch + (x + left - sourceRect.left),
-                    from.Row(j) + left, std::size_t(right - left) * 4u);
+                    from.Row(j), std::size_t(right - left) * 4u);
 }
 
 void CopyTurned(std::int32_t x, std::int32_t y, const TPagePixels& page, const TRect& sourceRect, TTexture& source) {
@@ -85,10 +91,10 @@ void CopyTurned(std::int32_t x, std::int32_t y, const TPagePixels& page, const T
         if (x + h > page.width) h = page.width - x;
     }
     if (w <= 0 || h <= 0) return;
-    const TSourcePixels from(source);
-    if (!from.Row(0)) return;
+    const TSourcePixels from(source, left, top, left + w, top + h);
+    if (!from.Ok()) return;
     for (std::int32_t i = 0; i < h; ++i) {
-        const std::uint32_t* row = from.Row(top + i) + left;
+        const std::uint32_t* row = from.Row(top + i);
         for (std::int32_t k = 0; k < w; ++k) page.pixels[std::size_t(y + w - 1 - k) * page.pitch + (x + i)] = row[k];
     }
 }
@@ -171,60 +177,27 @@ bool TTextureAtlasData::PackPages() {
         records.clear();
         return true;
     }
-    Advance(1, 2);
-
-    // Records handled below leave the list on every way out, so no emptied entry stays behind.
-    std::size_t handled = 0;
-    struct TRemoveHandled {
-        TTextureAtlasData* data;
-        std::size_t* count;
-        std::size_t placed;
-        ~TRemoveHandled() {
-            auto& list = data->records;
-            for (std::size_t i = *count; i < placed && i < list.size(); ++i) ResetPlacement(list[i].get());
-            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(*count, list.size())));
-        }
-    } removeHandled{this, &handled, placed};
-
-    std::shared_ptr<TTexture> page;
-    for (int attempt = 0; !page; ++attempt) {
-        if (attempt == kPageAttempts) {
-            DebugOut(TString::Format("TTextureAtlasData::PackPages: no %dx%d page after %d attempts; build failed",
-                                     width, height, kPageAttempts));
-            return false;
-        }
-        if (attempt > 0) {
-            host::SleepMs(1);
-            if (IsAtlasBuildStopped()) return false;
-        }
-        // Not cleared: every pixel is written from the composed copy below.
-        page = TSurfaceTexture::Create(width, height, true, 0, true, false);
+    // The page holds only the rectangle its pictures use.
+    width = height = 0;
+    for (std::size_t i = 0; i < placed; ++i) {
+        width = std::max(width, static_cast<std::uint32_t>(records[i]->placed.right));
+        height = std::max(height, static_cast<std::uint32_t>(records[i]->placed.bottom));
     }
-    pages.push_back(page);
+    auto giveUp = [&] {
+        for (const auto& r : records) ResetPlacement(r.get());
+        return false;
+    };
 
-    // The page is composed in memory, away from the renderer lock, and written to the texture in one short lock
-    // on every way out; the composed copy is kept to restore the page after a device reset.
-    struct TWritePage {
-        std::shared_ptr<TTexture> page;
-        std::unique_ptr<std::uint32_t[]> pixels;
-        std::vector<std::unique_ptr<std::uint32_t[]>>* saved;
-        ~TWritePage() {
-            const std::uint32_t width = page->GetWidth(), height = page->GetHeight();
-            std::uint32_t* to = nullptr;
-            std::int32_t pitch = 0;
-            if (page->Lock(&to, &pitch, 2)) {
-                for (std::uint32_t y = 0; y < height; ++y)
-                    std::memcpy(to + std::size_t(y) * pitch, pixels.get() + std::size_t(y) * width, width * 4u);
-                page->Unlock();
-            }
-            saved->push_back(std::move(pixels));
-        }
-    } write{page, std::make_unique<std::uint32_t[]>(std::size_t{width} * height), &savedPixels};
-    const TPagePixels composed{write.pixels.get(), static_cast<std::int32_t>(width), static_cast<std::int32_t>(width),
-                               static_cast<std::int32_t>(height)};
-
-    for (; handled < placed; ++handled) {
-        TTextureImageInfo& record = *records[handled];
+    // Composed in the loader's own memory, away from the renderer lock, giving way between pictures.
+    std::vector<std::uint32_t> composed(std::size_t{width} * height, 0u);
+    const TPagePixels target{composed.data(), static_cast<std::int32_t>(width), static_cast<std::int32_t>(width),
+                             static_cast<std::int32_t>(height)};
+    for (std::size_t i = 0; i < placed; ++i) {
+        if (i > 0 && (!TLoader::YieldPoint() || IsAtlasBuildStopped())) return giveUp();
+        TTextureImageInfo& record = *records[i];
+        // A device reset since the picture loaded released its pixels and queued it again.
+        if (record.source->GetLoadState() == kAssetNotLoaded)
+            record.source->SetLoadState(record.source->Process() ? kAssetLoaded : kAssetFailed);
         record.Validate();
         TRect source = record.sourceRect;
         if (source.right == 0) {
@@ -232,9 +205,38 @@ bool TTextureAtlasData::PackPages() {
                                     : TRect(0, 0, Width(&record), Height(&record));
         }
         if (record.rotated)
-            CopyTurned(record.placed.left, record.placed.top, composed, source, *record.source);
+            CopyTurned(record.placed.left, record.placed.top, target, source, *record.source);
         else
-            CopyStraight(record.placed.left, record.placed.top, composed, source, *record.source);
+            CopyStraight(record.placed.left, record.placed.top, target, source, *record.source);
+    }
+    Advance(1, 2);
+
+    std::shared_ptr<TTexture> page;
+    for (int attempt = 0; !page; ++attempt) {
+        if (attempt == kPageAttempts) {
+            DebugOut(TString::Format("TTextureAtlasData::PackPages: no %dx%d page after %d attempts; build failed",
+                                     width, height, kPageAttempts));
+            return giveUp();
+        }
+        if (attempt > 0) {
+            host::SleepMs(1);
+            if (IsAtlasBuildStopped()) return giveUp();
+        }
+        // Not cleared: every pixel is written from the composed copy below.
+        page = TSurfaceTexture::Create(width, height, true, 0, true, false);
+    }
+    // One write of the whole page; storage the device guards itself takes no renderer lock for it.
+    TTextureData* storage = ResolveSurfaceTexture(page)->GetData();
+    const bool written =
+        storage->HasStorage() && storage->WritePixels(width, height, reinterpret_cast<std::uint8_t*>(composed.data()));
+    pages.push_back(page);
+    // Made while the device was lost: the reset that follows writes the pixels in.
+    savedPixels.resize(pages.size());
+    if (!written) savedPixels.back() = std::move(composed);
+
+    // Only now that the page has its pixels do its pictures become visible.
+    for (std::size_t i = 0; i < placed; ++i) {
+        TTextureImageInfo& record = *records[i];
         if (std::shared_ptr<TTexture> proxy = TProxyTexture::Create(RemoveAssetOptions(record.name, "slow,proxyload"),
                                                                     record.placed, page, record.rotated))
             proxies.push_back(std::move(proxy));
@@ -248,13 +250,10 @@ bool TTextureAtlasData::PackPages() {
                 proxies.push_back(std::move(proxy));
             it = sharedFrames.erase(it);
         }
-        records[handled].reset();
         Advance(1, 1);
-        if (IsAtlasBuildStopped()) {
-            ++handled;
-            return false;
-        }
     }
+    // The records go, and with them the last references to source pictures nothing else holds.
+    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(placed));
     return true;
 }
 

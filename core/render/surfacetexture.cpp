@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -190,6 +192,9 @@ bool TSurfaceTexture::Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode
     if (mData->Lock(pixels, pitch, mode)) {
         mData->flags2 |= TTextureData::kLocked;
         mHeldLock = lock;
+        mLockedPixels = *pixels;
+        mLockedPitch = *pitch;
+        mLockedForWriting = mode != 1;
         return true;
     }
     if (lock) lock->Unlock();
@@ -199,10 +204,23 @@ bool TSurfaceTexture::Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode
 void TSurfaceTexture::Unlock() {
     if (!IsLocked()) return;
     mData->flags2 &= ~TTextureData::kLocked;
+    if (mLockedForWriting && (mData->flags & TTextureData::kKeepPixels)) KeepLockedPixels();
+    mLockedPixels = nullptr;
     mData->Unlock();
     TMutex* lock = mHeldLock;
     mHeldLock = nullptr;
     if (lock) lock->Unlock();
+}
+
+void TSurfaceTexture::KeepLockedPixels() {
+    TTextureData& d = *mData;
+    const std::size_t rowBytes = std::size_t{d.width} * 4u;
+    if (!mLockedPixels || rowBytes == 0 || d.height == 0) return;
+    // The kept copy has the decoders' layout and allocator, so it is freed as a decoded buffer is.
+    if (!d.keptPixels) d.keptPixels = static_cast<std::uint8_t*>(std::malloc(rowBytes * d.height));
+    if (!d.keptPixels) return;
+    for (std::uint32_t y = 0; y < d.height; ++y)
+        std::memcpy(d.keptPixels + y * rowBytes, mLockedPixels + std::size_t(y) * mLockedPitch, rowBytes);
 }
 
 bool TSurfaceTexture::IsLocked() const { return (mData->flags2 & TTextureData::kLocked) != 0; }

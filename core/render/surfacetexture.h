@@ -48,7 +48,8 @@ public:
     void CopyPixels(std::int32_t x, std::int32_t y, const TRect* sourceRect,
                     const std::shared_ptr<TTexture>& destination) override;
     // Refused while locked, without data, and for render targets unless read-only. Holds the renderer lock from
-    // a successful Lock to its Unlock. Only the main thread loads an unloaded texture here.
+    // a successful Lock to its Unlock. Only the main thread loads an unloaded texture here. The Unlock of a
+    // writing lock refreshes the kept copy of a texture that keeps its pixels, which a device reset writes back.
     bool Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode) override;
     void Unlock() override;
     bool IsLocked() const override;
@@ -75,9 +76,13 @@ private:
     // Loads an unloaded texture before an answer that needs its pixels or flags.
     void LoadIfNeeded() const;
     void LoadBeforeSizes() const;
+    void KeepLockedPixels();
 
     std::unique_ptr<TTextureData> mData;
     TMutex* mHeldLock = nullptr;  // the renderer lock held from Lock to Unlock
+    std::uint32_t* mLockedPixels = nullptr;
+    std::int32_t mLockedPitch = 0;
+    bool mLockedForWriting = false;
 };
 
 // The surface texture holding a texture's pixels: the texture itself, or behind proxies the page they stand for;

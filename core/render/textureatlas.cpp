@@ -71,10 +71,15 @@ void TTextureAtlasData::Advance(std::int32_t step, std::int32_t margin) {
 
 void TTextureAtlasData::BuildTextures() {
     while (!textureQueue.empty()) {
-        std::shared_ptr<TTexture> texture = std::move(textureQueue.front());
+        if (!TLoader::YieldPoint()) return;
+        std::shared_ptr<TTexture> texture = textureQueue.front();
+        if (texture->GetLoadState() == kAssetNotLoaded) {
+            const bool loaded = texture->Process();
+            // A load that overlapped a device loss may lack its storage: it is done again after the reset.
+            if (!TLoader::YieldPoint()) return;
+            texture->SetLoadState(loaded ? kAssetLoaded : kAssetFailed);
+        }
         textureQueue.pop_front();
-        if (texture->GetLoadState() == kAssetNotLoaded)
-            texture->SetLoadState(texture->Process() ? kAssetLoaded : kAssetFailed);
         const auto width = texture->GetLoadState() == kAssetLoaded ? static_cast<std::int32_t>(texture->GetWidth()) : 0;
         const auto height =
             texture->GetLoadState() == kAssetLoaded ? static_cast<std::int32_t>(texture->GetHeight()) : 0;
@@ -91,10 +96,15 @@ void TTextureAtlasData::BuildTextures() {
             return;
         }
     }
-    for (const std::shared_ptr<TAtlasAnimatedSource>& animated : animatedQueue) {
+    for (; animatedBuilt < animatedQueue.size(); ++animatedBuilt) {
+        if (!TLoader::YieldPoint()) return;
+        const std::shared_ptr<TAtlasAnimatedSource>& animated = animatedQueue[animatedBuilt];
         std::shared_ptr<TAsset> asset = animated->GetAsset();
-        if (asset->GetLoadState() == kAssetNotLoaded)
-            asset->SetLoadState(asset->Process() ? kAssetLoaded : kAssetFailed);
+        if (asset->GetLoadState() == kAssetNotLoaded) {
+            const bool loaded = asset->Process();
+            if (!TLoader::YieldPoint()) return;
+            asset->SetLoadState(loaded ? kAssetLoaded : kAssetFailed);
+        }
         if (asset->GetLoadState() == kAssetLoaded) {
             total += animated->GetFrameCount() - 1;
             AddFrameRecords(*animated);
@@ -108,6 +118,7 @@ void TTextureAtlasData::BuildTextures() {
         Advance(1, 2);
         if (IsAtlasBuildStopped()) {
             DebugOut("TTextureAtlasData::BuildTextures: Aborting the build (second loop)!");
+            ++animatedBuilt;
             return;
         }
     }
@@ -151,14 +162,16 @@ bool TTextureAtlasData::Process() {
         DebugOut("TTextureAtlasData::Process: Error! Aborting the build!");
         return false;
     }
+    if (!textureQueue.empty() || animatedBuilt < animatedQueue.size()) return false;  // gave way
     while (!records.empty()) {
+        if (!TLoader::YieldPoint()) return false;
         const bool packed = PackPages();
-        Advance(2, 3);
         if (IsAtlasBuildStopped()) {
             DebugOut("TTextureAtlasData::Process: Error! Aborting the build!");
             return false;
         }
         if (!packed) return false;
+        Advance(2, 3);
     }
     while (!animatedQueue.empty()) {
         std::shared_ptr<TAtlasAnimatedSource> animated = std::move(animatedQueue.front());
@@ -171,6 +184,7 @@ bool TTextureAtlasData::Process() {
         }
         if (IsAtlasBuildStopped()) return false;
     }
+    animatedBuilt = 0;
     done = total.load();
     return true;
 }
@@ -223,23 +237,42 @@ float TTextureAtlas::GetProgress() const {
 }
 
 void TTextureAtlas::Release() {
-    for (const std::shared_ptr<TTexture>& page : mData->pages) page->Release();
+    TMutexLock hold(mData->lock, -1);
+    mData->savedPixels.resize(mData->pages.size());
+    for (std::size_t i = 0; i < mData->pages.size(); ++i) {
+        TTexture& page = *mData->pages[i];
+        std::vector<std::uint32_t>& saved = mData->savedPixels[i];
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        // A page without storage has no pixels to save; a copy kept from its build stays.
+        if (saved.empty() && page.Lock(&pixels, &pitch, 1)) {
+            const std::uint32_t width = page.GetWidth(), height = page.GetHeight();
+            saved.resize(std::size_t{width} * height);
+            for (std::uint32_t y = 0; y < height; ++y)
+                std::copy(pixels + std::size_t(y) * pitch, pixels + std::size_t(y) * pitch + width,
+                          saved.data() + std::size_t(y) * width);
+            page.Unlock();
+        }
+        page.Release();
+    }
 }
 
 void TTextureAtlas::Restore() {
+    TMutexLock hold(mData->lock, -1);
     for (std::size_t i = 0; i < mData->pages.size(); ++i) {
         TTexture& page = *mData->pages[i];
         page.Restore();
-        if (i >= mData->savedPixels.size() || !mData->savedPixels[i]) continue;
+        if (i >= mData->savedPixels.size() || mData->savedPixels[i].empty()) continue;
         std::uint32_t* pixels = nullptr;
         std::int32_t pitch = 0;
-        if (!page.Lock(&pixels, &pitch, 2)) continue;
+        if (!page.Lock(&pixels, &pitch, 2)) continue;  // still lost: the copy waits for the next restore
         const std::uint32_t width = page.GetWidth();
-        const std::uint32_t* saved = mData->savedPixels[i].get();
+        const std::uint32_t* saved = mData->savedPixels[i].data();
         for (std::uint32_t y = 0; y < page.GetHeight(); ++y)
             std::copy(saved + std::size_t(y) * width, saved + std::size_t(y + 1) * width,
                       pixels + std::size_t(y) * pitch);
         page.Unlock();
+        std::vector<std::uint32_t>().swap(mData->savedPixels[i]);
     }
 }
 

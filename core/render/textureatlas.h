@@ -63,7 +63,8 @@ void RegisterAtlasBuilder();
 
 // The build state of an atlas: queued pictures, records to pack, the pages made so far and their proxies. The
 // build (Process) runs on the asset loader thread under the lock; the progress counters may be read from any
-// thread.
+// thread. The build gives way between pictures (TLoader::YieldPoint): a stopped build keeps its state and
+// carries on where it stopped when the loader handles it again.
 class TTextureAtlasData {
 public:
     TTextureAtlasData() = default;
@@ -71,14 +72,17 @@ public:
     TTextureAtlasData(const TTextureAtlasData&) = delete;
     TTextureAtlasData& operator=(const TTextureAtlasData&) = delete;
 
-    // Turns the queues into records and packs them into pages. False when the build was stopped or failed;
-    // what was packed before stays valid.
+    // Turns the queues into records and packs them into pages. False when the build was stopped, gave way or
+    // failed; what was packed before stays valid.
     bool Process();
     // Loads the queued pictures and makes their records. Pictures that do not load, or that are larger than a
-    // page, are left out with a log line, so that no empty or unpackable record is made.
+    // page, are left out with a log line, so that no empty or unpackable record is made. Returns early, with
+    // the rest still queued, when the build gives way.
     void BuildTextures();
-    // Makes one page from the waiting records and removes the ones it placed. False when the build must stop
-    // (stop request, or no page storage after a bounded number of attempts).
+    // Makes one page from the waiting records and removes the ones it placed. The page is composed in memory,
+    // cut to the rectangle its pictures use, written to its texture in one go, and only then are its proxies
+    // made, so no proxy shows a page before its pixels. False when the build must stop (stop request, giving
+    // way, or no page storage after a bounded number of attempts); records not yet published stay waiting.
     bool PackPages();
     // Copies the source rectangle turned a quarter turn anticlockwise to (x, y) of the page: the source's top row
     // becomes the left column, read from bottom to top. Rectangles outside source or page are logged and clipped.
@@ -95,7 +99,10 @@ public:
     // A frame that repeats an earlier frame's rectangle, paired with that earlier frame's record.
     std::list<std::pair<std::unique_ptr<TTextureImageInfo>, TTextureImageInfo*>> sharedFrames;
     std::vector<std::shared_ptr<TTexture>> pages;
-    std::vector<std::unique_ptr<std::uint32_t[]>> savedPixels;
+    // Per page, a copy of its pixels only while a device reset needs one: taken when the page is released and
+    // given back by Restore (or kept from the build when the device was lost as the page was made).
+    std::vector<std::vector<std::uint32_t>> savedPixels;
+    std::size_t animatedBuilt = 0;  // animated textures of the queue whose records are made
     TMutex lock;
     std::atomic<std::int32_t> total{0};
     std::atomic<std::int32_t> done{0};
@@ -128,8 +135,10 @@ public:
     // done / total once adding is finished, else 0.
     float GetProgress() const;
 
+    // Saves each page's pixels, then releases the page.
     void Release() override;
-    // Restores the pages and writes their saved pixels back, so they survive a device reset without a rebuild.
+    // Restores the pages and writes their saved pixels back, so they survive a device reset without a rebuild;
+    // the copies are dropped once written.
     void Restore() override;
     bool Process() override;
 

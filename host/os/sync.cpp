@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     // The state lock and condition that guard this object.
     virtual std::mutex& Lock() = 0;
     virtual std::condition_variable& Changed() = 0;
+    // Called with lock held when the calling thread starts to wait, and when it gives up waiting.
+    virtual void Enqueue() {}
+    virtual void Dequeue() {}
 };
 
 namespace {
@@ -34,6 +38,9 @@ struct MutexState {
     const void* owner = nullptr;  // the holding thread's HeldMutexes, null when free
     std::uint32_t depth = 0;
     bool abandoned = false;
+    // Threads waiting for the mutex, in arrival order. A free mutex goes to the first of them, so a holder that
+    // releases and takes it again at once queues behind a thread already waiting instead of starving it.
+    std::deque<const void*> waiters;
 };
 
 // The mutexes the calling thread holds; when the thread ends they are released as abandoned.
@@ -46,7 +53,7 @@ public:
             state->owner = nullptr;
             state->depth = 0;
             state->abandoned = true;
-            state->changed.notify_one();
+            state->changed.notify_all();
         }
     }
     void Add(const std::shared_ptr<MutexState>& state) { mHeld.push_back(state); }
@@ -80,12 +87,18 @@ class MutexObject : public SyncObject {
 public:
     MutexObject() : mState(std::make_shared<MutexState>()) {}
 
-    bool Ready() const override { return mState->owner == nullptr || mState->owner == CurrentHeld(); }
+    bool Ready() const override {
+        const void* me = CurrentHeld();
+        if (mState->owner == me) return true;
+        return mState->owner == nullptr && (mState->waiters.empty() || mState->waiters.front() == me);
+    }
     std::uint32_t Take() override {
         if (mState->owner == CurrentHeld()) {
             ++mState->depth;
             return WAIT_OBJECT_0;
         }
+        auto& waiters = mState->waiters;
+        waiters.erase(std::remove(waiters.begin(), waiters.end(), CurrentHeld()), waiters.end());
         mState->owner = CurrentHeld();
         mState->depth = 1;
         CurrentHeld()->Add(mState);
@@ -95,6 +108,21 @@ public:
     }
     std::mutex& Lock() override { return mState->lock; }
     std::condition_variable& Changed() override { return mState->changed; }
+    void Enqueue() override { mState->waiters.push_back(CurrentHeld()); }
+    void Dequeue() override {
+        auto& waiters = mState->waiters;
+        const auto it = std::find(waiters.begin(), waiters.end(), CurrentHeld());
+        if (it == waiters.end()) return;
+        const bool wasFirst = it == waiters.begin();
+        waiters.erase(it);
+        // A first waiter that gives up passes its turn on.
+        if (wasFirst && mState->owner == nullptr) mState->changed.notify_all();
+    }
+
+    std::int32_t WaiterCount() {
+        std::lock_guard<std::mutex> guard(mState->lock);
+        return static_cast<std::int32_t>(mState->waiters.size());
+    }
 
     bool Release() {
         std::lock_guard<std::mutex> guard(mState->lock);
@@ -102,7 +130,8 @@ public:
         if (--mState->depth == 0) {
             mState->owner = nullptr;
             CurrentHeld()->Remove(mState.get());
-            mState->changed.notify_one();
+            // Only the first waiter may take it, and any of them may be the one a single notify would wake.
+            if (!mState->waiters.empty()) mState->changed.notify_all();
         }
         return true;
     }
@@ -182,6 +211,11 @@ SyncHandle CreateMutex(bool initiallyOwned) {
     return mutex;
 }
 
+std::int32_t GetMutexWaiterCount(SyncHandle mutex) {
+    MutexObject* typed = As<MutexObject>(mutex);
+    return typed ? typed->WaiterCount() : 0;
+}
+
 bool ReleaseMutex(SyncHandle mutex) {
     MutexObject* typed = As<MutexObject>(mutex);
     if (!typed) return false;
@@ -229,11 +263,17 @@ std::uint32_t WaitForSingleObject(SyncHandle object, std::uint32_t timeoutMs) {
     }
     std::unique_lock<std::mutex> guard(object->Lock());
     auto ready = [object] { return object->Ready(); };
+    if (ready()) return object->Take();
+    if (timeoutMs == 0) return WAIT_TIMEOUT;
+    object->Enqueue();
     if (timeoutMs == INFINITE) {
         object->Changed().wait(guard, ready);
     } else {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        if (!object->Changed().wait_until(guard, deadline, ready)) return WAIT_TIMEOUT;
+        if (!object->Changed().wait_until(guard, deadline, ready)) {
+            object->Dequeue();
+            return WAIT_TIMEOUT;
+        }
     }
     return object->Take();
 }

@@ -21,10 +21,13 @@ using SyncHandle = SyncObject*;
 
 // A recursive mutex, unowned when initiallyOwned is false. The owning thread may wait on it again at once; each
 // successful wait needs one ReleaseMutex. A thread that ends while holding it leaves it abandoned: the next
-// waiter gets it with WAIT_ABANDONED.
+// waiter gets it with WAIT_ABANDONED. Waiters get it in the order they came: a released mutex goes to the
+// longest waiter, even when the releasing thread asks for it again at once.
 SyncHandle CreateMutex(bool initiallyOwned);
 // False when the calling thread does not hold the mutex.
 bool ReleaseMutex(SyncHandle mutex);
+// How many threads are waiting for the mutex (0 for anything else).
+std::int32_t GetMutexWaiterCount(SyncHandle mutex);
 
 // An event: a manual-reset event stays signalled until ResetEvent; an auto-reset one lets one waiter through
 // and resets itself.

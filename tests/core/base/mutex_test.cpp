@@ -141,6 +141,30 @@ TEST(MutexLock, KeepsSharedStateConsistentAcrossThreads) {
     EXPECT_EQ(mutex.GetLockCount(), 0);
 }
 
+// The renderer lock's case: a holder that releases it for a moment and takes it again at once (a loader copying
+// picture after picture) must not keep a waiting thread (the frame loop) out.
+TEST(Mutex, HandsOffToAWaitingThreadBeforeItsHolderTakesItAgain) {
+    TMutex mutex;
+    ASSERT_TRUE(mutex.Lock(-1));
+    std::atomic<int> round{0};
+    std::atomic<int> waiterGotItIn{-1};
+    std::thread waiter([&] {
+        if (!mutex.Lock(-1)) return;
+        waiterGotItIn = round.load();
+        mutex.Unlock();
+    });
+    while (mutex.GetWaiterCount() == 0) std::this_thread::yield();
+    for (int i = 1; i <= 100 && waiterGotItIn < 0; ++i) {
+        round = i;
+        mutex.Unlock();
+        ASSERT_TRUE(mutex.Lock(-1));
+    }
+    mutex.Unlock();
+    waiter.join();
+    EXPECT_EQ(waiterGotItIn, 1) << "the waiter gets the lock at the holder's first release";
+    EXPECT_EQ(mutex.GetWaiterCount(), 0);
+}
+
 TEST(VtSemaphore, EachReleaseLetsOneAcquireThrough) {
     TVtSemaphore semaphore;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(semaphore.Release());

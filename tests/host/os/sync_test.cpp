@@ -53,6 +53,32 @@ TEST(HostMutex, TimedWaitGivesUpAndAWaiterGetsItOnRelease) {
     CloseHandle(mutex);
 }
 
+// Waiters are served in arrival order; one that gives up leaves its turn to the next.
+TEST(HostMutex, WaitersGetItInTurnAndOneThatGivesUpPassesItsTurnOn) {
+    SyncHandle mutex = CreateMutex(true);
+    std::atomic<std::uint32_t> first{WAIT_FAILED};
+    std::thread impatient([&] { first = WaitForSingleObject(mutex, 30); });
+    while (GetMutexWaiterCount(mutex) < 1) SleepMs(1);
+    std::atomic<bool> secondGotIt{false};
+    std::thread patient([&] {
+        secondGotIt = WaitForSingleObject(mutex, INFINITE) == WAIT_OBJECT_0;
+        ReleaseMutex(mutex);
+    });
+    while (GetMutexWaiterCount(mutex) < 2) SleepMs(1);
+    impatient.join();
+    EXPECT_EQ(first.load(), WAIT_TIMEOUT);
+    EXPECT_EQ(GetMutexWaiterCount(mutex), 1);
+
+    // The holder asks again at once: the waiting thread has the first claim.
+    ReleaseMutex(mutex);
+    EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(secondGotIt);
+    ReleaseMutex(mutex);
+    patient.join();
+    EXPECT_EQ(GetMutexWaiterCount(mutex), 0);
+    CloseHandle(mutex);
+}
+
 TEST(HostMutex, AThreadEndingWhileHoldingItLeavesItAbandoned) {
     SyncHandle mutex = CreateMutex(false);
     std::thread([&] {

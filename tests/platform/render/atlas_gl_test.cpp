@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,12 +46,42 @@ struct Picture {
     std::uint32_t width, height;
 };
 
+// Named steps that the loader thread and the test wait for each other on; no step is ever timed.
+class Steps {
+public:
+    void Reach(const std::string& step) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReached.insert(step);
+        mChanged.notify_all();
+    }
+    void Await(const std::string& step) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return mReached.count(step) > 0; });
+    }
+    bool Reached(const std::string& step) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReached.count(step) > 0;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::set<std::string> mReached;
+};
+
 // The texture fixture; pictures are written under "assets/" before Mount.
 class AtlasGlTest : public TextureGlTest {
 protected:
     void TearDown() override {
+        TLoader::SetTestHook(nullptr);
         if (device_) device_->FailNext(host::DeviceFault::kCreateTexture, host::D3D_OK, 0);
         TextureGlTest::TearDown();
+    }
+
+    // Waits, as the main thread would between frames, until the loader has ended the build.
+    static void AwaitBuild(const TTextureAtlas& atlas) {
+        for (int i = 0; i < 20000 && atlas.GetLoadState() == kAssetNotLoaded; ++i) host::SleepMs(1);
+        ASSERT_NE(atlas.GetLoadState(), kAssetNotLoaded) << "the build did not end";
     }
 
     // Writes each picture as a PNG of its Texel pattern under "assets/" and registers the files.
@@ -180,6 +214,162 @@ TEST_F(AtlasGlTest, BuildPutsEveryPictureWithItsPixelsOnTheSavedPages) {
     EXPECT_TRUE(anyRotated) << "the set is meant to turn at least one picture";
 }
 
+// Texels of the picture that differ from what its proxy's page holds.
+int WrongTexels(const TProxyTexture& proxy, int picture) {
+    TTexture& page = *proxy.GetTarget();
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    if (!page.Lock(&pixels, &pitch, 1)) return -1;
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < proxy.GetHeight(); ++y) {
+        for (std::uint32_t x = 0; x < proxy.GetWidth(); ++x) {
+            std::uint32_t px = 0, py = 0;
+            PageSpot(proxy, x, y, &px, &py);
+            if (pixels[py * static_cast<std::uint32_t>(pitch) + px] != Texel(picture, x, y)) ++wrong;
+        }
+    }
+    page.Unlock();
+    return wrong;
+}
+
+std::vector<Picture> NumberedPictures(int count, std::uint32_t width, std::uint32_t height) {
+    std::vector<Picture> pictures;
+    for (int i = 0; i < count; ++i) pictures.push_back({"pics/p" + std::to_string(i) + ".png", width, height});
+    return pictures;
+}
+
+// A draw of a texture queued behind an atlas build waits for that texture, not for the build: the build lets
+// it through at its next picture.
+TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
+    std::vector<Picture> pictures = NumberedPictures(6, 40, 30);
+    pictures.push_back({"pics/plain.png", 16, 16});
+    pictures.push_back({"pics/later.png", 16, 16});
+    WritePictures(pictures);
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    for (int i = 0; i < 6; ++i) atlas->AddImage(pictures[i].name.c_str());
+
+    Steps steps;
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    std::atomic<const TAsset*> plainAsset{nullptr}, laterAsset{nullptr};
+    TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
+        if (event == TLoader::TEvent::kWaitStarted) return steps.Reach("draw waits");
+        const std::string who = asset == atlas.get()         ? "atlas"
+                                : asset == plainAsset.load() ? "plain"
+                                : asset == laterAsset.load() ? "later"
+                                                             : "";
+        // Once the drawn texture is in, the loader holds still until the draw has returned.
+        if (steps.Reached("plain finished") && event != TLoader::TEvent::kItemFinished) steps.Await("drawn");
+        if (who.empty() || event == TLoader::TEvent::kYield) return;
+        const std::string what = who + (event == TLoader::TEvent::kItemStarted ? " started" : " finished");
+        {
+            std::lock_guard<std::mutex> lock(orderMutex);
+            order.push_back(what);
+        }
+        steps.Reach(what);
+        if (what == "atlas started") steps.Await("draw waits");
+    });
+
+    atlas->FinishAdding(false);
+    std::shared_ptr<TTexture> later = TTexture::Get("pics/later.png");
+    laterAsset = later.get();
+    std::shared_ptr<TTexture> plain = TTexture::Get("pics/plain.png");
+    plainAsset = plain.get();
+    steps.Await("atlas started");
+    const auto pixels = DrawFrame({{plain, TVec2(0, 0)}});
+    const std::int32_t atlasStateAfterDraw = atlas->GetLoadState();
+    steps.Reach("drawn");
+    AwaitBuild(*atlas);
+    steps.Await("later finished");
+    TLoader::SetTestHook(nullptr);
+    std::vector<std::string> seen;
+    {
+        std::lock_guard<std::mutex> lock(orderMutex);
+        seen = order;
+    }
+
+    EXPECT_EQ(plain->GetLoadState(), kAssetLoaded);
+    EXPECT_TRUE(Near(pixels[8 * kWidth + 8], Texel(6, 8, 8))) << "the draw shows the texture";
+    EXPECT_EQ(atlasStateAfterDraw, kAssetNotLoaded) << "the draw waited for the whole atlas build";
+    auto at = [&](const std::string& what) { return std::find(seen.begin(), seen.end(), what) - seen.begin(); };
+    EXPECT_LT(at("plain finished"), at("atlas finished"));
+    EXPECT_LT(at("plain finished"), at("later started"));
+    EXPECT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    for (int i = 0; i < 6; ++i) {
+        std::shared_ptr<TProxyTexture> proxy = Proxy(pictures[i].name);
+        ASSERT_TRUE(proxy) << pictures[i].name;
+        EXPECT_EQ(WrongTexels(*proxy, i), 0) << pictures[i].name;
+    }
+}
+
+// Every time the build gives way, each picture that has a proxy to look up already shows on its page.
+TEST_F(AtlasGlTest, ProxiesAreNeverVisibleBeforeTheirPixels) {
+    const std::vector<Picture> pictures = NumberedPictures(8, 24, 20);
+    WritePictures(pictures);
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    for (const Picture& p : pictures) atlas->AddImage(p.name.c_str());
+    std::atomic<int> looks{0}, seen{0}, blank{0};
+    TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
+        if (event != TLoader::TEvent::kYield || asset != atlas.get()) return;
+        ++looks;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            std::shared_ptr<TProxyTexture> proxy = Proxy(pictures[i].name);
+            if (!proxy) continue;
+            ++seen;
+            if (WrongTexels(*proxy, static_cast<int>(i)) != 0) ++blank;
+        }
+    });
+    BuildInBackground(*atlas);
+    TLoader::SetTestHook(nullptr);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    EXPECT_GT(looks, 0) << "the build gives way between pictures";
+    EXPECT_EQ(blank, 0) << "proxies seen " << seen << " times";
+}
+
+// A device loss in the middle of a build: the build gives way at its next picture, the published page keeps its
+// pixels through the reset, and the build then carries on with pictures the reset made it load again.
+TEST_F(AtlasGlTest, DeviceLossDuringABuildLeavesEveryPictureCorrect) {
+    const std::vector<Picture> pictures = NumberedPictures(3, 1200, 900);
+    WritePictures(pictures);
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    for (const Picture& p : pictures) atlas->AddImage(p.name.c_str());
+    Steps steps;
+    TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
+        if (event != TLoader::TEvent::kYield || asset != atlas.get() || steps.Reached("page out")) return;
+        if (atlas->GetPages().empty()) return;
+        steps.Reach("page out");
+        steps.Await("loss begun");
+    });
+    atlas->FinishAdding(false);
+    steps.Await("page out");
+
+    // As the renderer does when the device goes: no new work, then the work lock once the item in hand gives way.
+    TLoader* loader = manager_->GetLoader();
+    ASSERT_TRUE(loader->ExchangeEnabled(false));
+    steps.Reach("loss begun");
+    loader->LockWork();
+    EXPECT_EQ(atlas->GetLoadState(), kAssetNotLoaded) << "the build stopped part way";
+    device_->InjectDeviceLost(true);
+    impl_->OnDeviceEvent(4);
+    manager_->ReleaseAll();
+    impl_->OnDeviceEvent(1);
+    ASSERT_EQ(device_->Reset(&params_), host::D3D_OK);
+    impl_->OnDeviceEvent(0);
+    manager_->RestoreAll();
+    loader->ExchangeEnabled(true);
+    loader->UnlockWork();
+
+    AwaitBuild(*atlas);
+    TLoader::SetTestHook(nullptr);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    EXPECT_EQ(atlas->GetPages().size(), 2u);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        std::shared_ptr<TProxyTexture> proxy = Proxy(pictures[i].name);
+        ASSERT_TRUE(proxy) << pictures[i].name;
+        EXPECT_EQ(WrongTexels(*proxy, static_cast<int>(i)), 0) << pictures[i].name;
+    }
+}
+
 TEST_F(AtlasGlTest, ProxiesDrawTheirRectangleOfThePage) {
     // The packer turns one of these two (whichever it takes first).
     const std::vector<Picture> pictures = {{"pics/wide.png", 64, 32}, {"pics/tall.png", 32, 64}};
@@ -239,7 +429,7 @@ TEST_F(AtlasGlTest, PageCreationGivesUpAfterBoundedAttempts) {
     EXPECT_EQ(atlas->GetLoadState(), kAssetFailed);
     EXPECT_TRUE(atlas->GetPages().empty());
     EXPECT_FALSE(Proxy("pics/a.png"));
-    EXPECT_TRUE(file_test::LogContains("TTextureAtlasData::PackPages: no 32x32 page after 100 attempts"));
+    EXPECT_TRUE(file_test::LogContains("TTextureAtlasData::PackPages: no 16x16 page after 100 attempts"));
 }
 
 TEST_F(AtlasGlTest, AtlasesHaveTheirOwnKeysAndBuildOnce) {

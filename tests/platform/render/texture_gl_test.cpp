@@ -403,6 +403,26 @@ TEST_F(TextureGlTest, TexturesComeBackAfterADeviceLoss) {
     EXPECT_TRUE(RgbNear(At(pixels, 40, 40), 0xFFFF00, kFiltered));
 }
 
+// The kinds that keep their pixels come back with them; the others come back cleared, as checked above.
+TEST_F(TextureGlTest, TexturesThatKeepTheirPixelsComeBackWithThemAfterADeviceLoss) {
+    const struct {
+        int kind;
+        const char* what;
+    } kinds[] = {{4, "keeps its pixels"}, {5, "dynamic, keeps its pixels"}};
+    std::vector<std::shared_ptr<TTexture>> textures;
+    for (const auto& k : kinds) {
+        textures.push_back(TTexture::Create(2, 2, true, k.kind));
+        ASSERT_NE(textures.back(), nullptr) << k.what;
+        FillTexels(*textures.back(), kQuadTexels);
+    }
+    LoseAndRestore(this, device_, impl_, manager_.get(), &params_, [] {});
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        EXPECT_EQ(ReadTexels(*textures[i]), kQuadTexels) << kinds[i].what;
+        const auto pixels = DrawAt(*textures[i], 16, 16, 16.0f);
+        EXPECT_TRUE(RgbNear(At(pixels, 40, 40), 0xFFFF00, kFiltered)) << kinds[i].what << " draws its pixels";
+    }
+}
+
 TEST_F(TextureGlTest, FormatsAreChosenFromWhatTheAdapterAccepts) {
     EXPECT_TRUE(TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8));
     EXPECT_EQ(TDxTextureData::GetAlphaFormat(), host::D3DFMT_A8R8G8B8);
