@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/d3d9/glprograms.h"
 #include "host/d3d9/names.h"
@@ -17,16 +18,22 @@ struct GlFormat {
     GLenum internal, format, type;
 };
 
+// X8R8G8B8 render targets are stored with an alpha channel, for the BGRA layout below, and keep it at 1, which is
+// what blending and sampling read from a target without alpha on the platform: they are made opaque, cleared with
+// alpha 1, and draws do not write alpha.
+bool KeepsAlphaOpaque(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8; }
+
 // How each stored format travels to and from GL. Formats without alpha use internal formats without alpha, so
-// that they read back and blend with alpha 1 as on the platform. The 32-bit BGRA formats ask for unsized storage:
-// given BGRA data, Mesa then stores them as BGRA, the layout its software renderer's fast path reads and writes.
-bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
+// that they read back and blend with alpha 1 as on the platform; X8R8G8B8 render targets are the exception above.
+// The 32-bit BGRA formats ask for unsized storage: given BGRA data, Mesa then stores them as BGRA, the layout its
+// software renderer's fast path reads and writes (unsized RGB storage does not get it).
+bool GlFormatOf(D3DFORMAT format, bool renderTarget, GlFormat* out) {
     switch (format) {
         case D3DFMT_A8R8G8B8:
             *out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE};
             return true;
         case D3DFMT_X8R8G8B8:
-            *out = {GL_RGB, GL_BGRA, GL_UNSIGNED_BYTE};
+            *out = {static_cast<GLenum>(renderTarget ? GL_RGBA : GL_RGB), GL_BGRA, GL_UNSIGNED_BYTE};
             return true;
         case D3DFMT_A8B8G8R8:
             *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
@@ -73,6 +80,12 @@ bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
         default:
             return false;
     }
+}
+
+// Opaque black 32-bit pixels to fill a new target that keeps its alpha at 1; empty for other storage.
+std::vector<std::uint32_t> OpaqueFill(D3DFORMAT format, bool renderTarget, std::uint32_t width, std::uint32_t height) {
+    if (!renderTarget || !KeepsAlphaOpaque(format)) return {};
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0xFF000000u);
 }
 
 GLenum BlendFactor(std::uint32_t blend) {
@@ -392,28 +405,30 @@ void GlDevice::DeleteRetired() {
 
 bool GlDevice::EnsureSurfaceStorage(Surface* surface) {
     if (surface->glRenderbuffer != 0 || surface->glTexture != 0) return true;
+    const D3DSURFACE_DESC& desc = surface->Desc();
     GlFormat format;
-    if (!GlFormatOf(surface->Desc().Format, &format)) return false;
+    if (!GlFormatOf(desc.Format, surface->IsRenderTarget(), &format)) return false;
     if (format.format != 0) {
         gl_.GenTextures(1, &surface->glTexture);
         cache_->BindTexture(0, GL_TEXTURE_2D, surface->glTexture);
         cache_->ActiveTexture(0);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, format.internal, surface->Desc().Width, surface->Desc().Height, 0,
-                       format.format, format.type, nullptr);
+        const auto opaque = OpaqueFill(desc.Format, surface->IsRenderTarget(), desc.Width, desc.Height);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, format.internal, desc.Width, desc.Height, 0, format.format, format.type,
+                       opaque.empty() ? nullptr : opaque.data());
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         HOST_GL_CHECK(gl_);
         return true;
     }
     gl_.GenRenderbuffers(1, &surface->glRenderbuffer);
     gl_.BindRenderbuffer(GL_RENDERBUFFER, surface->glRenderbuffer);
-    gl_.RenderbufferStorage(GL_RENDERBUFFER, format.internal, surface->Desc().Width, surface->Desc().Height);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, format.internal, desc.Width, desc.Height);
     HOST_GL_CHECK(gl_);
     return true;
 }
 
 bool GlDevice::AllocateTexture(TextureStore* store, int unit) {
     GlFormat format;
-    if (!GlFormatOf(store->Format(), &format)) return false;
+    if (!GlFormatOf(store->Format(), store->IsRenderTarget(), &format)) return false;
     if (store->glAllocated) return true;
     const bool cube = store->Type() == D3DRTYPE_CUBETEXTURE;
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -425,12 +440,14 @@ bool GlDevice::AllocateTexture(TextureStore* store, int unit) {
         glLevels = 1;
         for (std::uint32_t side = std::max(store->Width(), store->Height()); side > 1; side >>= 1) ++glLevels;
     }
+    // Smaller levels take the first part of the first level's fill.
+    const auto opaque = OpaqueFill(store->Format(), store->IsRenderTarget(), store->Width(), store->Height());
     for (std::uint32_t face = 0; face < store->Faces(); ++face) {
         const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         for (std::uint32_t level = 0; level < glLevels; ++level) {
             gl_.TexImage2D(faceTarget, level, format.internal, std::max(1u, store->Width() >> level),
                            std::max(1u, store->Height() >> level), 0, format.format != 0 ? format.format : GL_BGRA,
-                           format.type != 0 ? format.type : GL_UNSIGNED_BYTE, nullptr);
+                           format.type != 0 ? format.type : GL_UNSIGNED_BYTE, opaque.empty() ? nullptr : opaque.data());
         }
     }
     gl_.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
@@ -444,7 +461,7 @@ bool GlDevice::AllocateTexture(TextureStore* store, int unit) {
 bool GlDevice::PrepareTexture(TextureStore* store, int unit) {
     if (!AllocateTexture(store, unit)) return false;
     GlFormat format;
-    GlFormatOf(store->Format(), &format);
+    GlFormatOf(store->Format(), store->IsRenderTarget(), &format);
     const bool cube = store->Type() == D3DRTYPE_CUBETEXTURE;
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     cache_->BindTexture(unit, target, store->glName);
@@ -553,6 +570,7 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
     if ((flags & D3DCLEAR_TARGET) != 0) {
         float c[4];
         ColorToFloats(color, c);
+        if (KeepsAlphaOpaque(renderTarget_->Desc().Format)) c[3] = 1.0f;
         gl_.ClearColor(c[0], c[1], c[2], c[3]);
         cache_->ColorMask(0xF);
         bits |= GL_COLOR_BUFFER_BIT;
@@ -654,7 +672,9 @@ void GlDevice::ApplyOutputStates(bool pretransformed) {
             cache_->PolygonMode(GL_FILL);
             break;
     }
-    cache_->ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
+    std::uint32_t colorWrites = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    if (KeepsAlphaOpaque(renderTarget_->Desc().Format)) colorWrites &= ~D3DCOLORWRITEENABLE_ALPHA;
+    cache_->ColorMask(colorWrites);
 }
 
 // A texture of one level samples the same with or without a mipmap filter; leaving the mipmap filter out then
@@ -1123,7 +1143,7 @@ HRESULT GlDevice::OnPresent() {
 HRESULT GlDevice::OnReadBack(Surface* renderTarget, Surface* destination) {
     DeleteRetired();
     GlFormat format;
-    if (!GlFormatOf(destination->Desc().Format, &format) || format.format == 0) return D3DERR_INVALIDCALL;
+    if (!GlFormatOf(destination->Desc().Format, false, &format) || format.format == 0) return D3DERR_INVALIDCALL;
     Attachment source = ColorAttachmentOf(renderTarget);
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     if (source.renderbuffer != 0) {
