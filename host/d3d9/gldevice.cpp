@@ -555,8 +555,6 @@ HRESULT GlDevice::OnSwapChainChanged() {
 
 HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR color, float z,
                           std::uint32_t stencil) {
-    const Framebuffer* framebuffer = BindRenderTarget((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
-    if (framebuffer == nullptr) return D3DERR_INVALIDCALL;
     D3DRECT area{static_cast<std::int32_t>(viewport_.X), static_cast<std::int32_t>(viewport_.Y),
                  static_cast<std::int32_t>(viewport_.X + viewport_.Width),
                  static_cast<std::int32_t>(viewport_.Y + viewport_.Height)};
@@ -566,6 +564,15 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
         area.x2 = std::min(area.x2, scissor_.right);
         area.y2 = std::min(area.y2, scissor_.bottom);
     }
+    z = std::clamp(z, 0.0f, 1.0f);
+    Surface* depthStencil = depthStencil_;  // set whenever depth or stencil is cleared
+    if (depthStencil == nullptr || depthStencil->Desc().Format != D3DFMT_D24S8) flags &= ~D3DCLEAR_STENCIL;
+    const bool whole = depthStencil != nullptr && ClearsDepthStencilWhole(count, area);
+    if (depthStencil != nullptr && depthStencil->glClearedDepth == z) flags &= ~D3DCLEAR_ZBUFFER;
+    if (depthStencil != nullptr && depthStencil->glClearedStencil == stencil) flags &= ~D3DCLEAR_STENCIL;
+    if (flags == 0) return D3D_OK;
+    const Framebuffer* framebuffer = BindRenderTarget((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
+    if (framebuffer == nullptr) return D3DERR_INVALIDCALL;
     GLbitfield bits = 0;
     if ((flags & D3DCLEAR_TARGET) != 0) {
         float c[4];
@@ -576,11 +583,12 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_ZBUFFER) != 0) {
-        gl_.ClearDepth(std::clamp(z, 0.0f, 1.0f));
+        gl_.ClearDepth(z);
         cache_->DepthMask(true);
         bits |= GL_DEPTH_BUFFER_BIT;
+        ++depthClears_;
     }
-    if ((flags & D3DCLEAR_STENCIL) != 0 && framebuffer->stencil) {
+    if ((flags & D3DCLEAR_STENCIL) != 0) {
         gl_.ClearStencil(static_cast<GLint>(stencil));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
@@ -601,8 +609,26 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
     if ((bits & GL_COLOR_BUFFER_BIT) != 0 && renderTarget_->GetKind() == Surface::Kind::kTextureLevel) {
         renderTarget_->Store()->glMipsStale = true;
     }
+    if ((bits & GL_DEPTH_BUFFER_BIT) != 0) {
+        depthStencil->glClearedDepth = whole ? std::optional<float>(z) : std::nullopt;
+    }
+    if ((bits & GL_STENCIL_BUFFER_BIT) != 0) {
+        depthStencil->glClearedStencil = whole ? std::optional<std::uint32_t>(stencil) : std::nullopt;
+    }
     HOST_GL_CHECK(gl_);
     return D3D_OK;
+}
+
+// The engine clears depth at the start of every frame, most of which draw only 2D. A depth-stencil surface still
+// holding the values of its last whole clear everywhere is not cleared to them again, in whole or in part: the
+// clear would cost a pass over it, and a switch to the framebuffer with depth and back that splits the software
+// renderer's frame.
+bool GlDevice::ClearsDepthStencilWhole(std::uint32_t count, const D3DRECT& area) const {
+    const D3DSURFACE_DESC& depth = depthStencil_->Desc();
+    const D3DSURFACE_DESC& target = renderTarget_->Desc();
+    return count == 0 && area.x1 <= 0 && area.y1 <= 0 && area.x2 >= static_cast<std::int32_t>(depth.Width) &&
+           area.y2 >= static_cast<std::int32_t>(depth.Height) && target.Width >= depth.Width &&
+           target.Height >= depth.Height;
 }
 
 void GlDevice::ApplyOutputStates(bool pretransformed) {
@@ -943,6 +969,8 @@ HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
     const bool programs = vertexShader_ != nullptr;
     const bool pretransformed = !programs && (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     ApplyOutputStates(pretransformed);
+    // Draws never write stencil here.
+    if (depth && renderStates_[D3DRS_ZWRITEENABLE] != 0) depthStencil_->glClearedDepth.reset();
     const bool twoD = !programs && !depth && Setup2dProgram(pretransformed);
     if (twoD) {
         ++twoDDraws_;
