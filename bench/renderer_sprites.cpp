@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -181,7 +182,7 @@ private:
 
 // The installed LÖVE running the script in bench/love_sprites on the same offscreen driver, as a child process
 // that draws a block of frames whenever it is asked to; the script brackets its frames with glFinish and reports
-// their times.
+// their times. Not ready when LÖVE is missing or cannot start.
 class LoveVariant final : public Variant {
 public:
     LoveVariant(int sprites, bool linear) : Variant("love") {
@@ -215,7 +216,12 @@ public:
         }
         commands_ = fdopen(toChild[1], "w");
         reports_ = fdopen(fromChild[0], "r");
+        // A child that dies makes writes fail rather than end the benchmark.
+        std::signal(SIGPIPE, SIG_IGN);
+        char line[16] = {};
+        ready_ = std::fgets(line, sizeof line, reports_) != nullptr && std::strcmp(line, "ready\n") == 0;
     }
+    bool Ready() const { return ready_; }
     ~LoveVariant() override {
         if (commands_ != nullptr) std::fclose(commands_);  // end of input ends the script
         if (reports_ != nullptr) std::fclose(reports_);
@@ -223,7 +229,7 @@ public:
     }
 
     bool TimeBlock(Pacing, int frames, std::vector<double>* milliseconds) override {
-        if (commands_ == nullptr || reports_ == nullptr) return false;
+        if (!ready_) return false;
         std::fprintf(commands_, "%d\n", frames);
         std::fflush(commands_);
         double value = 0.0;
@@ -238,18 +244,8 @@ private:
     pid_t child_ = -1;
     FILE* commands_ = nullptr;
     FILE* reports_ = nullptr;
+    bool ready_ = false;
 };
-
-bool LoveInstalled() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/love").c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // The renderer on the GL device against the plain GL yardstick, the plain GL program on the software renderer's
 // fast path (the limit) and, bracketed, LÖVE when it is installed; all in one interleaved run.
@@ -260,8 +256,9 @@ void BM_RendererSpritesGl(benchmark::State& state) {
     variants.push_back(std::move(renderer));
     variants.push_back(std::make_unique<PlainGlVariant>("fast_path", kFastPath, Sprites(state), Linear(state)));
     variants.push_back(std::make_unique<PlainGlVariant>("plain", kYardstick, Sprites(state), Linear(state)));
-    if (PacingOf(state) == kBracketed && LoveInstalled()) {
-        variants.push_back(std::make_unique<LoveVariant>(Sprites(state), Linear(state)));
+    if (PacingOf(state) == kBracketed) {
+        auto love = std::make_unique<LoveVariant>(Sprites(state), Linear(state));
+        if (love->Ready()) variants.push_back(std::move(love));
     }
     RunInterleaved(state, variants);
     if (rendererVariant->Scene() != nullptr) rendererVariant->Scene()->ReportDraws(state, true);

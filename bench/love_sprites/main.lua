@@ -1,7 +1,8 @@
 -- The sprite scene of bench/spritescene.h as a LÖVE game would draw it, timed per frame with glFinish before the
 -- clock starts and before it is read, so that every timed frame was really rasterised. Arguments: sprite count,
--- "linear" for linear filtering. Each line read from standard input is a number of frames to time: one untimed
--- frame is drawn, then those, each reported as a "frame <milliseconds>" line. The script ends with its input.
+-- "linear" for linear filtering. Once set up it prints "ready"; then each line read from standard input is a number
+-- of frames to time: one untimed frame is drawn, then those, each reported as a "frame <milliseconds>" line. The
+-- script ends with its input.
 local ffi = require("ffi")
 ffi.cdef [[ void* SDL_GL_GetProcAddress(const char* name); ]]
 
@@ -46,6 +47,8 @@ function love.run()
         for _ = 1, kWarmFrames do
             frame()
         end
+        io.write("ready\n")
+        io.flush()
         for line in io.lines() do
             local frames = tonumber(line) or 0
             finish()
