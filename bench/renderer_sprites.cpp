@@ -1,10 +1,14 @@
 // The sprite scene of bench/spritescene.h through TRenderer: on the recording device (the renderer's own CPU
-// cost per frame) and on the GL device; and in the same run its yardsticks, so their ratios are measured under
+// cost per frame) and on the GL device, interleaved with its yardsticks so that their ratios are measured under
 // the same machine load: the plain GL program, the plain GL program on the software renderer's fast path (the
 // limit), and LÖVE when it is installed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,38 +84,58 @@ void DrawSprites(TRenderer* renderer, const std::shared_ptr<TTexture>& texture,
     renderer->EndDraw(1);
 }
 
-// The renderer's start and the frame it draws; the first frame (untimed) compiles the device's programs. The
-// draw calls of one frame are counted on the device's call record.
-template <typename Timing>
-void Run(benchmark::State& state, host::IDirect3D9* d3d, host::IDirect3DDevice9* device, bool present, Timing&& time) {
-    testing::DeviceRenderHost renderHost(d3d, device);
-    renderHost.Install();
-    TRenderer* renderer = testing::StartRenderer(kWidth, kHeight);
-    auto texture = std::make_shared<SpriteTexture>(device);
-    const auto corners = SpriteCorners(static_cast<int>(state.range(0)));
-    const int filter = state.range(2) != 0 ? 1 : 0;
-    auto frame = [&] {
-        if (present) device->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
-        DrawSprites(renderer, texture, corners, filter);
-        if (present) device->Present(nullptr, nullptr, nullptr, nullptr);
-    };
-    frame();
-    auto* base = dynamic_cast<host::DeviceBase*>(device);
-    base->ClearCalls();
-    base->SetRecording(true);
-    auto* gl = dynamic_cast<host::GlDevice*>(device);
-    const std::uint64_t twoDBefore = gl != nullptr ? gl->TwoDDraws() : 0;
-    DrawSprites(renderer, texture, corners, filter);
-    double draws = 0;
-    for (const auto& call : base->Calls()) draws += call.name == "DrawPrimitiveUP" ? 1 : 0;
-    state.counters["draw_calls_per_frame"] = draws;
-    if (gl != nullptr) state.counters["2d_path_draws_per_frame"] = static_cast<double>(gl->TwoDDraws() - twoDBefore);
-    base->ClearCalls();
-    base->SetRecording(false);
-    time(frame);
-    texture.reset();
-    TRenderer::DestroyInstance();
-}
+// The renderer over a device, started on it and torn down with it. The first frame (untimed) compiles the
+// device's programs; the second is drawn with the device recording its calls, to count the draws of a frame.
+class RendererScene {
+public:
+    RendererScene(host::IDirect3D9* d3d, host::IDirect3DDevice9* device, int sprites, bool linear, bool clear)
+        : device_(device),
+          renderHost_(d3d, device),
+          corners_(SpriteCorners(sprites)),
+          filter_(linear ? 1 : 0),
+          clear_(clear) {
+        renderHost_.Install();
+        renderer_ = testing::StartRenderer(kWidth, kHeight);
+        texture_ = std::make_shared<SpriteTexture>(device);
+        Frame();
+        auto* base = dynamic_cast<host::DeviceBase*>(device);
+        base->ClearCalls();
+        base->SetRecording(true);
+        auto* gl = dynamic_cast<host::GlDevice*>(device);
+        const std::uint64_t twoDBefore = gl != nullptr ? gl->TwoDDraws() : 0;
+        DrawSprites(renderer_, texture_, corners_, filter_);
+        for (const auto& call : base->Calls()) drawCalls_ += call.name == "DrawPrimitiveUP" ? 1 : 0;
+        if (gl != nullptr) twoDDraws_ = static_cast<double>(gl->TwoDDraws() - twoDBefore);
+        base->ClearCalls();
+        base->SetRecording(false);
+    }
+    ~RendererScene() {
+        texture_.reset();
+        TRenderer::DestroyInstance();
+    }
+
+    // A frame as the game draws it; on a device that shows frames, cleared first and presented after.
+    void Frame() {
+        if (clear_) device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+        DrawSprites(renderer_, texture_, corners_, filter_);
+        if (clear_) device_->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+    void ReportDraws(benchmark::State& state, bool twoDPath) const {
+        state.counters["draw_calls_per_frame"] = drawCalls_;
+        if (twoDPath) state.counters["2d_path_draws_per_frame"] = twoDDraws_;
+    }
+
+private:
+    host::IDirect3DDevice9* device_;
+    testing::DeviceRenderHost renderHost_;
+    TRenderer* renderer_ = nullptr;
+    std::shared_ptr<TTexture> texture_;
+    std::vector<std::pair<float, float>> corners_;
+    int filter_;
+    bool clear_;
+    double drawCalls_ = 0, twoDDraws_ = 0;
+};
 
 void BM_RendererSpritesRecording(benchmark::State& state) {
     host::Direct3D9* d3d = host::Direct3DCreate9();
@@ -119,76 +143,126 @@ void BM_RendererSpritesRecording(benchmark::State& state) {
     params.BackBufferWidth = kWidth;
     params.BackBufferHeight = kHeight;
     host::RecordingDevice* device = host::RecordingDevice::Create(d3d->GetAdapter(), params);
-    Run(state, d3d, device, false, [&](auto& frame) {
-        for (auto _ : state) frame();
-    });
+    {
+        RendererScene scene(d3d, device, Sprites(state), Linear(state), false);
+        for (auto _ : state) scene.Frame();
+        scene.ReportDraws(state, false);
+    }
     device->Release();
     d3d->Release();
 }
 BENCHMARK(BM_RendererSpritesRecording)->Args({kSprites, kBracketed, 0})->Unit(benchmark::kMillisecond);
 
-void BM_RendererSpritesGl(benchmark::State& state) {
-    auto video = host::testing::OpenOffscreenVideo("renderer bench", kWidth, kHeight);
-    if (!video) {
-        state.SkipWithError("no offscreen GL device");
-        return;
+// The renderer on the GL device of an offscreen window of its own; the device's Present paces frames itself.
+class RendererVariant final : public Variant {
+public:
+    RendererVariant(int sprites, bool linear) : Variant("renderer") {
+        video_ = host::testing::OpenOffscreenVideo("renderer bench", kWidth, kHeight);
+        if (video_)
+            scene_ = std::make_unique<RendererScene>(video_->Direct3D(), video_->Device(), sprites, linear, true);
     }
-    // The device's Present paces frames itself.
-    Run(state, video->Direct3D(), video->Device(), true,
-        [&](auto& frame) { TimeFrames(state, host::testing::GlFinish(*video), nullptr, frame); });
+    ~RendererVariant() override {
+        if (!video_) return;
+        video_->Window().MakeCurrent();
+        scene_.reset();
+    }
+
+    bool TimeBlock(Pacing pacing, int frames, std::vector<double>* milliseconds) override {
+        if (!scene_ || !video_->Window().MakeCurrent()) return false;
+        TimeGlBlock(
+            pacing, frames, host::testing::GlFinish(*video_), nullptr, [&] { scene_->Frame(); }, milliseconds);
+        return true;
+    }
+    const RendererScene* Scene() const { return scene_.get(); }
+
+private:
+    std::unique_ptr<host::video::VideoHost> video_;
+    std::unique_ptr<RendererScene> scene_;
+};
+
+// The installed LÖVE running the script in bench/love_sprites on the same offscreen driver, as a child process
+// that draws a block of frames whenever it is asked to; the script brackets its frames with glFinish and reports
+// their times. Not ready when LÖVE is missing or cannot start.
+class LoveVariant final : public Variant {
+public:
+    LoveVariant(int sprites, bool linear) : Variant("love") {
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0) return;
+        if (pipe2(fromChild, O_CLOEXEC) != 0) {
+            close(toChild[0]);
+            close(toChild[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const std::string script = std::string(BENCH_SOURCE_DIR) + "/love_sprites";
+        const std::string count = std::to_string(sprites);
+        const char* filter = linear ? "linear" : "nearest";
+        char* const argv[] = {const_cast<char*>("love"), const_cast<char*>(script.c_str()),
+                              const_cast<char*>(count.c_str()), const_cast<char*>(filter), nullptr};
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        const bool spawned = posix_spawnp(&child_, "love", &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        if (!spawned) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            child_ = -1;
+            return;
+        }
+        commands_ = fdopen(toChild[1], "w");
+        reports_ = fdopen(fromChild[0], "r");
+        // A child that dies makes writes fail rather than end the benchmark.
+        std::signal(SIGPIPE, SIG_IGN);
+        char line[16] = {};
+        ready_ = std::fgets(line, sizeof line, reports_) != nullptr && std::strcmp(line, "ready\n") == 0;
+    }
+    bool Ready() const { return ready_; }
+    ~LoveVariant() override {
+        if (commands_ != nullptr) std::fclose(commands_);  // end of input ends the script
+        if (reports_ != nullptr) std::fclose(reports_);
+        if (child_ > 0) waitpid(child_, nullptr, 0);
+    }
+
+    bool TimeBlock(Pacing, int frames, std::vector<double>* milliseconds) override {
+        if (!ready_) return false;
+        std::fprintf(commands_, "%d\n", frames);
+        std::fflush(commands_);
+        double value = 0.0;
+        for (int i = 0; i < frames; ++i) {
+            if (std::fscanf(reports_, " frame %lf", &value) != 1) return false;
+            milliseconds->push_back(value);
+        }
+        return true;
+    }
+
+private:
+    pid_t child_ = -1;
+    FILE* commands_ = nullptr;
+    FILE* reports_ = nullptr;
+    bool ready_ = false;
+};
+
+// The renderer on the GL device against the plain GL yardstick, the plain GL program on the software renderer's
+// fast path (the limit) and, bracketed, LÖVE when it is installed; all in one interleaved run.
+void BM_RendererSpritesGl(benchmark::State& state) {
+    std::vector<std::unique_ptr<Variant>> variants;
+    auto renderer = std::make_unique<RendererVariant>(Sprites(state), Linear(state));
+    const RendererVariant* rendererVariant = renderer.get();
+    variants.push_back(std::move(renderer));
+    variants.push_back(std::make_unique<PlainGlVariant>("fast_path", kFastPath, Sprites(state), Linear(state)));
+    variants.push_back(std::make_unique<PlainGlVariant>("plain", kYardstick, Sprites(state), Linear(state)));
+    if (PacingOf(state) == kBracketed) {
+        auto love = std::make_unique<LoveVariant>(Sprites(state), Linear(state));
+        if (love->Ready()) variants.push_back(std::move(love));
+    }
+    RunInterleaved(state, variants);
+    if (rendererVariant->Scene() != nullptr) rendererVariant->Scene()->ReportDraws(state, true);
 }
 BENCHMARK(BM_RendererSpritesGl)->Apply(SceneArgs);
-
-void BM_PlainGlSprites(benchmark::State& state) { RunPlainGl(state, kYardstick); }
-BENCHMARK(BM_PlainGlSprites)->Apply(SceneArgs);
-
-void BM_FastPathGlSprites(benchmark::State& state) { RunPlainGl(state, kFastPath); }
-BENCHMARK(BM_FastPathGlSprites)->Apply(SceneArgs);
-
-// The installed LÖVE on the script in bench/love_sprites, on the same offscreen driver; its frames are bracketed
-// by glFinish inside the script. Each iteration reports one frame LÖVE timed.
-bool LoveInstalled() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/love").c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-constexpr int kLoveFrames = 60;
-
-void BM_LoveSprites(benchmark::State& state) {
-    if (!LoveInstalled()) {
-        state.SkipWithError("love is not installed");
-        return;
-    }
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen love '") + BENCH_SOURCE_DIR + "/love_sprites' " +
-                                std::to_string(state.range(0)) + " " + std::to_string(kLoveFrames) +
-                                (state.range(2) != 0 ? " linear" : " nearest") + " 2>/dev/null";
-    std::vector<double> milliseconds;
-    if (FILE* output = popen(command.c_str(), "r")) {
-        double value = 0.0;
-        while (std::fscanf(output, " frame %lf", &value) == 1) milliseconds.push_back(value);
-        pclose(output);
-    }
-    if (milliseconds.size() != kLoveFrames) {
-        state.SkipWithError("love did not report its frames");
-        return;
-    }
-    std::size_t next = 0;
-    for (auto _ : state) state.SetIterationTime(milliseconds[next++] / 1000.0);
-    ReportFrameTimes(state, std::move(milliseconds));
-}
-BENCHMARK(BM_LoveSprites)
-    ->ArgNames({"sprites", "paced", "linear"})
-    ->Args({kSprites, kBracketed, 0})
-    ->Args({10000, kBracketed, 0})
-    ->Args({kSprites, kBracketed, 1})
-    ->Iterations(kLoveFrames)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
 
 }  // namespace

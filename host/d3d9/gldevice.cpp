@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/d3d9/glprograms.h"
 #include "host/d3d9/names.h"
@@ -17,16 +18,22 @@ struct GlFormat {
     GLenum internal, format, type;
 };
 
+// X8R8G8B8 render targets are stored with an alpha channel, for the BGRA layout below, and keep it at 1, which is
+// what blending and sampling read from a target without alpha on the platform: they are made opaque, cleared with
+// alpha 1, and draws do not write alpha.
+bool KeepsAlphaOpaque(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8; }
+
 // How each stored format travels to and from GL. Formats without alpha use internal formats without alpha, so
-// that they read back and blend with alpha 1 as on the platform. The 32-bit BGRA formats ask for unsized storage:
-// given BGRA data, Mesa then stores them as BGRA, the layout its software renderer's fast path reads and writes.
-bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
+// that they read back and blend with alpha 1 as on the platform; X8R8G8B8 render targets are the exception above.
+// The 32-bit BGRA formats ask for unsized storage: given BGRA data, Mesa then stores them as BGRA, the layout its
+// software renderer's fast path reads and writes (unsized RGB storage does not get it).
+bool GlFormatOf(D3DFORMAT format, bool renderTarget, GlFormat* out) {
     switch (format) {
         case D3DFMT_A8R8G8B8:
             *out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE};
             return true;
         case D3DFMT_X8R8G8B8:
-            *out = {GL_RGB, GL_BGRA, GL_UNSIGNED_BYTE};
+            *out = {static_cast<GLenum>(renderTarget ? GL_RGBA : GL_RGB), GL_BGRA, GL_UNSIGNED_BYTE};
             return true;
         case D3DFMT_A8B8G8R8:
             *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
@@ -73,6 +80,12 @@ bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
         default:
             return false;
     }
+}
+
+// Opaque black 32-bit pixels to fill a new target that keeps its alpha at 1; empty for other storage.
+std::vector<std::uint32_t> OpaqueFill(D3DFORMAT format, bool renderTarget, std::uint32_t width, std::uint32_t height) {
+    if (!renderTarget || !KeepsAlphaOpaque(format)) return {};
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0xFF000000u);
 }
 
 GLenum BlendFactor(std::uint32_t blend) {
@@ -392,28 +405,30 @@ void GlDevice::DeleteRetired() {
 
 bool GlDevice::EnsureSurfaceStorage(Surface* surface) {
     if (surface->glRenderbuffer != 0 || surface->glTexture != 0) return true;
+    const D3DSURFACE_DESC& desc = surface->Desc();
     GlFormat format;
-    if (!GlFormatOf(surface->Desc().Format, &format)) return false;
+    if (!GlFormatOf(desc.Format, surface->IsRenderTarget(), &format)) return false;
     if (format.format != 0) {
         gl_.GenTextures(1, &surface->glTexture);
         cache_->BindTexture(0, GL_TEXTURE_2D, surface->glTexture);
         cache_->ActiveTexture(0);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, format.internal, surface->Desc().Width, surface->Desc().Height, 0,
-                       format.format, format.type, nullptr);
+        const auto opaque = OpaqueFill(desc.Format, surface->IsRenderTarget(), desc.Width, desc.Height);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, format.internal, desc.Width, desc.Height, 0, format.format, format.type,
+                       opaque.empty() ? nullptr : opaque.data());
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         HOST_GL_CHECK(gl_);
         return true;
     }
     gl_.GenRenderbuffers(1, &surface->glRenderbuffer);
     gl_.BindRenderbuffer(GL_RENDERBUFFER, surface->glRenderbuffer);
-    gl_.RenderbufferStorage(GL_RENDERBUFFER, format.internal, surface->Desc().Width, surface->Desc().Height);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, format.internal, desc.Width, desc.Height);
     HOST_GL_CHECK(gl_);
     return true;
 }
 
 bool GlDevice::AllocateTexture(TextureStore* store, int unit) {
     GlFormat format;
-    if (!GlFormatOf(store->Format(), &format)) return false;
+    if (!GlFormatOf(store->Format(), store->IsRenderTarget(), &format)) return false;
     if (store->glAllocated) return true;
     const bool cube = store->Type() == D3DRTYPE_CUBETEXTURE;
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -425,12 +440,14 @@ bool GlDevice::AllocateTexture(TextureStore* store, int unit) {
         glLevels = 1;
         for (std::uint32_t side = std::max(store->Width(), store->Height()); side > 1; side >>= 1) ++glLevels;
     }
+    // Smaller levels take the first part of the first level's fill.
+    const auto opaque = OpaqueFill(store->Format(), store->IsRenderTarget(), store->Width(), store->Height());
     for (std::uint32_t face = 0; face < store->Faces(); ++face) {
         const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         for (std::uint32_t level = 0; level < glLevels; ++level) {
             gl_.TexImage2D(faceTarget, level, format.internal, std::max(1u, store->Width() >> level),
                            std::max(1u, store->Height() >> level), 0, format.format != 0 ? format.format : GL_BGRA,
-                           format.type != 0 ? format.type : GL_UNSIGNED_BYTE, nullptr);
+                           format.type != 0 ? format.type : GL_UNSIGNED_BYTE, opaque.empty() ? nullptr : opaque.data());
         }
     }
     gl_.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
@@ -444,7 +461,7 @@ bool GlDevice::AllocateTexture(TextureStore* store, int unit) {
 bool GlDevice::PrepareTexture(TextureStore* store, int unit) {
     if (!AllocateTexture(store, unit)) return false;
     GlFormat format;
-    GlFormatOf(store->Format(), &format);
+    GlFormatOf(store->Format(), store->IsRenderTarget(), &format);
     const bool cube = store->Type() == D3DRTYPE_CUBETEXTURE;
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     cache_->BindTexture(unit, target, store->glName);
@@ -538,8 +555,6 @@ HRESULT GlDevice::OnSwapChainChanged() {
 
 HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR color, float z,
                           std::uint32_t stencil) {
-    const Framebuffer* framebuffer = BindRenderTarget((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
-    if (framebuffer == nullptr) return D3DERR_INVALIDCALL;
     D3DRECT area{static_cast<std::int32_t>(viewport_.X), static_cast<std::int32_t>(viewport_.Y),
                  static_cast<std::int32_t>(viewport_.X + viewport_.Width),
                  static_cast<std::int32_t>(viewport_.Y + viewport_.Height)};
@@ -549,20 +564,31 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
         area.x2 = std::min(area.x2, scissor_.right);
         area.y2 = std::min(area.y2, scissor_.bottom);
     }
+    z = std::clamp(z, 0.0f, 1.0f);
+    Surface* depthStencil = depthStencil_;  // set whenever depth or stencil is cleared
+    if (depthStencil == nullptr || depthStencil->Desc().Format != D3DFMT_D24S8) flags &= ~D3DCLEAR_STENCIL;
+    const bool whole = depthStencil != nullptr && ClearsDepthStencilWhole(count, area);
+    if (depthStencil != nullptr && depthStencil->glClearedDepth == z) flags &= ~D3DCLEAR_ZBUFFER;
+    if (depthStencil != nullptr && depthStencil->glClearedStencil == stencil) flags &= ~D3DCLEAR_STENCIL;
+    if (flags == 0) return D3D_OK;
+    const Framebuffer* framebuffer = BindRenderTarget((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
+    if (framebuffer == nullptr) return D3DERR_INVALIDCALL;
     GLbitfield bits = 0;
     if ((flags & D3DCLEAR_TARGET) != 0) {
         float c[4];
         ColorToFloats(color, c);
+        if (KeepsAlphaOpaque(renderTarget_->Desc().Format)) c[3] = 1.0f;
         gl_.ClearColor(c[0], c[1], c[2], c[3]);
         cache_->ColorMask(0xF);
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_ZBUFFER) != 0) {
-        gl_.ClearDepth(std::clamp(z, 0.0f, 1.0f));
+        gl_.ClearDepth(z);
         cache_->DepthMask(true);
         bits |= GL_DEPTH_BUFFER_BIT;
+        ++depthClears_;
     }
-    if ((flags & D3DCLEAR_STENCIL) != 0 && framebuffer->stencil) {
+    if ((flags & D3DCLEAR_STENCIL) != 0) {
         gl_.ClearStencil(static_cast<GLint>(stencil));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
@@ -583,8 +609,26 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
     if ((bits & GL_COLOR_BUFFER_BIT) != 0 && renderTarget_->GetKind() == Surface::Kind::kTextureLevel) {
         renderTarget_->Store()->glMipsStale = true;
     }
+    if ((bits & GL_DEPTH_BUFFER_BIT) != 0) {
+        depthStencil->glClearedDepth = whole ? std::optional<float>(z) : std::nullopt;
+    }
+    if ((bits & GL_STENCIL_BUFFER_BIT) != 0) {
+        depthStencil->glClearedStencil = whole ? std::optional<std::uint32_t>(stencil) : std::nullopt;
+    }
     HOST_GL_CHECK(gl_);
     return D3D_OK;
+}
+
+// The engine clears depth at the start of every frame, most of which draw only 2D. A depth-stencil surface still
+// holding the values of its last whole clear everywhere is not cleared to them again, in whole or in part: the
+// clear would cost a pass over it, and a switch to the framebuffer with depth and back that splits the software
+// renderer's frame.
+bool GlDevice::ClearsDepthStencilWhole(std::uint32_t count, const D3DRECT& area) const {
+    const D3DSURFACE_DESC& depth = depthStencil_->Desc();
+    const D3DSURFACE_DESC& target = renderTarget_->Desc();
+    return count == 0 && area.x1 <= 0 && area.y1 <= 0 && area.x2 >= static_cast<std::int32_t>(depth.Width) &&
+           area.y2 >= static_cast<std::int32_t>(depth.Height) && target.Width >= depth.Width &&
+           target.Height >= depth.Height;
 }
 
 void GlDevice::ApplyOutputStates(bool pretransformed) {
@@ -654,7 +698,9 @@ void GlDevice::ApplyOutputStates(bool pretransformed) {
             cache_->PolygonMode(GL_FILL);
             break;
     }
-    cache_->ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
+    std::uint32_t colorWrites = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    if (KeepsAlphaOpaque(renderTarget_->Desc().Format)) colorWrites &= ~D3DCOLORWRITEENABLE_ALPHA;
+    cache_->ColorMask(colorWrites);
 }
 
 // A texture of one level samples the same with or without a mipmap filter; leaving the mipmap filter out then
@@ -923,6 +969,8 @@ HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
     const bool programs = vertexShader_ != nullptr;
     const bool pretransformed = !programs && (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     ApplyOutputStates(pretransformed);
+    // Draws never write stencil here.
+    if (depth && renderStates_[D3DRS_ZWRITEENABLE] != 0) depthStencil_->glClearedDepth.reset();
     const bool twoD = !programs && !depth && Setup2dProgram(pretransformed);
     if (twoD) {
         ++twoDDraws_;
@@ -1123,7 +1171,7 @@ HRESULT GlDevice::OnPresent() {
 HRESULT GlDevice::OnReadBack(Surface* renderTarget, Surface* destination) {
     DeleteRetired();
     GlFormat format;
-    if (!GlFormatOf(destination->Desc().Format, &format) || format.format == 0) return D3DERR_INVALIDCALL;
+    if (!GlFormatOf(destination->Desc().Format, false, &format) || format.format == 0) return D3DERR_INVALIDCALL;
     Attachment source = ColorAttachmentOf(renderTarget);
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     if (source.renderbuffer != 0) {

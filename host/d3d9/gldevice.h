@@ -20,7 +20,9 @@ namespace host {
 // through a program of their own, into a framebuffer with no depth-stencil attached, in pieces of whole quads; colour
 // storage is BGRA and unsized. That is what Mesa's software renderer needs for its linear rasteriser, several times
 // faster than its general one. Draws and clears that use depth go through a second framebuffer over the same colour
-// target with the depth-stencil surface attached, so depth stays available to 3D blocks and to render targets.
+// target with the depth-stencil surface attached, so depth stays available to 3D blocks and to render targets. A
+// clear that would leave the depth-stencil surface as it is (the engine clears depth every frame) is skipped, so
+// that a 2D frame never switches to that framebuffer.
 class GlDevice final : public DeviceBase {
 public:
     // Makes the window's context current and builds the device; null with *result set on failure.
@@ -28,9 +30,10 @@ public:
                             HRESULT* result);
 
     // Test controls: the 2D path can be turned off, so that its pixels can be compared with the general path's;
-    // the count says how many draws took it.
+    // the count says how many draws took it. The other count says how many clears reached the depth buffer.
     void Set2dPathEnabled(bool on) { twoDEnabled_ = on; }
     std::uint64_t TwoDDraws() const { return twoDDraws_; }
+    std::uint64_t DepthClears() const { return depthClears_; }
 
 private:
     struct FixedProgram;
@@ -81,6 +84,8 @@ private:
     // Binds the framebuffer for the render target, with the depth-stencil surface attached when asked for and
     // set; null when it cannot be made complete.
     Framebuffer* BindRenderTarget(bool withDepth);
+    // Whether a clear of the area, without rectangles, covers the whole depth-stencil surface.
+    bool ClearsDepthStencilWhole(std::uint32_t count, const D3DRECT& area) const;
     void ApplyOutputStates(bool pretransformed);
     void ApplySampler(std::uint32_t stage, bool mipmapped);
     bool BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarget);
@@ -111,7 +116,7 @@ private:
     GLuint twoDVertexShader_ = 0;
     std::array<std::unique_ptr<TwoDProgram>, 4> twoDPrograms_;
     bool twoDEnabled_ = true;
-    std::uint64_t twoDDraws_ = 0;
+    std::uint64_t twoDDraws_ = 0, depthClears_ = 0;
     GLint maxTextureSize_ = 0;
 };
 

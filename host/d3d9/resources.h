@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -227,6 +228,10 @@ public:
     // stencil, a texture for colour (so that it can have the BGRA layout renderbuffers cannot ask for).
     std::uint32_t glRenderbuffer = 0;
     std::uint32_t glTexture = 0;
+    // What a depth-stencil surface holds everywhere, when it was last cleared whole and no draw has written it since
+    // (device thread only): clearing it to the same values again changes nothing.
+    std::optional<float> glClearedDepth;
+    std::optional<std::uint32_t> glClearedStencil;
 
 private:
     Kind kind_;

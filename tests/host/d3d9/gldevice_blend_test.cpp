@@ -100,6 +100,61 @@ TEST_F(BlendTest, EveryBlendModeCombinesSourceAndBackgroundAsThePlatformDoes) {
     target->Release();
 }
 
+// A target without alpha reads alpha 1 wherever alpha is read, as on the platform: blending with the destination's
+// alpha, reading its pixels back and sampling it, before anything is drawn, after a clear and after draws whose
+// colours carry other alpha.
+TEST_F(BlendTest, TargetsWithoutAlphaReadOpaqueAfterClearsAndDrawsThatCarryAlpha) {
+    enum class Where { kBackBuffer, kTexture };
+    const BlendCase opaque{"opaque", false, false, 0, 0, 0, 0, nullptr};
+    const BlendCase addAlpha{
+        "accumulate alpha, colour kept", true, true, D3DBLEND_ZERO, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLEND_ONE, nullptr};
+    // The colour drawn is the destination's alpha.
+    const BlendCase readAlpha{"destination alpha", true, false, D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 0, 0, nullptr};
+    auto draw = [&](float x0, float x1, D3DCOLOR color, const BlendCase& blend) {
+        SetBlend(device_, blend);
+        PixelVertex quad[4];
+        MakeQuad(quad, x0, 0, x1, 32, color);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex)), D3D_OK);
+    };
+    for (Where where : {Where::kBackBuffer, Where::kTexture}) {
+        SCOPED_TRACE(where == Where::kBackBuffer ? "back buffer" : "render-target texture");
+        IDirect3DTexture9* texture = nullptr;
+        if (where == Where::kTexture) texture = UseTextureTarget(32, 32, D3DFMT_X8R8G8B8);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_ZENABLE, 0);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        device_->SetFVF(kPixelFvf);
+        draw(0, 32, 0xFFFFFFFFu, readAlpha);  // before any clear or draw
+        EXPECT_EQ(Pixel(ReadTarget(), 16, 4), 0xFFFFFFFFu);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00336699u, 1.0f, 0);
+        EXPECT_EQ(Pixel(ReadTarget(), 20, 4), 0xFF336699u);
+        draw(8, 16, 0x20C08040u, opaque);
+        draw(12, 24, 0x80000000u, addAlpha);
+        draw(0, 32, 0xFFFFFFFFu, readAlpha);
+        device_->EndScene();
+        const auto pixels = ReadTarget();
+        for (int x : {2, 10, 14, 20, 28}) EXPECT_EQ(Pixel(pixels, x, 4), 0xFFFFFFFFu) << x;
+
+        if (texture != nullptr) {
+            // Sampled into a target with alpha, the texture's alpha is 1.
+            IDirect3DTexture9* withAlpha = UseTextureTarget(32, 32);
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+            device_->BeginScene();
+            device_->SetTexture(0, texture);
+            device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            draw(0, 32, 0xFFFFFFFFu, opaque);
+            device_->SetTexture(0, nullptr);
+            device_->EndScene();
+            EXPECT_EQ(Pixel(ReadTarget(), 16, 4) >> 24, 0xFFu);
+            withAlpha->Release();
+            texture->Release();
+        }
+        UseBackBuffer();
+    }
+}
+
 // Stage 0 and the vertices as the engine's 2D drawing sets them up: texture times vertex colour, alpha from the
 // texture factor (its opaque modes), no texture; pre-transformed, or through an orthographic projection with the
 // alpha test that drops fully transparent pixels.
@@ -205,7 +260,9 @@ TEST_F(TwoDPathTest, DrawsTheSamePixelsAsTheGeneralPathInEveryBlendMode) {
             gl->Set2dPathEnabled(true);
             const auto fast = Draw(c, s, texture, &twoD);
             // An alpha test stays on the general path unless the blend makes it change nothing.
-            if (!s.alphaTest) EXPECT_TRUE(twoD);
+            if (!s.alphaTest) {
+                EXPECT_TRUE(twoD);
+            }
             ASSERT_EQ(fast.size(), general.size());
             int mismatches = 0;
             for (std::size_t i = 0; i < fast.size() && mismatches < 4; ++i) {

@@ -1,6 +1,9 @@
 #include <cstring>
+#include <vector>
 
+#include "host/d3d9/gldevice.h"
 #include "tests/host/d3d9/glfixture.h"
+#include "tests/host/d3d9/vertices.h"
 
 namespace host::testing {
 namespace {
@@ -42,6 +45,84 @@ TEST_F(GlDeviceTest, ClearKeepsToTheViewportRectanglesAndScissor) {
     EXPECT_EQ(Pixel(pixels, 60, 9), 0xFF000000u);
     EXPECT_EQ(Pixel(pixels, 54, 10), 0xFF0000FFu);
     EXPECT_EQ(Pixel(pixels, 55, 10), 0xFF000000u);  // cut by the scissor rectangle
+}
+
+// A depth clear that would leave the depth buffer as it is gets skipped; what depth tests see stays the same.
+TEST_F(GlDeviceTest, DepthClearsAreSkippedOnlyWhenTheyWouldChangeNothing) {
+    // A step: a clear of the whole buffer or of one corner, or a draw over everything, at a depth.
+    enum class Kind { kClear, kCornerClear, kDraw, kDrawWithoutDepthWrites };
+    struct Step {
+        Kind kind;
+        float z;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::uint64_t depthClears;
+        bool probeVisible;  // a quad at depth 0.5 in the corner, drawn with "less"
+    };
+    const Case cases[] = {
+        {"cleared twice to the same depth", {{Kind::kClear, 1.0f}, {Kind::kClear, 1.0f}}, 1, true},
+        {"drawn with depth writes between",
+         {{Kind::kClear, 1.0f}, {Kind::kDraw, 0.25f}, {Kind::kClear, 1.0f}},
+         2,
+         true},
+        {"drawn without depth writes between",
+         {{Kind::kClear, 1.0f}, {Kind::kDrawWithoutDepthWrites, 0.25f}, {Kind::kClear, 1.0f}},
+         1,
+         true},
+        {"cleared to another depth", {{Kind::kClear, 1.0f}, {Kind::kClear, 0.25f}}, 2, false},
+        {"a corner cleared between",
+         {{Kind::kClear, 1.0f}, {Kind::kCornerClear, 0.25f}, {Kind::kClear, 1.0f}},
+         3,
+         true},
+        {"a corner cleared to the same depth, then all",
+         {{Kind::kClear, 0.25f}, {Kind::kCornerClear, 0.25f}, {Kind::kClear, 0.25f}},
+         1,
+         false},
+        {"a corner cleared to another depth, then all to it",
+         {{Kind::kClear, 1.0f}, {Kind::kCornerClear, 0.25f}, {Kind::kClear, 0.25f}},
+         3,
+         false},
+    };
+    auto* gl = dynamic_cast<GlDevice*>(device_);
+    const D3DVIEWPORT9 whole{0, 0, kWidth, kHeight, 0.0f, 1.0f}, corner{0, 0, 16, 16, 0.0f, 1.0f};
+    auto quad = [&](float z, D3DCOLOR color) {
+        PixelVertex vertices[4];
+        MakeQuad(vertices, 0, 0, kWidth, kHeight, color);
+        for (auto& v : vertices) v.z = z;
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(PixelVertex)), D3D_OK);
+    };
+    device_->SetFVF(kPixelFvf);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from a depth buffer that some draw has written.
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        quad(0.0f, 0xFF000000u);
+        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        const std::uint64_t before = gl->DepthClears();
+        for (const Step& step : c.steps) {
+            device_->SetViewport(step.kind == Kind::kCornerClear ? &corner : &whole);
+            device_->SetRenderState(D3DRS_ZWRITEENABLE, step.kind != Kind::kDrawWithoutDepthWrites);
+            if (step.kind == Kind::kClear || step.kind == Kind::kCornerClear) {
+                ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, step.z, 0),
+                          D3D_OK);
+            } else {
+                quad(step.z, 0xFF0000FFu);
+            }
+        }
+        device_->SetViewport(&whole);
+        device_->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        quad(0.5f, 0xFFFF0000u);
+        device_->EndScene();
+        EXPECT_EQ(gl->DepthClears() - before, c.depthClears);
+        EXPECT_EQ(Pixel(ReadTarget(), 8, 8), c.probeVisible ? 0xFFFF0000u : 0xFF000000u);
+    }
 }
 
 TEST_F(GlDeviceTest, LostDeviceDrawsAgainAfterReset) {
