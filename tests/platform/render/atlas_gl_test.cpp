@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -46,7 +47,8 @@ struct Picture {
     std::uint32_t width, height;
 };
 
-// Named steps that the loader thread and the test wait for each other on; no step is ever timed.
+// Named steps that the loader thread and the test wait for each other on. Steps order the test, never time it:
+// the bound only turns a step that never comes into a failure instead of a hang.
 class Steps {
 public:
     void Reach(const std::string& step) {
@@ -54,9 +56,10 @@ public:
         mReached.insert(step);
         mChanged.notify_all();
     }
-    void Await(const std::string& step) {
+    // False when the step was not reached within a bound far above any run's need.
+    bool Await(const std::string& step) {
         std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [&] { return mReached.count(step) > 0; });
+        return mChanged.wait_for(lock, std::chrono::seconds(30), [&] { return mReached.count(step) > 0; });
     }
     bool Reached(const std::string& step) {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -254,6 +257,7 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     std::atomic<const TAsset*> plainAsset{nullptr}, laterAsset{nullptr};
     TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
         if (event == TLoader::TEvent::kWaitStarted) return steps.Reach("draw waits");
+        if (event == TLoader::TEvent::kWaitSleeps) return;  // the drawing thread itself
         const std::string who = asset == atlas.get()         ? "atlas"
                                 : asset == plainAsset.load() ? "plain"
                                 : asset == laterAsset.load() ? "later"
@@ -275,12 +279,12 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     laterAsset = later.get();
     std::shared_ptr<TTexture> plain = TTexture::Get("pics/plain.png");
     plainAsset = plain.get();
-    steps.Await("atlas started");
+    ASSERT_TRUE(steps.Await("atlas started"));
     const auto pixels = DrawFrame({{plain, TVec2(0, 0)}});
     const std::int32_t atlasStateAfterDraw = atlas->GetLoadState();
     steps.Reach("drawn");
     AwaitBuild(*atlas);
-    steps.Await("later finished");
+    EXPECT_TRUE(steps.Await("later finished"));
     TLoader::SetTestHook(nullptr);
     std::vector<std::string> seen;
     {
@@ -341,7 +345,7 @@ TEST_F(AtlasGlTest, DeviceLossDuringABuildLeavesEveryPictureCorrect) {
         steps.Await("loss begun");
     });
     atlas->FinishAdding(false);
-    steps.Await("page out");
+    ASSERT_TRUE(steps.Await("page out")) << "the build never gave way after its first page";
 
     // As the renderer does when the device goes: no new work, then the work lock once the item in hand gives way.
     TLoader* loader = manager_->GetLoader();
