@@ -195,9 +195,15 @@ bool TTextureAtlasData::PackPages() {
     for (std::size_t i = 0; i < placed; ++i) {
         if (i > 0 && (!TLoader::YieldPoint() || IsAtlasBuildStopped())) return giveUp();
         TTextureImageInfo& record = *records[i];
-        // A device reset since the picture loaded released its pixels and queued it again.
-        if (record.source->GetLoadState() == kAssetNotLoaded)
-            record.source->SetLoadState(record.source->Process() ? kAssetLoaded : kAssetFailed);
+        // Decoded here, unless loaded before the build; a device reset since may also have released its pixels.
+        const bool decodedHere = record.source->GetLoadState() == kAssetNotLoaded;
+        if (decodedHere) record.source->SetLoadState(record.source->Process() ? kAssetLoaded : kAssetFailed);
+        if (record.source->GetLoadState() != kAssetLoaded) {
+            DebugOut(
+                TString::Format("TTextureAtlasData::PackPages: %s did not load; left out of the atlas", record.name));
+            record.left = true;
+            continue;
+        }
         record.Validate();
         TRect source = record.sourceRect;
         if (source.right == 0) {
@@ -208,6 +214,11 @@ bool TTextureAtlasData::PackPages() {
             CopyTurned(record.placed.left, record.placed.top, target, source, *record.source);
         else
             CopyStraight(record.placed.left, record.placed.top, target, source, *record.source);
+        // Its pixels are on the page now; should the page be given up, it is decoded again.
+        if (decodedHere) {
+            record.source->Release();
+            record.source->SetLoadState(kAssetNotLoaded);
+        }
     }
     Advance(1, 2);
 
@@ -237,16 +248,20 @@ bool TTextureAtlasData::PackPages() {
     // Only now that the page has its pixels do its pictures become visible.
     for (std::size_t i = 0; i < placed; ++i) {
         TTextureImageInfo& record = *records[i];
-        if (std::shared_ptr<TTexture> proxy = TProxyTexture::Create(RemoveAssetOptions(record.name, "slow,proxyload"),
-                                                                    record.placed, page, record.rotated))
+        if (std::shared_ptr<TTexture> proxy =
+                record.left ? nullptr
+                            : TProxyTexture::Create(RemoveAssetOptions(record.name, kAtlasSourceOptions), record.placed,
+                                                    page, record.rotated))
             proxies.push_back(std::move(proxy));
         for (auto it = sharedFrames.begin(); it != sharedFrames.end();) {
             if (it->second != &record) {
                 ++it;
                 continue;
             }
-            if (std::shared_ptr<TTexture> proxy = TProxyTexture::Create(
-                    RemoveAssetOptions(it->first->name, "slow,proxyload"), record.placed, page, record.rotated))
+            if (std::shared_ptr<TTexture> proxy =
+                    record.left ? nullptr
+                                : TProxyTexture::Create(RemoveAssetOptions(it->first->name, kAtlasSourceOptions),
+                                                        record.placed, page, record.rotated))
                 proxies.push_back(std::move(proxy));
             it = sharedFrames.erase(it);
         }

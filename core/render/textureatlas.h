@@ -18,12 +18,17 @@
 
 namespace TS50 {
 
+// The options of an atlas's own source textures: never drawn, and not queued on their own, since the build
+// decodes each when its page is composed ("noqueue"). Proxies carry the names without them.
+constexpr const char* kAtlasSourceOptions = "slow,proxyload,noqueue";
+
 // One picture waiting to be packed into an atlas page: where it comes from and the name its proxy will carry.
 class TTextureImageInfo : public TImageInfo {
 public:
     std::shared_ptr<TTexture> source;
     TRect sourceRect;  // all zero: the whole source
     TString name;
+    bool left = false;  // its picture did not load when its page was composed: no proxy
 
     // Clamps a source rectangle that reaches outside the source picture, with a log line.
     void Validate();

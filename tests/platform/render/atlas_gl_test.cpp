@@ -306,6 +306,38 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     }
 }
 
+// A build packs by the sizes in the pictures' headers and decodes each picture only as its page is composed,
+// letting it go once copied: at no point between pictures does it hold two of them decoded.
+TEST_F(AtlasGlTest, ABuildHoldsAtMostOneOfItsPicturesDecoded) {
+    const std::vector<Picture> pictures = NumberedPictures(6, 40, 30);
+    WritePictures(pictures);
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    std::vector<std::shared_ptr<TTexture>> sources;
+    for (const Picture& p : pictures) {
+        atlas->AddImage(p.name.c_str());
+        sources.push_back(FindCachedTexture(TString(p.name.c_str()) + "?noqueue,proxyload,slow"));
+        ASSERT_TRUE(sources.back()) << p.name;
+    }
+    std::atomic<int> looks{0}, mostDecoded{0};
+    TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
+        if (event != TLoader::TEvent::kYield || asset != atlas.get()) return;
+        ++looks;
+        const auto decoded = std::count_if(sources.begin(), sources.end(),
+                                           [](const auto& source) { return source->GetLoadState() == kAssetLoaded; });
+        mostDecoded = std::max(mostDecoded.load(), static_cast<int>(decoded));
+    });
+    BuildInBackground(*atlas);
+    TLoader::SetTestHook(nullptr);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    EXPECT_GT(looks, 0);
+    EXPECT_LE(mostDecoded, 1);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        std::shared_ptr<TProxyTexture> proxy = Proxy(pictures[i].name);
+        ASSERT_TRUE(proxy) << pictures[i].name;
+        EXPECT_EQ(WrongTexels(*proxy, static_cast<int>(i)), 0) << pictures[i].name;
+    }
+}
+
 // Every time the build gives way, each picture that has a proxy to look up already shows on its page.
 TEST_F(AtlasGlTest, ProxiesAreNeverVisibleBeforeTheirPixels) {
     const std::vector<Picture> pictures = NumberedPictures(8, 24, 20);
@@ -414,8 +446,9 @@ TEST_F(AtlasGlTest, PicturesThatCannotBePackedLeaveNoProxy) {
     EXPECT_FALSE(Proxy("pics/huge.png"));
     EXPECT_FALSE(Proxy("pics/broken.png")) << "no 0x0 proxy stands in for a picture that did not load";
     EXPECT_EQ(atlas->GetProxies().size(), 1u);
-    EXPECT_TRUE(file_test::LogContains("pics/huge.png?proxyload,slow is 2100x4, larger than an atlas page (2048)"));
-    EXPECT_TRUE(file_test::LogContains("pics/broken.png?proxyload,slow did not load; left out of the atlas"));
+    EXPECT_TRUE(
+        file_test::LogContains("pics/huge.png?noqueue,proxyload,slow is 2100x4, larger than an atlas page (2048)"));
+    EXPECT_TRUE(file_test::LogContains("pics/broken.png?noqueue,proxyload,slow did not load; left out of the atlas"));
     EXPECT_EQ(atlas->GetProgress(), 1.0f);
 }
 
@@ -423,7 +456,7 @@ TEST_F(AtlasGlTest, PageCreationGivesUpAfterBoundedAttempts) {
     WritePictures({{"pics/a.png", 16, 16}});
     std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
     atlas->AddImage("pics/a.png");
-    std::shared_ptr<TTexture> source = FindCachedTexture("pics/a.png?proxyload,slow");
+    std::shared_ptr<TTexture> source = FindCachedTexture("pics/a.png?noqueue,proxyload,slow");
     ASSERT_TRUE(source);
     source->LoadNow();
     ASSERT_EQ(source->GetLoadState(), kAssetLoaded);
