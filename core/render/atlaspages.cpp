@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/asset/loader.h"
@@ -240,19 +241,23 @@ bool TTextureAtlasData::PackPages() {
     TTextureData* storage = ResolveSurfaceTexture(page)->GetData();
     const bool written =
         storage->HasStorage() && storage->WritePixels(width, height, reinterpret_cast<std::uint8_t*>(composed.data()));
-    pages.push_back(page);
+    {
+        std::lock_guard<std::mutex> guard(published);
+        pages.push_back(page);
+    }
     // Made while the device was lost: the reset that follows writes the pixels in.
     savedPixels.resize(pages.size());
     if (!written) savedPixels.back() = std::move(composed);
 
     // Only now that the page has its pixels do its pictures become visible.
+    std::vector<std::shared_ptr<TTexture>> made;
     for (std::size_t i = 0; i < placed; ++i) {
         TTextureImageInfo& record = *records[i];
         if (std::shared_ptr<TTexture> proxy =
                 record.left ? nullptr
                             : TProxyTexture::Create(RemoveAssetOptions(record.name, kAtlasSourceOptions), record.placed,
                                                     page, record.rotated))
-            proxies.push_back(std::move(proxy));
+            made.push_back(std::move(proxy));
         for (auto it = sharedFrames.begin(); it != sharedFrames.end();) {
             if (it->second != &record) {
                 ++it;
@@ -262,10 +267,14 @@ bool TTextureAtlasData::PackPages() {
                     record.left ? nullptr
                                 : TProxyTexture::Create(RemoveAssetOptions(it->first->name, kAtlasSourceOptions),
                                                         record.placed, page, record.rotated))
-                proxies.push_back(std::move(proxy));
+                made.push_back(std::move(proxy));
             it = sharedFrames.erase(it);
         }
         Advance(1, 1);
+    }
+    {
+        std::lock_guard<std::mutex> guard(published);
+        proxies.insert(proxies.end(), made.begin(), made.end());
     }
     // The records go, and with them the last references to source pictures nothing else holds.
     records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(placed));

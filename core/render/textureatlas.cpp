@@ -280,6 +280,16 @@ void TTextureAtlas::Restore() {
 
 bool TTextureAtlas::Process() { return mData->Process(); }
 
+std::vector<std::shared_ptr<TTexture>> TTextureAtlas::GetPages() const {
+    std::lock_guard<std::mutex> guard(mData->published);
+    return mData->pages;
+}
+
+std::vector<std::shared_ptr<TTexture>> TTextureAtlas::GetProxies() const {
+    std::lock_guard<std::mutex> guard(mData->published);
+    return mData->proxies;
+}
+
 namespace {
 
 // The scripted loader's view of an atlas; holding it keeps the atlas alive.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,8 @@ public:
     std::deque<std::shared_ptr<TTexture>> textureQueue;
     std::deque<std::shared_ptr<TAtlasAnimatedSource>> animatedQueue;
     std::vector<std::shared_ptr<TAtlasAnimatedSource>> keptAnimated;
+    // Pages and proxies grow on the loader thread while other threads may read them: both only under published.
+    std::mutex published;
     std::vector<std::shared_ptr<TTexture>> proxies;
     std::vector<std::unique_ptr<TTextureImageInfo>> records;
     // A frame that repeats an earlier frame's rectangle, paired with that earlier frame's record.
@@ -147,8 +150,9 @@ public:
     void Restore() override;
     bool Process() override;
 
-    const std::vector<std::shared_ptr<TTexture>>& GetPages() const { return mData->pages; }
-    const std::vector<std::shared_ptr<TTexture>>& GetProxies() const { return mData->proxies; }
+    // What the build has published so far, from any thread.
+    std::vector<std::shared_ptr<TTexture>> GetPages() const;
+    std::vector<std::shared_ptr<TTexture>> GetProxies() const;
 
 private:
     std::unique_ptr<TTextureAtlasData> mData;

@@ -102,11 +102,17 @@ protected:
         InitFileSystem();
     }
 
-    // Queues the build on the loader thread and waits for its end, as the main thread would between frames.
+    // Queues the build on the loader thread and waits for its end, as the main thread would between frames,
+    // looking at what it has published so far as a loading screen might.
     static void BuildInBackground(TTextureAtlas& atlas) {
         atlas.FinishAdding(false);
-        for (int i = 0; i < 10000 && atlas.GetLoadState() == kAssetNotLoaded; ++i) host::SleepMs(1);
+        std::size_t published = 0;
+        for (int i = 0; i < 10000 && atlas.GetLoadState() == kAssetNotLoaded; ++i) {
+            published = std::max(published, atlas.GetPages().size() + atlas.GetProxies().size());
+            host::SleepMs(1);
+        }
         ASSERT_NE(atlas.GetLoadState(), kAssetNotLoaded) << "the build did not end";
+        EXPECT_LE(published, atlas.GetPages().size() + atlas.GetProxies().size());
     }
 
     static std::shared_ptr<TProxyTexture> Proxy(const std::string& name) {
