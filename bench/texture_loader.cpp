@@ -1,9 +1,18 @@
-// A game's frame loop while the asset loader works through 50 1024x768 PNG pictures on the GL device: every frame
-// draws what the game has asked for so far. Plain textures are asked for one a frame and drawn at once (a draw of
-// one still loading waits for it); atlas members are drawn once their proxies are published. One run reports, per
-// load, the median, 99th-percentile and longest frame, the longest main-thread wait for the loader and for the
-// renderer lock, and the peak memory the load added; and the same frame figures with the loader idle, plus the
-// decode time of one picture, which bounds a fair wait.
+// A game's frame loop while the asset loader works through 50 1024x768 PNG pictures on the GL device. What it
+// models:
+// - Frames are paced as vsync paces them, at 60 per second: a frame's time is its own work, and the rest of its
+//   sixtieth of a second is left to the other threads, as a game's present would leave it.
+// - Plain textures: five scenes of ten pictures, each shown for a second. Nine of a scene's pictures are a
+//   preload list asked for half a second before it is shown (the first scene's at the start); the tenth is asked
+//   for on the spot halfway through the scene, as the next scene's list is queued, and drawn in that frame. A
+//   drawn picture that has not loaded waits for its own load in the draw, through the loader's urgent slot, as
+//   the engine does; nothing here holds a draw back to hide that wait. Frames where a draw waited are reported
+//   apart ("waiting"): their wait is the main-thread wait for the loader.
+// - Atlas: the same pictures packed into one atlas; its members are drawn as their proxies appear.
+// One run reports, per load, the median, 99th-percentile and longest frame over all frames, the same over the
+// frames where no draw waited, how many frames waited and the longest of them, the longest main-thread wait for
+// the loader and for the renderer lock, and the peak memory the load added; the same frame figures with the
+// loader idle; and one picture's decode and whole load (decode and upload), which bound a fair wait.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -14,11 +23,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/file/filenames.h"
 #include "core/image/imagecodec.h"
@@ -39,7 +52,10 @@ using namespace TS50;
 
 constexpr int kWidth = 1024, kHeight = 768, kPictures = 50;
 constexpr int kIdleFrames = 300;
+constexpr int kScenes = 5, kScenePictures = kPictures / kScenes;
+constexpr double kSceneMs = 1000, kLeadMs = 500;
 using Clock = std::chrono::steady_clock;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -100,25 +116,58 @@ void ResetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// When the loader thread took up each item, heard through the loader's test hook, to split a draw's wait into
+// the time spent behind other work and the waited picture's own load.
+class LoaderTimes {
+public:
+    LoaderTimes() {
+        TLoader::SetTestHook([this](TLoader::TEvent event, const TAsset* asset) {
+            if (event != TLoader::TEvent::kItemStarted) return;
+            std::lock_guard<std::mutex> guard(mMutex);
+            mStarted[asset] = Clock::now();
+        });
+    }
+    ~LoaderTimes() { TLoader::SetTestHook(nullptr); }
+    // The moment the loader took the asset up last, or the given time when it has not.
+    Clock::time_point Started(const TAsset* asset, Clock::time_point otherwise) {
+        std::lock_guard<std::mutex> guard(mMutex);
+        const auto it = mStarted.find(asset);
+        return it == mStarted.end() ? otherwise : it->second;
+    }
+
+private:
+    std::mutex mMutex;
+    std::map<const TAsset*, Clock::time_point> mStarted;
+};
+
 TString PictureName(int i) { return TString::Format("pics/p%d.png", i); }
 
 struct FrameFigures {
-    std::vector<double> frames;
-    double loaderWait = 0, lockWait = 0, peakBytes = 0;
+    std::vector<double> frames, steadyFrames, waitingFrames;  // all; those where no draw waited; the others
+    // The longest draw that waited for the loader, and of it the part before the loader took its picture up.
+    double loaderWait = 0, loaderWaitBehind = 0, lockWait = 0, peakBytes = 0;
 
-    double Percentile(double p) const {
-        if (frames.empty()) return 0;
-        std::vector<double> sorted = frames;
+    static double Percentile(const std::vector<double>& times, double p) {
+        if (times.empty()) return 0;
+        std::vector<double> sorted = times;
         std::sort(sorted.begin(), sorted.end());
         return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size())))];
     }
+    static double Longest(const std::vector<double>& times) {
+        return times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    }
     void Report(benchmark::State& state, const std::string& prefix) const {
-        state.counters[prefix + "_median_ms"] = Percentile(0.5);
-        state.counters[prefix + "_p99_ms"] = Percentile(0.99);
-        state.counters[prefix + "_longest_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+        state.counters[prefix + "_median_ms"] = Percentile(frames, 0.5);
+        state.counters[prefix + "_p99_ms"] = Percentile(frames, 0.99);
+        state.counters[prefix + "_longest_ms"] = Longest(frames);
         state.counters[prefix + "_frames"] = static_cast<double>(frames.size());
         if (prefix == "idle") return;
+        state.counters[prefix + "_steady_p99_ms"] = Percentile(steadyFrames, 0.99);
+        state.counters[prefix + "_steady_longest_ms"] = Longest(steadyFrames);
+        state.counters[prefix + "_waiting_frames"] = static_cast<double>(waitingFrames.size());
+        state.counters[prefix + "_waiting_longest_ms"] = Longest(waitingFrames);
         state.counters[prefix + "_loader_wait_ms"] = loaderWait;
+        state.counters[prefix + "_loader_wait_behind_ms"] = loaderWaitBehind;
         state.counters[prefix + "_lock_wait_ms"] = lockWait;
         state.counters[prefix + "_peak_MB"] = peakBytes / 1e6;
     }
@@ -145,19 +194,29 @@ public:
             mSprite->Draw(TDrawSpec(
                 TVec2(static_cast<float>((i * 37) % (kWidth - 64)), static_cast<float>((i * 53) % (kHeight - 64))),
                 1.0f, 1.0f, TDrawSpec::kAnchor));
+        bool waited = false;
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             const bool waits = drawn[i]->GetLoadState() == kAssetNotLoaded;
             const auto drawStart = Clock::now();
             drawn[i]->Draw(TDrawSpec(TVec2(static_cast<float>(i % 10) * 102.0f, static_cast<float>(i / 10) * 77.0f),
                                      1.0f, 0.1f, TDrawSpec::kAnchor));
-            if (waits) figures.loaderWait = std::max(figures.loaderWait, MsSince(drawStart));
+            if (waits && MsSince(drawStart) > figures.loaderWait) {
+                figures.loaderWait = MsSince(drawStart);
+                const auto taken = mTimes.Started(drawn[i].get(), drawStart);
+                figures.loaderWaitBehind =
+                    std::max(0.0, std::chrono::duration<double, std::milli>(taken - drawStart).count());
+            }
+            waited = waited || waits;
         }
         mRenderer->End2d();
         mRenderer->EndDraw(1);
         lock->Unlock();
         mDevice->Present(nullptr, nullptr, nullptr, nullptr);
         mFinish();
-        figures.frames.push_back(MsSince(start));
+        const double ms = MsSince(start);
+        figures.frames.push_back(ms);
+        (waited ? figures.waitingFrames : figures.steadyFrames).push_back(ms);
+        std::this_thread::sleep_until(start + kFramePeriod);
     }
 
 private:
@@ -165,6 +224,7 @@ private:
     host::IDirect3DDevice9* mDevice;
     FinishFn mFinish;
     std::shared_ptr<TTexture> mSprite;
+    LoaderTimes mTimes;
 };
 
 FrameFigures Idle(Game& game) {
@@ -173,8 +233,9 @@ FrameFigures Idle(Game& game) {
     return figures;
 }
 
-// What one frame of a load draws, filled in before the frame; true once the load is over (that frame is the last).
-using FrameStep = std::function<bool(std::vector<std::shared_ptr<TTexture>>& drawn)>;
+// What one frame of a load draws, filled in before the frame from the milliseconds since the load started; true
+// once the load is over (that frame is the last).
+using FrameStep = std::function<bool(double now, std::vector<std::shared_ptr<TTexture>>& drawn)>;
 
 // Frames with a fresh asset manager until the load started by start is over, and the memory the load added.
 FrameFigures MeasureLoad(Game& game, const std::function<FrameStep()>& start) {
@@ -184,10 +245,11 @@ FrameFigures MeasureLoad(Game& game, const std::function<FrameStep()>& start) {
     auto manager = std::make_unique<TAssetManager>();
     RegisterTextureFactories(*manager);
     {
+        const auto begun = Clock::now();
         FrameStep step = start();
         std::vector<std::shared_ptr<TTexture>> drawn;
         for (bool over = false; !over;) {
-            over = step(drawn);
+            over = step(MsSince(begun), drawn);
             game.Frame(drawn, figures);
             manager->ServiceLoader();
         }
@@ -197,14 +259,29 @@ FrameFigures MeasureLoad(Game& game, const std::function<FrameStep()>& start) {
     return figures;
 }
 
-// Plain textures: one more asked for each frame, all drawn; until every one has loaded.
+// Plain textures by scene. Of a scene's ten pictures, nine are a preload list asked for kLeadMs before the scene
+// is shown and drawn from then on; the tenth is asked for on the spot, halfway through the scene (the frame the
+// next scene's preload list is queued), and drawn at once: its draw waits for its own load.
 FrameFigures LoadPlain(Game& game) {
     return MeasureLoad(game, [] {
-        return [](std::vector<std::shared_ptr<TTexture>>& asked) {
-            if (asked.size() < kPictures) asked.push_back(TTexture::Get(PictureName(static_cast<int>(asked.size()))));
-            return asked.size() == kPictures && std::all_of(asked.begin(), asked.end(), [](const auto& t) {
-                       return t->GetLoadState() != kAssetNotLoaded;
-                   });
+        auto asked = std::make_shared<std::vector<std::shared_ptr<TTexture>>>(kPictures);
+        auto ask = [asked](int picture) {
+            std::shared_ptr<TTexture>& texture = (*asked)[static_cast<std::size_t>(picture)];
+            if (!texture) texture = TTexture::Get(PictureName(picture));
+            return texture;
+        };
+        return [ask](double now, std::vector<std::shared_ptr<TTexture>>& shown) {
+            for (int scene = 0; scene < kScenes && now >= scene * kSceneMs; ++scene)
+                for (int i = 0; i < kScenePictures - 1; ++i) ask(scene * kScenePictures + i);
+            shown.clear();
+            const double intoScenes = now - kLeadMs;
+            const int scene = static_cast<int>(intoScenes / kSceneMs);
+            if (intoScenes >= 0 && scene < kScenes) {
+                for (int i = 0; i < kScenePictures - 1; ++i) shown.push_back(ask(scene * kScenePictures + i));
+                if (intoScenes - scene * kSceneMs >= kSceneMs / 2)
+                    shown.push_back(ask(scene * kScenePictures + kScenePictures - 1));
+            }
+            return intoScenes >= kScenes * kSceneMs;
         };
     });
 }
@@ -215,7 +292,7 @@ FrameFigures BuildAtlas(Game& game) {
         std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
         for (int i = 0; i < kPictures; ++i) atlas->AddImage(PictureName(i));
         atlas->FinishAdding(false);
-        return [atlas](std::vector<std::shared_ptr<TTexture>>& shown) {
+        return [atlas](double, std::vector<std::shared_ptr<TTexture>>& shown) {
             const bool built = atlas->GetLoadState() != kAssetNotLoaded;
             shown.clear();
             for (int i = 0; i < kPictures; ++i) {
@@ -234,6 +311,20 @@ double PictureDecodeMs() {
         std::uint8_t* pixels = nullptr;
         std::uint32_t w = 0, h = 0;
         if (ReadPng(PictureName(i), &pixels, &w, &h, nullptr)) FreePngPixels(pixels);
+        best = std::min(best, MsSince(start));
+    }
+    return best;
+}
+
+// One picture's whole load as the loader does it: decode, storage and upload.
+double PictureLoadMs() {
+    TAssetManager manager;
+    RegisterTextureFactories(manager);
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        std::shared_ptr<TTexture> texture = TTexture::Get(PictureName(i) + "?noqueue");
+        const auto start = Clock::now();
+        texture->Process();
         best = std::min(best, MsSince(start));
     }
     return best;
@@ -263,6 +354,7 @@ void BM_GameFramesWhileLoading(benchmark::State& state) {
             plain.Report(state, "plain");
             atlas.Report(state, "atlas");
             state.counters["picture_decode_ms"] = PictureDecodeMs();
+            state.counters["picture_load_ms"] = PictureLoadMs();
             state.counters["picture_pixels_MB"] = double(kPictures) * kWidth * kHeight * 4 / 1e6;
         }
     }

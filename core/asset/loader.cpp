@@ -6,14 +6,11 @@
 
 #include "core/base/debuglog.h"
 #include "core/base/threadnumber.h"
-#include "host/os/clock.h"
 #include "host/os/thread.h"
 
 namespace TS50 {
 
 namespace {
-
-constexpr std::uint32_t kWaitPollMs = 5;
 
 std::atomic<TLoader*> gInstance{nullptr};
 std::atomic<TMutex*> gRendererLock{nullptr};
@@ -85,6 +82,7 @@ void TLoader::WakeRequeuedLocked() {
 void TLoader::MarkBrokenLocked(const char* what) {
     if (mBroken.exchange(true)) return;
     DebugOut(TString::Format("TLoader: wake-up semaphore %s failed; background loading stops", what));
+    WakeWaiters();
 }
 
 void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
@@ -111,12 +109,18 @@ void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
     TMutex* renderer = gRendererLock.load();
     const std::int32_t depth = renderer ? renderer->GetHeldDepth() : 0;
     for (std::int32_t i = 0; i < depth; ++i) renderer->Unlock();
-    // A disabled, broken or ended loader would never finish the asset: waiting then would hang the main thread.
-    while (asset->GetLoadState() == kAssetNotLoaded && !IsGraphicsNull() && mEnabled.load() && !mBroken.load() &&
-           !mThreadEnded.load()) {
+    for (;;) {
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard<std::mutex> guard(mWaitMutex);
+            seen = mChanges;
+        }
+        // Checked after taking the count, so a change from here on ends the sleep below.
         ReleaseFinished();
-        if (asset->GetLoadState() != kAssetNotLoaded) break;
-        host::SleepMs(kWaitPollMs);
+        if (!WaitCanGoOn(asset)) break;
+        Notify(TEvent::kWaitSleeps, asset.get());
+        std::unique_lock<std::mutex> sleep(mWaitMutex);
+        mChanged.wait(sleep, [&] { return mChanges != seen; });
     }
     for (std::int32_t i = 0; i < depth; ++i) renderer->Lock(-1);
     if (mThreadEnded.load() && asset->GetLoadState() == kAssetNotLoaded) {
@@ -124,6 +128,20 @@ void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
                                  static_cast<const void*>(asset.get())));
         asset->SetLoadState(kAssetFailed);
     }
+}
+
+bool TLoader::WaitCanGoOn(const TAssetPtr& asset) const {
+    // A disabled, broken or ended loader would never finish the asset: waiting then would hang the main thread.
+    return asset->GetLoadState() == kAssetNotLoaded && !IsGraphicsNull() && mEnabled.load() && !mBroken.load() &&
+           !mThreadEnded.load();
+}
+
+void TLoader::WakeWaiters() {
+    {
+        std::lock_guard<std::mutex> guard(mWaitMutex);
+        ++mChanges;
+    }
+    mChanged.notify_all();
 }
 
 void TLoader::AddFinished(const TAssetPtr& asset) {
@@ -162,6 +180,7 @@ void TLoader::Run(const std::atomic<bool>* stopFlag) {
         mWorkLock.Unlock();
     }
     mThreadEnded.store(true);
+    WakeWaiters();
 }
 
 void TLoader::RequestStop() {
@@ -200,24 +219,27 @@ void TLoader::Handle(TAssetPtr item) {
     const bool yielded = mYielded;
     mYielded = false;
 
+    Notify(TEvent::kItemFinished, item.get());
+    // The loader's reference moves into the queue or the finished list: once a waiter sees the item, the main
+    // thread may drop the last reference, and that must never be left to this thread.
     {
         TMutexLock lock(mQueueLock, -1);
         mInHand.pop_back();
         if (yielded) {
             // Carries on from where it stopped, ahead of what was queued after it.
-            mQueue.push_front(item);
+            mQueue.push_front(std::move(item));
             ++mRequeued;
             WakeRequeuedLocked();
         } else if (mPaused || !mEnabled.load()) {
             // Not published: a waiter must never see a final state that is taken back and loaded again.
-            mQueue.push_back(item);
+            mQueue.push_back(std::move(item));
             ++mRequeued;
         } else {
             item->SetLoadState(result);
-            mFinished.push_back(item);
+            mFinished.push_back(std::move(item));
         }
     }
-    Notify(TEvent::kItemFinished, item.get());
+    WakeWaiters();
 }
 
 bool TLoader::YieldPoint() {
@@ -273,6 +295,7 @@ bool TLoader::ExchangeEnabled(bool enabled) {
     TMutexLock lock(mQueueLock, -1);
     const bool previous = mEnabled.exchange(enabled);
     WakeRequeuedLocked();
+    if (!enabled) WakeWaiters();  // their waits end: nothing loads until Enable
     return previous;
 }
 

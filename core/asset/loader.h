@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "core/asset/asset.h"
@@ -24,10 +26,11 @@ namespace TS50 {
 // destructor stops it and waits for it to end.
 class TLoader : public TThread {
 public:
-    // What the test hook hears: an item taken up and put down by the loader thread (put down also when it goes
-    // back to the queue), a long item's yield point (loader thread), and a waiting request that has made its
-    // asset the urgent one (the waiting thread, before it starts to wait).
-    enum class TEvent { kItemStarted, kItemFinished, kYield, kWaitStarted };
+    // What the test hook hears: an item taken up and put down by the loader thread (put down: its work is over
+    // and it is about to be published or to go back to the queue), a long item's yield point (loader thread), a waiting
+    // request that has made its asset the urgent one (the waiting thread, before it starts to wait), and a waiting
+    // thread about to sleep until the loader reports a change (any change from then on wakes it).
+    enum class TEvent { kItemStarted, kItemFinished, kYield, kWaitStarted, kWaitSleeps };
     using TTestHook = std::function<void(TEvent event, const TAsset* asset)>;
     // Lets tests order their steps by what the loader does instead of by time; empty: none.
     static void SetTestHook(TTestHook hook);
@@ -39,7 +42,8 @@ public:
 
     // Without wait: queues the asset and wakes the loader. With wait, on any thread but the loader's: makes the
     // asset the next one handled (unless it is being handled now), releases the renderer lock completely, and
-    // polls every 5 ms, dropping finished references between polls, until the asset has loaded or failed. A wait
+    // sleeps until the loader reports a change (an item put down, the loader disabled, broken or ended), dropping
+    // finished references at each wake-up, until the asset has loaded or failed. A wait
     // also ends at once under the null graphics device, while the loader is disabled, and when the loader has
     // become unusable. Once the loader thread has ended (stopped) a wait fails the asset, with a log line. On the
     // loader thread a wait is impossible: the asset is queued without one. Either way the loader is resumed.
@@ -96,6 +100,10 @@ private:
     void WakeLocked();
     void WakeRequeuedLocked();
     void MarkBrokenLocked(const char* what);
+    // Wakes every waiting thread to look at its asset and the loader's state again.
+    void WakeWaiters();
+    // True while a wait for the asset can still be served; checked at the start and at every wake-up.
+    bool WaitCanGoOn(const TAssetPtr& asset) const;
 
     TMutex mWorkLock;
     TMutex mQueueLock;
@@ -113,6 +121,10 @@ private:
     TAssetPtr mUrgent;
     std::deque<TAssetPtr> mQueue;
     std::vector<TAssetPtr> mFinished;
+    // Waiting threads sleep on mChanged until mChanges moves on. Taken last: never held while taking another lock.
+    std::mutex mWaitMutex;
+    std::condition_variable mChanged;
+    std::uint64_t mChanges = 0;
 };
 
 }  // namespace TS50

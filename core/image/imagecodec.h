@@ -20,6 +20,10 @@ constexpr std::uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
 // True when width x height is non-empty and within the limits above; otherwise logs why under the name.
 bool CheckImageSize(std::uint64_t width, std::uint64_t height, const char* codec, const char* name);
 
+// The picture's size from its header alone (PNG, JPEG, JPEG-2000 file or code stream), without decoding it.
+// False, with the sizes 0, for anything else or a header cut short; the sizes are not checked against the limits.
+bool ProbeImageSize(TImageSource& source, std::uint32_t* width, std::uint32_t* height);
+
 // PNG: palettes and tRNS expanded, 16-bit stripped, grey turned to RGB, alpha 0xFF where the file has none,
 // gamma-corrected for a 2.2 screen when the file has a gAMA chunk. hasAlpha (may be null) is true for grey+alpha
 // and RGBA files and for palette files with a tRNS chunk.

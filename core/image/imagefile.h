@@ -49,6 +49,10 @@ bool WriteJpeg(const TString& fileName, float quality, std::uint32_t width, std:
 bool ReadJp2(const TString& fileName, std::uint8_t** pixels, std::uint32_t* width, std::uint32_t* height,
              bool* hasAlpha);
 
+// The size of a picture file read from its header (see ProbeImageSize); false without a log line when the file
+// is missing or no picture.
+bool ReadImageSize(const TString& fileName, std::uint32_t* width, std::uint32_t* height);
+
 // Release functions of the decoders. All decoders allocate the same way, so each of them (and
 // FreeDecodedPixels, whatever the file name says) frees any decoded buffer. Null is allowed.
 void FreePngPixels(std::uint8_t* pixels);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/asset/loader.h"
@@ -195,9 +196,15 @@ bool TTextureAtlasData::PackPages() {
     for (std::size_t i = 0; i < placed; ++i) {
         if (i > 0 && (!TLoader::YieldPoint() || IsAtlasBuildStopped())) return giveUp();
         TTextureImageInfo& record = *records[i];
-        // A device reset since the picture loaded released its pixels and queued it again.
-        if (record.source->GetLoadState() == kAssetNotLoaded)
-            record.source->SetLoadState(record.source->Process() ? kAssetLoaded : kAssetFailed);
+        // Decoded here, unless loaded before the build; a device reset since may also have released its pixels.
+        const bool decodedHere = record.source->GetLoadState() == kAssetNotLoaded;
+        if (decodedHere) record.source->SetLoadState(record.source->Process() ? kAssetLoaded : kAssetFailed);
+        if (record.source->GetLoadState() != kAssetLoaded) {
+            DebugOut(
+                TString::Format("TTextureAtlasData::PackPages: %s did not load; left out of the atlas", record.name));
+            record.left = true;
+            continue;
+        }
         record.Validate();
         TRect source = record.sourceRect;
         if (source.right == 0) {
@@ -208,6 +215,11 @@ bool TTextureAtlasData::PackPages() {
             CopyTurned(record.placed.left, record.placed.top, target, source, *record.source);
         else
             CopyStraight(record.placed.left, record.placed.top, target, source, *record.source);
+        // Its pixels are on the page now; should the page be given up, it is decoded again.
+        if (decodedHere) {
+            record.source->Release();
+            record.source->SetLoadState(kAssetNotLoaded);
+        }
     }
     Advance(1, 2);
 
@@ -229,28 +241,40 @@ bool TTextureAtlasData::PackPages() {
     TTextureData* storage = ResolveSurfaceTexture(page)->GetData();
     const bool written =
         storage->HasStorage() && storage->WritePixels(width, height, reinterpret_cast<std::uint8_t*>(composed.data()));
-    pages.push_back(page);
+    {
+        std::lock_guard<std::mutex> guard(published);
+        pages.push_back(page);
+    }
     // Made while the device was lost: the reset that follows writes the pixels in.
     savedPixels.resize(pages.size());
     if (!written) savedPixels.back() = std::move(composed);
 
     // Only now that the page has its pixels do its pictures become visible.
+    std::vector<std::shared_ptr<TTexture>> made;
     for (std::size_t i = 0; i < placed; ++i) {
         TTextureImageInfo& record = *records[i];
-        if (std::shared_ptr<TTexture> proxy = TProxyTexture::Create(RemoveAssetOptions(record.name, "slow,proxyload"),
-                                                                    record.placed, page, record.rotated))
-            proxies.push_back(std::move(proxy));
+        if (std::shared_ptr<TTexture> proxy =
+                record.left ? nullptr
+                            : TProxyTexture::Create(RemoveAssetOptions(record.name, kAtlasSourceOptions), record.placed,
+                                                    page, record.rotated))
+            made.push_back(std::move(proxy));
         for (auto it = sharedFrames.begin(); it != sharedFrames.end();) {
             if (it->second != &record) {
                 ++it;
                 continue;
             }
-            if (std::shared_ptr<TTexture> proxy = TProxyTexture::Create(
-                    RemoveAssetOptions(it->first->name, "slow,proxyload"), record.placed, page, record.rotated))
-                proxies.push_back(std::move(proxy));
+            if (std::shared_ptr<TTexture> proxy =
+                    record.left ? nullptr
+                                : TProxyTexture::Create(RemoveAssetOptions(it->first->name, kAtlasSourceOptions),
+                                                        record.placed, page, record.rotated))
+                made.push_back(std::move(proxy));
             it = sharedFrames.erase(it);
         }
         Advance(1, 1);
+    }
+    {
+        std::lock_guard<std::mutex> guard(published);
+        proxies.insert(proxies.end(), made.begin(), made.end());
     }
     // The records go, and with them the last references to source pictures nothing else holds.
     records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(placed));

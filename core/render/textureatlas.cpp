@@ -8,6 +8,7 @@
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
+#include "core/render/texturedata.h"
 
 namespace TS50 {
 
@@ -73,16 +74,17 @@ void TTextureAtlasData::BuildTextures() {
     while (!textureQueue.empty()) {
         if (!TLoader::YieldPoint()) return;
         std::shared_ptr<TTexture> texture = textureQueue.front();
-        if (texture->GetLoadState() == kAssetNotLoaded) {
-            const bool loaded = texture->Process();
-            // A load that overlapped a device loss may lack its storage: it is done again after the reset.
-            if (!TLoader::YieldPoint()) return;
-            texture->SetLoadState(loaded ? kAssetLoaded : kAssetFailed);
-        }
         textureQueue.pop_front();
-        const auto width = texture->GetLoadState() == kAssetLoaded ? static_cast<std::int32_t>(texture->GetWidth()) : 0;
-        const auto height =
-            texture->GetLoadState() == kAssetLoaded ? static_cast<std::int32_t>(texture->GetHeight()) : 0;
+        // A picture not loaded yet is packed by the size in its file's header and decoded only when its page is
+        // composed, so the build never holds more than one decoded picture of its own.
+        std::uint32_t w = 0, h = 0;
+        if (texture->GetLoadState() == kAssetNotLoaded) {
+            ProbeTextureSize(texture->GetName(), &w, &h);
+        } else if (texture->GetLoadState() == kAssetLoaded) {
+            w = texture->GetWidth();
+            h = texture->GetHeight();
+        }
+        const auto width = static_cast<std::int32_t>(w), height = static_cast<std::int32_t>(h);
         if (FitsAPage(texture->GetName(), width, height)) {
             auto record = std::make_unique<TTextureImageInfo>();
             record->placed = TRect(0, 0, width, height);
@@ -214,7 +216,7 @@ void TTextureAtlas::AddImage(const TString& fileName) {
         mData->total += animated->GetAsset()->GetLoadState() == kAssetNotLoaded ? 2 : 1;
         return;
     }
-    if (std::shared_ptr<TTexture> texture = TTexture::Get(AddAssetOptions(fileName, "slow,proxyload"))) {
+    if (std::shared_ptr<TTexture> texture = TTexture::Get(AddAssetOptions(fileName, kAtlasSourceOptions))) {
         mData->total += texture->GetLoadState() == kAssetNotLoaded ? 2 : 1;
         mData->textureQueue.push_back(texture);
     }
@@ -277,6 +279,16 @@ void TTextureAtlas::Restore() {
 }
 
 bool TTextureAtlas::Process() { return mData->Process(); }
+
+std::vector<std::shared_ptr<TTexture>> TTextureAtlas::GetPages() const {
+    std::lock_guard<std::mutex> guard(mData->published);
+    return mData->pages;
+}
+
+std::vector<std::shared_ptr<TTexture>> TTextureAtlas::GetProxies() const {
+    std::lock_guard<std::mutex> guard(mData->published);
+    return mData->proxies;
+}
 
 namespace {
 

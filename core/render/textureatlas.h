@@ -6,6 +6,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -18,12 +19,17 @@
 
 namespace TS50 {
 
+// The options of an atlas's own source textures: never drawn, and not queued on their own, since the build
+// decodes each when its page is composed ("noqueue"). Proxies carry the names without them.
+constexpr const char* kAtlasSourceOptions = "slow,proxyload,noqueue";
+
 // One picture waiting to be packed into an atlas page: where it comes from and the name its proxy will carry.
 class TTextureImageInfo : public TImageInfo {
 public:
     std::shared_ptr<TTexture> source;
     TRect sourceRect;  // all zero: the whole source
     TString name;
+    bool left = false;  // its picture did not load when its page was composed: no proxy
 
     // Clamps a source rectangle that reaches outside the source picture, with a log line.
     void Validate();
@@ -94,6 +100,8 @@ public:
     std::deque<std::shared_ptr<TTexture>> textureQueue;
     std::deque<std::shared_ptr<TAtlasAnimatedSource>> animatedQueue;
     std::vector<std::shared_ptr<TAtlasAnimatedSource>> keptAnimated;
+    // Pages and proxies grow on the loader thread while other threads may read them: both only under published.
+    std::mutex published;
     std::vector<std::shared_ptr<TTexture>> proxies;
     std::vector<std::unique_ptr<TTextureImageInfo>> records;
     // A frame that repeats an earlier frame's rectangle, paired with that earlier frame's record.
@@ -142,8 +150,9 @@ public:
     void Restore() override;
     bool Process() override;
 
-    const std::vector<std::shared_ptr<TTexture>>& GetPages() const { return mData->pages; }
-    const std::vector<std::shared_ptr<TTexture>>& GetProxies() const { return mData->proxies; }
+    // What the build has published so far, from any thread.
+    std::vector<std::shared_ptr<TTexture>> GetPages() const;
+    std::vector<std::shared_ptr<TTexture>> GetProxies() const;
 
 private:
     std::unique_ptr<TTextureAtlasData> mData;

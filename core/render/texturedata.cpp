@@ -81,6 +81,14 @@ TString FindTextureFile(const TString& name) {
     return TString();
 }
 
+bool ProbeTextureSize(const TString& textureName, std::uint32_t* width, std::uint32_t* height) {
+    *width = *height = 0;
+    const std::string text = textureName.CStr();
+    const std::string file = FindTextureFile(TString(text.substr(0, text.find('?')).c_str())).CStr();
+    if (file.empty() || Contains(file, ".pvr")) return false;
+    return ReadImageSize(TString(file.c_str()), width, height);
+}
+
 bool TTextureData::Load(const TString& textureName, const TString& maskNameIn) {
     const std::string text = textureName.CStr();
     const std::size_t mark = text.find('?');

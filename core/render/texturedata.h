@@ -84,5 +84,8 @@ std::unique_ptr<TTextureData> NewTextureData();
 // extension (".pvr", ".jpg", ".png", ".jp2", as written), else the first of those appended that exists; empty
 // when none does.
 TString FindTextureFile(const TString& name);
+// The size a texture name's picture will load at, read from its file's header without decoding it; false when
+// there is no such file or it is no picture read that way (".pvr").
+bool ProbeTextureSize(const TString& textureName, std::uint32_t* width, std::uint32_t* height);
 
 }  // namespace TS50

@@ -178,6 +178,47 @@ TEST_F(LoaderTest, WaitAfterTheLoaderThreadEndedFailsWithALogLine) {
     std::filesystem::remove_all(folder);
 }
 
+// A sleeping wait is woken by what it waits on: its asset put down, or the loader disabled with the asset in
+// hand. The hook makes the change only once the waiting thread is about to sleep; should the wake-up be missed,
+// the wait is ended after a while by a change of its own and the test fails instead of hanging.
+TEST_F(LoaderTest, ASleepingWaitIsWokenByItsAssetOrByDisabling) {
+    for (const bool disable : {false, true}) {
+        SCOPED_TRACE(disable ? "disabled" : "asset put down");
+        TLoader loader;
+        auto a = Make("a", false);
+        loader.QueueAsset(a, false);
+        a->WaitUntilStarted();
+        std::atomic<int> sleeps{0};
+        TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset*) {
+            if (event != TLoader::TEvent::kWaitSleeps || sleeps++ > 0) return;
+            if (disable)
+                loader.ExchangeEnabled(false);
+            else
+                a->gate = true;
+        });
+        std::atomic<bool> returned{false}, rescued{false};
+        std::thread safety([&] {
+            for (int i = 0; i < 5000 && !returned; ++i) host::SleepMs(1);
+            if (returned) return;
+            rescued = true;
+            a->gate = true;
+            loader.ExchangeEnabled(false);
+        });
+        loader.QueueAsset(a, true);
+        returned = true;
+        safety.join();
+        TLoader::SetTestHook(nullptr);
+        EXPECT_FALSE(rescued) << "the wait missed its wake-up";
+        EXPECT_EQ(sleeps, 1) << "woken once, by the change";
+        if (!rescued) {
+            EXPECT_EQ(a->GetLoadState(), disable ? kAssetNotLoaded : kAssetLoaded);
+        }
+        a->gate = true;
+        if (disable || rescued) loader.ExchangeEnabled(true);
+        EXPECT_TRUE(WaitForState(*a, kAssetLoaded));
+    }
+}
+
 TEST_F(LoaderTest, WaitOnTheLoaderThreadQueuesInstead) {
     TLoader loader;
     auto inner = Make("inner");

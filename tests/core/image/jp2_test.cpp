@@ -94,6 +94,19 @@ struct Case {
     Bytes bgra;
 };
 
+TEST(Jp2, SizeIsReadFromTheHeaderOfAFileAndOfACodeStream) {
+    const Component grey{8, std::vector<int>(15 * 7, 80)};
+    for (const OPJ_CODEC_FORMAT format : {OPJ_CODEC_JP2, OPJ_CODEC_J2K}) {
+        SCOPED_TRACE(format == OPJ_CODEC_JP2 ? "file" : "code stream");
+        const Bytes file = MakeJp2(15, 7, OPJ_CLRSPC_GRAY, {grey}, format);
+        TMemoryImageSource source(file);
+        std::uint32_t width = 0, height = 0;
+        EXPECT_TRUE(ProbeImageSize(source, &width, &height));
+        EXPECT_EQ(width, 15u);
+        EXPECT_EQ(height, 7u);
+    }
+}
+
 TEST(Jp2, DecodesComponentsIntoEngineLayout) {
     const Component red{8, {10, 250}}, green{8, {20, 128}}, blue{8, {30, 0}}, alpha{8, {0, 99}, true};
     const Case cases[] = {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -46,7 +47,8 @@ struct Picture {
     std::uint32_t width, height;
 };
 
-// Named steps that the loader thread and the test wait for each other on; no step is ever timed.
+// Named steps that the loader thread and the test wait for each other on. Steps order the test, never time it:
+// the bound only turns a step that never comes into a failure instead of a hang.
 class Steps {
 public:
     void Reach(const std::string& step) {
@@ -54,9 +56,10 @@ public:
         mReached.insert(step);
         mChanged.notify_all();
     }
-    void Await(const std::string& step) {
+    // False when the step was not reached within a bound far above any run's need.
+    bool Await(const std::string& step) {
         std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [&] { return mReached.count(step) > 0; });
+        return mChanged.wait_for(lock, std::chrono::seconds(30), [&] { return mReached.count(step) > 0; });
     }
     bool Reached(const std::string& step) {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -99,11 +102,17 @@ protected:
         InitFileSystem();
     }
 
-    // Queues the build on the loader thread and waits for its end, as the main thread would between frames.
+    // Queues the build on the loader thread and waits for its end, as the main thread would between frames,
+    // looking at what it has published so far as a loading screen might.
     static void BuildInBackground(TTextureAtlas& atlas) {
         atlas.FinishAdding(false);
-        for (int i = 0; i < 10000 && atlas.GetLoadState() == kAssetNotLoaded; ++i) host::SleepMs(1);
+        std::size_t published = 0;
+        for (int i = 0; i < 10000 && atlas.GetLoadState() == kAssetNotLoaded; ++i) {
+            published = std::max(published, atlas.GetPages().size() + atlas.GetProxies().size());
+            host::SleepMs(1);
+        }
         ASSERT_NE(atlas.GetLoadState(), kAssetNotLoaded) << "the build did not end";
+        EXPECT_LE(published, atlas.GetPages().size() + atlas.GetProxies().size());
     }
 
     static std::shared_ptr<TProxyTexture> Proxy(const std::string& name) {
@@ -254,6 +263,7 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     std::atomic<const TAsset*> plainAsset{nullptr}, laterAsset{nullptr};
     TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
         if (event == TLoader::TEvent::kWaitStarted) return steps.Reach("draw waits");
+        if (event == TLoader::TEvent::kWaitSleeps) return;  // the drawing thread itself
         const std::string who = asset == atlas.get()         ? "atlas"
                                 : asset == plainAsset.load() ? "plain"
                                 : asset == laterAsset.load() ? "later"
@@ -275,12 +285,12 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     laterAsset = later.get();
     std::shared_ptr<TTexture> plain = TTexture::Get("pics/plain.png");
     plainAsset = plain.get();
-    steps.Await("atlas started");
+    ASSERT_TRUE(steps.Await("atlas started"));
     const auto pixels = DrawFrame({{plain, TVec2(0, 0)}});
     const std::int32_t atlasStateAfterDraw = atlas->GetLoadState();
     steps.Reach("drawn");
     AwaitBuild(*atlas);
-    steps.Await("later finished");
+    EXPECT_TRUE(steps.Await("later finished"));
     TLoader::SetTestHook(nullptr);
     std::vector<std::string> seen;
     {
@@ -299,6 +309,38 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
         std::shared_ptr<TProxyTexture> proxy = Proxy(pictures[i].name);
         ASSERT_TRUE(proxy) << pictures[i].name;
         EXPECT_EQ(WrongTexels(*proxy, i), 0) << pictures[i].name;
+    }
+}
+
+// A build packs by the sizes in the pictures' headers and decodes each picture only as its page is composed,
+// letting it go once copied: at no point between pictures does it hold two of them decoded.
+TEST_F(AtlasGlTest, ABuildHoldsAtMostOneOfItsPicturesDecoded) {
+    const std::vector<Picture> pictures = NumberedPictures(6, 40, 30);
+    WritePictures(pictures);
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    std::vector<std::shared_ptr<TTexture>> sources;
+    for (const Picture& p : pictures) {
+        atlas->AddImage(p.name.c_str());
+        sources.push_back(FindCachedTexture(TString(p.name.c_str()) + "?noqueue,proxyload,slow"));
+        ASSERT_TRUE(sources.back()) << p.name;
+    }
+    std::atomic<int> looks{0}, mostDecoded{0};
+    TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
+        if (event != TLoader::TEvent::kYield || asset != atlas.get()) return;
+        ++looks;
+        const auto decoded = std::count_if(sources.begin(), sources.end(),
+                                           [](const auto& source) { return source->GetLoadState() == kAssetLoaded; });
+        mostDecoded = std::max(mostDecoded.load(), static_cast<int>(decoded));
+    });
+    BuildInBackground(*atlas);
+    TLoader::SetTestHook(nullptr);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    EXPECT_GT(looks, 0);
+    EXPECT_LE(mostDecoded, 1);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        std::shared_ptr<TProxyTexture> proxy = Proxy(pictures[i].name);
+        ASSERT_TRUE(proxy) << pictures[i].name;
+        EXPECT_EQ(WrongTexels(*proxy, static_cast<int>(i)), 0) << pictures[i].name;
     }
 }
 
@@ -341,7 +383,7 @@ TEST_F(AtlasGlTest, DeviceLossDuringABuildLeavesEveryPictureCorrect) {
         steps.Await("loss begun");
     });
     atlas->FinishAdding(false);
-    steps.Await("page out");
+    ASSERT_TRUE(steps.Await("page out")) << "the build never gave way after its first page";
 
     // As the renderer does when the device goes: no new work, then the work lock once the item in hand gives way.
     TLoader* loader = manager_->GetLoader();
@@ -410,8 +452,9 @@ TEST_F(AtlasGlTest, PicturesThatCannotBePackedLeaveNoProxy) {
     EXPECT_FALSE(Proxy("pics/huge.png"));
     EXPECT_FALSE(Proxy("pics/broken.png")) << "no 0x0 proxy stands in for a picture that did not load";
     EXPECT_EQ(atlas->GetProxies().size(), 1u);
-    EXPECT_TRUE(file_test::LogContains("pics/huge.png?proxyload,slow is 2100x4, larger than an atlas page (2048)"));
-    EXPECT_TRUE(file_test::LogContains("pics/broken.png?proxyload,slow did not load; left out of the atlas"));
+    EXPECT_TRUE(
+        file_test::LogContains("pics/huge.png?noqueue,proxyload,slow is 2100x4, larger than an atlas page (2048)"));
+    EXPECT_TRUE(file_test::LogContains("pics/broken.png?noqueue,proxyload,slow did not load; left out of the atlas"));
     EXPECT_EQ(atlas->GetProgress(), 1.0f);
 }
 
@@ -419,7 +462,7 @@ TEST_F(AtlasGlTest, PageCreationGivesUpAfterBoundedAttempts) {
     WritePictures({{"pics/a.png", 16, 16}});
     std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
     atlas->AddImage("pics/a.png");
-    std::shared_ptr<TTexture> source = FindCachedTexture("pics/a.png?proxyload,slow");
+    std::shared_ptr<TTexture> source = FindCachedTexture("pics/a.png?noqueue,proxyload,slow");
     ASSERT_TRUE(source);
     source->LoadNow();
     ASSERT_EQ(source->GetLoadState(), kAssetLoaded);
