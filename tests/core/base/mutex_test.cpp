@@ -10,16 +10,12 @@
 
 #include "core/base/threadnumber.h"
 #include "host/os/clock.h"
+#include "tests/support/otherthread.h"
 
 namespace TS50 {
 namespace {
 
-template <typename Fn>
-auto OnOtherThread(Fn fn) {
-    decltype(fn()) result{};
-    std::thread([&] { result = fn(); }).join();
-    return result;
-}
+using testing_support::OnOtherThread;
 
 TEST(Mutex, RecursiveHoldIsCountedAndOwnedByTheHolder) {
     TMutex mutex;

@@ -8,17 +8,12 @@
 
 #include "host/os/clock.h"
 #include "host/os/thread.h"
+#include "tests/support/otherthread.h"
 
 namespace host {
 namespace {
 
-// Runs fn on another thread and returns its result.
-template <typename Fn>
-auto OnOtherThread(Fn fn) {
-    decltype(fn()) result{};
-    std::thread([&] { result = fn(); }).join();
-    return result;
-}
+using testing_support::OnOtherThread;
 
 TEST(HostMutex, IsRecursiveAndFreeOnlyAfterTheLastRelease) {
     SyncHandle mutex = CreateMutex(false);
