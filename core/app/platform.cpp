@@ -20,6 +20,7 @@
 #include "core/sound/soundmanager.h"
 #include "core/text/stringtable.h"
 #include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
 #include "host/os/clock.h"
 #include "host/os/launch.h"
 
@@ -82,6 +83,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     SetSetting("version", mData->version);
     mData->assetManager->ServiceLoader();
     TTexture::EnableNoFlipCenter(GetSettingBool("noflipcenter"));
+    mData->windowManager->SetScript(new TWindowScript());
 }
 
 TPlatform::~TPlatform() {

@@ -111,6 +111,13 @@ TLuaMessageWrapper::TLuaMessageWrapper(lua_State* L) : TMessage(kGeneric, TStrin
 
 TLuaMessageWrapper::~TLuaMessageWrapper() = default;
 
+TMessage* TLuaMessageWrapper::GetInnerMessage() const {
+    lua_State* L = mLuaObject.GetLuaState();
+    TLuaStackGuard guard(L);
+    mLuaObject.PushOn(L);
+    return ToMessage(L, -1);
+}
+
 void PushMessage(lua_State* L, TMessage* message) {
     if (!message) {
         lua_pushnil(L);

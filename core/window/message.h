@@ -65,6 +65,8 @@ public:
     TWindow* GetWindow() const;
     // True when the message concerned a window that no longer exists; delivery then has nowhere to start.
     bool IsWindowGone() const;
+    // Points the message at another window (null: none); deletion redirects queued messages this way.
+    void SetWindow(TWindow* window) { mWindowId = GetMessageWindowId(window); }
 
 protected:
     std::int32_t mKind;
@@ -85,6 +87,8 @@ public:
 
     // Pushes the Lua object the wrapper was made from.
     void PushLuaObject(lua_State* L) const { mLuaObject.PushOn(L); }
+    // The native message inside the Lua object (owned by Lua); null when the object held none.
+    TMessage* GetInnerMessage() const;
 
 private:
     TLuaMessage mLuaObject;

@@ -9,10 +9,12 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/settingsfile.h"
-#include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
-#include "core/render/vertexset.h"
+#include "core/window/luaconsole.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
+#include "game/startup/samplewindows.h"
 #include "platform/shell/enginemain.h"
 
 namespace Brassmoor {
@@ -25,8 +27,10 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr const char* kScreenshotName = "user:screenshot.png";
 
+constexpr int kConsoleWidth = 768;
+constexpr int kConsoleHeight = 576;
+
 struct StartGame {
-    std::shared_ptr<TTexture> picture;
     std::shared_ptr<TTexture> capture;
     bool headless = false;
     float headlessSeconds = 3.0f;
@@ -52,16 +56,22 @@ bool GameInit(const char*) {
     const float seconds = GetSetting("headlessseconds", "3").ToFloat();
     if (seconds > 0.0f) gGame->headlessSeconds = seconds;
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
-    gGame->picture = TTexture::Get("pictures/testcard.png");
+    TWindowManager* manager = GetWindowManager();
+    RegisterSampleWindows();
+    if (!manager->GetScript()->RunScript("scripts/mainloop.lua")) DebugOut("scripts/mainloop.lua did not run");
+    GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
     return true;
 }
 
 bool GameEvent(TEngineEvent* event) {
+    if (GetLuaConsole().OnEvent(*event)) return true;
+    if (TWindowManager* manager = GetWindowManager()) manager->HandleEvent(*event);
     if (event->kind == kEventCloseRequest) GetPlatform()->Quit(0);
     return true;
 }
 
 void GameUpdate(float elapsedSeconds) {
+    if (TWindowManager* manager = GetWindowManager()) manager->Update(elapsedSeconds);
     if (!gGame->headless || gGame->closeSent) return;
     gGame->elapsed += elapsedSeconds;
     TRenderer* renderer = TRenderer::Instance();
@@ -86,27 +96,11 @@ void GameUpdate(float elapsedSeconds) {
 }
 
 void GameDraw() {
-    TRenderer* renderer = TRenderer::Instance();
-    if (!renderer->BeginDraw()) return;
-    renderer->FillRect(TRect(0, 0, kScreenWidth, kScreenHeight), TColor(0.08f, 0.07f, 0.12f, 1.0f), nullptr);
-    if (gGame->picture && renderer->Begin2d()) {
-        const float w = static_cast<float>(gGame->picture->GetWidth());
-        const float h = static_cast<float>(gGame->picture->GetHeight());
-        const float x0 = (kScreenWidth - w) / 2, y0 = (kScreenHeight - h) / 2;
-        renderer->Get2dEffect()->SetTexture(gGame->picture);
-        const TVec2 corners[4] = {TVec2(x0, y0), TVec2(x0 + w, y0), TVec2(x0 + w, y0 + h), TVec2(x0, y0 + h)};
-        const TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
-        TVertexColored quad[4];
-        MakeQuadVertices(quad, corners, uv, 1.0f, TColor(1, 1, 1, 1));
-        TVertexSet set;
-        set.InitKind2(quad, 4);
-        renderer->DrawVertices(kPrimTriangleFan, set);
-        renderer->End2d();
-    }
-    renderer->EndDraw(0);
+    if (TWindowManager* manager = GetWindowManager()) manager->Draw();
 }
 
 void GameShutdown() {
+    GetLuaConsole().Shutdown();
     delete gGame;
     gGame = nullptr;
 }

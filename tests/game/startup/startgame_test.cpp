@@ -22,7 +22,7 @@ std::string RunHeadless(const char* commandLine) {
     return Brassmoor::BrassmoorMain(commandLine) == 0 ? std::string(folder) : std::string();
 }
 
-// The start-up game, headless: it opens its window, draws the test picture, saves a screenshot, asks to close
+// The start-up game, headless: it opens its window, shows the sample dialog, saves a screenshot, asks to close
 // and answers its own close request with a clean exit.
 TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     const std::string folder = RunHeadless("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
@@ -46,14 +46,18 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
         }
         return true;
     };
-    // The 128 x 128 picture sits in the middle: red, green / blue, white quadrants on the dark background.
+    // The sample dialog: the 128 x 128 picture in the middle (red, green / blue, white quadrants) on its panel,
+    // a title bar with the close box, and the cleared screen around it.
     EXPECT_TRUE(near(rgb(480, 350), 0xDC2828)) << std::hex << rgb(480, 350);
     EXPECT_TRUE(near(rgb(544, 350), 0x28C83C)) << std::hex << rgb(544, 350);
     EXPECT_TRUE(near(rgb(480, 420), 0x2846DC)) << std::hex << rgb(480, 420);
     EXPECT_TRUE(near(rgb(544, 420), 0xF0F0F0)) << std::hex << rgb(544, 420);
     EXPECT_TRUE(near(rgb(10, 10), rgb(1000, 700)));
     EXPECT_FALSE(near(rgb(10, 10), 0xDC2828));
-    EXPECT_TRUE(near(rgb(447, 350), rgb(10, 10))) << "nothing drawn left of the picture";
+    EXPECT_TRUE(near(rgb(447, 350), 0x2E3454)) << std::hex << rgb(447, 350);
+    EXPECT_TRUE(near(rgb(300, 220), 0x785C34)) << std::hex << rgb(300, 220);
+    EXPECT_TRUE(near(rgb(730, 225), 0xC83C30)) << std::hex << rgb(730, 225);
+    EXPECT_TRUE(near(rgb(271, 350), rgb(10, 10))) << "nothing drawn outside the dialog";
     TS50::FreePngPixels(pixels);
 }
 

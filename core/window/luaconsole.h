@@ -1,0 +1,65 @@
+#pragma once
+
+#include <deque>
+
+#include "core/app/engineevent.h"
+#include "core/base/tstring.h"
+#include "core/script/luabind.h"
+#include "core/window/message.h"
+#include "core/window/modalwindow.h"
+
+namespace TS50 {
+
+class TScript;
+
+// The console's window: a half-transparent black panel over the screen, kept among the top-level windows.
+class TLuaConsoleWindow : public TModalWindow {
+public:
+    void Draw() override;
+};
+
+// A developer tool of cheat mode ("cheatmode" on): a panel that shows what scripts print, trace and report as
+// errors, with one line in which Lua typed by the developer runs in the window script. F4 shows and hides it;
+// while shown it takes the clicks and the typing. It keeps the last kMaxLines lines. Main thread only.
+class TLuaConsole {
+public:
+    static constexpr std::size_t kMaxLines = 500;
+
+    TLuaConsole() = default;
+    virtual ~TLuaConsole();
+    TLuaConsole(const TLuaConsole&) = delete;
+    TLuaConsole& operator=(const TLuaConsole&) = delete;
+
+    // Makes the hidden console window and routes the window script's print, p, DebugOut, _ALERT and
+    // LuaErrorMessage into it. Nothing outside cheat mode.
+    void CreateWindow(int width, int height);
+    // Offered every event before the window manager; true when the console took it.
+    bool OnEvent(const TEngineEvent& event);
+    void Shutdown() {}
+
+    bool IsShown() const { return mShown; }
+    const std::deque<TString>& GetLines() const { return mLines; }
+    const TString& GetTypedLine() const { return mTyped; }
+
+private:
+    bool IsCheatMode();
+    TWindow* Window() const { return FindMessageWindow(mWindow); }
+    void Toggle();
+    void RunTypedLine();
+    void AddText(const TString& text);
+    int Print(lua_State* L);
+
+    int mCheatMode = -1;  // read once: -1 not yet
+    TWindowId mWindow = kNoWindowId;
+    bool mShown = false;
+    TScript* mScript = nullptr;
+    TWindowId mSavedFocus = kNoWindowId;
+    TString mTyped;
+    std::deque<TString> mLines;
+    TLuaBindings mBindings;
+};
+
+// The program's console.
+TLuaConsole& GetLuaConsole();
+
+}  // namespace TS50

@@ -1,0 +1,520 @@
+#include "core/window/windowscript.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/app/gamestate.h"
+#include "core/app/platform.h"
+#include "core/asset/assetloader.h"
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/render/renderer.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowstyle.h"
+
+namespace TS50 {
+
+namespace {
+
+TString LoaderKey(const TString& name, const TString& group) { return name + ":" + group; }
+
+// Calls the function on the top of L with _ALERT as message handler; the results stay.
+int CallWithAlert(lua_State* L, int argCount, int resultCount) {
+    const int base = lua_gettop(L) - argCount;
+    lua_getglobal(L, "_ALERT");
+    lua_insert(L, base);
+    const int status = lua_pcall(L, argCount, resultCount, base);
+    lua_remove(L, base);
+    return status;
+}
+
+}  // namespace
+
+TWindowScript::TWindowScript() {
+    BindWindowApi();
+    if (TGameState* state = GetGameState()) state->BindLua(*this);
+    lua_State* L = GetOwnLuaState();
+    {
+        // Message objects find their metatable in the registry under the name the message code uses.
+        TLuaStackGuard guard(L);
+        PushMessage(L, new TMessage(TMessage::kGeneric, TString()));
+    }
+    {
+        TLuaStackGuard guard(L);
+        if (luaL_loadbufferx(L, kWindowLibrarySource, std::char_traits<char>::length(kWindowLibrarySource),
+                             "gScreenInit", "t") == 0) {
+            lua_pcall(L, 0, 0, 0);
+        }
+    }
+    DefineWidgetType("Window", &TWindow::Create);
+}
+
+TWindowScript::~TWindowScript() {
+    // The script may outlive the window manager at shutdown: nothing of it is touched here.
+    mBindings.Unbind();
+    lua_gc(GetOwnLuaState(), LUA_GCCOLLECT, 0);
+    for (auto& entry : mLoaderMap) delete entry.second;
+    mLoaderMap.clear();
+    mLoaders.clear();
+}
+
+void TWindowScript::BindWindowApi() {
+    TLuaBindings& b = mBindings;
+    b.Bind(*this, "RandRange", this, &TWindowScript::RandRange);
+    b.Bind(*this, "RandFloat", this, &TWindowScript::RandFloat);
+    b.Bind(*this, "LoaderReset", this, &TWindowScript::LoaderReset);
+    b.Bind(*this, "_Load", this, &TWindowScript::Load);
+    b.Bind(*this, "_Unload", this, &TWindowScript::Unload);
+    b.Bind(*this, "PostCreate", this, &TWindowScript::PostCreate);
+    b.Bind(*this, "GetLabel", this, &TWindowScript::GetLabel);
+    b.Bind(*this, "_RegisterHotkey", this, &TWindowScript::RegisterHotkey);
+    b.Bind(*this, "SetLabel", this, &TWindowScript::SetLabel);
+    b.Bind(*this, "TagHotKey", this, &TWindowScript::TagHotKey);
+    b.Bind(*this, "SetPosition", this, &TWindowScript::SetPositionOf);
+    b.Bind(*this, "StripKeyFromLabel", this, &TWindowScript::StripKeyFromLabel);
+    b.Bind(*this, "SetWindowName", this, &TWindowScript::SetWindowName);
+    b.Bind(*this, "FillRect", this, &TWindowScript::FillRect);
+    b.Bind(*this, "GetTimer", this, &TWindowScript::GetTimer);
+    b.Bind(*this, "GetConfig", this, &TWindowScript::GetConfig);
+    b.Bind(*this, "IsEnabled", this, &TWindowScript::IsEnabled);
+    b.Bind(*this, "DoSelectLayer", this, &TWindowScript::DoSelectLayer);
+    b.Bind(*this, "SetWindowVisible", this, &TWindowScript::SetWindowVisible);
+    b.Bind(*this, "PopWindow", this, &TWindowScript::PopWindowFromLua);
+    b.Bind(*this, "RealSetFocus", this, &TWindowScript::RealSetFocus);
+    b.Bind(*this, "StringToClipboard", this, &TWindowScript::StringToClipboard);
+    b.Bind(*this, "UpdateWindow", this, &TWindowScript::UpdateWindow);
+    b.Bind(*this, "PushModal", this, &TWindowScript::PushModal);
+    b.Bind(*this, "ClearModalChildren", this, &TWindowScript::ClearModalChildren);
+    b.Bind(*this, "GetWindowDepth", this, &TWindowScript::GetWindowDepth);
+    b.Bind(*this, "DoPopModal", this, &TWindowScript::DoPopModal);
+    b.Bind(*this, "HandleGetMessage", this, &TWindowScript::HandleGetMessage);
+    b.Bind(*this, "GenericCreate", this, &TWindowScript::GenericCreate);
+    b.Bind(*this, "CreateNamedMessage", this, &TWindowScript::CreateNamedMessage);
+    b.Bind(*this, "CreateCloseMessage", this, &TWindowScript::CreateCloseMessage);
+    b.Bind(*this, "PostMessage", this, &TWindowScript::PostMessageFromLua);
+    b.Bind(*this, "PostMessageToParent", this, &TWindowScript::PostMessageToParent);
+    b.Bind(*this, "_GetString", this, &TWindowScript::GetString);
+    b.Bind(*this, "_StartMovie", this, &TWindowScript::StartMovie);
+    b.Bind(*this, "_IsMoviePlaying", this, &TWindowScript::IsMoviePlaying);
+    b.Bind(*this, "IsMovieReady", this, &TWindowScript::IsMovieReady);
+    b.Bind(*this, "StopMovie", this, &TWindowScript::StopMovie);
+    b.Bind(*this, "_GetMovieVariable", this, &TWindowScript::GetMovieVariable);
+    b.Bind(*this, "_SetMovieVariable", this, &TWindowScript::SetMovieVariable);
+    b.Bind(*this, "ImageLoaded", this, &TWindowScript::ImageLoaded);
+    b.Bind(*this, "DestroyWindow", this, &TWindowScript::DestroyWindow);
+    b.Bind(*this, "DoFitToChildren", this, &TWindowScript::DoFitToChildren);
+}
+
+void TWindowScript::DefineWidgetType(const TString& typeName, TWindowFactory factory) {
+    mWidgetTypes[typeName] = factory;
+    // The constructor is made by a library function and stored through the API: a type name never becomes code.
+    lua_State* L = GetOwnLuaState();
+    TLuaStackGuard guard(L);
+    lua_getglobal(L, "_MakeWidgetConstructor");
+    if (!lua_isfunction(L, -1)) return;
+    LuaPushString(L, typeName);
+    if (lua_pcall(L, 1, 1, 0) != 0) return;
+    lua_setglobal(L, typeName.CStr());
+}
+
+// ---- Window stack ---------------------------------------------------------------------------------------------
+
+void TWindowScript::SetCurrentWindow(TWindow* window) {
+    mWindowStack.clear();
+    if (window) mWindowStack.push_back(GetMessageWindowId(window));
+}
+
+void TWindowScript::PushWindow(TWindow* window) { mWindowStack.push_back(GetMessageWindowId(window)); }
+
+void TWindowScript::PopWindow() {
+    if (mWindowStack.size() > 1) mWindowStack.pop_back();
+}
+
+TWindow* TWindowScript::GetCurrentWindow() const {
+    return mWindowStack.empty() ? nullptr : FindMessageWindow(mWindowStack.back());
+}
+
+TModalWindow* TWindowScript::TopModal() const {
+    TWindowManager* manager = GetWindowManager();
+    return manager ? manager->GetTopModal() : nullptr;
+}
+
+TWindow* TWindowScript::FindInTopModal(const TString& name) const {
+    TModalWindow* top = TopModal();
+    return top ? top->FindChild(name, -1) : nullptr;
+}
+
+// ---- Coroutine protocol ---------------------------------------------------------------------------------------
+
+int TWindowScript::InnermostTop() const {
+    // Coroutine scripts make no coroutines of their own: the child is the innermost state.
+    return lua_gettop(mChild ? mChild->GetOwnLuaState() : GetOwnLuaState());
+}
+
+int TWindowScript::HandleGetMessage(lua_State* L) {
+    // A missing or nil time-out waits for a message alone: the task is not woken every frame.
+    if (lua_gettop(L) == 1 && lua_type(L, 1) == LUA_TNUMBER) {
+        SetPeriod(static_cast<int>(lua_tonumber(L, 1)), kFromNow);
+    } else {
+        Stop();
+    }
+    mWaiting = kWaitInGetMessage;
+    mYieldTop = lua_gettop(L);
+    lua_getglobal(L, "gYieldResult");
+    return lua_yield(L, 1);
+}
+
+void TWindowScript::AppendToQueue(const char* queueName) {
+    lua_State* L = GetOwnLuaState();
+    lua_getglobal(L, queueName);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_insert(L, -2);
+    lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
+    lua_pop(L, 1);
+}
+
+void TWindowScript::OnScriptMessage(TMessage* message, TLuaFunction* command) {
+    if (IsYielded() && mWaiting == kWaitInGetMessage) {
+        lua_State* L = GetLuaState();
+        if (message) {
+            PushMessage(L, message);
+        } else {
+            PushMessage(L, new TMessage(TMessage::kCommandOnly, TString()));
+        }
+        int count = 1;
+        if (command) {
+            command->PushOn(L);
+            delete command;
+            ++count;
+        }
+        if (Resume(count) != LUA_YIELD) mWaiting = kWaitEnded;
+        return;
+    }
+    lua_State* L = GetOwnLuaState();
+    TLuaStackGuard guard(L);
+    if (message) {
+        PushMessage(L, message);
+        AppendToQueue("gMessageQueue");
+    }
+    if (command) {
+        command->PushOn(L);
+        delete command;
+        AppendToQueue("gCommandQueue");
+    }
+}
+
+bool TWindowScript::InjectFunction() {
+    lua_State* L = GetLuaState();
+    if (mWaiting == kWaitInGetMessage && IsYielded() && InnermostTop() == mYieldTop) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return Resume(2) == LUA_YIELD;
+    }
+    AppendToQueue("gCommandQueue");
+    return true;
+}
+
+int TWindowScript::Resume(int argCount) {
+    if (mWaiting != kWaitEnded) mWaiting = kWaitResumed;
+    const int status = TScript::Resume(argCount);
+    mYieldTop = InnermostTop();
+    if (status != LUA_YIELD) return status;
+    lua_State* L = GetOwnLuaState();
+    lua_getglobal(L, "gDeferredCommand");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return status;
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, "gDeferredCommand");
+    // The command runs outside the coroutine; its result is what the coroutine's Yield returns.
+    if (CallWithAlert(L, 0, 1) != 0) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    return Resume(1);
+}
+
+// ---- Bindings -------------------------------------------------------------------------------------------------
+
+int TWindowScript::RandRange(int low, int high) {
+    TPlatform* platform = GetPlatform();
+    return platform ? platform->RandRange(low, high) : low;
+}
+
+float TWindowScript::RandFloat() {
+    TPlatform* platform = GetPlatform();
+    return platform ? platform->RandFloat() : 0.0f;
+}
+
+void TWindowScript::LoaderReset() { mLoaders.clear(); }
+
+void TWindowScript::Load(TString name, TString group) {
+    const TString key = LoaderKey(name, group);
+    TAssetLoader*& loader = mLoaderMap[key];
+    if (!loader) {
+        loader = new TAssetLoader();
+        mLoaders.push_back(loader);
+    }
+    loader->Setup(name, group);
+    loader->Start();
+}
+
+void TWindowScript::Unload(TString name, TString group) {
+    const auto found = mLoaderMap.find(LoaderKey(name, group));
+    if (found == mLoaderMap.end()) return;
+    mLoaders.erase(std::remove(mLoaders.begin(), mLoaders.end(), found->second), mLoaders.end());
+    delete found->second;
+    mLoaderMap.erase(found);
+}
+
+float TWindowScript::GetLoadProgress() const {
+    if (mLoaders.empty()) return 1.0f;
+    float sum = 0;
+    for (TAssetLoader* loader : mLoaders) sum += loader->GetProgress();
+    return sum / static_cast<float>(mLoaders.size());
+}
+
+int TWindowScript::PostCreate(lua_State* L) {
+    TWindow* current = GetCurrentWindow();
+    if (!current || !lua_istable(L, 1)) return 0;
+    lua_pushvalue(L, 1);
+    TLuaTable table(L);
+    TWindowStyle style(&table);
+    current->PostChildrenInit(style);
+    return 0;
+}
+
+TString TWindowScript::GetLabel(TString name) {
+    if (!TopModal()) return TString();
+    TWindow* window = FindInTopModal(name);
+    if (!window) return name + "_is_not_found";
+    return name + "_is_not_a_TText_window_or_TButton";
+}
+
+void TWindowScript::RegisterHotkey(TString key, TString command) {
+    if (TModalWindow* top = TopModal()) top->SetHotKey(key, command);
+}
+
+void TWindowScript::SetLabel(TString, TString) {}
+
+TString TWindowScript::TagHotKey(TString key, TString label, TString) {
+    if (key.IsEmpty()) return label;
+    const std::int32_t at = label.FindChar(key.GetChar(-1), TStringFlags(TStringFlags::kIgnoreCase));
+    if (at == TString::kNotFound) return label;
+    return label.Substring(0, at) + "<u>" + label.Substring(at, 1) + "</u>" + label.Substring(at + 1);
+}
+
+int TWindowScript::StripKeyFromLabel(lua_State* L) {
+    TString label = LuaToString(L, 1);
+    TString key;
+    const std::int32_t at = label.FindChar('&');
+    if (at != TString::kNotFound) {
+        const std::uint32_t c = label.GetChar(at + 1);
+        if (c != 0 && c <= 127) key = TString("@") + TString(c);
+        label.Erase(at, 1);
+    }
+    LuaPushString(L, label);
+    LuaPushString(L, key);
+    return 2;
+}
+
+void TWindowScript::SetPositionOf(TString name, int x, int y) {
+    TWindow* window = FindInTopModal(name);
+    if (!window) return;
+    std::int32_t w = window->GetWidth(), h = window->GetHeight();
+    window->ResolveLayoutValue(x, w, true, false, false);
+    window->ResolveLayoutValue(y, h, false, false, false);
+    window->SetPosition(x, y);
+}
+
+void TWindowScript::SetWindowName(TString name) {
+    if (TWindow* current = GetCurrentWindow()) current->SetName(name);
+}
+
+int TWindowScript::FillRect(lua_State* L) {
+    if (!lua_istable(L, 1) || !lua_istable(L, 2)) return 0;
+    int r[4];
+    float c[4];
+    for (int i = 0; i < 4; ++i) {
+        lua_rawgeti(L, 1, i + 1);
+        r[i] = TLuaArg<int>::Get(L, -1);
+        lua_rawgeti(L, 2, i + 1);
+        c[i] = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 2);
+    }
+    TRect rect(r[0], r[1], r[2], r[3]);
+    TWindowManager* manager = GetWindowManager();
+    if (manager && manager->GetScreen()) rect.Intersect(rect, manager->GetScreen()->GetScreenRect());
+    TRenderer* renderer = TRenderer::Instance();
+    renderer->PushClipRect(rect);
+    renderer->FillRect(rect, TColor(c[0], c[1], c[2], c[3]), nullptr);
+    renderer->PopClipRect();
+    return 0;
+}
+
+double TWindowScript::GetTimer() {
+    TPlatform* platform = GetPlatform();
+    return platform ? platform->GetTime() : GetEngineTime();
+}
+
+TString TWindowScript::GetConfig(TString key, TString defaultValue) { return GetSetting(key, defaultValue); }
+
+bool TWindowScript::IsEnabled(TString key) { return GetSettingBool(key); }
+
+void TWindowScript::DoSelectLayer(int layer) {
+    if (auto* layered = CheckedCast<TLayeredWindow>(GetCurrentWindow())) layered->SelectLayer(layer);
+}
+
+bool TWindowScript::SetWindowVisible(TString name, bool visible) {
+    TWindow* window = nullptr;
+    for (TWindow* w = TopModal(); w && !window; w = w->GetParent()) window = w->FindChild(name, -1);
+    if (!window) return false;
+    window->SetVisible(visible);
+    if (!visible && window->IsKindOf(TButtonBase::ClassId())) window->OnMouseLeave();
+    UpdateWindow();
+    return true;
+}
+
+void TWindowScript::RealSetFocus(TString name) {
+    TWindow* current = GetCurrentWindow();
+    TWindow* window = current ? current->FindChild(name, -1) : nullptr;
+    TWindowManager* manager = GetWindowManager();
+    if (window && manager) manager->SetFocus(window);
+}
+
+bool TWindowScript::StringToClipboard(TString text) {
+    TPlatform* platform = GetPlatform();
+    return platform && platform->SetClipboardText(text);
+}
+
+void TWindowScript::UpdateWindow() {
+    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+}
+
+TString TWindowScript::PushModal(TString name) {
+    TWindowManager* manager = GetWindowManager();
+    if (!manager) return TString();
+    auto* modal = new TModalWindow();
+    modal->SetName(name);
+    manager->PushModal(modal);
+    return modal->GetIdString();
+}
+
+void TWindowScript::ClearModalChildren() {
+    TModalWindow* top = TopModal();
+    if (!top) return;
+    top->ClearTasks();
+    top->DeleteChildren();
+    top->SetSize(0, 0);
+    top->SetPosition(0, 0);
+}
+
+int TWindowScript::GetWindowDepth() {
+    int depth = 0;
+    for (TWindow* w = TopModal(); w; w = w->GetParent()) ++depth;
+    return depth;
+}
+
+void TWindowScript::DoPopModal(TString name) {
+    if (TWindowManager* manager = GetWindowManager()) manager->CloseWindow(name);
+}
+
+int TWindowScript::GenericCreate(lua_State* L) {
+    if (!lua_istable(L, 1)) return 0;
+    lua_pushvalue(L, 1);
+    TLuaTable table(L);
+    TWindowStyle style(&table);
+    const TString typeName = style.GetString("typename", "");
+    TWindow* parent = GetCurrentWindow();
+    const auto type = mWidgetTypes.find(typeName);
+    TWindow* window = type == mWidgetTypes.end() ? nullptr : CreateFromFactory(type->second);
+    if (!window) {
+        // The library pops a window after every create: a stand-in keeps the window stack balanced.
+        DebugOut(TString::Format("GenericCreate: unknown window type '%s'; a plain window stands in", typeName));
+        window = new TWindow();
+    }
+    if (!parent) {
+        DebugOut(TString::Format("GenericCreate: no current window for a '%s'", typeName));
+        delete window;
+        PushWindow(nullptr);
+        return 0;
+    }
+    window->SetFlags(window->GetFlags() | kWindowInitPending | kWindowPostInitPending);
+    if (!parent->AddChild(window, true)) {
+        window = new TWindow();
+        window->SetFlags(window->GetFlags() | kWindowInitPending | kWindowPostInitPending);
+        parent->AddChild(window, true);
+    }
+    window->Init(style);
+    PushWindow(window);
+    SetGlobalNumber("gDialogWidth", window->GetWidth());
+    SetGlobalNumber("gDialogHeight", window->GetHeight());
+    return 0;
+}
+
+TMessage* TWindowScript::CreateNamedMessage(int kind, TString name) { return new TMessage(kind, name); }
+
+TMessage* TWindowScript::CreateCloseMessage() {
+    TWindow* current = GetCurrentWindow();
+    return new TMessage(TMessage::kCloseWindow, current ? current->GetIdString() : TString());
+}
+
+int TWindowScript::PostMessageFromLua(lua_State* L) {
+    TWindowManager* manager = GetWindowManager();
+    if (!manager || !ToMessage(L, 1)) return 0;
+    lua_settop(L, 1);
+    manager->PostMessage(new TLuaMessageWrapper(L));
+    return 0;
+}
+
+int TWindowScript::PostMessageToParent(lua_State* L) {
+    TWindowManager* manager = GetWindowManager();
+    TModalWindow* top = TopModal();
+    if (!manager || !ToMessage(L, 1)) return 0;
+    lua_settop(L, 1);
+    auto* message = new TLuaMessageWrapper(L);
+    message->SetWindow(top ? top->GetParent() : nullptr);
+    manager->PostMessage(message);
+    return 0;
+}
+
+TString TWindowScript::GetString(TString key, TString, TString, TString, TString, TString) {
+    if (key.GetChar(0) == '#') return key.Substring(1);
+    return key;
+}
+
+bool TWindowScript::StartMovie(TString name, int, int) {
+    if (name.IsNotEmpty()) DebugOut(TString::Format("Movie %s: no movie player in this build", name));
+    return false;
+}
+
+bool TWindowScript::IsMoviePlaying() { return false; }
+bool TWindowScript::IsMovieReady() { return false; }
+void TWindowScript::StopMovie() {}
+TString TWindowScript::GetMovieVariable(TString, TString defaultValue) { return defaultValue; }
+bool TWindowScript::SetMovieVariable(TString, TString) { return false; }
+bool TWindowScript::ImageLoaded(TString) { return false; }
+
+void TWindowScript::DestroyWindow(TString name) {
+    TWindow* current = GetCurrentWindow();
+    TWindow* window = current ? current->FindChild(name, -1) : nullptr;
+    TWindowManager* manager = GetWindowManager();
+    if (!window || !manager) return;
+    if (window->HasFlag(kWindowModal)) {
+        // A modal window leaves the stack only by closing; taking it out of the tree would break the stack.
+        DebugOut(TString::Format("DestroyWindow: %s is a modal window; close it instead", name));
+        return;
+    }
+    if (TWindow* parent = window->GetParent()) parent->RemoveChild(window);
+    manager->SafeDestroyWindow(window);
+}
+
+void TWindowScript::DoFitToChildren() {
+    if (TWindow* current = GetCurrentWindow()) current->FitToChildren();
+}
+
+}  // namespace TS50

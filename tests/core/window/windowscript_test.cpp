@@ -1,0 +1,141 @@
+#include "core/window/windowscript.h"
+
+#include <gtest/gtest.h>
+
+#include "core/file/filenames.h"
+#include "tests/core/window/windowtestsupport.h"
+
+namespace window_test {
+namespace {
+
+// A closing button as dialogs use it: a click stores its name as the dialog's result and closes the dialog.
+class ClosingBox : public TWindow {
+public:
+    static TWindow* Create() { return new ClosingBox(); }
+    bool OnMouseDown(const TWindowPoint&) override { return true; }
+    bool OnMouseUp(const TWindowPoint&) override {
+        TWindowManager* manager = GetWindowManager();
+        manager->GetScript()->SetGlobalString("gReturnValue", GetName());
+        manager->PostMessage(new TMessage(TMessage::kCloseWindow, GetModalParent()->GetIdString(), this));
+        return true;
+    }
+};
+
+// A window script attached to the stand-alone manager; the fixture's script is the window script.
+class WindowScriptTest : public WindowManagerTest {
+protected:
+    void SetUp() override {
+        WindowManagerTest::SetUp();
+        script_.reset(new TWindowScript());
+        manager_->SetScript(Script());
+        manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
+    }
+    TWindowScript* Script() const { return static_cast<TWindowScript*>(script_.get()); }
+
+    // Starts the text's returned function as the script's coroutine.
+    void StartCoroutine(const std::string& body) { Run("return function() " + body + " end"); }
+    // A global read on the script's own state: Lua run while the coroutine waits would go to the coroutine.
+    std::string Global(const char* name) {
+        lua_State* L = script_->GetOwnLuaState();
+        TLuaStackGuard guard(L);
+        lua_getglobal(L, "tostring");
+        lua_getglobal(L, name);
+        lua_call(L, 1, 1);
+        return lua_tostring(L, -1);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) manager_->Update(0.016f);
+    }
+};
+
+TEST_F(WindowScriptTest, DoModalReturnsThePressedButtonAfterAClick) {
+    Write("assets/scripts/dialog.lua",
+          "MakeDialog{ Window{ name = 'panel', x = kCenter, y = kCenter, w = 200, h = 100,"
+          "  ClosingBox{ name = 'ok', x = 10, y = 10, w = 50, h = 20 } } }");
+    InitFileSystem();
+    StartCoroutine("result = DoModal('scripts/dialog.lua')");
+    TWindow* ok = Screen()->FindChild("ok", -1);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetScreenRect().left, 310);
+    EXPECT_EQ(ok->GetScreenRect().top, 260);
+    EXPECT_EQ(manager_->GetTopModal()->GetName(), TString("scripts/dialog.lua"));
+
+    manager_->HandleEvent(Event(kEventLeftButtonDown, 320, 270));
+    manager_->HandleEvent(Event(kEventLeftButtonUp, 320, 270));
+    Frames(2);
+    EXPECT_EQ(Global("result"), "ok");
+    EXPECT_EQ(manager_->GetTopModal(), Screen());
+}
+
+TEST_F(WindowScriptTest, AMissingTimeoutWaitsWithoutWakingEveryFrame) {
+    Run("wakes = 0");
+    StartCoroutine("while true do WaitForMessage(); WaitForMessage(nil); wakes = wakes + 1 end");
+    Frames(5);
+    EXPECT_EQ(Global("wakes"), "0");
+    manager_->PostMessage(new TMessage(TMessage::kGeneric, "a"));
+    manager_->PostMessage(new TMessage(TMessage::kGeneric, "b"));
+    Frames(3);
+    EXPECT_EQ(Global("wakes"), "1");
+}
+
+TEST_F(WindowScriptTest, ATimeoutWakesTheWaitingCoroutine) {
+    StartCoroutine("got = tostring(WaitForMessage(0)); done = true");
+    Frames(2);
+    EXPECT_EQ(Global("got"), "nil");
+    EXPECT_EQ(Global("done"), "true");
+}
+
+TEST_F(WindowScriptTest, MessagesArrivingWhileNoCoroutineWaitsAreQueued) {
+    manager_->PostMessage(new TMessage(TMessage::kButtonPress, "first"));
+    manager_->PostMessage(new TMessage(TMessage::kButtonPress, "second"));
+    manager_->ProcessMessages();
+    EXPECT_EQ(Eval("#gMessageQueue"), "2");
+    EXPECT_EQ(Eval("gMessageQueue[2].name"), "second");
+    StartCoroutine("newest = WaitForMessage().name");
+    EXPECT_EQ(Global("newest"), "second");
+}
+
+TEST_F(WindowScriptTest, AnUnknownWindowTypeKeepsTheWindowStackBalanced) {
+    Write("assets/scripts/mystery.lua",
+          "MakeDialog{ Window{ name = 'outer', function() DoWindow({ typename = 'Mystery', name = 'm' }) end,"
+          "  Window{ name = 'after' } } }");
+    InitFileSystem();
+    StartCoroutine("DoModal('scripts/mystery.lua')");
+    TWindow* after = Screen()->FindChild("after", -1);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetParent()->GetName(), TString("outer"));
+    EXPECT_EQ(CountInLog("unknown window type 'Mystery'"), 1);
+}
+
+TEST_F(WindowScriptTest, ATypeNameNeverBecomesLuaCode) {
+    manager_->AddWindowType("Bad'); injected = true; --", &TWindow::Create);
+    EXPECT_EQ(Eval("injected"), "nil");
+    EXPECT_EQ(Eval("type(rawget(_G, \"Bad'); injected = true; --\"))"), "function");
+}
+
+TEST_F(WindowScriptTest, LabelHelpersFindTheHotKey) {
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {{"select(1, StripKeyFromLabel('&OK'))", "OK"},
+                 {"select(2, StripKeyFromLabel('&OK'))", "@O"},
+                 {"select(2, StripKeyFromLabel('Plain'))", ""},
+                 {"TagHotKey('ctrl-s', 'Save', '')", "<u>S</u>ave"},
+                 {"TagHotKey('', 'Save', '')", "Save"},
+                 {"_GetString('#word', '', '', '', '', '')", "word"},
+                 {"Color(255, 0, 0)[4]", "1"}};
+    for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+}
+
+TEST_F(WindowScriptTest, AMessageHandedToLuaOutlivesItsWindow) {
+    TModalWindow* dialog = PushDialog("dialog", TRect(0, 0, 100, 100));
+    ProbeWindow* doomed = AddProbe(dialog, "doomed", TRect(0, 0, 10, 10));
+    manager_->PostMessage(new TMessage(TMessage::kButtonPress, "press", doomed));
+    dialog->RemoveChild(doomed);
+    manager_->SafeDestroyWindow(doomed);
+    Frames(1);
+    EXPECT_EQ(Eval("gMessageQueue[1].name"), "press");
+}
+
+}  // namespace
+}  // namespace window_test
