@@ -22,6 +22,12 @@
 namespace hiscore_test {
 
 class HiscoreServer {
+    template <class F>
+    auto Locked(F f) const -> decltype(f()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return f();
+    }
+
 public:
     struct Row {
         std::string name, guid, data, ver;
@@ -94,11 +100,6 @@ public:
     }
 
 private:
-    template <class F>
-    auto Locked(F f) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return f();
-    }
 
     static std::string Field(const loopback_http::Fields& fields, const char* name) {
         for (const auto& f : fields) {

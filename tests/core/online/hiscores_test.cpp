@@ -189,5 +189,62 @@ TEST_F(HiscoreTest, LanguageFollowsTheGameWithoutSettings) {
     EXPECT_EQ(TString("fr"), held_.requests[1].Field("lang"));
 }
 
+// The reply to a submission marks the rows and medals of the player who submitted, in the mode they were sent
+// from, whoever is current when it arrives.
+TEST_F(HiscoreTest, SubmissionReplyMarksTheSubmittersRowsAfterAPlayerSwitch) {
+    auto h = Make();
+    h->SetParameter(1, "Bo");
+    h->AddScore(800, true, "");
+    h->AddMedal("gold", false, "");
+    h->SetParameter(1, "Ada");
+    h->AddScore(900, true, "");
+    h->AddMedal("gold", false, "");
+    ASSERT_TRUE(h->SubmitToServer("ada_online", "pw", false, 3));
+    EXPECT_EQ(1, h->PollRequest(nullptr, nullptr));  // still running
+    h->SetParameter(1, "Bo");
+    h->SetParameter(2, "mode2");
+    held_.Finish("<hiscore><score/></hiscore>");
+    bool accepted = false;
+    ASSERT_EQ(0, h->PollRequest(nullptr, &accepted));
+    EXPECT_TRUE(accepted);
+    h->SetParameter(2, "mode1");
+    EXPECT_TRUE(h->GetPlayerScore(0, nullptr, nullptr, nullptr));  // Bo's row is not submitted
+    EXPECT_EQ(1, h->GetUnsubmittedMedalCount());
+    h->SetParameter(1, "Ada");
+    EXPECT_FALSE(h->GetPlayerScore(0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, h->GetUnsubmittedMedalCount());
+}
+
+TEST_F(HiscoreTest, InvalidLoginForgetsTheSubmittersAccountOnly) {
+    auto h = Make();
+    h->SetParameter(1, "Bo");
+    h->AddScore(800, true, "");
+    ASSERT_TRUE(h->SubmitToServer("bo_online", "pw", true, 1));
+    h->SetParameter(1, "Ada");
+    h->AddScore(900, true, "");
+    ASSERT_TRUE(h->SubmitToServer("ada_online", "bad", true, 1));
+    h->SetParameter(1, "Bo");
+    held_.Finish("<hiscore><message>hiscore.error.invalidUsernameOrPassword</message></hiscore>");
+    ASSERT_EQ(2, h->PollRequest(nullptr, nullptr));
+    EXPECT_TRUE(h->GetAccount(nullptr, nullptr));
+    h->SetParameter(1, "Ada");
+    EXPECT_FALSE(h->GetAccount(nullptr, nullptr));
+}
+
+TEST_F(HiscoreTest, DeletingTheSubmitterDuringARequestMarksNothing) {
+    auto h = Make();
+    for (int i = 0; i < 40; ++i) h->AddScore(100 + i, false, "");
+    h->AddMedal("gold", false, "");
+    ASSERT_TRUE(h->SubmitToServer("ada_online", "pw", false, 3));
+    h->DeletePlayer("Ada");
+    h->SetParameter(1, "Bo");
+    h->AddScore(5, false, "");
+    h->AddMedal("gold", false, "");
+    held_.Finish("<hiscore><score/></hiscore>");
+    ASSERT_EQ(0, h->PollRequest(nullptr, nullptr));
+    EXPECT_TRUE(h->GetPlayerScore(0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(1, h->GetUnsubmittedMedalCount());
+}
+
 }  // namespace
 }  // namespace hiscore_test
