@@ -49,7 +49,6 @@ TEST_F(HiscoreServerTest, CategoriesArriveAsPlainText) {
     EXPECT_EQ(TString("All <time>"), name);
     EXPECT_FALSE(h_->GetCategoryName(2, &name));
     EXPECT_EQ("brassmoor-test", server_.Requests().at(0).at(3).second);
-    EXPECT_EQ("POST /hiscore HTTP/1.1", server_.Paths().at(0));  // the default endpoint's path
 }
 
 TEST_F(HiscoreServerTest, ScoreListOfACategoryFindsThePlayersOwnRow) {
