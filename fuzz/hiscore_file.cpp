@@ -14,16 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TCipher cipher(TString("brassmoorKEY"));
     HiscoreStore store;
     if (size > 0 && (data[0] & 1)) {
-        const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-        const std::int32_t length = static_cast<std::int32_t>(text.size() + 1);
-        std::string body(static_cast<std::size_t>(cipher.Encrypt(text.c_str(), length, nullptr, 0, false)), '\0');
-        cipher.Encrypt(text.c_str(), length, body.data(), static_cast<std::int32_t>(body.size()), false);
-        const std::uint32_t check = HiscoreChecksum(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-        const std::uint8_t value[4] = {static_cast<std::uint8_t>(check), static_cast<std::uint8_t>(check >> 8),
-                                       static_cast<std::uint8_t>(check >> 16), static_cast<std::uint8_t>(check >> 24)};
-        std::string trailer(8, '\0');
-        cipher.Encrypt(value, 4, trailer.data(), 8, false);
-        const std::string file = body + trailer;
+        const TString text(reinterpret_cast<const char*>(data + 1), static_cast<std::int32_t>(size - 1));
+        const std::string file = EncodeHiscoreText(text, cipher);
         DecodeHiscoreFile(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), cipher, store);
     } else {
         DecodeHiscoreFile(data, size, cipher, store);

@@ -190,7 +190,10 @@ bool ReadHiscoreXml(const char* text, std::size_t size, HiscoreStore& store) {
 }
 
 std::string EncodeHiscoreFile(const HiscoreStore& store, TCipher& cipher) {
-    const TString text = WriteHiscoreXml(store);
+    return EncodeHiscoreText(WriteHiscoreXml(store), cipher);
+}
+
+std::string EncodeHiscoreText(const TString& text, TCipher& cipher) {
     std::string body = Encipher(cipher, text.CStr(), static_cast<std::size_t>(text.ByteLength()) + 1);
     const std::uint32_t check = HiscoreChecksum(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
     const std::uint8_t value[4] = {static_cast<std::uint8_t>(check), static_cast<std::uint8_t>(check >> 8),

@@ -27,6 +27,8 @@ bool ReadHiscoreXml(const char* text, std::size_t size, HiscoreStore& store);
 
 // The whole file's bytes for the store.
 std::string EncodeHiscoreFile(const HiscoreStore& store, TCipher& cipher);
+// The whole file's bytes for any plain text: the text with its NUL enciphered, then the check value.
+std::string EncodeHiscoreText(const TString& text, TCipher& cipher);
 
 enum class THiscoreFileState {
     kEmpty,    // 8 bytes or less: nothing to take, nothing to say

@@ -119,6 +119,16 @@ TEST_F(HiscoreTest, RowsAreReadAsStoredAndAnEmptyTableIsSkipped) {
     EXPECT_EQ(0, h->GetScoreCount(true));
 }
 
+TEST_F(HiscoreTest, ADeeplyNestedFileIsRefusedAndSetAside) {
+    std::string text = "<?xml version=\"1.0\"?>\n<score name=\"mode1\"><row score=\"5\" name=\"Ada\" />";
+    for (int i = 0; i < 100000; ++i) text += "<a>";
+    WriteText(DataPath(), text);
+    auto h = Make();
+    EXPECT_TRUE(file_test::LogContains("XML user:hiscore.dat refused: elements nested more than"));
+    EXPECT_EQ(0, h->GetScoreCount(true));
+    EXPECT_TRUE(std::filesystem::exists(DataPath() + ".damaged"));
+}
+
 // The file keeps no password: a remembered account has its user name only, also when an older file held one, and
 // only the owner may read the file.
 TEST_F(HiscoreTest, NoPasswordIsKeptAndTheFileIsTheOwnersAlone) {

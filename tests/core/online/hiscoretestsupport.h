@@ -86,16 +86,7 @@ protected:
     // Writes a file of the format holding the text, as another writer might have.
     void WriteText(const std::string& path, const std::string& text) {
         TS50::TCipher cipher(kKey);
-        std::string body(text.size() + 16, '\0');
-        const auto size = static_cast<std::int32_t>(text.size() + 1);
-        const std::int32_t needed = cipher.Encrypt(text.c_str(), size, nullptr, 0, false);
-        body.resize(static_cast<std::size_t>(needed));
-        cipher.Encrypt(text.c_str(), size, body.data(), needed, false);
-        const std::uint32_t check =
-            TS50::HiscoreChecksum(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-        std::string trailer(8, '\0');
-        cipher.Encrypt(&check, 4, trailer.data(), 8, false);  // little-endian host
-        Write(path.substr(root_.size() + 1), body + trailer);
+        Write(path.substr(root_.size() + 1), TS50::EncodeHiscoreText(text.c_str(), cipher));
     }
 
     static std::vector<ExpectedRow> Rows(const TS50::TVtHiscores& h, bool local = true) {
