@@ -100,7 +100,6 @@ public:
     }
 
 private:
-
     static std::string Field(const loopback_http::Fields& fields, const char* name) {
         for (const auto& f : fields) {
             if (f.first == name) return f.second;
