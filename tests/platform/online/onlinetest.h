@@ -35,6 +35,8 @@ protected:
         EXPECT_TRUE(TS50::ShutdownSimpleHttp(5000));
         TS50::SetSimpleHttpLimits(TS50::TSimpleHttpLimits());
         TS50::SetFileDataFolders("", "", "");
+        // Names resolved in this folder must not stay registered for the next test's folder.
+        TS50::ClearFileTable();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
