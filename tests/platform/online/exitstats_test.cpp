@@ -111,12 +111,10 @@ TEST_F(ExitStatsTest, StoredPostSettingsAreReplacedOnlyByAWholeXmlReplyWithSucce
         PlannedReply reply;
         bool replaced;
     };
-    PlannedReply dropped = Reply(200, "<postsettings><disablepostmetrics until=\"-1\"/></postsettings>");
-    dropped.ending = PlannedReply::Ending::kDropHalfway;
     const Case cases[] = {
         {"proxy error page", Reply(502, "<html><body>Bad gateway</body></html>"), false},
         {"not found", Reply(404, PostSettings("-1")), false},
-        {"broken transfer", dropped, false},
+        {"broken transfer", Reply(200, PostSettings("-1"), PlannedReply::Ending::kDropHalfway), false},
         {"not xml", Reply(200, "<<<<"), false},
         {"whole xml", Reply(200, PostSettings(DayNumber(-2))), true},
     };

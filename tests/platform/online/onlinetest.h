@@ -63,10 +63,13 @@ protected:
     std::string folder_;
 };
 
-inline testing_support::PlannedReply Reply(int status, std::string body) {
+inline testing_support::PlannedReply Reply(
+    int status, std::string body,
+    testing_support::PlannedReply::Ending ending = testing_support::PlannedReply::Ending::kWhole) {
     testing_support::PlannedReply reply;
     reply.status = status;
     reply.body = std::move(body);
+    reply.ending = ending;
     return reply;
 }
 

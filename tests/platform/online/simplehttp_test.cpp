@@ -134,11 +134,7 @@ TEST_F(SimpleHttpTest, AStalledServerEndsInATimeOut) {
     limits.totalTimeoutMs = 300;
     SetSimpleHttpLimits(limits);
     LoopbackHttpServer server;
-    server.SetHandler([](const testing_support::SeenRequest&) {
-        PlannedReply reply;
-        reply.ending = PlannedReply::Ending::kStall;
-        return reply;
-    });
+    server.SetHandler([](const testing_support::SeenRequest&) { return Reply(200, "", PlannedReply::Ending::kStall); });
     TSimpleHttp http;
     http.Setup(TString(server.BaseUrl().c_str()), false, "");
     http.Start(1);
@@ -148,9 +144,7 @@ TEST_F(SimpleHttpTest, AStalledServerEndsInATimeOut) {
 TEST_F(SimpleHttpTest, AConnectionDroppedHalfwayFails) {
     LoopbackHttpServer server;
     server.SetHandler([](const testing_support::SeenRequest&) {
-        PlannedReply reply = Reply(200, std::string(50000, 'h'));
-        reply.ending = PlannedReply::Ending::kDropHalfway;
-        return reply;
+        return Reply(200, std::string(50000, 'h'), PlannedReply::Ending::kDropHalfway);
     });
     TSimpleHttp http;
     http.Setup(TString(server.BaseUrl().c_str()), false, "");
@@ -161,11 +155,7 @@ TEST_F(SimpleHttpTest, AConnectionDroppedHalfwayFails) {
 
 TEST_F(SimpleHttpTest, AbandonedRequestsEndWithinTheShutdownBudget) {
     LoopbackHttpServer server;
-    server.SetHandler([](const testing_support::SeenRequest&) {
-        PlannedReply reply;
-        reply.ending = PlannedReply::Ending::kStall;
-        return reply;
-    });
+    server.SetHandler([](const testing_support::SeenRequest&) { return Reply(200, "", PlannedReply::Ending::kStall); });
     {
         TSimpleHttp http;
         http.Setup(TString(server.BaseUrl().c_str()), false, "");
