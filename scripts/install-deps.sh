@@ -14,7 +14,7 @@ packages=(
   libprotobuf-dev protobuf-compiler
   libsqlite3-dev
   libbox2d-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
 )
 
 missing=()

@@ -14,7 +14,9 @@
 #include "core/file/filenames.h"
 #include "core/file/settingsfile.h"
 #include "core/online/metrics.h"
+#include "core/online/metricshandler.h"
 #include "core/online/portal.h"
+#include "core/online/simplehttp.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/sound/soundmanager.h"
@@ -28,6 +30,8 @@ namespace TS50 {
 
 namespace {
 TPlatform* gPlatform = nullptr;
+// How long the teardown waits for HTTP requests that are still running.
+constexpr std::uint32_t kHttpShutdownBudgetMs = 2000;
 
 bool CommandLineHas(const char* name) { return TCommandLine(GetCommandLineText()).Has(name); }
 
@@ -62,6 +66,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     SetFilePreviewMode(GetSettingBool("glimpsa"));
     RegisterSystemCursorImage();
     InitFileSystem();
+    if (GetSettingBool("glimpsa") || IsMetricsPostAllowed(false)) AddGameStateHandler(new TGlimpsaHandler());
 
     if (mData->stringTable->Load("strings.xml")) {
         mData->windowManager->SetStringTablePresent(true);
@@ -106,6 +111,7 @@ TPlatform::~TPlatform() {
     delete mData;
     mData = nullptr;
     if (IsMetricsPostAllowed(true)) PostExitStats();
+    ShutdownSimpleHttp(kHttpShutdownBudgetMs);
     ClearSettings();
     ClearFileTable();
 }

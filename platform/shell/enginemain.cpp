@@ -16,6 +16,7 @@
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
 #include "host/win/window.h"
+#include "platform/online/wininettransport.h"
 #include "platform/render/dxrendererimpl.h"
 #include "platform/render/renderhost.h"
 #include "platform/shell/enginesetup.h"
@@ -72,6 +73,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
                TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
                bool allowMultipleInstances) {
     InstallDxRenderer();
+    InstallWinInetHttpTransport();
     if (!commandLine) commandLine = const_cast<char*>("");
     LoadTestHarness(&commandLine);
     const TCommandLineScope keptLine(commandLine);
