@@ -1,14 +1,31 @@
 #include "core/online/hiscoretransport.h"
 
-#include "core/base/debuglog.h"
+#include <memory>
+
+#include "core/online/simplehttp.h"
 
 namespace TS50 {
 
-// Stand-in until the engine's HTTP client lands: every request fails at once, as an unreachable server would.
+// Each request gets its own client; the poll function owns it, so an older poll stays valid (and its worker
+// finishes on its own) after the next request starts.
 THiscoreTransport MakeHiscoreHttpTransport() {
     return [](const THiscoreRequest& request) -> THiscorePoll {
-        DebugOut("HiScores: this build has no HTTP client; the request is not sent");
-        return [] { return THiscoreTransfer{THiscoreTransfer::kFailed, TString()}; };
+        auto http = std::make_shared<TSimpleHttp>();
+        http->Setup(request.url, true, TString());
+        for (const auto& field : request.fields) http->AddField(field.first, field.second);
+        http->Start(1);
+        return [http]() -> THiscoreTransfer {
+            switch (http->GetStatus()) {
+                case kHttpRunning:
+                    return THiscoreTransfer{THiscoreTransfer::kRunning, TString()};
+                case kHttpDone: {
+                    const char* result = http->GetResult();
+                    return THiscoreTransfer{THiscoreTransfer::kDone, TString(result ? result : "")};
+                }
+                default:
+                    return THiscoreTransfer{THiscoreTransfer::kFailed, TString()};
+            }
+        };
     };
 }
 
