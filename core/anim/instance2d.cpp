@@ -260,6 +260,8 @@ void T2dAnimationInstance::Pause(bool pause) {
         return;
     }
     mRemaining = -RunSteps();
+    // The keyframe after the pause runs from now, for its full time.
+    mLastUpdate = static_cast<std::int32_t>(GetElapsed() * 1000.0f);
 }
 
 void T2dAnimationInstance::Seek(float seconds) {
