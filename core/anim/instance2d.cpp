@@ -1,5 +1,6 @@
 #include "core/anim/instance2d.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -180,8 +181,8 @@ std::int32_t T2dAnimationInstance::RunSteps() {
     for (;;) {
         const bool switchedBefore = mSwitched;
         const std::int32_t r = Step();
-        const bool switchedNow = mSwitched && !switchedBefore;
-        if (r != 0 && !switchedNow) {
+        // A switch ends the run like a wait does, but takes no time: a ring of switches is a cycle too.
+        if (r != 0 && !(mSwitched && !switchedBefore)) {
             mInstantSteps = 0;
             return r;
         }
@@ -233,6 +234,8 @@ void T2dAnimationInstance::Update() {
                     return;
                 }
             } while (!mSwitched);
+            // The new timeline starts where the old one stopped, so the time already played is not played again.
+            mLastUpdate = now - std::max(delta, 0);
         }
         mSwitched = false;
     }
