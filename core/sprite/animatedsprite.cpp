@@ -22,12 +22,15 @@ void TAnimatedSprite::SetFrame(std::int32_t frame) {
 
 std::int32_t TAnimatedSprite::GetFrameCount() { return mAnimatedTexture ? mAnimatedTexture->GetFrameCount() : 1; }
 
+void TAnimatedSprite::Advance() {
+    if (!mInstance) return;
+    mInstance->Update();
+    if (std::shared_ptr<TAnimatedTexture> switched = mInstance->TakeSwitchedTexture()) SetTexture(switched);
+    SetFrame(mInstance->GetFrame());
+}
+
 void TAnimatedSprite::Draw(const TDrawSpec& parentSpec, std::int32_t levels) {
-    if (mInstance) {
-        mInstance->Update();
-        if (std::shared_ptr<TAnimatedTexture> switched = mInstance->TakeSwitchedTexture()) SetTexture(switched);
-        SetFrame(mInstance->GetFrame());
-    }
+    Advance();
     if (mAnimatedTexture) mAnimatedTexture->SetCurrentFrame(mFrame);
     TSprite::Draw(parentSpec, levels);
 }

@@ -32,6 +32,9 @@ public:
     // The animated texture's frame count, 1 without one.
     virtual std::int32_t GetFrameCount();
 
+    // Brings a running animation up to its clock and shows its frame (and a texture it switched to). Draw does
+    // this first; an update pass may do it instead.
+    void Advance();
     void SetClock(const TClockPtr& clock);
     const TClockPtr& GetClock() const { return mClock; }
     // Plays the animated texture's timeline of that name.
