@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/app/engineevent.h"
@@ -13,6 +14,7 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/render/vertexset.h"
+#include "game/startup/startsprite.h"
 #include "platform/shell/enginemain.h"
 
 namespace Brassmoor {
@@ -28,6 +30,7 @@ constexpr const char* kScreenshotName = "user:screenshot.png";
 struct StartGame {
     std::shared_ptr<TTexture> picture;
     std::shared_ptr<TTexture> capture;
+    std::unique_ptr<TStartSprite> sprite;
     bool headless = false;
     float headlessSeconds = 3.0f;
     float elapsed = 0.0f;
@@ -53,6 +56,7 @@ bool GameInit(const char*) {
     if (seconds > 0.0f) gGame->headlessSeconds = seconds;
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
     gGame->picture = TTexture::Get("pictures/testcard.png");
+    gGame->sprite = TStartSprite::Load("sprites/gear.anm", kScreenWidth * 0.85f, kScreenHeight * 0.5f);
     return true;
 }
 
@@ -103,6 +107,7 @@ void GameDraw() {
         renderer->DrawVertices(kPrimTriangleFan, set);
         renderer->End2d();
     }
+    if (gGame->sprite) gGame->sprite->Draw();
     renderer->EndDraw(0);
 }
 

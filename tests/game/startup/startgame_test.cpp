@@ -22,7 +22,7 @@ std::string RunHeadless(const char* commandLine) {
     return Brassmoor::BrassmoorMain(commandLine) == 0 ? std::string(folder) : std::string();
 }
 
-// The start-up game, headless: it opens its window, draws the test picture, saves a screenshot, asks to close
+// The start-up game, headless: it opens its window, draws the test picture and the sample sprite, saves a screenshot, asks to close
 // and answers its own close request with a clean exit.
 TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     const std::string folder = RunHeadless("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
@@ -54,6 +54,10 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     EXPECT_TRUE(near(rgb(10, 10), rgb(1000, 700)));
     EXPECT_FALSE(near(rgb(10, 10), 0xDC2828));
     EXPECT_TRUE(near(rgb(447, 350), rgb(10, 10))) << "nothing drawn left of the picture";
+    // The sample animated sprite, a brass gear, turns right of the picture.
+    const std::uint32_t gear = rgb(890, 384);
+    EXPECT_GT(gear >> 16 & 0xFF, 120u) << std::hex << gear;
+    EXPECT_GT(gear >> 16 & 0xFF, gear & 0xFF) << std::hex << gear;
     TS50::FreePngPixels(pixels);
 }
 
