@@ -105,6 +105,12 @@ public:
         for (const auto& sprite : sprites_) sprite->Draw(root, 0);
     }
     std::int32_t FrameOfFirst() const { return sprites_.front()->GetFrame(); }
+    // Every frame has a texture to draw with.
+    bool CanDraw() const {
+        for (std::int32_t i = 0; i < kFrames; ++i)
+            if (!texture_->GetFrameTexture(i)) return false;
+        return true;
+    }
 
 private:
     TTimeSource previous_;
@@ -142,7 +148,7 @@ public:
     }
 
     bool TimeBlock(Pacing pacing, int frames, std::vector<double>* milliseconds) override {
-        if (!scene_ || !video_->Window().MakeCurrent()) return false;
+        if (!scene_ || !scene_->CanDraw() || !video_->Window().MakeCurrent()) return false;
         TimeGlBlock(
             pacing, frames, host::testing::GlFinish(*video_), nullptr, [&] { Frame(); }, milliseconds);
         return true;
