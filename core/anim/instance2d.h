@@ -44,6 +44,8 @@ public:
 
     // The texture frame to show; -1 before the first update.
     std::int32_t GetFrame() const { return mKeyFrameIndex == -1 ? -1 : mTextureFrame; }
+    // Shows another texture frame until a keyframe sets one (a sprite's frame set by hand).
+    void SetTextureFrame(std::int32_t frame) { mTextureFrame = frame; }
     // The texture of a timeline switched to by file name, handed over once.
     std::shared_ptr<TAnimatedTexture> TakeSwitchedTexture() { return std::move(mSwitchedTexture); }
     std::int32_t GetKeyFrameIndex() const { return mKeyFrameIndex; }

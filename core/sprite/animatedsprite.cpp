@@ -8,16 +8,26 @@ std::shared_ptr<TAnimatedSprite> TAnimatedSprite::Create(std::int32_t order) {
 
 TAnimatedSprite::~TAnimatedSprite() { StopAnimation(); }
 
-void TAnimatedSprite::SetTexture(const std::shared_ptr<TTexture>& texture) {
+void TAnimatedSprite::TakeTexture(const std::shared_ptr<TTexture>& texture) {
     TSprite::SetTexture(texture);
     mAnimatedTexture = AssetCast<TAnimatedTexture>(texture);
+}
+
+void TAnimatedSprite::SetTexture(const std::shared_ptr<TTexture>& texture) {
+    TakeTexture(texture);
     if (texture) SetFrame(0);
+}
+
+void TAnimatedSprite::ShowFrame(std::int32_t frame) {
+    if (frame < -1) return;
+    mFrame = frame;
+    if (mAnimatedTexture && frame < mAnimatedTexture->GetFrameCount()) mAnimatedTexture->SetCurrentFrame(frame);
 }
 
 void TAnimatedSprite::SetFrame(std::int32_t frame) {
     if (frame < -1) return;
-    mFrame = frame;
-    if (mAnimatedTexture && frame < mAnimatedTexture->GetFrameCount()) mAnimatedTexture->SetCurrentFrame(frame);
+    ShowFrame(frame);
+    if (mInstance && mAnimatedTexture && frame < mAnimatedTexture->GetFrameCount()) mInstance->SetTextureFrame(frame);
 }
 
 std::int32_t TAnimatedSprite::GetFrameCount() { return mAnimatedTexture ? mAnimatedTexture->GetFrameCount() : 1; }
@@ -25,8 +35,9 @@ std::int32_t TAnimatedSprite::GetFrameCount() { return mAnimatedTexture ? mAnima
 void TAnimatedSprite::Advance() {
     if (!mInstance) return;
     mInstance->Update();
-    if (std::shared_ptr<TAnimatedTexture> switched = mInstance->TakeSwitchedTexture()) SetTexture(switched);
-    SetFrame(mInstance->GetFrame());
+    // A texture switched to shows the frame the instance chose, not the first one.
+    if (std::shared_ptr<TAnimatedTexture> switched = mInstance->TakeSwitchedTexture()) TakeTexture(switched);
+    ShowFrame(mInstance->GetFrame());
 }
 
 void TAnimatedSprite::Draw(const TDrawSpec& parentSpec, std::int32_t levels) {

@@ -49,6 +49,11 @@ protected:
     std::int32_t TextureAlphaAt(float x, float y, const TDrawSpec& spec) override;
 
 private:
+    // Takes the texture (an animated one or not) without touching the frame.
+    void TakeTexture(const std::shared_ptr<TTexture>& texture);
+    // Stores the frame and shows it on the animated texture.
+    void ShowFrame(std::int32_t frame);
+
     std::int32_t mFrame = 0;
     std::shared_ptr<TAnimatedTexture> mAnimatedTexture;
     std::shared_ptr<T2dAnimationInstance> mInstance;

@@ -114,6 +114,15 @@ TEST_F(SpriteGlTest, AnAnimationFilePlaysItsFramesInOrder) {
         clock.Advance(100);
     }
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen}));
+    // A frame set by hand shows until the next keyframe: at 950 ms the first keyframe plays (red) until 1000.
+    clock.Advance(100);
+    EXPECT_EQ(DrawnAt(*sprite, 40, 40), kRed);
+    clock.Advance(50);
+    EXPECT_EQ(DrawnAt(*sprite, 40, 40), kRed);
+    sprite->SetFrame(2);
+    EXPECT_EQ(DrawnAt(*sprite, 40, 40), kBlue);
+    clock.Advance(50);
+    EXPECT_EQ(DrawnAt(*sprite, 40, 40), kGreen) << "the next keyframe shows its own frame";
 }
 
 TEST_F(SpriteGlTest, GosubAndReturnsubCrossFilesAndComeBack) {
