@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "core/base/debuglog.h"
 #include "core/script/luahandle.h"
@@ -337,6 +338,9 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
     const TString code = keyFrame.argument;  // the keyframe may go with a timeline switch
     TScript* script = MakeLuaData();
     if (!script) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            DebugOut("Animation Lua keyframes run without commands: there is no window script to run them in");
         mKeyFrameIndex = next;
         return CheckEnd() ? 1 : 0;
     }
