@@ -22,8 +22,8 @@ std::string RunHeadless(const char* commandLine) {
     return Brassmoor::BrassmoorMain(commandLine) == 0 ? std::string(folder) : std::string();
 }
 
-// The start-up game, headless: it opens its window, draws the test picture and the sample sprite, saves a screenshot, asks to close
-// and answers its own close request with a clean exit.
+// The start-up game, headless: it opens its window, draws the test picture and the sample sprite, saves a screenshot,
+// asks to close and answers its own close request with a clean exit.
 TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     const std::string folder = RunHeadless("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
     ASSERT_FALSE(folder.empty());
