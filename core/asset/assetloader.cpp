@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/anim/anmfile.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -93,24 +94,41 @@ bool IsRegisteredName(const TString& name) {
     return FileTable().count(name) != 0;
 }
 
+// The sheet and mask names an animation description (".xml" or ".anm") gives; nothing for other files.
+std::vector<std::string> DescriptionPictureNames(const TString& description, const std::string& text) {
+    std::vector<std::string> names;
+    if (EndsWith(description.CStr(), ".anm")) {
+        TAnmContents contents;
+        if (ReadAnmFile(text.data(), text.size(), contents, nullptr)) {
+            names.push_back(contents.imageName.CStr());
+            names.push_back(contents.maskName.CStr());
+        }
+        return names;
+    }
+    TiXmlDocument document;
+    const TiXmlElement* root =
+        ParseXml(document, text.data(), text.size(), description) ? document.RootElement() : nullptr;
+    const TiXmlElement* image = root ? root->FirstChildElement("img") : nullptr;
+    if (!image) return names;
+    for (const char* attribute : {"name", "mask"}) {
+        const char* value = image->Attribute(attribute);
+        names.push_back(value ? value : "");
+    }
+    return names;
+}
+
 // The registered names an animation description uses for its sheet and mask: each as given and relative to the
 // description's folder, lower-cased, options dropped. Nothing for a file that is not such a description.
 std::vector<TString> DescriptionImages(const TString& description) {
     std::vector<TString> names;
     std::string text;
     if (!ReadWholeFile(description, text)) return names;
-    TiXmlDocument document;
-    const TiXmlElement* root =
-        ParseXml(document, text.data(), text.size(), description) ? document.RootElement() : nullptr;
-    const TiXmlElement* image = root ? root->FirstChildElement("img") : nullptr;
-    if (!image) return names;
     const std::string path = description.CStr();
     const std::size_t step = path.find_last_of("/\\");
     const std::string folder = step == std::string::npos ? std::string() : path.substr(0, step + 1);
-    for (const char* attribute : {"name", "mask"}) {
-        const char* value = image->Attribute(attribute);
-        if (!value || !*value) continue;
-        const TString plain = StripAssetOptions(TString(value)).Lowered();
+    for (const std::string& value : DescriptionPictureNames(description, text)) {
+        if (value.empty()) continue;
+        const TString plain = StripAssetOptions(TString(value.c_str())).Lowered();
         names.push_back(TString(folder.c_str()) + plain);
         names.push_back(plain);
     }
@@ -121,7 +139,7 @@ std::vector<TString> DescriptionImages(const TString& description) {
 void PairDescriptions(TNameSet& set) {
     std::vector<TString> used;
     for (const auto& entry : set) {
-        if (!EndsWith(entry.first.CStr(), ".xml")) continue;
+        if (!EndsWith(entry.first.CStr(), ".xml") && !EndsWith(entry.first.CStr(), ".anm")) continue;
         for (const TString& image : DescriptionImages(entry.first)) {
             if (image != entry.first) used.push_back(image);
         }

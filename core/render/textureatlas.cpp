@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/anim/animatedtexture.h"
 #include "core/asset/assetloader.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
@@ -14,17 +15,8 @@ namespace TS50 {
 
 namespace {
 
-std::mutex gLookupMutex;
-TAtlasAnimatedLookup gAnimatedLookup;
-
-std::shared_ptr<TAtlasAnimatedSource> FindAnimated(const TString& name) {
-    TAtlasAnimatedLookup lookup;
-    {
-        std::lock_guard<std::mutex> guard(gLookupMutex);
-        lookup = gAnimatedLookup;
-    }
-    return lookup ? lookup(name) : nullptr;
-}
+// The animated texture of a name, or empty when the name is no sprite animation.
+std::shared_ptr<TAnimatedTexture> FindAnimated(const TString& name) { return TAnimatedTexture::Get(name, false); }
 
 bool SameRect(const TRect& a, const TRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -48,11 +40,6 @@ bool FitsAPage(const TString& name, std::int32_t width, std::int32_t height) {
 }
 
 }  // namespace
-
-void SetAtlasAnimatedLookup(TAtlasAnimatedLookup lookup) {
-    std::lock_guard<std::mutex> guard(gLookupMutex);
-    gAnimatedLookup = std::move(lookup);
-}
 
 bool IsAtlasBuildStopped() {
     TLoader* loader = TLoader::GetInstance();
@@ -100,8 +87,8 @@ void TTextureAtlasData::BuildTextures() {
     }
     for (; animatedBuilt < animatedQueue.size(); ++animatedBuilt) {
         if (!TLoader::YieldPoint()) return;
-        const std::shared_ptr<TAtlasAnimatedSource>& animated = animatedQueue[animatedBuilt];
-        std::shared_ptr<TAsset> asset = animated->GetAsset();
+        const std::shared_ptr<TAnimatedTexture>& animated = animatedQueue[animatedBuilt];
+        std::shared_ptr<TAsset> asset = animated;
         if (asset->GetLoadState() == kAssetNotLoaded) {
             const bool loaded = asset->Process();
             if (!TLoader::YieldPoint()) return;
@@ -126,7 +113,7 @@ void TTextureAtlasData::BuildTextures() {
     }
 }
 
-void TTextureAtlasData::AddFrameRecords(TAtlasAnimatedSource& animated) {
+void TTextureAtlasData::AddFrameRecords(TAnimatedTexture& animated) {
     const std::shared_ptr<TTexture> sheet = animated.GetSheet();
     const TString baseName = animated.GetBaseName();
     std::vector<TTextureImageInfo*> packed;  // this texture's frames that get a place of their own
@@ -176,11 +163,11 @@ bool TTextureAtlasData::Process() {
         Advance(2, 3);
     }
     while (!animatedQueue.empty()) {
-        std::shared_ptr<TAtlasAnimatedSource> animated = std::move(animatedQueue.front());
+        std::shared_ptr<TAnimatedTexture> animated = std::move(animatedQueue.front());
         animatedQueue.pop_front();
-        animated->BindAtlasFrames();
+        animated->GetAtlasFrameTextures();
         if (animated->HoldsAtlas()) {
-            if (TAssetManager* manager = GetAssetManager()) manager->DeferRelease(animated->GetAsset());
+            if (TAssetManager* manager = GetAssetManager()) manager->DeferRelease(animated);
         } else {
             keptAnimated.push_back(std::move(animated));
         }
@@ -210,10 +197,10 @@ void TTextureAtlas::AddImage(const TString& fileName) {
         DebugOut(TString::Format("TTextureAtlas::AddImage: %s added after the atlas was closed; not packed", fileName));
         return;
     }
-    if (std::shared_ptr<TAtlasAnimatedSource> animated =
+    if (std::shared_ptr<TAnimatedTexture> animated =
             FindAnimated(AddAssetOptions(fileName, "slow,alpha,proxyload,keepsurface"))) {
         mData->animatedQueue.push_back(animated);
-        mData->total += animated->GetAsset()->GetLoadState() == kAssetNotLoaded ? 2 : 1;
+        mData->total += animated->GetLoadState() == kAssetNotLoaded ? 2 : 1;
         return;
     }
     if (std::shared_ptr<TTexture> texture = TTexture::Get(AddAssetOptions(fileName, kAtlasSourceOptions))) {
@@ -227,7 +214,7 @@ void TTextureAtlas::FinishAdding(bool load) {
     if (load) {
         for (const std::shared_ptr<TTexture>& texture : mData->textureQueue)
             if (texture->GetLoadState() == kAssetNotLoaded) texture->LoadNow();
-        for (const std::shared_ptr<TAtlasAnimatedSource>& animated : mData->animatedQueue) animated->EnsureLoaded();
+        for (const std::shared_ptr<TAnimatedTexture>& animated : mData->animatedQueue) animated->EnsureLoaded();
     }
     RequestLoad(load);
 }

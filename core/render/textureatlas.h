@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,8 @@
 #include "core/render/texture.h"
 
 namespace TS50 {
+
+class TAnimatedTexture;
 
 // The options of an atlas's own source textures: never drawn, and not queued on their own, since the build
 // decodes each when its page is composed ("noqueue"). Proxies carry the names without them.
@@ -34,35 +35,6 @@ public:
     // Clamps a source rectangle that reaches outside the source picture, with a log line.
     void Validate();
 };
-
-// What the atlas needs of an animated texture (a sprite sheet) to pack its frames: every frame becomes a picture
-// of its own, named after the texture plus "[frame]". The animated texture implements it and is made known to
-// the atlas through SetAtlasAnimatedLookup.
-class TAtlasAnimatedSource {
-public:
-    virtual ~TAtlasAnimatedSource() = default;
-    // The animated texture as an asset (for load states and the deferred release).
-    virtual std::shared_ptr<TAsset> GetAsset() = 0;
-    // Loads the texture and, when it refers to one, its atlas (FinishAdding with load).
-    virtual void EnsureLoaded() = 0;
-    virtual std::int32_t GetFrameCount() = 0;
-    // The frame's rectangle in the sheet picture.
-    virtual TRect GetFrameRect(std::int32_t frame) = 0;
-    virtual std::shared_ptr<TTexture> GetSheet() = 0;
-    // The name without options.
-    virtual TString GetBaseName() = 0;
-    virtual bool IsNoRotate() = 0;
-    virtual bool KeepsSurface() = 0;
-    // Drops the texture's references to its sheet picture.
-    virtual void DropSheet() = 0;
-    // Takes the proxies registered under the frame names as its frames.
-    virtual void BindAtlasFrames() = 0;
-    virtual bool HoldsAtlas() = 0;
-};
-
-// Answers the animated texture for a name (options included), or empty when the name is no animation.
-using TAtlasAnimatedLookup = std::function<std::shared_ptr<TAtlasAnimatedSource>(const TString& name)>;
-void SetAtlasAnimatedLookup(TAtlasAnimatedLookup lookup);
 
 // Makes the scripted asset loader's atlas groups into texture atlases (its atlas builder).
 void RegisterAtlasBuilder();
@@ -98,8 +70,8 @@ public:
     static void ChoosePageSize(const std::vector<TImageInfo*>& records, std::uint32_t* width, std::uint32_t* height);
 
     std::deque<std::shared_ptr<TTexture>> textureQueue;
-    std::deque<std::shared_ptr<TAtlasAnimatedSource>> animatedQueue;
-    std::vector<std::shared_ptr<TAtlasAnimatedSource>> keptAnimated;
+    std::deque<std::shared_ptr<TAnimatedTexture>> animatedQueue;
+    std::vector<std::shared_ptr<TAnimatedTexture>> keptAnimated;
     // Pages and proxies grow on the loader thread while other threads may read them: both only under published.
     std::mutex published;
     std::vector<std::shared_ptr<TTexture>> proxies;
@@ -117,7 +89,7 @@ public:
     std::atomic<bool> closed{false};
 
 private:
-    void AddFrameRecords(TAtlasAnimatedSource& animated);
+    void AddFrameRecords(TAnimatedTexture& animated);
     void Advance(std::int32_t step, std::int32_t margin);
 };
 

@@ -9,6 +9,7 @@
 #include "core/window/message.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
+#include "game/startup/startsprite.h"
 
 namespace Brassmoor {
 
@@ -72,6 +73,23 @@ public:
     }
 };
 
+// The animation named by "animation", played on a loop in the middle of the window.
+class TSampleSprite : public TWindow {
+public:
+    static TWindow* Create() { return new TSampleSprite(); }
+    void Init(TWindowStyle& style) override {
+        TWindow::Init(style);
+        const TString name = style.GetString("animation", "");
+        mSprite = TStartSprite::Load(name.CStr(), GetWidth() * 0.5f, GetHeight() * 0.5f);
+    }
+    void Draw() override {
+        if (mSprite) mSprite->Draw();
+    }
+
+private:
+    std::unique_ptr<TStartSprite> mSprite;
+};
+
 }  // namespace
 
 void RegisterSampleWindows() {
@@ -80,6 +98,7 @@ void RegisterSampleWindows() {
     manager->AddWindowType("SampleBox", &TSampleBox::Create);
     manager->AddWindowType("SamplePicture", &TSamplePicture::Create);
     manager->AddWindowType("SampleCloseBox", &TSampleCloseBox::Create);
+    manager->AddWindowType("SampleSprite", &TSampleSprite::Create);
 }
 
 }  // namespace Brassmoor

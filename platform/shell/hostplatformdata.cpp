@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/anim/animatedtexture.h"
 #include "core/app/platform.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
@@ -50,6 +51,7 @@ std::unique_ptr<THostPlatformData> THostPlatformData::Create(void* instance, int
     RegisterScriptCodeFactory(*data->assetManager);
     RegisterTextureFactories(*data->assetManager);
     RegisterAtlasBuilder();
+    TAnimatedTexture::RegisterFactories(*data->assetManager);
 
     data->programFolder = GetSetting("programdir");
     data->exePath = GetSetting("exepath");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/anim/anmfile.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/settings.h"
 #include "core/script/script.h"
@@ -78,7 +79,7 @@ protected:
             asset->RequestLoad(false);
             return asset;
         };
-        for (const char* extension : {"txt", "png", "xml"}) manager->RegisterFactory(extension, text);
+        for (const char* extension : {"txt", "png", "xml", "anm"}) manager->RegisterFactory(extension, text);
         manager->RegisterFactory("slow", [this](const TString& file) {
             made.push_back(file.CStr());
             auto asset = std::make_shared<TSlowAsset>(file.CStr(), nullptr);
@@ -169,6 +170,10 @@ TEST_F(AssetLoaderTest, MasksExclusionsNestedListsAndFolderOptions) {
     Write("assets/anim/walk_extra.png", "extra");
     Write("assets/anim/notes.xml", "<notes/>");
     Write("assets/anim/notes_de.png", "de");
+    TAnmContents run;
+    run.imageName = "run.png";
+    Write("assets/anim/run.anm", WriteAnmFile(run));
+    Write("assets/anim/run.png", "sheet");
 
     const struct {
         const char* script;
@@ -191,7 +196,8 @@ TEST_F(AssetLoaderTest, MasksExclusionsNestedListsAndFolderOptions) {
         {"SetFlags('lv/11/', 'alpha') Group = { 'lv/11/*', '-lv/11/a.txt' }",
          {"lv/11/b.txt?alpha", "lv/11/sub/c.txt?alpha"}},
         // A description takes only the pictures it names.
-        {"Group = { 'anim/*' }", {"anim/notes.xml", "anim/notes_de.png", "anim/walk.xml", "anim/walk_extra.png"}},
+        {"Group = { 'anim/*' }",
+         {"anim/notes.xml", "anim/notes_de.png", "anim/run.anm", "anim/walk.xml", "anim/walk_extra.png"}},
     };
     for (std::size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         Write("assets/loaders/case" + std::to_string(i) + ".lua", cases[i].script);

@@ -22,8 +22,8 @@ std::string RunHeadless(const char* commandLine) {
     return Brassmoor::BrassmoorMain(commandLine) == 0 ? std::string(folder) : std::string();
 }
 
-// The start-up game, headless: it opens its window, shows the sample dialog, saves a screenshot, asks to close
-// and answers its own close request with a clean exit.
+// The start-up game, headless: it opens its window, shows the sample dialog with its turning gear, saves a
+// screenshot, asks to close and answers its own close request with a clean exit.
 TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     const std::string folder = RunHeadless("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
     ASSERT_FALSE(folder.empty());
@@ -58,6 +58,10 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     EXPECT_TRUE(near(rgb(300, 220), 0x785C34)) << std::hex << rgb(300, 220);
     EXPECT_TRUE(near(rgb(730, 225), 0xC83C30)) << std::hex << rgb(730, 225);
     EXPECT_TRUE(near(rgb(271, 350), rgb(10, 10))) << "nothing drawn outside the dialog";
+    // The sample animated sprite, a brass gear, turns right of the picture.
+    const std::uint32_t gear = rgb(708, 384);
+    EXPECT_GT(gear >> 16 & 0xFF, 120u) << std::hex << gear;
+    EXPECT_GT(gear >> 16 & 0xFF, gear & 0xFF) << std::hex << gear;
     TS50::FreePngPixels(pixels);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/anim/animatedtexture.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/file/filenames.h"
@@ -526,63 +527,38 @@ TEST_F(AtlasGlTest, PagesGetTheirPixelsBackAfterADeviceReset) {
     EXPECT_EQ(wrong, 0);
 }
 
-// An animation of frames cut from one sheet picture.
-class FakeAnimation : public TAtlasAnimatedSource, public TAsset {
-public:
-    FakeAnimation(std::shared_ptr<TTexture> sheet, std::vector<TRect> frames)
-        : sheet(std::move(sheet)), frames(std::move(frames)) {}
-
-    bool Process() override { return sheet && sheet->GetLoadState() == kAssetLoaded; }
-    std::shared_ptr<TAsset> GetAsset() override { return shared_from_this(); }
-    void EnsureLoaded() override { sheet->LoadNow(); }
-    std::int32_t GetFrameCount() override { return static_cast<std::int32_t>(frames.size()); }
-    TRect GetFrameRect(std::int32_t frame) override { return frames[static_cast<std::size_t>(frame)]; }
-    std::shared_ptr<TTexture> GetSheet() override { return sheet; }
-    TString GetBaseName() override { return "anim/walk.png"; }
-    bool IsNoRotate() override { return true; }
-    bool KeepsSurface() override { return false; }
-    void DropSheet() override { sheet.reset(); }
-    void BindAtlasFrames() override {
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            bound.push_back(FindCachedTexture(TString::Format("anim/walk.png[%d]", static_cast<int>(i))));
-    }
-    bool HoldsAtlas() override { return false; }
-
-    std::shared_ptr<TTexture> sheet;
-    std::vector<TRect> frames;
-    std::vector<std::shared_ptr<TTexture>> bound;
-};
-
 TEST_F(AtlasGlTest, AnimationFramesThatRepeatARectangleSharePackedPixels) {
+    // Ten frames cut from one sheet, the eighth repeating the fourth's rectangle.
+    std::string frames;
+    for (int i = 0; i < 10; ++i) {
+        const int x = (i == 7 ? 3 : i) * 8;
+        frames += "<frame x=\"" + std::to_string(x) + "\" y=\"0\" w=\"8\" h=\"16\"/>";
+    }
+    Write("assets/anim/walk.xml", "<sequence><img name=\"walk.png\"/><framelist>" + frames + "</framelist></sequence>");
     WritePictures({{"anim/walk.png", 80, 16}});
-    std::vector<TRect> frames;
-    for (int i = 0; i < 10; ++i) frames.emplace_back(i * 8, 0, i * 8 + 8, 16);
-    frames[7] = frames[3];
-    auto animation = std::make_shared<FakeAnimation>(TTexture::Get("anim/walk.png?slow"), frames);
-    SetAtlasAnimatedLookup([&](const TString& name) -> std::shared_ptr<TAtlasAnimatedSource> {
-        return StripAssetOptions(name) == "anim/walk.png" ? animation : nullptr;
-    });
     std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
-    atlas->AddImage("anim/walk.png");
+    atlas->AddImage("anim/walk.xml?norotate");
     atlas->FinishAdding(true);
-    SetAtlasAnimatedLookup(nullptr);
     ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
     EXPECT_EQ(atlas->GetProgress(), 1.0f);
 
-    ASSERT_EQ(animation->bound.size(), 10u);
+    std::shared_ptr<TAnimatedTexture> animation =
+        TAnimatedTexture::Get("anim/walk.xml?alpha,keepsurface,norotate,proxyload,slow", false);
+    ASSERT_TRUE(animation);
+    ASSERT_EQ(animation->GetFrameCount(), 10);
     std::set<std::pair<int, int>> places;
-    for (std::size_t i = 0; i < 10; ++i) {
-        auto* proxy = CheckedCast<TProxyTexture>(animation->bound[i].get());
+    for (std::int32_t i = 0; i < 10; ++i) {
+        auto* proxy = CheckedCast<TProxyTexture>(animation->GetFrameTexture(i).get());
         ASSERT_TRUE(proxy) << "frame " << i;
         EXPECT_FALSE(proxy->IsRotated()) << "frames that must not turn stay upright";
+        EXPECT_NE(proxy->GetTarget(), animation->GetSheet()) << "frame " << i << " draws from an atlas page";
         places.emplace(proxy->GetRect().left, proxy->GetRect().top);
     }
     EXPECT_EQ(places.size(), 9u) << "the repeated frame is packed once";
-    const TRect& three = static_cast<TProxyTexture&>(*animation->bound[3]).GetRect();
-    const TRect& seven = static_cast<TProxyTexture&>(*animation->bound[7]).GetRect();
+    const TRect& three = static_cast<TProxyTexture&>(*animation->GetFrameTexture(3)).GetRect();
+    const TRect& seven = static_cast<TProxyTexture&>(*animation->GetFrameTexture(7)).GetRect();
     EXPECT_EQ(three.left, seven.left);
     EXPECT_EQ(three.top, seven.top);
-    EXPECT_FALSE(animation->sheet) << "the sheet is let go once its frames are packed";
 }
 
 TEST_F(AtlasGlTest, StoppedBuildLeavesTheWaitingRecordsWhole) {
