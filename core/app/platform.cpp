@@ -8,6 +8,7 @@
 #include "core/app/systemcursor.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
+#include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/base/guid.h"
 #include "core/base/settings.h"
@@ -116,7 +117,7 @@ TPlatform::~TPlatform() {
     ClearFileTable();
 }
 
-std::uint32_t TPlatform::GetTime() const { return host::GetTimeMs() - mData->timeBase - GetHostPauseTime(); }
+std::uint32_t TPlatform::GetTime() const { return GetEngineTime() - mData->timeBase - GetHostPauseTime(); }
 
 void TPlatform::Sleep(std::uint32_t ms) const { host::SleepMs(ms); }
 

@@ -11,6 +11,7 @@
 #include "core/base/random.h"
 #include "core/base/settings.h"
 #include "core/file/filenames.h"
+#include "core/online/dllgamestate.h"
 #include "core/online/portal.h"
 #include "core/render/renderer.h"
 #include "core/sound/soundmanager.h"
@@ -21,20 +22,13 @@
 #include "platform/render/renderhost.h"
 #include "platform/shell/enginesetup.h"
 #include "platform/shell/hostplatformdata.h"
+#include "platform/shell/socketportalchannel.h"
 
 namespace TS50 {
 
 namespace {
 
 void Step(const char* what) { DebugOut(TString::Format("Start-up: %s", what)); }
-
-void LoadHandlerModules() {
-    TString name;
-    while (GetNextRegisteredFile("", name, false)) {
-        if (name == "glimpsa.vtmod" || name.Find(".vtmod") == TString::kNotFound) continue;
-        LoadGameStateHandlerModule(name);
-    }
-}
 
 int Shutdown(TPlatform* platform, TShutdownCallback shutdown) {
     DebugOut("Shutdown: game");
@@ -101,9 +95,6 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
             return -1;
         }
     }
-    if (line.Has("-qorin")) EnableQorinEdition();
-    if (line.Has("-fennix")) EnableFennixEdition();
-    if (line.Has("-ubrix")) EnableUbrixEdition();
     if (line.Has("--axtest")) data->axTest = data->embedded = true;
 
     const TString folderFailure = SetupDataFolders(data, GetSetting("gamename", "Tessary Application"));
@@ -117,6 +108,13 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
 
     TPlatform* platform = new TPlatform(owned.release());
     Step("platform facade");
+    // The editions hand their handler to the game-state store, which stands only with the facade.
+    if (line.Has("-qorin")) EnableQorinEdition();
+    if (line.Has("-fennix")) EnableFennixEdition();
+    if (line.Has("-ubrix")) EnableUbrixEdition();
+    if (line.Has("-portal=")) {
+        GetPortalBridge().SetChannel(TSocketPortalChannel::Open(line.Value("-portal=")));
+    }
     if (line.Has("--axtest")) {
         data->hostWindow = data->GetMainWindow();
         SetSetting("activex", "1");
@@ -139,7 +137,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
         SetSetting(key, value);
     }
     if (line.Has("-pq=")) EnableQorinEdition();
-    LoadHandlerModules();
+    LoadGameStateHandlerModules(GetGameState());
     if (TGameState* state = GetGameState()) {
         state->SetState("cmdline", commandLine);
         state->SetState("commondatadir", data->commonDataFolder);

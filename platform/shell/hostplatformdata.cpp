@@ -8,6 +8,7 @@
 #include "core/app/platform.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
+#include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/render/renderer.h"
@@ -77,7 +78,7 @@ std::unique_ptr<THostPlatformData> THostPlatformData::Create(void* instance, int
     }
 
     data->assetsFolder = data->programFolder + "assets/";
-    data->timeBase = host::GetTimeMs();
+    data->timeBase = GetEngineTime();
     data->userDataFolder = data->commonDataFolder = data->desktopFolder = data->programFolder;
     data->version = host::GetProgramVersionString().c_str();
     data->internalName = GetSetting("internalname", "TessaryGame");

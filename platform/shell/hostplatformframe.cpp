@@ -6,6 +6,7 @@
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/online/portal.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/sound/soundmanager.h"
@@ -151,6 +152,8 @@ int THostPlatformData::RunMainLoop() {
 }
 
 void THostPlatformData::FrameMove(double, float elapsedSeconds) {
+    // The portal host's commands come in with the window's own messages, before the game's update.
+    GetPortalBridge().PollHost(GetGameState());
     DrainEvents();
     CallUpdate(updateCallback, elapsedSeconds);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "core/file/file.h"
 #include "core/file/filenames.h"
 #include "core/image/imagecodec.h"
+#include "core/online/portal.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
@@ -34,6 +36,7 @@
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/shell/hostplatformdata.h"
+#include "tests/core/base/fake_time.h"
 #include "tests/support/stubtexture.h"
 
 namespace TS50 {
@@ -566,6 +569,40 @@ TEST_F(EngineMainTest, ForcedDeviceLossResetsInOrder) {
     EXPECT_EQ(Start("--multiple"), 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"lost", "reset tasks, renderer event 1"}));
     EXPECT_GE(run.frames, lostAt + 3);
+}
+
+// The host's channel named on the command line: a Qorin GameReady reaches the host and holds the game, and the
+// engine clock stands still until the host's resume command comes in over the channel.
+TEST_F(EngineMainTest, PortalHostPauseStopsTheEngineClock) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    TFakeEngineTime time(5000);
+    std::uint32_t frozenAt = 0;
+    run.onInit = [&](ShellRun& r) {
+        GetGameState()->SetStateInt("windowmessage", kPortalNewGame);
+        GetGameState()->SetState("gamemode", "normal");
+        frozenAt = GetPlatform()->GetTime();
+        time.Advance(3000);
+        r.calls.push_back(GetPlatform()->GetTime() == frozenAt ? "frozen" : "running");
+        const unsigned char resume[8] = {kPortalResume};
+        ASSERT_EQ(write(sockets[1], resume, sizeof resume), 8);
+    };
+    run.onFrame = [&](ShellRun& r) {
+        if (GetPortalBridge().IsHostPaused()) return;
+        time.Advance(100);
+        r.calls.push_back(std::to_string(GetPlatform()->GetTime() - frozenAt));
+        GetPlatform()->Quit(0);
+    };
+    const std::string line = "--multiple -qorin -portal=fd:" + std::to_string(sockets[0]);
+    EXPECT_EQ(Start(line.c_str()), 0);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "frozen", "100", "shutdown"}));
+
+    char pieces[256] = {};
+    const ssize_t got = recv(sockets[1], pieces, sizeof pieces, MSG_DONTWAIT);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(got % 8, 0);
+    EXPECT_STREQ(pieces, "GameReady(\"<data><mode>normal</mode></data>\")");
+    close(sockets[1]);
 }
 
 }  // namespace
