@@ -140,7 +140,8 @@ void TWindow::ReportCoverToModal() {
     TModalWindow* modal = GetModalParent();
     if (!modal) return;
     bool covers = false;
-    if (HasFlag(kWindowOpaque)) {
+    // A hidden window is not drawn, so it hides nothing.
+    if (HasFlag(kWindowOpaque) && HasFlag(kWindowVisible)) {
         const TRect visible = GetVisibleRect();
         const TRect m = modal->GetScreenRect();
         covers =

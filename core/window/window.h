@@ -210,7 +210,7 @@ protected:
     // Called by TWindowAnim's destructor.
     friend class TWindowAnim;
     void ForgetAnim() { mAnim = nullptr; }
-    // Renews the modal window's record of whether this opaque window covers it.
+    // Renews the modal window's record of whether this window covers it (opaque, shown, over all of it).
     void ReportCoverToModal();
     // Applies changeable bits without the logging of SetFlags (used by the constructors of subclasses).
     void SetFixedFlags(std::uint32_t set) { mFlags |= set; }
