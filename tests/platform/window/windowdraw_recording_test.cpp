@@ -15,6 +15,7 @@
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
 #include "platform/render/dxrendererimpl.h"
+#include "tests/platform/render/rendertest.h"
 #include "tests/support/devicerenderhost.h"
 #include "tests/support/startrenderer.h"
 
@@ -29,12 +30,8 @@ void DrawQuads(int quads, const TRect& client) {
     ASSERT_TRUE(renderer->Begin2d());
     renderer->Get2dEffect()->SetTexture(nullptr);
     for (int i = 0; i < quads; ++i) {
-        const TVec2 corners[4] = {TVec2(0, 0), TVec2(static_cast<float>(client.right), 0),
-                                  TVec2(static_cast<float>(client.right), static_cast<float>(client.bottom)),
-                                  TVec2(0, static_cast<float>(client.bottom))};
-        const TVec2 uv[2] = {TVec2(0, 0), TVec2(1, 1)};
         TVertexColored quad[4];
-        MakeQuadVertices(quad, corners, uv, 1.0f, TColor(1, 1, 1, 1));
+        MakeQuad(quad, 0, 0, static_cast<float>(client.right), static_cast<float>(client.bottom), TColor(1, 1, 1, 1));
         TVertexSet set;
         set.InitKind2(quad, 4);
         renderer->DrawVertices(kPrimTriangleFan, set);
@@ -42,23 +39,17 @@ void DrawQuads(int quads, const TRect& client) {
     renderer->End2d();
 }
 
-class QuadWindow : public TWindow {
+template <class Base>
+class Quads : public Base {
 public:
-    explicit QuadWindow(int quads) : mQuads(quads) {}
-    void Draw() override { DrawQuads(mQuads, GetClientRect()); }
+    explicit Quads(int quads) : mQuads(quads) {}
+    void Draw() override { DrawQuads(mQuads, Base::GetClientRect()); }
 
 private:
     int mQuads;
 };
-
-class QuadDialog : public TModalWindow {
-public:
-    explicit QuadDialog(int quads) : mQuads(quads) {}
-    void Draw() override { DrawQuads(mQuads, GetClientRect()); }
-
-private:
-    int mQuads;
-};
+using QuadWindow = Quads<TWindow>;
+using QuadDialog = Quads<TModalWindow>;
 
 // The screen (which fills itself with one quad), a full-screen dialog "middle" with a child, a smaller dialog "top"
 // with a child on it, and a top-level window "cursor" above everything.
