@@ -174,4 +174,17 @@ void LuaPushString(lua_State* L, const TString& text) {
     lua_pushlstring(L, text.CStr(), static_cast<size_t>(text.ByteLength()));
 }
 
+TColor LuaPopColor(lua_State* L) {
+    float c[4] = {0, 0, 0, 0};
+    if (lua_istable(L, -1)) {
+        for (int i = 0; i < 4; ++i) {
+            lua_rawgeti(L, -1, i + 1);
+            c[i] = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return TColor(c[0], c[1], c[2], c[3]);
+}
+
 }  // namespace TS50

@@ -96,6 +96,9 @@ private:
 // The value at the index as text: strings and numbers (converted in place, as Lua does); empty otherwise.
 TString LuaToString(lua_State* L, int index);
 void LuaPushString(lua_State* L, const TString& text);
+// Fields 1 to 4 of the table on the top as red, green, blue, alpha (missing ones 0; a value that is no table gives
+// transparent black); the value is popped.
+TColor LuaPopColor(lua_State* L);
 
 // The main state of the Lua instance that L belongs to, as recorded by the script that made it; L itself for a
 // state that no script made.

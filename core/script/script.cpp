@@ -449,19 +449,7 @@ TString TScript::PopString() {
     return value;
 }
 
-TColor TScript::PopColor() {
-    lua_State* L = GetLuaState();
-    float c[4] = {0, 0, 0, 0};
-    if (lua_istable(L, -1)) {
-        for (int i = 0; i < 4; ++i) {
-            lua_rawgeti(L, -1, i + 1);
-            c[i] = static_cast<float>(lua_tonumber(L, -1));
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-    return TColor(c[0], c[1], c[2], c[3]);
-}
+TColor TScript::PopColor() { return LuaPopColor(GetLuaState()); }
 
 void TScript::SetGlobalString(const TString& name, const TString& value) {
     lua_State* L = GetLuaState();

@@ -23,8 +23,17 @@ TWindowRegistry& Registry() {
     return registry;
 }
 
+// The slot of a message object; null for any other value (Lua code may call the metamethods on anything).
+TMessage** MessageSlot(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    luaL_getmetatable(L, kMessageMetatable);
+    const bool isMessage = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return isMessage ? static_cast<TMessage**>(lua_touserdata(L, index)) : nullptr;
+}
+
 int MessageGc(lua_State* L) {
-    auto* slot = static_cast<TMessage**>(lua_touserdata(L, 1));
+    TMessage** slot = MessageSlot(L, 1);
     if (slot && *slot) {
         delete *slot;
         *slot = nullptr;
@@ -135,12 +144,8 @@ void PushMessage(lua_State* L, TMessage* message) {
 }
 
 TMessage* ToMessage(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    luaL_getmetatable(L, kMessageMetatable);
-    const bool isMessage = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
-    if (!isMessage) return nullptr;
-    return *static_cast<TMessage**>(lua_touserdata(L, index));
+    TMessage** slot = MessageSlot(L, index);
+    return slot ? *slot : nullptr;
 }
 
 }  // namespace TS50

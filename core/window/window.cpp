@@ -140,7 +140,8 @@ void TWindow::ReportCoverToModal() {
     TModalWindow* modal = GetModalParent();
     if (!modal) return;
     bool covers = false;
-    if (HasFlag(kWindowOpaque)) {
+    // A hidden window is not drawn, so it hides nothing.
+    if (HasFlag(kWindowOpaque) && HasFlag(kWindowVisible)) {
         const TRect visible = GetVisibleRect();
         const TRect m = modal->GetScreenRect();
         covers =
@@ -194,7 +195,17 @@ void TWindow::ParentToClient(TWindowPoint& point) const {
     point.y -= mTop;
 }
 
+namespace {
+
+std::int32_t ClampCoordinate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kWindowCoordinateLimit, kWindowCoordinateLimit));
+}
+
+}  // namespace
+
 void TWindow::SetPosition(std::int32_t x, std::int32_t y) {
+    x = ClampCoordinate(x);
+    y = ClampCoordinate(y);
     const std::int32_t w = GetWidth(), h = GetHeight();
     mLeft = x;
     mTop = y;
@@ -204,6 +215,8 @@ void TWindow::SetPosition(std::int32_t x, std::int32_t y) {
 }
 
 void TWindow::SetSize(std::int32_t width, std::int32_t height) {
+    width = ClampCoordinate(width);
+    height = ClampCoordinate(height);
     mRight = mLeft + width;
     mBottom = mTop + height;
     InvalidateManager();
@@ -227,24 +240,24 @@ void TWindow::FitToChildren() {
 
 namespace {
 
-bool IsAbsolute(std::int32_t v) { return v < kLayoutCentredMin; }
-bool IsFarEdge(std::int32_t v) { return v >= kLayoutFarEdgeMin; }
+bool IsAbsolute(std::int64_t v) { return v < kLayoutCentredMin; }
+bool IsFarEdge(std::int64_t v) { return v >= kLayoutFarEdgeMin; }
 
-std::int32_t PositionOf(std::int32_t p, std::int32_t parent, std::int32_t s) {
+std::int64_t PositionOf(std::int64_t p, std::int64_t parent, std::int64_t s) {
     if (IsFarEdge(p)) return p + parent - kMax;
     if (!IsAbsolute(p)) return (parent - s) / 2 + (p - kCenter);
     return p;
 }
 
 // A far-edge size with a centred or far-edge position: the window keeps its distance to the parent's edges.
-void Stretch(std::int32_t& p, std::int32_t& s, std::int32_t parent) {
+void Stretch(std::int64_t& p, std::int64_t& s, std::int64_t parent) {
     if (IsFarEdge(p)) {
         p = p + parent - kMax;
         s = (s - kMax) + parent - p;
         return;
     }
-    const std::int32_t o = p - kCenter;
-    const std::int32_t m = s - kMax;
+    const std::int64_t o = p - kCenter;
+    const std::int64_t m = s - kMax;
     if (o >= 0) {
         p = 2 * o - m / 2;
         s = m - 2 * o + parent;
@@ -256,7 +269,16 @@ void Stretch(std::int32_t& p, std::int32_t& s, std::int32_t parent) {
 
 }  // namespace
 
-void TWindow::ResolveLayoutValue(std::int32_t& p, std::int32_t& s, bool horizontal, bool centre, bool right) const {
+void TWindow::ResolveLayoutValue(std::int32_t& position, std::int32_t& size, bool horizontal, bool centre,
+                                 bool right) const {
+    // Scripts may give any value: the arithmetic runs in 64 bits and the results are clamped.
+    std::int64_t p = position, s = size;
+    ResolveLayout(p, s, horizontal, centre, right);
+    position = ClampCoordinate(p);
+    size = ClampCoordinate(s);
+}
+
+void TWindow::ResolveLayout(std::int64_t& p, std::int64_t& s, bool horizontal, bool centre, bool right) const {
     if (IsAbsolute(p) || IsFarEdge(p)) {
         if (centre) {
             if (s == 0) return;
@@ -267,7 +289,7 @@ void TWindow::ResolveLayoutValue(std::int32_t& p, std::int32_t& s, bool horizont
         }
     }
     if (!mParent) return;
-    const std::int32_t parent = horizontal ? mParent->GetWidth() : mParent->GetHeight();
+    const std::int64_t parent = horizontal ? mParent->GetWidth() : mParent->GetHeight();
     if (IsFarEdge(s)) {
         if (!IsAbsolute(p)) {
             Stretch(p, s, parent);
@@ -284,7 +306,7 @@ void TWindow::ResolveLayoutValue(std::int32_t& p, std::int32_t& s, bool horizont
                 return;
             }
             // A right-edge position with a far-edge size has no meaning; the engine has always read it so.
-            const std::int32_t position = p;
+            const std::int64_t position = p;
             s = position;
             p = kMax - position;
             return;

@@ -48,6 +48,9 @@ constexpr std::int32_t kLayoutCentredMin = 40000;
 constexpr std::int32_t kLayoutFarEdgeMin = 120000;
 constexpr std::int32_t kCenter = 80000;
 constexpr std::int32_t kMax = 160000;
+// Positions and sizes are kept within plus or minus this (scripts may ask for anything), so that sums along a
+// window tree never overflow.
+constexpr std::int32_t kWindowCoordinateLimit = 1 << 20;
 
 // Style "align" bits.
 enum TWindowAlign : int { kAlignCentreX = 1, kAlignRight = 2, kAlignCentreY = 4, kAlignBottom = 8 };
@@ -156,6 +159,7 @@ public:
     void ScreenToClient(TWindowPoint& point) const;
     void ClientToParent(TWindowPoint& point) const;
     void ParentToClient(TWindowPoint& point) const;
+    // Both clamp to kWindowCoordinateLimit.
     void SetPosition(std::int32_t x, std::int32_t y);
     void SetSize(std::int32_t width, std::int32_t height);
     // Grows (never shrinks) to the largest right and bottom edge of the direct children.
@@ -210,7 +214,7 @@ protected:
     // Called by TWindowAnim's destructor.
     friend class TWindowAnim;
     void ForgetAnim() { mAnim = nullptr; }
-    // Renews the modal window's record of whether this opaque window covers it.
+    // Renews the modal window's record of whether this window covers it (opaque, shown, over all of it).
     void ReportCoverToModal();
     // Applies changeable bits without the logging of SetFlags (used by the constructors of subclasses).
     void SetFixedFlags(std::uint32_t set) { mFlags |= set; }
@@ -218,6 +222,7 @@ protected:
 private:
     bool IsActiveChildOf(const TWindow* ancestor) const;
     void LayoutAxis(TWindowStyle& style, bool final, bool horizontal);
+    void ResolveLayout(std::int64_t& p, std::int64_t& s, bool horizontal, bool centre, bool right) const;
 
     TWindow* mParent = nullptr;
     TVtLinkList<TWindow*> mChildren;

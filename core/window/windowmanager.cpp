@@ -157,6 +157,10 @@ void TWindowManager::PushModal(TModalWindow* window) {
 void TWindowManager::PopModal() {
     TModalWindow* top = GetTopModal();
     if (!top) return;
+    if (top == mScreen) {
+        DebugOut("TWindowManager::PopModal: the root screen stays");
+        return;
+    }
     if (TWindow* parent = top->GetParent()) parent->RemoveChild(top);
     SafeDestroyWindow(top);
     mModalStack.pop_back();

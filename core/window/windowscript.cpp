@@ -152,9 +152,14 @@ int TWindowScript::InnermostTop() const {
 }
 
 int TWindowScript::HandleGetMessage(lua_State* L) {
+    // Only the script's own coroutine is resumed with messages; any other state would wait for ever or corrupt
+    // the protocol.
+    if (!mChild || L != mChild->GetOwnLuaState()) {
+        return luaL_error(L, "WaitForMessage: only the window script's coroutine can wait for messages");
+    }
     // A missing or nil time-out waits for a message alone: the task is not woken every frame.
     if (lua_gettop(L) == 1 && lua_type(L, 1) == LUA_TNUMBER) {
-        SetPeriod(static_cast<int>(lua_tonumber(L, 1)), kFromNow);
+        SetPeriod(TLuaArg<int>::Get(L, 1), kFromNow);
     } else {
         Stop();
     }
@@ -279,8 +284,9 @@ float TWindowScript::GetLoadProgress() const {
 }
 
 int TWindowScript::PostCreate(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
     TWindow* current = GetCurrentWindow();
-    if (!current || !lua_istable(L, 1)) return 0;
+    if (!current) return 0;
     lua_pushvalue(L, 1);
     TLuaTable table(L);
     TWindowStyle style(&table);
@@ -309,6 +315,7 @@ TString TWindowScript::TagHotKey(TString key, TString label, TString) {
 }
 
 int TWindowScript::StripKeyFromLabel(lua_State* L) {
+    luaL_checkstring(L, 1);
     TString label = LuaToString(L, 1);
     TString key;
     const std::int32_t at = label.FindChar('&');
@@ -336,7 +343,8 @@ void TWindowScript::SetWindowName(TString name) {
 }
 
 int TWindowScript::FillRect(lua_State* L) {
-    if (!lua_istable(L, 1) || !lua_istable(L, 2)) return 0;
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TTABLE);
     int r[4];
     float c[4];
     for (int i = 0; i < 4; ++i) {
@@ -424,7 +432,7 @@ void TWindowScript::DoPopModal(TString name) {
 }
 
 int TWindowScript::GenericCreate(lua_State* L) {
-    if (!lua_istable(L, 1)) return 0;
+    luaL_checktype(L, 1, LUA_TTABLE);
     lua_pushvalue(L, 1);
     TLuaTable table(L);
     TWindowStyle style(&table);
@@ -464,17 +472,19 @@ TMessage* TWindowScript::CreateCloseMessage() {
 }
 
 int TWindowScript::PostMessageFromLua(lua_State* L) {
+    if (!ToMessage(L, 1)) return luaL_argerror(L, 1, "message expected");
     TWindowManager* manager = GetWindowManager();
-    if (!manager || !ToMessage(L, 1)) return 0;
+    if (!manager) return 0;
     lua_settop(L, 1);
     manager->PostMessage(new TLuaMessageWrapper(L));
     return 0;
 }
 
 int TWindowScript::PostMessageToParent(lua_State* L) {
+    if (!ToMessage(L, 1)) return luaL_argerror(L, 1, "message expected");
     TWindowManager* manager = GetWindowManager();
     TModalWindow* top = TopModal();
-    if (!manager || !ToMessage(L, 1)) return 0;
+    if (!manager) return 0;
     lua_settop(L, 1);
     auto* message = new TLuaMessageWrapper(L);
     message->SetWindow(top ? top->GetParent() : nullptr);

@@ -108,16 +108,8 @@ TColor TWindowStyle::GetColor(const TString& key, const TColor& defaultValue) {
     if (!mTable) return defaultValue;
     lua_State* L = mTable->GetLuaState();
     TLuaStackGuard guard(L);
-    if (!Push(L, key)) return defaultValue;
-    float c[4] = {0, 0, 0, 0};
-    if (lua_istable(L, -1)) {
-        for (int i = 0; i < 4; ++i) {
-            lua_rawgeti(L, -1, i + 1);
-            c[i] = static_cast<float>(lua_tonumber(L, -1));
-            lua_pop(L, 1);
-        }
-    }
-    return TColor(c[0], c[1], c[2], c[3]);
+    // The style's table may live on a coroutine of the window script: read it on its own state.
+    return Push(L, key) ? LuaPopColor(L) : defaultValue;
 }
 
 TLuaTable* TWindowStyle::GetTable(const TString& key) {

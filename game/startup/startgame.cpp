@@ -34,8 +34,10 @@ struct StartGame {
     std::shared_ptr<TTexture> capture;
     bool headless = false;
     float headlessSeconds = 3.0f;
+    // After the screenshot, keep running until the game ends its own way (the dialog closes) instead of closing.
+    bool untilClosed = false;
     float elapsed = 0.0f;
-    bool closeSent = false;
+    bool screenshotDone = false;
 };
 StartGame* gGame = nullptr;
 
@@ -45,8 +47,9 @@ bool IsHeadless() {
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
 
-void RequestClose() {
-    gGame->closeSent = true;
+void EndHeadlessRun() {
+    gGame->screenshotDone = true;
+    if (gGame->untilClosed) return;
     if (TPlatform* platform = GetPlatform()) platform->RequestClose();
 }
 
@@ -55,6 +58,7 @@ bool GameInit(const char*) {
     gGame->headless = IsHeadless();
     const float seconds = GetSetting("headlessseconds", "3").ToFloat();
     if (seconds > 0.0f) gGame->headlessSeconds = seconds;
+    gGame->untilClosed = GetSetting("headlessuntilclosed", "0").ToInt() != 0;
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
     TWindowManager* manager = GetWindowManager();
     RegisterSampleWindows();
@@ -72,7 +76,7 @@ bool GameEvent(TEngineEvent* event) {
 
 void GameUpdate(float elapsedSeconds) {
     if (TWindowManager* manager = GetWindowManager()) manager->Update(elapsedSeconds);
-    if (!gGame->headless || gGame->closeSent) return;
+    if (!gGame->headless || gGame->screenshotDone) return;
     gGame->elapsed += elapsedSeconds;
     TRenderer* renderer = TRenderer::Instance();
     if (gGame->capture && !renderer->GetCaptureTexture()) {
@@ -84,11 +88,11 @@ void GameUpdate(float elapsedSeconds) {
         } else {
             DebugOut("The screenshot could not be saved.");
         }
-        RequestClose();
+        EndHeadlessRun();
     } else if (!gGame->capture && gGame->elapsed >= gGame->headlessSeconds) {
         gGame->capture = TTexture::Create(kScreenWidth, kScreenHeight, false, 0);
         if (!gGame->capture) {
-            RequestClose();
+            EndHeadlessRun();
             return;
         }
         renderer->SetCaptureTexture(gGame->capture);

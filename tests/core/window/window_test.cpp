@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/window/windowstyle.h"
 #include "tests/core/window/windowtestsupport.h"
 
@@ -79,7 +81,7 @@ TEST_F(WindowTest, StyleLooksInTheTableThenTheDefaultStyleChain) {
     Run("gCurrentDefaultStyle = {x = 7, w = 20, parent = {h = 9}}");
     auto table = StyleTable(*this, L,
                             "{x = 5, parent = {y = 3}, big = 3.9, small = -3.9, zero = 0, two = 2, "
-                            "text = 'true', tab = {}}");
+                            "text = 'true', tab = {}, tint = {0.5, 0.25}}");
     TWindowStyle style(table.get());
     const int top = lua_gettop(L);
     EXPECT_EQ(style.GetInt("x", -1), 5);
@@ -92,6 +94,10 @@ TEST_F(WindowTest, StyleLooksInTheTableThenTheDefaultStyleChain) {
     EXPECT_TRUE(style.GetBool("two", false));
     EXPECT_FALSE(style.GetBool("text", true));
     EXPECT_FALSE(style.GetBool("tab", true));
+    const TColor tint = style.GetColor("tint", TColor(1, 1, 1, 1));
+    EXPECT_EQ((std::vector<float>{tint.r, tint.g, tint.b, tint.a}), (std::vector<float>{0.5f, 0.25f, 0, 0}));
+    EXPECT_EQ(style.GetColor("two", TColor(1, 1, 1, 1)).a, 0.0f) << "a value that is no table is transparent black";
+    EXPECT_EQ(style.GetColor("missing", TColor(1, 1, 1, 1)).a, 1.0f);
     EXPECT_EQ(style.GetTable("missing"), nullptr);
     std::unique_ptr<TLuaTable> found(style.GetTable("tab"));
     EXPECT_NE(found, nullptr);

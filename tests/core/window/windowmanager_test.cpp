@@ -109,6 +109,7 @@ TEST_F(WindowManagerTest, ClosingNeverPopsTheRootScreen) {
     EXPECT_EQ(manager_->GetModalStack().size(), 2u);
     manager_->CloseWindow("dialog");
     manager_->CloseWindow(Screen()->GetIdString());
+    manager_->PopModal();
     ASSERT_EQ(manager_->GetModalStack().size(), 1u);
     EXPECT_EQ(manager_->GetTopModal(), Screen());
     manager_->Update(0);

@@ -137,5 +137,76 @@ TEST_F(WindowScriptTest, AMessageHandedToLuaOutlivesItsWindow) {
     EXPECT_EQ(Eval("gMessageQueue[1].name"), "press");
 }
 
+// Scripts that pass the wrong things to the window bindings: each gets a Lua error or a harmless result, never a
+// crash or undefined behaviour, and the window system goes on working.
+TEST_F(WindowScriptTest, BadCallsToTheBindingsNeverCrash) {
+    TModalWindow* dialog = PushDialog("dialog", TRect(100, 100, 500, 400));
+    AddProbe(dialog, "panel", TRect(10, 10, 110, 110));
+    const struct {
+        const char* code;
+        bool raisesError;
+    } cases[] = {
+        // Bindings that read their arguments' types themselves refuse the wrong ones.
+        {"GenericCreate()", true},
+        {"GenericCreate(5)", true},
+        {"PostCreate('panel')", true},
+        {"FillRect(1, 2)", true},
+        {"FillRect({0, 0, 10, 10})", true},
+        {"PostMessage(5)", true},
+        {"PostMessage({})", true},
+        {"PostMessage(io and io.stdout or newproxy())", true},
+        {"PostMessageToParent('close')", true},
+        {"StripKeyFromLabel({})", true},
+        {"HandleGetMessage(1)", true},
+        {"WaitForMessage()", true},
+        {"Window(5)", true},
+        {"DoWindow(setmetatable({ typename = 'Window' }, { __index = function(t, k) error('no ' .. k) end }))", true},
+        // A message's finaliser called by hand on something else.
+        {"getmetatable(CreateNamedMessage(0, 'm')).__gc(newproxy())", false},
+        {"getmetatable(CreateNamedMessage(0, 'm')).__gc(io and io.stdout or newproxy())", false},
+        {"local m = CreateNamedMessage(0, 'm'); getmetatable(m).__gc(m); return m.name, m.type", false},
+        // Typed bindings convert what they get as Lua does; extreme numbers stay harmless.
+        {"SetPosition({}, {}, {})", false},
+        {"SetPosition('panel', 2^31, -2^31)", false},
+        {"SetPosition('panel', kMax + 2^31, kCenter - 2^31)", false},
+        {"SetPosition('panel', 0/0, 1/0)", false},
+        {"DoSelectLayer(2^40); DoSelectLayer(-7)", false},
+        {"RandRange('a', {}); RandRange(-2^31, 2^31)", false},
+        {"_RegisterHotkey({}, function() end); _RegisterHotkey('', '')", false},
+        {"TagHotKey(nil, nil, nil); TagHotKey('x', '', '')", false},
+        {"StripKeyFromLabel('&'); StripKeyFromLabel(42)", false},
+        {"SetWindowVisible(5, 'yes'); RealSetFocus({}); DestroyWindow(nil)", false},
+        {"CreateNamedMessage({}, {})", false},
+        {"SetTopModalOnly('yes'); SetTopModalOnly(false)", false},
+        {"DoWindow({ typename = {} }); DoWindow({ typename = 'Window', x = 2^31, y = -2^31, w = -2^31, h = 2^40 })",
+         false},
+        {"DoWindow({ typename = 'Window', x = kCenter, y = kMax, w = kMax + 2^31, h = -(kMax + 2^31) })", false},
+        {"DoWindow({ typename = 'Window', x = kCenter - 2^31, y = kMax - 2^31, w = 0/0, h = -(0/0) })", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(script_->DoLuaString(c.code), !c.raisesError);
+        EXPECT_EQ(manager_->GetTopModal(), dialog);
+    }
+    // The script still drives the window system.
+    StartCoroutine("got = WaitForMessage().name");
+    manager_->PostMessage(new TMessage(TMessage::kButtonPress, "still here"));
+    Frames(1);
+    EXPECT_EQ(Global("got"), "still here");
+}
+
+// Time-outs that no whole number of milliseconds can hold wait as long as they can, and a message still wakes them.
+TEST_F(WindowScriptTest, ExtremeTimeoutsStillWakeOnAMessage) {
+    for (const char* timeout : {"1e300", "-1e300", "0/0", "1/0", "-5"}) {
+        SCOPED_TRACE(timeout);
+        StartCoroutine(std::string("WaitForMessage(") + timeout + "); woke = true");
+        Frames(2);
+        manager_->PostMessage(new TMessage(TMessage::kButtonPress, "wake"));
+        Frames(1);
+        EXPECT_EQ(Global("woke"), "true");
+        Run("woke = nil");
+    }
+}
+
 }  // namespace
 }  // namespace window_test

@@ -1,14 +1,20 @@
 #include "game/startup/startgame.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
+#include "host/framework/framework.h"
 #include "host/os/files.h"
+#include "host/win/window.h"
 
 namespace {
 
@@ -71,5 +77,116 @@ TEST(StartGame, MainThreadHoldsEngineThreadNumberZero) {
     ASSERT_FALSE(RunHeadless("--multiple options=headlessseconds=0.05&vsyncwinmode=0").empty());
     EXPECT_EQ(TS50::GetThreadNumber(), 0);
 }
+
+// A user at the headless game, run by its frame clock (60 frames a second of game time, whatever the machine's
+// speed): once the screenshot shows the dialog, the user's input goes into SDL's event queue, where the shell reads
+// it through its message translator like any other input. A game still running long after that is closed through
+// its main window (a close request), which the test counts against it.
+struct ScriptedUser {
+    std::string screenshot;
+    std::vector<SDL_Event> (*input)(std::uint32_t windowId) = nullptr;
+    int frame = 0;
+    int actedAt = -1;
+    bool closedTheWindow = false;
+};
+ScriptedUser* gUser = nullptr;
+constexpr int kPatienceFrames = 300;
+
+double ScriptedUserClock() {
+    ScriptedUser& user = *gUser;
+    ++user.frame;
+    if (user.actedAt < 0 && host::PathExists(user.screenshot)) {
+        SDL_Window* window = host::GetSDLWindow(host::framework::GetHWND());
+        for (SDL_Event event : user.input(window ? SDL_GetWindowID(window) : 0)) SDL_PushEvent(&event);
+        user.actedAt = user.frame;
+    } else if (!user.closedTheWindow && user.frame > (user.actedAt < 0 ? 0 : user.actedAt) + kPatienceFrames) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        user.closedTheWindow = true;
+    }
+    return user.frame / 60.0;
+}
+
+std::vector<SDL_Event> Click(std::uint32_t windowId, int x, int y) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = windowId;
+    move.motion.x = x;
+    move.motion.y = y;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.windowID = windowId;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.clicks = 1;
+    down.button.x = x;
+    down.button.y = y;
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    return {move, down, up};
+}
+
+std::vector<SDL_Event> Key(std::uint32_t windowId, SDL_Scancode scancode, SDL_Keycode key) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.windowID = windowId;
+    down.key.state = SDL_PRESSED;
+    down.key.keysym.scancode = scancode;
+    down.key.keysym.sym = key;
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    return {down, up};
+}
+
+struct CloseCase {
+    const char* what;
+    std::vector<SDL_Event> (*input)(std::uint32_t windowId);
+    bool closesTheDialog;
+};
+
+class SampleDialogClose : public ::testing::TestWithParam<CloseCase> {};
+
+// The headless game runs on after its screenshot until the sample dialog closes: the dialog closes, and the game
+// ends cleanly, because of the user's input alone.
+TEST_P(SampleDialogClose, TheGameEndsCleanlyWhenTheDialogCloses) {
+    const CloseCase& c = GetParam();
+    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ScriptedUser user;
+    user.screenshot = std::string(folder) + "/Vantrell/Brassmoor/screenshot.png";
+    user.input = c.input;
+    gUser = &user;
+    host::framework::SetFrameClock(ScriptedUserClock);
+    const int exitCode =
+        Brassmoor::BrassmoorMain("--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0");
+    host::framework::SetFrameClock(nullptr);
+    gUser = nullptr;
+    std::filesystem::remove_all(folder);
+
+    EXPECT_EQ(exitCode, 0) << c.what;
+    ASSERT_GE(user.actedAt, 0) << c.what << ": the game ended before the user saw the dialog";
+    EXPECT_EQ(user.closedTheWindow, !c.closesTheDialog) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, SampleDialogClose,
+    ::testing::Values(
+        // The close box: 28 x 28 at the top right of the 480 x 360 frame centred on the 1024 x 768 screen.
+        CloseCase{"a click on the close box", [](std::uint32_t id) { return Click(id, 730, 226); }, true},
+        CloseCase{"Escape", [](std::uint32_t id) { return Key(id, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }, true},
+        CloseCase{"a click on the picture", [](std::uint32_t id) { return Click(id, 512, 384); }, false},
+        CloseCase{"a click just beside the close box", [](std::uint32_t id) { return Click(id, 712, 226); }, false}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
 
 }  // namespace
