@@ -5,6 +5,7 @@
 
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
+#include "core/render/drawcache.h"
 
 namespace TS50 {
 
@@ -41,13 +42,13 @@ bool SelectParticleFrame(TTexture& texture, int frame, TParticleFrame* out);
 // (2 floats), up (2), scale (1), colour (4), frame (1). All 2D particle renderers share one vertex array and one
 // index array that grow to twice the largest capacity asked for and never shrink while a renderer lives; texture
 // coordinates and indices are written when they grow, so a frame writes only positions and colours. Draws are
-// split so that no draw addresses more vertices than 16-bit indices reach. With the setting
+// split so that no draw holds more indices than the renderer takes at once. With the setting
 // "brokenindexedverts" each particle is six vertices drawn without an index array.
 class T2dParticleRenderer final : public TParticleRenderer {
 public:
     static constexpr int kRecordFloats = 10;
-    // Particles per draw: 16-bit indices address 65,536 vertices.
-    static constexpr int kMaxQuadsPerDraw = 16384;
+    // Particles per draw: as many as the renderer takes indices for in one draw (16-bit indices reach no further).
+    static constexpr int kMaxQuadsPerDraw = static_cast<int>(TDrawCache::kMaxIndices / 6);
 
     T2dParticleRenderer();
     ~T2dParticleRenderer() override;

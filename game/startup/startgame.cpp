@@ -9,6 +9,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/settingsfile.h"
+#include "core/particle/luaparticlesystem.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
@@ -24,10 +25,14 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr const char* kScreenshotName = "user:screenshot.png";
+// Particle effects advance in fixed steps, whatever the frame rate.
+constexpr float kEffectStepSeconds = 0.012f;
 
 struct StartGame {
     std::shared_ptr<TTexture> picture;
     std::shared_ptr<TTexture> capture;
+    std::unique_ptr<TLuaParticleSystem> fountain;
+    float effectTime = 0.0f;
     bool headless = false;
     float headlessSeconds = 3.0f;
     float elapsed = 0.0f;
@@ -53,6 +58,8 @@ bool GameInit(const char*) {
     if (seconds > 0.0f) gGame->headlessSeconds = seconds;
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
     gGame->picture = TTexture::Get("pictures/testcard.png");
+    gGame->fountain = std::make_unique<TLuaParticleSystem>();
+    if (!gGame->fountain->Load("fx/fountain.lua")) gGame->fountain.reset();
     return true;
 }
 
@@ -62,6 +69,14 @@ bool GameEvent(TEngineEvent* event) {
 }
 
 void GameUpdate(float elapsedSeconds) {
+    if (gGame->fountain) {
+        gGame->effectTime += elapsedSeconds;
+        for (int steps = 0; gGame->effectTime >= kEffectStepSeconds && steps < 4; ++steps) {
+            gGame->fountain->Update(static_cast<std::int32_t>(kEffectStepSeconds * 1000.0f + 0.5f));
+            gGame->effectTime -= kEffectStepSeconds;
+        }
+        if (gGame->effectTime > kEffectStepSeconds) gGame->effectTime = 0.0f;
+    }
     if (!gGame->headless || gGame->closeSent) return;
     gGame->elapsed += elapsedSeconds;
     TRenderer* renderer = TRenderer::Instance();
@@ -101,6 +116,7 @@ void GameDraw() {
         TVertexSet set;
         set.InitKind2(quad, 4);
         renderer->DrawVertices(kPrimTriangleFan, set);
+        if (gGame->fountain) gGame->fountain->Render(TVec3(kScreenWidth / 2.0f, kScreenHeight - 60.0f, 0.0f));
         renderer->End2d();
     }
     renderer->EndDraw(0);
