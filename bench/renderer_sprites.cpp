@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/spritescene.h"
+#include "bench/spritetexture.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
@@ -32,30 +33,6 @@ namespace {
 
 using namespace TS50;
 using namespace spritescene;
-
-class SpriteTexture : public testing::StubTexture, public TDeviceTexture {
-public:
-    explicit SpriteTexture(host::IDirect3DDevice9* device) : StubTexture(kSize, kSize, "sprite", true) {
-        device->CreateTexture(kSize, kSize, 1, 0, host::D3DFMT_A8R8G8B8, host::D3DPOOL_MANAGED, &mTexture, nullptr);
-        host::D3DLOCKED_RECT locked{};
-        if (mTexture && mTexture->LockRect(0, &locked, nullptr, 0) >= 0) {
-            const auto texels = MakeTexels();
-            for (int y = 0; y < kSize; ++y)
-                std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * kSize], kSize * 4);
-            mTexture->UnlockRect(0);
-        }
-    }
-    ~SpriteTexture() override {
-        if (mTexture) mTexture->Release();
-    }
-    host::IDirect3DTexture9* GetD3DTexture() override { return mTexture; }
-    bool IsRenderTargetStorage() const override { return false; }
-    std::uint32_t GetAllocatedWidth() const override { return kSize; }
-    std::uint32_t GetAllocatedHeight() const override { return kSize; }
-
-private:
-    host::IDirect3DTexture9* mTexture = nullptr;
-};
 
 // One frame as the game draws sprites: the 2D effect with the sprite texture and a filter (0 point, 1 linear,
 // the 2D default), one quad per sprite.
