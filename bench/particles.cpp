@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/devicescene.h"
 #include "bench/spritescene.h"
-#include "bench/spritetexture.h"
 #include "core/particle/luaparticlesystem.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -115,35 +115,9 @@ void BM_ParticlesRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticlesRecording)->Unit(benchmark::kMillisecond);
 
-// The effect on the GL device of an offscreen window of its own; the device's Present paces frames itself.
-class ParticleVariant final : public Variant {
-public:
-    explicit ParticleVariant(bool linear) : Variant("particles") {
-        video_ = host::testing::OpenOffscreenVideo("particle bench", kWidth, kHeight);
-        if (video_)
-            scene_ = std::make_unique<ParticleScene>(video_->Direct3D(), video_->Device(), linear ? 1 : 0, true);
-    }
-    ~ParticleVariant() override {
-        if (!video_) return;
-        video_->Window().MakeCurrent();
-        scene_.reset();
-    }
-
-    bool TimeBlock(Pacing pacing, int frames, std::vector<double>* milliseconds) override {
-        if (!scene_ || !video_->Window().MakeCurrent()) return false;
-        TimeGlBlock(
-            pacing, frames, host::testing::GlFinish(*video_), nullptr, [&] { scene_->Frame(); }, milliseconds);
-        return true;
-    }
-
-private:
-    std::unique_ptr<host::video::VideoHost> video_;
-    std::unique_ptr<ParticleScene> scene_;
-};
-
 void BM_ParticlesGl(benchmark::State& state) {
     std::vector<std::unique_ptr<Variant>> variants;
-    variants.push_back(std::make_unique<ParticleVariant>(Linear(state)));
+    variants.push_back(std::make_unique<DeviceVariant<ParticleScene>>("particles", Linear(state) ? 1 : 0, true));
     variants.push_back(std::make_unique<PlainGlVariant>("plain", kYardstick, Sprites(state), Linear(state)));
     RunInterleaved(state, variants);
 }
