@@ -1,5 +1,7 @@
 #include "core/particle/luaparticlesystem.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/asset/assetmanager.h"
@@ -7,13 +9,12 @@
 #include "core/base/random.h"
 #include "core/base/settings.h"
 #include "core/file/file.h"
+#include "core/particle/particlechunk.h"
 #include "core/particle/particlerenderer.h"
 #include "core/render/texture.h"
 #include "core/script/script.h"
 
 namespace TS50 {
-
-const char* ParticleChunkSource();
 
 namespace {
 

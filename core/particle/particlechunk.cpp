@@ -1,8 +1,9 @@
+#include "core/particle/particlechunk.h"
+
 namespace TS50 {
 
-// The particle language every particle state starts with: blend constants, the value tables that Lua operators
-// build into expression trees, the member methods that compile them into the init and animation streams, and
-// small helpers for effect scripts.
+// Blend constants, the value tables that Lua operators build into expression trees, the member methods that
+// compile them into the init and animation streams, and small helpers for effect scripts.
 const char* ParticleChunkSource() {
     return R"lua(
 kBlendNormal = 0
