@@ -241,9 +241,17 @@ TEST_F(ParticleOperationTest, TakingMoreArgumentsThanThereAreChangesNothing) {
     EXPECT_EQ(stack_.Top(), top);
     EXPECT_EQ(stack_.Mark(), mark);
     EXPECT_EQ(stack_.Arity(), arity);
-    // A program entry that asks for arguments that are not there stops instead of running on stale ones.
-    std::vector<TParticleInstruction> program = {{MakeParticleConstant(&one, 1), {}, 0},
-                                                 {MakeParticleOperation("add"), {}, 2}};
+    // A program entry that asks for arguments that are not there stops instead of running on the arguments the
+    // entry before it took.
+    const float a[2] = {1, 2};
+    const TParticleInstruction push{MakeParticleConstant(a, 2), {}, 0};
+    std::vector<TParticleInstruction> program = {push,
+                                                 push,
+                                                 push,
+                                                 push,
+                                                 {MakeParticleOperation("add"), {}, 2},
+                                                 {MakeParticleOperation("add"), {}, 2},
+                                                 {MakeParticleOperation("add"), {}, 3}};
     Floats result;
     EXPECT_FALSE(RunProgram(program, &result));
 }
