@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include "core/image/imagecodec.h"
 #include "core/image/imagestream.h"
 #include "core/particle/luaparticlesystem.h"
+#include "core/particle/particlecollection.h"
+#include "core/particle/particlerenderer.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "tests/host/d3d9/readback.h"
@@ -145,6 +148,51 @@ TEST_F(ParticleGlTest, BlendModesAndSystemAlphaReachThePixels) {
         EXPECT_TRUE(RgbNear(At(pixels, 20, 20), c.expected)) << "blend mode " << c.mode;
         EXPECT_EQ(At(pixels, 24, 20), 0u) << "blend mode " << c.mode;
     }
+}
+
+// A quad is the texture's size times the particle's scale, centred on the particle and turned so that its top
+// faces the particle's up vector; the system's alpha scales every particle's.
+TEST_F(ParticleGlTest, QuadsTurnWithTheirUpVectorAndFadeWithTheSystemAlpha) {
+    auto bar = std::make_shared<TestTexture>(device_, 8, 2, false);
+    bar->Fill(std::vector<std::uint32_t>(16, 0xFFFFFFFFu));
+    T2dParticleRenderer renderer;
+    renderer.SetTexture(bar);
+    TParticleCollection particles;
+    ASSERT_TRUE(particles.SetStorage(2, T2dParticleRenderer::kRecordFloats));
+    const float upright[10] = {20, 20, 0, -1, 2, 1, 1, 1, 1, 0};
+    const float turned[10] = {60, 40, 1, 0, 1, 1, 1, 1, 1, 0};
+    std::copy(upright, upright + 10, particles.Spawn());
+    std::copy(turned, turned + 10, particles.Spawn());
+    auto draw = [&](float alpha) {
+        EXPECT_TRUE(renderer_->BeginDraw());
+        device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        EXPECT_TRUE(renderer_->Begin2d());
+        renderer_->Get2dEffect()->SetTextureFilter(0);
+        renderer.Render(TVec3(0, 0, 0), alpha, particles);
+        renderer_->End2d();
+        renderer_->EndDraw(1);
+        return host::testing::ReadRenderTarget(device_, &readWidth_);
+    };
+    const auto pixels = draw(1.0f);
+    // Upright at scale 2: 16 wide and 4 high about (20, 20). The checks keep a pixel away from the edges, which
+    // the half-pixel base offset puts between pixel centres.
+    EXPECT_EQ(At(pixels, 13, 19), 0xFFFFFFu);
+    EXPECT_EQ(At(pixels, 25, 19), 0xFFFFFFu);
+    EXPECT_EQ(At(pixels, 9, 19), 0u);
+    EXPECT_EQ(At(pixels, 30, 19), 0u);
+    EXPECT_EQ(At(pixels, 20, 15), 0u);
+    EXPECT_EQ(At(pixels, 20, 23), 0u);
+    // Turned by a quarter: 2 wide and 8 high about (60, 40).
+    EXPECT_EQ(At(pixels, 59, 37), 0xFFFFFFu);
+    EXPECT_EQ(At(pixels, 59, 41), 0xFFFFFFu);
+    EXPECT_EQ(At(pixels, 56, 39), 0u);
+    EXPECT_EQ(At(pixels, 62, 39), 0u);
+    EXPECT_EQ(At(pixels, 59, 33), 0u);
+    EXPECT_EQ(At(pixels, 59, 46), 0u);
+
+    const auto faded = draw(0.0f);
+    EXPECT_EQ(At(faded, 20, 20), 0u);
+    EXPECT_EQ(At(faded, 60, 40), 0u);
 }
 
 }  // namespace
