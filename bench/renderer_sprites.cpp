@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/devicescene.h"
 #include "bench/spritescene.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -32,30 +33,6 @@ namespace {
 
 using namespace TS50;
 using namespace spritescene;
-
-class SpriteTexture : public testing::StubTexture, public TDeviceTexture {
-public:
-    explicit SpriteTexture(host::IDirect3DDevice9* device) : StubTexture(kSize, kSize, "sprite", true) {
-        device->CreateTexture(kSize, kSize, 1, 0, host::D3DFMT_A8R8G8B8, host::D3DPOOL_MANAGED, &mTexture, nullptr);
-        host::D3DLOCKED_RECT locked{};
-        if (mTexture && mTexture->LockRect(0, &locked, nullptr, 0) >= 0) {
-            const auto texels = MakeTexels();
-            for (int y = 0; y < kSize; ++y)
-                std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * kSize], kSize * 4);
-            mTexture->UnlockRect(0);
-        }
-    }
-    ~SpriteTexture() override {
-        if (mTexture) mTexture->Release();
-    }
-    host::IDirect3DTexture9* GetD3DTexture() override { return mTexture; }
-    bool IsRenderTargetStorage() const override { return false; }
-    std::uint32_t GetAllocatedWidth() const override { return kSize; }
-    std::uint32_t GetAllocatedHeight() const override { return kSize; }
-
-private:
-    host::IDirect3DTexture9* mTexture = nullptr;
-};
 
 // One frame as the game draws sprites: the 2D effect with the sprite texture and a filter (0 point, 1 linear,
 // the 2D default), one quad per sprite.
@@ -153,33 +130,6 @@ void BM_RendererSpritesRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererSpritesRecording)->Args({kSprites, kBracketed, 0})->Unit(benchmark::kMillisecond);
 
-// The renderer on the GL device of an offscreen window of its own; the device's Present paces frames itself.
-class RendererVariant final : public Variant {
-public:
-    RendererVariant(int sprites, bool linear) : Variant("renderer") {
-        video_ = host::testing::OpenOffscreenVideo("renderer bench", kWidth, kHeight);
-        if (video_)
-            scene_ = std::make_unique<RendererScene>(video_->Direct3D(), video_->Device(), sprites, linear, true);
-    }
-    ~RendererVariant() override {
-        if (!video_) return;
-        video_->Window().MakeCurrent();
-        scene_.reset();
-    }
-
-    bool TimeBlock(Pacing pacing, int frames, std::vector<double>* milliseconds) override {
-        if (!scene_ || !video_->Window().MakeCurrent()) return false;
-        TimeGlBlock(
-            pacing, frames, host::testing::GlFinish(*video_), nullptr, [&] { scene_->Frame(); }, milliseconds);
-        return true;
-    }
-    const RendererScene* Scene() const { return scene_.get(); }
-
-private:
-    std::unique_ptr<host::video::VideoHost> video_;
-    std::unique_ptr<RendererScene> scene_;
-};
-
 // The installed LÖVE running the script in bench/love_sprites on the same offscreen driver, as a child process
 // that draws a block of frames whenever it is asked to; the script brackets its frames with glFinish and reports
 // their times. Not ready when LÖVE is missing or cannot start.
@@ -251,8 +201,8 @@ private:
 // fast path (the limit) and, bracketed, LÖVE when it is installed; all in one interleaved run.
 void BM_RendererSpritesGl(benchmark::State& state) {
     std::vector<std::unique_ptr<Variant>> variants;
-    auto renderer = std::make_unique<RendererVariant>(Sprites(state), Linear(state));
-    const RendererVariant* rendererVariant = renderer.get();
+    auto renderer = std::make_unique<DeviceVariant<RendererScene>>("renderer", Sprites(state), Linear(state), true);
+    const DeviceVariant<RendererScene>* rendererVariant = renderer.get();
     variants.push_back(std::move(renderer));
     variants.push_back(std::make_unique<PlainGlVariant>("fast_path", kFastPath, Sprites(state), Linear(state)));
     variants.push_back(std::make_unique<PlainGlVariant>("plain", kYardstick, Sprites(state), Linear(state)));
@@ -261,7 +211,7 @@ void BM_RendererSpritesGl(benchmark::State& state) {
         if (love->Ready()) variants.push_back(std::move(love));
     }
     RunInterleaved(state, variants);
-    if (rendererVariant->Scene() != nullptr) rendererVariant->Scene()->ReportDraws(state, true);
+    if (rendererVariant->GetScene() != nullptr) rendererVariant->GetScene()->ReportDraws(state, true);
 }
 BENCHMARK(BM_RendererSpritesGl)->Apply(SceneArgs);
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/app/platform.h"
+#include "core/particle/luaparticlesystem.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
@@ -90,6 +92,50 @@ private:
     std::unique_ptr<TStartSprite> mSprite;
 };
 
+// The particle effect script named by "effect", emitting from the middle of the window's bottom edge. It advances
+// in fixed steps of the platform clock, whatever the frame rate.
+class TSampleEffect : public TWindow {
+public:
+    static TWindow* Create() { return new TSampleEffect(); }
+    void Init(TWindowStyle& style) override {
+        TWindow::Init(style);
+        mEffect = std::make_unique<TLuaParticleSystem>();
+        if (!mEffect->Load(style.GetString("effect", ""))) mEffect.reset();
+    }
+    void Draw() override {
+        if (!mEffect) return;
+        Advance();
+        TRenderer* renderer = TRenderer::Instance();
+        TBegin2dGuard block(renderer->Begin2d());
+        if (!renderer->Is2d()) return;
+        mEffect->Render(TVec3(GetWidth() * 0.5f, static_cast<float>(GetHeight()), 0.0f));
+    }
+
+private:
+    static constexpr std::uint32_t kStepMs = 12;
+    static constexpr int kMostStepsPerFrame = 4;
+
+    void Advance() {
+        const TPlatform* platform = GetPlatform();
+        const std::uint32_t now = platform ? platform->GetTime() : 0;
+        if (!mStarted) {
+            mStarted = true;
+            mLastMs = now;
+        }
+        int steps = 0;
+        while (now - mLastMs >= kStepMs && steps++ < kMostStepsPerFrame) {
+            mEffect->Update(kStepMs);
+            mLastMs += kStepMs;
+        }
+        // After a long stall, catch up with the clock instead of fast-forwarding the effect.
+        if (now - mLastMs >= kStepMs) mLastMs = now;
+    }
+
+    std::unique_ptr<TLuaParticleSystem> mEffect;
+    std::uint32_t mLastMs = 0;
+    bool mStarted = false;
+};
+
 }  // namespace
 
 void RegisterSampleWindows() {
@@ -99,6 +145,7 @@ void RegisterSampleWindows() {
     manager->AddWindowType("SamplePicture", &TSamplePicture::Create);
     manager->AddWindowType("SampleCloseBox", &TSampleCloseBox::Create);
     manager->AddWindowType("SampleSprite", &TSampleSprite::Create);
+    manager->AddWindowType("SampleEffect", &TSampleEffect::Create);
 }
 
 }  // namespace Brassmoor

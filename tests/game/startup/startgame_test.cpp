@@ -68,6 +68,12 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     const std::uint32_t gear = rgb(708, 384);
     EXPECT_GT(gear >> 16 & 0xFF, 120u) << std::hex << gear;
     EXPECT_GT(gear >> 16 & 0xFF, gear & 0xFF) << std::hex << gear;
+    // The sample fountain, light blue drops rising from the middle of the dialog's bottom edge.
+    int drops = 0;
+    for (int y = 530; y < 562; ++y) {
+        for (int x = 496; x < 528; ++x) drops += (rgb(x, y) & 0xFF) > 200 ? 1 : 0;
+    }
+    EXPECT_GT(drops, 0) << "no fountain drops below the picture";
     TS50::FreePngPixels(pixels);
 }
 

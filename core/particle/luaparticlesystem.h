@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <luajit-2.1/lua.hpp>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+#include "core/particle/particlecollection.h"
+#include "core/particle/particlefunction.h"
+#include "core/particle/particlerenderer.h"
+#include "core/script/luabind.h"
+
+namespace TS50 {
+
+class TScript;
+class TScriptCode;
+
+// A particle effect described by a Lua script. The script allocates the members of the particle record (after
+// the renderer's own), writes expressions over them that compile into native programs (an init stream run on
+// each new particle, an animation stream run on every particle at every update), and emits particles from its
+// Update function. The Lua state is the system's own, or one shared by all systems while the setting
+// "lpsonescript" is on. Main thread only.
+class TLuaParticleSystem {
+public:
+    // The most floats a particle record holds.
+    static constexpr int kMaxRecordFloats = 255;
+
+    // Without a renderer the system makes and owns a 2D particle renderer.
+    explicit TLuaParticleSystem(std::unique_ptr<TParticleRenderer> renderer = nullptr);
+    // A renderer that the caller keeps alive for as long as the system.
+    explicit TLuaParticleSystem(TParticleRenderer* renderer);
+    virtual ~TLuaParticleSystem();
+    TLuaParticleSystem(const TLuaParticleSystem&) = delete;
+    TLuaParticleSystem& operator=(const TLuaParticleSystem&) = delete;
+
+    // Loads and runs an effect script file, whose name must end in ".lua"; its own folder, then "fx/", is where
+    // the script's textures are looked for. False for another name, a missing file or code that does not compile;
+    // errors while the script runs are logged and do not change the answer.
+    virtual bool Load(const TString& name);
+    // Runs Lua text as the effect script (for effects made by code rather than read from a file).
+    bool LoadSource(const TString& source);
+    // One frame: the script's Update (seconds), then the animation pass.
+    virtual void Update(std::int32_t milliseconds);
+    // Draws the living particles offset by origin.
+    void Render(const TVec3& origin);
+    bool IsDone() const { return mDone; }
+
+    // Discards every compiled program, allocated member and particle, and (re)builds the Lua side.
+    void InitScript();
+    // Makes the function reachable from scripts as the global name (a member handle with a negative offset);
+    // answers that offset.
+    int RegisterFunction(const TString& name, const std::shared_ptr<TParticleFunction>& function);
+    // A named function object that commands of that name compile to.
+    void AddNamedValue(const TString& name, const std::shared_ptr<TParticleFunction>& function);
+
+    TParticleRenderer* GetRenderer() const { return mRenderer; }
+    TScript* GetScript() const { return mScript; }
+    int GetScriptId() const { return mScriptId; }
+    int GetLivingCount() const { return mCollection.GetLivingCount(); }
+    int GetCapacity() const { return mCollection.GetCapacity(); }
+    int GetRecordFloats() const { return mRecordFloats; }
+    float GetEmissionAccumulator() const { return mAccumulator; }
+    const std::vector<TParticleInstruction>& GetInitStream() const { return mInitStream; }
+    const std::vector<TParticleInstruction>& GetAnimStream() const { return mAnimStream; }
+    const std::vector<TParticleInstruction>& GetPendingProgram() const { return mPending; }
+
+    // The script's native functions.
+    void SetNumParticles(int count);
+    void CreateParticles(float count);
+    void SetTextureByName(const TString& name);
+    int GetParticleCount() { return mCollection.GetLivingCount(); }
+    void AccumulateInitStream();
+    void AccumulateAnimStream();
+    void Done() { mDone = true; }
+    int Allocate(lua_State* L);
+    int CompileParam(lua_State* L);
+    int GetParticleMemberParts(lua_State* L);
+    template <int N>
+    int SetRendererOption(lua_State* L);
+
+private:
+    class TActiveScope;
+
+    void Construct();
+    void SetUpScript();
+    void AnimateParticles(std::int32_t milliseconds);
+    bool FinishLoad();
+    // Appends the value at index (and, first, its arguments) to the pending program; false with a message.
+    bool Compile(lua_State* L, int index, int depth, int* width, TString* error);
+    bool CompileMember(lua_State* L, int index, int* width, TString* error);
+    bool CompileTable(lua_State* L, int index, int depth, int* width, TString* error);
+    std::shared_ptr<TParticleFunction> FindFunction(const TString& kind);
+
+    std::unique_ptr<TParticleRenderer> mOwnedRenderer;
+    TParticleRenderer* mRenderer;
+    TParticleCollection mCollection;
+    std::unique_ptr<TScript> mOwnScript;
+    TScript* mScript = nullptr;
+    int mScriptId = 0;
+    bool mSharedScript = false;
+    std::shared_ptr<TScriptCode> mCode;
+    TString mFolder;
+    int mRecordFloats = 0;
+    std::vector<std::uint8_t> mMemberWidths;
+    std::vector<std::shared_ptr<TParticleFunction>> mRegistered;
+    std::map<TString, std::shared_ptr<TParticleFunction>, TByteOrder> mNamedValues;
+    std::vector<TParticleInstruction> mInitStream;
+    std::vector<TParticleInstruction> mAnimStream;
+    std::vector<TParticleInstruction> mPending;
+    float mRenderAlpha = 1.0f;
+    bool mDone = false;
+    float mAccumulator = 0.0f;
+    TLuaBindings mBindings;
+};
+
+}  // namespace TS50
