@@ -18,7 +18,9 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/sound/soundmanager.h"
+#include "core/text/fontcache.h"
 #include "core/text/stringtable.h"
+#include "core/text/vecdraw.h"
 #include "core/window/windowmanager.h"
 #include "host/os/clock.h"
 #include "host/os/launch.h"
@@ -92,6 +94,8 @@ TPlatform::~TPlatform() {
         loader->Stop();
         loader->ReleaseFinished();
     }
+    TVtMiniVecDraw::DestroyInstance();
+    ClearFontCache();
     TRenderer::DestroyInstance();
     delete TSoundManager::Instance();
     gPlatform = nullptr;

@@ -67,6 +67,8 @@ public:
 
     void GetLetterboxOffset(int* x, int* y) override;
     bool GetTextScale(float* scale) const;
+    // Text calibration runs again on every restored device.
+    void OnDeviceRestored() override;
     host::HWND GetMainWindow() const;
 
     // ---- Frame loop binding (hostplatformframe.cpp) ----
