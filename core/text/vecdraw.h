@@ -16,8 +16,9 @@ class TTexture;
 // per pixel in both directions; each pixel row's coverage becomes horizontal runs of equal coverage, drawn as one
 // pre-transformed line each through the renderer (inside its 2D block), or written into the pixels of a locked
 // texture. Glyphs can be surrounded by an outline stroke and emboldened by a second one, sheared for italics and
-// rotated; coverage is kept within 1600 pixels of the glyph origin each way. Every rasterised glyph is remembered as its runs, so drawing it again at the same scales and sub-pixel
-// phase only replays them; the store is bounded and starts afresh when full.
+// rotated; coverage is kept within 1600 pixels of the glyph origin each way. Every rasterised glyph is remembered as
+// its runs, so drawing it again at the same scales and sub-pixel phase only replays them; the store is bounded and
+// starts afresh when full.
 //
 // Colour slots: 0 transparent, 1 the text colour, 2..253 colours an outline defines, 254 the emboldening stroke
 // under an outline stroke, 255 the first stroke. Slots map onto four coverage planes (255: 0, 254: 1, 1: 3, the
