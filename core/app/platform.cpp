@@ -73,7 +73,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
                 lower.ToLower();
                 const TString leaf = lower.Substring(lower.FindChar(':') + 1);
                 if (leaf.Find("string") == 0 && leaf.Find(".xml", TStringFlags::kBackwards) == leaf.Length() - 4)
-                    mData->stringTable->Merge(name);
+                    mData->stringTable->LoadFile(name);
             }
         }
     }
