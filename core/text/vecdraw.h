@@ -38,7 +38,7 @@ public:
 
     static constexpr int kSlotCount = 256;
     static constexpr int kLastOutlineSlot = 253;
-    static constexpr int kDefaultBatch = 256;
+    static constexpr int kDefaultBatch = 4096;
     static constexpr int kSmallBatch = 64;
 
     // Defines a colour slot: its four partial-coverage colours and the ramp of its plane.
