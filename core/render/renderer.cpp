@@ -168,7 +168,10 @@ void TRenderer::DrawOverlay() {
 void TRenderer::EndDraw(std::int32_t flag) {
     Flush();
     UpdateFrameStatistics();
-    if (mData->overlayOn) DrawOverlay();
+    if (mData->overlayOn) {
+        DrawOverlay();
+        Flush();
+    }
     if (mImpl->EndDraw(flag, mData->captureTexture)) mData->captureTexture.reset();
     mData->inDraw = false;
     mData->lock.Unlock();

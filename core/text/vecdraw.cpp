@@ -106,7 +106,11 @@ void TVtMiniVecDraw::SetCurrentSlot(int slot) {
 
 bool TVtMiniVecDraw::Begin(float x, float y, const std::shared_ptr<TTexture>& target) {
     if (!target && GetRendererData()) {
-        if (std::shared_ptr<T2dEffect> effect = TRenderer::Instance()->Get2dEffect()) effect->SetTexture(nullptr);
+        TRenderer* renderer = TRenderer::Instance();
+        if (std::shared_ptr<T2dEffect> effect = renderer->Get2dEffect()) effect->SetTexture(nullptr);
+        const TRect viewport = renderer->GetViewport();
+        mViewportX = viewport.left;
+        mViewportY = viewport.top;
     }
     mOriginX = static_cast<int>(x);
     mOriginY = static_cast<int>(y);
@@ -159,21 +163,42 @@ TColor32 TVtMiniVecDraw::ReadPixel(int x, int y) const {
 // ---- the line batch ----
 
 void TVtMiniVecDraw::PushLine(float x0, float x1, float y, std::uint32_t colour) {
+    if (!mEmitLines) return;
+    if (!mQuads.empty()) FlushQuads();
     mBatch[mBatchCount++] = TVertexScreen{x0, y, 0.1f, 0.5f, colour, 0.0f, 0.0f};
     mBatch[mBatchCount++] = TVertexScreen{x1, y, 0.1f, 0.5f, colour, 0.0f, 0.0f};
     if (mBatchCount >= mBatchCapacity) Flush();
 }
 
 void TVtMiniVecDraw::Flush() {
+    FlushLines();
+    FlushQuads();
+}
+
+void TVtMiniVecDraw::FlushLines() {
     if (mBatchCount == 0) return;
     if (mTarget) {
         BlitSpans();
     } else if (GetRendererData()) {
+        TRenderer* renderer = TRenderer::Instance();
+        if (std::shared_ptr<T2dEffect> effect = renderer->Get2dEffect()) effect->SetTexture(nullptr);
         TVertexSet set;
         set.InitKind3(mBatch.data(), mBatchCount);
-        TRenderer::Instance()->DrawVertices(kPrimLineList, set);
+        renderer->DrawVertices(kPrimLineList, set);
     }
     mBatchCount = 0;
+}
+
+void TVtMiniVecDraw::FlushQuads() {
+    if (mQuads.empty()) return;
+    if (GetRendererData()) {
+        TRenderer* renderer = TRenderer::Instance();
+        if (std::shared_ptr<T2dEffect> effect = renderer->Get2dEffect()) effect->SetTexture(mAtlas.Page(mQuadPage));
+        TVertexSet set;
+        set.InitKind2(mQuads.data(), static_cast<std::int32_t>(mQuads.size()));
+        renderer->DrawVertices(kPrimTriangleList, set);
+    }
+    mQuads.clear();
 }
 
 void TVtMiniVecDraw::BlitSpans() {
@@ -232,30 +257,105 @@ TVtMiniVecDraw::TKey TVtMiniVecDraw::MakeKey(const std::uint8_t* outline, int xP
 }
 
 void TVtMiniVecDraw::ClearGlyphCache() {
+    FlushQuads();
     mCache.clear();
     mRuns.clear();
+    mAtlas.Clear();
 }
 
 void TVtMiniVecDraw::DrawGlyph(const std::uint8_t* outline, int qx, int qy) {
     if (!outline) return;
+    if (mAtlasFull) {
+        ClearGlyphCache();
+        mAtlasFull = false;
+    }
     const int x = qx + mPhaseX, y = qy + mPhaseY;
     mGlyphPixelX = x >> 2;
     mXPhase = x & 3;
     mGlyphY = y;
+    const bool quads = useGlyphAtlas && !mTarget && strokeWidth[0] == 0.0f && GetRendererData();
     const TKey key = MakeKey(outline, x & 3, y & 3);
-    const auto found = mCache.find(key);
+    auto found = mCache.find(key);
     if (found != mCache.end()) {
         ++mHits;
-        Replay(found->second);
+    } else {
+        ++mMisses;
+        if (mCache.size() >= kMaxCachedGlyphs || mRuns.size() >= kMaxStoredRuns) ClearGlyphCache();
+        TEntry entry;
+        entry.first = mRuns.size();
+        found = mCache.emplace(key, entry).first;
+        mRecording = true;
+        mEmitLines = !quads;
+        Rasterise(outline);
+        mEmitLines = true;
+        mRuns.push_back(TRun{0, 0, 0, -1, 0});
+        mRecording = false;
+        if (!quads) return;
+    }
+    TEntry& entry = found->second;
+    if (quads && entry.atlas == 0) PlaceInAtlas(entry);
+    if (quads && entry.atlas == 1)
+        PushQuad(entry);
+    else
+        Replay(entry.first);
+}
+
+// A glyph painted only in the text colour becomes a coverage bitmap in the atlas.
+void TVtMiniVecDraw::PlaceInAtlas(TEntry& entry) {
+    entry.atlas = -1;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool any = false;
+    std::size_t i = entry.first;
+    for (; i < mRuns.size() && mRuns[i].level >= 0; ++i) {
+        const TRun& run = mRuns[i];
+        if (run.plane != mSlotPlane[1]) return;
+        left = any ? std::min<int>(left, run.x0) : run.x0;
+        right = any ? std::max<int>(right, run.x1) : run.x1;
+        top = any ? std::min<int>(top, run.y) : run.y;
+        bottom = any ? std::max<int>(bottom, run.y) : run.y;
+        any = true;
+    }
+    if (!any) return;
+    const int width = right - left, height = bottom - top + 1;
+    if (width > TGlyphAtlas::kMaxGlyphSize || height > TGlyphAtlas::kMaxGlyphSize) return;
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(width) * height, 0);
+    for (std::size_t r = entry.first; r < i; ++r) {
+        const TRun& run = mRuns[r];
+        // The ramp's weights: 16 per sub-sample covered, full from 16 on.
+        const int value = run.level >= 15 ? 255 : 16 * (run.level + 1);
+        for (int col = run.x0; col < run.x1; ++col)
+            alpha[(run.y - top) * width + (col - left)] = static_cast<std::uint8_t>(value);
+    }
+    if (!mAtlas.Add(alpha, width, height, &entry.place)) {
+        // Full: the cache and atlas start afresh before the next glyph.
+        mAtlasFull = mAtlas.PageCount() >= TGlyphAtlas::kMaxPages;
         return;
     }
-    ++mMisses;
-    if (mCache.size() >= kMaxCachedGlyphs || mRuns.size() >= kMaxStoredRuns) ClearGlyphCache();
-    mCache.emplace(key, mRuns.size());
-    mRecording = true;
-    Rasterise(outline);
-    mRuns.push_back(TRun{0, 0, 0, -1, 0});
-    mRecording = false;
+    entry.left = left;
+    entry.top = top;
+    entry.atlas = 1;
+}
+
+void TVtMiniVecDraw::PushQuad(const TEntry& entry) {
+    const std::uint32_t colour = mRamp[mSlotPlane[1]][15];
+    if ((colour >> 24) == 0) return;
+    FlushLines();
+    if (entry.place.page != mQuadPage) {
+        FlushQuads();
+        mQuadPage = entry.place.page;
+    }
+    const float x0 = static_cast<float>(mOriginX + mGlyphPixelX + entry.left - mViewportX);
+    const float y0 = static_cast<float>(mOriginY + (mGlyphY >> 2) + entry.top - mViewportY);
+    const float x1 = x0 + static_cast<float>(entry.place.width), y1 = y0 + static_cast<float>(entry.place.height);
+    constexpr float kTexel = 1.0f / TGlyphAtlas::kPageSize;
+    const float u0 = entry.place.x * kTexel, v0 = entry.place.y * kTexel;
+    const float u1 = (entry.place.x + entry.place.width) * kTexel, v1 = (entry.place.y + entry.place.height) * kTexel;
+    const TVertexColored corners[4] = {{x0, y0, 0.1f, colour, u0, v0},
+                                       {x1, y0, 0.1f, colour, u1, v0},
+                                       {x1, y1, 0.1f, colour, u1, v1},
+                                       {x0, y1, 0.1f, colour, u0, v1}};
+    for (int k : {0, 1, 2, 0, 2, 3}) mQuads.push_back(corners[k]);
+    if (mQuads.size() >= static_cast<std::size_t>(kDefaultBatch)) FlushQuads();
 }
 
 void TVtMiniVecDraw::Replay(std::size_t first) {

@@ -7,6 +7,7 @@
 
 #include "core/base/color.h"
 #include "core/render/vertexset.h"
+#include "core/text/glyphatlas.h"
 
 namespace TS50 {
 
@@ -81,6 +82,8 @@ public:
     float strokeWidth[2] = {0.0f, 0.0f};  // stroke radii in pixels; 0 = none
     bool italic = false;
     float rotCos = 1.0f, rotSin = 0.0f;
+    // Screen drawing: a plain glyph (no strokes, text colour only) seen before is one quad from the glyph atlas.
+    bool useGlyphAtlas = true;
     bool replacePixels = false;    // texture drawing: replace the target's pixels
     bool accumulateAlpha = false;  // texture drawing: merge coverage into the target's alpha
 
@@ -112,10 +115,20 @@ private:
     struct TKeyHash {
         std::size_t operator()(const TKey& k) const;
     };
+    struct TEntry {
+        std::size_t first = 0;  // its runs in the store
+        int atlas = 0;          // 0 not tried yet, 1 placed, -1 drawn as runs
+        TGlyphAtlas::TPlace place;
+        int left = 0, top = 0;  // the bitmap's corner from the glyph pixel x and the origin's row
+    };
 
     TVtMiniVecDraw();
     TKey MakeKey(const std::uint8_t* outline, int xPhase, int yPhase) const;
     void Replay(std::size_t first);
+    void PlaceInAtlas(TEntry& entry);
+    void PushQuad(const TEntry& entry);
+    void FlushLines();
+    void FlushQuads();
     void Rasterise(const std::uint8_t* outline);
     void ParseOutline(const std::uint8_t* outline);
     void AddEdge(float x0, float y0, float x1, float y1, int colour, int layer);
@@ -153,7 +166,7 @@ private:
     bool mRecording = false;
 
     // Glyph cache: each glyph's runs in the store, ended by a record of level -1.
-    std::unordered_map<TKey, std::size_t, TKeyHash> mCache;
+    std::unordered_map<TKey, TEntry, TKeyHash> mCache;
     std::vector<TRun> mRuns;
     std::uint64_t mHits = 0, mMisses = 0;
 
@@ -161,6 +174,14 @@ private:
     std::vector<TVertexScreen> mBatch;
     int mBatchCount = 0;
     int mBatchCapacity = kDefaultBatch;
+
+    // Glyph quads, all from one atlas page.
+    TGlyphAtlas mAtlas;
+    std::vector<TVertexColored> mQuads;
+    int mQuadPage = -1;
+    bool mAtlasFull = false;
+    bool mEmitLines = true;
+    int mViewportX = 0, mViewportY = 0;
 
     // Target texture while drawing into one.
     std::shared_ptr<TTexture> mTarget;

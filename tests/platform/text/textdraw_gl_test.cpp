@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -152,6 +153,36 @@ TEST_F(TextDrawGl, GlyphCacheServesLaterFrames) {
     EXPECT_EQ(draw->GetCacheMisses(), 0u);
     EXPECT_GT(draw->GetCacheHits(), 30u);
     EXPECT_EQ(pixels_, first);
+}
+
+// The quads of the glyph atlas on the GL device show exactly the coverage the runs give when written into a
+// texture's pixels.
+TEST_F(TextDrawGl, AtlasQuadsDrawWhatTheRunsDraw) {
+    TTextGraphic g("Sphinx of black quartz, <i>judge</i> my vow", 600, kHeight, 0, "", 24,
+                   TColor(1.0f, 0.8f, 0.2f, 1.0f));
+    const TVec2 at(5.0f, 5.0f);
+    Render(g, at);
+    Render(g, at);
+
+    auto pixelTarget = TTexture::Create(kWidth, kHeight, true, 2);
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    ASSERT_TRUE(pixelTarget->Lock(&pixels, &pitch, 2));
+    for (int i = 0; i < kHeight * pitch; ++i) pixels[i] = 0xFF000000u;
+    pixelTarget->Unlock();
+    g.Draw(at, -1, 1.0f, 1.0f, pixelTarget);
+    ASSERT_TRUE(pixelTarget->Lock(&pixels, &pitch, 1));
+    int lit = 0, off = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb a = Split(pixels[y * pitch + x]), b = Split(pixels_[y * kWidth + x]);
+            lit += a.r > 0 ? 1 : 0;
+            off += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8 ? 1 : 0;
+        }
+    }
+    pixelTarget->Unlock();
+    EXPECT_GT(lit, 500);
+    EXPECT_EQ(off, 0);
 }
 
 }  // namespace
