@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,17 @@ TEST_F(TextLayout, MarkupFacesFallBackGlyphByGlyph) {
     EXPECT_EQ(runs[1].primaryFont, runs[0].font) << "the Z comes from the default font";
     EXPECT_NE(runs[1].font, runs[0].font);
     EXPECT_EQ(runs[2].font, runs[0].font);
+}
+
+TEST_F(TextLayout, MarkupCannotNameAFontOnDisk) {
+    const std::string path = root_ + "/outside.mvec";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(TestFontImage().data()),
+               static_cast<std::streamsize>(TestFontImage().size()));
+    const std::string text = "<font face='::" + path + "'>a";
+    const TTextGraphic marked(text.c_str(), 100, 100, 0, "", kSize, kBlack);
+    EXPECT_EQ(marked.GetLines()[0]->runs.back().font, GetFont(kDefaultFontFile));
+    EXPECT_TRUE(file_test::LogContains("fonts named by text stay inside the asset tree"));
 }
 
 TEST_F(TextLayout, LinksHitTestAndHover) {
