@@ -49,6 +49,8 @@ void TVtMiniVecDraw::DrawSpanDirect(int x0, int x1, int y) {
 void TVtMiniVecDraw::CalibrateText() {
     if (mCalibrating || !GetRendererData()) return;
     mCalibrating = true;
+    // A reset device may have lost the atlas pages; the glyphs are rasterised again as they are drawn.
+    ClearGlyphCache();
     bool retry = false;
     RunCalibration(&retry);
     if (retry) RunCalibration(&retry);

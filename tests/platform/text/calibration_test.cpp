@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/render/renderer.h"
+#include "core/render/texture.h"
 #include "core/text/vecdraw.h"
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
@@ -32,13 +33,22 @@ TEST(TextCalibrationGl, FindsOffsetsThatLightExactlyTheProbedPixels) {
     EXPECT_LE(draw->lineEndX, 0.75f);
     EXPECT_EQ(draw->GetBatchCapacity(), TVtMiniVecDraw::kDefaultBatch);
 
-    // Recalibrating (as after a device reset) finds the same offsets.
+    // Recalibrating (as after a device reset) finds the same offsets and forgets the glyphs, whose atlas pages
+    // the reset may have lost.
+    const std::uint8_t box[] = {4, 0, 0, 0, 0, 2, 1, 5, 0, 4, 0, 0, 5, 0, 4, 0, 4, 5, 0, 0, 0, 4, 5, 0, 0, 0, 0, 8};
+    auto pixels = TTexture::Create(16, 16, true, 2);
+    draw->Begin(2.0f, 2.0f, pixels);
+    draw->DrawGlyph(box, 0, 0);
+    draw->End();
+    EXPECT_EQ(draw->GetCachedGlyphCount(), 1u);
     const float start = draw->lineStartX, end = draw->lineEndX, y = draw->lineY;
     draw->SetCalibration(0, 0, 0);
     draw->CalibrateText();
     EXPECT_EQ(draw->lineStartX, start);
     EXPECT_EQ(draw->lineEndX, end);
     EXPECT_EQ(draw->lineY, y);
+    EXPECT_EQ(draw->GetCachedGlyphCount(), 0u);
+    pixels.reset();
     TVtMiniVecDraw::DestroyInstance();
     TRenderer::DestroyInstance();
 }
