@@ -3,19 +3,13 @@
 // the same machine load: the plain GL program, the plain GL program on the software renderer's fast path (the
 // limit), and LÖVE when it is installed.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "bench/devicescene.h"
+#include "bench/lovevariant.h"
 #include "bench/spritescene.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -130,73 +124,6 @@ void BM_RendererSpritesRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererSpritesRecording)->Args({kSprites, kBracketed, 0})->Unit(benchmark::kMillisecond);
 
-// The installed LÖVE running the script in bench/love_sprites on the same offscreen driver, as a child process
-// that draws a block of frames whenever it is asked to; the script brackets its frames with glFinish and reports
-// their times. Not ready when LÖVE is missing or cannot start.
-class LoveVariant final : public Variant {
-public:
-    LoveVariant(int sprites, bool linear) : Variant("love") {
-        int toChild[2], fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0) return;
-        if (pipe2(fromChild, O_CLOEXEC) != 0) {
-            close(toChild[0]);
-            close(toChild[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const std::string script = std::string(BENCH_SOURCE_DIR) + "/love_sprites";
-        const std::string count = std::to_string(sprites);
-        const char* filter = linear ? "linear" : "nearest";
-        char* const argv[] = {const_cast<char*>("love"), const_cast<char*>(script.c_str()),
-                              const_cast<char*>(count.c_str()), const_cast<char*>(filter), nullptr};
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        const bool spawned = posix_spawnp(&child_, "love", &actions, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(toChild[0]);
-        close(fromChild[1]);
-        if (!spawned) {
-            close(toChild[1]);
-            close(fromChild[0]);
-            child_ = -1;
-            return;
-        }
-        commands_ = fdopen(toChild[1], "w");
-        reports_ = fdopen(fromChild[0], "r");
-        // A child that dies makes writes fail rather than end the benchmark.
-        std::signal(SIGPIPE, SIG_IGN);
-        char line[16] = {};
-        ready_ = std::fgets(line, sizeof line, reports_) != nullptr && std::strcmp(line, "ready\n") == 0;
-    }
-    bool Ready() const { return ready_; }
-    ~LoveVariant() override {
-        if (commands_ != nullptr) std::fclose(commands_);  // end of input ends the script
-        if (reports_ != nullptr) std::fclose(reports_);
-        if (child_ > 0) waitpid(child_, nullptr, 0);
-    }
-
-    bool TimeBlock(Pacing, int frames, std::vector<double>* milliseconds) override {
-        if (!ready_) return false;
-        std::fprintf(commands_, "%d\n", frames);
-        std::fflush(commands_);
-        double value = 0.0;
-        for (int i = 0; i < frames; ++i) {
-            if (std::fscanf(reports_, " frame %lf", &value) != 1) return false;
-            milliseconds->push_back(value);
-        }
-        return true;
-    }
-
-private:
-    pid_t child_ = -1;
-    FILE* commands_ = nullptr;
-    FILE* reports_ = nullptr;
-    bool ready_ = false;
-};
-
 // The renderer on the GL device against the plain GL yardstick, the plain GL program on the software renderer's
 // fast path (the limit) and, bracketed, LÖVE when it is installed; all in one interleaved run.
 void BM_RendererSpritesGl(benchmark::State& state) {
@@ -207,7 +134,9 @@ void BM_RendererSpritesGl(benchmark::State& state) {
     variants.push_back(std::make_unique<PlainGlVariant>("fast_path", kFastPath, Sprites(state), Linear(state)));
     variants.push_back(std::make_unique<PlainGlVariant>("plain", kYardstick, Sprites(state), Linear(state)));
     if (PacingOf(state) == kBracketed) {
-        auto love = std::make_unique<LoveVariant>(Sprites(state), Linear(state));
+        auto love = std::make_unique<LoveVariant>(
+            "love_sprites",
+            std::vector<std::string>{std::to_string(Sprites(state)), Linear(state) ? "linear" : "nearest"});
         if (love->Ready()) variants.push_back(std::move(love));
     }
     RunInterleaved(state, variants);

@@ -15,6 +15,7 @@ packages=(
   libsqlite3-dev
   libbox2d-dev
   libcurl4-openssl-dev libssl-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

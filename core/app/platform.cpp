@@ -21,7 +21,9 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/sound/soundmanager.h"
+#include "core/text/fontcache.h"
 #include "core/text/stringtable.h"
+#include "core/text/vecdraw.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "host/os/clock.h"
@@ -78,7 +80,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
                 lower.ToLower();
                 const TString leaf = lower.Substring(lower.FindChar(':') + 1);
                 if (leaf.Find("string") == 0 && leaf.Find(".xml", TStringFlags::kBackwards) == leaf.Length() - 4)
-                    mData->stringTable->Merge(name);
+                    mData->stringTable->LoadFile(name);
             }
         }
     }
@@ -100,6 +102,8 @@ TPlatform::~TPlatform() {
         loader->Stop();
         loader->ReleaseFinished();
     }
+    TVtMiniVecDraw::DestroyInstance();
+    ClearFontCache();
     TRenderer::DestroyInstance();
     delete TSoundManager::Instance();
     gPlatform = nullptr;

@@ -59,6 +59,13 @@ public:
     virtual void SetDialogBoxMode(bool on) = 0;
     // Every change of an engine setting, after it is stored.
     virtual void OnSettingChanged(const TString& key, const TString& value) = 0;
+    // Offset of the game picture inside the window while drawing to the back buffer.
+    virtual void GetLetterboxOffset(int* x, int* y) { *x = *y = 0; }
+    // The scale text is drawn at in a scaled embedded window; false when none is active.
+    virtual bool GetTextScale(float* scale) const {
+        *scale = 1.0f;
+        return false;
+    }
 
     // ---- The same on every platform ----
 

@@ -11,6 +11,7 @@
 #include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
 #include "core/render/texturetracker.h"
+#include "core/text/textgraphic.h"
 
 namespace TS50 {
 
@@ -51,6 +52,7 @@ TRendererData::TRendererData() {
 }
 
 TRendererData::~TRendererData() {
+    delete overlayGraphic;
     delete drawCache;
     drawCache = nullptr;
     if (gRendererData == this) gRendererData = nullptr;
@@ -154,15 +156,22 @@ void TRenderer::DrawOverlay() {
         static_cast<std::int32_t>(d.frameTime), GetSetting("current_sprite_count").ToInt(), GetLogStatA() / 1024,
         static_cast<std::int32_t>(d.averageThrash / 1024.0f), GetLogStatB() / 1024,
         static_cast<std::int32_t>(d.maximumThrash >> 10));
+    if (!d.overlayGraphic)
+        d.overlayGraphic = TTextGraphic::Create("", 512, 512, 0, "", 16, TColor(1.0f, 1.0f, 1.0f, 1.0f));
     const bool began = Begin2d();
     FillRect(TRect(0, 0, 320, 64), TColor(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
+    d.overlayGraphic->SetText(d.overlayText);
+    d.overlayGraphic->Draw(TVec2(0.0f, 0.0f), 512, 1.0f, 1.0f, nullptr);
     if (began) End2d();
 }
 
 void TRenderer::EndDraw(std::int32_t flag) {
     Flush();
     UpdateFrameStatistics();
-    if (mData->overlayOn) DrawOverlay();
+    if (mData->overlayOn) {
+        DrawOverlay();
+        Flush();
+    }
     if (mImpl->EndDraw(flag, mData->captureTexture)) mData->captureTexture.reset();
     mData->inDraw = false;
     mData->lock.Unlock();

@@ -20,6 +20,7 @@ class TEffect;
 class T2dEffect;
 class TRendererImpl;
 class TDrawCache;
+class TTextGraphic;
 
 // Direct3D primitive types as the renderer takes them.
 enum TPrimitiveType : int {
@@ -73,8 +74,9 @@ public:
     std::uint32_t frameTime = 0;
     std::uint32_t timeRing[kRingSize] = {};
     bool overlayOn = false;
-    TString overlayText;     // the statistics overlay's text of the last frame
-    TString statisticsLine;  // the "fps" line, formed every recompute while the option is on
+    TString overlayText;                     // the statistics overlay's text of the last frame
+    TTextGraphic* overlayGraphic = nullptr;  // owned; made on the overlay's first frame
+    TString statisticsLine;                  // the "fps" line, formed every recompute while the option is on
     std::shared_ptr<TTexture> lastTexture;
     std::shared_ptr<TTexture> boundTexture;
     std::shared_ptr<TTexture> captureTexture;

@@ -15,6 +15,7 @@
 #include "core/online/portal.h"
 #include "core/render/renderer.h"
 #include "core/sound/soundmanager.h"
+#include "core/text/collate.h"
 #include "core/window/windowmanager.h"
 #include "host/win/window.h"
 #include "platform/online/wininettransport.h"
@@ -66,6 +67,7 @@ public:
 int EngineMain(void* instance, void* previousInstance, char* commandLine, int showCommand, TInitCallback init,
                TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
                bool allowMultipleInstances) {
+    SetCollateLoader(LoadCollationModule);
     InstallDxRenderer();
     InstallWinInetHttpTransport();
     if (!commandLine) commandLine = const_cast<char*>("");

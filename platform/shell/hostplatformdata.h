@@ -66,7 +66,9 @@ public:
     // ---- Display ----
 
     void GetLetterboxOffset(int* x, int* y) override;
-    bool GetTextScale(float* scale) const;
+    bool GetTextScale(float* scale) const override;
+    // Text calibration runs again on every restored device.
+    void OnDeviceRestored() override;
     host::HWND GetMainWindow() const;
 
     // ---- Frame loop binding (hostplatformframe.cpp) ----

@@ -10,6 +10,7 @@
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/sound/soundmanager.h"
+#include "core/text/vecdraw.h"
 #include "host/framework/framework.h"
 #include "host/win/cursor.h"
 #include "host/win/window.h"
@@ -195,6 +196,13 @@ void THostPlatformData::OnDeviceReset() {
         renderer->SetOption("initcache", "1");
     SetCursor(cursorTexture, cursorHotX, cursorHotY);
     if (rendererData) rendererData->GetLock().Unlock();
+}
+
+void THostPlatformData::OnDeviceRestored() {
+    if (TVtMiniVecDraw::HasInstance())
+        TVtMiniVecDraw::Instance()->CalibrateText();
+    else
+        TVtMiniVecDraw::Instance();
 }
 
 void THostPlatformData::OnDeviceLost() {

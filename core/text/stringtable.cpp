@@ -1,0 +1,215 @@
+#include "core/text/stringtable.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/base/utf8.h"
+#include "core/file/file.h"
+
+namespace TS50 {
+namespace {
+
+constexpr std::size_t kPackedHeader = 12;
+// Larger claims in a packed header are taken as damage rather than allocated.
+constexpr std::uint32_t kMaxUnpackedSize = 64u << 20;
+const TString kMissing("#####");
+
+std::uint32_t ReadU32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+}
+
+// Inflates a "ZXML" file in place; false (logged) when its sizes do not fit or zlib reports damage.
+bool Unpack(const TString& fileName, std::string& text) {
+    if (text.size() < kPackedHeader) {
+        DebugOut(TString::Format("String file %s refused: its packed header is cut short.", fileName));
+        return false;
+    }
+    const std::uint32_t packed = ReadU32(text.data() + 4), unpacked = ReadU32(text.data() + 8);
+    if (packed > text.size() - kPackedHeader || unpacked > kMaxUnpackedSize) {
+        DebugOut(TString::Format("String file %s refused: packed size %u or unpacked size %u does not fit.", fileName,
+                                 packed, unpacked));
+        return false;
+    }
+    std::string out(unpacked, '\0');
+    uLongf length = unpacked;
+    const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                                  reinterpret_cast<const Bytef*>(text.data() + kPackedHeader), packed);
+    if (result != Z_OK) {
+        DebugOut(TString::Format("String file %s refused: its packed text is damaged (zlib %d).", fileName, result));
+        return false;
+    }
+    out.resize(length);
+    text.swap(out);
+    return true;
+}
+
+void AppendCodePoint(std::string& out, std::uint32_t c) {
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(Utf8Encode(c, bytes)));
+}
+
+// The XML reader's character rules: the predefined entities and numeric references.
+std::string DecodeCell(const char* begin, const char* end) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(end - begin));
+    static const struct {
+        const char* name;
+        char c;
+    } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const char* p = begin; p < end;) {
+        if (*p != '&') {
+            out += *p++;
+            continue;
+        }
+        bool done = false;
+        for (const auto& e : kEntities) {
+            const std::size_t n = std::strlen(e.name);
+            if (static_cast<std::size_t>(end - p) >= n && std::strncmp(p, e.name, n) == 0) {
+                out += e.c;
+                p += n;
+                done = true;
+                break;
+            }
+        }
+        if (!done && p + 2 < end && p[1] == '#') {
+            const bool hex = p[2] == 'x' || p[2] == 'X';
+            const char* digits = p + (hex ? 3 : 2);
+            char* stop = nullptr;
+            const unsigned long value = std::strtoul(digits, &stop, hex ? 16 : 10);
+            if (stop != digits && stop < end && *stop == ';') {
+                AppendCodePoint(out, static_cast<std::uint32_t>(value));
+                p = stop + 1;
+                done = true;
+            }
+        }
+        if (!done) out += *p++;
+    }
+    return out;
+}
+
+// The next cell of a row from the position: the text between the '>' and the '<' that follow a "<Data" lying
+// before the row's bound. Null when there is none.
+const char* ReadCell(const char* from, const char* bound, std::string* cell) {
+    const char* data = std::strstr(from, "<Data");
+    if (!data || (bound && data >= bound)) return nullptr;
+    const char* open = std::strchr(data, '>');
+    if (!open) return nullptr;
+    const char* close = std::strchr(open + 1, '<');
+    if (!close) return nullptr;
+    *cell = DecodeCell(open + 1, close);
+    return close + 1;
+}
+
+}  // namespace
+
+bool TStringTable::ReadRows(const TString& fileName, TTable* rows) {
+    std::string text;
+    if (!ReadWholeFile(fileName, text)) return false;
+    if (text.compare(0, 4, "ZXML") == 0 && !Unpack(fileName, text)) return false;
+    // The text is searched, not parsed; a NUL inside it ends it.
+    const char* start = text.c_str();
+    for (const char* row = std::strstr(start, "<Row"); row; row = std::strstr(row + 1, "<Row")) {
+        const char* bound = std::strstr(row + 1, "<Row");
+        std::string label, value;
+        const char* after = ReadCell(row + 4, bound, &label);
+        if (!after) continue;
+        if (!ReadCell(after, bound, &value)) value.clear();
+        (*rows)[TString(label.c_str())] = TString(value.c_str());
+    }
+    return true;
+}
+
+bool TStringTable::Load(const TString& fileName) {
+    TTable rows;
+    if (!ReadRows(fileName, &rows)) return false;
+    mStrings.swap(rows);
+    return true;
+}
+
+bool TStringTable::LoadFile(const TString& fileName) {
+    TTable rows;
+    if (!ReadRows(fileName, &rows)) return false;
+    for (auto& row : rows) mStrings[row.first] = std::move(row.second);
+    return true;
+}
+
+TString TStringTable::GetString(const TString& label, const TString& arg1, const TString& arg2, const TString& arg3,
+                                const TString& arg4, const TString& arg5) {
+    const auto found = mStrings.find(label);
+    bool failed = found == mStrings.end();
+    std::string result;
+    if (!failed) {
+        const TString* args[5] = {&arg1, &arg2, &arg3, &arg4, &arg5};
+        const std::string stored = found->second.CStr();
+        auto resolve = [&](const std::string& body) {
+            if (body.empty()) {
+                result += '%';
+            } else if (body.find_first_not_of("0123456789") == std::string::npos) {
+                const long n = body.size() > 2 ? 0 : std::atol(body.c_str());
+                if (n < 1 || n > 5)
+                    failed = true;
+                else
+                    result += args[n - 1]->CStr();
+            } else {
+                const auto other = mStrings.find(TString(body.c_str()));
+                if (other == mStrings.end())
+                    failed = true;
+                else
+                    result += other->second.CStr();
+            }
+        };
+        for (std::size_t i = 0; i < stored.size() && !failed; ++i) {
+            if (stored[i] != '%') {
+                result += stored[i];
+                continue;
+            }
+            const std::size_t close = stored.find('%', i + 1);
+            if (close == std::string::npos) {
+                DebugOut(
+                    TString::Format("Non-matched percent (%%) escape found in string %s, '%s'", label, found->second));
+                resolve(stored.substr(i + 1));
+                continue;
+            }
+            resolve(stored.substr(i + 1, close - i - 1));
+            i = close;
+        }
+    }
+    if (failed) {
+        DebugOut(TString::Format(" ##### : Missing string for label '%s'", label));
+        return kMissing;
+    }
+    if (mStringTest < 0) mStringTest = GetSettingBool("stringtest") ? 1 : 0;
+    if (mStringTest == 1) {
+        std::string masked;
+        for (const char* p = result.c_str(); *p;) {
+            masked += *p == ' ' ? ' ' : 'x';
+            p += std::max(Utf8SequenceLength(static_cast<unsigned char>(*p)), 1);
+        }
+        result.swap(masked);
+    }
+    return TString(result.c_str());
+}
+
+void TStringTable::GetFlashStrings(std::map<TString, TString>& out) const {
+    bool any = false;
+    for (const auto& entry : mStrings) {
+        if (std::strncmp(entry.first.CStr(), "FLASH_", 6) == 0) {
+            out[entry.first] = entry.second;
+            any = true;
+        }
+    }
+    if (any) return;
+    for (const auto& entry : mStrings) {
+        int a = 0, b = 0;
+        if (std::sscanf(entry.first.CStr(), "flash%2d_%2d", &a, &b) == 2) out[entry.first] = entry.second;
+    }
+}
+
+}  // namespace TS50

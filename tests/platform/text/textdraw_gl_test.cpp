@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/text/fontcache.h"
+#include "core/text/textgraphic.h"
+#include "core/text/vecdraw.h"
+#include "host/video/glwindow.h"
+#include "tests/support/devicerenderhost.h"
+#include "tests/support/offscreenvideo.h"
+#include "tests/support/startrenderer.h"
+
+namespace TS50::testing {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 200;
+constexpr int kSize = 40;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Split(std::uint32_t p) { return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}; }
+
+// A paragraph drawn with the built-in font into a render target on the GL device and read back.
+class TextDrawGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        video_ = host::testing::OpenOffscreenVideo("text", kWidth, kHeight);
+        ASSERT_TRUE(video_) << "no offscreen GL device";
+        host_.d3d = video_->Direct3D();
+        host_.device = video_->Device();
+        host_.Install();
+        renderer_ = StartRenderer(kWidth, kHeight);
+        TVtMiniVecDraw::Instance();
+        target_ = TTexture::Create(kWidth, kHeight, true, 1);
+        ASSERT_TRUE(target_);
+    }
+    void TearDown() override {
+        target_.reset();
+        TVtMiniVecDraw::DestroyInstance();
+        ClearFontCache();
+        if (renderer_) TRenderer::DestroyInstance();
+    }
+
+    void Render(TTextGraphic& graphic, const TVec2& at) {
+        ASSERT_TRUE(renderer_->BeginRenderTarget(target_));
+        renderer_->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0.0f, 0.0f, 0.0f, 1.0f), nullptr);
+        ASSERT_TRUE(renderer_->Begin2d());
+        graphic.Draw(at, -1, 1.0f, 1.0f, nullptr);
+        renderer_->End2d();
+        renderer_->EndRenderTarget();
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        ASSERT_TRUE(target_->Lock(&pixels, &pitch, 1));
+        pixels_.assign(kWidth * kHeight, 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) pixels_[y * kWidth + x] = pixels[y * pitch + x];
+        target_->Unlock();
+    }
+
+    // Pixels of a run's box (its line's height, its start to end) that satisfy the test.
+    int Count(const TTextGraphic& g, const TVec2& at, int lineIndex, int runIndex,
+              const std::function<bool(Rgb)>& test) const {
+        int top = static_cast<int>(at.y);
+        for (int i = 0; i < lineIndex; ++i) top += g.GetLines()[i]->height;
+        const TTextLine& line = *g.GetLines()[lineIndex];
+        const TTextRun& run = line.runs[runIndex];
+        const int left = static_cast<int>(at.x + line.xOffset + line.xFraction) + run.startX;
+        const int right = static_cast<int>(at.x + line.xOffset + line.xFraction) + run.endX;
+        int count = 0;
+        for (int y = std::max(top, 0); y < std::min(top + line.height + 4, kHeight); ++y)
+            for (int x = std::max(left - 3, 0); x < std::min(right + 3, kWidth); ++x)
+                count += test(Split(pixels_[y * kWidth + x])) ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<host::video::VideoHost> video_;
+    DeviceRenderHost host_;
+    TRenderer* renderer_ = nullptr;
+    std::shared_ptr<TTexture> target_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+bool White(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool Lit(Rgb c) { return c.r + c.g + c.b > 300; }
+bool Red(Rgb c) { return c.r > 180 && c.g < 70 && c.b < 70; }
+bool Blue(Rgb c) { return c.b > 180 && c.r < 70 && c.g < 70; }
+bool Green(Rgb c) { return c.g > 180 && c.r < 70 && c.b < 70; }
+
+TEST_F(TextDrawGl, ParagraphWithBoldColourOutlineAndLink) {
+    TTextGraphic g(
+        "<b>Bold</b> <font color='#ff0000'>Red</font> <outline color='#0000ff' size='3'>Edge</outline> "
+        "<a id='more' color='#00ff00'>Link</a>\nBold plain",
+        600, kHeight, 0, "", kSize, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_EQ(g.GetLineCount(), 2);
+    const auto& runs = g.GetLines()[0]->runs;
+    auto runWith = [&](auto predicate) {
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            if (predicate(runs[i])) return static_cast<int>(i);
+        return -1;
+    };
+    const int bold = runWith([](const TTextRun& r) { return r.bold; });
+    const int red = runWith([](const TTextRun& r) { return r.colour.g == 0.0f && r.colour.r == 1.0f; });
+    const int edge = runWith([](const TTextRun& r) { return r.outlineWidth > 0.0f; });
+    const int link = runWith([](const TTextRun& r) { return r.linkId == "more"; });
+    ASSERT_TRUE(bold >= 0 && red >= 0 && edge >= 0 && link >= 0);
+
+    const TVec2 at(10.0f, 20.0f);
+    const TTextPoint overLink{runs[link].startX + 12, 15};
+    ASSERT_EQ(g.GetLinkAt(overLink), "more");
+    g.UpdateHoverLink(&overLink);
+    Render(g, at);
+    // Left beside the test program for a person to look at.
+    const std::string png = (std::filesystem::current_path() / "text_paragraph.png").string();
+    std::ofstream{png};
+    EXPECT_TRUE(target_->Save(TString("::") + TString(png.c_str()), 1.0f));
+
+    EXPECT_GT(Count(g, at, 0, red, Red), 40) << "the red word";
+    EXPECT_EQ(Count(g, at, 0, red, White), 0);
+    EXPECT_GT(Count(g, at, 0, edge, Blue), 40) << "the outline around the word";
+    EXPECT_GT(Count(g, at, 0, edge, White), 40) << "the word inside its outline";
+    EXPECT_GT(Count(g, at, 0, link, Green), 40) << "the hovered link";
+    EXPECT_EQ(Count(g, at, 0, link, White), 0);
+    // The same word bold and plain: the bold stroke adds ink.
+    const int boldInk = Count(g, at, 0, bold, Lit);
+    const int plainInk = Count(g, at, 1, 0, Lit) * 4 / 10;  // "Bold plain": 4 of its 10 characters
+    EXPECT_GT(boldInk, plainInk * 11 / 10);
+    EXPECT_GT(plainInk, 40);
+
+    g.UpdateHoverLink(nullptr);
+    Render(g, at);
+    EXPECT_EQ(Count(g, at, 0, link, Green), 0) << "not hovered: the text colour";
+    EXPECT_GT(Count(g, at, 0, link, White), 40);
+}
+
+TEST_F(TextDrawGl, GlyphCacheServesLaterFrames) {
+    TTextGraphic g("The quick brown fox jumps over the lazy dog", 600, kHeight, 0, "", 24,
+                   TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    TVtMiniVecDraw* draw = TVtMiniVecDraw::Instance();
+    Render(g, TVec2(5.0f, 5.0f));
+    const std::vector<std::uint32_t> first = pixels_;
+    draw->ResetCacheCounters();
+    Render(g, TVec2(5.0f, 5.0f));
+    EXPECT_EQ(draw->GetCacheMisses(), 0u);
+    EXPECT_GT(draw->GetCacheHits(), 30u);
+    EXPECT_EQ(pixels_, first);
+}
+
+// The quads of the glyph atlas on the GL device show exactly the coverage the runs give when written into a
+// texture's pixels.
+TEST_F(TextDrawGl, AtlasQuadsDrawWhatTheRunsDraw) {
+    TTextGraphic g("Sphinx of black quartz, <i>judge</i> my vow", 600, kHeight, 0, "", 24,
+                   TColor(1.0f, 0.8f, 0.2f, 1.0f));
+    const TVec2 at(5.0f, 5.0f);
+    Render(g, at);
+    Render(g, at);
+
+    auto pixelTarget = TTexture::Create(kWidth, kHeight, true, 2);
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    ASSERT_TRUE(pixelTarget->Lock(&pixels, &pitch, 2));
+    for (int i = 0; i < kHeight * pitch; ++i) pixels[i] = 0xFF000000u;
+    pixelTarget->Unlock();
+    g.Draw(at, -1, 1.0f, 1.0f, pixelTarget);
+    ASSERT_TRUE(pixelTarget->Lock(&pixels, &pitch, 1));
+    int lit = 0, off = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb a = Split(pixels[y * pitch + x]), b = Split(pixels_[y * kWidth + x]);
+            lit += a.r > 0 ? 1 : 0;
+            off += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8 ? 1 : 0;
+        }
+    }
+    pixelTarget->Unlock();
+    EXPECT_GT(lit, 500);
+    EXPECT_EQ(off, 0);
+}
+
+}  // namespace
+}  // namespace TS50::testing
