@@ -17,6 +17,7 @@
 #include "core/online/portal.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/sound/oggdatasource.h"
 #include "core/sound/soundmanager.h"
 #include "core/text/stringtable.h"
 #include "core/window/windowmanager.h"
@@ -80,6 +81,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     DebugOut(TString::Format("%s, version %s.", mData->gameName, mData->version));
     SetSetting("gamename", mData->gameName);
     SetSetting("version", mData->version);
+    RegisterOggDataSource();
     mData->assetManager->ServiceLoader();
     TTexture::EnableNoFlipCenter(GetSettingBool("noflipcenter"));
 }

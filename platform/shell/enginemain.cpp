@@ -20,6 +20,7 @@
 #include "platform/render/renderhost.h"
 #include "platform/shell/enginesetup.h"
 #include "platform/shell/hostplatformdata.h"
+#include "platform/sound/dssoundmanagerdata.h"
 
 namespace TS50 {
 
@@ -72,6 +73,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
                TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
                bool allowMultipleInstances) {
     InstallDxRenderer();
+    InstallDsSound();
     if (!commandLine) commandLine = const_cast<char*>("");
     LoadTestHarness(&commandLine);
     const TCommandLineScope keptLine(commandLine);
