@@ -208,11 +208,12 @@ bool TDsSoundInstanceData::Refill() {
     if (mStartPending) {
         target = 1;
         offset = 0;
+    } else if ((play < kHalfBytes) != (write < kHalfBytes)) {
+        // The cursors straddle a boundary: either half may be being read, so neither is written this time.
+        return true;
     } else if (write < kHalfBytes) {
         target = 2;
         offset = kHalfBytes;
-    } else if (play <= kHalfBytes) {
-        return true;
     } else {
         target = 1;
         offset = 0;
