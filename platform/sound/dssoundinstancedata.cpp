@@ -1,6 +1,5 @@
 #include "platform/sound/dssoundinstancedata.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "core/base/debuglog.h"
@@ -16,29 +15,27 @@ namespace {
 // A cursor read that keeps failing is logged at most once in this many milliseconds.
 constexpr std::uint32_t kCursorLogIntervalMs = 5000;
 
-void ReportCursorFailure(HRESULT result, int line) {
-    static std::atomic<std::uint32_t> lastLog{0};
-    static std::atomic<bool> logged{false};
-    static std::atomic<std::uint32_t> skipped{0};
+}  // namespace
+
+void TCursorFailureLog::Report(HRESULT result, int line) {
     const std::uint32_t now = GetEngineTime();
-    const std::uint32_t last = lastLog;
-    if (logged && static_cast<std::int32_t>(now - last) < static_cast<std::int32_t>(kCursorLogIntervalMs)) {
-        ++skipped;
+    if (mLogged && static_cast<std::int32_t>(now - mLastLog) < static_cast<std::int32_t>(kCursorLogIntervalMs)) {
+        ++mSkipped;
         return;
     }
-    lastLog = now;
-    logged = true;
+    mLastLog = now;
+    mLogged = true;
     ReportDxError(result, __FILE__, line);
-    if (const std::uint32_t more = skipped.exchange(0)) {
-        DebugOut(TString::Format("Sound refills skipped for failed cursor reads since the last report: %u", more));
+    if (mSkipped) {
+        DebugOut(TString::Format("Sound refills skipped for failed cursor reads since the last report: %u", mSkipped));
+        mSkipped = 0;
     }
 }
 
-}  // namespace
-
 TDsSoundInstanceData::TDsSoundInstanceData(TClockPtr clock, std::shared_ptr<TSoundDataSource> source,
-                                           std::shared_ptr<TSound> sound, bool loop, std::uint8_t* scratch)
-    : TSoundInstanceData(std::move(clock), source, std::move(sound), loop), mScratch(scratch) {
+                                           std::shared_ptr<TSound> sound, bool loop, std::uint8_t* scratch,
+                                           TCursorFailureLog* cursorLog)
+    : TSoundInstanceData(std::move(clock), source, std::move(sound), loop), mScratch(scratch), mCursorLog(cursorLog) {
     for (SyncHandle& event : mEvents) {
         event = CreateEvent(false, false);
         if (!event) return;
@@ -200,7 +197,7 @@ bool TDsSoundInstanceData::Refill() {
     DWORD play = 0, write = 0;
     const HRESULT cursors = mBuffer->GetCurrentPosition(&play, &write);
     if (FAILED(cursors)) {
-        ReportCursorFailure(cursors, __LINE__);
+        mCursorLog->Report(cursors, __LINE__);
         return true;
     }
     int target;

@@ -8,6 +8,18 @@
 
 namespace TS50 {
 
+// Failed cursor reads of one device, reported at most once in a few seconds with the count skipped meanwhile.
+// Only the sound manager's pass reports, so it needs no lock of its own.
+class TCursorFailureLog {
+public:
+    void Report(host::HRESULT result, int line);
+
+private:
+    std::uint32_t mLastLog = 0;
+    bool mLogged = false;
+    std::uint32_t mSkipped = 0;
+};
+
 // One instance's DirectSound stream: a 512 KiB looping secondary buffer refilled half by half from the
 // instance's data. The sound thread refills it (Refill, ApplyVolume); the main thread starts, stops, pauses and
 // sets its volume and pan; the instance mutex serialises both, and the refill decodes into the manager's scratch
@@ -18,7 +30,7 @@ public:
     static constexpr std::uint32_t kHalfBytes = kBufferBytes / 2;
 
     TDsSoundInstanceData(TClockPtr clock, std::shared_ptr<TSoundDataSource> source, std::shared_ptr<TSound> sound,
-                         bool loop, std::uint8_t* scratch);
+                         bool loop, std::uint8_t* scratch, TCursorFailureLog* cursorLog);
     ~TDsSoundInstanceData() override;
     TDsSoundInstanceData(const TDsSoundInstanceData&) = delete;
     TDsSoundInstanceData& operator=(const TDsSoundInstanceData&) = delete;
@@ -44,6 +56,7 @@ private:
     host::IDirectSoundNotify* mNotify = nullptr;
     host::SyncHandle mEvents[3] = {};
     std::uint8_t* mScratch;
+    TCursorFailureLog* mCursorLog;
     int mLastFilled = 2;
     int mEndHalf = 0;
     bool mStartPending = false;

@@ -56,7 +56,7 @@ std::unique_ptr<TSoundInstanceData> TDsSoundManagerData::CreateInstanceData(TClo
                                                                             std::shared_ptr<TSoundDataSource> source,
                                                                             std::shared_ptr<TSound> sound, bool loop) {
     return std::make_unique<TDsSoundInstanceData>(std::move(clock), std::move(source), std::move(sound), loop,
-                                                  mScratch.data());
+                                                  mScratch.data(), &mCursorLog);
 }
 
 void InstallDsSound() {

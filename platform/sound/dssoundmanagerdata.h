@@ -5,6 +5,7 @@
 
 #include "core/sound/soundmanagerdata.h"
 #include "host/dsound/dsound.h"
+#include "platform/sound/dssoundinstancedata.h"
 
 namespace TS50 {
 
@@ -27,6 +28,7 @@ private:
     host::IDirectSound8* mDirectSound = nullptr;
     host::IDirectSoundBuffer* mPrimary = nullptr;
     std::vector<std::uint8_t> mScratch;
+    TCursorFailureLog mCursorLog;
 };
 
 // The process's DirectSound device, or null when there is none.

@@ -11,16 +11,6 @@ namespace {
 using namespace TS50;
 using namespace sound_test;
 
-// Frames of the mix whose left channel is not what the counter source would give at that point: empty when the
-// mix runs on from frame `from` of the source without a gap or a jump.
-std::vector<std::size_t> CounterBreaks(const std::vector<std::int16_t>& mix, std::uint32_t from, std::uint32_t period) {
-    std::vector<std::size_t> breaks;
-    for (std::size_t i = 0; i < mix.size() / 2; ++i) {
-        if (mix[i * 2] != static_cast<std::int16_t>((from + i) % period % 20000)) breaks.push_back(i);
-    }
-    return breaks;
-}
-
 TEST_F(NullOutputSoundTest, ShortEffectIsDoneAboutHalfABufferAfterItsEndAndThenRemoved) {
     std::shared_ptr<TSoundInstance> effect = MakeSound(Level(0.2, 1000))->Play(false, 0.0f);
     ASSERT_TRUE(effect);

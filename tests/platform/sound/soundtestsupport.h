@@ -1,15 +1,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/base/clock.h"
+#include "core/base/debuglog.h"
 #include "core/sound/sound.h"
 #include "core/sound/sounddatasource.h"
 #include "core/sound/soundmanager.h"
@@ -72,6 +79,35 @@ inline std::uint32_t OutputTimeMs() {
     return ClockOutput() ? static_cast<std::uint32_t>(ClockOutput()->GetFramesPlayed() * 1000 / 44100) : 0;
 }
 
+// Sends the debug log into a fresh folder for the test's life and reads it back.
+class TestLog {
+public:
+    TestLog() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "soundtest-XXXXXX").string();
+        if (mkdtemp(pattern.data())) mFolder = pattern;
+        TS50::InitDebugLog(mFolder.c_str());
+    }
+    ~TestLog() {
+        TS50::InitDebugLog(nullptr);
+        std::filesystem::remove_all(mFolder);
+    }
+    std::string Text() const {
+        std::ifstream in(mFolder + "/logfile.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    int Count(const std::string& line) const {
+        const std::string text = Text();
+        int count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+        return count;
+    }
+
+private:
+    std::string mFolder;
+};
+
 // A sound manager on the DirectSound stand-in's null output, its passes driven by the test: Step runs one sound
 // thread pass per 30 ms of output.
 class NullOutputSoundTest : public ::testing::Test {
@@ -80,11 +116,8 @@ protected:
         host::dsound::SelectOutput(host::dsound::OutputKind::kNull);
         TS50::InstallDsSound();
         TS50::RegisterSoundDataSourceBuilder("testpcm", &builder_);
-        manager_ = std::make_unique<TS50::TSoundManager>(false);
-        output_ = host::dsound::GetNullOutput();
-        ASSERT_NE(output_, nullptr);
-        ClockOutput() = output_;
         TS50::SetEngineTimeSource(&OutputTimeMs);
+        MakeManager();
     }
     void TearDown() override {
         manager_.reset();
@@ -96,10 +129,21 @@ protected:
         host::dsound::ClearFaults();
     }
 
+    // A new manager on a new device, whose output the clock then follows (from 0 again).
+    void MakeManager() {
+        manager_.reset();
+        ClockOutput() = nullptr;
+        manager_ = std::make_unique<TS50::TSoundManager>(false);
+        output_ = host::dsound::GetNullOutput();
+        ASSERT_NE(output_, nullptr);
+        ClockOutput() = output_;
+    }
+
     std::shared_ptr<TS50::TSound> MakeSound(std::shared_ptr<TS50::TSoundDataSource> source, int group = 0) {
         builder_.next = std::move(source);
         auto sound = std::make_shared<TS50::TSound>("tone.testpcm", group, false);
         EXPECT_TRUE(sound->Process());
+        builder_.next.reset();
         return sound;
     }
 
@@ -123,6 +167,7 @@ protected:
         return -1;
     }
 
+    TestLog log_;
     TNextSourceBuilder builder_;
     std::unique_ptr<TS50::TSoundManager> manager_;
     host::dsound::NullOutput* output_ = nullptr;
@@ -137,6 +182,17 @@ inline std::shared_ptr<TFunctionSource> Level(double seconds, std::int16_t level
 inline std::shared_ptr<TFunctionSource> Counter(double seconds) {
     return std::make_shared<TFunctionSource>(
         seconds, 2, 44100, [](std::uint32_t frame, int) { return static_cast<std::int16_t>(frame % 20000); });
+}
+
+// Frames of the mix whose left channel is not what the counter source would give at that point: empty when the
+// mix runs on from frame `from` of the source without a gap or a jump.
+inline std::vector<std::size_t> CounterBreaks(const std::vector<std::int16_t>& mix, std::uint32_t from,
+                                              std::uint32_t period) {
+    std::vector<std::size_t> breaks;
+    for (std::size_t i = 0; i < mix.size() / 2; ++i) {
+        if (mix[i * 2] != static_cast<std::int16_t>((from + i) % period % 20000)) breaks.push_back(i);
+    }
+    return breaks;
 }
 
 inline float GainOf(float volume) {
