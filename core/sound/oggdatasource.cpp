@@ -63,6 +63,8 @@ std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* sou
     auto* stream = static_cast<TMemoryStream*>(source);
     if (size == 0) return 0;
     const std::size_t bytes = std::min(size * count, stream->size - stream->position);
+    // An empty file has no bytes to point at.
+    if (bytes == 0) return 0;
     std::memcpy(out, stream->data + stream->position, bytes);
     stream->position += bytes;
     return bytes / size;
@@ -215,7 +217,7 @@ std::shared_ptr<TSoundDataSource> TOggDataSourceBuilder::Build(const TString& na
     auto ogg = std::make_shared<TOggDataSource>();
     if (!ogg->Open(name, streaming)) return nullptr;
     if (streaming) return ogg;
-    if (ogg->GetDuration() < kUncompressedSeconds || GetSettingBool("keepogguncompressed")) {
+    if (ogg->GetDuration() < kUncompressedSeconds || mKeepUncompressed) {
         return std::make_shared<TMemDataSource>(*ogg);
     }
     return ogg;
@@ -223,6 +225,7 @@ std::shared_ptr<TSoundDataSource> TOggDataSourceBuilder::Build(const TString& na
 
 void RegisterOggDataSource() {
     static TOggDataSourceBuilder builder;
+    builder.SetKeepUncompressed(GetSettingBool("keepogguncompressed"));
     RegisterSoundDataSourceBuilder("ogg", &builder);
 }
 

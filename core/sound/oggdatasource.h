@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -43,14 +44,19 @@ private:
     std::uint32_t mPosition = 0;
 };
 
-// Builds Ogg sources; in-memory sounds under two seconds (or all, with the setting "keepogguncompressed") are
+// Builds Ogg sources; in-memory sounds under two seconds (or all, when told to keep them uncompressed) are
 // decoded whole into PCM.
 class TOggDataSourceBuilder final : public TSoundDataSourceBuilder {
 public:
     std::shared_ptr<TSoundDataSource> Build(const TString& name, bool streaming) override;
+    // Builds run on the loader thread, which must not read the settings: the choice is handed in.
+    void SetKeepUncompressed(bool keep) { mKeepUncompressed = keep; }
+
+private:
+    std::atomic<bool> mKeepUncompressed{false};
 };
 
-// Registers the one Ogg builder under "ogg".
+// Registers the one Ogg builder under "ogg", reading the setting "keepogguncompressed" for it now (main thread).
 void RegisterOggDataSource();
 
 }  // namespace TS50
