@@ -13,6 +13,7 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/render/vertexset.h"
+#include "core/sound/sound.h"
 #include "platform/shell/enginemain.h"
 
 namespace Brassmoor {
@@ -28,6 +29,7 @@ constexpr const char* kScreenshotName = "user:screenshot.png";
 struct StartGame {
     std::shared_ptr<TTexture> picture;
     std::shared_ptr<TTexture> capture;
+    std::shared_ptr<TSoundInstance> music;
     bool headless = false;
     float headlessSeconds = 3.0f;
     float elapsed = 0.0f;
@@ -39,6 +41,14 @@ bool IsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && std::string(driver) == "offscreen") return true;
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+// Starts a sound of the sample data; the instance, or empty with a log line.
+std::shared_ptr<TSoundInstance> PlaySound(const char* name, bool loop) {
+    std::shared_ptr<TSound> sound = TSound::Get(name, true);
+    std::shared_ptr<TSoundInstance> instance = sound ? sound->Play(loop, 0.0f) : nullptr;
+    if (!instance) DebugOut(TString::Format("The start-up sound %s could not be played.", name));
+    return instance;
 }
 
 void RequestClose() {
@@ -53,6 +63,9 @@ bool GameInit(const char*) {
     if (seconds > 0.0f) gGame->headlessSeconds = seconds;
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
     gGame->picture = TTexture::Get("pictures/testcard.png");
+    gGame->music = PlaySound("sounds/music_loop.ogg?group=1", true);
+    // The sound manager keeps a one-shot until it has played.
+    PlaySound("sounds/click.ogg?group=0?inmemory", false);
     return true;
 }
 
@@ -118,7 +131,11 @@ void SetDefault(const char* key, const char* value) {
 }  // namespace
 
 int BrassmoorMain(const char* commandLine) {
-    if (IsHeadless()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (IsHeadless()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Nobody listens, and a real device could keep the start-up waiting.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
     LoadSettingsXml();
     SetDefault("gamename", "Brassmoor");
     SetDefault("publisher", "Vantrell");

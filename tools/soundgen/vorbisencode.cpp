@@ -138,8 +138,9 @@ std::vector<std::int16_t> Click(int rate) {
         noise ^= noise << 5;
         const double white = static_cast<double>(noise) / 2147483648.0 - 1.0;
         const double tone = std::sin(2.0 * kPi * (2000.0 - 8000.0 * t) * t);
+        const double attack = std::min(1.0, t / 0.001);
         const double release = std::min(1.0, (0.04 - t) / 0.005);
-        samples[i] = ToSample(release * std::exp(-t * 120.0) * (0.5 * tone + 0.3 * white));
+        samples[i] = ToSample(attack * release * std::exp(-t * 120.0) * (0.5 * tone + 0.3 * white));
     }
     return samples;
 }

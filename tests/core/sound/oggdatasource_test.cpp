@@ -267,4 +267,39 @@ TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
     }
 }
 
+// The sample sounds under assets/sounds are what the generator makes (run "soundgen assets/sounds" after changing
+// it): same format and length, close to what it synthesises, which starts and ends near silence so that the
+// music's loop joins without a click.
+TEST_F(OggSourceTest, SampleSoundsHaveTheShapeOfTheirGenerator) {
+    const struct {
+        const char* file;
+        std::vector<std::int16_t> made;
+        int rate;
+    } cases[] = {
+        {"music_loop.ogg", soundgen::MusicLoop(22050), 22050},
+        {"click.ogg", soundgen::Click(44100), 44100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TOggDataSource source;
+        ASSERT_TRUE(source.Open(TString("::") + BRASSMOOR_ASSETS + "/sounds/" + c.file, true));
+        EXPECT_EQ(source.GetChannels(), 1);
+        EXPECT_EQ(source.GetSampleRate(), c.rate);
+        ASSERT_EQ(source.GetByteLength(), c.made.size() * 2);
+        const std::vector<std::int16_t> pcm = DecodeAll(source);
+        ASSERT_EQ(pcm.size(), c.made.size());
+        // Lossy, but close: the error carries under a tenth of the signal's energy.
+        double signal = 0, error = 0;
+        for (std::size_t i = 0; i < pcm.size(); ++i) {
+            signal += static_cast<double>(c.made[i]) * c.made[i];
+            error += static_cast<double>(pcm[i] - c.made[i]) * (pcm[i] - c.made[i]);
+        }
+        EXPECT_LT(error, signal * 0.1);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_LT(std::abs(c.made[i]), 600) << i;
+            EXPECT_LT(std::abs(c.made[c.made.size() - 1 - i]), 600) << i;
+        }
+    }
+}
+
 }  // namespace
