@@ -78,6 +78,18 @@ protected:
     }
     std::string Log() const { return ReadFile(root_ + "/log/logfile.txt"); }
 
+    // Writes the file as "sounds/case.ogg" and opens it both ways, streaming from the file and decoding from a
+    // copy in memory; check(source, opened) runs on each.
+    template <typename Check>
+    void OpenBothWays(const std::string& label, const std::vector<std::uint8_t>& bytes, Check check) {
+        const std::string name = Put("sounds/case.ogg", bytes);
+        for (const bool streaming : {true, false}) {
+            SCOPED_TRACE(label + (streaming ? ", streaming" : ", in memory"));
+            TOggDataSource source;
+            check(source, source.Open(name.c_str(), streaming));
+        }
+    }
+
     TString keepBefore_;
 };
 
@@ -93,11 +105,8 @@ TEST_F(OggSourceTest, GeneratedFilesDecodeToTheirLengthFormatAndTone) {
         {"stereo 48 kHz, shorter than one block", 2, 48000, 0.004},
     };
     for (const auto& c : cases) {
-        for (const bool streaming : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.name << (streaming ? ", streaming" : ", in memory"));
-            const std::string name = Put("sounds/tone.ogg", SineOgg(c.seconds, c.channels, c.rate));
-            TOggDataSource source;
-            ASSERT_TRUE(source.Open(name.c_str(), streaming));
+        OpenBothWays(c.name, SineOgg(c.seconds, c.channels, c.rate), [&](TOggDataSource& source, bool opened) {
+            ASSERT_TRUE(opened);
             const auto frames = static_cast<std::uint64_t>(c.seconds * c.rate);
             EXPECT_EQ(source.GetChannels(), c.channels);
             EXPECT_EQ(source.GetSampleRate(), c.rate);
@@ -105,7 +114,7 @@ TEST_F(OggSourceTest, GeneratedFilesDecodeToTheirLengthFormatAndTone) {
             EXPECT_NEAR(source.GetDuration(), c.seconds, 1e-6);
             const std::vector<std::int16_t> pcm = DecodeAll(source);
             ASSERT_EQ(pcm.size(), frames * c.channels);
-            if (c.seconds < 0.05) continue;
+            if (c.seconds < 0.05) return;
             int crossings = 0;
             int peak = 0;
             for (std::size_t i = 1; i < frames; ++i) {
@@ -114,7 +123,7 @@ TEST_F(OggSourceTest, GeneratedFilesDecodeToTheirLengthFormatAndTone) {
             }
             EXPECT_NEAR(crossings, 2 * 440 * c.seconds, 3);
             EXPECT_NEAR(peak, 16384, 1600);
-        }
+        });
     }
 }
 
@@ -209,20 +218,17 @@ TEST_F(OggSourceTest, CorruptFilesAreRefusedWithALogLine) {
         {"only the first page", std::vector<std::uint8_t>(good.begin(), good.begin() + 58)},
     };
     for (const auto& c : cases) {
-        for (const bool streaming : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.name << (streaming ? ", streaming" : ", in memory"));
-            const std::string name = Put("sounds/bad.ogg", c.bytes);
-            TOggDataSource source;
-            EXPECT_FALSE(source.Open(name.c_str(), streaming));
+        OpenBothWays(c.name, c.bytes, [](TOggDataSource& source, bool opened) {
+            EXPECT_FALSE(opened);
             EXPECT_EQ(source.GetByteLength(), 0u);
             EXPECT_EQ(source.Read(std::vector<std::uint8_t>(64).data(), 0, 64), 0u);
-        }
-        auto sound = std::make_shared<TSound>(TString("sounds/bad.ogg"), 0, false);
+        });
+        auto sound = std::make_shared<TSound>(TString("sounds/case.ogg"), 0, false);
         EXPECT_FALSE(sound->Process());
         EXPECT_FALSE(sound->Play(false, 0.0f));
     }
     EXPECT_NE(Log().find("OGG file could not be opened"), std::string::npos) << Log();
-    EXPECT_NE(Log().find("TSound Loader: No valid sound file found: sounds/bad.ogg"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("TSound Loader: No valid sound file found: sounds/case.ogg"), std::string::npos) << Log();
 }
 
 // Files damaged behind their headers open, and every read delivers whole frames inside the caller's block, no
@@ -249,11 +255,8 @@ TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
         {"chained to a stream of another shape", chained, 1, 11025 * 2},
     };
     for (const auto& c : cases) {
-        for (const bool streaming : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.name << (streaming ? ", streaming" : ", in memory"));
-            const std::string name = Put("sounds/damaged.ogg", c.bytes);
-            TOggDataSource source;
-            ASSERT_TRUE(source.Open(name.c_str(), streaming));
+        OpenBothWays(c.name, c.bytes, [&](TOggDataSource& source, bool opened) {
+            ASSERT_TRUE(opened);
             EXPECT_EQ(source.GetChannels(), c.channels);
             EXPECT_LE(source.GetByteLength(), c.maxLength);
             const std::vector<std::int16_t> pcm = DecodeAll(source, 10001);
@@ -263,7 +266,7 @@ TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
             EXPECT_LE(held.GetByteLength(), source.GetByteLength());
             EXPECT_EQ(DecodeAll(held).size() * 2, held.GetByteLength());
             EXPECT_EQ(ReadGuarded(held, static_cast<std::uint32_t>(held.GetByteLength()), 64).got, 0u);
-        }
+        });
     }
 }
 
