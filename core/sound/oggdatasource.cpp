@@ -17,6 +17,11 @@ namespace {
 
 // Held sounds shorter than this are decoded whole.
 constexpr double kUncompressedSeconds = 2.0;
+// What the sound device plays. A header claiming more would also let a damaged file that says it is short ask for
+// a huge decoded copy.
+constexpr int kMaxChannels = 2;
+constexpr long kMinSampleRate = 100;
+constexpr long kMaxSampleRate = 200000;
 // Damaged pages skipped in one read before the rest of the read is given up.
 constexpr int kMaxHolesPerRead = 64;
 
@@ -148,6 +153,12 @@ bool TOggDataSource::OpenDecoder(void* source, bool overFile) {
     const vorbis_info* info = ov_info(&file, 0);
     if (!ov_seekable(&file) || !info || info->channels < 1 || info->rate < 1) {
         DebugOut("OGG file could not be opened: it has no length or no valid format");
+        mStream.reset();
+        return false;
+    }
+    if (info->channels > kMaxChannels || info->rate < kMinSampleRate || info->rate > kMaxSampleRate) {
+        DebugOut(TString::Format("OGG file could not be opened: %d channels at %ld Hz cannot be played", info->channels,
+                                 info->rate));
         mStream.reset();
         return false;
     }

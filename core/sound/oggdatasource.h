@@ -13,7 +13,8 @@ struct TOggStream;
 // Ogg Vorbis decoded on demand, either streaming from the engine file or from a copy of the whole compressed file
 // in memory. Only the first logical stream's format counts: a chained stream that changes its channel count or
 // rate ends the data there, so the caller never gets samples of another shape. A damaged page skips to the next
-// good one; any other decoding error ends the data with a log line.
+// good one; any other decoding error ends the data with a log line. Files of more than two channels, or of a rate
+// outside 100 Hz .. 200 kHz, are refused: the sound device cannot play them.
 class TOggDataSource final : public TSoundDataSource {
 public:
     TOggDataSource();

@@ -1,6 +1,7 @@
 #include "core/sound/oggdatasource.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -200,8 +201,24 @@ TEST_F(OggSourceTest, SoundFileIsFoundWithTheOggExtension) {
     EXPECT_TRUE(FindSoundFile("audio/sfx/missing").IsEmpty());
 }
 
-// Files that are not Ogg Vorbis, or whose headers are cut short, are refused with a log line, and the sound made
-// from one fails to load with its own line.
+// The file with the sample rate of its identification header replaced, its page checksum made good again, so that
+// only the rate is wrong.
+std::vector<std::uint8_t> WithSampleRate(std::vector<std::uint8_t> file, std::uint32_t rate) {
+    // The first page holds the identification header alone: 27 bytes of page header, one lacing value, then the
+    // packet, whose rate follows its type, "vorbis", the version and the channel count.
+    constexpr std::size_t kBody = 28, kRate = kBody + 12;
+    for (int i = 0; i < 4; ++i) file[kRate + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+    ogg_page page{};
+    page.header = file.data();
+    page.header_len = kBody;
+    page.body = file.data() + kBody;
+    page.body_len = file[27];
+    ogg_page_checksum_set(&page);
+    return file;
+}
+
+// Files that are not Ogg Vorbis, or whose headers are cut short, or whose format no device plays, are refused
+// with a log line, and the sound made from one fails to load with its own line.
 TEST_F(OggSourceTest, CorruptFilesAreRefusedWithALogLine) {
     RegisterOggDataSource();
     const std::vector<std::uint8_t> good = SineOgg(0.5, 2, 22050);
@@ -216,6 +233,9 @@ TEST_F(OggSourceTest, CorruptFilesAreRefusedWithALogLine) {
         {"first page spoiled", badMagic},
         {"headers cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 200)},
         {"only the first page", std::vector<std::uint8_t>(good.begin(), good.begin() + 58)},
+        {"three channels", soundgen::EncodeVorbis(soundgen::Sine(0.5, 3, 22050, 440.0, 0.5), 3, 22050)},
+        {"a rate of 400 kHz", WithSampleRate(good, 400000)},
+        {"a rate of 50 Hz", WithSampleRate(good, 50)},
     };
     for (const auto& c : cases) {
         OpenBothWays(c.name, c.bytes, [](TOggDataSource& source, bool opened) {
@@ -228,6 +248,8 @@ TEST_F(OggSourceTest, CorruptFilesAreRefusedWithALogLine) {
         EXPECT_FALSE(sound->Play(false, 0.0f));
     }
     EXPECT_NE(Log().find("OGG file could not be opened"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("3 channels at 22050 Hz cannot be played"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("2 channels at 400000 Hz cannot be played"), std::string::npos) << Log();
     EXPECT_NE(Log().find("TSound Loader: No valid sound file found: sounds/case.ogg"), std::string::npos) << Log();
 }
 
