@@ -4,6 +4,7 @@
 
 #include "core/app/platform.h"
 #include "core/script/script.h"
+#include "core/sound/soundmanager.h"
 
 namespace TS50 {
 
@@ -13,7 +14,6 @@ TGameState* gGameState = nullptr;
 // Set by the facade's construction, cleared by DeleteGameState: a store asked for during the teardown would
 // outlive every owner.
 bool gStoreAllowed = false;
-TMasterVolumeAccess gVolumeAccess;
 
 bool CanHaveGameState() { return gStoreAllowed && GetPlatform() != nullptr; }
 
@@ -52,16 +52,10 @@ void TGameState::SetState(const TString& key, const TString& value) {
     for (std::size_t i = 0; i < mHandlers.size(); ++i) {
         if (mHandlers[i]->SetValue(name.CStr(), stored.CStr())) return;
     }
-    if (name != "mute" || !gVolumeAccess.get || !gVolumeAccess.set) return;
-    const bool wasMuted = IsNonZeroNumber(previous);
+    if (name != "mute") return;
     const bool muted = IsNonZeroNumber(stored);
-    if (muted && !wasMuted) {
-        mSavedVolume = gVolumeAccess.get();
-        gVolumeAccess.set(0);
-    } else if (!muted && wasMuted) {
-        gVolumeAccess.set(mSavedVolume);
-        mSavedVolume = 0;
-    }
+    if (muted == IsNonZeroNumber(previous)) return;
+    if (TSoundManager* sound = TSoundManager::Instance()) sound->SetMuted(TSoundMute::kGameState, muted);
 }
 
 void TGameState::SetStateInt(const TString& key, int value) { SetState(key, TString::Format("%d", value)); }
@@ -120,7 +114,5 @@ void AddGameStateHandler(TGameStateHandler* handler) {
         delete handler;
     }
 }
-
-void SetGameStateVolumeAccess(const TMasterVolumeAccess& access) { gVolumeAccess = access; }
 
 }  // namespace TS50

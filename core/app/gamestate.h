@@ -48,7 +48,7 @@ public:
     // The stored value (a missing key is entered empty), then rewritten by each handler in order.
     TString GetState(const TString& key);
     // Stores the value ("++name" stores name's number + 1 instead), then offers it to the handlers in order;
-    // when none takes it, a change of "mute" mutes or restores the master volume.
+    // when none takes it, a change of "mute" sets or clears the sound manager's game-state mute.
     void SetState(const TString& key, const TString& value);
     void SetStateInt(const TString& key, int value);
 
@@ -69,7 +69,6 @@ private:
     TString GetStateFromLua(TString key) { return GetState(key); }
 
     std::map<TString, TString> mValues;
-    float mSavedVolume = 0;
     std::vector<TGameStateHandler*> mHandlers;
     TLuaBindings mBindings;
 };
@@ -83,13 +82,5 @@ void AllowGameState();
 void DeleteGameState();
 // Hands the handler to the store (made when needed); without a store the handler is deleted.
 void AddGameStateHandler(TGameStateHandler* handler);
-
-// The sound manager's master volume as the mute reaction sees it. Until the sound manager exists, the engine
-// (or a test) installs the two accessors; without them muting changes nothing.
-struct TMasterVolumeAccess {
-    float (*get)() = nullptr;
-    void (*set)(float volume) = nullptr;
-};
-void SetGameStateVolumeAccess(const TMasterVolumeAccess& access);
 
 }  // namespace TS50

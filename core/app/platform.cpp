@@ -20,6 +20,7 @@
 #include "core/online/simplehttp.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/sound/oggdatasource.h"
 #include "core/sound/soundmanager.h"
 #include "core/text/fontcache.h"
 #include "core/text/stringtable.h"
@@ -89,6 +90,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     DebugOut(TString::Format("%s, version %s.", mData->gameName, mData->version));
     SetSetting("gamename", mData->gameName);
     SetSetting("version", mData->version);
+    RegisterOggDataSource();
     mData->assetManager->ServiceLoader();
     TTexture::EnableNoFlipCenter(GetSettingBool("noflipcenter"));
     mData->windowManager->SetScript(new TWindowScript());

@@ -11,6 +11,7 @@
 #include "core/file/settingsfile.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/sound/sound.h"
 #include "core/window/luaconsole.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
@@ -32,6 +33,7 @@ constexpr int kConsoleHeight = 576;
 
 struct StartGame {
     std::shared_ptr<TTexture> capture;
+    std::shared_ptr<TSoundInstance> music;
     bool headless = false;
     float headlessSeconds = 3.0f;
     // After the screenshot, keep running until the game ends its own way (the dialog closes) instead of closing.
@@ -45,6 +47,14 @@ bool IsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && std::string(driver) == "offscreen") return true;
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+// Starts a sound of the sample data; the instance, or empty with a log line.
+std::shared_ptr<TSoundInstance> PlaySound(const char* name, bool loop) {
+    std::shared_ptr<TSound> sound = TSound::Get(name, true);
+    std::shared_ptr<TSoundInstance> instance = sound ? sound->Play(loop, 0.0f) : nullptr;
+    if (!instance) DebugOut(TString::Format("The start-up sound %s could not be played.", name));
+    return instance;
 }
 
 void EndHeadlessRun() {
@@ -64,6 +74,9 @@ bool GameInit(const char*) {
     RegisterSampleWindows();
     if (!manager->GetScript()->RunScript("scripts/mainloop.lua")) DebugOut("scripts/mainloop.lua did not run");
     GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
+    gGame->music = PlaySound("sounds/music_loop.ogg?group=1", true);
+    // The sound manager keeps a one-shot until it has played.
+    PlaySound("sounds/click.ogg?group=0?inmemory", false);
     return true;
 }
 
@@ -116,7 +129,11 @@ void SetDefault(const char* key, const char* value) {
 }  // namespace
 
 int BrassmoorMain(const char* commandLine) {
-    if (IsHeadless()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (IsHeadless()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Nobody listens, and a real device could keep the start-up waiting.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
     LoadSettingsXml();
     SetDefault("gamename", "Brassmoor");
     SetDefault("publisher", "Vantrell");

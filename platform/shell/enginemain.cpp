@@ -23,6 +23,7 @@
 #include "platform/render/renderhost.h"
 #include "platform/shell/enginesetup.h"
 #include "platform/shell/hostplatformdata.h"
+#include "platform/sound/dssoundmanagerdata.h"
 #include "platform/shell/socketportalchannel.h"
 
 namespace TS50 {
@@ -70,6 +71,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     SetCollateLoader(LoadCollationModule);
     InstallDxRenderer();
     InstallWinInetHttpTransport();
+    InstallDsSound();
     if (!commandLine) commandLine = const_cast<char*>("");
     LoadTestHarness(&commandLine);
     const TCommandLineScope keptLine(commandLine);

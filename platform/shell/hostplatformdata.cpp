@@ -17,6 +17,7 @@
 #include "core/render/texture.h"
 #include "core/render/textureatlas.h"
 #include "core/script/script.h"
+#include "core/sound/sound.h"
 #include "core/text/stringtable.h"
 #include "core/window/windowmanager.h"
 #include "host/os/clock.h"
@@ -51,6 +52,7 @@ std::unique_ptr<THostPlatformData> THostPlatformData::Create(void* instance, int
     data->assetManager = new TAssetManager();
     RegisterScriptCodeFactory(*data->assetManager);
     RegisterTextureFactories(*data->assetManager);
+    RegisterSoundFactories(*data->assetManager);
     RegisterAtlasBuilder();
     TAnimatedTexture::RegisterFactories(*data->assetManager);
 

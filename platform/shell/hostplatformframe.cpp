@@ -122,7 +122,7 @@ void MarkShutdown() { SetSetting("shutdown", "1"); }
 
 void CallUpdate(TUpdateCallback update, float elapsedSeconds) {
     if (update) update(elapsedSeconds);
-    if (TSoundManager* sound = TSoundManager::Instance()) sound->Frame();
+    if (TSoundManager* sound = TSoundManager::Instance()) sound->OnFrame();
 }
 
 }  // namespace

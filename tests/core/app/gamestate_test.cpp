@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/script/script.h"
+#include "core/sound/soundmanager.h"
 
 namespace {
 
@@ -45,28 +46,21 @@ private:
     std::string mSeen;
 };
 
-float gVolume = 1.0f;
-float ReadVolume() { return gVolume; }
-void WriteVolume(float volume) { gVolume = volume; }
-
 class GameStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gVolume = 0.8f;
-        SetGameStateVolumeAccess({&ReadVolume, &WriteVolume});
+        sound_.SetMasterVolume(0.8f);
         store_ = std::make_unique<TGameState>();
         state_ = store_.get();
     }
-    void TearDown() override {
-        store_.reset();
-        SetGameStateVolumeAccess({});
-    }
+    void TearDown() override { store_.reset(); }
     RecordingHandler* Add(const std::string& name) {
         auto* handler = new RecordingHandler(name, &log_);
         state_->AddHandler(handler);
         return handler;
     }
 
+    TSoundManager sound_{false};
     // The process-wide store needs the platform facade; the store's own behaviour is tested on an instance.
     std::unique_ptr<TGameState> store_;
     TGameState* state_ = nullptr;
@@ -113,20 +107,33 @@ TEST_F(GameStateTest, ReadsEnterMissingKeysAndPassThroughHandlers) {
     EXPECT_STREQ(state_->GetState("rewritten").CStr(), "v+a+b");
 }
 
-TEST_F(GameStateTest, MuteKeepsAndRestoresTheVolume) {
+// Muting silences what is heard and keeps the user's master volume, so unmuting brings back exactly that.
+TEST_F(GameStateTest, MuteSilencesTheSoundAndKeepsTheUsersVolume) {
     state_->SetState("mute", "1");
-    EXPECT_EQ(gVolume, 0.0f);
+    EXPECT_TRUE(sound_.IsMuted(TSoundMute::kGameState));
+    EXPECT_EQ(sound_.GetGroupVolume(0), 0.0f);
     state_->SetState("mute", "1");
-    EXPECT_EQ(gVolume, 0.0f);
+    EXPECT_EQ(sound_.GetGroupVolume(0), 0.0f);
+    EXPECT_FLOAT_EQ(sound_.GetVolume(-1), 0.8f);
     EXPECT_TRUE(state_->QueryMuteGame());
     state_->SetState("mute", "0");
-    EXPECT_FLOAT_EQ(gVolume, 0.8f);
+    EXPECT_FALSE(sound_.IsMuted(TSoundMute::kGameState));
+    EXPECT_FLOAT_EQ(sound_.GetGroupVolume(0), 0.8f);
     EXPECT_FALSE(state_->QueryMuteGame());
+
+    // The game-state mute leaves the other mutes alone.
+    sound_.SetMuted(TSoundMute::kPortal, true);
+    state_->SetState("mute", "1");
+    state_->SetState("mute", "0");
+    EXPECT_TRUE(sound_.IsMuted(TSoundMute::kPortal));
+    EXPECT_EQ(sound_.GetGroupVolume(0), 0.0f);
+    sound_.SetMuted(TSoundMute::kPortal, false);
 
     // A handler that takes the write also takes the mute reaction.
     Add("taker")->takesWrites = true;
     state_->SetState("mute", "1");
-    EXPECT_FLOAT_EQ(gVolume, 0.8f);
+    EXPECT_FALSE(sound_.IsMuted(TSoundMute::kGameState));
+    EXPECT_FLOAT_EQ(sound_.GetGroupVolume(0), 0.8f);
 }
 
 TEST_F(GameStateTest, QueriesAskHandlersInOrder) {

@@ -17,22 +17,14 @@ using testing::ForwardingPortalChannel;
 using testing::RecordingPortalChannel;
 using Events = std::vector<std::string>;
 
-float gVolume = 1.0f;
-float ReadVolume() { return gVolume; }
-void WriteVolume(float volume) { gVolume = volume; }
-
 // A bridge with a recording channel, its handler in a store of its own, a sound manager and a test clock.
 class PortalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gVolume = 0.8f;
-        SetGameStateVolumeAccess({&ReadVolume, &WriteVolume});
+        sound_.SetMasterVolume(0.8f);
         bridge_.SetChannel(std::make_unique<ForwardingPortalChannel>(channel_));
     }
-    void TearDown() override {
-        store_.reset();
-        SetGameStateVolumeAccess({});
-    }
+    void TearDown() override { store_.reset(); }
 
     void Set(const char* key, const char* value) { store_->SetState(key, value); }
     void Command(int command) { store_->SetStateInt("windowmessage", command); }
@@ -43,7 +35,7 @@ protected:
     }
 
     TFakeEngineTime time_{100000};
-    TSoundManager sound_;
+    TSoundManager sound_{false};
     RecordingPortalChannel channel_;
     TPortalBridge bridge_;
     std::unique_ptr<TGameState> store_ = std::make_unique<TGameState>();
@@ -228,19 +220,49 @@ TEST_F(PortalTest, OutsideThePortalEditionsOnlyTheHostKeysAreTaken) {
     EXPECT_FALSE(store_->QueryRestartMode());
     // The game's own mute still works: the Ubrix edition does not act on "mute", so it leaves the key alone.
     Set("mute", "1");
-    EXPECT_EQ(gVolume, 0.0f);
+    EXPECT_TRUE(sound_.IsMuted(TSoundMute::kGameState));
+    EXPECT_EQ(sound_.GetGroupVolume(0), 0.0f);
     Set("mute", "0");
-    EXPECT_EQ(gVolume, 0.8f);
+    EXPECT_FALSE(sound_.IsMuted(TSoundMute::kGameState));
+    EXPECT_FLOAT_EQ(sound_.GetGroupVolume(0), 0.8f);
 }
 
 TEST_F(PortalTest, PortalEditionsTakeTheMuteKey) {
     bridge_.EnableQorinEdition(store_.get());
     Command(kPortalNewGame);
     Set("mute", "1");
-    EXPECT_EQ(gVolume, 0.8f) << "the store's own mute did not run";
+    EXPECT_FALSE(sound_.IsMuted(TSoundMute::kGameState)) << "the store's own mute did not run";
     EXPECT_TRUE(sound_.IsMuted(TSoundMute::kPortal));
     Set("mute", "0");
     EXPECT_FALSE(sound_.IsMuted(TSoundMute::kPortal));
+}
+
+// The portal's mute, the game's "mute" key and the player's "sound off" each hold their own flag: the volume heard
+// is the user's while none is set, and lifting one never restores a volume another still holds down.
+TEST_F(PortalTest, TheThreeMutesNeverRestoreEachOthersVolume) {
+    bridge_.EnableQorinEdition(store_.get());
+    Command(kPortalNewGame);
+    const struct {
+        const char* step;
+        TSoundMute source;
+        bool muted;
+        float heard;
+    } steps[] = {
+        {"portal mutes", TSoundMute::kPortal, true, 0.0f},   {"game mutes", TSoundMute::kGameState, true, 0.0f},
+        {"portal lifts", TSoundMute::kPortal, false, 0.0f},  {"sound off", TSoundMute::kSoundOff, true, 0.0f},
+        {"game lifts", TSoundMute::kGameState, false, 0.0f}, {"sound on", TSoundMute::kSoundOff, false, 0.8f},
+    };
+    for (const auto& step : steps) {
+        if (step.source == TSoundMute::kPortal) {
+            Set("mute", step.muted ? "1" : "0");
+        } else if (step.source == TSoundMute::kGameState) {
+            sound_.SetMuted(TSoundMute::kGameState, step.muted);
+        } else {
+            sound_.SetMuted(TSoundMute::kSoundOff, step.muted);
+        }
+        EXPECT_FLOAT_EQ(sound_.GetGroupVolume(0), step.heard) << step.step;
+        EXPECT_FLOAT_EQ(sound_.GetVolume(-1), 0.8f) << step.step << ": the user's own volume is kept";
+    }
 }
 
 TEST_F(PortalTest, EverySwitchSharesOneHandler) {

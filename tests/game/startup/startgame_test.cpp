@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -194,5 +196,19 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Headless, the game picks SDL's dummy audio driver itself, so nothing waits for a sound device, and the sample
+// music and click load and play through it.
+TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheDummyAudioDriver) {
+    unsetenv("SDL_AUDIODRIVER");
+    const std::string folder = RunHeadless("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
+    ASSERT_FALSE(folder.empty());
+    std::ifstream in(folder + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("SDL audio driver dummy"), std::string::npos) << log;
+    for (const char* failure : {"could not be played", "No valid sound file", "OGG", "DX Error"}) {
+        EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n" << log;
+    }
+}
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "host/dsound/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/dsound/output.h"
+
+namespace host::dsound {
+
+namespace {
+
+std::int16_t SampleAt(const Voice& voice, std::uint32_t frame, std::uint32_t channel) {
+    std::int16_t value;
+    std::memcpy(&value, voice.data.data() + (static_cast<std::size_t>(frame) * voice.channels + channel) * 2, 2);
+    return value;
+}
+
+void MixVoice(Voice& voice, float master, float* sum, std::uint32_t frames) {
+    const std::uint32_t count = voice.FrameCount();
+    if (count == 0) {
+        voice.playing = false;
+        return;
+    }
+    const std::uint64_t end = static_cast<std::uint64_t>(count) << 32;
+    const std::uint64_t step = (static_cast<std::uint64_t>(voice.frequency) << 32) / kOutputRate;
+    const float left = voice.leftGain * master, right = voice.rightGain * master;
+    const bool stereo = voice.channels == 2;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto frame = static_cast<std::uint32_t>(voice.position >> 32);
+        const float t = static_cast<float>(voice.position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        std::uint32_t next = frame + 1;
+        const bool hasNext = next < count || voice.looping;
+        if (next >= count) next = 0;
+        auto at = [&](std::uint32_t channel) {
+            const float a = SampleAt(voice, frame, channel);
+            const float b = hasNext ? SampleAt(voice, next, channel) : a;
+            return a + (b - a) * t;
+        };
+        const float l = at(0);
+        const float r = stereo ? at(1) : l;
+        sum[i * 2] += l * left;
+        sum[i * 2 + 1] += r * right;
+        voice.position += step;
+        if (voice.position >= end) {
+            if (!voice.looping) {
+                voice.playing = false;
+                voice.position = 0;
+                return;
+            }
+            voice.position %= end;
+        }
+    }
+}
+
+}  // namespace
+
+float GainOfAttenuation(LONG hundredthsOfDb) {
+    if (hundredthsOfDb <= DSBVOLUME_MIN) return 0.0f;
+    return std::pow(10.0f, static_cast<float>(std::min<LONG>(hundredthsOfDb, 0)) / 2000.0f);
+}
+
+void PanGains(LONG volume, LONG pan, float* left, float* right) {
+    const float gain = GainOfAttenuation(volume);
+    *left = pan > 0 ? gain * GainOfAttenuation(-pan) : gain;
+    *right = pan < 0 ? gain * GainOfAttenuation(pan) : gain;
+}
+
+void Mixer::Add(Voice* voice) {
+    std::lock_guard<std::mutex> hold(mLock);
+    mVoices.push_back(voice);
+}
+
+void Mixer::Remove(Voice* voice) {
+    std::lock_guard<std::mutex> hold(mLock);
+    mVoices.erase(std::remove(mVoices.begin(), mVoices.end(), voice), mVoices.end());
+}
+
+void Mixer::SetMasterGain(float gain) {
+    std::lock_guard<std::mutex> hold(mLock);
+    mMasterGain = gain;
+}
+
+void Mixer::Mix(std::int16_t* samples, std::uint32_t frames) {
+    std::lock_guard<std::mutex> hold(mLock);
+    mSum.assign(static_cast<std::size_t>(frames) * kOutputChannels, 0.0f);
+    for (Voice* voice : mVoices) {
+        if (voice->playing && !voice->lost) MixVoice(*voice, mMasterGain, mSum.data(), frames);
+    }
+    for (std::size_t i = 0; i < mSum.size(); ++i) {
+        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(mSum[i]), -32768L, 32767L));
+    }
+}
+
+}  // namespace host::dsound
