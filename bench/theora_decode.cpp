@@ -48,7 +48,7 @@ public:
     CpuTexture() : StubTexture(kWidth, kHeight), mPixels(kWidth * kHeight) {}
     bool Lock(std::uint32_t** pixels, std::int32_t* pitch, int) override {
         *pixels = mPixels.data();
-        *pitch = kWidth * 4;
+        *pitch = kWidth;
         return true;
     }
 
