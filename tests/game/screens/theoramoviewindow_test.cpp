@@ -9,16 +9,8 @@
 #include <vector>
 
 #include "core/file/filenames.h"
-#include "core/render/renderer.h"
-#include "core/render/texture.h"
 #include "core/video/theorastream.h"
-#include "core/window/modalwindow.h"
-#include "core/window/windowmanager.h"
-#include "core/window/windowscript.h"
-#include "tests/core/file/filetestsupport.h"
-#include "tests/support/devicerenderhost.h"
-#include "tests/support/offscreenvideo.h"
-#include "tests/support/startrenderer.h"
+#include "tests/support/windowdrawtest.h"
 #include "tools/samplemovie/samplemovie.h"
 
 namespace Brassmoor {
@@ -38,37 +30,21 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
 }
 
 // The game's movie window on the GL device, made by a dialog script through its window type, over a screen of
-// 320 x 240; frames are read back from the drawn screen. The sample movie is the one of the game data.
-class TheoraMovieWindowTest : public file_test::FileLayerTest {
+// 320 x 240. The sample movie is the one of the game data.
+class TheoraMovieWindowTest : public TS50::testing::WindowDrawTest {
 protected:
+    TheoraMovieWindowTest() : WindowDrawTest(kWidth, kHeight) {}
     void SetUp() override {
-        FileLayerTest::SetUp();
+        WindowDrawTest::SetUp();
         std::filesystem::create_directories("assets/movies");
         std::filesystem::copy_file(std::string(BRASSMOOR_ASSETS) + "/movies/testpattern.ogv",
                                    "assets/movies/testpattern.ogv");
         InitFileSystem();
-        video_ = host::testing::OpenOffscreenVideo("movie", kWidth, kHeight);
-        ASSERT_TRUE(video_) << "no offscreen GL device";
-        renderHost_.d3d = video_->Direct3D();
-        renderHost_.device = video_->Device();
-        renderHost_.Install();
-        renderer_ = TS50::testing::StartRenderer(kWidth, kHeight);
-        renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
-        manager_ = std::make_unique<TWindowManager>();
-        manager_->SetScreen(kWidth, kHeight);
-        script_ = std::make_unique<TWindowScript>();
-        manager_->SetScript(script_.get());
         RegisterTheoraMovieWindow(*manager_);
-        dialog_ = new TModalWindow();
-        dialog_->SetSize(kWidth, kHeight);
-        manager_->PushModal(dialog_);
     }
     void TearDown() override {
-        manager_.reset();
-        script_.reset();
-        if (renderer_) TRenderer::DestroyInstance();
+        WindowDrawTest::TearDown();
         for (const std::string& name : memoryFiles_) RegisterMemoryFile(name.c_str(), nullptr, 0);
-        FileLayerTest::TearDown();
     }
 
     // Makes the movie window through the script, as a dialog does.
@@ -87,26 +63,6 @@ protected:
         return memoryFiles_.back();
     }
 
-    // Draws the window tree into a screen-sized target and reads it back.
-    void Draw() {
-        std::shared_ptr<TTexture> target = TTexture::Create(kWidth, kHeight, true, 1);
-        ASSERT_TRUE(target);
-        ASSERT_TRUE(renderer_->BeginRenderTarget(target));
-        renderer_->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0.0f, 0.0f, 0.0f, 1.0f), nullptr);
-        renderer_->PushClipRect(TRect(0, 0, kWidth, kHeight));
-        manager_->DrawModals();
-        renderer_->PopClipRect();
-        renderer_->EndRenderTarget();
-        std::uint32_t* pixels = nullptr;
-        std::int32_t pitch = 0;
-        ASSERT_TRUE(target->Lock(&pixels, &pitch, 1));
-        pixels_.assign(kWidth * kHeight, 0);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) pixels_[y * kWidth + x] = pixels[y * pitch + x];
-        target->Unlock();
-    }
-    std::uint32_t At(int x, int y) const { return pixels_[y * kWidth + x]; }
-
     // Names of the messages that reached the script, oldest first.
     std::vector<std::string> ScriptMessages() {
         manager_->ProcessMessages();
@@ -123,15 +79,6 @@ protected:
         return names;
     }
 
-    static std::string Log() { return ReadFile(GetLogFileName().CStr()); }
-
-    std::unique_ptr<host::video::VideoHost> video_;
-    TS50::testing::DeviceRenderHost renderHost_;
-    TRenderer* renderer_ = nullptr;
-    std::unique_ptr<TWindowManager> manager_;
-    std::unique_ptr<TWindowScript> script_;
-    TModalWindow* dialog_ = nullptr;
-    std::vector<std::uint32_t> pixels_;
     std::vector<std::string> movies_, memoryFiles_;
 };
 
