@@ -8,5 +8,6 @@ MakeDialog {
     SamplePicture { name = "picture", x = kCenter, y = kCenter, w = 128, h = 128, image = "pictures/testcard.png" },
     SampleSprite { name = "gear", x = kMax - 112, y = kCenter, w = 96, h = 96, animation = "sprites/gear.anm" },
     SampleCloseBox { name = "close", x = kMax - 36, y = 8, w = 28, h = 28, color = Color(200, 60, 48) },
+    TheoraMovieWindow { name = "movie", x = 8, y = kCenter, w = 160, h = 120, moviename = "movies/testpattern.ogv", blockinput = false },
   },
 }

@@ -187,6 +187,10 @@ bool TPlatform::RemoveDeviceResetTask(TTask* task) { return mData->deviceResetTa
 
 void TPlatform::SetDialogBoxMode(bool on) { mData->SetDialogBoxMode(on); }
 
+void TPlatform::ShowSystemArrowCursor() { mData->ShowSystemArrowCursor(); }
+
+void TPlatform::ReleaseMouseCapture() { mData->ReleaseMouseCapture(); }
+
 std::uint32_t TPlatform::Random() { return mData->random.GenRandInt32(); }
 
 int TPlatform::RandRange(int low, int high) {

@@ -35,6 +35,9 @@ public:
 
     void SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY);
     void SetCursorVisible(bool visible);
+    // The system's arrow pointer in place of the hidden engine cursor, until the cursor is set again.
+    void ShowSystemArrowCursor();
+    void ReleaseMouseCapture();
 
     // Creates the root screen, the window and the device on the first call; changes the mode afterwards.
     // False when the window or the device could not be made.

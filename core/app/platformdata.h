@@ -56,6 +56,10 @@ public:
     virtual int GetDeviceMultisample() const = 0;
     virtual void SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
+    // Shows the system's arrow pointer while the engine's cursor stays hidden (cursorVisible is left alone).
+    virtual void ShowSystemArrowCursor() = 0;
+    // Lets the mouse go when the game's window holds it captured.
+    virtual void ReleaseMouseCapture() = 0;
     virtual void SetDialogBoxMode(bool on) = 0;
     // Every change of an engine setting, after it is stored.
     virtual void OnSettingChanged(const TString& key, const TString& value) = 0;

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 
 #include "core/app/platform.h"
 #include "core/app/platformdata.h"
 #include "core/base/settings.h"
+#include "core/online/simplehttp.h"
+#include "core/text/stringtable.h"
 
 namespace TS50 {
 
@@ -42,6 +46,19 @@ TString ResolveFlashMoviePath(const TString& movieName) {
     return TString(movie.string().c_str());
 }
 
+TString BuildFlashVars(const TStringTable* table) {
+    if (!table) return {};
+    std::map<TString, TString> strings;
+    table->GetFlashStrings(strings);
+    TString vars;
+    for (const auto& [label, text] : strings) {
+        if (vars.IsNotEmpty()) vars += "&";
+        const bool prefixed = std::strncmp(label.CStr(), "FLASH_", 6) == 0;
+        vars += (prefixed ? label.Substring(6) : label) + "=" + UrlEscape(text);
+    }
+    return vars;
+}
+
 TFlashHost::TFlashHost(const TString& movieName, TFlashPlayerFactory factory)
     : mMovieName(movieName), mFactory(factory) {
     if (TPlatform* platform = GetPlatform()) mSavedCursorVisible = platform->GetData()->cursorVisible;
@@ -57,7 +74,12 @@ bool TFlashHost::Start(bool loop, bool passFlashVars, bool interactive) {
     required = std::max(required, std::atoi(GetSetting("flashmajorversion").CStr()));
     if (player->GetMajorVersion() < required) return false;
     const TString path = ResolveFlashMoviePath(mMovieName);
-    if (path.IsEmpty() || !player->Play(path, loop)) return false;
+    if (path.IsEmpty()) return false;
+    if (passFlashVars) {
+        TPlatform* platform = GetPlatform();
+        if (!player->SetFlashVars(BuildFlashVars(platform ? platform->GetStringTable() : nullptr))) return false;
+    }
+    if (!player->Play(path, loop)) return false;
     mPlayer = std::move(player);
     if (TPlatform* platform = GetPlatform()) {
         platform->SetCursorVisible(false);

@@ -13,6 +13,8 @@ public:
     virtual ~TFlashPlayer() = default;
     // The control's major version.
     virtual int GetMajorVersion() = 0;
+    // The movie's start-up variables, "name=value" pairs joined by "&"; false when the control refuses them.
+    virtual bool SetFlashVars(const TString& vars) = 0;
     // Starts the movie file at the disk path; false when the control refuses it.
     virtual bool Play(const TString& path, bool loop) = 0;
     virtual bool IsPlaying() = 0;
@@ -30,6 +32,12 @@ bool IsFlashInstalled();
 // The disk path of a movie named below the asset folder; empty for a name that is missing or would lead out of
 // that folder (an absolute path, "..", a raw disk name).
 TString ResolveFlashMoviePath(const TString& movieName);
+
+class TStringTable;
+// The localised texts a movie receives as its FlashVars: the table's Flash strings as name=value pairs joined by
+// "&", in the table's order, each value escaped with UrlEscape. A "FLASH_" label is named without that prefix, a
+// "flash<n>_<n>" label by itself. Empty without a table.
+TString BuildFlashVars(const TStringTable* table);
 
 // Shows one movie on top of the game. At most one exists at a time, owned by the window script.
 class TFlashHost {

@@ -138,7 +138,10 @@ void TPortalBridge::HostPause() {
     mState.pauseStartTicks = Ticks();
     if (mState.gamePaused) return;
     PortalClock().Pause();
-    if (TPlatform* platform = GetPlatform()) platform->SetCursorVisible(false);
+    if (TPlatform* platform = GetPlatform()) {
+        platform->SetCursorVisible(false);
+        platform->ShowSystemArrowCursor();
+    }
 }
 
 void TPortalBridge::HostResume() {
@@ -179,6 +182,9 @@ void TPortalBridge::HandleHostCommand(int command) {
             mState.hostMute = false;
             break;
         case kPortalPause:
+            if (HasPqSwitch()) {
+                if (TPlatform* platform = GetPlatform()) platform->ReleaseMouseCapture();
+            }
             HostPause();
             break;
         case kPortalResume:

@@ -222,8 +222,7 @@ void TTheoraStream::ConvertPicture(std::uint32_t* pixels, std::int32_t pitch, st
     const int chromaHeight = std::min(cb.height, cr.height);
     if (chromaWidth <= 0 || chromaHeight <= 0) return;
     for (int y = static_cast<int>(info.pic_y); y < bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
-                                                     static_cast<std::ptrdiff_t>(y - info.pic_y) * pitch);
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y - info.pic_y) * pitch;
         const unsigned char* yRow = luma.data + static_cast<std::ptrdiff_t>(y) * luma.stride;
         const int chromaY = std::min(y >> yShift, chromaHeight - 1);
         const unsigned char* cbRow = cb.data + static_cast<std::ptrdiff_t>(chromaY) * cb.stride;

@@ -43,7 +43,8 @@ public:
     int GetFramePeriodMs() const;
 
     TStep DecodeNextFrame();
-    // Writes the current picture as opaque pixels, rows pitch bytes apart, cut to width x height.
+    // Writes the current picture as opaque pixels, rows pitch pixels apart (as a texture lock gives them), cut to width
+    // x height.
     void ConvertPicture(std::uint32_t* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height) const;
     // Writes the current picture into the texture (write-only lock); false when it cannot be locked.
     bool CopyToTexture(TTexture& texture) const;

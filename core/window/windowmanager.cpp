@@ -5,6 +5,7 @@
 #include "core/app/platform.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
+#include "core/online/xsellwindow.h"
 #include "core/render/renderer.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
@@ -95,6 +96,7 @@ void TWindowManager::SetScreen(int width, int height) {
 void TWindowManager::SetScript(TWindowScript* script) {
     mScript = script;
     if (!script) return;
+    AddWindowType("XSellWindow", &TXSellWindow::Create);
     if (TModalWindow* top = GetTopModal()) script->PushWindow(top);
     mBindings.Bind(*script, "SetTopModalOnly", this, &TWindowManager::SetTopModalOnly);
     if (TPlatform* platform = GetPlatform()) platform->AddFrameTask(script);
@@ -105,6 +107,10 @@ void TWindowManager::RunScriptWithWindow(TWindow* window, const TString& code) {
     mScript->PushWindow(window);
     mScript->DoLuaString(code);
     mScript->PopWindow();
+}
+
+void TWindowManager::OnCloseRequest() {
+    if (mScript) mScript->StopMovieSafe();
 }
 
 void TWindowManager::AddWindowType(const TString& typeName, TWindowFactory factory) {

@@ -68,7 +68,7 @@ public:
     void SetStringTablePresent(bool present) { SetLabelTranslation(present); }
     float GetLoadProgress() const;
     // The main window's close request: a movie that takes the input stops first.
-    void OnCloseRequest() {}
+    void OnCloseRequest();
 
     // ---- Modal stack and windows ----
 

@@ -8,6 +8,7 @@
 #include "core/asset/assetloader.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/online/flashhost.h"
 #include "core/render/renderer.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowstyle.h"
@@ -50,6 +51,7 @@ TWindowScript::TWindowScript() {
 }
 
 TWindowScript::~TWindowScript() {
+    mMovie.reset();
     // The script may outlive the window manager at shutdown: nothing of it is touched here.
     mBindings.Unbind();
     lua_gc(GetOwnLuaState(), LUA_GCCOLLECT, 0);
@@ -497,16 +499,38 @@ TString TWindowScript::GetString(TString key, TString, TString, TString, TString
     return key;
 }
 
-bool TWindowScript::StartMovie(TString name, int, int) {
-    if (name.IsNotEmpty()) DebugOut(TString::Format("Movie %s: no movie player in this build", name));
+bool TWindowScript::StartMovie(TString name, int passFlashVars, int interactive) {
+    if (name.IsEmpty()) return false;
+    StopMovieSafe();
+    mMovie = std::make_unique<TFlashHost>(name);
+    if (mMovie->Start(false, passFlashVars != 0, interactive != 0)) return true;
+    DebugOut(TString::Format("Movie %s did not start.", name));
+    mMovie.reset();
     return false;
 }
 
-bool TWindowScript::IsMoviePlaying() { return false; }
-bool TWindowScript::IsMovieReady() { return false; }
-void TWindowScript::StopMovie() {}
-TString TWindowScript::GetMovieVariable(TString, TString defaultValue) { return defaultValue; }
-bool TWindowScript::SetMovieVariable(TString, TString) { return false; }
+bool TWindowScript::IsMoviePlaying() { return mMovie && mMovie->IsPlaying(); }
+
+bool TWindowScript::IsMovieReady() { return mMovie && mMovie->IsReady(); }
+
+void TWindowScript::StopMovie() { StopMovieSafe(); }
+
+void TWindowScript::StopMovieSafe() {
+    if (!mMovie) return;
+    mMovie->Stop();
+    mMovie.reset();
+}
+
+TString TWindowScript::GetMovieVariable(TString name, TString defaultValue) {
+    return IsMoviePlaying() ? mMovie->GetVariable(name, defaultValue) : defaultValue;
+}
+
+bool TWindowScript::SetMovieVariable(TString name, TString value) {
+    if (!IsMoviePlaying()) return false;
+    mMovie->SetVariable(name, value);
+    return true;
+}
+
 bool TWindowScript::ImageLoaded(TString) { return false; }
 
 void TWindowScript::DestroyWindow(TString name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/script/luabind.h"
@@ -11,6 +12,7 @@
 namespace TS50 {
 
 class TAssetLoader;
+class TFlashHost;
 
 // The window manager's script: one Lua state in which every dialog and screen is built and driven. It binds the
 // window API, makes one Lua constructor per registered window type (Button{...} returns a function that creates
@@ -41,6 +43,8 @@ public:
     TWindow* GetCurrentWindow() const;
     float GetLoadProgress() const;
     int GetWaitingState() const { return mWaiting; }
+    // Stops and deletes the dialog movie, if one plays; the Lua stack is left alone.
+    void StopMovieSafe();
 
 private:
     enum : int { kWaitEnded = 0, kWaitStart = 1, kWaitResumed = 2, kWaitInGetMessage = 3 };
@@ -103,6 +107,7 @@ private:
     std::map<TString, TWindowFactory> mWidgetTypes;
     int mWaiting = kWaitStart;
     int mYieldTop = 0;
+    std::unique_ptr<TFlashHost> mMovie;
     TLuaBindings mBindings;
 };
 

@@ -15,6 +15,7 @@
 #include "core/window/luaconsole.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
+#include "game/screens/theoramoviewindow.h"
 #include "game/startup/samplewindows.h"
 #include "platform/shell/enginemain.h"
 
@@ -72,6 +73,7 @@ bool GameInit(const char*) {
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
     TWindowManager* manager = GetWindowManager();
     RegisterSampleWindows();
+    RegisterTheoraMovieWindow(*manager);
     if (!manager->GetScript()->RunScript("scripts/mainloop.lua")) DebugOut("scripts/mainloop.lua did not run");
     GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
     gGame->music = PlaySound("sounds/music_loop.ogg?group=1", true);

@@ -172,6 +172,16 @@ void THostPlatformData::SetCursorVisible(bool visible) {
     while (visible ? count < 0 : count >= 0) count = host::ShowCursor(visible);
 }
 
+void THostPlatformData::ShowSystemArrowCursor() {
+    host::SetCursor(host::LoadCursor(nullptr, host::IDC_ARROW));
+    int count = host::ShowCursor(1);
+    while (count < 0) count = host::ShowCursor(1);
+}
+
+void THostPlatformData::ReleaseMouseCapture() {
+    if (host::GetCapture()) host::ReleaseCapture();
+}
+
 void THostPlatformData::SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) {
     cursorTexture = texture;
     cursorHotX = hotX;

@@ -45,6 +45,8 @@ public:
     int GetDeviceMultisample() const override;
     void SetCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY) override;
     void SetCursorVisible(bool visible) override;
+    void ShowSystemArrowCursor() override;
+    void ReleaseMouseCapture() override;
     void SetDialogBoxMode(bool on) override;
     void OnSettingChanged(const TString& key, const TString& value) override;
 

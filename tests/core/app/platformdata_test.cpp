@@ -26,6 +26,8 @@ public:
     int GetDeviceMultisample() const override { return 0; }
     void SetCursor(const std::shared_ptr<TTexture>&, int, int) override {}
     void SetCursorVisible(bool) override {}
+    void ShowSystemArrowCursor() override {}
+    void ReleaseMouseCapture() override {}
     void SetDialogBoxMode(bool) override {}
     void OnSettingChanged(const TString&, const TString&) override {}
 

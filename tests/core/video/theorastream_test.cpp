@@ -22,7 +22,7 @@ public:
     bool Lock(std::uint32_t** out, std::int32_t* pitch, int mode) override {
         lockMode = mode;
         *out = pixels.data();
-        *pitch = static_cast<std::int32_t>((mWidth + 3) * 4);
+        *pitch = static_cast<std::int32_t>(mWidth + 3);
         return true;
     }
     std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return pixels[y * (mWidth + 3) + x]; }

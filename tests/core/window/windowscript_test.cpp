@@ -195,6 +195,26 @@ TEST_F(WindowScriptTest, BadCallsToTheBindingsNeverCrash) {
     EXPECT_EQ(Global("got"), "still here");
 }
 
+// Without a Flash player a dialog movie fails to start, and the script carries on as on a machine without one.
+TEST_F(WindowScriptTest, AFlashMovieDoesNotStartAndTheScriptCarriesOn) {
+    Write("assets/movies/intro.swf", "movie");
+    StartCoroutine(
+        "started = StartMovie('movies/intro.swf', true, true); playing = IsMoviePlaying();"
+        "value = GetMovieVariable('score', 'none'); set = SetMovieVariable('score', '1');"
+        "ready = IsMovieReady(); StopMovie(); empty = _StartMovie('', 0, 0); done = WaitForMessage().name");
+    manager_->PostMessage(new TMessage(TMessage::kButtonPress, "after"));
+    Frames(1);
+    EXPECT_EQ(Global("started"), "false");
+    EXPECT_EQ(Global("playing"), "false");
+    EXPECT_EQ(Global("value"), "none");
+    EXPECT_EQ(Global("set"), "false");
+    EXPECT_EQ(Global("ready"), "false");
+    EXPECT_EQ(Global("empty"), "false");
+    EXPECT_EQ(Global("done"), "after");
+    EXPECT_NE(Log().find("Movie movies/intro.swf did not start."), std::string::npos) << Log();
+    manager_->OnCloseRequest();
+}
+
 // Time-outs that no whole number of milliseconds can hold wait as long as they can, and a message still wakes them.
 TEST_F(WindowScriptTest, ExtremeTimeoutsStillWakeOnAMessage) {
     for (const char* timeout : {"1e300", "-1e300", "0/0", "1/0", "-5"}) {

@@ -31,6 +31,7 @@
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
+#include "host/win/cursor.h"
 #include "host/os/clock.h"
 #include "host/os/instance.h"
 #include "host/win/messages.h"
@@ -603,6 +604,33 @@ TEST_F(EngineMainTest, PortalHostPauseStopsTheEngineClock) {
     EXPECT_EQ(got % 8, 0);
     EXPECT_STREQ(pieces, "GameReady(\"<data><mode>normal</mode></data>\")");
     close(sockets[1]);
+}
+
+// A host pause under "-pq=" lets the mouse go and shows the system arrow in place of the hidden engine cursor; the
+// resume brings the engine cursor back.
+TEST_F(EngineMainTest, PortalHostPauseFreesTheMouseAndShowsTheArrow) {
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    const auto shownCount = [] {
+        const int count = ShowCursor(1) - 1;
+        ShowCursor(0);
+        return count;
+    };
+    run.onInit = [&](ShellRun& r) {
+        GetGameState()->SetStateInt("windowmessage", kPortalNewGame);
+        SetCursor(nullptr);
+        SetCapture(framework::GetHWND());
+        GetGameState()->SetStateInt("windowmessage", kPortalPause);
+        r.calls.push_back(GetPortalBridge().IsHostPaused() ? "paused" : "running");
+        r.calls.push_back(GetCapture() ? "captured" : "free");
+        r.calls.push_back(GetCursor() == arrow && shownCount() >= 0 ? "arrow" : "no arrow");
+        r.calls.push_back(GetPlatform()->GetData()->cursorVisible ? "engine cursor" : "engine cursor hidden");
+        GetGameState()->SetStateInt("windowmessage", kPortalResume);
+        r.calls.push_back(GetPlatform()->GetData()->cursorVisible && shownCount() >= 0 ? "engine cursor" : "hidden");
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple -pq=1"), 0);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "paused", "free", "arrow", "engine cursor hidden",
+                                                   "engine cursor", "shutdown"}));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/video/videowindow.h"
+
+namespace TS50 {
+class TWindowManager;
+}
+
+namespace Brassmoor {
+
+// The game's movie window (window type "TheoraMovieWindow"): the engine's movie window with the keyboard focus of
+// its dialog, which tells the dialog's script when the movie is over with a message named kMovieEndedMessage.
+class TTheoraMovieWindow : public TS50::TVideoWindow {
+    TS_DECLARE_CLASS_FACTORY(TTheoraMovieWindow, TS50::TVideoWindow, TTheoraMovieWindow::Create)
+
+public:
+    static constexpr const char* kMovieEndedMessage = "MovieEnded";
+
+    static TS50::TWindow* Create();
+
+    void Init(TS50::TWindowStyle& style) override;
+    void OnMovieEnd() override;
+};
+
+// Lets dialog scripts make the movie window by its type name.
+void RegisterTheoraMovieWindow(TS50::TWindowManager& manager);
+
+}  // namespace Brassmoor

@@ -1,0 +1,171 @@
+#include "game/screens/theoramoviewindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file/filenames.h"
+#include "core/video/theorastream.h"
+#include "tests/support/windowdrawtest.h"
+#include "tools/samplemovie/samplemovie.h"
+
+namespace Brassmoor {
+namespace {
+
+using namespace TS50;
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr int kMovieWidth = 160, kMovieHeight = 120;
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// The game's movie window on the GL device, made by a dialog script through its window type, over a screen of
+// 320 x 240. The sample movie is the one of the game data.
+class TheoraMovieWindowTest : public TS50::testing::WindowDrawTest {
+protected:
+    TheoraMovieWindowTest() : WindowDrawTest(kWidth, kHeight) {}
+    void SetUp() override {
+        WindowDrawTest::SetUp();
+        std::filesystem::create_directories("assets/movies");
+        std::filesystem::copy_file(std::string(BRASSMOOR_ASSETS) + "/movies/testpattern.ogv",
+                                   "assets/movies/testpattern.ogv");
+        InitFileSystem();
+        RegisterTheoraMovieWindow(*manager_);
+    }
+    void TearDown() override {
+        WindowDrawTest::TearDown();
+        for (const std::string& name : memoryFiles_) RegisterMemoryFile(name.c_str(), nullptr, 0);
+    }
+
+    // Makes the movie window through the script, as a dialog does.
+    TTheoraMovieWindow* Open(const std::string& movie, const std::string& size) {
+        const std::string code = "TheoraMovieWindow{ name = 'movie', x = 0, y = 0, w = " + std::to_string(kWidth) +
+                                 ", h = " + std::to_string(kHeight) + ", moviename = '" + movie + "'" + size + " }()";
+        manager_->RunScriptWithWindow(dialog_, code.c_str());
+        return static_cast<TTheoraMovieWindow*>(CheckedCast<TVideoWindow>(dialog_->FindChild("movie", -1)));
+    }
+    // A movie made for the test, registered under a name of its own.
+    std::string Movie(std::string bytes) {
+        movies_.push_back(std::move(bytes));
+        memoryFiles_.push_back("movies/made" + std::to_string(memoryFiles_.size()) + ".ogv");
+        RegisterMemoryFile(memoryFiles_.back().c_str(), movies_.back().data(),
+                           static_cast<std::uint32_t>(movies_.back().size()));
+        return memoryFiles_.back();
+    }
+
+    // Names of the messages that reached the script, oldest first.
+    std::vector<std::string> ScriptMessages() {
+        manager_->ProcessMessages();
+        std::vector<std::string> names;
+        lua_State* L = script_->GetOwnLuaState();
+        TLuaStackGuard guard(L);
+        lua_getglobal(L, "gMessageQueue");
+        for (int i = 1; lua_istable(L, 1) && i <= static_cast<int>(lua_objlen(L, 1)); ++i) {
+            lua_rawgeti(L, 1, i);
+            lua_getfield(L, -1, "name");
+            names.emplace_back(lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
+            lua_pop(L, 2);
+        }
+        return names;
+    }
+
+    std::vector<std::string> movies_, memoryFiles_;
+};
+
+// The quadrants of the pattern at their centres, in a picture of the given place and size on the screen; the
+// first frames of the sample keep its walking band clear of them.
+TEST_F(TheoraMovieWindowTest, PlaysTheSampleCentredOrStretchedAsSizeAsks) {
+    struct Case {
+        const char* size;
+        int left, top, width, height;
+    };
+    const Case cases[] = {
+        {"", 80, 60, kMovieWidth, kMovieHeight},
+        {", size = kCenter", 80, 60, kMovieWidth, kMovieHeight},
+        {", size = kMax", 0, 0, kWidth, kHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        TTheoraMovieWindow* movie = Open("movies/testpattern.ogv", c.size);
+        ASSERT_NE(movie, nullptr);
+        EXPECT_TRUE(movie->IsPlaying());
+        EXPECT_TRUE(manager_->IsInputBlocked()) << "the mouse stays with the movie while it plays";
+        EXPECT_EQ(dialog_->GetFocusWindow(), movie);
+        for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(movie->OnTimer());
+        Draw();
+        for (int q = 0; q < 4; ++q) {
+            const samplemovie::Colour& colour = samplemovie::kQuadrants[q];
+            const int x = c.left + c.width * (1 + 2 * (q % 2)) / 4, y = c.top + c.height * (1 + 2 * (q / 2)) / 4;
+            EXPECT_PRED3(Near, At(x, y), YuvToRgb(colour.y, colour.cb, colour.cr), 16)
+                << "quadrant " << q << " at " << x << "," << y << ": " << std::hex << At(x, y);
+        }
+        if (c.left > 0) {
+            EXPECT_PRED3(Near, At(c.left - 4, c.top + 4), At(2, 2), 2) << "nothing drawn left of the movie";
+            EXPECT_FALSE(Near(At(c.left - 4, c.top + 4), YuvToRgb(235, 128, 128), 16));
+        }
+        dialog_->RemoveChild(movie);
+        delete movie;
+        EXPECT_FALSE(manager_->IsInputBlocked()) << "a movie window that goes gives the mouse back";
+    }
+}
+
+// A movie that is only part of a dialog can leave the mouse to it.
+TEST_F(TheoraMovieWindowTest, AMovieCanLeaveTheMouseToItsDialog) {
+    TTheoraMovieWindow* movie = Open("movies/testpattern.ogv", ", blockinput = false");
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->IsPlaying());
+    EXPECT_FALSE(manager_->IsInputBlocked());
+}
+
+// The end of the movie, or a movie that turns out damaged or cannot be read at all, ends the window: it draws
+// nothing more, gives the mouse back, and tells the dialog once.
+TEST_F(TheoraMovieWindowTest, EveryWayAMovieEndsTellsTheDialogOnce) {
+    samplemovie::Options damaged;
+    damaged.frames = 6;
+    damaged.damagedFrame = 2;
+    samplemovie::Options whole;
+    whole.frames = 4;
+    struct Case {
+        const char* label;
+        std::string movie;
+        int frames;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"whole", Movie(samplemovie::Make(whole)), 4, "is Theora 64x48"},
+        {"damaged frame", Movie(samplemovie::Make(damaged)), 2, "a frame does not decode"},
+        {"not a movie", Movie(std::string(3000, 'x')), 0, "no Theora stream"},
+        {"missing", "movies/absent.ogv", 0, "movies/absent.ogv cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TTheoraMovieWindow* movie = Open(c.movie, "");
+        ASSERT_NE(movie, nullptr);
+        int frames = 0;
+        while (frames < 100 && movie->OnTimer()) ++frames;
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_FALSE(movie->IsPlaying());
+        EXPECT_FALSE(movie->OnTimer());
+        EXPECT_FALSE(manager_->IsInputBlocked());
+        EXPECT_EQ(ScriptMessages(), std::vector<std::string>{TTheoraMovieWindow::kMovieEndedMessage});
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        Draw();
+        EXPECT_PRED3(Near, At(kWidth / 2, kHeight / 2), At(2, 2), 2) << "an ended movie draws nothing";
+        script_->DoLuaString("gMessageQueue = {}");
+        dialog_->RemoveChild(movie);
+        delete movie;
+    }
+}
+
+}  // namespace
+}  // namespace Brassmoor
