@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 
 #include "core/app/engineevent.h"
 #include "core/base/tstring.h"
@@ -11,11 +12,24 @@
 namespace TS50 {
 
 class TScript;
+class TTextEdit;
+class TTextGraphic;
 
-// The console's window: a half-transparent black panel over the screen, kept among the top-level windows.
+// The console's window: a half-transparent black panel over the screen with the console's text, kept among the
+// top-level windows. The text is laid out when it is next drawn, scrolled so that its last page shows.
 class TLuaConsoleWindow : public TModalWindow {
 public:
+    TLuaConsoleWindow();
+    ~TLuaConsoleWindow() override;
     void Draw() override;
+    void SetText(const TString& text);
+    // The text graphic, laid out with the latest text.
+    TTextGraphic& GetGraphic();
+
+private:
+    std::unique_ptr<TTextGraphic> mGraphic;
+    TString mPending;
+    bool mChanged = false;
 };
 
 // A developer tool of cheat mode ("cheatmode" on): a panel that shows what scripts print, trace and report as
@@ -39,11 +53,13 @@ public:
 
     bool IsShown() const { return mShown; }
     const std::deque<TString>& GetLines() const { return mLines; }
-    const TString& GetTypedLine() const { return mTyped; }
+    // The line being typed in the console's line editor.
+    TString GetTypedLine() const;
 
 private:
     bool IsCheatMode();
-    TWindow* Window() const { return FindMessageWindow(mWindow); }
+    TLuaConsoleWindow* Window() const;
+    TTextEdit* Edit() const;
     void Toggle();
     void RunTypedLine();
     void AddText(const TString& text);
@@ -54,7 +70,7 @@ private:
     bool mShown = false;
     TScript* mScript = nullptr;
     TWindowId mSavedFocus = kNoWindowId;
-    TString mTyped;
+    TWindowId mEdit = kNoWindowId;
     std::deque<TString> mLines;
     TLuaBindings mBindings;
 };
