@@ -66,10 +66,14 @@ int TButton::LayerFor(int type, int visualState, bool toggleState) {
     if (type == kPush) return visualState <= kRollover ? visualState : -1;
     if (type != kToggle && type != kRadio) return -1;
     switch (visualState) {
-        case kNormal: return on;
-        case kPressed: return 1 - on;
-        case kRollover: return 2 + on;
-        default: return -1;
+        case kNormal:
+            return on;
+        case kPressed:
+            return 1 - on;
+        case kRollover:
+            return 2 + on;
+        default:
+            return -1;
     }
 }
 

@@ -33,8 +33,7 @@ public:
     std::int32_t GetDrawFlags() const { return mDrawFlags; }
 
     // The scale that fits the texture to the screen: the height's factor when it enlarges, else the width's.
-    static float AutoScale(std::uint32_t textureWidth, std::uint32_t textureHeight, int screenWidth,
-                           int screenHeight);
+    static float AutoScale(std::uint32_t textureWidth, std::uint32_t textureHeight, int screenWidth, int screenHeight);
     // The texture name with the style's options: "bg.png?alpha,mipmap,".
     static TString TextureName(const TString& image, bool alpha, bool mipmap);
 

@@ -55,9 +55,7 @@ void TLuaConsoleWindow::Draw() {
     graphic.Draw(TVec2(0.0f, 0.0f), GetHeight() - kEditHeight, 1.0f, 1.0f, nullptr);
 }
 
-TLuaConsoleWindow* TLuaConsole::Window() const {
-    return static_cast<TLuaConsoleWindow*>(FindMessageWindow(mWindow));
-}
+TLuaConsoleWindow* TLuaConsole::Window() const { return static_cast<TLuaConsoleWindow*>(FindMessageWindow(mWindow)); }
 
 TTextEdit* TLuaConsole::Edit() const { return CheckedCast<TTextEdit>(FindMessageWindow(mEdit)); }
 

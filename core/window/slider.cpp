@@ -90,8 +90,7 @@ void TSlider::FitThickness() {
         if (width > static_cast<float>(mThickness)) mThickness = static_cast<std::int32_t>(width);
     }
     if (mThumb) {
-        const std::int32_t across =
-            std::abs(mCrossOffset) + (mHorizontal ? mThumb->GetHeight() : mThumb->GetWidth());
+        const std::int32_t across = std::abs(mCrossOffset) + (mHorizontal ? mThumb->GetHeight() : mThumb->GetWidth());
         if (mThickness < across) mThickness = across;
     }
     if (mHorizontal) {

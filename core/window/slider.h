@@ -37,6 +37,7 @@ public:
                        const std::shared_ptr<TTexture>& bottom);
     void SetThumbImages(const std::shared_ptr<TTexture>& normal, const std::shared_ptr<TTexture>& hover);
     bool IsHorizontal() const { return mHorizontal; }
+    void SetHorizontal(bool horizontal) { mHorizontal = horizontal; }
     TImage* GetThumb() const { return mThumb; }
 
     // The value a drag gives: the pointer's offset from the grab point over the thumb's travel, in 0..1; 0 when

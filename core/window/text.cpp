@@ -435,30 +435,23 @@ bool TTextEdit::Paste() {
     return true;
 }
 
+bool TTextEdit::MoveCaret(int step, std::uint32_t key) {
+    if (step < 0 ? mCaret == 0 : mCaret >= mText.Length()) {
+        EditCommand(kRefused, key);
+        return true;
+    }
+    if (!EditCommand(kMove, key)) return false;
+    mCaret += step;
+    UpdateDisplay();
+    return true;
+}
+
 bool TTextEdit::OnKeyDown(std::int8_t key, int modifiers) {
     JoinTabGroup();
     switch (key) {
         case kKeyLeft:
-            if (mCaret == 0) {
-                EditCommand(kRefused, static_cast<std::uint32_t>(key));
-                return true;
-            }
-            if (EditCommand(kMove, static_cast<std::uint32_t>(key))) {
-                --mCaret;
-                UpdateDisplay();
-                return true;
-            }
-            break;
         case kKeyRight:
-            if (mCaret >= mText.Length()) {
-                EditCommand(kRefused, static_cast<std::uint32_t>(key));
-                return true;
-            }
-            if (EditCommand(kMove, static_cast<std::uint32_t>(key))) {
-                ++mCaret;
-                UpdateDisplay();
-                return true;
-            }
+            if (MoveCaret(key == kKeyLeft ? -1 : 1, static_cast<std::uint32_t>(key))) return true;
             break;
         case kKeyDelete:
             if (mCaret >= mText.Length()) {

@@ -112,6 +112,8 @@ private:
     // The clipboard text cut to the limit, without refused and control characters.
     TString CleanPaste(const TString& text) const;
     bool Paste();
+    // One step left (-1) or right (1); false when EditCommand refused it.
+    bool MoveCaret(int step, std::uint32_t key);
     void MoveFocusInGroup();
 
     int mLengthLimit = 10;

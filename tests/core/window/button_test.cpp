@@ -128,22 +128,7 @@ TEST_F(ButtonTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
     EXPECT_EQ(dialog_->messages, (std::vector<std::string>{"2 ", "3 yes", "2 ", "3 no"}));
 }
 
-class ButtonScriptTest : public WidgetTest {
-protected:
-    // Starts the text's returned function as the script's coroutine.
-    void StartCoroutine(const std::string& body) { Run("return function() " + body + " end"); }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) manager_->Update(0.016f);
-    }
-    std::string Global(const char* name) {
-        lua_State* L = script_->GetOwnLuaState();
-        TLuaStackGuard guard(L);
-        lua_getglobal(L, "tostring");
-        lua_getglobal(L, name);
-        lua_call(L, 1, 1);
-        return lua_tostring(L, -1);
-    }
-};
+using ButtonScriptTest = WidgetTest;
 
 // A button's Lua command receives "LuaAction:<name>" and can ask which button called it, whatever the name holds.
 TEST_F(ButtonScriptTest, ALuaCommandLearnsWhichButtonCalledIt) {

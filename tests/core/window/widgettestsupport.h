@@ -17,7 +17,8 @@ namespace window_test {
 class RecordingDialog : public TModalWindow {
 public:
     bool OnMessage(TMessage* message) override {
-        if (message->GetKind() != TMessage::kPressAnyKey) messages.push_back(std::to_string(message->GetKind()) + " " + message->GetName().CStr());
+        if (message->GetKind() != TMessage::kPressAnyKey)
+            messages.push_back(std::to_string(message->GetKind()) + " " + message->GetName().CStr());
         return message->GetKind() == TMessage::kCloseWindow ? TModalWindow::OnMessage(message) : true;
     }
     std::vector<std::string> messages;
