@@ -28,8 +28,8 @@ constexpr int kEditHeight = 20;
 TLuaConsoleWindow::TLuaConsoleWindow() = default;
 TLuaConsoleWindow::~TLuaConsoleWindow() = default;
 
-void TLuaConsoleWindow::SetText(const TString& text) {
-    mPending = text;
+void TLuaConsoleWindow::ShowLines(std::shared_ptr<const std::deque<TString>> lines) {
+    mLines = std::move(lines);
     mChanged = true;
 }
 
@@ -41,7 +41,15 @@ TTextGraphic& TLuaConsoleWindow::GetGraphic() {
     }
     if (mChanged) {
         mChanged = false;
-        mGraphic->SetText(mPending);
+        // Laid out only when drawn: scripts may print thousands of lines between two frames.
+        TString text;
+        if (mLines) {
+            for (const TString& line : *mLines) {
+                if (text.IsNotEmpty()) text += "\n";
+                text += TText::EscapeMarkup(line);
+            }
+        }
+        mGraphic->SetText(text);
         mGraphic->firstVisibleLine = static_cast<float>(mGraphic->GetLastPageFirstLine(1.0f));
     }
     return *mGraphic;
@@ -85,8 +93,8 @@ void TLuaConsole::CreateWindow(int width, int height) {
     window->SetVisible(false);
     window->SetSize(width, height);
     mWindow = GetMessageWindowId(window);
-    mLines.assign(1, "test");
-    window->SetText("test");
+    mLines->assign(1, "test");
+    window->ShowLines(mLines);
 
     manager->RunScriptWithWindow(window, kLineEditor);
     if (auto* edit = CheckedCast<TTextEdit>(window->FindChild("editfield", -1))) {
@@ -106,24 +114,17 @@ void TLuaConsole::AddText(const TString& text) {
     for (;;) {
         const std::int32_t end = text.FindChar('\n', TStringFlags(), start);
         if (end == TString::kNotFound) {
-            if (mLines.empty()) mLines.emplace_back();
-            mLines.back() += text.Substring(start);
+            if (mLines->empty()) mLines->emplace_back();
+            mLines->back() += text.Substring(start);
             break;
         }
-        if (mLines.empty()) mLines.emplace_back();
-        mLines.back() += text.Substring(start, end - start);
-        mLines.emplace_back();
+        if (mLines->empty()) mLines->emplace_back();
+        mLines->back() += text.Substring(start, end - start);
+        mLines->emplace_back();
         start = end + 1;
     }
-    while (mLines.size() > kMaxLines) mLines.pop_front();
-    if (TLuaConsoleWindow* window = Window()) {
-        TString all;
-        for (const TString& line : mLines) {
-            if (all.IsNotEmpty()) all += "\n";
-            all += TText::EscapeMarkup(line);
-        }
-        window->SetText(all);
-    }
+    while (mLines->size() > kMaxLines) mLines->pop_front();
+    if (TLuaConsoleWindow* window = Window()) window->MarkChanged();
 }
 
 int TLuaConsole::Print(lua_State* L) {

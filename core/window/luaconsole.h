@@ -22,13 +22,15 @@ public:
     TLuaConsoleWindow();
     ~TLuaConsoleWindow() override;
     void Draw() override;
-    void SetText(const TString& text);
-    // The text graphic, laid out with the latest text.
+    // The lines shown, shared with the console, which calls MarkChanged after changing them.
+    void ShowLines(std::shared_ptr<const std::deque<TString>> lines);
+    void MarkChanged() { mChanged = true; }
+    // The text graphic, laid out with the latest lines.
     TTextGraphic& GetGraphic();
 
 private:
     std::unique_ptr<TTextGraphic> mGraphic;
-    TString mPending;
+    std::shared_ptr<const std::deque<TString>> mLines;
     bool mChanged = false;
 };
 
@@ -52,7 +54,7 @@ public:
     void Shutdown() {}
 
     bool IsShown() const { return mShown; }
-    const std::deque<TString>& GetLines() const { return mLines; }
+    const std::deque<TString>& GetLines() const { return *mLines; }
     // The line being typed in the console's line editor.
     TString GetTypedLine() const;
 
@@ -71,7 +73,7 @@ private:
     TScript* mScript = nullptr;
     TWindowId mSavedFocus = kNoWindowId;
     TWindowId mEdit = kNoWindowId;
-    std::deque<TString> mLines;
+    std::shared_ptr<std::deque<TString>> mLines = std::make_shared<std::deque<TString>>();
     TLuaBindings mBindings;
 };
 
