@@ -14,8 +14,6 @@ namespace TS50 {
 
 namespace {
 
-constexpr std::int32_t kHFlipFlags = 0x11;
-constexpr std::int32_t kVFlipFlags = 0x12;
 // A mask pixel at least this bright in some channel belongs to the button.
 constexpr std::uint8_t kMaskThreshold = 20;
 
@@ -106,8 +104,8 @@ void TButton::Init(TWindowStyle& style) {
     if (TLuaTable* graphics = style.GetTable("graphics")) {
         const int count = GetType() == kPush ? 3 : 4;
         std::int32_t imageFlags = 0;
-        if (style.GetBool("hflip", false)) imageFlags |= kHFlipFlags;
-        if (style.GetBool("vflip", false)) imageFlags |= kVFlipFlags;
+        if (style.GetBool("hflip", false)) imageFlags |= TImage::kHFlip;
+        if (style.GetBool("vflip", false)) imageFlags |= TImage::kVFlip;
         const bool rotate = style.GetBool("rotate", false);
         for (int i = 0; i < count; ++i) {
             const TString name = graphics->GetStringAt(i + 1);

@@ -13,8 +13,8 @@ namespace TS50 {
 
 namespace {
 
-constexpr std::int32_t kHFlip = TDrawSpec::kFlipX | TDrawSpec::kFlipInPlace;
-constexpr std::int32_t kVFlip = TDrawSpec::kFlipY | TDrawSpec::kFlipInPlace;
+static_assert(TImage::kHFlip == (TDrawSpec::kFlipX | TDrawSpec::kFlipInPlace), "hflip draw flags");
+static_assert(TImage::kVFlip == (TDrawSpec::kFlipY | TDrawSpec::kFlipInPlace), "vflip draw flags");
 
 void Invalidate() {
     if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();

@@ -15,6 +15,10 @@ class TImage : public TWindow {
     TS_DECLARE_CLASS_FACTORY(TImage, TWindow, TImage::Create)
 
 public:
+    // Draw flags of the styles' "hflip" and "vflip": flipped within the image's own rectangle.
+    static constexpr std::int32_t kHFlip = 0x11;
+    static constexpr std::int32_t kVFlip = 0x12;
+
     static TWindow* Create();
 
     // With textLike the window gets kWindowTextLike.
