@@ -1,12 +1,6 @@
--- The game's main loop: shows the sample dialog until its close box, Escape or Enter closes it, then quits.
+-- The game's main loop: shows the sample dialog until OK, its close box, Enter or Escape closes it, then quits.
 return function()
-  local id = PushModal("scripts/sample.lua")
-  ReadFile("scripts/sample.lua")
-  DoFitToChildren()
-  while true do
-    local m = WaitForMessage()
-    if m and ((m.type == kButtonPress and m.name == "close") or m.type == kDefaultAction) then break end
-  end
-  PopModal(id)
+  local result = DoModal("scripts/sample.lua")
+  DebugOut("The sample dialog closed with " .. tostring(result) .. ".")
   PostMessage(CreateNamedMessage(kQuitNow, ""))
 end

@@ -1,7 +1,10 @@
 #include "core/window/luaconsole.h"
 
 #include "core/base/settings.h"
+#include "core/render/drawspec.h"
 #include "core/render/renderer.h"
+#include "core/text/textgraphic.h"
+#include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 
@@ -14,9 +17,60 @@ const char kRedirection[] =
     "local oldALERT = _ALERT; function _ALERT( out ) p(out); oldALERT(out); end;"
     "local oldLEM= LuaErrorMessage; function LuaErrorMessage( out ) p(out); if oldLEM then oldLEM(out); end; end;";
 
+const char kLineEditor[] =
+    "MakeDialog{\tTextEdit{\t\tx=0;y=kMax-20;w=kMax;h=kMax;\t\tutf8=true;\t\tlength=128;\t\tname='editfield';"
+    "\t\tfont={ '__DEFAULT', 18, Color(255,255,255,255) };\t};};";
+constexpr int kFontSize = 18;
+constexpr int kEditHeight = 20;
+
 }  // namespace
 
-void TLuaConsoleWindow::Draw() { TRenderer::Instance()->FillRect(GetClientRect(), TColor(0, 0, 0, 0.5f), nullptr); }
+TLuaConsoleWindow::TLuaConsoleWindow() = default;
+TLuaConsoleWindow::~TLuaConsoleWindow() = default;
+
+void TLuaConsoleWindow::ShowLines(std::shared_ptr<const std::deque<TString>> lines) {
+    mLines = std::move(lines);
+    mChanged = true;
+}
+
+TTextGraphic& TLuaConsoleWindow::GetGraphic() {
+    const int width = GetWidth() > 0 ? GetWidth() : 1;
+    const int height = GetHeight() > kEditHeight ? GetHeight() - kEditHeight : 1;
+    if (!mGraphic) {
+        mGraphic.reset(TTextGraphic::Create(TString(), width, height, 0, "__DEFAULT", kFontSize, TColor(1, 1, 1, 1)));
+    }
+    if (mChanged) {
+        mChanged = false;
+        // Laid out only when drawn: scripts may print thousands of lines between two frames.
+        TString text;
+        if (mLines) {
+            for (const TString& line : *mLines) {
+                if (text.IsNotEmpty()) text += "\n";
+                text += TText::EscapeMarkup(line);
+            }
+        }
+        mGraphic->SetText(text);
+        mGraphic->firstVisibleLine = static_cast<float>(mGraphic->GetLastPageFirstLine(1.0f));
+    }
+    return *mGraphic;
+}
+
+void TLuaConsoleWindow::Draw() {
+    TRenderer* renderer = TRenderer::Instance();
+    renderer->FillRect(GetClientRect(), TColor(0, 0, 0, 0.5f), nullptr);
+    TTextGraphic& graphic = GetGraphic();
+    TBegin2dGuard block(renderer->Begin2d());
+    graphic.Draw(TVec2(0.0f, 0.0f), GetHeight() - kEditHeight, 1.0f, 1.0f, nullptr);
+}
+
+TLuaConsoleWindow* TLuaConsole::Window() const { return static_cast<TLuaConsoleWindow*>(FindMessageWindow(mWindow)); }
+
+TTextEdit* TLuaConsole::Edit() const { return CheckedCast<TTextEdit>(FindMessageWindow(mEdit)); }
+
+TString TLuaConsole::GetTypedLine() const {
+    TTextEdit* edit = Edit();
+    return edit ? edit->GetText() : TString();
+}
 
 TLuaConsole::~TLuaConsole() = default;
 
@@ -39,7 +93,14 @@ void TLuaConsole::CreateWindow(int width, int height) {
     window->SetVisible(false);
     window->SetSize(width, height);
     mWindow = GetMessageWindowId(window);
-    mLines.assign(1, "test");
+    mLines->assign(1, "test");
+    window->ShowLines(mLines);
+
+    manager->RunScriptWithWindow(window, kLineEditor);
+    if (auto* edit = CheckedCast<TTextEdit>(window->FindChild("editfield", -1))) {
+        mEdit = GetMessageWindowId(edit);
+        window->SetFocusWindow(edit);
+    }
 
     TWindowScript* script = manager->GetScript();
     mScript = script;
@@ -53,16 +114,17 @@ void TLuaConsole::AddText(const TString& text) {
     for (;;) {
         const std::int32_t end = text.FindChar('\n', TStringFlags(), start);
         if (end == TString::kNotFound) {
-            if (mLines.empty()) mLines.emplace_back();
-            mLines.back() += text.Substring(start);
+            if (mLines->empty()) mLines->emplace_back();
+            mLines->back() += text.Substring(start);
             break;
         }
-        if (mLines.empty()) mLines.emplace_back();
-        mLines.back() += text.Substring(start, end - start);
-        mLines.emplace_back();
+        if (mLines->empty()) mLines->emplace_back();
+        mLines->back() += text.Substring(start, end - start);
+        mLines->emplace_back();
         start = end + 1;
     }
-    while (mLines.size() > kMaxLines) mLines.pop_front();
+    while (mLines->size() > kMaxLines) mLines->pop_front();
+    if (TLuaConsoleWindow* window = Window()) window->MarkChanged();
 }
 
 int TLuaConsole::Print(lua_State* L) {
@@ -92,7 +154,7 @@ void TLuaConsole::Toggle() {
     if (manager) {
         if (mShown) {
             mSavedFocus = GetMessageWindowId(manager->GetFocus());
-            manager->SetFocus(window);
+            manager->SetFocus(Edit() ? static_cast<TWindow*>(Edit()) : window);
         } else {
             manager->SetFocus(FindMessageWindow(mSavedFocus));
             mSavedFocus = kNoWindowId;
@@ -102,8 +164,10 @@ void TLuaConsole::Toggle() {
 }
 
 void TLuaConsole::RunTypedLine() {
-    TString line = mTyped;
-    mTyped = TString();
+    TTextEdit* edit = Edit();
+    if (!edit) return;
+    TString line = edit->GetText();
+    edit->SetText(TString());
     AddText(TString("\n") + line);
     if (line.GetChar(0) == '=') line = TString("p(") + line.Substring(1) + ")";
     TWindowManager* manager = GetWindowManager();
@@ -123,14 +187,9 @@ bool TLuaConsole::OnEvent(const TEngineEvent& event) {
         case kEventMouseMove:
             return true;
         case kEventCharacter:
-            // The console edits its one line itself.
-            if (event.code == kKeyEnter) {
-                RunTypedLine();
-            } else if (event.code == kKeyBackspace) {
-                if (mTyped.Length() > 0) mTyped.Erase(-1, 1);
-            } else if (event.code >= 32) {
-                mTyped.AppendChar(static_cast<std::uint32_t>(event.code));
-            }
+            // Everything else typed goes on to the line editor, which has the focus.
+            if (event.code != kKeyEnter) return false;
+            RunTypedLine();
             return true;
         default:
             return false;

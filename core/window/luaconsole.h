@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 
 #include "core/app/engineevent.h"
 #include "core/base/tstring.h"
@@ -11,11 +12,26 @@
 namespace TS50 {
 
 class TScript;
+class TTextEdit;
+class TTextGraphic;
 
-// The console's window: a half-transparent black panel over the screen, kept among the top-level windows.
+// The console's window: a half-transparent black panel over the screen with the console's text, kept among the
+// top-level windows. The text is laid out when it is next drawn, scrolled so that its last page shows.
 class TLuaConsoleWindow : public TModalWindow {
 public:
+    TLuaConsoleWindow();
+    ~TLuaConsoleWindow() override;
     void Draw() override;
+    // The lines shown, shared with the console, which calls MarkChanged after changing them.
+    void ShowLines(std::shared_ptr<const std::deque<TString>> lines);
+    void MarkChanged() { mChanged = true; }
+    // The text graphic, laid out with the latest lines.
+    TTextGraphic& GetGraphic();
+
+private:
+    std::unique_ptr<TTextGraphic> mGraphic;
+    std::shared_ptr<const std::deque<TString>> mLines;
+    bool mChanged = false;
 };
 
 // A developer tool of cheat mode ("cheatmode" on): a panel that shows what scripts print, trace and report as
@@ -38,12 +54,14 @@ public:
     void Shutdown() {}
 
     bool IsShown() const { return mShown; }
-    const std::deque<TString>& GetLines() const { return mLines; }
-    const TString& GetTypedLine() const { return mTyped; }
+    const std::deque<TString>& GetLines() const { return *mLines; }
+    // The line being typed in the console's line editor.
+    TString GetTypedLine() const;
 
 private:
     bool IsCheatMode();
-    TWindow* Window() const { return FindMessageWindow(mWindow); }
+    TLuaConsoleWindow* Window() const;
+    TTextEdit* Edit() const;
     void Toggle();
     void RunTypedLine();
     void AddText(const TString& text);
@@ -54,8 +72,8 @@ private:
     bool mShown = false;
     TScript* mScript = nullptr;
     TWindowId mSavedFocus = kNoWindowId;
-    TString mTyped;
-    std::deque<TString> mLines;
+    TWindowId mEdit = kNoWindowId;
+    std::shared_ptr<std::deque<TString>> mLines = std::make_shared<std::deque<TString>>();
     TLuaBindings mBindings;
 };
 

@@ -28,6 +28,14 @@ public:
     TWindow* cancelButton = nullptr;
 };
 
+bool IsWebAddress(const TString& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+        const TString prefix(scheme);
+        if (url.Length() > prefix.Length() && url.Substring(0, prefix.Length()).Lowered() == prefix) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- TModalWindow ---------------------------------------------------------------------------------------------
@@ -60,9 +68,12 @@ bool TModalWindow::OnMessage(TMessage* message) {
     }
     if (name.Find("http=") != 0) return false;
     const TString url = name.Substring(5);
-    if (url.IsNotEmpty()) {
-        if (TPlatform* platform = GetPlatform()) platform->OpenURL(url);
+    // A dialog's link opens web pages only, whatever else the platform's opener would take.
+    if (!IsWebAddress(url)) {
+        DebugOut(TString::Format("Link refused '%s': only http and https addresses open.", url));
+        return true;
     }
+    if (TPlatform* platform = GetPlatform()) platform->OpenURL(url);
     return true;
 }
 

@@ -53,11 +53,19 @@ gDialogTable = {}
 gAnimData = {}
 local pendingUnloads = {}
 
+-- A button's caption: a text window named "label" over the whole button, made last so that it lies on top.
+local function AddButtonLabel(t)
+  local align = t.labelflags or (t.type == kRadio and kRadioButtonAlignment or kPushButtonAlignment)
+  table.insert(t, Text { name = "label", label = t.label, x = t.labelx or 0, y = 0, w = kMax, h = kMax,
+                         flags = align, font = t.font })
+end
+
 -- The constructor of a registered window type: Button{ ... } returns the function that creates the button.
 function _MakeWidgetConstructor(typeName)
   return function(t)
     Creating(typeName, t)
     t.typename = typeName
+    if typeName == "Button" and t.label ~= nil and Text then AddButtonLabel(t) end
     return function() DoWindow(t) end
   end
 end

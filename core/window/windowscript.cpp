@@ -10,7 +10,14 @@
 #include "core/base/settings.h"
 #include "core/online/flashhost.h"
 #include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/sound/sound.h"
+#include "core/text/stringtable.h"
+#include "core/window/button.h"
+#include "core/window/image.h"
 #include "core/window/modalwindow.h"
+#include "core/window/slider.h"
+#include "core/window/text.h"
 #include "core/window/windowstyle.h"
 
 namespace TS50 {
@@ -47,6 +54,11 @@ TWindowScript::TWindowScript() {
             lua_pcall(L, 0, 0, 0);
         }
     }
+    DefineWidgetType("Slider", &TSlider::Create);
+    DefineWidgetType("Bitmap", &TImage::Create);
+    DefineWidgetType("Button", &TButton::Create);
+    DefineWidgetType("Text", &TText::Create);
+    DefineWidgetType("TextEdit", &TTextEdit::Create);
     DefineWidgetType("Window", &TWindow::Create);
 }
 
@@ -72,7 +84,10 @@ void TWindowScript::BindWindowApi() {
     b.Bind(*this, "_RegisterHotkey", this, &TWindowScript::RegisterHotkey);
     b.Bind(*this, "SetLabel", this, &TWindowScript::SetLabel);
     b.Bind(*this, "TagHotKey", this, &TWindowScript::TagHotKey);
+    b.Bind(*this, "_SetBitmap", this, &TWindowScript::SetBitmap);
     b.Bind(*this, "SetPosition", this, &TWindowScript::SetPositionOf);
+    b.Bind(*this, "PlaySound", this, &TWindowScript::PlaySound);
+    b.Bind(*this, "SetCommand", this, &TWindowScript::SetCommand);
     b.Bind(*this, "StripKeyFromLabel", this, &TWindowScript::StripKeyFromLabel);
     b.Bind(*this, "SetWindowName", this, &TWindowScript::SetWindowName);
     b.Bind(*this, "FillRect", this, &TWindowScript::FillRect);
@@ -81,6 +96,8 @@ void TWindowScript::BindWindowApi() {
     b.Bind(*this, "IsEnabled", this, &TWindowScript::IsEnabled);
     b.Bind(*this, "DoSelectLayer", this, &TWindowScript::DoSelectLayer);
     b.Bind(*this, "SetWindowVisible", this, &TWindowScript::SetWindowVisible);
+    b.Bind(*this, "GetButtonToggleState", this, &TWindowScript::GetButtonToggleState);
+    b.Bind(*this, "SetButtonToggleState", this, &TWindowScript::SetButtonToggleState);
     b.Bind(*this, "PopWindow", this, &TWindowScript::PopWindowFromLua);
     b.Bind(*this, "RealSetFocus", this, &TWindowScript::RealSetFocus);
     b.Bind(*this, "StringToClipboard", this, &TWindowScript::StringToClipboard);
@@ -300,6 +317,8 @@ TString TWindowScript::GetLabel(TString name) {
     if (!TopModal()) return TString();
     TWindow* window = FindInTopModal(name);
     if (!window) return name + "_is_not_found";
+    if (auto* text = CheckedCast<TText>(window)) return text->GetText();
+    if (auto* button = CheckedCast<TButton>(window)) return button->GetLabel();
     return name + "_is_not_a_TText_window_or_TButton";
 }
 
@@ -307,7 +326,32 @@ void TWindowScript::RegisterHotkey(TString key, TString command) {
     if (TModalWindow* top = TopModal()) top->SetHotKey(key, command);
 }
 
-void TWindowScript::SetLabel(TString, TString) {}
+void TWindowScript::SetLabel(TString name, TString text) {
+    TWindow* window = FindInTopModal(name);
+    if (auto* textWindow = CheckedCast<TText>(window)) {
+        textWindow->SetText(text);
+    } else if (auto* button = CheckedCast<TButton>(window)) {
+        button->SetLabel(text);
+    }
+}
+
+void TWindowScript::SetBitmap(TString name, TString image, float scale) {
+    if (auto* bitmap = CheckedCast<TImage>(FindInTopModal(name))) bitmap->SetImage(TTexture::Get(image), scale);
+}
+
+void TWindowScript::PlaySound(TString name) {
+    if (std::shared_ptr<TSound> sound = TSound::Get(name, true)) sound->Play(false, 0.0f);
+}
+
+int TWindowScript::SetCommand(lua_State* L) {
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    const TString name = LuaToString(L, 1);
+    auto* button = CheckedCast<TButton>(FindInTopModal(name));
+    if (!button) return 0;
+    lua_pushvalue(L, 2);
+    button->SetAction(new TButton::LuaAction(new TLuaFunction(L)));
+    return 0;
+}
 
 TString TWindowScript::TagHotKey(TString key, TString label, TString) {
     if (key.IsEmpty()) return label;
@@ -387,6 +431,22 @@ bool TWindowScript::SetWindowVisible(TString name, bool visible) {
     if (!visible && window->IsKindOf(TButtonBase::ClassId())) window->OnMouseLeave();
     UpdateWindow();
     return true;
+}
+
+bool TWindowScript::GetButtonToggleState(TString name) {
+    for (TWindow* w = TopModal(); w; w = w->GetParent()) {
+        if (TWindow* found = w->FindChild(name, -1)) {
+            auto* button = CheckedCast<TButton>(found);
+            return button && button->GetToggleState();
+        }
+    }
+    return false;
+}
+
+void TWindowScript::SetButtonToggleState(TString name, bool on) {
+    for (TWindow* w = TopModal(); w; w = w->GetParent()) {
+        if (auto* button = CheckedCast<TButton>(w->FindChild(name, -1))) button->SetToggleState(on);
+    }
 }
 
 void TWindowScript::RealSetFocus(TString name) {
@@ -494,9 +554,11 @@ int TWindowScript::PostMessageToParent(lua_State* L) {
     return 0;
 }
 
-TString TWindowScript::GetString(TString key, TString, TString, TString, TString, TString) {
+TString TWindowScript::GetString(TString key, TString a1, TString a2, TString a3, TString a4, TString a5) {
     if (key.GetChar(0) == '#') return key.Substring(1);
-    return key;
+    const TPlatform* platform = GetPlatform();
+    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+    return table ? table->GetString(key, a1, a2, a3, a4, a5) : key;
 }
 
 bool TWindowScript::StartMovie(TString name, int passFlashVars, int interactive) {
@@ -531,7 +593,10 @@ bool TWindowScript::SetMovieVariable(TString name, TString value) {
     return true;
 }
 
-bool TWindowScript::ImageLoaded(TString) { return false; }
+bool TWindowScript::ImageLoaded(TString name) {
+    auto* image = CheckedCast<TImage>(FindInTopModal(name));
+    return image && image->GetTexture();
+}
 
 void TWindowScript::DestroyWindow(TString name) {
     TWindow* current = GetCurrentWindow();

@@ -67,6 +67,9 @@ private:
     void RegisterHotkey(TString key, TString command);
     void SetLabel(TString name, TString text);
     TString TagHotKey(TString key, TString label, TString ignored);
+    void SetBitmap(TString name, TString image, float scale);
+    void PlaySound(TString name);
+    int SetCommand(lua_State* L);
     void SetPositionOf(TString name, int x, int y);
     int StripKeyFromLabel(lua_State* L);
     void SetWindowName(TString name);
@@ -76,6 +79,8 @@ private:
     bool IsEnabled(TString key);
     void DoSelectLayer(int layer);
     bool SetWindowVisible(TString name, bool visible);
+    bool GetButtonToggleState(TString name);
+    void SetButtonToggleState(TString name, bool on);
     void PopWindowFromLua() { PopWindow(); }
     void RealSetFocus(TString name);
     bool StringToClipboard(TString text);

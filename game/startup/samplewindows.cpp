@@ -4,11 +4,8 @@
 
 #include "core/app/platform.h"
 #include "core/particle/luaparticlesystem.h"
-#include "core/render/effect.h"
+#include "core/render/drawspec.h"
 #include "core/render/renderer.h"
-#include "core/render/texture.h"
-#include "core/render/vertexset.h"
-#include "core/window/message.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
 #include "game/startup/startsprite.h"
@@ -30,49 +27,6 @@ public:
 
 private:
     TColor mColor;
-};
-
-class TSamplePicture : public TWindow {
-public:
-    static TWindow* Create() { return new TSamplePicture(); }
-    void Init(TWindowStyle& style) override {
-        TWindow::Init(style);
-        mPicture = TTexture::Get(style.GetString("image", ""));
-    }
-    void Draw() override {
-        TRenderer* renderer = TRenderer::Instance();
-        if (!mPicture || !renderer->Begin2d()) return;
-        renderer->Get2dEffect()->SetTexture(mPicture);
-        const float w = static_cast<float>(GetWidth()), h = static_cast<float>(GetHeight());
-        const TVec2 corners[4] = {TVec2(0, 0), TVec2(w, 0), TVec2(w, h), TVec2(0, h)};
-        const TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
-        TVertexColored quad[4];
-        MakeQuadVertices(quad, corners, uv, 1.0f, TColor(1, 1, 1, 1));
-        TVertexSet set;
-        set.InitKind2(quad, 4);
-        renderer->DrawVertices(kPrimTriangleFan, set);
-        renderer->End2d();
-    }
-
-private:
-    std::shared_ptr<TTexture> mPicture;
-};
-
-// Pressed when the button goes down and comes up over it, as a push button is.
-class TSampleCloseBox : public TSampleBox {
-public:
-    static TWindow* Create() { return new TSampleCloseBox(); }
-    bool OnMouseDown(const TWindowPoint&) override {
-        SetCapture(true);
-        return true;
-    }
-    bool OnMouseUp(const TWindowPoint& point) override {
-        SetCapture(false);
-        const bool inside = point.x >= 0 && point.y >= 0 && point.x < GetWidth() && point.y < GetHeight();
-        TWindowManager* manager = GetWindowManager();
-        if (inside && manager) manager->PostMessage(new TMessage(TMessage::kButtonPress, GetName(), this));
-        return true;
-    }
 };
 
 // The animation named by "animation", played on a loop in the middle of the window.
@@ -142,8 +96,6 @@ void RegisterSampleWindows() {
     TWindowManager* manager = GetWindowManager();
     if (!manager) return;
     manager->AddWindowType("SampleBox", &TSampleBox::Create);
-    manager->AddWindowType("SamplePicture", &TSamplePicture::Create);
-    manager->AddWindowType("SampleCloseBox", &TSampleCloseBox::Create);
     manager->AddWindowType("SampleSprite", &TSampleSprite::Create);
     manager->AddWindowType("SampleEffect", &TSampleEffect::Create);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/base/settings.h"
+#include "core/text/textgraphic.h"
+#include "core/window/text.h"
 #include "core/window/windowscript.h"
 #include "tests/core/window/windowtestsupport.h"
 
@@ -42,6 +44,12 @@ TEST_F(LuaConsoleTest, TypedLuaRunsInTheWindowScript) {
     EXPECT_TRUE(Offer(console, Event(kEventKeyDown, 0, 0, kF4)));
     EXPECT_TRUE(console.IsShown());
     EXPECT_TRUE(Offer(console, Event(kEventLeftButtonDown, 10, 10))) << "clicks stay with the console";
+    ASSERT_NE(CheckedCast<TTextEdit>(manager_->GetFocus()), nullptr) << "the line editor has the focus";
+    for (char c : std::string("1<2")) Offer(console, Event(kEventCharacter, 0, 0, c));
+    Offer(console, Event(kEventCharacter, 0, 0, kKeyBackspace));
+    EXPECT_EQ(console.GetTypedLine(), TString("1<")) << "typing goes through the line editor";
+    Offer(console, Event(kEventCharacter, 0, 0, kKeyBackspace));
+    Offer(console, Event(kEventCharacter, 0, 0, kKeyBackspace));
     EXPECT_FALSE(Offer(console, Event(kEventOtherButton, 10, 10, kWheelForward)));
     Type(console, "=1+1");
     Type(console, "typed = 'yes'");
@@ -67,6 +75,16 @@ TEST_F(LuaConsoleTest, KeepsABoundedNumberOfLines) {
     Run("for i = 1, 2000 do print('line', i) end");
     EXPECT_EQ(console.GetLines().size(), TLuaConsole::kMaxLines);
     EXPECT_EQ(console.GetLines().back(), TString("line 2000"));
+
+    // The panel shows the kept lines as plain text, scrolled to its last page.
+    Run("print('<b>')");
+    auto* window = static_cast<TLuaConsoleWindow*>(*manager_->GetTopLevelWindows().Begin());
+    const TTextGraphic& graphic = window->GetGraphic();
+    EXPECT_EQ(graphic.GetLineCount(), static_cast<int>(TLuaConsole::kMaxLines));
+    EXPECT_EQ(graphic.firstVisibleLine, static_cast<float>(graphic.GetLastPageFirstLine(1.0f)));
+    EXPECT_GT(graphic.firstVisibleLine, 400.0f);
+    const TString text = graphic.GetText();
+    EXPECT_EQ(text.Substring(text.Length() - 14), TString("line 2000\n\\<b>"));
 }
 
 TEST_F(LuaConsoleTest, OutsideCheatModeEverythingPassesOn) {

@@ -31,21 +31,6 @@ protected:
         manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
     }
     TWindowScript* Script() const { return static_cast<TWindowScript*>(script_.get()); }
-
-    // Starts the text's returned function as the script's coroutine.
-    void StartCoroutine(const std::string& body) { Run("return function() " + body + " end"); }
-    // A global read on the script's own state: Lua run while the coroutine waits would go to the coroutine.
-    std::string Global(const char* name) {
-        lua_State* L = script_->GetOwnLuaState();
-        TLuaStackGuard guard(L);
-        lua_getglobal(L, "tostring");
-        lua_getglobal(L, name);
-        lua_call(L, 1, 1);
-        return lua_tostring(L, -1);
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) manager_->Update(0.016f);
-    }
 };
 
 TEST_F(WindowScriptTest, DoModalReturnsThePressedButtonAfterAClick) {

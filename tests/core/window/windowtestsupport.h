@@ -93,6 +93,21 @@ protected:
         ScriptTest::TearDown();
     }
 
+    // With a window script: starts the text's returned function as the script's coroutine.
+    void StartCoroutine(const std::string& body) { Run("return function() " + body + " end"); }
+    // A global read on the script's own state: Lua run while the coroutine waits would go to the coroutine.
+    std::string Global(const char* name) {
+        lua_State* L = script_->GetOwnLuaState();
+        TLuaStackGuard guard(L);
+        lua_getglobal(L, "tostring");
+        lua_getglobal(L, name);
+        lua_call(L, 1, 1);
+        return lua_tostring(L, -1);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) manager_->Update(0.016f);
+    }
+
     TModalWindow* Screen() const { return static_cast<TModalWindow*>(manager_->GetScreen()); }
 
     TModalWindow* PushDialog(const char* name, TRect rect) {

@@ -16,34 +16,13 @@
 namespace TS50 {
 namespace {
 
-// A text window as the page needs one: the style's "label" in the built-in font, white, at the style's "size".
-class TestText : public TWindow, public TTextHolder {
-public:
-    static TWindow* Create() { return new TestText(); }
-    void Init(TWindowStyle& style) override {
-        TWindow::Init(style);
-        mGraphic = std::make_unique<TTextGraphic>(style.GetString("label", ""), GetWidth(), GetHeight(), 0, "",
-                                                  style.GetInt("size", 16), TColor(1, 1, 1, 1));
-    }
-    void SetText(const TString& text) override { mGraphic->SetText(text); }
-    TString GetText() const override { return mGraphic->GetText(); }
-    void Draw() override {
-        TRenderer* renderer = TRenderer::Instance();
-        TBegin2dGuard block(renderer->Begin2d());
-        mGraphic->Draw(TVec2(0, 0), GetHeight(), 1.0f, 1.0f, nullptr);
-    }
-
-private:
-    std::unique_ptr<TTextGraphic> mGraphic;
-};
-
 bool Lit(std::uint32_t p) { return (p >> 16 & 255) + (p >> 8 & 255) + (p & 255) > 300; }
 bool Red(std::uint32_t p) { return (p >> 16 & 255) > 160 && (p >> 8 & 255) < 90 && (p & 255) < 90; }
 // The default link colour 003cff.
 bool Blue(std::uint32_t p) { return (p & 255) > 180 && (p >> 16 & 255) < 60 && (p >> 8 & 255) < 110; }
 
-// The sample cross-sell page of the game data, laid out by its script on a 640 x 480 screen and drawn on the GL
-// device.
+// The sample cross-sell page of the game data, laid out by its script with the engine's own text windows on a
+// 640 x 480 screen and drawn on the GL device.
 class XSellPageTest : public testing::WindowDrawTest {
 protected:
     XSellPageTest() : WindowDrawTest(640, 480) {}
@@ -56,7 +35,6 @@ protected:
         }
         InitFileSystem();
         TVtMiniVecDraw::Instance();
-        manager_->AddWindowType("Text", &TestText::Create);
     }
     void TearDown() override {
         WindowDrawTest::TearDown();

@@ -54,8 +54,8 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
         }
         return true;
     };
-    // The sample dialog: the 128 x 128 picture in the middle (red, green / blue, white quadrants) on its panel,
-    // a title bar with the close box, and the cleared screen around it.
+    // The sample dialog: the 128 x 128 picture in the middle (red, green / blue, white quadrants) on its 600 x 440
+    // panel, a title bar with its caption and the close box, and the cleared screen around it.
     EXPECT_TRUE(near(rgb(480, 350), 0xDC2828)) << std::hex << rgb(480, 350);
     EXPECT_TRUE(near(rgb(544, 350), 0x28C83C)) << std::hex << rgb(544, 350);
     EXPECT_TRUE(near(rgb(480, 420), 0x2846DC)) << std::hex << rgb(480, 420);
@@ -63,16 +63,41 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     EXPECT_TRUE(near(rgb(10, 10), rgb(1000, 700)));
     EXPECT_FALSE(near(rgb(10, 10), 0xDC2828));
     EXPECT_TRUE(near(rgb(447, 350), 0x2E3454)) << std::hex << rgb(447, 350);
-    EXPECT_TRUE(near(rgb(300, 220), 0x785C34)) << std::hex << rgb(300, 220);
-    EXPECT_TRUE(near(rgb(730, 225), 0xC83C30)) << std::hex << rgb(730, 225);
-    EXPECT_TRUE(near(rgb(271, 350), rgb(10, 10))) << "nothing drawn outside the dialog";
+    EXPECT_TRUE(near(rgb(300, 180), 0x785C34)) << std::hex << rgb(300, 180);
+    EXPECT_TRUE(near(rgb(779, 175), 0xC83C30)) << std::hex << rgb(779, 175);
+    EXPECT_TRUE(near(rgb(200, 350), rgb(10, 10))) << "nothing drawn outside the dialog";
+    // The captions are text in cream: the title over the title bar, "OK" on the brass OK button, "Easy" right of
+    // its radio button.
+    auto creamPixels = [&](int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) count += near(rgb(x, y), 0xF0E6C8) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_GT(creamPixels(420, 172, 606, 200), 60) << "title caption";
+    EXPECT_EQ(creamPixels(240, 172, 400, 200), 0) << "the title is centred";
+    EXPECT_GT(creamPixels(720, 550, 760, 574), 10) << "OK caption";
+    const std::uint32_t brass = rgb(700, 552);
+    EXPECT_GT(brass >> 16 & 0xFF, 150u) << std::hex << brass << ": the OK button's brass";
+    EXPECT_GT(brass >> 8 & 0xFF, brass & 0xFF) << std::hex << brass << ": the OK button's brass";
+    EXPECT_GT(creamPixels(264, 316, 304, 336), 10) << "radio caption";
+    // The widgets: the name field's text, the level choice (Easy on, Hard off) and the volume slider at 0.75 (its
+    // thumb 138 pixels along a 200-pixel rail whose groove runs across the middle).
+    EXPECT_GT(creamPixels(242, 252, 300, 276), 10) << "name field text";
+    EXPECT_TRUE(near(rgb(247, 325), 0x3C2814)) << std::hex << rgb(247, 325) << ": the mark of the chosen level";
+    EXPECT_TRUE(near(rgb(247, 353), 0xAA823C)) << std::hex << rgb(247, 353) << ": no mark on the other level";
+    EXPECT_TRUE(near(rgb(300, 451), 0x221A12)) << std::hex << rgb(300, 451) << ": the slider's groove";
+    const std::uint32_t thumb = rgb(382, 452);
+    EXPECT_GT(thumb >> 16 & 0xFF, 150u) << std::hex << thumb << ": the slider's brass thumb";
+    EXPECT_TRUE(near(rgb(370, 452), 0x221A12)) << std::hex << rgb(370, 452) << ": the groove before the thumb";
     // The sample animated sprite, a brass gear, turns right of the picture.
-    const std::uint32_t gear = rgb(708, 384);
+    const std::uint32_t gear = rgb(768, 384);
     EXPECT_GT(gear >> 16 & 0xFF, 120u) << std::hex << gear;
     EXPECT_GT(gear >> 16 & 0xFF, gear & 0xFF) << std::hex << gear;
     // The sample fountain, light blue drops rising from the middle of the dialog's bottom edge.
     int drops = 0;
-    for (int y = 530; y < 562; ++y) {
+    for (int y = 570; y < 602; ++y) {
         for (int x = 496; x < 528; ++x) drops += (rgb(x, y) & 0xFF) > 200 ? 1 : 0;
     }
     EXPECT_GT(drops, 0) << "no fountain drops below the picture";
@@ -184,11 +209,13 @@ TEST_P(SampleDialogClose, TheGameEndsCleanlyWhenTheDialogCloses) {
 INSTANTIATE_TEST_SUITE_P(
     Input, SampleDialogClose,
     ::testing::Values(
-        // The close box: 28 x 28 at the top right of the 480 x 360 frame centred on the 1024 x 768 screen.
-        CloseCase{"a click on the close box", [](std::uint32_t id) { return Click(id, 730, 226); }, true},
+        // The close box: 28 x 28 at the top right of the 600 x 440 frame centred on the 1024 x 768 screen; the OK
+        // button: 96 x 36 at its bottom right.
+        CloseCase{"a click on the close box", [](std::uint32_t id) { return Click(id, 790, 186); }, true},
+        CloseCase{"a click on OK", [](std::uint32_t id) { return Click(id, 740, 562); }, true},
         CloseCase{"Escape", [](std::uint32_t id) { return Key(id, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }, true},
         CloseCase{"a click on the picture", [](std::uint32_t id) { return Click(id, 512, 384); }, false},
-        CloseCase{"a click just beside the close box", [](std::uint32_t id) { return Click(id, 712, 226); }, false}),
+        CloseCase{"a click just beside the close box", [](std::uint32_t id) { return Click(id, 760, 186); }, false}),
     [](const ::testing::TestParamInfo<CloseCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {

@@ -1,0 +1,237 @@
+#include "core/window/slider.h"
+
+#include <cstdlib>
+
+#include "core/render/drawspec.h"
+#include "core/render/effect.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/render/vertexset.h"
+#include "core/window/image.h"
+#include "core/window/message.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowstyle.h"
+
+namespace TS50 {
+
+namespace {
+
+constexpr int kVerticesPerPiece = 6;
+constexpr float kRailDepth = 0.1f;
+
+bool Contains(const TRect& r, const TWindowPoint& p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+TWindow* TSlider::Create() { return new TSlider(); }
+
+TSlider::TSlider() : mThumb(new TImage(true)) {}
+
+TSlider::~TSlider() {
+    // Before Init the thumb is no child yet, and so not deleted with the children.
+    if (mThumb && mThumb->GetParent() != this) delete mThumb;
+}
+
+float TSlider::DragValue(std::int32_t offset, std::int32_t length, std::int32_t thumbLength) {
+    const std::int32_t travel = length - thumbLength;
+    if (travel <= 0) return 0.0f;
+    const float f = static_cast<float>(offset) / static_cast<float>(travel);
+    const float v = f < 1.0f ? f : 1.0f;
+    return v > 0.0f ? v : 0.0f;
+}
+
+void TSlider::Init(TWindowStyle& style) {
+    TWindow::Init(style);
+    if (mStylesRead) return;
+    mStylesRead = true;
+    const int w = style.GetInt("w", 0);
+    const int h = style.GetInt("h", 0);
+    if (style.GetNumber("hslider", -1.0) >= 0.0) {
+        mHorizontal = style.GetBool("hslider", false);
+    } else if (w > h) {
+        mHorizontal = true;
+    }
+    const TString railTop = style.GetString("railtop", "");
+    const TString railMid = style.GetString("railmid", "");
+    const TString railBot = style.GetString("railbot", "");
+    const TString thumb = style.GetString("sliderimage", "");
+    const TString thumbHover = style.GetString("sliderrollimage", "");
+    mScale = static_cast<float>(style.GetNumber("scale", 1.0));
+    mCrossOffset = style.GetInt("yoffset", 0);
+    SetValue(static_cast<float>(style.GetNumber("value", 0.0)), true);
+    SetRailImages(TTexture::Get(railTop), TTexture::Get(railMid), TTexture::Get(railBot));
+    SetThumbImages(TTexture::Get(thumb), TTexture::Get(thumbHover));
+    UpdateThumbPosition();
+}
+
+void TSlider::SetRailImages(const std::shared_ptr<TTexture>& top, const std::shared_ptr<TTexture>& middle,
+                            const std::shared_ptr<TTexture>& bottom) {
+    mRailImages[0] = top;
+    mRailImages[1] = middle;
+    mRailImages[2] = bottom;
+    FitThickness();
+}
+
+void TSlider::SetThumbImages(const std::shared_ptr<TTexture>& normal, const std::shared_ptr<TTexture>& hover) {
+    mThumbImages[0] = normal;
+    mThumbImages[1] = hover;
+    mThumb->SetImage(normal, mScale);
+    if (!mThumb->GetParent()) AddChild(mThumb, true);
+    FitThickness();
+}
+
+void TSlider::FitThickness() {
+    mThickness = 0;
+    for (const auto& image : mRailImages) {
+        if (!image) continue;
+        const float width = static_cast<float>(image->GetWidth()) * mScale;
+        if (width > static_cast<float>(mThickness)) mThickness = static_cast<std::int32_t>(width);
+    }
+    if (mThumb) {
+        const std::int32_t across = std::abs(mCrossOffset) + (mHorizontal ? mThumb->GetHeight() : mThumb->GetWidth());
+        if (mThickness < across) mThickness = across;
+    }
+    if (mHorizontal) {
+        SetSize(GetWidth(), mThickness);
+    } else {
+        SetSize(mThickness, GetHeight());
+    }
+}
+
+void TSlider::UpdateThumbPosition() {
+    const std::int32_t travel = Length() - (mHorizontal ? mThumb->GetWidth() : mThumb->GetHeight());
+    const auto offset = static_cast<std::int32_t>(static_cast<float>(travel) * mValue);
+    if (mHorizontal) {
+        mThumb->SetPosition(offset, mCrossOffset);
+    } else {
+        mThumb->SetPosition(mCrossOffset, offset);
+    }
+}
+
+void TSlider::SetValue(float value, bool quiet) {
+    if (!(value > 0.0f)) value = 0.0f;
+    if (value > 1.0f) value = 1.0f;
+    mValue = value;
+    if (!mThumb) return;
+    UpdateThumbPosition();
+    if (!quiet) Send(TMessage::kSliderValChanged);
+}
+
+void TSlider::Send(std::int32_t kind) {
+    if (TWindow* parent = GetParent()) parent->SendMessageUp(new TMessage(kind, GetName()));
+}
+
+TRect TSlider::ThumbRect() const {
+    TWindowPoint a{0, 0};
+    TWindowPoint b{mThumb->GetWidth(), mThumb->GetHeight()};
+    mThumb->ClientToParent(a);
+    mThumb->ClientToParent(b);
+    return TRect(a.x, a.y, b.x, b.y);
+}
+
+void TSlider::ShowThumb(bool hover) { mThumb->SetImage(mThumbImages[hover ? 1 : 0], mScale); }
+
+int TSlider::DrawRailPiece(const std::shared_ptr<TTexture>& image, int along, bool stretch, TVertexColored* quad) {
+    if (!image) return 0;
+    const float w = static_cast<float>(image->GetWidth());
+    float length = static_cast<float>(image->GetHeight());
+    if (stretch) {
+        length = static_cast<float>(Length());
+        for (int end : {0, 2}) {
+            if (mRailImages[end]) length -= static_cast<float>(mRailImages[end]->GetHeight());
+        }
+    }
+    const int across = (Across() - static_cast<int>(image->GetWidth())) / 2;
+    static const float kCorners[kVerticesPerPiece][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+    const std::uint32_t alpha = static_cast<std::uint32_t>(mOpacity * 255.0f) & 0xFF;
+    for (int i = 0; i < kVerticesPerPiece; ++i) {
+        const float u = kCorners[i][0], v = kCorners[i][1];
+        const float a = static_cast<float>(across) + w * u;
+        const float b = static_cast<float>(along) + length * v;
+        quad[i].x = mHorizontal ? b : a;
+        quad[i].y = mHorizontal ? a : b;
+        quad[i].z = kRailDepth;
+        quad[i].color = alpha << 24 | 0xFFFFFF;
+        quad[i].u = u;
+        quad[i].v = v;
+    }
+    return static_cast<int>(length);
+}
+
+void TSlider::Draw() {
+    TRenderer* renderer = TRenderer::Instance();
+    TBegin2dGuard block(renderer->Begin2d());
+    TVertexColored quad[kVerticesPerPiece] = {};
+    TVertexSet set;
+    set.InitKind2(quad, kVerticesPerPiece);
+    int along = 0;
+    for (int piece = 0; piece < 3; ++piece) {
+        const std::shared_ptr<TTexture>& image = mRailImages[piece];
+        const int length = DrawRailPiece(image, along, piece == 1, quad);
+        along += length;
+        if (!image) continue;
+        auto effect = renderer->Get2dEffect();
+        if (piece == 0) {
+            effect->SetBlendMode(0);
+            effect->SetCullMode(1);
+        }
+        effect->SetTexture(image);
+        renderer->DrawVertices(kPrimTriangleList, set);
+    }
+}
+
+bool TSlider::OnMouseDown(const TWindowPoint& point) {
+    if (!mThumb) return false;
+    const TRect thumb = ThumbRect();
+    if (Contains(thumb, point)) {
+        mGrab = point;
+        mThumb->ParentToClient(mGrab);
+        SetCapture(true);
+        mDragging = 1;
+        return true;
+    }
+    const std::int32_t along = mHorizontal ? point.x : point.y;
+    const std::int32_t edge = mHorizontal ? thumb.left : thumb.top;
+    Send(along >= edge ? TMessage::kSliderPageDown : TMessage::kSliderPageUp);
+    return true;
+}
+
+bool TSlider::OnMouseMove(const TWindowPoint& point) {
+    const bool overThumb = Contains(ThumbRect(), point);
+    ShowThumb(overThumb || mDragging == 1);
+    if (Contains(GetClientRect(), point) || mDragging == 1) {
+        SetCapture(true);
+    } else {
+        SetCapture(false);
+        ShowThumb(false);
+    }
+    if (mDragging != 1) return false;
+    const float value = mHorizontal ? DragValue(point.x - mGrab.x, GetWidth(), mThumb->GetWidth())
+                                    : DragValue(point.y - mGrab.y, GetHeight(), mThumb->GetHeight());
+    SetValue(value, false);
+    return true;
+}
+
+bool TSlider::OnMouseUp(const TWindowPoint& point) {
+    if (mDragging != 1) return false;
+    mDragging = 0;
+    ShowThumb(Contains(ThumbRect(), point));
+    if (!Contains(GetClientRect(), point)) {
+        SetCapture(false);
+        ShowThumb(false);
+    }
+    Send(TMessage::kSliderMouseUp);
+    mGrab = TWindowPoint();
+    return true;
+}
+
+bool TSlider::OnMouseLeave() {
+    if (mDragging == 1) return true;
+    ShowThumb(false);
+    SetCapture(false);
+    return true;
+}
+
+}  // namespace TS50

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the sample dialog's widgets into assets/pictures/ui/ (RGBA PNGs, a few hundred bytes
+each). Run from the repository root: python3 tools/samplepictures.py"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+OUT = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "assets", "pictures", "ui")
+
+BRASS = (170, 130, 60)
+BRASS_DARK = (128, 94, 38)
+BRASS_LIGHT = (212, 172, 92)
+EDGE = (60, 40, 20)
+RED = (200, 60, 48)
+CREAM = (240, 230, 200)
+GROOVE = (34, 26, 18)
+
+
+def write_png(name, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+    chunks = [(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)),
+              (b"IDAT", zlib.compress(bytes(rows), 9)), (b"IEND", b"")]
+    data = b"\x89PNG\r\n\x1a\n"
+    for kind, body in chunks:
+        data += struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(data)
+
+
+def shade(c, k):
+    return tuple(max(0, min(255, int(v * k))) for v in c)
+
+
+def panel(width, height, face, border=2):
+    def pixel(x, y):
+        if x < border or y < border or x >= width - border or y >= height - border:
+            return EDGE + (255,)
+        # A little light from above.
+        return shade(face, 1.12 - 0.24 * y / height) + (255,)
+    return pixel
+
+
+def cross(face):
+    def pixel(x, y):
+        if x < 2 or y < 2 or x >= 26 or y >= 26:
+            return EDGE + (255,)
+        on_line = 7 <= x <= 20 and 7 <= y <= 20 and (abs(x - y) <= 1 or abs(x + y - 27) <= 1)
+        return (CREAM if on_line else face) + (255,)
+    return pixel
+
+
+def choice(round_mark, on, over):
+    face = BRASS_LIGHT if over else BRASS
+
+    def pixel(x, y):
+        if x >= 24:
+            return (0, 0, 0, 0)
+        if round_mark:
+            d = math.hypot(x - 11.5, y - 11.5)
+            if d > 10.5:
+                return (0, 0, 0, 0)
+            if d > 8.5:
+                return EDGE + (255,)
+            return (EDGE if on and d < 4.5 else face) + (255,)
+        if x < 2 or y < 2 or x >= 22 or y >= 22:
+            return EDGE + (255,)
+        return (EDGE if on and 7 <= x <= 16 and 7 <= y <= 16 else face) + (255,)
+    return pixel
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, face in (("button", BRASS), ("button_down", BRASS_DARK), ("button_over", BRASS_LIGHT)):
+        write_png(name + ".png", 96, 36, panel(96, 36, face))
+    for name, face in (("close", RED), ("close_down", shade(RED, 0.75)), ("close_over", shade(RED, 1.2))):
+        write_png(name + ".png", 28, 28, cross(face))
+    for kind in ("check", "radio"):
+        for on in (False, True):
+            for over in (False, True):
+                name = "%s_%s%s.png" % (kind, "on" if on else "off", "_over" if over else "")
+                write_png(name, 120, 24, choice(kind == "radio", on, over))
+    write_png("rail_end.png", 12, 6, lambda x, y: (EDGE if x in (2, 9) else GROOVE) + (255 if 2 <= x <= 9 else 0,))
+    write_png("rail_mid.png", 12, 4, lambda x, y: (EDGE if x in (2, 9) else GROOVE) + (255 if 2 <= x <= 9 else 0,))
+    write_png("thumb.png", 16, 24, panel(16, 24, BRASS))
+    write_png("thumb_over.png", 16, 24, panel(16, 24, BRASS_LIGHT))
+    write_png("field.png", 200, 28, lambda x, y: (EDGE if x < 1 or y < 1 or x >= 199 or y >= 27 else (24, 22, 30)) + (255,))
+
+
+if __name__ == "__main__":
+    main()
