@@ -134,6 +134,7 @@ void TVtMiniVecDraw::RunCalibration(bool* retry) {
             *retry = true;
             return;
         }
+        DebugOut("Text calibration: no probe line drew exactly; lines use the default offsets");
     }
     TRendererData* data = GetRendererData();
     if (data && data->screenWidth > 0 && data->screenHeight > 0 && !renderer->IsDrawing())

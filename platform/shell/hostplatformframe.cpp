@@ -191,9 +191,10 @@ void THostPlatformData::OnDeviceReset() {
     SetActive(true);
     if (assetManager) assetManager->RestoreAll();
     deviceResetTasks.Run(0);
-    if (impl) impl->OnDeviceEvent(0);
+    // The draw cache comes first: the restored-device event calibrates text, which draws through it.
     if (TRenderer* renderer = GetRendererData() ? TRenderer::Instance() : nullptr)
         renderer->SetOption("initcache", "1");
+    if (impl) impl->OnDeviceEvent(0);
     SetCursor(cursorTexture, cursorHotX, cursorHotY);
     if (rendererData) rendererData->GetLock().Unlock();
 }

@@ -224,6 +224,17 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Text calibration runs when the device is first made, and must find the draw cache ready: the start-up logs
+// neither a set the cache refused nor a calibration that fell back to its defaults.
+TEST(StartGame, TextCalibrationAtStartUpDrawsItsProbes) {
+    const std::string folder = RunHeadless("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
+    ASSERT_FALSE(folder.empty());
+    std::ifstream in(folder + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("exceeds the capacity"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Text calibration: no probe"), std::string::npos) << log;
+}
+
 // Headless, the game picks SDL's dummy audio driver itself, so nothing waits for a sound device, and the sample
 // music and click load and play through it.
 TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheDummyAudioDriver) {
