@@ -1,6 +1,7 @@
 #include "core/app/platform.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/app/commandline.h"
 #include "core/app/gamestate.h"
@@ -191,7 +192,9 @@ std::uint32_t TPlatform::Random() { return mData->random.GenRandInt32(); }
 
 int TPlatform::RandRange(int low, int high) {
     const double span = static_cast<double>(high) - static_cast<double>(low) + 1.0;
-    return low + static_cast<int>(std::trunc(mData->random.GenRandRes53() * span));
+    // The offset alone can pass the int range (up to 2^32 - 1); the sum lies between the bounds.
+    const auto offset = static_cast<std::int64_t>(std::trunc(mData->random.GenRandRes53() * span));
+    return static_cast<int>(low + offset);
 }
 
 float TPlatform::RandFloat() { return mData->random.GenRandFloat(); }

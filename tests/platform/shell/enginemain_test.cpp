@@ -27,7 +27,10 @@
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
+#include "core/script/luahandle.h"
 #include "core/sound/soundmanager.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
@@ -494,6 +497,35 @@ TEST_F(EngineMainTest, RandFloatStaysBelowOneForTheTopDraws) {
     EXPECT_EQ(Start("--multiple"), 0);
     EXPECT_GE(drawn, 0.999999f);
     EXPECT_LT(drawn, 1.0f);
+}
+
+// A global of the running window script as text; "nil" when unset.
+std::string WindowScriptGlobal(const char* name) {
+    lua_State* L = GetPlatform()->GetWindowManager()->GetScript()->GetLuaState();
+    TLuaStackGuard guard(L);
+    lua_getglobal(L, name);
+    return lua_isnil(L, -1) ? "nil" : LuaToString(L, -1).CStr();
+}
+
+// Lua's widest call saturates both bounds to the int range: every draw stays inside it, on both sides of 0.
+TEST_F(EngineMainTest, WindowScriptRandRangeOverTheWholeIntRange) {
+    static std::string spread;
+    run.onInit = [](ShellRun&) {
+        GetPlatform()->GetData()->random.InitGenRand(20261214);
+        EXPECT_TRUE(GetPlatform()->GetWindowManager()->GetScript()->DoLuaString(
+            "local lo, hi = 0, 0\n"
+            "for i = 1, 200 do\n"
+            "  local r = RandRange(-2^31, 2^31)\n"
+            "  assert(r >= -2^31 and r < 2^31 and r % 1 == 0, r)\n"
+            "  if r < lo then lo = r end\n"
+            "  if r > hi then hi = r end\n"
+            "end\n"
+            "gSpread = tostring(lo < -2^30 and hi > 2^30)"));
+        spread = WindowScriptGlobal("gSpread");
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_EQ(spread, "true");
 }
 
 // The host layer's diagnostics reach the debug log, not only stderr.
