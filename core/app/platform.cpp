@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/anim/instance2d.h"
 #include "core/app/commandline.h"
 #include "core/app/gamestate.h"
 #include "core/app/platformdata.h"
@@ -37,6 +38,12 @@ namespace {
 TPlatform* gPlatform = nullptr;
 // How long the teardown waits for HTTP requests that are still running.
 constexpr std::uint32_t kHttpShutdownBudgetMs = 2000;
+
+// The script Lua keyframes run in: the window manager's, while the facade and the manager stand.
+TScript* WindowManagerScript() {
+    TWindowManager* manager = gPlatform ? gPlatform->GetWindowManager() : nullptr;
+    return manager ? manager->GetScript() : nullptr;
+}
 
 bool CommandLineHas(const char* name) { return TCommandLine(GetCommandLineText()).Has(name); }
 
@@ -95,6 +102,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     mData->assetManager->ServiceLoader();
     TTexture::EnableNoFlipCenter(GetSettingBool("noflipcenter"));
     mData->windowManager->SetScript(new TWindowScript());
+    SetAnimationScriptSource(WindowManagerScript);
 }
 
 TPlatform::~TPlatform() {
@@ -110,6 +118,7 @@ TPlatform::~TPlatform() {
     TRenderer::DestroyInstance();
     delete TSoundManager::Instance();
     gPlatform = nullptr;
+    SetAnimationScriptSource(nullptr);
     mData->facadeAttached = false;
     SetSettingChangedHook(nullptr);
     delete mData->stringTable;

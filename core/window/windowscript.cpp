@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/anim/instance2d.h"
 #include "core/app/gamestate.h"
 #include "core/app/platform.h"
 #include "core/asset/assetloader.h"
@@ -46,6 +47,7 @@ TWindowScript::TWindowScript() {
             lua_pcall(L, 0, 0, 0);
         }
     }
+    InstallAnimationLua(*this);
     DefineWidgetType("Window", &TWindow::Create);
 }
 

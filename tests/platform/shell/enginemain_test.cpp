@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/anim/instance2d.h"
 #include "core/app/commandline.h"
 #include "core/app/gamestate.h"
 #include "core/app/platform.h"
@@ -526,6 +527,42 @@ TEST_F(EngineMainTest, WindowScriptRandRangeOverTheWholeIntRange) {
     };
     EXPECT_EQ(Start("--multiple"), 0);
     EXPECT_EQ(spread, "true");
+}
+
+// A Lua keyframe of an animation played while the engine runs runs its command in the window script, where the
+// animation helpers and the instance's gAnimData entry are.
+TEST_F(EngineMainTest, LuaKeyFramesRunInTheWindowScript) {
+    static std::string ran, entry, frame;
+    run.onInit = [](ShellRun&) {
+        auto timeline = std::make_shared<TKeyFramedAnimation>("blink", 50);
+        T2dKeyFrame lua;
+        lua.kind = T2dKeyFrame::kLua;
+        lua.argument = "gKeyFrameRan = thisAnim.current.kf; GotoFrame(2)";
+        timeline->AddKeyFrame(lua);
+        T2dKeyFrame skipped;
+        skipped.kind = T2dKeyFrame::kFrame;
+        skipped.frame = 1;
+        timeline->AddKeyFrame(skipped);
+        T2dKeyFrame target = skipped;
+        target.frame = 7;
+        timeline->AddKeyFrame(target);
+        timeline->Finish();
+
+        TClockPtr clock = MakeClock();
+        clock->Start();
+        auto instance = T2dAnimationInstance::Create(timeline, clock);
+        instance->Update();
+        ran = WindowScriptGlobal("gKeyFrameRan");
+        ASSERT_TRUE(GetPlatform()->GetWindowManager()->GetScript()->DoLuaString(
+            TString::Format("gEntry = type(gAnimData['%s'])", instance->GetLuaKey())));
+        entry = WindowScriptGlobal("gEntry");
+        frame = std::to_string(instance->GetFrame());
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_EQ(ran, "0");
+    EXPECT_EQ(entry, "table");
+    EXPECT_EQ(frame, "7") << "GotoFrame jumped past keyframe 1";
 }
 
 // The host layer's diagnostics reach the debug log, not only stderr.
