@@ -135,8 +135,8 @@ void BM_RendererSpritesGl(benchmark::State& state) {
     variants.push_back(std::make_unique<PlainGlVariant>("plain", kYardstick, Sprites(state), Linear(state)));
     if (PacingOf(state) == kBracketed) {
         auto love = std::make_unique<LoveVariant>(
-            "love_sprites",
-            std::vector<std::string>{std::to_string(Sprites(state)), Linear(state) ? "linear" : "nearest"});
+            "love",
+            std::vector<std::string>{"sprites", std::to_string(Sprites(state)), Linear(state) ? "linear" : "nearest"});
         if (love->Ready()) variants.push_back(std::move(love));
     }
     RunInterleaved(state, variants);

@@ -132,8 +132,8 @@ void BM_TextParagraphGl(benchmark::State& state) {
         close(fd);
         std::ofstream(file, std::ios::binary) << text;
         auto love = std::make_unique<LoveVariant>(
-            "love_text",
-            std::vector<std::string>{file, kFontFile, std::to_string(kLoveFontSize), std::to_string(kWrapWidth)});
+            "love", std::vector<std::string>{"text", file, kFontFile, std::to_string(kLoveFontSize),
+                                             std::to_string(kWrapWidth)});
         if (love->Ready()) variants.push_back(std::move(love));
     }
     RunInterleaved(state, variants);

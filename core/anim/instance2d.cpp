@@ -25,24 +25,25 @@ TScript* AnimationScript() {
 
 const char kAnimationLua[] = R"(
 gAnimData = gAnimData or {}
-kTimePause = -1
-kTimeDefault = -2
-function GotoFrame(keyframe)
-  thisAnim.jumpto = keyframe
+kTimePause, kTimeDefault = -1, -2
+function GotoFrame(keyframe) thisAnim.jumpto = keyframe end
+function GotoTimeline(timeline, keyframe)
+  thisAnim.switchtotimeline = timeline
+  if keyframe ~= nil then thisAnim.jumpto = keyframe end
 end
 function Gosub(timeline, keyframe)
+  thisAnim.stack = thisAnim.stack or {}
   table.insert(thisAnim.stack, thisAnim.current)
   thisAnim.switchtotimeline = timeline
   if keyframe ~= nil then thisAnim.jumpto = keyframe end
 end
 function Returnsub()
-  local depth = table.getn(thisAnim.stack)
-  if depth == 0 then
+  local stack = thisAnim.stack
+  if stack == nil or #stack == 0 then
     _ALERT("Error! Animation stack empty, but Returnsub() was called!")
     return
   end
-  local caller = thisAnim.stack[depth]
-  table.remove(thisAnim.stack)
+  local caller = table.remove(stack)
   thisAnim.switchtotimeline = caller.a
   thisAnim.jumpto = caller.kf + 1
 end

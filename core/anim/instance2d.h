@@ -16,8 +16,8 @@ class TScript;
 // run as keyframes without commands. Main thread only.
 using TAnimationScriptSource = std::function<TScript*()>;
 void SetAnimationScriptSource(TAnimationScriptSource source);
-// Defines what keyframe code uses in the script: gAnimData, kTimePause, kTimeDefault, GotoFrame, Gosub and
-// Returnsub. The window script runs it once when it is made.
+// Defines what keyframe code uses in the script: gAnimData, kTimePause, kTimeDefault, GotoFrame, GotoTimeline,
+// Gosub and Returnsub. Every window script runs it once when it is made.
 bool InstallAnimationLua(TScript& script);
 
 // Plays one timeline of an animated texture against a clock: walks its keyframes, runs their jumps, timeline

@@ -1,7 +1,9 @@
 #include "core/app/platform.h"
 
 #include <cmath>
+#include <cstdint>
 
+#include "core/anim/instance2d.h"
 #include "core/app/commandline.h"
 #include "core/app/gamestate.h"
 #include "core/app/platformdata.h"
@@ -36,6 +38,12 @@ namespace {
 TPlatform* gPlatform = nullptr;
 // How long the teardown waits for HTTP requests that are still running.
 constexpr std::uint32_t kHttpShutdownBudgetMs = 2000;
+
+// The script Lua keyframes run in: the window manager's, while the facade and the manager stand.
+TScript* WindowManagerScript() {
+    TWindowManager* manager = gPlatform ? gPlatform->GetWindowManager() : nullptr;
+    return manager ? manager->GetScript() : nullptr;
+}
 
 bool CommandLineHas(const char* name) { return TCommandLine(GetCommandLineText()).Has(name); }
 
@@ -94,6 +102,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
     mData->assetManager->ServiceLoader();
     TTexture::EnableNoFlipCenter(GetSettingBool("noflipcenter"));
     mData->windowManager->SetScript(new TWindowScript());
+    SetAnimationScriptSource(WindowManagerScript);
 }
 
 TPlatform::~TPlatform() {
@@ -109,6 +118,7 @@ TPlatform::~TPlatform() {
     TRenderer::DestroyInstance();
     delete TSoundManager::Instance();
     gPlatform = nullptr;
+    SetAnimationScriptSource(nullptr);
     mData->facadeAttached = false;
     SetSettingChangedHook(nullptr);
     delete mData->stringTable;
@@ -195,7 +205,9 @@ std::uint32_t TPlatform::Random() { return mData->random.GenRandInt32(); }
 
 int TPlatform::RandRange(int low, int high) {
     const double span = static_cast<double>(high) - static_cast<double>(low) + 1.0;
-    return low + static_cast<int>(std::trunc(mData->random.GenRandRes53() * span));
+    // The offset alone can pass the int range (up to 2^32 - 1); the sum lies between the bounds.
+    const auto offset = static_cast<std::int64_t>(std::trunc(mData->random.GenRandRes53() * span));
+    return static_cast<int>(low + offset);
 }
 
 float TPlatform::RandFloat() { return mData->random.GenRandFloat(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/anim/animatedtexture.h"
 #include "core/base/settings.h"
 #include "core/particle/particlecollection.h"
 #include "core/render/effect.h"
@@ -27,19 +28,31 @@ struct TSharedArrays {
     std::vector<std::uint16_t> indices;
     int perQuad = 4;
     int living = 0;
+    int turnedQuads = 0;  // leading quads that hold the texture coordinates of a turned frame
 
     int QuadCapacity() const { return static_cast<int>(vertices.size()) / perQuad; }
+
+    void WriteCornerUV(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const TCorner& corner = kCorners[perQuad == 6 ? kQuadCorners[i % 6] : i % 4];
+            vertices[i].u = corner.u;
+            vertices[i].v = corner.v;
+        }
+    }
+
+    // Gives the quads their upright coordinates back after a turned frame.
+    void RestoreCornerUV() {
+        WriteCornerUV(0, static_cast<std::size_t>(turnedQuads) * perQuad);
+        turnedQuads = 0;
+    }
 
     void Prepare(int particles, bool six) {
         const int per = six ? 6 : 4;
         if (per == perQuad && QuadCapacity() >= particles) return;
         perQuad = per;
         vertices.assign(static_cast<std::size_t>(particles) * 2 * per, TVertexColored{});
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-            const TCorner& corner = kCorners[six ? kQuadCorners[i % 6] : i % 4];
-            vertices[i].u = corner.u;
-            vertices[i].v = corner.v;
-        }
+        WriteCornerUV(0, vertices.size());
+        turnedQuads = 0;
         indices.clear();
         if (six) return;
         const int quads = std::min(particles * 2, T2dParticleRenderer::kMaxQuadsPerDraw);
@@ -73,6 +86,13 @@ class TQuadWriter {
 public:
     TQuadWriter(TRenderer& renderer, bool six) : mRenderer(renderer), mArrays(Shared()), mSix(six) {}
 
+    // The renderer maps texture coordinates into a frame's rectangle of its page, but not its turn: quads of a
+    // turned frame (its top row in the page's left column, bottom to top) are written with turned coordinates.
+    void SetTurned(bool turned) {
+        if (!turned && mTurned) mArrays.RestoreCornerUV();
+        mTurned = turned;
+    }
+
     void Add(const float* p, const TVec2& textureSize, float ox, float oy, float oz, float alpha) {
         if (mQuads == T2dParticleRenderer::kMaxQuadsPerDraw) Flush();
         const float sx = textureSize.x * p[4], sy = textureSize.y * p[4];
@@ -92,8 +112,13 @@ public:
             out[i].y = y[c];
             out[i].z = oz;
             out[i].color = color;
+            if (mTurned) {
+                out[i].u = kCorners[c].v;
+                out[i].v = 1.0f - kCorners[c].u;
+            }
         }
         ++mQuads;
+        if (mTurned) mArrays.turnedQuads = std::max(mArrays.turnedQuads, mQuads);
     }
 
     void Flush() {
@@ -113,13 +138,25 @@ private:
     TRenderer& mRenderer;
     TSharedArrays& mArrays;
     bool mSix;
+    bool mTurned = false;
     int mQuads = 0;
 };
 
 }  // namespace
 
-// Animated textures reach the particles through this one function; a plain texture has one frame.
-bool SelectParticleFrame(TTexture&, int, TParticleFrame*) { return false; }
+bool SelectParticleFrame(TTexture& texture, int frame, TParticleFrame* out) {
+    auto* animated = CheckedCast<TAnimatedTexture>(&texture);
+    if (!animated) return false;
+    *out = TParticleFrame();
+    const TAnimationFrame* info = animated->GetFrameInfo(frame);
+    if (!info) info = animated->GetFrameInfo(frame = 0);
+    if (!info) return true;  // no frames: nothing to draw
+    out->registration = TVec2(static_cast<float>(info->regx), static_cast<float>(info->regy));
+    out->size = TVec2(static_cast<float>(info->width), static_cast<float>(info->height));
+    out->texture = animated->GetFrameTexture(frame);
+    out->rotated = out->texture && out->texture->IsRotated();
+    return true;
+}
 
 const float T2dParticleRenderer::kDefaultRecord[kRecordFloats] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 0};
 
@@ -132,6 +169,7 @@ T2dParticleRenderer::~T2dParticleRenderer() {
     if (--arrays.living == 0) {
         std::vector<TVertexColored>().swap(arrays.vertices);
         std::vector<std::uint16_t>().swap(arrays.indices);
+        arrays.turnedQuads = 0;
     }
 }
 
@@ -170,27 +208,33 @@ void T2dParticleRenderer::Render(const TVec3& origin, float alpha, const TPartic
     const std::vector<float*>& living = particles.Living();
     TParticleFrame first;
     if (mTexture && SelectParticleFrame(*mTexture, 0, &first)) {
-        // Runs of equal frame share a draw; the texture shows one frame at a time.
+        // Runs of equal frame share a draw, from the frame's own texture.
         int current = 0;
+        TParticleFrame selected = first;
         TVec2 shift(0.0f, 0.0f), size = first.size;
+        effect->SetTexture(first.texture);
+        writer.SetTurned(first.rotated);
         for (auto it = living.rbegin(); it != living.rend(); ++it) {
             const float* p = *it;
             const int frame = p[9] > -2147483648.0f && p[9] < 2147483648.0f ? static_cast<int>(p[9]) : 0;
             if (frame != current) {
                 writer.Flush();
-                TParticleFrame selected;
-                if (!SelectParticleFrame(*mTexture, frame, &selected)) selected = first;
+                SelectParticleFrame(*mTexture, frame, &selected);
                 current = frame;
                 shift = TVec2(first.registration.x - selected.registration.x,
                               first.registration.y - selected.registration.y);
                 size = selected.size;
                 mTextureSize = size;
+                effect->SetTexture(selected.texture);
+                writer.SetTurned(selected.rotated);
             }
+            if (!selected.texture) continue;
             const float scale = p[4];
             writer.Add(p, size, baseX + scale * (shift.x + (size.x - first.size.x) / 2),
                        baseY + scale * (shift.y + (size.y - first.size.y) / 2), 1.0f, alpha);
         }
     } else {
+        Shared().RestoreCornerUV();
         for (auto it = living.rbegin(); it != living.rend(); ++it) {
             writer.Add(*it, mTextureSize, baseX, baseY, origin.z, alpha);
         }

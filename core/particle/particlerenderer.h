@@ -28,20 +28,25 @@ public:
     virtual TString GetInitString() const = 0;
 };
 
-// One frame of an animated texture as particles need it: where its registration point is and how large it is.
+// One frame of an animated texture as particles need it: its registration point and size, the texture it draws
+// from (a rectangle of a sheet or an atlas page) and whether it lies turned a quarter there.
 struct TParticleFrame {
     TVec2 registration;
     TVec2 size;
+    std::shared_ptr<TTexture> texture;  // empty: a frame without a picture, never drawn
+    bool rotated = false;
 };
 
-// Selects the frame of an animated texture for drawing and describes it; false for a texture that is not
-// animated, which is drawn whole.
+// Describes a frame of an animated texture for drawing, leaving its current frame alone; an index outside its
+// frames gives frame 0. False for a texture that is not animated, which is drawn whole.
 bool SelectParticleFrame(TTexture& texture, int frame, TParticleFrame* out);
 
 // Draws every particle as a textured, coloured, turned quad through the renderer's 2D effect. Record: position
 // (2 floats), up (2), scale (1), colour (4), frame (1). All 2D particle renderers share one vertex array and one
 // index array that grow to twice the largest capacity asked for and never shrink while a renderer lives; texture
-// coordinates and indices are written when they grow, so a frame writes only positions and colours. Draws are
+// coordinates and indices are written when they grow, so a frame of a plain texture writes only positions and
+// colours. Particles of an animated texture are drawn in runs of equal frame, each from its frame's own texture
+// (a rectangle of a sheet or an atlas page). Draws are
 // split so that no draw holds more indices than the renderer takes at once. With the setting
 // "brokenindexedverts" each particle is six vertices drawn without an index array.
 class T2dParticleRenderer final : public TParticleRenderer {

@@ -30,7 +30,6 @@ kSliderPageUp = kSliderMouseUp + 1
 kSliderPageDown = kSliderPageUp + 1
 kLowMemoryWarning = kSliderPageDown + 1
 kUserMessageBase = 1000
-kTimePause, kTimeDefault = -1, -2
 
 kCmdLine, kLevel, kSubLevel, kPause = "cmdline", "level", "sublevel", "pause"
 kMute, kBreakNow, kScore, kGameMode = "mute", "breaknow", "score", "gamemode"
@@ -50,7 +49,6 @@ gClosedWindows = {}
 gCommandQueue = {}
 gMessageQueue = {}
 gDialogTable = {}
-gAnimData = {}
 local pendingUnloads = {}
 
 -- A button's caption: a text window named "label" over the whole button, made last so that it lies on top.
@@ -321,28 +319,6 @@ function DelayedUnload(name, group) table.insert(pendingUnloads, { name, group }
 function Flush()
   for _, e in ipairs(pendingUnloads) do Unload(e[1], e[2]) end
   pendingUnloads = {}
-end
-
-function Gosub(timeline, frame)
-  thisAnim.stack = thisAnim.stack or {}
-  table.insert(thisAnim.stack, thisAnim.current)
-  thisAnim.switchtotimeline = timeline
-  if frame then thisAnim.jumpto = frame end
-end
-function Returnsub()
-  local stack = thisAnim.stack
-  if stack == nil or #stack == 0 then
-    _ALERT("Error! Animation stack empty, but Returnsub() was called!")
-    return
-  end
-  local e = table.remove(stack)
-  thisAnim.switchtotimeline = e.a
-  thisAnim.jumpto = e.kf + 1
-end
-function GotoFrame(frame) thisAnim.jumpto = frame end
-function GotoTimeline(timeline, frame)
-  thisAnim.switchtotimeline = timeline
-  if frame then thisAnim.jumpto = frame end
 end
 
 local function Nothing() end

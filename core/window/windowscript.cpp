@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/anim/instance2d.h"
 #include "core/app/gamestate.h"
 #include "core/app/platform.h"
 #include "core/asset/assetloader.h"
@@ -59,6 +60,7 @@ TWindowScript::TWindowScript() {
     DefineWidgetType("Button", &TButton::Create);
     DefineWidgetType("Text", &TText::Create);
     DefineWidgetType("TextEdit", &TTextEdit::Create);
+    InstallAnimationLua(*this);
     DefineWidgetType("Window", &TWindow::Create);
 }
 

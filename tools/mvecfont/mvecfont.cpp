@@ -1,7 +1,7 @@
 // Converts an outline font into the engine's ".mvec" vector-font format and writes it both as a file and as a C++
 // source that embeds it as the built-in default font.
 //
-//   mvecfont <font.ttf> <out.mvec> <out.cpp>
+//   tool_mvecfont <font.ttf> <out.mvec> <out.cpp>
 //
 // The font is scaled so that the top of 'W' lies 137.234375 units above the baseline, the metrics the engine's
 // layout expects of its default font. Quadratic contours map straight onto the format's curve command; cubic ones
@@ -145,18 +145,18 @@ bool WriteSource(const std::string& path, const std::vector<std::uint8_t>& bytes
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: mvecfont <font.ttf> <out.mvec> <out.cpp>\n");
+        std::fprintf(stderr, "usage: tool_mvecfont <font.ttf> <out.mvec> <out.cpp>\n");
         return 2;
     }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[1], 0, &face) != 0) {
-        std::fprintf(stderr, "mvecfont: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "tool_mvecfont: cannot open %s\n", argv[1]);
         if (library) FT_Done_FreeType(library);
         return 1;
     }
     if (FT_Load_Char(face, 'W', FT_LOAD_NO_SCALE) != 0) {
-        std::fprintf(stderr, "mvecfont: %s has no 'W'\n", argv[1]);
+        std::fprintf(stderr, "tool_mvecfont: %s has no 'W'\n", argv[1]);
         return 1;
     }
     FT_BBox box;
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     std::ofstream mvec(argv[2], std::ios::binary);
     mvec.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     if (!mvec || !WriteSource(argv[3], file)) {
-        std::fprintf(stderr, "mvecfont: cannot write the output\n");
+        std::fprintf(stderr, "tool_mvecfont: cannot write the output\n");
         return 1;
     }
     return 0;

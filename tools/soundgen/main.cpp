@@ -9,7 +9,7 @@ namespace {
 
 bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) {
-        std::fprintf(stderr, "soundgen: the encoder refused %s\n", path.c_str());
+        std::fprintf(stderr, "tool_soundgen: the encoder refused %s\n", path.c_str());
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");

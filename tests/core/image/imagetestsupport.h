@@ -12,29 +12,15 @@
 
 #include "core/base/debuglog.h"
 #include "core/image/imagestream.h"
+#include "tests/support/testlog.h"
 
 namespace TS50::imagetest {
 
 // Sends the debug log into a fresh folder for the test and reads it back.
 class LoggedTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "imagetest-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
-        InitDebugLog(mFolder.c_str());
-    }
-    void TearDown() override {
-        InitDebugLog(nullptr);
-        std::filesystem::remove_all(mFolder);
-    }
-    std::string Log() const {
-        std::ifstream in(mFolder + "/logfile.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    const std::string& Folder() const { return mFolder; }
+    std::string Log() const { return mLog.Text(); }
+    const std::string& Folder() const { return mLog.Folder(); }
 
     // A file the decoder must refuse, and the log line the refusal writes.
     struct BadFile {
@@ -56,7 +42,7 @@ protected:
     }
 
 private:
-    std::string mFolder;
+    testing::TestLog mLog;
 };
 
 // Owns a decoded buffer for the length of a test.

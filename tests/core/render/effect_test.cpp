@@ -14,6 +14,7 @@
 #include "core/render/texture.h"
 #include "proto/effect.pb.h"
 #include "tests/support/stubtexture.h"
+#include "tests/support/testlog.h"
 
 using namespace TS50;
 namespace fs = std::filesystem;
@@ -36,10 +37,6 @@ public:
 class Effects : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "effects-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
-        InitDebugLog(mFolder.c_str());
         SetEffectTextureLookup([this](const TString& name) -> std::shared_ptr<TTexture> {
             mRequests.emplace_back(name.CStr());
             for (const std::string& known : mKnown) {
@@ -48,18 +45,9 @@ protected:
             return nullptr;
         });
     }
-    void TearDown() override {
-        SetEffectTextureLookup(nullptr);
-        InitDebugLog(nullptr);
-        fs::remove_all(mFolder);
-    }
+    void TearDown() override { SetEffectTextureLookup(nullptr); }
 
-    std::string ReadLog() const {
-        std::ifstream in(mFolder + "/logfile.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string ReadLog() const { return mLog.Text(); }
 
     static std::string Bytes(const TEffect& effect) {
         TsProtoBuf::Effect message;
@@ -74,7 +62,7 @@ protected:
         return TEffect::CreateFromProtoBuf(modelFile, parsed);
     }
 
-    std::string mFolder;
+    TS50::testing::TestLog mLog;
     std::vector<std::string> mKnown;
     std::vector<std::string> mRequests;
 };

@@ -292,7 +292,7 @@ TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
     }
 }
 
-// The sample sounds under assets/sounds are what the generator makes (run "soundgen assets/sounds" after changing
+// The sample sounds under assets/sounds are what the generator makes (run "tool_soundgen assets/sounds" after changing
 // it): same format and length, close to what it synthesises, which starts and ends near silence so that the
 // music's loop joins without a click.
 TEST_F(OggSourceTest, SampleSoundsHaveTheShapeOfTheirGenerator) {

@@ -43,26 +43,19 @@ constexpr const char* kFountain = R"(
     function Update(seconds) CreateParticles(7) end
 )";
 
-class ParticleGlTest : public ::testing::Test {
+class ParticleGlTest : public GlRenderTest {
 protected:
+    ParticleGlTest() : GlRenderTest("particle test", kWidth, kHeight) {}
     void SetUp() override {
-        video_ = host::testing::OpenOffscreenVideo("particle test", kWidth, kHeight);
-        ASSERT_TRUE(video_) << "no offscreen GL device";
-        device_ = video_->Device();
-        host_.d3d = video_->Direct3D();
-        host_.device = device_;
-        SetRenderHost(&host_);
-        renderer_ = StartRenderer(kWidth, kHeight);
-        renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
+        GlRenderTest::SetUp();
+        if (!device_) return;
         texture_ = std::make_shared<TestTexture>(device_, 4, 4, false);
         texture_->Fill(std::vector<std::uint32_t>(16, 0xFFFFFFFFu));
     }
     void TearDown() override {
         system_.reset();
         texture_.reset();
-        if (renderer_) TRenderer::DestroyInstance();
-        SetRenderHost(nullptr);
-        video_.reset();
+        GlRenderTest::TearDown();
     }
 
     std::vector<std::uint32_t> DrawFrame(const TVec3& origin) {
@@ -74,29 +67,16 @@ protected:
         system_->Render(origin);
         renderer_->End2d();
         renderer_->EndDraw(1);
-        return host::testing::ReadRenderTarget(device_, &readWidth_);
+        return ReadBackBuffer();
     }
+    // The colour without its alpha.
     std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) const {
-        return pixels[y * readWidth_ + x] & 0xFFFFFFu;
+        return GlRenderTest::At(pixels, x, y) & 0xFFFFFFu;
     }
 
-    std::unique_ptr<host::video::VideoHost> video_;
-    host::IDirect3DDevice9* device_ = nullptr;
-    DeviceRenderHost host_;
-    TRenderer* renderer_ = nullptr;
     std::shared_ptr<TestTexture> texture_;
     std::unique_ptr<TLuaParticleSystem> system_;
-    std::uint32_t readWidth_ = kWidth;
 };
-
-::testing::AssertionResult RgbNear(std::uint32_t actual, std::uint32_t expected) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-        if (std::abs(a - e) > 3)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 void SavePng(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height, const char* name) {
     TMemoryImageSink sink;

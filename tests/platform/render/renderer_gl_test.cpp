@@ -20,23 +20,12 @@ namespace {
 constexpr int kWidth = 128, kHeight = 96;
 constexpr std::uint32_t kBackground = 0xFF404040u;
 
-class GlRendererTest : public ::testing::Test {
+class GlRendererTest : public GlRenderTest {
 protected:
+    GlRendererTest() : GlRenderTest("renderer test", kWidth, kHeight) {}
     void SetUp() override {
-        video_ = host::testing::OpenOffscreenVideo("renderer test", kWidth, kHeight);
-        ASSERT_TRUE(video_) << "no offscreen GL device";
-        device_ = video_->Device();
-        host_.d3d = video_->Direct3D();
-        host_.device = device_;
-        SetRenderHost(&host_);
-        renderer_ = StartRenderer(kWidth, kHeight);
-        impl_ = DxImpl(renderer_);
-        renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
-    }
-    void TearDown() override {
-        if (renderer_) TRenderer::DestroyInstance();
-        SetRenderHost(nullptr);
-        video_.reset();
+        GlRenderTest::SetUp();
+        if (renderer_) impl_ = DxImpl(renderer_);
     }
 
     void BeginFrame() {
@@ -58,27 +47,9 @@ protected:
     std::vector<std::uint32_t> ReadSurface(host::IDirect3DSurface9* surface, std::uint32_t* width) {
         return host::testing::ReadSurface(device_, surface, width);
     }
-    std::vector<std::uint32_t> ReadBackBuffer() { return host::testing::ReadRenderTarget(device_, &readWidth_); }
-    std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) const {
-        return pixels[y * readWidth_ + x];
-    }
 
-    std::unique_ptr<host::video::VideoHost> video_;
-    host::IDirect3DDevice9* device_ = nullptr;
-    DeviceRenderHost host_;
-    TRenderer* renderer_ = nullptr;
     TDxRendererImpl* impl_ = nullptr;
-    std::uint32_t readWidth_ = kWidth;
 };
-
-::testing::AssertionResult RgbNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // Each blend mode with source (255, 128, 0) at alpha 128 over the (64, 64, 64) background.
 const TColor kBlendSource(1.0f, 128 / 255.0f, 0.0f, 128 / 255.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "core/render/texture.h"
 #include "core/render/vertexset.h"
 #include "host/d3d9/interfaces.h"
+#include "host/video/glwindow.h"
 #include "platform/render/devicetexture.h"
+#include "tests/host/d3d9/readback.h"
 #include "tests/support/devicerenderhost.h"
+#include "tests/support/offscreenvideo.h"
 #include "tests/support/startrenderer.h"
 #include "tests/support/stubtexture.h"
 
@@ -65,6 +69,55 @@ inline void MakeQuad(TVertexColored* out, float x0, float y0, float x1, float y1
     const TVec2 corners[4] = {TVec2(x0, y0), TVec2(x1, y0), TVec2(x1, y1), TVec2(x0, y1)};
     const TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
     MakeQuadVertices(out, corners, uv, tint.a, tint);
+}
+
+// The renderer started on an offscreen GL device of the fixture's size, its viewport the whole back buffer.
+class GlRenderTest : public ::testing::Test {
+protected:
+    GlRenderTest(const char* title, int width, int height)
+        : readWidth_(static_cast<std::uint32_t>(width)), mTitle(title), mWidth(width), mHeight(height) {}
+
+    void SetUp() override {
+        video_ = host::testing::OpenOffscreenVideo(mTitle, mWidth, mHeight);
+        ASSERT_TRUE(video_) << "no offscreen GL device";
+        device_ = video_->Device();
+        host_.d3d = video_->Direct3D();
+        host_.device = device_;
+        SetRenderHost(&host_);
+        renderer_ = StartRenderer(mWidth, mHeight);
+        renderer_->SetViewport(TRect(0, 0, mWidth, mHeight));
+    }
+    void TearDown() override {
+        if (renderer_) TRenderer::DestroyInstance();
+        SetRenderHost(nullptr);
+        video_.reset();
+    }
+
+    // The back buffer's pixels as 0xAARRGGBB, rows top first.
+    std::vector<std::uint32_t> ReadBackBuffer() { return host::testing::ReadRenderTarget(device_, &readWidth_); }
+    std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * readWidth_ + x];
+    }
+
+    std::unique_ptr<host::video::VideoHost> video_;
+    host::IDirect3DDevice9* device_ = nullptr;
+    DeviceRenderHost host_;
+    TRenderer* renderer_ = nullptr;
+    std::uint32_t readWidth_ = 0;
+
+private:
+    const char* mTitle;
+    int mWidth, mHeight;
+};
+
+// Each colour channel of actual lies within tolerance of expected's; alpha is not compared.
+inline ::testing::AssertionResult RgbNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
+        if (std::abs(a - e) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace TS50::testing

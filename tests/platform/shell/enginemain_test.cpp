@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/anim/instance2d.h"
 #include "core/app/commandline.h"
 #include "core/app/gamestate.h"
 #include "core/app/platform.h"
@@ -27,7 +28,10 @@
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
+#include "core/script/luahandle.h"
 #include "core/sound/soundmanager.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
@@ -495,6 +499,71 @@ TEST_F(EngineMainTest, RandFloatStaysBelowOneForTheTopDraws) {
     EXPECT_EQ(Start("--multiple"), 0);
     EXPECT_GE(drawn, 0.999999f);
     EXPECT_LT(drawn, 1.0f);
+}
+
+// A global of the running window script as text; "nil" when unset.
+std::string WindowScriptGlobal(const char* name) {
+    lua_State* L = GetPlatform()->GetWindowManager()->GetScript()->GetLuaState();
+    TLuaStackGuard guard(L);
+    lua_getglobal(L, name);
+    return lua_isnil(L, -1) ? "nil" : LuaToString(L, -1).CStr();
+}
+
+// Lua's widest call saturates both bounds to the int range: every draw stays inside it, on both sides of 0.
+TEST_F(EngineMainTest, WindowScriptRandRangeOverTheWholeIntRange) {
+    static std::string spread;
+    run.onInit = [](ShellRun&) {
+        GetPlatform()->GetData()->random.InitGenRand(20261214);
+        EXPECT_TRUE(GetPlatform()->GetWindowManager()->GetScript()->DoLuaString(
+            "local lo, hi = 0, 0\n"
+            "for i = 1, 200 do\n"
+            "  local r = RandRange(-2^31, 2^31)\n"
+            "  assert(r >= -2^31 and r < 2^31 and r % 1 == 0, r)\n"
+            "  if r < lo then lo = r end\n"
+            "  if r > hi then hi = r end\n"
+            "end\n"
+            "gSpread = tostring(lo < -2^30 and hi > 2^30)"));
+        spread = WindowScriptGlobal("gSpread");
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_EQ(spread, "true");
+}
+
+// A Lua keyframe of an animation played while the engine runs runs its command in the window script, where the
+// animation helpers and the instance's gAnimData entry are.
+TEST_F(EngineMainTest, LuaKeyFramesRunInTheWindowScript) {
+    static std::string ran, entry, frame;
+    run.onInit = [](ShellRun&) {
+        auto timeline = std::make_shared<TKeyFramedAnimation>("blink", 50);
+        T2dKeyFrame lua;
+        lua.kind = T2dKeyFrame::kLua;
+        lua.argument = "gKeyFrameRan = thisAnim.current.kf; GotoFrame(2)";
+        timeline->AddKeyFrame(lua);
+        T2dKeyFrame skipped;
+        skipped.kind = T2dKeyFrame::kFrame;
+        skipped.frame = 1;
+        timeline->AddKeyFrame(skipped);
+        T2dKeyFrame target = skipped;
+        target.frame = 7;
+        timeline->AddKeyFrame(target);
+        timeline->Finish();
+
+        TClockPtr clock = MakeClock();
+        clock->Start();
+        auto instance = T2dAnimationInstance::Create(timeline, clock);
+        instance->Update();
+        ran = WindowScriptGlobal("gKeyFrameRan");
+        ASSERT_TRUE(GetPlatform()->GetWindowManager()->GetScript()->DoLuaString(
+            TString::Format("gEntry = type(gAnimData['%s'])", instance->GetLuaKey())));
+        entry = WindowScriptGlobal("gEntry");
+        frame = std::to_string(instance->GetFrame());
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_EQ(ran, "0");
+    EXPECT_EQ(entry, "table");
+    EXPECT_EQ(frame, "7") << "GotoFrame jumped past keyframe 1";
 }
 
 // The host layer's diagnostics reach the debug log, not only stderr.

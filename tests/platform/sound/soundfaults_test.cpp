@@ -172,7 +172,7 @@ TEST_F(NullOutputSoundTest, VolumesOutsideZeroToOneAreClamped) {
     } cases[] = {
         {2.0f, 1.0f, 0.5f, 0.5f}, {1.0f, 4.0f, 0.25f, 0.25f}, {-1.0f, -1.0f, 1.0f, 0.0f}, {2.0f, -3.0f, 1.0f, 0.0f}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.master << " " << c.group << " " << c.own);
+        SCOPED_TRACE(::testing::Message() << c.master << " " << c.group << " " << c.own);
         manager_->SetMasterVolume(c.master);
         manager_->SetGroupVolume(1, c.group);
         music->SetVolume(c.own);

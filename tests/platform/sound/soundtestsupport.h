@@ -23,6 +23,7 @@
 #include "core/sound/soundmanagerdata.h"
 #include "host/dsound/output.h"
 #include "platform/sound/dssoundmanagerdata.h"
+#include "tests/support/testlog.h"
 
 namespace sound_test {
 
@@ -79,34 +80,7 @@ inline std::uint32_t OutputTimeMs() {
     return ClockOutput() ? static_cast<std::uint32_t>(ClockOutput()->GetFramesPlayed() * 1000 / 44100) : 0;
 }
 
-// Sends the debug log into a fresh folder for the test's life and reads it back.
-class TestLog {
-public:
-    TestLog() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "soundtest-XXXXXX").string();
-        if (mkdtemp(pattern.data())) mFolder = pattern;
-        TS50::InitDebugLog(mFolder.c_str());
-    }
-    ~TestLog() {
-        TS50::InitDebugLog(nullptr);
-        std::filesystem::remove_all(mFolder);
-    }
-    std::string Text() const {
-        std::ifstream in(mFolder + "/logfile.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    int Count(const std::string& line) const {
-        const std::string text = Text();
-        int count = 0;
-        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
-        return count;
-    }
-
-private:
-    std::string mFolder;
-};
+using TS50::testing::TestLog;
 
 // A sound manager on the DirectSound stand-in's null output, its passes driven by the test: Step runs one sound
 // thread pass per 30 ms of output.

@@ -1,6 +1,6 @@
 function love.conf(t)
     t.identity = "brassmoor-bench"
-    t.window.title = "text"
+    t.window.title = "brassmoor bench"
     t.window.width = 1024
     t.window.height = 768
     t.window.vsync = 0

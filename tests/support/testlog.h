@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/base/debuglog.h"
+
+namespace TS50::testing {
+
+// Sends the debug log into a fresh folder for its holder's life and reads it back; logging is off afterwards.
+class TestLog {
+public:
+    TestLog() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "testlog-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            mFolder = pattern;
+        else
+            ADD_FAILURE() << "no folder for the debug log";
+        InitDebugLog(mFolder.c_str());
+    }
+    ~TestLog() {
+        InitDebugLog(nullptr);
+        std::error_code ignored;
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+    }
+    TestLog(const TestLog&) = delete;
+    TestLog& operator=(const TestLog&) = delete;
+
+    std::string Text() const {
+        std::ifstream in(mFolder + "/logfile.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // How many times the text stands in the log.
+    int Count(const std::string& text) const {
+        const std::string log = Text();
+        int count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    }
+    // The folder the log is written to; the test may keep its own files there.
+    const std::string& Folder() const { return mFolder; }
+
+private:
+    std::string mFolder;
+};
+
+}  // namespace TS50::testing
