@@ -1,5 +1,5 @@
 // Writes the sample movie of the game data: the test pattern with a walking band, 160 x 120 at 25 frames a second
-// for two seconds.
+// for six seconds, so that it still plays when the headless run takes its screenshot at three.
 #include <cstdio>
 #include <fstream>
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     samplemovie::Options options;
     options.pictureWidth = 160;
     options.pictureHeight = 120;
-    options.frames = 50;
+    options.frames = 150;
     options.moving = true;
     const std::string movie = samplemovie::Make(options);
     std::ofstream out(argv[1], std::ios::binary);

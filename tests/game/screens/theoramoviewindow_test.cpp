@@ -167,5 +167,49 @@ TEST_F(TheoraMovieWindowTest, EveryWayAMovieEndsTellsTheDialogOnce) {
     }
 }
 
+// The path of the game: DoModal runs a dialog script that makes the movie inside a panel, and the dialog's clock
+// paces it through the window manager's updates; each frame drawn shows the band a step further down.
+TEST_F(TheoraMovieWindowTest, AMovieInADialogScriptPlaysOnTheDialogsClock) {
+    static std::uint32_t now = 100000;
+    struct TimeSource {
+        TTimeSource previous = SetEngineTimeSource([] { return now; });
+        ~TimeSource() { SetEngineTimeSource(previous); }
+    } timeSource;
+    Write("assets/scripts/moviedialog.lua",
+          "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 320, h = 240,"
+          "  TheoraMovieWindow{ name = 'movie', x = kMax - 180, y = 52, w = 160, h = 120,"
+          "                     moviename = 'movies/testpattern.ogv', blockinput = false } } }");
+    InitFileSystem();
+    ASSERT_TRUE(script_->DoLuaString("return function() DoModal('scripts/moviedialog.lua') end"));
+    auto* movie = CheckedCast<TVideoWindow>(manager_->GetTopModal()->FindChild("movie", -1));
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(manager_->GetTopModal(), dialog_) << "DoModal pushed a dialog of its own";
+    const TRect place = movie->GetScreenRect();
+    ASSERT_EQ(place.left, 140);
+    ASSERT_EQ(place.top, 52);
+
+    // The first row of the picture that the band brightens in the top right quadrant; -1 when there is none.
+    const samplemovie::Colour& red = samplemovie::kQuadrants[1];
+    auto bandRow = [&] {
+        for (int y = 0; y < kMovieHeight / 2; ++y) {
+            if (Near(At(place.left + 120, place.top + y), YuvToRgb(235, red.cb, red.cr), 24)) return y;
+        }
+        return -1;
+    };
+    int lastRow = -1;
+    for (int frame = 1; frame <= 5; ++frame) {
+        SCOPED_TRACE(frame);
+        now += 40;
+        manager_->Update(0.04f);
+        Draw();
+        const samplemovie::Colour& green = samplemovie::kQuadrants[2];
+        EXPECT_PRED3(Near, At(place.left + 40, place.top + 90), YuvToRgb(green.y, green.cb, green.cr), 16)
+            << "the movie is drawn: " << std::hex << At(place.left + 40, place.top + 90);
+        const int row = bandRow();
+        EXPECT_GT(row, lastRow) << "a new frame with the band further down";
+        lastRow = row;
+    }
+}
+
 }  // namespace
 }  // namespace Brassmoor

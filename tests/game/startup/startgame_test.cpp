@@ -14,9 +14,11 @@
 
 #include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
+#include "core/video/theorastream.h"
 #include "host/framework/framework.h"
 #include "host/os/files.h"
 #include "host/win/window.h"
+#include "tools/samplemovie/samplemovie.h"
 
 namespace {
 
@@ -30,8 +32,8 @@ std::string RunHeadless(const char* commandLine) {
     return Brassmoor::BrassmoorMain(commandLine) == 0 ? std::string(folder) : std::string();
 }
 
-// The start-up game, headless: it opens its window, shows the sample dialog with its turning gear, saves a
-// screenshot, asks to close and answers its own close request with a clean exit.
+// The start-up game, headless: it opens its window, shows the sample dialog with its turning gear and its movie, saves
+// a screenshot, asks to close and answers its own close request with a clean exit.
 TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     const std::string folder = RunHeadless("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
     ASSERT_FALSE(folder.empty());
@@ -101,6 +103,26 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
         for (int x = 496; x < 528; ++x) drops += (rgb(x, y) & 0xFF) > 200 ? 1 : 0;
     }
     EXPECT_GT(drops, 0) << "no fountain drops below the picture";
+    // The sample movie plays at the top right of the panel, its picture at the window's top left: the pattern's
+    // quadrants down the middle of each, of which the walking band covers only a few rows.
+    constexpr int kMovieLeft = 632, kMovieTop = 216, kQuadrantWidth = 80, kQuadrantHeight = 60;
+    for (int q = 0; q < 4; ++q) {
+        const samplemovie::Colour& c = samplemovie::kQuadrants[q];
+        const std::uint32_t expected = TS50::YuvToRgb(c.y, c.cb, c.cr) & 0xFFFFFF;
+        const int x = kMovieLeft + kQuadrantWidth * (q % 2) + kQuadrantWidth / 2;
+        const int top = kMovieTop + kQuadrantHeight * (q / 2) + 10;
+        int matching = 0;
+        for (int y = top; y < top + 40; ++y) {
+            const std::uint32_t got = rgb(x, y);
+            bool close = true;
+            for (int shift : {0, 8, 16}) {
+                const int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
+                close = close && d <= 16 && d >= -16;
+            }
+            matching += close ? 1 : 0;
+        }
+        EXPECT_GE(matching, 30) << "movie quadrant " << q << " at x " << x << ": " << std::hex << rgb(x, top);
+    }
     TS50::FreePngPixels(pixels);
 }
 
