@@ -16,6 +16,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/base/threadnumber.h"
+#include "core/image/imagecodec.h"
 #include "core/image/imagefile.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -170,6 +171,11 @@ void TSurfaceTexture::Restore() {
 }
 
 bool TSurfaceTexture::Process() {
+    // A big picture handled by the loader gives way between bands of rows, so a texture the main thread waits
+    // for never waits for a whole decode; stopped (loader paused or disabled), it is handled again later.
+    const TDecodeYieldScope yield(
+        [](const void* self) { return TLoader::YieldPointFor(static_cast<const TAsset*>(self)); },
+        static_cast<const TAsset*>(this));
     if (!mData->Load(mData->name, mData->maskName)) return false;
     UpdateScale();
     OnLoaded();
