@@ -40,6 +40,7 @@ void LogMissingTextureFile(const TString& name) {
 // Textures whose new pixels wait for the main thread to send them to the device.
 std::mutex gUploadMutex;
 std::deque<std::weak_ptr<TSurfaceTexture>> gUploads;
+constexpr std::size_t kMaxQueuedUploads = 256;
 
 bool Contains(const TString& text, const char* part) {
     return std::string(text.CStr()).find(part) != std::string::npos;
@@ -187,6 +188,10 @@ void TSurfaceTexture::QueueUpload(const std::shared_ptr<TSurfaceTexture>& textur
     // Slow textures are never drawn, and render targets have no pixels in memory.
     if (!texture || (texture->mData->flags & (TTextureData::kSlow | TTextureData::kRenderTarget))) return;
     std::lock_guard<std::mutex> guard(gUploadMutex);
+    // Bounded for a program that loads without drawing: a weak reference keeps a dropped texture's memory, and
+    // a texture let go of here still uploads in its first draw.
+    while (!gUploads.empty() && (gUploads.size() >= kMaxQueuedUploads || gUploads.front().expired()))
+        gUploads.pop_front();
     gUploads.push_back(texture);
 }
 
