@@ -82,6 +82,16 @@ protected:
         TextureGlTest::TearDown();
     }
 
+    // As the renderer does when the device goes: no new work, then the work lock once the item in hand gives way
+    // (the test's hook holds it at a yield until the step "loss begun").
+    TLoader* StopLoaderForALoss(Steps& steps) {
+        TLoader* loader = manager_->GetLoader();
+        EXPECT_TRUE(loader->ExchangeEnabled(false));
+        steps.Reach("loss begun");
+        loader->LockWork();
+        return loader;
+    }
+
     // Waits, as the main thread would between frames, until the loader has ended the build.
     static void AwaitBuild(const TTextureAtlas& atlas) {
         for (int i = 0; i < 20000 && atlas.GetLoadState() == kAssetNotLoaded; ++i) host::SleepMs(1);
@@ -377,10 +387,7 @@ TEST_F(AtlasGlTest, DeviceLossDuringADecodeStopsItAndItLoadsWholeAfterwards) {
     picture->RequestLoad(false);
     ASSERT_TRUE(steps.Await("decoding")) << "the decode never gave way";
 
-    TLoader* loader = manager_->GetLoader();
-    ASSERT_TRUE(loader->ExchangeEnabled(false));
-    steps.Reach("loss begun");
-    loader->LockWork();
+    TLoader* loader = StopLoaderForALoss(steps);
     EXPECT_EQ(picture->GetLoadState(), kAssetNotLoaded) << "the decode ran on through the loss";
     loader->ExchangeEnabled(true);
     loader->UnlockWork();
@@ -467,11 +474,7 @@ TEST_F(AtlasGlTest, DeviceLossDuringABuildLeavesEveryPictureCorrect) {
     atlas->FinishAdding(false);
     ASSERT_TRUE(steps.Await("page out")) << "the build never gave way after its first page";
 
-    // As the renderer does when the device goes: no new work, then the work lock once the item in hand gives way.
-    TLoader* loader = manager_->GetLoader();
-    ASSERT_TRUE(loader->ExchangeEnabled(false));
-    steps.Reach("loss begun");
-    loader->LockWork();
+    TLoader* loader = StopLoaderForALoss(steps);
     EXPECT_EQ(atlas->GetLoadState(), kAssetNotLoaded) << "the build stopped part way";
     device_->InjectDeviceLost(true);
     impl_->OnDeviceEvent(4);
