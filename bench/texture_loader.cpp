@@ -149,6 +149,7 @@ struct FrameFigures {
     std::vector<double> frames, steadyFrames, waitingFrames;  // all; those where no draw waited; the others
     // The longest draw that waited for the loader, and of it the part before the loader took its picture up.
     double loaderWait = 0, loaderWaitBehind = 0, lockWait = 0, peakBytes = 0;
+    double longestBeginDraw = 0;  // where loaded pictures and pages are sent to the device
 
     static double Percentile(const std::vector<double>& times, double p) {
         if (times.empty()) return 0;
@@ -173,6 +174,7 @@ struct FrameFigures {
         state.counters[prefix + "_loader_wait_behind_ms"] = loaderWaitBehind;
         state.counters[prefix + "_lock_wait_ms"] = lockWait;
         state.counters[prefix + "_peak_MB"] = peakBytes / 1e6;
+        state.counters[prefix + "_longest_upload_ms"] = longestBeginDraw;
     }
 };
 
@@ -189,7 +191,9 @@ public:
         lock->Lock(-1);
         figures.lockWait = std::max(figures.lockWait, MsSince(start));
         mDevice->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+        const auto beginDraw = Clock::now();
         mRenderer->BeginDraw();
+        figures.longestBeginDraw = std::max(figures.longestBeginDraw, MsSince(beginDraw));
         mRenderer->ClearZBuffer(1.0f);
         mRenderer->Begin2d();
         mRenderer->Get2dEffect()->SetBlendMode(kBlendNormal);
@@ -341,7 +345,8 @@ double PictureLoadMs() {
 }
 
 // The main thread's cost of sending a texture's new pixels to the device ahead of its first draw: the best of
-// three, each on a texture the device has not seen.
+// three, each on a texture the device has not seen, in memory the process has used before (during a load the
+// device's memory is new, and the figure in the frames, "_longest_upload_ms", is higher).
 double UploadMs(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return 0;
     const std::vector<std::uint32_t> texels(std::size_t{width} * height, 0xFF336699u);
@@ -383,8 +388,8 @@ void BM_GameFramesWhileLoading(benchmark::State& state) {
             state.counters["picture_decode_ms"] = PictureDecodeMs();
             state.counters["picture_load_ms"] = PictureLoadMs();
             state.counters["picture_pixels_MB"] = double(kPictures) * kWidth * kHeight * 4 / 1e6;
-            state.counters["picture_upload_ms"] = UploadMs(kWidth, kHeight);
-            state.counters["page_upload_ms"] = UploadMs(gLargestPage.first, gLargestPage.second);
+            state.counters["picture_upload_warm_ms"] = UploadMs(kWidth, kHeight);
+            state.counters["page_upload_warm_ms"] = UploadMs(gLargestPage.first, gLargestPage.second);
             state.counters["page_pixels"] = double(gLargestPage.first) * gLargestPage.second;
             // The goals as ratios: frames against twice the idle median, waits against one decode.
             const double idleMedian = FrameFigures::Percentile(idle.frames, 0.5);
