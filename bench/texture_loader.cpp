@@ -263,6 +263,10 @@ FrameFigures MeasureLoad(Game& game, const std::function<FrameStep()>& start) {
     }
     figures.peakBytes = ResidentBytes("VmHWM:") - base;
     manager.reset();
+    // The device deletes released textures in its next frame: one more frame, so that the next load starts
+    // from what is really held and does not reuse this load's memory unseen.
+    FrameFigures ignored;
+    game.Frame({}, ignored);
     return figures;
 }
 
@@ -401,6 +405,7 @@ void BM_GameFramesWhileLoading(benchmark::State& state) {
                     state.counters[std::string(prefix) + "_steady_p99_over_idle_median"] =
                         FrameFigures::Percentile(figures->steadyFrames, 0.99) / idleMedian;
             }
+            state.counters["atlas_peak_over_plain_peak"] = atlas.peakBytes / plain.peakBytes;
             state.counters["plain_loader_wait_over_decode"] = plain.loaderWait / state.counters["picture_decode_ms"];
         }
     }
