@@ -12,7 +12,9 @@
 // One run reports, per load, the median, 99th-percentile and longest frame over all frames, the same over the
 // frames where no draw waited, how many frames waited and the longest of them, the longest main-thread wait for
 // the loader and for the renderer lock, and the peak memory the load added; the same frame figures with the
-// loader idle; and one picture's decode and whole load (decode and upload), which bound a fair wait.
+// loader idle; one picture's decode and whole load (decode and upload), which bound a fair wait; and what the
+// main thread pays to send one picture and the atlas's largest page to the device, which no frame that shows
+// them for the first time can avoid (the GL context belongs to the main thread).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -28,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/asset/assetmanager.h"
@@ -146,6 +149,7 @@ struct FrameFigures {
     std::vector<double> frames, steadyFrames, waitingFrames;  // all; those where no draw waited; the others
     // The longest draw that waited for the loader, and of it the part before the loader took its picture up.
     double loaderWait = 0, loaderWaitBehind = 0, lockWait = 0, peakBytes = 0;
+    double longestBeginDraw = 0;  // where loaded pictures and pages are sent to the device
 
     static double Percentile(const std::vector<double>& times, double p) {
         if (times.empty()) return 0;
@@ -170,6 +174,7 @@ struct FrameFigures {
         state.counters[prefix + "_loader_wait_behind_ms"] = loaderWaitBehind;
         state.counters[prefix + "_lock_wait_ms"] = lockWait;
         state.counters[prefix + "_peak_MB"] = peakBytes / 1e6;
+        state.counters[prefix + "_longest_upload_ms"] = longestBeginDraw;
     }
 };
 
@@ -186,7 +191,9 @@ public:
         lock->Lock(-1);
         figures.lockWait = std::max(figures.lockWait, MsSince(start));
         mDevice->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+        const auto beginDraw = Clock::now();
         mRenderer->BeginDraw();
+        figures.longestBeginDraw = std::max(figures.longestBeginDraw, MsSince(beginDraw));
         mRenderer->ClearZBuffer(1.0f);
         mRenderer->Begin2d();
         mRenderer->Get2dEffect()->SetBlendMode(kBlendNormal);
@@ -256,6 +263,10 @@ FrameFigures MeasureLoad(Game& game, const std::function<FrameStep()>& start) {
     }
     figures.peakBytes = ResidentBytes("VmHWM:") - base;
     manager.reset();
+    // The device deletes released textures in its next frame: one more frame, so that the next load starts
+    // from what is really held and does not reuse this load's memory unseen.
+    FrameFigures ignored;
+    game.Frame({}, ignored);
     return figures;
 }
 
@@ -286,6 +297,9 @@ FrameFigures LoadPlain(Game& game) {
     });
 }
 
+// The largest atlas page seen, width and height.
+std::pair<std::uint32_t, std::uint32_t> gLargestPage;
+
 // An atlas of all the pictures: its members are drawn as their proxies appear.
 FrameFigures BuildAtlas(Game& game) {
     return MeasureLoad(game, [] {
@@ -294,6 +308,10 @@ FrameFigures BuildAtlas(Game& game) {
         atlas->FinishAdding(false);
         return [atlas](double, std::vector<std::shared_ptr<TTexture>>& shown) {
             const bool built = atlas->GetLoadState() != kAssetNotLoaded;
+            for (const std::shared_ptr<TTexture>& page : atlas->GetPages())
+                if (std::uint64_t{page->GetWidth()} * page->GetHeight() >
+                    std::uint64_t{gLargestPage.first} * gLargestPage.second)
+                    gLargestPage = {page->GetWidth(), page->GetHeight()};
             shown.clear();
             for (int i = 0; i < kPictures; ++i) {
                 std::shared_ptr<TTexture> member = FindCachedTexture(PictureName(i));
@@ -330,6 +348,24 @@ double PictureLoadMs() {
     return best;
 }
 
+// The main thread's cost of sending a texture's new pixels to the device ahead of its first draw: the best of
+// three, each on a texture the device has not seen, in memory the process has used before (during a load the
+// device's memory is new, and the figure in the frames, "_longest_upload_ms", is higher).
+double UploadMs(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return 0;
+    const std::vector<std::uint32_t> texels(std::size_t{width} * height, 0xFF336699u);
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        std::shared_ptr<TTexture> texture = TSurfaceTexture::Create(width, height, true, 0, true, false);
+        TTextureData* data = texture ? ResolveSurfaceTexture(texture)->GetData() : nullptr;
+        if (!data || !data->WritePixels(width, height, reinterpret_cast<const std::uint8_t*>(texels.data()))) return 0;
+        const auto start = Clock::now();
+        data->PreLoad();
+        best = std::min(best, MsSince(start));
+    }
+    return best;
+}
+
 void BM_GameFramesWhileLoading(benchmark::State& state) {
     auto video = host::testing::OpenOffscreenVideo("texture loader bench", kWidth, kHeight);
     PictureFolder folder;
@@ -356,6 +392,21 @@ void BM_GameFramesWhileLoading(benchmark::State& state) {
             state.counters["picture_decode_ms"] = PictureDecodeMs();
             state.counters["picture_load_ms"] = PictureLoadMs();
             state.counters["picture_pixels_MB"] = double(kPictures) * kWidth * kHeight * 4 / 1e6;
+            state.counters["picture_upload_warm_ms"] = UploadMs(kWidth, kHeight);
+            state.counters["page_upload_warm_ms"] = UploadMs(gLargestPage.first, gLargestPage.second);
+            state.counters["page_pixels"] = double(gLargestPage.first) * gLargestPage.second;
+            // The goals as ratios: frames against twice the idle median, waits against one decode.
+            const double idleMedian = FrameFigures::Percentile(idle.frames, 0.5);
+            for (const auto& [prefix, figures] :
+                 {std::pair<const char*, const FrameFigures*>{"idle", &idle}, {"plain", &plain}, {"atlas", &atlas}}) {
+                state.counters[std::string(prefix) + "_p99_over_idle_median"] =
+                    FrameFigures::Percentile(figures->frames, 0.99) / idleMedian;
+                if (figures != &idle)
+                    state.counters[std::string(prefix) + "_steady_p99_over_idle_median"] =
+                        FrameFigures::Percentile(figures->steadyFrames, 0.99) / idleMedian;
+            }
+            state.counters["atlas_peak_over_plain_peak"] = atlas.peakBytes / plain.peakBytes;
+            state.counters["plain_loader_wait_over_decode"] = plain.loaderWait / state.counters["picture_decode_ms"];
         }
     }
     TRenderer::DestroyInstance();

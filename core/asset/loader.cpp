@@ -248,6 +248,14 @@ bool TLoader::YieldPoint() {
     return loader->Yield();
 }
 
+bool TLoader::YieldPointFor(const TAsset* asset) {
+    TLoader* loader = gInstance.load();
+    if (!loader || GetThreadNumber() != loader->mLoaderThread.load()) return true;
+    // Only this thread changes the items in hand.
+    if (loader->mInHand.empty() || loader->mInHand.back().get() != asset) return true;
+    return loader->Yield();
+}
+
 bool TLoader::Yield() {
     Notify(TEvent::kYield, mInHand.empty() ? nullptr : mInHand.back().get());
     for (;;) {

@@ -58,6 +58,10 @@ public:
     // device loss waits only for the picture in hand). The item then goes back to the front of the queue
     // unpublished and is handled again, to carry on where it stopped. True at once on other threads.
     static bool YieldPoint();
+    // The same for the load work of one asset, such as the decode of a picture, which can run nested in another
+    // item or on another thread: it gives way only while that asset is the loader's innermost item in hand, and
+    // answers true at once otherwise.
+    static bool YieldPointFor(const TAsset* asset);
 
     void Run(const std::atomic<bool>* stopFlag) override;
     // Sets the stop flag and wakes the sleeping loader.

@@ -20,6 +20,27 @@ constexpr std::uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
 // True when width x height is non-empty and within the limits above; otherwise logs why under the name.
 bool CheckImageSize(std::uint64_t width, std::uint64_t height, const char* codec, const char* name);
 
+// A decode on a worker thread can give way every few rows to more pressing work on that thread: the innermost
+// scope on the decoding thread is asked at each band (PNG and JPEG); when it answers false the decode stops and
+// fails without a log line. No scope: decodes run through.
+class TDecodeYieldScope {
+public:
+    using TYield = bool (*)(const void* context);
+    TDecodeYieldScope(TYield yield, const void* context);
+    ~TDecodeYieldScope();
+    TDecodeYieldScope(const TDecodeYieldScope&) = delete;
+    TDecodeYieldScope& operator=(const TDecodeYieldScope&) = delete;
+
+    // Called by the decoders between bands of rows.
+    static bool Yield();
+    static constexpr std::uint32_t kRowsPerBand = 16;
+
+private:
+    TYield mYield;
+    const void* mContext;
+    TDecodeYieldScope* mOuter;
+};
+
 // The picture's size from its header alone (PNG, JPEG, JPEG-2000 file or code stream), without decoding it.
 // False, with the sizes 0, for anything else or a header cut short; the sizes are not checked against the limits.
 bool ProbeImageSize(TImageSource& source, std::uint32_t* width, std::uint32_t* height);

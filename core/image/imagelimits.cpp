@@ -17,4 +17,21 @@ bool CheckImageSize(std::uint64_t width, std::uint64_t height, const char* codec
     return true;
 }
 
+namespace {
+thread_local TDecodeYieldScope* gYieldScope = nullptr;
+}  // namespace
+
+TDecodeYieldScope::TDecodeYieldScope(TYield yield, const void* context)
+    : mYield(yield), mContext(context), mOuter(gYieldScope) {
+    gYieldScope = this;
+}
+
+TDecodeYieldScope::~TDecodeYieldScope() { gYieldScope = mOuter; }
+
+bool TDecodeYieldScope::Yield() {
+    // A decode started inside the yield (more pressing work) has a scope of its own, gone when it returns.
+    TDecodeYieldScope* scope = gYieldScope;
+    return !scope || !scope->mYield || scope->mYield(scope->mContext);
+}
+
 }  // namespace TS50

@@ -141,6 +141,7 @@ bool RunJpegDecode(JpegDecode* d) {
     while (d->info.output_scanline < height) {
         JSAMPROW row = d->pixels + static_cast<std::size_t>(d->info.output_scanline) * width * 4;
         jpeg_read_scanlines(&d->info, &row, 1);
+        if (d->info.output_scanline % TDecodeYieldScope::kRowsPerBand == 0 && !TDecodeYieldScope::Yield()) return false;
     }
     jpeg_finish_decompress(&d->info);
     return true;

@@ -25,6 +25,7 @@ struct PngContext {
     std::uint32_t height;
     bool hasAlpha;
     bool sizeRefused;
+    bool stopped;  // given way for good: a quiet failure
     char message[160];
 };
 
@@ -50,11 +51,18 @@ void PngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void PngFlush(png_structp) {}
 
+void PngRowDone(png_structp png, png_uint_32 row, int) {
+    if (row % TDecodeYieldScope::kRowsPerBand != 0 || TDecodeYieldScope::Yield()) return;
+    static_cast<PngContext*>(png_get_error_ptr(png))->stopped = true;
+    png_error(png, "stopped");
+}
+
 // The setjmp holder of a decode. On success the context holds the pixels.
 bool RunPngDecode(PngContext* c, const char* name) {
     if (setjmp(png_jmpbuf(c->png))) return false;
 
     png_set_read_fn(c->png, c, PngRead);
+    png_set_read_status_fn(c->png, PngRowDone);
     png_set_sig_bytes(c->png, 8);
     png_set_user_limits(c->png, kMaxImageSide, kMaxImageSide);
     png_read_info(c->png, c->info);
@@ -143,7 +151,8 @@ bool DecodePng(TImageSource& source, const char* name, std::uint8_t** pixels, st
     png_destroy_read_struct(&context.png, context.info ? &context.info : nullptr, nullptr);
     if (!ok) {
         std::free(context.pixels);
-        if (!context.sizeRefused) DebugOut(TString::Format("ReadPng: %s: %s", name, context.message));
+        if (!context.sizeRefused && !context.stopped)
+            DebugOut(TString::Format("ReadPng: %s: %s", name, context.message));
         return false;
     }
     *pixels = context.pixels;

@@ -241,6 +241,7 @@ bool TTextureAtlasData::PackPages() {
     TTextureData* storage = ResolveSurfaceTexture(page)->GetData();
     const bool written =
         storage->HasStorage() && storage->WritePixels(width, height, reinterpret_cast<std::uint8_t*>(composed.data()));
+    if (written) TSurfaceTexture::QueueUpload(ResolveSurfaceTexture(page));
     {
         std::lock_guard<std::mutex> guard(published);
         pages.push_back(page);

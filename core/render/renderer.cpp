@@ -9,6 +9,7 @@
 #include "core/render/drawcache.h"
 #include "core/render/effect.h"
 #include "core/render/rendererimpl.h"
+#include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "core/render/texturetracker.h"
 #include "core/text/textgraphic.h"
@@ -114,8 +115,14 @@ bool TRenderer::BeginDraw() {
     mData->lock.Lock(-1);
     TTextureTracker::Instance()->BeginFrame();
     mData->inDraw = mImpl->BeginDraw();
-    if (!mData->inDraw) mData->lock.Unlock();
-    return mData->inDraw;
+    if (!mData->inDraw) {
+        mData->lock.Unlock();
+        return false;
+    }
+    // About one 1024x768 picture a frame: loaded textures reach the device before their first draw without
+    // making any one frame long.
+    TSurfaceTexture::UploadQueued(std::size_t{4} << 20);
+    return true;
 }
 
 void TRenderer::UpdateFrameStatistics() {

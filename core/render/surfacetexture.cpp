@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/base/threadnumber.h"
+#include "core/image/imagecodec.h"
 #include "core/image/imagefile.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -34,6 +36,11 @@ void LogMissingTextureFile(const TString& name) {
     }
     DebugOut(TString::Format("Texture file not found: %s", name));
 }
+
+// Textures whose new pixels wait for the main thread to send them to the device.
+std::mutex gUploadMutex;
+std::deque<std::weak_ptr<TSurfaceTexture>> gUploads;
+constexpr std::size_t kMaxQueuedUploads = 256;
 
 bool Contains(const TString& text, const char* part) {
     return std::string(text.CStr()).find(part) != std::string::npos;
@@ -165,10 +172,48 @@ void TSurfaceTexture::Restore() {
 }
 
 bool TSurfaceTexture::Process() {
+    // A big picture handled by the loader gives way between bands of rows, so a texture the main thread waits
+    // for never waits for a whole decode; stopped (loader paused or disabled), it is handled again later.
+    const TDecodeYieldScope yield(
+        [](const void* self) { return TLoader::YieldPointFor(static_cast<const TAsset*>(self)); },
+        static_cast<const TAsset*>(this));
     if (!mData->Load(mData->name, mData->maskName)) return false;
     UpdateScale();
     OnLoaded();
+    QueueUpload(AssetCast<TSurfaceTexture>(this));
     return true;
+}
+
+void TSurfaceTexture::QueueUpload(const std::shared_ptr<TSurfaceTexture>& texture) {
+    // Slow textures are never drawn, and render targets have no pixels in memory.
+    if (!texture || (texture->mData->flags & (TTextureData::kSlow | TTextureData::kRenderTarget))) return;
+    std::lock_guard<std::mutex> guard(gUploadMutex);
+    // Bounded for a program that loads without drawing: a weak reference keeps a dropped texture's memory, and
+    // a texture let go of here still uploads in its first draw.
+    while (!gUploads.empty() && (gUploads.size() >= kMaxQueuedUploads || gUploads.front().expired()))
+        gUploads.pop_front();
+    gUploads.push_back(texture);
+}
+
+void TSurfaceTexture::UploadQueued(std::size_t byteBudget) {
+    std::size_t spent = 0;
+    for (bool first = true;; first = false) {
+        std::shared_ptr<TSurfaceTexture> texture;
+        {
+            std::lock_guard<std::mutex> guard(gUploadMutex);
+            // Dropped textures cost nothing; the first live one goes even when it alone exceeds the budget.
+            while (!gUploads.empty() && !texture) {
+                texture = gUploads.front().lock();
+                const std::size_t bytes =
+                    texture ? std::size_t{texture->mData->storageWidth} * texture->mData->storageHeight * 4 : 0;
+                if (texture && !first && spent + bytes > byteBudget) return;
+                gUploads.pop_front();
+                spent += bytes;
+            }
+        }
+        if (!texture) return;
+        texture->mData->PreLoad();
+    }
 }
 
 void TSurfaceTexture::UpdateScale() {

@@ -70,6 +70,11 @@ public:
 
     // Recomputes the scaled flag and the texture-coordinate scale from the image and storage sizes.
     void UpdateScale();
+    // Pixels written off the main thread would otherwise reach the device in the texture's first draw, which
+    // then pays the upload. Queued here (any thread), they are uploaded at the start of frames instead: at least
+    // one texture per call and then as many as fit in the byte budget (main thread, renderer lock held).
+    static void QueueUpload(const std::shared_ptr<TSurfaceTexture>& texture);
+    static void UploadQueued(std::size_t byteBudget);
     TTextureData* GetData() const { return mData.get(); }
 
 private:

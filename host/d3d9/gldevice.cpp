@@ -328,6 +328,7 @@ GlDevice::GlDevice(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const
     : DeviceBase(std::move(adapter), params), window_(window) {}
 
 GlDevice::~GlDevice() {
+    core_->SetUploader(nullptr);
     ReleaseBindings();
     backBuffer_.reset();
     autoDepth_.reset();
@@ -357,6 +358,10 @@ bool GlDevice::InitGl() {
     if (!gl_.Load(&LoadThroughWindow, window_)) return false;
     cache_ = std::make_unique<gl::StateCache>(gl_);
     pacer_ = std::make_unique<gl::FramePacer>(gl_);
+    // Render targets have no pixels in memory to send ahead.
+    core_->SetUploader([this](TextureStore* store) {
+        if (!store->IsRenderTarget()) PrepareTexture(store, 0);
+    });
     fixedVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, kFixedVertexSource);
     twoDVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, k2dVertexSource);
     const GLuint toonVertex = Compile(gl_, GL_VERTEX_SHADER, kToonVertexSource);
@@ -476,6 +481,7 @@ bool GlDevice::PrepareTexture(TextureStore* store, int unit) {
         gl_.TexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, level, 0, 0, pixels.width,
                           pixels.height, format.format, format.type, pixels.bytes.data());
         uploaded = true;
+        ++textureUploads_;
     });
     gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if ((store->Usage() & D3DUSAGE_AUTOGENMIPMAP) != 0 && (uploaded || store->glMipsStale)) {

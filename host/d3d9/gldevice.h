@@ -34,6 +34,8 @@ public:
     void Set2dPathEnabled(bool on) { twoDEnabled_ = on; }
     std::uint64_t TwoDDraws() const { return twoDDraws_; }
     std::uint64_t DepthClears() const { return depthClears_; }
+    // How many texture levels have been sent from memory to GL.
+    std::uint64_t TextureUploads() const { return textureUploads_; }
 
 private:
     struct FixedProgram;
@@ -116,7 +118,7 @@ private:
     GLuint twoDVertexShader_ = 0;
     std::array<std::unique_ptr<TwoDProgram>, 4> twoDPrograms_;
     bool twoDEnabled_ = true;
-    std::uint64_t twoDDraws_ = 0, depthClears_ = 0;
+    std::uint64_t twoDDraws_ = 0, depthClears_ = 0, textureUploads_ = 0;
     GLint maxTextureSize_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,8 @@ enum class DeviceFault {
     kCount,
 };
 
+class TextureStore;
+
 // What a device shares with the objects it made: the owning thread, pending failures, the count of default-pool
 // objects (which must be gone before a reset), and the GL names of objects released on other threads, which the
 // device deletes on its own thread.
@@ -40,6 +43,14 @@ public:
     void FailNext(DeviceFault fault, HRESULT result, int count);
     HRESULT TakeFault(DeviceFault fault);  // D3D_OK when no failure is pending
 
+    // Set by a device that can upload a texture's changed pixels ahead of its first draw; PreLoad runs it on the
+    // owning thread only (elsewhere the draw uploads).
+    using Uploader = std::function<void(TextureStore* store)>;
+    void SetUploader(Uploader uploader) { uploader_ = std::move(uploader); }
+    void PreLoad(TextureStore* store) {
+        if (IsOwnerThread() && uploader_) uploader_(store);
+    }
+
     void RetireTexture(std::uint32_t name);
     void RetireRenderbuffer(std::uint32_t name);
     void TakeRetired(std::vector<std::uint32_t>* textures, std::vector<std::uint32_t>* renderbuffers);
@@ -48,6 +59,7 @@ public:
 
 private:
     std::thread::id ownerThread_;
+    Uploader uploader_;  // owning thread only
     std::mutex mutex_;
     HRESULT faultResult_[static_cast<int>(DeviceFault::kCount)] = {};
     int faultCount_[static_cast<int>(DeviceFault::kCount)] = {};
@@ -121,6 +133,7 @@ public:
         }
     }
     void MarkAllDirty();
+    void PreLoad() { core_->PreLoad(this); }
 
     // GL texture, device thread only.
     std::uint32_t glName = 0;
@@ -146,7 +159,7 @@ public:
         : store_(std::move(core), D3DRTYPE_TEXTURE, width, height, levels, usage, format, pool) {}
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    void PreLoad() override {}
+    void PreLoad() override { store_.PreLoad(); }
     std::uint32_t GetLevelCount() override { return store_.LevelCount(); }
     HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override { return store_.LevelDesc(level, desc); }
     HRESULT GetSurfaceLevel(std::uint32_t level, IDirect3DSurface9** surface) override {
@@ -170,7 +183,7 @@ public:
         : store_(std::move(core), D3DRTYPE_CUBETEXTURE, edge, edge, levels, usage, format, pool) {}
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    void PreLoad() override {}
+    void PreLoad() override { store_.PreLoad(); }
     std::uint32_t GetLevelCount() override { return store_.LevelCount(); }
     HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override { return store_.LevelDesc(level, desc); }
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, std::uint32_t level, IDirect3DSurface9** surface) override {

@@ -82,6 +82,16 @@ protected:
         TextureGlTest::TearDown();
     }
 
+    // As the renderer does when the device goes: no new work, then the work lock once the item in hand gives way
+    // (the test's hook holds it at a yield until the step "loss begun").
+    TLoader* StopLoaderForALoss(Steps& steps) {
+        TLoader* loader = manager_->GetLoader();
+        EXPECT_TRUE(loader->ExchangeEnabled(false));
+        steps.Reach("loss begun");
+        loader->LockWork();
+        return loader;
+    }
+
     // Waits, as the main thread would between frames, until the loader has ended the build.
     static void AwaitBuild(const TTextureAtlas& atlas) {
         for (int i = 0; i < 20000 && atlas.GetLoadState() == kAssetNotLoaded; ++i) host::SleepMs(1);
@@ -313,6 +323,84 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     }
 }
 
+// The picture in hand gives way between bands of rows: a picture waited for meanwhile is loaded inside that
+// decode, not after it.
+TEST_F(AtlasGlTest, WaitedPictureLoadsInsideTheDecodeOfThePictureInHand) {
+    const std::vector<Picture> pictures = {{"pics/long.png", 64, 512}, {"pics/wanted.png", 8, 8}};
+    WritePictures(pictures);
+    Steps steps;
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    std::atomic<const TAsset*> longAsset{nullptr}, wantedAsset{nullptr};
+    TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
+        if (event == TLoader::TEvent::kWaitStarted) return steps.Reach("waiting");
+        const std::string who = asset == longAsset.load() ? "long" : asset == wantedAsset.load() ? "wanted" : "";
+        // Once the wanted picture is in, the decode in hand holds still until the waiter has looked at it.
+        if (who == "long" && event == TLoader::TEvent::kYield && steps.Reached("wanted finished"))
+            steps.Await("looked");
+        if (who.empty() || event == TLoader::TEvent::kYield || event == TLoader::TEvent::kWaitSleeps) return;
+        const std::string what = who + (event == TLoader::TEvent::kItemStarted ? " started" : " finished");
+        {
+            std::lock_guard<std::mutex> lock(orderMutex);
+            order.push_back(what);
+        }
+        steps.Reach(what);
+        if (what != "long started") return;
+        steps.Await("waiting");
+    });
+    std::shared_ptr<TTexture> wanted = TTexture::Get("pics/wanted.png?noqueue");
+    wantedAsset = wanted.get();
+    std::shared_ptr<TTexture> inHand = TTexture::Get("pics/long.png?noqueue");
+    longAsset = inHand.get();
+    inHand->RequestLoad(false);
+    ASSERT_TRUE(steps.Await("long started"));
+    wanted->LoadNow();
+    const std::int32_t inHandStateAfterWait = inHand->GetLoadState();
+    steps.Reach("looked");
+    // Not asked for again: a new request would load it twice.
+    for (int i = 0; i < 20000 && inHand->GetLoadState() == kAssetNotLoaded; ++i) host::SleepMs(1);
+    TLoader::SetTestHook(nullptr);
+
+    EXPECT_EQ(inHandStateAfterWait, kAssetNotLoaded) << "the wait lasted the whole decode of the picture in hand";
+    EXPECT_EQ(order, (std::vector<std::string>{"long started", "wanted started", "wanted finished", "long finished"}));
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<std::uint32_t> texels = ReadTexels(i == 0 ? *inHand : *wanted);
+        ASSERT_EQ(texels.size(), std::size_t{pictures[i].width} * pictures[i].height);
+        for (std::uint32_t y = 0; y < pictures[i].height; ++y)
+            for (std::uint32_t x = 0; x < pictures[i].width; ++x)
+                ASSERT_EQ(texels[y * pictures[i].width + x], Texel(i, x, y)) << pictures[i].name;
+    }
+}
+
+// A device loss while a picture decodes waits only for the next band: the picture goes back to the queue
+// unloaded and, once the device is back, loads whole.
+TEST_F(AtlasGlTest, DeviceLossDuringADecodeStopsItAndItLoadsWholeAfterwards) {
+    const std::vector<Picture> pictures = {{"pics/long.png", 64, 512}};
+    WritePictures(pictures);
+    std::shared_ptr<TTexture> picture = TTexture::Get("pics/long.png?noqueue");
+    Steps steps;
+    TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
+        if (event != TLoader::TEvent::kYield || asset != picture.get() || steps.Reached("decoding")) return;
+        steps.Reach("decoding");
+        steps.Await("loss begun");
+    });
+    picture->RequestLoad(false);
+    ASSERT_TRUE(steps.Await("decoding")) << "the decode never gave way";
+
+    TLoader* loader = StopLoaderForALoss(steps);
+    EXPECT_EQ(picture->GetLoadState(), kAssetNotLoaded) << "the decode ran on through the loss";
+    loader->ExchangeEnabled(true);
+    loader->UnlockWork();
+    picture->LoadNow();
+    TLoader::SetTestHook(nullptr);
+
+    ASSERT_EQ(picture->GetLoadState(), kAssetLoaded);
+    const std::vector<std::uint32_t> texels = ReadTexels(*picture);
+    ASSERT_EQ(texels.size(), 64u * 512u);
+    for (std::uint32_t y = 0; y < 512; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) ASSERT_EQ(texels[y * 64 + x], Texel(0, x, y));
+}
+
 // A build packs by the sizes in the pictures' headers and decodes each picture only as its page is composed,
 // letting it go once copied: at no point between pictures does it hold two of them decoded.
 TEST_F(AtlasGlTest, ABuildHoldsAtMostOneOfItsPicturesDecoded) {
@@ -386,11 +474,7 @@ TEST_F(AtlasGlTest, DeviceLossDuringABuildLeavesEveryPictureCorrect) {
     atlas->FinishAdding(false);
     ASSERT_TRUE(steps.Await("page out")) << "the build never gave way after its first page";
 
-    // As the renderer does when the device goes: no new work, then the work lock once the item in hand gives way.
-    TLoader* loader = manager_->GetLoader();
-    ASSERT_TRUE(loader->ExchangeEnabled(false));
-    steps.Reach("loss begun");
-    loader->LockWork();
+    TLoader* loader = StopLoaderForALoss(steps);
     EXPECT_EQ(atlas->GetLoadState(), kAssetNotLoaded) << "the build stopped part way";
     device_->InjectDeviceLost(true);
     impl_->OnDeviceEvent(4);

@@ -273,6 +273,39 @@ TEST_F(TextureGlTest, OnlyDefaultPoolUploadsWaitForTheRendererLock) {
     }
 }
 
+// Pictures the loader has finished reach the device at the start of frames, a frame's share at a time, so that
+// their first draw pays no upload.
+TEST_F(TextureGlTest, LoadedTexturesReachTheDeviceBeforeTheirFirstDraw) {
+    // 2 MiB each: two fit in one frame's share, the third waits for the next frame.
+    constexpr std::uint32_t kSide = 1024, kRows = 512;
+    const std::uint32_t colors[] = {0xFFC02010u, 0xFF10C020u, 0xFF2010C0u};
+    for (int i = 0; i < 3; ++i)
+        WritePngFile("assets/pics/wide" + std::to_string(i) + ".png", kSide, kRows,
+                     std::vector<std::uint32_t>(std::size_t{kSide} * kRows, colors[i]));
+    Mount();
+    std::vector<std::shared_ptr<TTexture>> textures;
+    for (int i = 0; i < 3; ++i) textures.push_back(TTexture::Get(("pics/wide" + std::to_string(i)).c_str()));
+    for (const auto& texture : textures) {
+        ASSERT_NE(texture, nullptr);
+        texture->LoadNow();
+        ASSERT_EQ(texture->GetLoadState(), kAssetLoaded);
+    }
+    auto* gl = static_cast<host::GlDevice*>(device_);
+    const std::uint64_t before = gl->TextureUploads();
+
+    BeginFrame();
+    EndFrame();
+    EXPECT_EQ(gl->TextureUploads() - before, 2u) << "one frame's share of the loaded pictures";
+    BeginFrame();
+    EXPECT_EQ(gl->TextureUploads() - before, 3u) << "the rest at the start of the next frame";
+    for (int i = 0; i < 3; ++i)
+        textures[i]->Draw(
+            TDrawSpec(TVec2(8.0f + 40.0f * static_cast<float>(i), 8.0f), 1.0f, 1.0f / 64.0f, TDrawSpec::kAnchor));
+    const auto pixels = EndFrame();
+    EXPECT_EQ(gl->TextureUploads() - before, 3u) << "a first draw uploaded again";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(RgbNear(At(pixels, 16 + 40 * i, 10), colors[i] & 0xFFFFFFu));
+}
+
 // The loader thread loads textures under their own names while the main thread reads those names (the atlas work
 // and the statistics do): a ThreadSanitizer build reports any write of the name during the load.
 TEST_F(TextureGlTest, NamesStayReadableWhileTheLoaderThreadLoads) {

@@ -18,6 +18,7 @@
 #include "core/render/surfacetexture.h"
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
+#include "host/d3d9/gldevice.h"
 #include "host/video/glwindow.h"
 #include "platform/render/dxrendererimpl.h"
 #include "platform/render/dxtexturedata.h"
