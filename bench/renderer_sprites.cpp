@@ -29,9 +29,9 @@ using namespace TS50;
 using namespace spritescene;
 
 // One frame as the game draws sprites: the 2D effect with the sprite texture and a filter (0 point, 1 linear,
-// the 2D default), one quad per sprite.
+// the 2D default), one quad per sprite of the alpha given.
 void DrawSprites(TRenderer* renderer, const std::shared_ptr<TTexture>& texture,
-                 const std::vector<std::pair<float, float>>& corners, int filter) {
+                 const std::vector<std::pair<float, float>>& corners, int filter, float alpha) {
     renderer->BeginDraw();
     renderer->ClearZBuffer(1.0f);
     renderer->Begin2d();
@@ -40,7 +40,6 @@ void DrawSprites(TRenderer* renderer, const std::shared_ptr<TTexture>& texture,
     effect->SetTextureFilter(filter);
     const TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
     const TColor white(1.0f, 1.0f, 1.0f, 1.0f);
-    const float alpha = static_cast<float>(kSpriteColor >> 24) / 255.0f;
     for (const auto& corner : corners) {
         const float x = corner.first, y = corner.second;
         const TVec2 quadCorners[4] = {TVec2(x, y), TVec2(x + kSize, y), TVec2(x + kSize, y + kSize),
@@ -59,11 +58,13 @@ void DrawSprites(TRenderer* renderer, const std::shared_ptr<TTexture>& texture,
 // device's programs; the second is drawn with the device recording its calls, to count the draws of a frame.
 class RendererScene {
 public:
-    RendererScene(host::IDirect3D9* d3d, host::IDirect3DDevice9* device, int sprites, bool linear, bool clear)
+    RendererScene(host::IDirect3D9* d3d, host::IDirect3DDevice9* device, int sprites, bool linear, bool clear,
+                  std::uint32_t color = kSpriteColor)
         : device_(device),
           renderHost_(d3d, device),
           corners_(SpriteCorners(sprites)),
           filter_(linear ? 1 : 0),
+          alpha_(static_cast<float>(color >> 24) / 255.0f),
           clear_(clear) {
         renderHost_.Install();
         renderer_ = testing::StartRenderer(kWidth, kHeight);
@@ -74,9 +75,13 @@ public:
         base->SetRecording(true);
         auto* gl = dynamic_cast<host::GlDevice*>(device);
         const std::uint64_t twoDBefore = gl != nullptr ? gl->TwoDDraws() : 0;
-        DrawSprites(renderer_, texture_, corners_, filter_);
+        const std::uint64_t aloneBefore = gl != nullptr ? gl->TextureOnlyDraws() : 0;
+        DrawSprites(renderer_, texture_, corners_, filter_, alpha_);
         for (const auto& call : base->Calls()) drawCalls_ += call.name == "DrawPrimitiveUP" ? 1 : 0;
-        if (gl != nullptr) twoDDraws_ = static_cast<double>(gl->TwoDDraws() - twoDBefore);
+        if (gl != nullptr) {
+            twoDDraws_ = static_cast<double>(gl->TwoDDraws() - twoDBefore);
+            textureOnlyDraws_ = static_cast<double>(gl->TextureOnlyDraws() - aloneBefore);
+        }
         base->ClearCalls();
         base->SetRecording(false);
     }
@@ -88,13 +93,16 @@ public:
     // A frame as the game draws it; on a device that shows frames, cleared first and presented after.
     void Frame() {
         if (clear_) device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
-        DrawSprites(renderer_, texture_, corners_, filter_);
+        DrawSprites(renderer_, texture_, corners_, filter_, alpha_);
         if (clear_) device_->Present(nullptr, nullptr, nullptr, nullptr);
     }
 
     void ReportDraws(benchmark::State& state, bool twoDPath) const {
         state.counters["draw_calls_per_frame"] = drawCalls_;
-        if (twoDPath) state.counters["2d_path_draws_per_frame"] = twoDDraws_;
+        if (twoDPath) {
+            state.counters["2d_path_draws_per_frame"] = twoDDraws_;
+            state.counters["texture_only_draws_per_frame"] = textureOnlyDraws_;
+        }
     }
 
 private:
@@ -104,8 +112,9 @@ private:
     std::shared_ptr<TTexture> texture_;
     std::vector<std::pair<float, float>> corners_;
     int filter_;
+    float alpha_;
     bool clear_;
-    double drawCalls_ = 0, twoDDraws_ = 0;
+    double drawCalls_ = 0, twoDDraws_ = 0, textureOnlyDraws_ = 0;
 };
 
 void BM_RendererSpritesRecording(benchmark::State& state) {
@@ -125,23 +134,32 @@ void BM_RendererSpritesRecording(benchmark::State& state) {
 BENCHMARK(BM_RendererSpritesRecording)->Args({kSprites, kBracketed, 0})->Unit(benchmark::kMillisecond);
 
 // The renderer on the GL device against the plain GL yardstick, the plain GL program on the software renderer's
-// fast path (the limit) and, bracketed, LÖVE when it is installed; all in one interleaved run.
-void BM_RendererSpritesGl(benchmark::State& state) {
+// fast path (the limit) and, bracketed, LÖVE when it is installed; all in one interleaved run, the sprites of the
+// colour given.
+void RunRendererSpritesGl(benchmark::State& state, std::uint32_t color) {
     std::vector<std::unique_ptr<Variant>> variants;
-    auto renderer = std::make_unique<DeviceVariant<RendererScene>>("renderer", Sprites(state), Linear(state), true);
+    auto renderer =
+        std::make_unique<DeviceVariant<RendererScene>>("renderer", Sprites(state), Linear(state), true, color);
     const DeviceVariant<RendererScene>* rendererVariant = renderer.get();
     variants.push_back(std::move(renderer));
-    variants.push_back(std::make_unique<PlainGlVariant>("fast_path", kFastPath, Sprites(state), Linear(state)));
-    variants.push_back(std::make_unique<PlainGlVariant>("plain", kYardstick, Sprites(state), Linear(state)));
+    variants.push_back(std::make_unique<PlainGlVariant>("fast_path", kFastPath, Sprites(state), Linear(state), color));
+    variants.push_back(std::make_unique<PlainGlVariant>("plain", kYardstick, Sprites(state), Linear(state), color));
     if (PacingOf(state) == kBracketed) {
         auto love = std::make_unique<LoveVariant>(
-            "love",
-            std::vector<std::string>{"sprites", std::to_string(Sprites(state)), Linear(state) ? "linear" : "nearest"});
+            "love", std::vector<std::string>{"sprites", std::to_string(Sprites(state)),
+                                             Linear(state) ? "linear" : "nearest", std::to_string(color >> 24)});
         if (love->Ready()) variants.push_back(std::move(love));
     }
     RunInterleaved(state, variants);
     if (rendererVariant->GetScene() != nullptr) rendererVariant->GetScene()->ReportDraws(state, true);
 }
+
+// Translucent sprites: the texture times a colour.
+void BM_RendererSpritesGl(benchmark::State& state) { RunRendererSpritesGl(state, kSpriteColor); }
 BENCHMARK(BM_RendererSpritesGl)->Apply(SceneArgs);
+
+// White sprites, as the game draws most of its pictures: the texture as it is.
+void BM_RendererSpritesGlWhite(benchmark::State& state) { RunRendererSpritesGl(state, kWhite); }
+BENCHMARK(BM_RendererSpritesGlWhite)->Apply(SceneArgs);
 
 }  // namespace

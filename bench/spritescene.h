@@ -26,7 +26,8 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kSprites = 2000;
 constexpr int kSize = 64;
-constexpr std::uint32_t kSpriteColor = 0xC0FFFFFFu;
+constexpr std::uint32_t kSpriteColor = 0xC0FFFFFFu;  // translucent: the texture times a colour
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;        // the texture as it is
 
 // The pre-transformed vertex of the device (x, y, z, rhw, colour, u, v).
 struct Vertex {
@@ -48,16 +49,16 @@ inline std::vector<std::pair<float, float>> SpriteCorners(int count) {
     return corners;
 }
 
-// Two triangles per sprite.
-inline std::vector<Vertex> MakeSprites(int count) {
+// Two triangles per sprite, of the colour given.
+inline std::vector<Vertex> MakeSprites(int count, std::uint32_t color = kSpriteColor) {
     std::vector<Vertex> vertices;
     vertices.reserve(static_cast<std::size_t>(count) * 6);
     for (const auto& corner : SpriteCorners(count)) {
         const float x0 = corner.first, y0 = corner.second, x1 = x0 + kSize, y1 = y0 + kSize;
-        const Vertex corners[4] = {{x0, y0, 0.5f, 1, kSpriteColor, 0, 0},
-                                   {x1, y0, 0.5f, 1, kSpriteColor, 1, 0},
-                                   {x1, y1, 0.5f, 1, kSpriteColor, 1, 1},
-                                   {x0, y1, 0.5f, 1, kSpriteColor, 0, 1}};
+        const Vertex corners[4] = {{x0, y0, 0.5f, 1, color, 0, 0},
+                                   {x1, y0, 0.5f, 1, color, 1, 0},
+                                   {x1, y1, 0.5f, 1, color, 1, 1},
+                                   {x0, y1, 0.5f, 1, color, 0, 1}};
         for (int index : {0, 1, 2, 0, 2, 3}) vertices.push_back(corners[index]);
     }
     return vertices;
@@ -206,25 +207,35 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vTexCoord) * vColor; }
 )";
 
+inline const char* const kTextureAloneSource = R"(#version 330 core
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vTexCoord); }
+)";
+
 // How a plain GL program sets the scene up. The yardstick is what a first GL program does: a window with SDL's
 // default 16-bit depth buffer, a sized texture, the whole scene in one draw. The fast path meets what Mesa's
 // software renderer needs for its linear rasteriser: no depth buffer, unsized RGBA storage from BGRA data with
-// clamped addressing, and draws of whole quads within 4,092 vertices.
+// clamped addressing, draws of whole quads within 4,092 vertices, and white sprites drawn by a program that only
+// samples the texture (which the software renderer runs about twice as fast as one that also multiplies).
 struct PlainSetup {
     int depthBits;
     GLint internalFormat;
     GLint wrap;
     int verticesPerDraw;  // 0: one draw
+    bool textureAloneWhenWhite;
 };
-constexpr PlainSetup kYardstick{16, GL_RGBA8, GL_REPEAT, 0};
-constexpr PlainSetup kFastPath{0, GL_RGBA, GL_CLAMP_TO_EDGE, 682 * 6};
+constexpr PlainSetup kYardstick{16, GL_RGBA8, GL_REPEAT, 0, false};
+constexpr PlainSetup kFastPath{0, GL_RGBA, GL_CLAMP_TO_EDGE, 682 * 6, true};
 
 // The scene through a plain GL program on a window of its own: each frame is cleared, drawn, swapped, and then
 // finished or paced.
 class PlainGlVariant final : public Variant {
 public:
-    PlainGlVariant(std::string name, const PlainSetup& setup, int sprites, bool linear)
-        : Variant(std::move(name)), vertices_(MakeSprites(sprites)) {
+    PlainGlVariant(std::string name, const PlainSetup& setup, int sprites, bool linear,
+                   std::uint32_t color = kSpriteColor)
+        : Variant(std::move(name)), vertices_(MakeSprites(sprites, color)) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         window_ = host::video::GlWindow::Open("bench", kWidth, kHeight, true, true, setup.depthBits);
         if (!window_ || !LoadGl(&gl_, *window_)) {
@@ -240,7 +251,8 @@ public:
         };
         program_ = gl_.CreateProgram();
         GLuint vertexShader = compile(GL_VERTEX_SHADER, kVertexSource);
-        GLuint fragmentShader = compile(GL_FRAGMENT_SHADER, kFragmentSource);
+        const bool alone = setup.textureAloneWhenWhite && color == kWhite;
+        GLuint fragmentShader = compile(GL_FRAGMENT_SHADER, alone ? kTextureAloneSource : kFragmentSource);
         gl_.AttachShader(program_, vertexShader);
         gl_.AttachShader(program_, fragmentShader);
         gl_.LinkProgram(program_);

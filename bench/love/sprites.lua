@@ -1,4 +1,5 @@
--- The sprite scene of bench/spritescene.h. Arguments: sprite count, "linear" for linear filtering.
+-- The sprite scene of bench/spritescene.h. Arguments: sprite count, "linear" for linear filtering, the sprites'
+-- alpha (0-255, 192 unless given).
 local kSize = 64
 
 local function makeImage(filter)
@@ -16,6 +17,7 @@ end
 return function(args)
     local count = tonumber(args[1]) or 2000
     local filter = args[2] == "linear" and "linear" or "nearest"
+    local alpha = (tonumber(args[3]) or 0xC0) / 255
     local image = makeImage(filter)
     local random = love.math.newRandomGenerator(7)
     local xs, ys = {}, {}
@@ -24,7 +26,7 @@ return function(args)
         ys[i] = random:random(0, 768 - kSize)
     end
     return function()
-        love.graphics.setColor(1, 1, 1, 0xC0 / 255)
+        love.graphics.setColor(1, 1, 1, alpha)
         for i = 1, count do
             love.graphics.draw(image, xs[i], ys[i])
         end

@@ -977,7 +977,7 @@ HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
     ApplyOutputStates(pretransformed);
     // Draws never write stencil here.
     if (depth && renderStates_[D3DRS_ZWRITEENABLE] != 0) depthStencil_->glClearedDepth.reset();
-    const bool twoD = !programs && !depth && Setup2dProgram(pretransformed);
+    const bool twoD = !programs && !depth && Setup2dProgram(pretransformed, draw);
     if (twoD) {
         ++twoDDraws_;
     } else if (programs) {
@@ -1068,9 +1068,21 @@ bool StageProduct(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2, bool
     return true;
 }
 
+// Whether each of the vertices has all the bits of the mask set in its diffuse colour, found at the offset.
+bool DiffuseHasAll(const std::uint8_t* vertices, std::uint32_t count, std::uint32_t stride, std::uint32_t offset,
+                   std::uint32_t mask) {
+    const std::uint8_t* vertex = vertices + offset;
+    for (std::uint32_t i = 0; i < count; ++i, vertex += stride) {
+        std::uint32_t color;
+        std::memcpy(&color, vertex, sizeof color);
+        if ((color & mask) != mask) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool GlDevice::Setup2dProgram(bool pretransformed) {
+bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
     const auto& rs = renderStates_;
     if (!twoDEnabled_ || (fvf_ & D3DFVF_NORMAL) != 0 || (!pretransformed && rs[D3DRS_LIGHTING] != 0) ||
         rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT || rs[D3DRS_FILLMODE] != D3DFILL_SOLID ||
@@ -1089,8 +1101,19 @@ bool GlDevice::Setup2dProgram(bool pretransformed) {
             return false;
         }
     }
-    TwoDProgram* program = TwoDProgramFor((rgb.texture ? 1 : 0) | (alpha.texture ? 2 : 0));
+    // When the colours the texture is multiplied by are all white, it is drawn alone.
+    bool white = rgb.texture && alpha.texture;
+    if (white && (rgb.factor || alpha.factor)) {
+        const std::uint32_t mask = (rgb.factor ? 0x00FFFFFFu : 0u) | (alpha.factor ? 0xFF000000u : 0u);
+        white = (rs[D3DRS_TEXTUREFACTOR] & mask) == mask;
+    }
+    if (white && (rgb.diffuse || alpha.diffuse) && (fvf_ & D3DFVF_DIFFUSE) != 0) {
+        const std::uint32_t mask = (rgb.diffuse ? 0x00FFFFFFu : 0u) | (alpha.diffuse ? 0xFF000000u : 0u);
+        white = DiffuseHasAll(draw.vertices, draw.vertexCount, draw.stride, pretransformed ? 16 : 12, mask);
+    }
+    TwoDProgram* program = TwoDProgramFor(white ? 4 : (rgb.texture ? 1 : 0) | (alpha.texture ? 2 : 0));
     if (program == nullptr) return false;
+    if (white) ++textureOnlyDraws_;
     cache_->UseProgram(program->program);
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};

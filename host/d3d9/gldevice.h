@@ -30,9 +30,11 @@ public:
                             HRESULT* result);
 
     // Test controls: the 2D path can be turned off, so that its pixels can be compared with the general path's;
-    // the count says how many draws took it. The other count says how many clears reached the depth buffer.
+    // the counts say how many draws took it, and how many of those sampled the texture alone (texture times a
+    // white vertex colour). The other count says how many clears reached the depth buffer.
     void Set2dPathEnabled(bool on) { twoDEnabled_ = on; }
     std::uint64_t TwoDDraws() const { return twoDDraws_; }
+    std::uint64_t TextureOnlyDraws() const { return textureOnlyDraws_; }
     std::uint64_t DepthClears() const { return depthClears_; }
     // How many texture levels have been sent from memory to GL.
     std::uint64_t TextureUploads() const { return textureUploads_; }
@@ -93,8 +95,9 @@ private:
     bool BindStageTexture(int unit, std::uint32_t stage, GLenum wantedTarget);
     void SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDiffuse);
     void SetupToonProgram();
-    // Sets the 2D program up for the current state; false when the state needs the general programs.
-    bool Setup2dProgram(bool pretransformed);
+    // Sets the 2D program up for the current state and the draw's vertices; false when the state needs the general
+    // programs.
+    bool Setup2dProgram(bool pretransformed, const DrawRequest& draw);
     bool AlphaTestIsNoOp() const;
     TwoDProgram* TwoDProgramFor(int variant);
     void Submit(const DrawRequest& draw, bool inQuadPieces);
@@ -116,9 +119,9 @@ private:
     std::map<FixedKey, std::unique_ptr<FixedProgram>> fixedPrograms_;
     std::unique_ptr<ToonUniforms> toon_;
     GLuint twoDVertexShader_ = 0;
-    std::array<std::unique_ptr<TwoDProgram>, 4> twoDPrograms_;
+    std::array<std::unique_ptr<TwoDProgram>, 5> twoDPrograms_;
     bool twoDEnabled_ = true;
-    std::uint64_t twoDDraws_ = 0, depthClears_ = 0, textureUploads_ = 0;
+    std::uint64_t twoDDraws_ = 0, textureOnlyDraws_ = 0, depthClears_ = 0, textureUploads_ = 0;
     GLint maxTextureSize_ = 0;
 };
 

@@ -231,11 +231,14 @@ void main() {
     "#version 330 core\nin vec4 vColor;\nin vec2 vTexCoord;\nuniform sampler2D uTexture0;\nout vec4 fragColor;\n" \
     "void main() { fragColor = " body "; }\n"
 
-const char* const k2dFragmentSources[4] = {
+const char* const k2dFragmentSources[5] = {
     HOST_2D_FRAGMENT("vColor"),
     HOST_2D_FRAGMENT("vec4(texture(uTexture0, vTexCoord).rgb * vColor.rgb, vColor.a)"),
     HOST_2D_FRAGMENT("vec4(vColor.rgb, texture(uTexture0, vTexCoord).a * vColor.a)"),
     HOST_2D_FRAGMENT("texture(uTexture0, vTexCoord) * vColor"),
+    // The texture times white: Mesa's software renderer runs a program that only samples about twice as fast as
+    // one that also multiplies.
+    HOST_2D_FRAGMENT("texture(uTexture0, vTexCoord)"),
 };
 
 #undef HOST_2D_FRAGMENT

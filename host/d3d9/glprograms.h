@@ -20,9 +20,9 @@ extern const char* const kFixedFragmentSource;
 // straight from the interpolator), which is what lets Mesa's software renderer draw it on its fast linear path. The
 // vertex colour is mix(1, diffuse, uUseDiffuse) * uFactor per channel; uTexCoordShift moves coordinates (point
 // sampling's nudge). The fragment source is picked by whether the texture reaches the colour (bit 0) and the alpha (bit
-// 1).
+// 1); source 4 is the texture alone, for when it reaches both and the vertex colour would be white.
 extern const char* const k2dVertexSource;
-extern const char* const k2dFragmentSources[4];
+extern const char* const k2dFragmentSources[5];
 
 // The toon-shading programs (host/d3d9/toonprograms.h has their maths).
 extern const char* const kToonVertexSource;

@@ -157,19 +157,21 @@ TEST_F(BlendTest, TargetsWithoutAlphaReadOpaqueAfterClearsAndDrawsThatCarryAlpha
 
 // Stage 0 and the vertices as the engine's 2D drawing sets them up: texture times vertex colour, alpha from the
 // texture factor (its opaque modes), no texture; pre-transformed, or through an orthographic projection with the
-// alpha test that drops fully transparent pixels.
+// alpha test that drops fully transparent pixels; vertices of mixed colours, or all white (the texture alone).
 struct StageCase {
     const char* name;
     std::uint32_t alphaOp, alphaArg1;
-    bool textured, transformed, alphaTest, linear;
+    bool textured, transformed, alphaTest, linear, white;
 };
 
 const StageCase kStageCases[] = {
-    {"texture times colour", D3DTOP_MODULATE, D3DTA_TEXTURE, true, false, false, false},
-    {"texture times colour, filtered", D3DTOP_MODULATE, D3DTA_TEXTURE, true, false, false, true},
-    {"transformed, alpha tested", D3DTOP_MODULATE, D3DTA_TEXTURE, true, true, true, true},
-    {"alpha from the texture factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, true, true, false, false},
-    {"untextured", D3DTOP_MODULATE, D3DTA_TEXTURE, false, false, false, false},
+    {"texture times colour", D3DTOP_MODULATE, D3DTA_TEXTURE, true, false, false, false, false},
+    {"texture times colour, filtered", D3DTOP_MODULATE, D3DTA_TEXTURE, true, false, false, true, false},
+    {"transformed, alpha tested", D3DTOP_MODULATE, D3DTA_TEXTURE, true, true, true, true, false},
+    {"alpha from the texture factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, true, true, false, false, false},
+    {"untextured", D3DTOP_MODULATE, D3DTA_TEXTURE, false, false, false, false, false},
+    {"texture times white", D3DTOP_MODULATE, D3DTA_TEXTURE, true, false, false, false, true},
+    {"texture times white, filtered and transformed", D3DTOP_MODULATE, D3DTA_TEXTURE, true, true, false, true, true},
 };
 
 class TwoDPathTest : public GlDeviceTest {
@@ -193,11 +195,12 @@ protected:
         return texture;
     }
 
-    // One quad with a colour per corner over the whole target after clearing it; the pixels drawn, and whether the
-    // draw took the 2D path.
-    std::vector<std::uint32_t> Draw(const BlendCase& c, const StageCase& s, IDirect3DTexture9* texture, bool* twoD) {
+    // One quad with a colour per corner over the whole target after clearing it; the pixels drawn, whether the
+    // draw took the 2D path, and whether it sampled the texture alone there.
+    std::vector<std::uint32_t> Draw(const BlendCase& c, const StageCase& s, IDirect3DTexture9* texture, bool* twoD,
+                                    bool* textureOnly) {
         auto* gl = dynamic_cast<GlDevice*>(device_);
-        const std::uint64_t before = gl->TwoDDraws();
+        const std::uint64_t before = gl->TwoDDraws(), textureOnlyBefore = gl->TextureOnlyDraws();
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x604080C0u, 1.0f, 0);
         device_->BeginScene();
         device_->SetRenderState(D3DRS_ZENABLE, 0);
@@ -216,7 +219,9 @@ protected:
         device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
         device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
         device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        const D3DCOLOR colors[4] = {0xFFFFFFFFu, 0x80FF8040u, 0x20408080u, 0xC080FF20u};
+        const D3DCOLOR mixed[4] = {0xFFFFFFFFu, 0x80FF8040u, 0x20408080u, 0xC080FF20u};
+        const D3DCOLOR white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        const D3DCOLOR* colors = s.white ? white : mixed;
         const float side = kSide;
         if (s.transformed) {
             D3DMATRIX ortho{};
@@ -242,6 +247,7 @@ protected:
         }
         device_->EndScene();
         *twoD = gl->TwoDDraws() > before;
+        *textureOnly = gl->TextureOnlyDraws() > textureOnlyBefore;
         return ReadTarget();
     }
 };
@@ -253,16 +259,17 @@ TEST_F(TwoDPathTest, DrawsTheSamePixelsAsTheGeneralPathInEveryBlendMode) {
     for (const StageCase& s : kStageCases) {
         for (const BlendCase& c : kCases) {
             SCOPED_TRACE(std::string(s.name) + ", " + c.name);
-            bool twoD = false;
+            bool twoD = false, textureOnly = false;
             gl->Set2dPathEnabled(false);
-            const auto general = Draw(c, s, texture, &twoD);
+            const auto general = Draw(c, s, texture, &twoD, &textureOnly);
             EXPECT_FALSE(twoD);
             gl->Set2dPathEnabled(true);
-            const auto fast = Draw(c, s, texture, &twoD);
+            const auto fast = Draw(c, s, texture, &twoD, &textureOnly);
             // An alpha test stays on the general path unless the blend makes it change nothing.
             if (!s.alphaTest) {
                 EXPECT_TRUE(twoD);
             }
+            EXPECT_EQ(textureOnly, s.white);
             ASSERT_EQ(fast.size(), general.size());
             int mismatches = 0;
             for (std::size_t i = 0; i < fast.size() && mismatches < 4; ++i) {
