@@ -75,8 +75,10 @@ TString TakeString(lua_State* L, const char* field) {
     return value;
 }
 
+// What TakeNumber answers for a field that holds no number.
+constexpr double kUnset = -100.0;
+
 double TakeNumber(lua_State* L, const char* field) {
-    constexpr double kUnset = -100.0;
     lua_getfield(L, -1, field);
     const double value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : kUnset;
     lua_pop(L, 1);
@@ -379,7 +381,6 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
     const double delay = TakeNumber(L, "delay");
     const double textureFrame = TakeNumber(L, "textureframe");
     const double defaultTime = TakeNumber(L, "defaulttime");
-    constexpr double kUnset = -100.0;
 
     if (defaultTime != kUnset) mDefaultFrameTime = static_cast<std::int32_t>(defaultTime);
     if (switchTo.IsNotEmpty()) {

@@ -188,7 +188,10 @@ void TLuaParticleSystem::Construct() {
     GetParticleRandom();
     ++Shared().living;
     mSharedScript = GetSettingBool("lpsonescript");
-    if (mSharedScript) mScriptId = Shared().nextId++;
+    if (mSharedScript) {
+        mScriptId = Shared().nextId++;
+        mUpdateName = TString::Format("Update%d", mScriptId);
+    }
     InitScript();
 }
 
@@ -202,7 +205,7 @@ TLuaParticleSystem::~TLuaParticleSystem() {
             shared.script.reset();
         } else {
             lua_State* L = mScript->GetOwnLuaState();
-            LuaPushString(L, TString::Format("Update%d", mScriptId));
+            LuaPushString(L, mUpdateName);
             lua_pushnil(L);
             lua_rawset(L, LUA_GLOBALSINDEX);
             lua_gc(L, LUA_GCCOLLECT, 0);
@@ -335,7 +338,7 @@ bool TLuaParticleSystem::FinishLoad() {
         // This effect's Update outlives the next effect loaded into the shared state.
         lua_State* L = mScript->GetOwnLuaState();
         TLuaStackGuard guard(L);
-        LuaPushString(L, TString::Format("Update%d", mScriptId));
+        LuaPushString(L, mUpdateName);
         lua_getfield(L, LUA_GLOBALSINDEX, "Update");
         lua_rawset(L, LUA_GLOBALSINDEX);
     }
@@ -348,7 +351,7 @@ void TLuaParticleSystem::Update(std::int32_t milliseconds) {
     const float seconds = static_cast<float>(milliseconds) / 1000.0f;
     {
         TActiveScope active(this);
-        CallUpdate(*mScript, mSharedScript ? TString::Format("Update%d", mScriptId) : TString("Update"), seconds);
+        CallUpdate(*mScript, mUpdateName, seconds);
     }
     AnimateParticles(milliseconds);
 }

@@ -101,6 +101,8 @@ private:
     TScript* mScript = nullptr;
     int mScriptId = 0;
     bool mSharedScript = false;
+    // The global that holds this effect's Update: "Update", or "Update<id>" in a shared state.
+    TString mUpdateName = "Update";
     std::shared_ptr<TScriptCode> mCode;
     TString mFolder;
     int mRecordFloats = 0;
