@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/asset/asset.h"
 #include "core/base/debuglog.h"
 #include "core/base/failure.h"
 #include "core/base/settings.h"
@@ -83,8 +84,7 @@ TString FindTextureFile(const TString& name) {
 
 bool ProbeTextureSize(const TString& textureName, std::uint32_t* width, std::uint32_t* height) {
     *width = *height = 0;
-    const std::string text = textureName.CStr();
-    const std::string file = FindTextureFile(TString(text.substr(0, text.find('?')).c_str())).CStr();
+    const std::string file = FindTextureFile(StripAssetOptions(textureName)).CStr();
     if (file.empty() || Contains(file, ".pvr")) return false;
     return ReadImageSize(TString(file.c_str()), width, height);
 }

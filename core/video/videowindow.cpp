@@ -106,10 +106,10 @@ void TVideoWindow::Draw() {
         w = static_cast<float>(frameWidth);
         h = static_cast<float>(frameHeight);
     }
-    TVec2 corners[4] = {TVec2(x0, y0), TVec2(x0 + w, y0), TVec2(x0 + w, y0 + h), TVec2(x0, y0 + h)};
+    const TVec2 corners[4] = {TVec2(x0, y0), TVec2(x0 + w, y0), TVec2(x0 + w, y0 + h), TVec2(x0, y0 + h)};
     const TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
     TVertexColored quad[4];
-    MakeTransformedQuadVertices(TVec2(0, 0), quad, corners, uv, TMat3(), 1.0f, TColor(1, 1, 1, 1));
+    MakeQuadVertices(quad, corners, uv, 1.0f, TColor(1, 1, 1, 1));
     std::shared_ptr<T2dEffect> effect = renderer->Get2dEffect();
     effect->SetTexture(mTexture);
     effect->SetAddressModes(0, 0);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "core/file/filenames.h"
 #include "core/video/theorastream.h"
+#include "tests/support/rgbnear.h"
 #include "tests/support/windowdrawtest.h"
 #include "tools/samplemovie/samplemovie.h"
 
@@ -21,13 +21,7 @@ using namespace TS50;
 constexpr int kWidth = 320, kHeight = 240;
 constexpr int kMovieWidth = 160, kMovieHeight = 120;
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > tolerance)
-            return false;
-    }
-    return true;
-}
+using TS50::testing::RgbNear;
 
 // The game's movie window on the GL device, made by a dialog script through its window type, over a screen of
 // 320 x 240. The sample movie is the one of the game data.
@@ -106,12 +100,12 @@ TEST_F(TheoraMovieWindowTest, PlaysTheSampleCentredOrStretchedAsSizeAsks) {
         for (int q = 0; q < 4; ++q) {
             const samplemovie::Colour& colour = samplemovie::kQuadrants[q];
             const int x = c.left + c.width * (1 + 2 * (q % 2)) / 4, y = c.top + c.height * (1 + 2 * (q / 2)) / 4;
-            EXPECT_PRED3(Near, At(x, y), YuvToRgb(colour.y, colour.cb, colour.cr), 16)
+            EXPECT_TRUE(RgbNear(At(x, y), YuvToRgb(colour.y, colour.cb, colour.cr), 16))
                 << "quadrant " << q << " at " << x << "," << y << ": " << std::hex << At(x, y);
         }
         if (c.left > 0) {
-            EXPECT_PRED3(Near, At(c.left - 4, c.top + 4), At(2, 2), 2) << "nothing drawn left of the movie";
-            EXPECT_FALSE(Near(At(c.left - 4, c.top + 4), YuvToRgb(235, 128, 128), 16));
+            EXPECT_TRUE(RgbNear(At(c.left - 4, c.top + 4), At(2, 2), 2)) << "nothing drawn left of the movie";
+            EXPECT_FALSE(RgbNear(At(c.left - 4, c.top + 4), YuvToRgb(235, 128, 128), 16));
         }
         dialog_->RemoveChild(movie);
         delete movie;
@@ -160,7 +154,7 @@ TEST_F(TheoraMovieWindowTest, EveryWayAMovieEndsTellsTheDialogOnce) {
         EXPECT_EQ(ScriptMessages(), std::vector<std::string>{TTheoraMovieWindow::kMovieEndedMessage});
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
         Draw();
-        EXPECT_PRED3(Near, At(kWidth / 2, kHeight / 2), At(2, 2), 2) << "an ended movie draws nothing";
+        EXPECT_TRUE(RgbNear(At(kWidth / 2, kHeight / 2), At(2, 2), 2)) << "an ended movie draws nothing";
         script_->DoLuaString("gMessageQueue = {}");
         dialog_->RemoveChild(movie);
         delete movie;
@@ -192,7 +186,7 @@ TEST_F(TheoraMovieWindowTest, AMovieInADialogScriptPlaysOnTheDialogsClock) {
     const samplemovie::Colour& red = samplemovie::kQuadrants[1];
     auto bandRow = [&] {
         for (int y = 0; y < kMovieHeight / 2; ++y) {
-            if (Near(At(place.left + 120, place.top + y), YuvToRgb(235, red.cb, red.cr), 24)) return y;
+            if (RgbNear(At(place.left + 120, place.top + y), YuvToRgb(235, red.cb, red.cr), 24)) return y;
         }
         return -1;
     };
@@ -203,7 +197,7 @@ TEST_F(TheoraMovieWindowTest, AMovieInADialogScriptPlaysOnTheDialogsClock) {
         manager_->Update(0.04f);
         Draw();
         const samplemovie::Colour& green = samplemovie::kQuadrants[2];
-        EXPECT_PRED3(Near, At(place.left + 40, place.top + 90), YuvToRgb(green.y, green.cb, green.cr), 16)
+        EXPECT_TRUE(RgbNear(At(place.left + 40, place.top + 90), YuvToRgb(green.y, green.cb, green.cr), 16))
             << "the movie is drawn: " << std::hex << At(place.left + 40, place.top + 90);
         const int row = bandRow();
         EXPECT_GT(row, lastRow) << "a new frame with the band further down";

@@ -145,12 +145,6 @@ protected:
     }
 };
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 3) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
-    return true;
-}
-
 // Where texel (x, y) of a picture lies on its page: turned pictures keep their top row in the left column,
 // bottom to top.
 void PageSpot(const TProxyTexture& proxy, std::uint32_t x, std::uint32_t y, std::uint32_t* px, std::uint32_t* py) {
@@ -310,7 +304,7 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     }
 
     EXPECT_EQ(plain->GetLoadState(), kAssetLoaded);
-    EXPECT_TRUE(Near(pixels[8 * kWidth + 8], Texel(6, 8, 8))) << "the draw shows the texture";
+    EXPECT_TRUE(RgbNear(pixels[8 * kWidth + 8], Texel(6, 8, 8))) << "the draw shows the texture";
     EXPECT_EQ(atlasStateAfterDraw, kAssetNotLoaded) << "the draw waited for the whole atlas build";
     auto at = [&](const std::string& what) { return std::find(seen.begin(), seen.end(), what) - seen.begin(); };
     EXPECT_LT(at("plain finished"), at("atlas finished"));
@@ -518,10 +512,10 @@ TEST_F(AtlasGlTest, ProxiesDrawTheirRectangleOfThePage) {
         int wrong = 0;
         for (std::uint32_t y = 0; y < p.height; ++y)
             for (std::uint32_t x = 0; x < p.width; ++x)
-                if (!Near(pixels[(at.y0 + y) * kWidth + at.x0 + x], Texel(at.picture, x, y))) ++wrong;
+                if (!RgbNear(pixels[(at.y0 + y) * kWidth + at.x0 + x], Texel(at.picture, x, y))) ++wrong;
         EXPECT_EQ(wrong, 0) << p.name;
     }
-    EXPECT_TRUE(Near(pixels[90 * kWidth + 40], kBackground)) << "nothing drawn outside the pictures";
+    EXPECT_TRUE(RgbNear(pixels[90 * kWidth + 40], kBackground)) << "nothing drawn outside the pictures";
 }
 
 TEST_F(AtlasGlTest, PicturesThatCannotBePackedLeaveNoProxy) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "tests/host/d3d9/readback.h"
 #include "tests/support/devicerenderhost.h"
 #include "tests/support/offscreenvideo.h"
+#include "tests/support/rgbnear.h"
 #include "tests/support/startrenderer.h"
 #include "tests/support/stubtexture.h"
 
@@ -109,15 +109,5 @@ private:
     const char* mTitle;
     int mWidth, mHeight;
 };
-
-// Each colour channel of actual lies within tolerance of expected's; alpha is not compared.
-inline ::testing::AssertionResult RgbNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 }  // namespace TS50::testing
