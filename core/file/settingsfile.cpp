@@ -1,14 +1,10 @@
 #include "core/file/settingsfile.h"
 
 #include <tinyxml.h>
-#include <zlib.h>
 
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -22,32 +18,14 @@ namespace TS50 {
 
 namespace {
 
-constexpr std::size_t kZxmlHeaderSize = 12;
-
-std::uint32_t ReadLittleEndian(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
 // The XML text of a plain or "ZXML"-packed buffer; false when the packed form is damaged.
-bool UnpackXml(const void* data, std::size_t size, std::vector<char>& text) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (size < 4 || std::memcmp(bytes, "ZXML", 4) != 0) {
+bool XmlText(const void* data, std::size_t size, std::string& text) {
+    const auto* bytes = static_cast<const char*>(data);
+    if (!IsPackedXml(data, size)) {
         text.assign(bytes, bytes + size);
-        text.push_back(0);
         return true;
     }
-    if (size < kZxmlHeaderSize) return false;
-    const std::uint32_t packed = ReadLittleEndian(bytes + 4);
-    const std::uint32_t unpacked = ReadLittleEndian(bytes + 8);
-    if (packed > size - kZxmlHeaderSize || unpacked > kMaxXmlBytes) return false;
-    text.assign(static_cast<std::size_t>(unpacked) + 1, 0);
-    uLongf length = unpacked;
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, bytes + kZxmlHeaderSize, packed) != Z_OK) {
-        return false;
-    }
-    text.resize(length);
-    text.push_back(0);
-    return true;
+    return UnpackXml(data, size, kMaxXmlBytes, text);
 }
 
 void CheckCheatMode(const TString& key, const TString&) {
@@ -75,13 +53,13 @@ void EvaluateCheatMode() {
 }
 
 bool LoadSettingsFromBuffer(const void* data, std::size_t size, const TString& source) {
-    std::vector<char> text;
-    if ((data == nullptr && size > 0) || !UnpackXml(data, size, text)) {
+    std::string text;
+    if ((data == nullptr && size > 0) || !XmlText(data, size, text)) {
         DebugOut(TString::Format("Settings: damaged packed settings file %s ignored", source));
         return false;
     }
     TiXmlDocument document;
-    const bool parsed = ParseXml(document, text.data(), text.size() - 1, source);
+    const bool parsed = ParseXml(document, text.c_str(), text.size(), source);
     const TiXmlElement* root = parsed ? document.RootElement() : nullptr;
     if (root == nullptr) {
         if (!parsed && !document.Error()) return false;  // refused and logged by the check

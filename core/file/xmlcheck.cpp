@@ -1,9 +1,11 @@
 #include "core/file/xmlcheck.h"
 
 #include <tinyxml.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +18,12 @@ namespace {
 // The parser steps over a UTF-8 sequence by its lead byte without looking for the end of the text, so it may
 // read up to three bytes past the terminator.
 constexpr std::size_t kTextPadding = 4;
+
+constexpr std::size_t kPackedHeaderSize = 12;
+
+std::uint32_t ReadLittleEndian(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
 
 // The walk below follows the parser's own reading rules step by step (names, quoted values, entities, UTF-8
 // lead bytes, comments, CDATA, declarations and unknown tags), so that it agrees with the parser on where each
@@ -222,6 +230,31 @@ int TDepthWalk::Run(const char* text) {
 }  // namespace
 
 int MeasureXmlDepth(const char* text) { return text ? TDepthWalk().Run(text) : 0; }
+
+bool IsPackedXml(const void* data, std::size_t size) { return size >= 4 && std::memcmp(data, "ZXML", 4) == 0; }
+
+bool UnpackXml(const void* data, std::size_t size, std::size_t maxUnpacked, std::string& text, TString* why) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (size < kPackedHeaderSize) {
+        if (why) *why = "its packed header is cut short";
+        return false;
+    }
+    const std::uint32_t packed = ReadLittleEndian(bytes + 4), unpacked = ReadLittleEndian(bytes + 8);
+    if (packed > size - kPackedHeaderSize || unpacked > maxUnpacked) {
+        if (why) *why = TString::Format("packed size %u or unpacked size %u does not fit", packed, unpacked);
+        return false;
+    }
+    std::string out(unpacked, '\0');
+    uLongf length = unpacked;
+    const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &length, bytes + kPackedHeaderSize, packed);
+    if (result != Z_OK) {
+        if (why) *why = TString::Format("its packed text is damaged (zlib %d)", result);
+        return false;
+    }
+    out.resize(length);
+    text.swap(out);
+    return true;
+}
 
 bool ParseXml(TiXmlDocument& document, const char* text, std::size_t size, const TString& what) {
     document.Clear();

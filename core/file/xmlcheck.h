@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/base/tstring.h"
 
@@ -23,5 +24,12 @@ int MeasureXmlDepth(const char* text);
 // refused with a log line naming what it is, and the document stays empty. True when the document parsed
 // without error; on a parse error document.Error() is set and the caller reports it in its own words.
 bool ParseXml(TiXmlDocument& document, const char* text, std::size_t size, const TString& what);
+
+// True when the data begins with the "ZXML" tag of packed XML.
+bool IsPackedXml(const void* data, std::size_t size);
+// Inflates XML packed behind a "ZXML" header (the tag, then the packed and the unpacked size as little-endian
+// 32-bit numbers, then the zlib stream). False when the header is cut short, a size does not fit the data or
+// maxUnpacked, or zlib reports damage; then why (when given) says which, for the caller's log line.
+bool UnpackXml(const void* data, std::size_t size, std::size_t maxUnpacked, std::string& text, TString* why = nullptr);
 
 }  // namespace TS50

@@ -1,7 +1,5 @@
 #include "core/text/stringtable.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,44 +9,14 @@
 #include "core/base/settings.h"
 #include "core/base/utf8.h"
 #include "core/file/file.h"
+#include "core/file/xmlcheck.h"
 
 namespace TS50 {
 namespace {
 
-constexpr std::size_t kPackedHeader = 12;
 // Larger claims in a packed header are taken as damage rather than allocated.
 constexpr std::uint32_t kMaxUnpackedSize = 64u << 20;
 const TString kMissing("#####");
-
-std::uint32_t ReadU32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-}
-
-// Inflates a "ZXML" file in place; false (logged) when its sizes do not fit or zlib reports damage.
-bool Unpack(const TString& fileName, std::string& text) {
-    if (text.size() < kPackedHeader) {
-        DebugOut(TString::Format("String file %s refused: its packed header is cut short.", fileName));
-        return false;
-    }
-    const std::uint32_t packed = ReadU32(text.data() + 4), unpacked = ReadU32(text.data() + 8);
-    if (packed > text.size() - kPackedHeader || unpacked > kMaxUnpackedSize) {
-        DebugOut(TString::Format("String file %s refused: packed size %u or unpacked size %u does not fit.", fileName,
-                                 packed, unpacked));
-        return false;
-    }
-    std::string out(unpacked, '\0');
-    uLongf length = unpacked;
-    const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                                  reinterpret_cast<const Bytef*>(text.data() + kPackedHeader), packed);
-    if (result != Z_OK) {
-        DebugOut(TString::Format("String file %s refused: its packed text is damaged (zlib %d).", fileName, result));
-        return false;
-    }
-    out.resize(length);
-    text.swap(out);
-    return true;
-}
 
 void AppendCodePoint(std::string& out, std::uint32_t c) {
     char bytes[4];
@@ -112,7 +80,13 @@ const char* ReadCell(const char* from, const char* bound, std::string* cell) {
 bool TStringTable::ReadRows(const TString& fileName, TTable* rows) {
     std::string text;
     if (!ReadWholeFile(fileName, text)) return false;
-    if (text.compare(0, 4, "ZXML") == 0 && !Unpack(fileName, text)) return false;
+    if (IsPackedXml(text.data(), text.size())) {
+        TString why;
+        if (!UnpackXml(text.data(), text.size(), kMaxUnpackedSize, text, &why)) {
+            DebugOut(TString::Format("String file %s refused: %s.", fileName, why));
+            return false;
+        }
+    }
     // The text is searched, not parsed; a NUL inside it ends it.
     const char* start = text.c_str();
     for (const char* row = std::strstr(start, "<Row"); row; row = std::strstr(row + 1, "<Row")) {

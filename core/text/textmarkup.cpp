@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/utf8.h"
 #include "core/text/textgraphic.h"
 
 namespace TS50 {
@@ -33,9 +34,10 @@ TColor ParseFontColour(const std::string& value) {
 
 int ParseInt(const std::string& value) { return std::atoi(value.c_str()); }
 
+// Like TString's code-point constructor, a 0 or a refused code point adds nothing, without a string per character.
 void AppendUtf8(std::string& out, char32_t c) {
-    TString one(static_cast<std::uint32_t>(c));
-    out += one.CStr();
+    char bytes[4];
+    if (c != 0) out.append(bytes, static_cast<std::size_t>(Utf8Encode(static_cast<std::uint32_t>(c), bytes)));
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "core/text/defaultfont.h"
 #include "core/text/vecfont.h"
@@ -50,9 +49,7 @@ TEST_F(FontLookup, AMissingFaceIsLookedForAgainOnceForgotten) {
 
 TEST_F(FontLookup, NamesFromTextStayInsideTheAssetTree) {
     const std::string path = root_ + "/outside.mvec";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(TestFontImage().data()),
-               static_cast<std::streamsize>(TestFontImage().size()));
+    Write("outside.mvec", std::string(TestFontImage().begin(), TestFontImage().end()));
     const TString diskName = TString("::") + TString(path.c_str());
     EXPECT_EQ(GetFont(diskName, TAssetNameSource::kData)->GetGlyphCount(), kBuiltInGlyphs);
     EXPECT_TRUE(file_test::LogContains("fonts named by text stay inside the asset tree"));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -188,9 +187,7 @@ TEST_F(TextLayout, MarkupFacesFallBackGlyphByGlyph) {
 
 TEST_F(TextLayout, MarkupCannotNameAFontOnDisk) {
     const std::string path = root_ + "/outside.mvec";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(TestFontImage().data()),
-               static_cast<std::streamsize>(TestFontImage().size()));
+    Write("outside.mvec", std::string(TestFontImage().begin(), TestFontImage().end()));
     const std::string text = "<font face='::" + path + "'>a";
     const TTextGraphic marked(text.c_str(), 100, 100, 0, "", kSize, kBlack);
     EXPECT_EQ(marked.GetLines()[0]->runs.back().font, GetFont(kDefaultFontFile));
