@@ -124,10 +124,7 @@ bool TOggDataSource::Open(const TString& name, bool streaming) {
         return false;
     }
     if (streaming) return OpenDecoder(&disk, true);
-    disk.Seek(0, kSeekEnd);
-    const std::int32_t size = disk.Tell();
-    disk.Seek(0, kSeekStart);
-    mStream->copy.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    mStream->copy.resize(disk.Size());
     mStream->copy.resize(disk.Read(mStream->copy.data(), static_cast<std::uint32_t>(mStream->copy.size())));
     disk.Close();
     mStream->memory = {mStream->copy.data(), mStream->copy.size(), 0};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/d3d9/interfaces.h"
+#include "host/dx/refcounted.h"
 
 namespace host {
 
@@ -74,20 +75,6 @@ struct PixelLevel {
     bool locked = false;
     bool lockedReadOnly = false;
     bool dirty = false;  // changed since the last upload
-};
-
-template <class Interface>
-class RefCounted : public Interface {
-public:
-    std::uint32_t AddRef() override { return ++refs_; }
-    std::uint32_t Release() override {
-        std::uint32_t left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    std::atomic<std::uint32_t> refs_{1};
 };
 
 class Surface;

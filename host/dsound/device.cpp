@@ -10,6 +10,7 @@
 #include "host/dsound/mixer.h"
 #include "host/dsound/output.h"
 #include "host/dsound/sdlaudio.h"
+#include "host/dx/refcounted.h"
 #include "host/os/log.h"
 
 namespace host {
@@ -97,20 +98,17 @@ private:
 
 class Buffer;
 
-class Notify final : public IDirectSoundNotify {
+class Notify final : public RefCounted<IDirectSoundNotify> {
 public:
     explicit Notify(Buffer* buffer);
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
     HRESULT SetNotificationPositions(DWORD count, const DSBPOSITIONNOTIFY* positions) override;
 
 private:
     ~Notify() override;
     Buffer* mBuffer;
-    std::atomic<std::uint32_t> mRefs{1};
 };
 
-class Buffer final : public IDirectSoundBuffer {
+class Buffer final : public RefCounted<IDirectSoundBuffer> {
 public:
     Buffer(std::shared_ptr<Mixer> mixer, const DSBUFFERDESC& desc, bool primary)
         : mMixer(std::move(mixer)), mFlags(desc.dwFlags), mPrimary(primary) {
@@ -121,13 +119,6 @@ public:
         mVoice.data.assign(desc.dwBufferBytes / format.nBlockAlign * format.nBlockAlign, 0);
         mLockCopy.resize(mVoice.data.size());
         mMixer->Add(&mVoice);
-    }
-
-    std::uint32_t AddRef() override { return ++mRefs; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --mRefs;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override {
@@ -323,22 +314,15 @@ private:
     std::atomic<LONG> mVolume{DSBVOLUME_MAX};
     std::atomic<LONG> mPan{0};
     std::vector<DSBPOSITIONNOTIFY> mNotifications;
-    std::atomic<std::uint32_t> mRefs{1};
 };
 
 Notify::Notify(Buffer* buffer) : mBuffer(buffer) { mBuffer->AddRef(); }
 Notify::~Notify() { mBuffer->Release(); }
-std::uint32_t Notify::AddRef() { return ++mRefs; }
-std::uint32_t Notify::Release() {
-    const std::uint32_t left = --mRefs;
-    if (left == 0) delete this;
-    return left;
-}
 HRESULT Notify::SetNotificationPositions(DWORD count, const DSBPOSITIONNOTIFY* positions) {
     return mBuffer->SetNotificationPositions(count, positions);
 }
 
-class Device final : public IDirectSound8 {
+class Device final : public RefCounted<IDirectSound8> {
 public:
     Device(std::unique_ptr<Output> output, NullOutput* nullOutput)
         : mMixer(std::make_shared<Mixer>()), mOutput(std::move(output)), mNullOutput(nullOutput) {}
@@ -355,13 +339,6 @@ public:
         registry.mixers.push_back(mMixer);
         if (mNullOutput) registry.nullOutput = mNullOutput;
         return true;
-    }
-
-    std::uint32_t AddRef() override { return ++mRefs; }
-    std::uint32_t Release() override {
-        const std::uint32_t left = --mRefs;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, void* outer) override {
@@ -404,7 +381,6 @@ private:
     std::shared_ptr<Mixer> mMixer;
     std::unique_ptr<Output> mOutput;
     NullOutput* mNullOutput;
-    std::atomic<std::uint32_t> mRefs{1};
 };
 
 }  // namespace

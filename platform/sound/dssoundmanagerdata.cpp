@@ -17,7 +17,7 @@ std::atomic<IDirectSound8*> gDirectSound{nullptr};
 
 IDirectSound8* GetDirectSound() { return gDirectSound; }
 
-TDsSoundManagerData::TDsSoundManagerData() : mScratch(TDsSoundInstanceData::kBufferBytes) {
+TDsSoundManagerData::TDsSoundManagerData() : mScratch(TDsSoundInstanceData::kHalfBytes) {
     HRESULT hr = DirectSoundCreate8(nullptr, &mDirectSound, nullptr);
     if (FAILED(hr)) {
         REPORT_DX_ERROR(hr);

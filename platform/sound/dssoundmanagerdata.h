@@ -11,8 +11,9 @@ namespace TS50 {
 
 // The sound manager's DirectSound device and primary buffer (44.1 kHz, 16-bit stereo). Made on the main thread
 // with the manager and released with it; while it lives the device is published for GetDirectSound. Without a
-// device (creation failed, logged) every instance it makes plays silently. It also owns the scratch block into
-// which the sound thread decodes each refill before copying it to a buffer; only the sound manager's pass uses it.
+// device (creation failed, logged) every instance it makes plays silently. It also owns the scratch block (one
+// half of a stream buffer) into which the sound thread decodes each refill before copying it to a buffer; only the
+// sound manager's pass uses it.
 class TDsSoundManagerData final : public TSoundManagerData {
 public:
     TDsSoundManagerData();
