@@ -17,11 +17,6 @@ namespace TS50 {
 
 namespace {
 
-bool EndsWithText(const TString& text, const char* suffix) {
-    const std::size_t n = std::strlen(suffix), length = static_cast<std::size_t>(text.ByteLength());
-    return length >= n && std::strcmp(text.CStr() + length - n, suffix) == 0;
-}
-
 // The text after the option key up to the next '?' or ','; empty when the options lack the key.
 TString OptionValue(const TString& options, const char* key) {
     const std::string text = options.CStr();
@@ -75,7 +70,7 @@ std::shared_ptr<TAnimatedTexture> TAnimatedTexture::Get(const TString& name, boo
     TString base = mark < 0 ? name : name.Substring(0, mark);
     const TString options = mark < 0 ? TString() : name.Substring(mark);
     base.ToLower();
-    if (!EndsWithText(base, ".xml") && !EndsWithText(base, ".anm")) base += ".xml";
+    if (!base.EndsWith(".xml") && !base.EndsWith(".anm")) base += ".xml";
     if (!FileExists(base)) return nullptr;
     const TString resolved = base + options;
 
@@ -221,7 +216,7 @@ bool TAnimatedTexture::LoadAnimationFile() {
     bool read = false;
     if (lowered.Find(".xml") >= 0)
         read = ReadXml(bytes);
-    else if (EndsWithText(lowered, ".anm") || (oldScript && lowered.Find(".anm") >= 0))
+    else if (lowered.EndsWith(".anm") || (oldScript && lowered.Find(".anm") >= 0))
         read = ReadAnm(bytes);  // asked for by name, or found by the old-script probe
     if (!read) return false;
 

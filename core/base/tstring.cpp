@@ -364,6 +364,11 @@ void TString::ToLower() {
 
 // ---- new strings and values ----
 
+bool TString::EndsWith(const char* tail) const {
+    const std::size_t n = std::strlen(tail), length = static_cast<std::size_t>(ByteLength());
+    return length >= n && std::memcmp(CStr() + length - n, tail, n) == 0;
+}
+
 TString TString::Lowered() const {
     TString lowered = *this;
     lowered.ToLower();

@@ -147,6 +147,7 @@ public:
     std::int32_t FindFirstNotOf(const TString& set, std::int32_t start = kDefaultPos) const;
     // -1, 0 or +1 through CollateCompare; of the flags only kIgnoreCase counts.
     std::int8_t Compare(const TString& other, TStringFlags flags = TStringFlags()) const;
+    bool EndsWith(const char* tail) const;  // byte for byte
     bool operator==(const TString& other) const;
     bool operator!=(const TString& other) const { return Compare(other) != 0; }
     bool operator<(const TString& other) const { return Compare(other) == -1; }

@@ -140,10 +140,7 @@ bool IsAssetUsable(const TAssetPtr& asset) {
     return asset->GetLoadState() != kAssetFailed;
 }
 
-bool HasLuaExtension(const TString& name) {
-    const int length = name.ByteLength();
-    return length > 4 && name.Substring(length - 4).Lowered() == ".lua";
-}
+bool HasLuaExtension(const TString& name) { return name.ByteLength() > 4 && name.Lowered().EndsWith(".lua"); }
 
 // Calls the global function name with the seconds, protected; a missing function does nothing.
 void CallUpdate(TScript& script, const TString& name, float seconds) {

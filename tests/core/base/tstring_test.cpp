@@ -274,6 +274,15 @@ TEST(TString, Replace) {
     ExpectConsistent(mixed);
 }
 
+TEST(TString, EndsWithComparesTheLastBytes) {
+    EXPECT_TRUE(TString("fx/fountain.lua").EndsWith(".lua"));
+    EXPECT_TRUE(TString("a.anm").EndsWith(""));
+    EXPECT_FALSE(TString("a.ANM").EndsWith(".anm"));
+    EXPECT_FALSE(TString("lua").EndsWith(".lua"));
+    EXPECT_FALSE(TString().EndsWith(".xml"));
+    EXPECT_TRUE(TString("caf\xc3\xa9").EndsWith("\xc3\xa9"));
+}
+
 TEST(TString, FindFirstOfAndNotOf) {
     EXPECT_EQ(TString("  x").FindFirstNotOf(" \t"), 2);
     EXPECT_EQ(TString("   ").FindFirstNotOf(" \t"), TString::kNotFound);
