@@ -5,6 +5,7 @@
 #include "core/base/tstring.h"
 
 class TiXmlDocument;
+class TiXmlElement;
 
 namespace TS50 {
 
@@ -23,5 +24,8 @@ int MeasureXmlDepth(const char* text);
 // refused with a log line naming what it is, and the document stays empty. True when the document parsed
 // without error; on a parse error document.Error() is set and the caller reports it in its own words.
 bool ParseXml(TiXmlDocument& document, const char* text, std::size_t size, const TString& what);
+
+// The element's attribute value; empty when it has none of that name.
+TString XmlAttribute(const TiXmlElement& element, const char* name);
 
 }  // namespace TS50
