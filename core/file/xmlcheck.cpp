@@ -278,4 +278,9 @@ bool ParseXml(TiXmlDocument& document, const char* text, std::size_t size, const
     return !document.Error();
 }
 
+TString XmlAttribute(const TiXmlElement& element, const char* name) {
+    const char* value = element.Attribute(name);
+    return TString(value ? value : "");
+}
+
 }  // namespace TS50

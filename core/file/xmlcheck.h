@@ -6,6 +6,7 @@
 #include "core/base/tstring.h"
 
 class TiXmlDocument;
+class TiXmlElement;
 
 namespace TS50 {
 
@@ -31,5 +32,7 @@ bool IsPackedXml(const void* data, std::size_t size);
 // 32-bit numbers, then the zlib stream). False when the header is cut short, a size does not fit the data or
 // maxUnpacked, or zlib reports damage; then why (when given) says which, for the caller's log line.
 bool UnpackXml(const void* data, std::size_t size, std::size_t maxUnpacked, std::string& text, TString* why = nullptr);
+// The element's attribute value; empty when it has none of that name.
+TString XmlAttribute(const TiXmlElement& element, const char* name);
 
 }  // namespace TS50

@@ -24,12 +24,7 @@ constexpr std::size_t kTrailerSize = 8;
 
 const char* Text(const TString& s) { return s.CStr(); }
 
-TString AttributeText(const TiXmlElement& e, const char* name) {
-    const char* value = e.Attribute(name);
-    return TString(value ? value : "");
-}
-
-std::int32_t AttributeInt(const TiXmlElement& e, const char* name) { return AttributeText(e, name).ToInt(); }
+std::int32_t AttributeInt(const TiXmlElement& e, const char* name) { return XmlAttribute(e, name).ToInt(); }
 
 void AppendPrinted(TString& text, const TiXmlElement& element) {
     TiXmlPrinter printer;
@@ -84,22 +79,22 @@ void WriteMedals(const HiscoreStore& store, TString& text) {
 }
 
 void ReadAccount(const TiXmlElement& e, HiscoreStore& store) {
-    HiscoreAccount account{AttributeText(e, "player"), AttributeText(e, "name")};
+    HiscoreAccount account{XmlAttribute(e, "player"), XmlAttribute(e, "name")};
     store.accounts[account.player] = account;
 }
 
 void ReadScoreTable(const TiXmlElement& e, HiscoreStore& store) {
     HiscoreTable table;
-    table.name = AttributeText(e, "name");
+    table.name = XmlAttribute(e, "name");
     for (const TiXmlElement* r = e.FirstChildElement("row"); r; r = r->NextSiblingElement("row")) {
         HiscoreRow row;
         row.rank = AttributeInt(*r, "rank");
         row.score = AttributeInt(*r, "score");
         row.submitted = AttributeInt(*r, "submit") > 0;
-        row.guid = AttributeText(*r, "guid");
-        row.name = AttributeText(*r, "name");
-        row.gameData = AttributeText(*r, "gameData");
-        row.version = AttributeText(*r, "version");
+        row.guid = XmlAttribute(*r, "guid");
+        row.name = XmlAttribute(*r, "name");
+        row.gameData = XmlAttribute(*r, "gameData");
+        row.version = XmlAttribute(*r, "version");
         row.anonymous = true;
         table.rows.push_back(row);
     }
@@ -109,12 +104,12 @@ void ReadScoreTable(const TiXmlElement& e, HiscoreStore& store) {
 }
 
 void ReadMedalList(const TiXmlElement& e, HiscoreStore& store) {
-    const TString player = AttributeText(e, "user");
+    const TString player = XmlAttribute(e, "user");
     if (player.IsEmpty()) return;
     std::vector<HiscoreMedal> list;
     for (const TiXmlElement* m = e.FirstChildElement("medal"); m; m = m->NextSiblingElement("medal")) {
-        list.push_back({AttributeText(*m, "medalname"), AttributeText(*m, "type"), AttributeText(*m, "mode"),
-                        AttributeText(*m, "gameData"), AttributeInt(*m, "submit") > 0});
+        list.push_back({XmlAttribute(*m, "medalname"), XmlAttribute(*m, "type"), XmlAttribute(*m, "mode"),
+                        XmlAttribute(*m, "gameData"), AttributeInt(*m, "submit") > 0});
     }
     store.medals[player] = std::move(list);
 }

@@ -14,11 +14,6 @@ namespace {
 constexpr char kDeclaration[] = "<?xml version=\"1.0\"?>\n";
 constexpr char kProtocolVersion[] = "1.0";
 
-TString AttributeText(const TiXmlElement& e, const char* name) {
-    const char* value = e.Attribute(name);
-    return TString(value ? value : "");
-}
-
 TString ElementText(const TiXmlElement& e) {
     const char* text = e.GetText();
     return TString(text ? text : "");
@@ -51,13 +46,13 @@ THiscoreRequest BaseRequest(const TString& url, const TString& language) {
 
 HiscoreRow ReadServerRow(const TiXmlElement& e) {
     HiscoreRow row;
-    row.name = AttributeText(e, "name");
-    row.gameData = AttributeText(e, "data");
-    row.version = AttributeText(e, "ver");
-    row.guid = AttributeText(e, "guid");
-    row.anonymous = AttributeText(e, "anonymous") == "true";
-    row.score = AttributeText(e, "score").ToInt();
-    row.rank = AttributeText(e, "rank").ToInt();
+    row.name = XmlAttribute(e, "name");
+    row.gameData = XmlAttribute(e, "data");
+    row.version = XmlAttribute(e, "ver");
+    row.guid = XmlAttribute(e, "guid");
+    row.anonymous = XmlAttribute(e, "anonymous") == "true";
+    row.score = XmlAttribute(e, "score").ToInt();
+    row.rank = XmlAttribute(e, "rank").ToInt();
     return row;
 }
 
@@ -163,7 +158,7 @@ THiscoreReply ParseHiscoreReply(const char* text, std::size_t size) {
     if (const TiXmlElement* scores = root->FirstChildElement("scores")) {
         reply.hasScores = true;
         for (const TiXmlElement* e = scores->FirstChildElement("score"); e; e = e->NextSiblingElement("score")) {
-            if (reply.ownRow < 0 && AttributeText(*e, "account") == "true") {
+            if (reply.ownRow < 0 && XmlAttribute(*e, "account") == "true") {
                 reply.ownRow = static_cast<std::int32_t>(reply.rows.size());
             }
             reply.rows.push_back(ReadServerRow(*e));
@@ -172,7 +167,7 @@ THiscoreReply ParseHiscoreReply(const char* text, std::size_t size) {
     if (const TiXmlElement* tables = root->FirstChildElement("tables")) {
         reply.hasTables = true;
         for (const TiXmlElement* e = tables->FirstChildElement("table"); e; e = e->NextSiblingElement("table")) {
-            reply.categories.push_back({AttributeText(*e, "table"), AttributeText(*e, "name")});
+            reply.categories.push_back({XmlAttribute(*e, "table"), XmlAttribute(*e, "name")});
         }
     }
     reply.hasScore = root->FirstChildElement("score") != nullptr;

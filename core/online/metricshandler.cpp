@@ -95,9 +95,9 @@ TString TMetricsData::ValueOf(const TString& key) const {
 }
 
 const char* TMetricsData::GetValue(const char* key, const char* current) {
-    const TString name(key);
-    if (!StartsWith(name, "elapsed-time")) return current;
-    const TString timer = After(name, 13);
+    // Every state read comes here: other keys leave before any string is built.
+    if (!key || std::strncmp(key, "elapsed-time", 12) != 0) return current;
+    const TString timer = After(TString(key), 13);
     mTimers.emplace(timer, TTimer());
     mLastValue = TString::Printf("%12lld", static_cast<long long>(TimerMs(timer)));
     return mLastValue.CStr();
@@ -334,7 +334,7 @@ void TMetricsGameStateHandler::CloseBlock() {
 }
 
 void TMetricsGameStateHandler::EmitDueElapsedBlocks() {
-    if (!mInitialised) return;
+    if (!mInitialised || mElapsedBlocks.empty()) return;
     const std::int64_t playTime = mData.PlayTime();
     if (playTime < 0) return;
     while (!mElapsedBlocks.empty()) {

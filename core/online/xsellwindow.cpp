@@ -21,11 +21,6 @@ namespace {
 constexpr const char* kDefaultConfig = "xsell/xsell.xml";
 constexpr const char* kDefaultLinkColour = "003cff";
 
-TString Attribute(const TiXmlElement* element, const char* name) {
-    const char* value = element->Attribute(name);
-    return TString(value ? value : "");
-}
-
 TString Numbered(const char* prefix, int n) { return TString::Format("%s%d", TString(prefix), n); }
 
 bool IsWebAddress(const TString& address) {
@@ -88,27 +83,27 @@ void TXSellWindow::SetupXSell() {
         for (const TiXmlElement* info = xsell->FirstChildElement("gameinfo"); info;
              info = info->NextSiblingElement("gameinfo")) {
             const int n = ++count;
-            TString description = Attribute(info, "description");
-            const TString linkText = Attribute(info, "linktext");
+            TString description = XmlAttribute(*info, "description");
+            const TString linkText = XmlAttribute(*info, "linktext");
             if (linkText.IsNotEmpty()) {
-                description += TString(" <u><font color=\"") + CheckedLinkColour(Attribute(info, "color")) +
+                description += TString(" <u><font color=\"") + CheckedLinkColour(XmlAttribute(*info, "color")) +
                                "\"><a id='" + Numbered("xsellbutton", n) + "'>" + linkText + "</a></font></u>";
             }
             SetChildText(Numbered("descrip", n), description);
             if (n <= kGameLinks) {
-                mGameLinks[n - 1] = Attribute(info, "link");
+                mGameLinks[n - 1] = XmlAttribute(*info, "link");
             } else if (n == kEntries) {
-                mSiteLink = Attribute(info, "link");
+                mSiteLink = XmlAttribute(*info, "link");
             }
         }
         if (const TiXmlElement* site = xsell->FirstChildElement("sitelink")) {
-            mSiteLink = Attribute(site, "link");
+            mSiteLink = XmlAttribute(*site, "link");
         } else {
             Hide("gamesite");
         }
         if (const TiXmlElement* centre = xsell->FirstChildElement("centertext")) {
-            SetChildText("centertext1", Attribute(centre, "text1"));
-            SetChildText("centertext2", Attribute(centre, "text2"));
+            SetChildText("centertext1", XmlAttribute(*centre, "text1"));
+            SetChildText("centertext2", XmlAttribute(*centre, "text2"));
         }
     }
     for (int n = count + 1; n <= kEntries; ++n) {

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/file/cipher.h"
 #include "core/online/hiscoreprotocol.h"
 #include "tests/support/loopbackhttp.h"
+#include "tests/support/loopbackhttpserver.h"
 
 // A high-score server for tests on 127.0.0.1: it answers the protocol's requests as a real one does (categories,
 // score lists, score and medal submissions, invalid logins, protocol errors), keeps what it is sent, and can be
@@ -39,31 +36,20 @@ public:
     };
 
     explicit HiscoreServer(const char* cipherKey) : cipher_(cipherKey) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listen_, 8) != 0 || ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            return;
-        }
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+        http_.SetHandler([this](const testing_support::SeenRequest& request) {
+            testing_support::PlannedReply reply;
+            reply.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
+            reply.body =
+                Answer(request.method + " " + request.target + " HTTP/1.1", loopback_http::DecodeForm(request.body));
+            return reply;
+        });
     }
-    ~HiscoreServer() { Stop(); }
     HiscoreServer(const HiscoreServer&) = delete;
     HiscoreServer& operator=(const HiscoreServer&) = delete;
 
-    // 0 when the server could not start.
-    int Port() const { return port_; }
+    int Port() const { return http_.Port(); }
     // Stops listening: later requests fail to connect.
-    void Stop() {
-        if (listen_ >= 0) ::shutdown(listen_, SHUT_RDWR);
-        if (thread_.joinable()) thread_.join();
-        if (listen_ >= 0) ::close(listen_);
-        listen_ = -1;
-    }
+    void Stop() { http_.Stop(); }
 
     void AddUser(const std::string& name, const std::string& password) {
         Locked([&] { users_[name] = password; });
@@ -121,21 +107,6 @@ private:
         return printer.CStr();
     }
     static std::string ProtocolError(const std::string& text) { return Reply(Element("protocolError", text)); }
-
-    void Serve() {
-        for (;;) {
-            const int fd = ::accept(listen_, nullptr, nullptr);
-            if (fd < 0) return;
-            std::string head, body;
-            if (loopback_http::ReadMessage(fd, head, body)) {
-                const std::string reply = Answer(head.substr(0, head.find("\r\n")), loopback_http::DecodeForm(body));
-                loopback_http::SendAll(fd,
-                                       "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-                                           std::to_string(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
-            }
-            ::close(fd);
-        }
-    }
 
     std::string Answer(const std::string& requestLine, const loopback_http::Fields& fields) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -250,9 +221,6 @@ private:
     }
 
     TS50::TCipher cipher_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> users_;
     std::map<std::string, std::vector<Row>> rows_;
@@ -263,6 +231,8 @@ private:
     std::vector<std::string> submissions_;
     std::string nextReply_;
     bool hasNextReply_ = false;
+    // Last, so that it stops serving before anything the handler uses is gone.
+    testing_support::LoopbackHttpServer http_;
 };
 
 // Sends the engine's high-score requests to the server on 127.0.0.1:port (whatever host the address names), at the

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-// A plain HTTP/1.1 client and server for tests, on 127.0.0.1 only: one request per connection, form-encoded POST
-// bodies, replies with a Content-Length. Small and blocking on purpose.
+// A plain HTTP/1.1 client for tests (LoopbackHttpServer is the server), on 127.0.0.1 only: one request per
+// connection, form-encoded POST bodies, replies with a Content-Length. Small and blocking on purpose.
 namespace loopback_http {
 
 inline std::string FormEscape(const std::string& value) {

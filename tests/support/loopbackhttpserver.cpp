@@ -182,8 +182,10 @@ LoopbackHttpServer::LoopbackHttpServer(Security security) : security_(security) 
     acceptor_ = std::thread(&LoopbackHttpServer::AcceptLoop, this);
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() {
-    stopping_.store(true);
+LoopbackHttpServer::~LoopbackHttpServer() { Stop(); }
+
+void LoopbackHttpServer::Stop() {
+    if (stopping_.exchange(true)) return;
     if (acceptor_.joinable()) acceptor_.join();
     std::vector<std::thread> connections;
     {
@@ -192,6 +194,7 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     }
     for (std::thread& connection : connections) connection.join();
     if (listener_ >= 0) close(listener_);
+    listener_ = -1;
     if (!folder_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);

@@ -57,6 +57,9 @@ public:
     // The PEM file of the server's certificate; empty for a plain server.
     const std::string& CertificateFile() const { return certificateFile_; }
 
+    // Stops listening and waits for every connection to end: later requests fail to connect.
+    void Stop();
+
     // Every request read so far, in the order they were complete.
     std::vector<SeenRequest> Requests() const;
 
