@@ -16,10 +16,6 @@ namespace {
 std::int32_t gSerialCounter = 0;
 bool gSwallowNextCharacter = false;
 
-void InvalidateManager() {
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
-}
-
 bool Inside(const TRect& r, const TWindowPoint& p) {
     return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
@@ -74,7 +70,7 @@ TWindow::TWindow() : mFlags(0), mSerial(gSerialCounter++) {
 
 TWindow::~TWindow() {
     if (mAnim) mAnim->ForgetWindow();
-    InvalidateManager();
+    InvalidateWindows();
     if (TModalWindow* modal = GetModalParent()) modal->ReportCover(this, false);
     for (auto it = mChildren.Begin(); it != mChildren.End(); ++it) {
         TWindow* child = *it;
@@ -107,7 +103,7 @@ void TWindow::SetFlags(std::uint32_t flags) {
     }
     mFlags = (old & ~kWindowChangeableFlags) | (flags & kWindowChangeableFlags);
     if (mFlags != old) OnFlagsChanged();
-    if ((mFlags ^ old) & kWindowVisible) InvalidateManager();
+    if ((mFlags ^ old) & kWindowVisible) InvalidateWindows();
     TModalWindow* modal = GetModalParent();
     if (!modal) return;
     ReportCoverToModal();
@@ -211,7 +207,7 @@ void TWindow::SetPosition(std::int32_t x, std::int32_t y) {
     mTop = y;
     mRight = x + w;
     mBottom = y + h;
-    InvalidateManager();
+    InvalidateWindows();
 }
 
 void TWindow::SetSize(std::int32_t width, std::int32_t height) {
@@ -219,7 +215,7 @@ void TWindow::SetSize(std::int32_t width, std::int32_t height) {
     height = ClampCoordinate(height);
     mRight = mLeft + width;
     mBottom = mTop + height;
-    InvalidateManager();
+    InvalidateWindows();
     ReportCoverToModal();
 }
 
@@ -395,7 +391,7 @@ bool TWindow::AddChild(TWindow* child, bool activate) {
 bool TWindow::RemoveChild(TWindow* child) {
     for (auto it = mChildren.Begin(); it != mChildren.End(); ++it) {
         if (*it != child) continue;
-        InvalidateManager();
+        InvalidateWindows();
         if (TModalWindow* modal = child->GetModalParent()) {
             modal->RemoveCapture(child);
             modal->ReportCover(child, false);

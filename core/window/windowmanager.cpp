@@ -56,6 +56,10 @@ TWindowManager* GetWindowManager() {
     return gStandAlone;
 }
 
+void InvalidateWindows() {
+    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+}
+
 TWindow* CreateFromFactory(TWindowFactory factory) {
     if (!factory) return nullptr;
     TWindow* window = factory();
