@@ -16,10 +16,6 @@ namespace {
 std::int32_t gSerialCounter = 0;
 bool gSwallowNextCharacter = false;
 
-bool Inside(const TRect& r, const TWindowPoint& p) {
-    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
-}
-
 bool IsMouseKind(int kind) {
     return kind == kEventLeftButtonDown || kind == kEventOtherButton || kind == kEventLeftButtonUp ||
            kind == kEventMouseMove || kind == kEventMouseHover;
@@ -140,8 +136,7 @@ void TWindow::ReportCoverToModal() {
     if (HasFlag(kWindowOpaque) && HasFlag(kWindowVisible)) {
         const TRect visible = GetVisibleRect();
         const TRect m = modal->GetScreenRect();
-        covers =
-            visible.left <= m.left && visible.top <= m.top && visible.right >= m.right && visible.bottom >= m.bottom;
+        covers = visible.Covers(m);
     }
     modal->ReportCover(this, covers);
 }
@@ -439,7 +434,7 @@ bool TWindow::IsActiveChildOf(const TWindow* ancestor) const {
 TWindow* TWindow::FindChildAt(const TWindowPoint& point, TVtLinkList<TWindow*>::TIterator from) {
     for (auto it = from; it != mChildren.End(); ++it) {
         TWindow* child = *it;
-        if (child && Inside(child->GetRect(), point) && child->IsActiveChildOf(this)) return child;
+        if (child && child->GetRect().Contains(point.x, point.y) && child->IsActiveChildOf(this)) return child;
     }
     return this;
 }
@@ -459,7 +454,7 @@ TWindow* TWindow::ChildFromPoint(TWindowPoint point, int depth) {
             GetClassName(), mName, this));
         SetFlags(mFlags & ~kWindowPostInitPending);
     }
-    if (depth == 0) return Inside(GetRect(), point) ? this : nullptr;
+    if (depth == 0) return GetRect().Contains(point.x, point.y) ? this : nullptr;
     TWindow* child = FindChildAt(point, mChildren.Begin());
     if (child == this) return this;
     child->ParentToClient(point);
