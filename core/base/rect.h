@@ -23,6 +23,11 @@ struct TRect {
         *this = TRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                       std::min(a.bottom, b.bottom));
     }
+    // Half-open: the left and top edges are inside, the right and bottom ones are not.
+    bool Contains(std::int32_t x, std::int32_t y) const { return left <= x && x < right && top <= y && y < bottom; }
+    bool Covers(const TRect& o) const {
+        return left <= o.left && top <= o.top && right >= o.right && bottom >= o.bottom;
+    }
 };
 
 }  // namespace TS50

@@ -266,7 +266,7 @@ void TButton::SetToggleState(bool on) {
     }
     mToggleState = on;
     SetVisualState(GetVisualState());
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+    InvalidateWindows();
 }
 
 void TButton::ToggleState() {

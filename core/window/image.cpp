@@ -16,10 +16,6 @@ namespace {
 static_assert(TImage::kHFlip == (TDrawSpec::kFlipX | TDrawSpec::kFlipInPlace), "hflip draw flags");
 static_assert(TImage::kVFlip == (TDrawSpec::kFlipY | TDrawSpec::kFlipInPlace), "vflip draw flags");
 
-void Invalidate() {
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
-}
-
 }  // namespace
 
 TWindow* TImage::Create() { return new TImage(true); }
@@ -33,7 +29,7 @@ void TImage::SetImage(const std::shared_ptr<TTexture>& texture, float scale) {
     mTexture = texture;
     mScale = scale;
     FitToTexture();
-    Invalidate();
+    InvalidateWindows();
 }
 
 void TImage::SetRotate(bool rotate) {
@@ -41,12 +37,12 @@ void TImage::SetRotate(bool rotate) {
         mRotate = rotate;
         FitToTexture();
     }
-    Invalidate();
+    InvalidateWindows();
 }
 
 void TImage::SetDrawFlags(std::int32_t flags) {
     mDrawFlags = flags;
-    Invalidate();
+    InvalidateWindows();
 }
 
 void TImage::FitToTexture() {

@@ -143,7 +143,7 @@ int TLuaConsole::Print(lua_State* L) {
         text += LuaToString(L, i);
     }
     AddText(text);
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+    InvalidateWindows();
     return 0;
 }
 

@@ -239,7 +239,7 @@ void TLayeredWindow::SelectLayer(int layer) {
     if (index < mLayers.size()) {
         for (TWindow* w : mLayers[index]) w->SetFlags(w->GetFlags() | kWindowVisible);
     }
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+    InvalidateWindows();
 }
 
 bool TWindowClearFlags::Visit(TWindow* window) {

@@ -19,10 +19,6 @@ namespace {
 constexpr int kVerticesPerPiece = 6;
 constexpr float kRailDepth = 0.1f;
 
-bool Contains(const TRect& r, const TWindowPoint& p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 }  // namespace
 
 TWindow* TSlider::Create() { return new TSlider(); }
@@ -185,7 +181,7 @@ void TSlider::Draw() {
 bool TSlider::OnMouseDown(const TWindowPoint& point) {
     if (!mThumb) return false;
     const TRect thumb = ThumbRect();
-    if (Contains(thumb, point)) {
+    if (thumb.Contains(point.x, point.y)) {
         mGrab = point;
         mThumb->ParentToClient(mGrab);
         SetCapture(true);
@@ -199,9 +195,9 @@ bool TSlider::OnMouseDown(const TWindowPoint& point) {
 }
 
 bool TSlider::OnMouseMove(const TWindowPoint& point) {
-    const bool overThumb = Contains(ThumbRect(), point);
+    const bool overThumb = ThumbRect().Contains(point.x, point.y);
     ShowThumb(overThumb || mDragging == 1);
-    if (Contains(GetClientRect(), point) || mDragging == 1) {
+    if (GetClientRect().Contains(point.x, point.y) || mDragging == 1) {
         SetCapture(true);
     } else {
         SetCapture(false);
@@ -217,8 +213,8 @@ bool TSlider::OnMouseMove(const TWindowPoint& point) {
 bool TSlider::OnMouseUp(const TWindowPoint& point) {
     if (mDragging != 1) return false;
     mDragging = 0;
-    ShowThumb(Contains(ThumbRect(), point));
-    if (!Contains(GetClientRect(), point)) {
+    ShowThumb(ThumbRect().Contains(point.x, point.y));
+    if (!GetClientRect().Contains(point.x, point.y)) {
         SetCapture(false);
         ShowThumb(false);
     }

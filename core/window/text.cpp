@@ -21,10 +21,6 @@ constexpr int kCaretTickMs = 200;
 constexpr int kBlinkPeriodMs = 800;
 constexpr int kBlinkHiddenMs = 400;
 
-void Invalidate() {
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
-}
-
 TTextPoint ToTextPoint(const TWindowPoint& point) {
     TTextPoint p;
     p.x = point.x;
@@ -145,7 +141,7 @@ void TText::Draw() {
 
 void TText::SetText(const TString& text) {
     if (!mGraphic || mGraphic->GetText() == text) return;
-    if (mGraphic->GetText().IsNotEmpty()) Invalidate();
+    if (mGraphic->GetText().IsNotEmpty()) InvalidateWindows();
     mGraphic->SetText(text);
 }
 
@@ -162,7 +158,7 @@ void TText::SetScrollFraction(float fraction, int) {
     const int first = static_cast<int>((mScrollBias + mGraphic->GetLastPageFirstLine(mDrawScale)) * fraction);
     if (first == mGraphic->GetLineCount()) return;
     mGraphic->firstVisibleLine = static_cast<float>(first);
-    Invalidate();
+    InvalidateWindows();
 }
 
 bool TText::OnMouseDown(const TWindowPoint& point) {
@@ -194,7 +190,7 @@ bool TText::OnMouseMove(const TWindowPoint& point) {
     if (!mGraphic) return false;
     const TTextPoint p = ToTextPoint(point);
     const bool changed = mGraphic->UpdateHoverLink(&p);
-    Invalidate();
+    InvalidateWindows();
     SetCapture(changed);
     return changed;
 }
@@ -202,7 +198,7 @@ bool TText::OnMouseMove(const TWindowPoint& point) {
 bool TText::OnMouseLeave() {
     if (mGraphic) {
         mGraphic->UpdateHoverLink(nullptr);
-        Invalidate();
+        InvalidateWindows();
     }
     SetCapture(false);
     return true;
@@ -303,7 +299,7 @@ void TTextEdit::UpdateDisplay() {
         const bool show = phase > kBlinkHiddenMs;
         if (show != mCaretShown) {
             mCaretShown = show;
-            Invalidate();
+            InvalidateWindows();
         }
         if (show && mCaretEnabled) {
             TText::SetText(EscapeMarkup(display.Substring(0, mCaret)) + "<cursor>" +

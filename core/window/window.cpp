@@ -16,14 +16,6 @@ namespace {
 std::int32_t gSerialCounter = 0;
 bool gSwallowNextCharacter = false;
 
-void InvalidateManager() {
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
-}
-
-bool Inside(const TRect& r, const TWindowPoint& p) {
-    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
-}
-
 bool IsMouseKind(int kind) {
     return kind == kEventLeftButtonDown || kind == kEventOtherButton || kind == kEventLeftButtonUp ||
            kind == kEventMouseMove || kind == kEventMouseHover;
@@ -74,7 +66,7 @@ TWindow::TWindow() : mFlags(0), mSerial(gSerialCounter++) {
 
 TWindow::~TWindow() {
     if (mAnim) mAnim->ForgetWindow();
-    InvalidateManager();
+    InvalidateWindows();
     if (TModalWindow* modal = GetModalParent()) modal->ReportCover(this, false);
     for (auto it = mChildren.Begin(); it != mChildren.End(); ++it) {
         TWindow* child = *it;
@@ -107,7 +99,7 @@ void TWindow::SetFlags(std::uint32_t flags) {
     }
     mFlags = (old & ~kWindowChangeableFlags) | (flags & kWindowChangeableFlags);
     if (mFlags != old) OnFlagsChanged();
-    if ((mFlags ^ old) & kWindowVisible) InvalidateManager();
+    if ((mFlags ^ old) & kWindowVisible) InvalidateWindows();
     TModalWindow* modal = GetModalParent();
     if (!modal) return;
     ReportCoverToModal();
@@ -144,8 +136,7 @@ void TWindow::ReportCoverToModal() {
     if (HasFlag(kWindowOpaque) && HasFlag(kWindowVisible)) {
         const TRect visible = GetVisibleRect();
         const TRect m = modal->GetScreenRect();
-        covers =
-            visible.left <= m.left && visible.top <= m.top && visible.right >= m.right && visible.bottom >= m.bottom;
+        covers = visible.Covers(m);
     }
     modal->ReportCover(this, covers);
 }
@@ -211,7 +202,7 @@ void TWindow::SetPosition(std::int32_t x, std::int32_t y) {
     mTop = y;
     mRight = x + w;
     mBottom = y + h;
-    InvalidateManager();
+    InvalidateWindows();
 }
 
 void TWindow::SetSize(std::int32_t width, std::int32_t height) {
@@ -219,7 +210,7 @@ void TWindow::SetSize(std::int32_t width, std::int32_t height) {
     height = ClampCoordinate(height);
     mRight = mLeft + width;
     mBottom = mTop + height;
-    InvalidateManager();
+    InvalidateWindows();
     ReportCoverToModal();
 }
 
@@ -395,7 +386,7 @@ bool TWindow::AddChild(TWindow* child, bool activate) {
 bool TWindow::RemoveChild(TWindow* child) {
     for (auto it = mChildren.Begin(); it != mChildren.End(); ++it) {
         if (*it != child) continue;
-        InvalidateManager();
+        InvalidateWindows();
         if (TModalWindow* modal = child->GetModalParent()) {
             modal->RemoveCapture(child);
             modal->ReportCover(child, false);
@@ -443,7 +434,7 @@ bool TWindow::IsActiveChildOf(const TWindow* ancestor) const {
 TWindow* TWindow::FindChildAt(const TWindowPoint& point, TVtLinkList<TWindow*>::TIterator from) {
     for (auto it = from; it != mChildren.End(); ++it) {
         TWindow* child = *it;
-        if (child && Inside(child->GetRect(), point) && child->IsActiveChildOf(this)) return child;
+        if (child && child->GetRect().Contains(point.x, point.y) && child->IsActiveChildOf(this)) return child;
     }
     return this;
 }
@@ -463,7 +454,7 @@ TWindow* TWindow::ChildFromPoint(TWindowPoint point, int depth) {
             GetClassName(), mName, this));
         SetFlags(mFlags & ~kWindowPostInitPending);
     }
-    if (depth == 0) return Inside(GetRect(), point) ? this : nullptr;
+    if (depth == 0) return GetRect().Contains(point.x, point.y) ? this : nullptr;
     TWindow* child = FindChildAt(point, mChildren.Begin());
     if (child == this) return this;
     child->ParentToClient(point);

@@ -56,6 +56,10 @@ TWindowManager* GetWindowManager() {
     return gStandAlone;
 }
 
+void InvalidateWindows() {
+    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+}
+
 TWindow* CreateFromFactory(TWindowFactory factory) {
     if (!factory) return nullptr;
     TWindow* window = factory();
@@ -386,8 +390,7 @@ bool TWindowManager::CapturePass(const TEngineEvent& event, TModalWindow* top) {
         TWindow* captured = walk[i];
         TWindowPoint point{event.x, event.y};
         const TRect r = captured->GetScreenRect();
-        const bool inside = r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom;
-        if (!inside) {
+        if (!r.Contains(point.x, point.y)) {
             captured->OnMouseLeave();
             if (!top->IsCaptured(captured)) {
                 if (GetTopModal() != top) return false;
@@ -505,8 +508,7 @@ void TWindowManager::DrawModals() {
     for (std::size_t i = mModalStack.size(); i-- > 0;) {
         TModalWindow* w = mModalStack[i];
         const TRect r = w->GetScreenRect();
-        if (w->HasFlag(kWindowOpaque) && r.left <= screen.left && r.top <= screen.top && r.right >= screen.right &&
-            r.bottom >= screen.bottom) {
+        if (w->HasFlag(kWindowOpaque) && r.Covers(screen)) {
             start = i;
             break;
         }

@@ -134,6 +134,8 @@ private:
 
 // The platform's window manager, else the stand-alone manager (tests, tools); null when there is none.
 TWindowManager* GetWindowManager();
+// Asks the current window manager, if any, to redraw the next frame.
+void InvalidateWindows();
 
 // The factory's window, or null for a class-id function that is no factory.
 TWindow* CreateFromFactory(TWindowFactory factory);

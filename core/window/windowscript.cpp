@@ -463,9 +463,7 @@ bool TWindowScript::StringToClipboard(TString text) {
     return platform && platform->SetClipboardText(text);
 }
 
-void TWindowScript::UpdateWindow() {
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
-}
+void TWindowScript::UpdateWindow() { InvalidateWindows(); }
 
 TString TWindowScript::PushModal(TString name) {
     TWindowManager* manager = GetWindowManager();
