@@ -40,11 +40,6 @@ std::int32_t IntAttribute(const TiXmlElement& element, const char* name) {
     return value ? std::atoi(value) : 0;
 }
 
-TString TextAttribute(const TiXmlElement& element, const char* name) {
-    const char* value = element.Attribute(name);
-    return value ? TString(value) : TString();
-}
-
 void ReadXform(const char* text, float xform[6]) {
     for (int i = 0; i < 6; ++i) {
         xform[i] = static_cast<float>(std::atof(text));
@@ -300,8 +295,8 @@ bool TAnimatedTexture::ReadXml(const std::string& text) {
         DebugOut(TString::Format("Animation %s does not contain a sequence node", data.assetName));
         return false;
     }
-    data.sequenceName = TextAttribute(*root, "name");
-    data.source = TextAttribute(*root, "source");
+    data.sequenceName = XmlAttribute(*root, "name");
+    data.source = XmlAttribute(*root, "source");
     const TiXmlElement* image = root->FirstChildElement("img");
     if (!image) {
         DebugOut(TString::Format("Animation %s does not contain an img node", data.assetName));
@@ -313,8 +308,8 @@ bool TAnimatedTexture::ReadXml(const std::string& text) {
     }
     if (image->Attribute("w")) data.sheetWidth = IntAttribute(*image, "w");
     if (image->Attribute("h")) data.sheetHeight = IntAttribute(*image, "h");
-    data.imageName = TextAttribute(*image, "name");
-    data.maskName = TextAttribute(*image, "mask");
+    data.imageName = XmlAttribute(*image, "name");
+    data.maskName = XmlAttribute(*image, "mask");
 
     const TiXmlElement* list = root->FirstChildElement("framelist");
     if (!list) {
@@ -329,7 +324,7 @@ bool TAnimatedTexture::ReadXml(const std::string& text) {
         frame.y = IntAttribute(*element, "y");
         frame.width = IntAttribute(*element, "w");
         frame.height = IntAttribute(*element, "h");
-        frame.name = TextAttribute(*element, "name");
+        frame.name = XmlAttribute(*element, "name");
         const char* alpha = element->Attribute("alpha");
         frame.alpha = alpha && *alpha ? static_cast<float>(std::atof(alpha)) : 1.0f;
         const TAnimationFrame* previous = frames.empty() ? nullptr : &frames.back();
@@ -347,7 +342,7 @@ bool TAnimatedTexture::ReadXml(const std::string& text) {
         for (const TiXmlElement* anchor = element->FirstChildElement("anchor"); anchor;
              anchor = anchor->NextSiblingElement("anchor"))
             frame.anchors.push_back(
-                {TextAttribute(*anchor, "name"), IntAttribute(*anchor, "x"), IntAttribute(*anchor, "y")});
+                {XmlAttribute(*anchor, "name"), IntAttribute(*anchor, "x"), IntAttribute(*anchor, "y")});
         frames.push_back(std::move(frame));
     }
     if (frames.empty()) {
@@ -364,7 +359,7 @@ bool TAnimatedTexture::ReadXml(const std::string& text) {
 
     if (ReadsOldScript()) {
         if (const TiXmlElement* script = root->FirstChildElement("script")) {
-            data.scriptText = TextAttribute(*script, "luascript");
+            data.scriptText = XmlAttribute(*script, "luascript");
             if (data.scriptText.IsEmpty() && script->GetText()) data.scriptText = script->GetText();
         }
     }

@@ -73,7 +73,7 @@ bool TVideoWindow::OnTimer() {
         EndMovie();
         return false;
     }
-    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+    InvalidateWindows();
     return true;
 }
 
