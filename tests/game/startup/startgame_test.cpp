@@ -22,21 +22,39 @@
 
 namespace {
 
-// Runs the game headless with its per-user data below a fresh folder; answers that folder, empty when the folder
-// could not be made or the game did not end cleanly.
-std::string RunHeadless(const char* commandLine) {
-    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
-    if (!mkdtemp(folder)) return std::string();
-    setenv("XDG_DATA_HOME", folder, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    return Brassmoor::BrassmoorMain(commandLine) == 0 ? std::string(folder) : std::string();
-}
+// Runs the game headless with its per-user data below a fresh folder, removed with everything in it when the run
+// goes out of scope. `Ok()` says the folder was made and the game ended cleanly.
+class HeadlessRun {
+public:
+    explicit HeadlessRun(const char* commandLine) {
+        char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
+        if (!mkdtemp(folder)) return;
+        mFolder = folder;
+        setenv("XDG_DATA_HOME", folder, 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        mOk = Brassmoor::BrassmoorMain(commandLine) == 0;
+    }
+    ~HeadlessRun() {
+        std::error_code ignored;
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+    }
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+    bool Ok() const { return mOk; }
+    const std::string& Folder() const { return mFolder; }
+
+private:
+    std::string mFolder;
+    bool mOk = false;
+};
 
 // The start-up game, headless: it opens its window, shows the sample dialog with its turning gear and its movie, saves
 // a screenshot, asks to close and answers its own close request with a clean exit.
 TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
-    const std::string folder = RunHeadless("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
-    ASSERT_FALSE(folder.empty());
+    const HeadlessRun run("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
+    ASSERT_TRUE(run.Ok());
+    const std::string& folder = run.Folder();
 
     const std::string shot = folder + "/Vantrell/Brassmoor/screenshot.png";
     ASSERT_TRUE(host::PathExists(shot));
@@ -129,7 +147,7 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
 // Texture locks and the draw guard take engine thread 0 for the main thread, so the thread that ran the start-up
 // must hold number 0 however many start-up steps ask for a number.
 TEST(StartGame, MainThreadHoldsEngineThreadNumberZero) {
-    ASSERT_FALSE(RunHeadless("--multiple options=headlessseconds=0.05&vsyncwinmode=0").empty());
+    ASSERT_TRUE(HeadlessRun("--multiple options=headlessseconds=0.05&vsyncwinmode=0").Ok());
     EXPECT_EQ(TS50::GetThreadNumber(), 0);
 }
 
@@ -249,8 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Text calibration runs when the device is first made, and must find the draw cache ready: the start-up logs
 // neither a set the cache refused nor a calibration that fell back to its defaults.
 TEST(StartGame, TextCalibrationAtStartUpDrawsItsProbes) {
-    const std::string folder = RunHeadless("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
-    ASSERT_FALSE(folder.empty());
+    const HeadlessRun run("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
+    ASSERT_TRUE(run.Ok());
+    const std::string& folder = run.Folder();
     std::ifstream in(folder + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log.find("exceeds the capacity"), std::string::npos) << log;
@@ -261,8 +280,9 @@ TEST(StartGame, TextCalibrationAtStartUpDrawsItsProbes) {
 // music and click load and play through it.
 TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheDummyAudioDriver) {
     unsetenv("SDL_AUDIODRIVER");
-    const std::string folder = RunHeadless("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
-    ASSERT_FALSE(folder.empty());
+    const HeadlessRun run("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
+    ASSERT_TRUE(run.Ok());
+    const std::string& folder = run.Folder();
     std::ifstream in(folder + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("SDL audio driver dummy"), std::string::npos) << log;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,8 @@ TEST(WindowProcedure, MessagesBecomeEngineEvents) {
     std::string line = "--multiple";
     EXPECT_EQ(EngineMain(nullptr, nullptr, line.data(), 1, Init, Event, nullptr, nullptr, nullptr, true), 0);
     EXPECT_EQ(gFailures, "");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
