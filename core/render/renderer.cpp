@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/anim/animatedtexture.h"
 #include "core/asset/loader.h"
 #include "core/base/clock.h"
 #include "core/base/debuglog.h"
@@ -61,9 +62,18 @@ TRendererData::~TRendererData() {
 
 std::shared_ptr<TTexture> TRendererData::BindTexture(const std::shared_ptr<TTexture>& texture) {
     std::shared_ptr<TTexture> t = texture;
+    if (t && t->GetLoadState() == kAssetNotLoaded) t->LoadNow();
     if (t && t->IsSlow()) t.reset();
     if (t == lastTexture) return t;
     auto* proxy = t ? CheckedCast<TProxyTexture>(t.get()) : nullptr;
+    // An animation draws as its current frame, which is a rectangle of a page like any atlas member.
+    if (t && !proxy) {
+        if (auto* animated = CheckedCast<TAnimatedTexture>(t.get())) {
+            t = animated->GetCurrentFrameTexture();
+            proxy = t ? CheckedCast<TProxyTexture>(t.get()) : nullptr;
+            if (!proxy) t.reset();
+        }
+    }
     if (!proxy) {
         if (drawCache) drawCache->Flush();
         boundTexture = t;

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/anim/animatedtexture.h"
 #include "core/anim/instance2d.h"
+#include "core/render/vertexset.h"
 #include "core/script/script.h"
 #include "core/sprite/animatedsprite.h"
 #include "core/sprite/sprite.h"
@@ -257,6 +259,31 @@ TEST_F(SpriteGlTest, BoundsOfAnAnimatedSpriteLeaveItsAnchorAlone) {
     // The animated sprite's hit test uses the frame's placement as well.
     EXPECT_TRUE(sprite->HitTest(46, 46, TDrawSpec(TVec2(50.0f, 50.0f), 1.0f, 1.0f, 0), 128, -1));
     EXPECT_FALSE(sprite->HitTest(45, 46, TDrawSpec(TVec2(50.0f, 50.0f), 1.0f, 1.0f, 0), 128, -1));
+}
+
+// Vertices drawn with an animated texture on the effect (particles, hand-made quads) show the texture's current
+// frame: the renderer binds that frame, not the animation itself.
+TEST_F(SpriteGlTest, AnEffectWithAnAnimatedTextureDrawsItsCurrentFrame) {
+    WriteAnimation("bird.xml", "");
+    Mount();
+    auto animated = TAnimatedTexture::Get("anim/bird", true);
+    ASSERT_TRUE(animated);
+    for (const auto& [frame, expected] : {std::pair<std::int32_t, std::uint32_t>{1, kGreen}, {0, kRed}, {2, kBlue}}) {
+        animated->SetCurrentFrame(frame);
+        float uv[4] = {};
+        bool rotated = false;
+        ASSERT_TRUE(animated->GetFrameUV(frame, uv, &rotated));
+        TVertexColored quad[4];
+        const TVec2 corners[4] = {TVec2(32, 32), TVec2(48, 32), TVec2(48, 48), TVec2(32, 48)};
+        const TVec2 range[2] = {TVec2(uv[0], uv[1]), TVec2(uv[0] + uv[2], uv[1] + uv[3])};
+        MakeQuadVertices(quad, corners, range, 1.0f, TColor(1, 1, 1, 1));
+        TVertexSet set;
+        set.InitKind2(quad, 4);
+        BeginFrame();
+        renderer_->Get2dEffect()->SetTexture(animated);
+        renderer_->DrawVertices(kPrimTriangleFan, set);
+        EXPECT_EQ(At(EndFrame(), 46, 46), expected) << "frame " << frame;
+    }
 }
 
 }  // namespace
