@@ -233,7 +233,10 @@ void main() {
 
 const char* const k2dFragmentSources[5] = {
     HOST_2D_FRAGMENT("vColor"),
-    HOST_2D_FRAGMENT("vec4(texture(uTexture0, vTexCoord).rgb * vColor.rgb, vColor.a)"),
+    // Written as a product of whole vectors: Mesa 22's software renderer takes a fast path for
+    // vec4(texture.rgb * colour.rgb, colour.a) from a program's second draw on that reads BGRA texels with the
+    // wrong channels.
+    HOST_2D_FRAGMENT("vec4(texture(uTexture0, vTexCoord).rgb, 1.0) * vColor"),
     HOST_2D_FRAGMENT("vec4(vColor.rgb, texture(uTexture0, vTexCoord).a * vColor.a)"),
     HOST_2D_FRAGMENT("texture(uTexture0, vTexCoord) * vColor"),
     // The texture times white: Mesa's software renderer runs a program that only samples about twice as fast as

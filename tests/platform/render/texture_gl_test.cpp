@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/base/mutex.h"
@@ -477,6 +480,45 @@ TEST_F(TextureGlTest, FormatsAreChosenFromWhatTheAdapterAccepts) {
                               host::D3DFMT_X1R5G5B5, host::D3DFMT_X4R4G4B4})
         adapter_->SetSupport(host::Adapter::Use::kTexture, f, true);
     TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
+}
+
+// Programs compiled afresh, as on a first run: what Mesa's on-disk shader cache (kept apart per CPU count) hands
+// back can draw differently from a fresh compile, which would then go untested.
+class FreshShaderTextureGlTest : public TextureGlTest {
+protected:
+    void SetUp() override {
+        const char* saved = std::getenv("MESA_SHADER_CACHE_DISABLE");
+        savedCacheSetting_ = saved ? std::optional<std::string>(saved) : std::nullopt;
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        TextureGlTest::SetUp();
+    }
+    void TearDown() override {
+        TextureGlTest::TearDown();
+        if (savedCacheSetting_)
+            setenv("MESA_SHADER_CACHE_DISABLE", savedCacheSetting_->c_str(), 1);
+        else
+            unsetenv("MESA_SHADER_CACHE_DISABLE");
+    }
+
+private:
+    std::optional<std::string> savedCacheSetting_;
+};
+
+// Opaque drawing takes the colour from the texture times the vertices and the alpha from the vertices alone; the
+// picture must come out the same on every frame, not just the first.
+TEST_F(FreshShaderTextureGlTest, TexturesTimesVertexColourDrawTheirTexelsOnEveryFrame) {
+    for (int kind : {0, 2}) {
+        std::shared_ptr<TTexture> texture = TTexture::Create(2, 2, true, kind);
+        ASSERT_NE(texture, nullptr);
+        FillTexels(*texture, kQuadTexels);
+        for (int frame = 0; frame < 3; ++frame) {
+            const auto pixels = DrawAt(*texture, 16, 16, 16.0f);
+            EXPECT_TRUE(RgbNear(At(pixels, 24, 24), 0xFF0000, kFiltered)) << "kind " << kind << ", frame " << frame;
+            EXPECT_TRUE(RgbNear(At(pixels, 40, 24), 0x00FF00, kFiltered)) << "kind " << kind << ", frame " << frame;
+            EXPECT_TRUE(RgbNear(At(pixels, 24, 40), 0x0000FF, kFiltered)) << "kind " << kind << ", frame " << frame;
+            EXPECT_TRUE(RgbNear(At(pixels, 40, 40), 0xFFFF00, kFiltered)) << "kind " << kind << ", frame " << frame;
+        }
+    }
 }
 
 }  // namespace
