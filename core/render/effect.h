@@ -225,6 +225,11 @@ public:
     // Makes material and ambient the ink colour, applies T3dEffect's settings with flat shading and no culling,
     // and answers false: the pass is the effect's own drawing of the mesh's silhouette.
     bool Apply(TRendererImpl& impl, TRendererData& state) override;
+    // Draws the silhouette of the mesh (32-byte vertices, triangles of three indices or of consecutive vertices)
+    // as ribbons of the ink width and colour in the viewport's pixels; the renderer's transforms are restored
+    // afterwards. Vertex sets of other layouts are refused with a log line.
+    void DrawGeometry(TRendererData& state, int primitive, const TVertexSet& vertices, const std::uint16_t* indices,
+                      int indexCount) override;
     void SaveToProtoBuf(TsProtoBuf::Effect& message) const override;
     void LoadFromProtoBuf(const TString& modelFile, const TsProtoBuf::Effect& message) override;
 

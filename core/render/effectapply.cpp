@@ -1,8 +1,13 @@
+#include <algorithm>
 #include <vector>
 
+#include "core/base/debuglog.h"
+#include "core/render/drawcache.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
+#include "core/render/silhouette.h"
+#include "core/render/vertexset.h"
 
 namespace TS50 {
 
@@ -70,6 +75,36 @@ bool TInkingEffect::Apply(TRendererImpl& impl, TRendererData& state) {
     impl.SetShadeMode(1);
     impl.SetCullMode(1);
     return false;
+}
+
+void TInkingEffect::DrawGeometry(TRendererData& state, int, const TVertexSet& vertices, const std::uint16_t* indices,
+                                 int indexCount) {
+    if (TVertexSet::Stride(vertices.GetKind()) != sizeof(TVertex3d)) {
+        DebugOut(TString::Format("TInkingEffect::DrawGeometry: vertex kind %d has no normals; not outlined.",
+                                 vertices.GetKind()));
+        return;
+    }
+    const TSilhouette::TCamera camera = TSilhouette::TCamera::Current();
+    TSilhouette silhouette(mInkWidth, mInkColor, camera);
+    std::uint32_t count = 0;
+    const TVertexColored* ribbons = silhouette.Build(
+        static_cast<const TVertex3d*>(vertices.GetData()), static_cast<std::uint32_t>(std::max(vertices.GetCount(), 0)),
+        indices, static_cast<std::uint32_t>(std::max(indexCount, 0)), count);
+    if (count == 0) return;
+
+    TRenderer& renderer = *TRenderer::Instance();
+    TMat4 pixels;
+    pixels.SetOrthographic(0.0f, camera.viewportWidth, camera.viewportHeight, 0.0f, 0.0f, 1.0f);
+    renderer.SetWorldMatrix(TMat4());
+    renderer.SetViewMatrix(TMat4());
+    renderer.SetProjectionMatrix(pixels);
+    TVertexSet set;
+    set.InitKind2(ribbons, static_cast<std::int32_t>(count));
+    state.GetDrawCache()->AddVertices(kPrimTriangleList, set);
+    // Each setter flushes the cache first, so the ribbons go out under the pixel transforms.
+    renderer.SetWorldMatrix(camera.world);
+    renderer.SetViewMatrix(camera.view);
+    renderer.SetProjectionMatrix(camera.projection);
 }
 
 bool TToonShadingEffect::Apply(TRendererImpl& impl, TRendererData& state) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/render/effect.h"
+#include "core/render/renderer.h"
+#include "tests/support/nullrendererimpl.h"
 #include "tests/support/testlog.h"
 
 namespace TS50::testing {
@@ -220,6 +223,23 @@ TEST(Silhouette, RibbonStorageKeepsEarlierSegmentsWhenItGrows) {
     EXPECT_GT(TSilhouette::RibbonCapacity(), 50u) << "the storage grew during the build";
     ASSERT_EQ(r.count, all.size());
     EXPECT_EQ(std::memcmp(r.data, all.data(), all.size() * sizeof(TVertexColored)), 0);
+}
+
+// Vertices without normals (24-byte coloured ones) would be read as 32-byte mesh vertices, past their end.
+TEST(InkingEffect, VerticesWithoutNormalsAreRefusedWithALogLine) {
+    NullRendererImpl::Install();
+    TRenderer::Instance();
+    TestLog log;
+    const std::vector<TVertexColored> coloured(3);
+    TVertexSet set;
+    set.InitKind2(coloured.data(), 3);
+    const std::uint16_t indices[3] = {0, 1, 2};
+    TRendererData state;
+    TInkingEffect ink;
+    ink.DrawGeometry(state, kPrimTriangleList, set, indices, 3);
+    EXPECT_EQ(log.Count("TInkingEffect::DrawGeometry: vertex kind 2 has no normals"), 1) << log.Text();
+    TRenderer::DestroyInstance();
+    SetRendererImplFactory(nullptr);
 }
 
 }  // namespace
