@@ -21,6 +21,7 @@
 #include "core/online/portal.h"
 #include "core/online/simplehttp.h"
 #include "core/render/renderer.h"
+#include "core/render/silhouette.h"
 #include "core/render/texture.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/soundmanager.h"
@@ -106,6 +107,7 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data) {
 }
 
 TPlatform::~TPlatform() {
+    TSilhouette::ReleaseBuffers();
     delete mData->windowManager;
     mData->windowManager = nullptr;
     mData->frameTasks.DeleteAll();

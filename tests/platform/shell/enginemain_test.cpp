@@ -27,6 +27,7 @@
 #include "core/online/portal.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
+#include "core/render/silhouette.h"
 #include "core/render/texture.h"
 #include "core/script/luahandle.h"
 #include "core/sound/soundmanager.h"
@@ -35,9 +36,9 @@
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
-#include "host/win/cursor.h"
 #include "host/os/clock.h"
 #include "host/os/instance.h"
+#include "host/win/cursor.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/shell/hostplatformdata.h"
@@ -590,6 +591,27 @@ public:
 private:
     std::vector<std::string>* mOut;
 };
+
+// The outline scratch storage is the program's; shutting the platform down gives it back.
+TEST_F(EngineMainTest, ShutdownFreesTheSilhouetteStorage) {
+    static std::size_t grown = 0;
+    run.onInit = [](ShellRun&) {
+        // Normals of both signs towards the eye: one segment crosses the triangle.
+        TVertex3d triangle[3] = {};
+        const float corners[3][2] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.5f}};
+        for (int i = 0; i < 3; ++i) {
+            triangle[i].position = TVec3(corners[i][0], corners[i][1], 0.5f);
+            triangle[i].normal = TVec3(0.0f, 0.0f, i == 0 ? -1.0f : 1.0f);
+        }
+        std::uint32_t count = 0;
+        TSilhouette(1.0f, TColor(0, 0, 0, 1), TSilhouette::TCamera::Current()).Build(triangle, 3, nullptr, 0, count);
+        grown = TSilhouette::RibbonCapacity();
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_GT(grown, 0u);
+    EXPECT_EQ(TSilhouette::RibbonCapacity(), 0u);
+}
 
 // The store lives from the first request under the facade until the shutdown deletes it, and is not made again
 // while the facade is still being torn down.
