@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/file/filenames.h"
@@ -19,6 +21,10 @@ protected:
     }
 
     static bool LogHas(const std::string& text) { return file_test::LogContains(text); }
+    static std::string LogText() {
+        std::ifstream in(TS50::GetLogFileName().CStr(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
 private:
     std::deque<std::string> files_;  // stable addresses behind the registered names
