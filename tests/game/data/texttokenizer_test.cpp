@@ -18,6 +18,14 @@ protected:
         Put("data/test.txt", text);
         return std::make_unique<TextTokenizer>("data/test.txt");
     }
+
+    struct IntCase {
+        std::string text;
+        int value;
+        std::string rest;  // what is left under the cursor
+    };
+    template <std::size_t N>
+    void ExpectReadInts(const IntCase (&cases)[N]);
 };
 
 // Everything from the cursor to the end, read by stepping over it as the readers do.
@@ -25,6 +33,15 @@ std::string Rest(TextTokenizer& t) {
     std::string rest;
     for (; !t.AtEnd(); t.Advance()) rest.push_back(t.Peek());
     return rest;
+}
+
+template <std::size_t N>
+void TextTokenizerTest::ExpectReadInts(const IntCase (&cases)[N]) {
+    for (const IntCase& c : cases) {
+        auto t = Open(c.text);
+        EXPECT_EQ(t->ReadInt(), c.value) << c.text;
+        EXPECT_EQ(Rest(*t), c.rest) << c.text;
+    }
 }
 
 TEST_F(TextTokenizerTest, StripCommentsRemovesCommentsAndKeepsLineBreaks) {
@@ -55,11 +72,7 @@ TEST_F(TextTokenizerTest, StripCommentsRemovesCommentsAndKeepsLineBreaks) {
 }
 
 TEST_F(TextTokenizerTest, ReadIntTakesTheRunOfDigitsAndSigns) {
-    const struct {
-        std::string text;
-        int value;
-        std::string rest;
-    } cases[] = {
+    const IntCase cases[] = {
         {"  -5,6", -5, ",6"},
         {",6", 0, ",6"},
         {"12", 12, ""},
@@ -73,31 +86,19 @@ TEST_F(TextTokenizerTest, ReadIntTakesTheRunOfDigitsAndSigns) {
         {"2147483647", INT_MAX, ""},
         {"-2147483648", INT_MIN, ""},
     };
-    for (const auto& c : cases) {
-        auto t = Open(c.text);
-        EXPECT_EQ(t->ReadInt(), c.value) << c.text;
-        EXPECT_EQ(Rest(*t), c.rest) << c.text;
-    }
+    ExpectReadInts(cases);
 }
 
 // A corrupt file's overlong numbers give the nearest int, not a wrapped value.
 TEST_F(TextTokenizerTest, ReadIntSaturatesNumbersOutOfRange) {
     const std::string longRun(1500, '1');
-    const struct {
-        std::string text;
-        int value;
-        std::string rest;
-    } cases[] = {
+    const IntCase cases[] = {
         {"99999999999", INT_MAX, ""},
         {"-99999999999", INT_MIN, ""},
         {"2147483648", INT_MAX, ""},
         {longRun, INT_MAX, std::string(1500 - 1023, '1')},  // at most 1023 characters are taken
     };
-    for (const auto& c : cases) {
-        auto t = Open(c.text);
-        EXPECT_EQ(t->ReadInt(), c.value) << c.text;
-        EXPECT_EQ(Rest(*t), c.rest) << c.text;
-    }
+    ExpectReadInts(cases);
 }
 
 TEST_F(TextTokenizerTest, ReadFloatStopsBeforeAnExponent) {
