@@ -4,6 +4,7 @@
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/model/skeletalanimation.h"
 #include "proto/p3d.pb.h"
 
 namespace TS50 {
@@ -70,6 +71,11 @@ bool TP3dFile::Process() {
 }
 
 void TP3dFile::Convert(const TsProtoBuf::P3dFile& file) {
+    const TString baseName = GetBaseName();
+    for (const TsProtoBuf::SkeletalAnimation& animation : file.animations()) {
+        if (TAnimationPtr made = TSkeletalAnimation::CreateFromProtoBuf(baseName, animation))
+            mAnimations.PushBack(made);
+    }
     for (const TsProtoBuf::Camera& camera : file.cameras()) {
         if (TCameraPtr made = TCameraImpl::CreateFromProtoBuf(camera)) mCameras.PushBack(made);
     }

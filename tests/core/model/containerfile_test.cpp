@@ -59,6 +59,19 @@ std::string CameraFile(const std::vector<std::string>& names) {
     return file.SerializeAsString();
 }
 
+// Animations "walk" (a channel for "hip") and "run", and a camera also called "walk".
+std::string AnimationFile() {
+    TsProtoBuf::P3dFile file;
+    for (const char* name : {"walk", "run"}) {
+        TsProtoBuf::SkeletalAnimation* animation = file.add_animations();
+        animation->set_name(name);
+        animation->set_duration(1.0f);
+    }
+    file.mutable_animations(0)->add_channels()->set_bone("hip");
+    file.add_cameras()->set_name("walk");
+    return file.SerializeAsString();
+}
+
 struct BadFileCase {
     const char* label;
     std::string bytes;
@@ -86,6 +99,7 @@ protected:
         // The file layer sees the files that exist when it starts.
         Write("assets/models/piece.p3d", CameraFile({"overview", "door"}));
         Write("assets/models/empty.p3d", "");
+        Write("assets/models/man.p3d", AnimationFile());
         Write("assets/notes.txt", "text");
         const std::vector<BadFileCase> bad = BadFiles();
         for (std::size_t i = 0; i < bad.size(); ++i) Write("assets/" + BadFileName(i), bad[i].bytes);
@@ -163,6 +177,18 @@ TEST_F(ContainerFileTest, ElementsAreRegisteredUnderTheBaseName) {
 TEST_F(ContainerFileTest, AnAnimationIsReachedThroughItsReference) {
     std::shared_ptr<ListedFile> file = BodyFile();
     EXPECT_EQ(TAnimation::GetFromReference("models/body.dae<wave>", true), file->animations[0]);
+}
+
+TEST_F(ContainerFileTest, AnimationsAreConvertedAndCachedUnderTheBaseName) {
+    TContainerFilePtr file = TContainerFile::Load("models/man.p3d", true);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetAnimations().Size(), 2u);
+    TAnimationPtr walk = file->FindAnimation("walk");
+    ASSERT_TRUE(walk);
+    EXPECT_STREQ(walk->GetClassName(), "TSkeletalAnimation");
+    EXPECT_EQ(manager->FindAsset("models/man<walk>"), walk);
+    EXPECT_EQ(manager->FindAsset("models/man<run>"), file->FindAnimation("run"));
+    EXPECT_EQ(file->FindAny("walk"), file->FindCamera("walk")) << "cameras come first";
 }
 
 TEST(ContainerFileNames, BaseNamesDropOptionsSelectorAndModelExtension) {
