@@ -122,8 +122,9 @@ bool TSkeletalAnimation::Sample(const TString& boneId, float time, TVec4& rotati
 
 T3dAnimationPtr AsT3dAnimation(const TAnimationPtr& animation) {
     if (!animation) return nullptr;
-    if (animation->IsA(T3dAnimation::ClassId())) return std::static_pointer_cast<T3dAnimation>(animation);
-    return AsT3dAnimation(animation->GetRealAnimation());
+    // A proxy answers IsA for what it stands for but is not that class itself: follow it first.
+    if (TAnimationPtr real = animation->GetRealAnimation()) return AsT3dAnimation(real);
+    return animation->IsA(T3dAnimation::ClassId()) ? std::static_pointer_cast<T3dAnimation>(animation) : nullptr;
 }
 
 float LoopAnimationTime(float t, float duration, std::int32_t loopMode) {

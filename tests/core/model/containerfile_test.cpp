@@ -8,6 +8,7 @@
 
 #include "core/asset/assetmanager.h"
 #include "core/model/p3dfile.h"
+#include "core/model/skeletalanimation.h"
 #include "proto/p3d.pb.h"
 #include "tests/core/file/filetestsupport.h"
 
@@ -189,6 +190,15 @@ TEST_F(ContainerFileTest, AnimationsAreConvertedAndCachedUnderTheBaseName) {
     EXPECT_EQ(manager->FindAsset("models/man<walk>"), walk);
     EXPECT_EQ(manager->FindAsset("models/man<run>"), file->FindAnimation("run"));
     EXPECT_EQ(file->FindAny("walk"), file->FindCamera("walk")) << "cameras come first";
+}
+
+TEST_F(ContainerFileTest, AProxyAnimationGivesTheAnimationItStandsFor) {
+    TAnimationPtr proxy = TAnimation::GetFromReference("models/man.p3d<run>", false);
+    ASSERT_TRUE(proxy);
+    ASSERT_STREQ(proxy->GetClassName(), "TProxyAnimation");
+    T3dAnimationPtr real = AsT3dAnimation(proxy);
+    EXPECT_NE(real, proxy) << "a proxy is no 3D animation of its own";
+    EXPECT_EQ(real, TContainerFile::Load("models/man.p3d", true)->FindAnimation("run"));
 }
 
 TEST(ContainerFileNames, BaseNamesDropOptionsSelectorAndModelExtension) {
