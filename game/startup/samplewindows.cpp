@@ -2,12 +2,11 @@
 
 #include <memory>
 
-#include "core/app/platform.h"
-#include "core/particle/luaparticlesystem.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
+#include "game/effects/fxsprite.h"
 #include "game/startup/startsprite.h"
 
 namespace Brassmoor {
@@ -46,48 +45,27 @@ private:
     std::unique_ptr<TStartSprite> mSprite;
 };
 
-// The particle effect script named by "effect", emitting from the middle of the window's bottom edge. It advances
-// in fixed steps of the platform clock, whatever the frame rate.
+// The particle effect script named by "effect", emitting from the middle of the window's bottom edge. The effect
+// sprites' own task advances it.
 class TSampleEffect : public TWindow {
 public:
     static TWindow* Create() { return new TSampleEffect(); }
     void Init(TWindowStyle& style) override {
         TWindow::Init(style);
-        mEffect = std::make_unique<TLuaParticleSystem>();
-        if (!mEffect->Load(style.GetString("effect", ""))) mEffect.reset();
+        mEffect = CreateFxSprite(1, style.GetString("effect", ""));
+        if (mEffect->GetSpecPath().IsEmpty()) mEffect.reset();
     }
     void Draw() override {
         if (!mEffect) return;
-        Advance();
         TRenderer* renderer = TRenderer::Instance();
         TBegin2dGuard block(renderer->Begin2d());
         if (!renderer->Is2d()) return;
-        mEffect->Render(TVec3(GetWidth() * 0.5f, static_cast<float>(GetHeight()), 0.0f));
+        mEffect->particleOffset = TVec3(GetWidth() * 0.5f, static_cast<float>(GetHeight()), 0.0f);
+        mEffect->Draw(TDrawSpec(TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0), -1);
     }
 
 private:
-    static constexpr std::uint32_t kStepMs = 12;
-    static constexpr int kMostStepsPerFrame = 4;
-
-    void Advance() {
-        const TPlatform* platform = GetPlatform();
-        const std::uint32_t now = platform ? platform->GetTime() : 0;
-        if (!mStarted) {
-            mStarted = true;
-            mLastMs = now;
-        }
-        int steps = 0;
-        while (now - mLastMs >= kStepMs && steps++ < kMostStepsPerFrame) {
-            mEffect->Update(kStepMs);
-            mLastMs += kStepMs;
-        }
-        // After a long stall, catch up with the clock instead of fast-forwarding the effect.
-        if (now - mLastMs >= kStepMs) mLastMs = now;
-    }
-
-    std::unique_ptr<TLuaParticleSystem> mEffect;
-    std::uint32_t mLastMs = 0;
-    bool mStarted = false;
+    std::shared_ptr<TFxSprite> mEffect;
 };
 
 }  // namespace

@@ -19,8 +19,8 @@
 namespace TS50::testing {
 
 // A stand-alone window manager with its window script over a screen on the offscreen GL device, in a temp folder
-// with a debug log, and a full-screen dialog for the test's windows. Draw renders the modal windows as a frame and
-// reads it back.
+// with a debug log, and a full-screen dialog for the test's windows. Draw renders the modal windows, then the
+// top-level windows, as a frame and reads it back.
 class WindowDrawTest : public file_test::FileLayerTest {
 protected:
     WindowDrawTest(int width, int height) : mWidth(width), mHeight(height) {}
@@ -55,6 +55,9 @@ protected:
         renderer_->FillRect(TRect(0, 0, mWidth, mHeight), TColor(0.0f, 0.0f, 0.0f, 1.0f), nullptr);
         renderer_->PushClipRect(TRect(0, 0, mWidth, mHeight));
         manager_->DrawModals();
+        for (auto it = manager_->GetTopLevelWindows().Begin(); it != manager_->GetTopLevelWindows().End(); ++it) {
+            (*it)->DrawTree();
+        }
         renderer_->PopClipRect();
         renderer_->EndRenderTarget();
         std::uint32_t* pixels = nullptr;

@@ -1,0 +1,179 @@
+#include "game/effects/fxsprite.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/app/platform.h"
+#include "core/base/debuglog.h"
+#include "core/file/file.h"
+#include "core/render/drawspec.h"
+#include "core/script/luahandle.h"
+#include "core/script/script.h"
+
+namespace Brassmoor {
+
+using namespace TS50;
+
+namespace {
+
+TFxSpriteAnimTask* gFxAnimTask = nullptr;
+
+// A script that makes itself again while it loads would otherwise nest until the stack runs out.
+constexpr int kMostNestedLoads = 8;
+int gNestedLoads = 0;
+
+class TNestedLoad {
+public:
+    TNestedLoad() { ++gNestedLoads; }
+    ~TNestedLoad() { --gNestedLoads; }
+    TNestedLoad(const TNestedLoad&) = delete;
+    TNestedLoad& operator=(const TNestedLoad&) = delete;
+};
+
+// The part of the path before its first "/"; empty when there is no folder to look in.
+TString FolderOf(const TString& path) {
+    const std::int32_t slash = path.FindChar('/');
+    return slash >= 0 ? path.Substring(0, slash) : TString();
+}
+
+// Reads field name of the table at index 1, leaving the stack as it was.
+template <class T>
+T Field(lua_State* L, const char* name, T fallback) {
+    TLuaStackGuard guard(L);
+    lua_getfield(L, 1, name);
+    return lua_isnil(L, -1) ? fallback : TLuaArg<T>::Get(L, -1);
+}
+
+}  // namespace
+
+bool TEmitterValue::Evaluate(TParticleContext& /*context*/, TParticleValueStack& stack) {
+    const float values[2] = {value.x, value.y};
+    return stack.Push(values, 2);
+}
+
+TFxSprite::TFxSprite(std::int32_t layer)
+    : TSprite(layer), mLocus(std::make_shared<TEmitterLocus>()), mUp(std::make_shared<TEmitterUp>()) {
+    BindScript();
+}
+
+TFxSprite::~TFxSprite() = default;
+
+void TFxSprite::BindScript() {
+    TScript* script = mSystem.GetScript();
+    mBindings.Bind(*script, "CreateFx", this, &TFxSprite::CreateFx);
+    lua_State* L = script->GetOwnLuaState();
+    lua_pushlightuserdata(L, this);
+    lua_setglobal(L, "gParent");
+}
+
+void TFxSprite::Draw(const TDrawSpec& parentSpec, std::int32_t levels) {
+    if (!IsVisible()) return;
+    const TMat3 placed = TDrawSpec::Combine(spec, parentSpec).transform;
+    mLocus->value = TVec2(placed.m[2].x, placed.m[2].y);
+    // The sprite's top is its local (0, -1): minus the y axis row.
+    mUp->value = TVec2(-placed.m[1].x, -placed.m[1].y);
+    mDrawn = true;
+    TSprite::Draw(parentSpec, levels);
+}
+
+void TFxSprite::Render(const TDrawSpec& combined) {
+    TSprite::Render(combined);
+    mSystem.Render(particleOffset);
+}
+
+bool TFxSprite::LoadSpec(TFxSpriteAnimTask* task, const TString& path, bool restart) {
+    if (restart) {
+        mDrawn = false;
+        mSystem.InitScript();
+        BindScript();
+    }
+    if (path.IsEmpty()) return true;
+    mSystem.RegisterFunction("dLocus", mLocus);
+    mSystem.RegisterFunction("dUp", mUp);
+    const TString inFx = TString("fx/") + path;
+    const TString found = !FileExists(path) && FileExists(inFx) ? inFx : path;
+    bool loaded = false;
+    if (gNestedLoads >= kMostNestedLoads) {
+        DebugOut(
+            TString::Format("TFxSprite: effect script %s not loaded: effects made while loading nest deeper than %d",
+                            path, kMostNestedLoads));
+    } else {
+        TNestedLoad nested;
+        loaded = mSystem.Load(found);
+        if (!loaded) DebugOut(TString::Format("TFxSprite: effect script %s could not be loaded", path));
+    }
+    if (!loaded) return false;
+    mSpecPath = path;
+    TFxSpriteAnimTask* animTask = task ? task : GetFxAnimTask();
+    animTask->Add(std::static_pointer_cast<TFxSprite>(shared_from_this()));
+    return true;
+}
+
+void TFxSprite::SetActive(double value) { mSystem.GetScript()->SetGlobalNumber("gActive", value); }
+
+// CreateFx{x = 0, y = 0, layer = 0, spec = ""}. The child belongs to the sprite this closure was bound for:
+// gParent is only a value of the script, which the script may have changed.
+int TFxSprite::CreateFx(lua_State* L) {
+    if (!lua_istable(L, 1)) {
+        DebugOut(TString::Format("CreateFx (effect %s): the argument is not a table; no effect made", mSpecPath));
+        return 0;
+    }
+    const float x = Field<float>(L, "x", 0.0f);
+    const float y = Field<float>(L, "y", 0.0f);
+    const std::int32_t layer = Field<int>(L, "layer", 0);
+    TString childPath = Field<TString>(L, "spec", TString());
+    if (mSpecFolder.IsNotEmpty()) childPath = mSpecFolder + "/" + childPath;
+    std::shared_ptr<TFxSprite> child = CreateFxSprite(layer, childPath, nullptr);
+    child->spec.transform.m[2] = TVec3(x, y, 1.0f);
+    AddChild(child);
+    return 0;
+}
+
+std::shared_ptr<TFxSprite> CreateFxSprite(std::int32_t layer, const TString& path, TFxSpriteAnimTask* task) {
+    std::shared_ptr<TFxSprite> sprite(new TFxSprite(layer));
+    sprite->mSpecFolder = FolderOf(path);
+    if (path.IsNotEmpty()) sprite->LoadSpec(task, path, false);
+    return sprite;
+}
+
+TFxSpriteAnimTask::TFxSpriteAnimTask(TClockPtr clock) : TAnimTask(std::move(clock)), mLastTime(GetTime()) {}
+
+TFxSpriteAnimTask::~TFxSpriteAnimTask() {
+    if (gFxAnimTask == this) gFxAnimTask = nullptr;
+}
+
+void TFxSpriteAnimTask::Add(const std::shared_ptr<TFxSprite>& sprite) { mSprites.insert(sprite); }
+
+bool TFxSpriteAnimTask::Step() {
+    const std::uint32_t now = GetTime();
+    const std::uint32_t steps = std::min((now - mLastTime) / kStepMs, kMostSteps);
+    for (auto it = mSprites.begin(); it != mSprites.end();) {
+        const std::shared_ptr<TFxSprite> sprite = it->lock();
+        if (!sprite || sprite->GetParticleSystem().IsDone()) {
+            it = mSprites.erase(it);
+            if (sprite && sprite->GetParent()) sprite->GetParent()->RemoveChild(sprite);
+            continue;
+        }
+        // A script that makes effects may add entries; they sort anywhere, and the iterator stays valid.
+        for (std::uint32_t i = 0; i < steps && sprite->WasDrawn(); ++i) sprite->GetParticleSystem().Update(kStepMs);
+        ++it;
+    }
+    mLastTime = now;
+    return !mSprites.empty();
+}
+
+TFxSpriteAnimTask* GetFxAnimTask() {
+    if (gFxAnimTask) return gFxAnimTask;
+    gFxAnimTask = new TFxSpriteAnimTask();
+    gFxAnimTask->SetPeriod(15, TAnimTask::kFromNow);
+    if (TPlatform* platform = GetPlatform()) {
+        platform->AddFrameTask(gFxAnimTask);
+    } else {
+        // Nobody runs it without a platform; kept here so that it is not lost.
+        static std::unique_ptr<TFxSpriteAnimTask> kept;
+        kept.reset(gFxAnimTask);
+    }
+    return gFxAnimTask;
+}
+
+}  // namespace Brassmoor

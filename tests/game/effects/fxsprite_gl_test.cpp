@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/clock.h"
+#include "core/file/filenames.h"
+#include "core/render/drawspec.h"
+#include "core/render/renderer.h"
+#include "game/effects/fxsprite.h"
+#include "tests/support/windowdrawtest.h"
+
+namespace Brassmoor {
+namespace {
+
+using namespace TS50;
+
+constexpr int kWidth = 128, kHeight = 96;
+
+// One white 6 x 6 particle at the sprite per update while gActive is not 0; each lives 48 ms.
+constexpr char kGlow[] = R"(
+    pAge = Allocate(1)
+    SetNumParticles(64)
+    pPosition:Init(dLocus)
+    pScale:Init(6)
+    pColor:Init(Color(1, 1, 1, 1))
+    pAge:Init(0)
+    pAge:Anim(pAge + fAge())
+    Anim(fExpire(fLessEqual(48, pAge)))
+    gActive = 1
+    function Update(seconds) if gActive ~= 0 then CreateParticles(1) end end
+)";
+
+// Draws its sprite tree placed at offset, as a scene draws its pictures.
+class SpriteWindow : public TWindow {
+public:
+    void Draw() override {
+        TBegin2dGuard block(TRenderer::Instance()->Begin2d());
+        if (sprite) sprite->Draw(TDrawSpec(offset, 1.0f, 1.0f, 0), -1);
+    }
+    std::shared_ptr<TSprite> sprite;
+    TVec2 offset;
+};
+
+class FxSpriteDrawTest : public TS50::testing::WindowDrawTest {
+protected:
+    FxSpriteDrawTest() : WindowDrawTest(kWidth, kHeight) {}
+    void SetUp() override {
+        WindowDrawTest::SetUp();
+        RegisterMemoryFile("fx/glow.lua", kGlow, sizeof kGlow - 1);
+        window_ = new SpriteWindow();
+        window_->SetSize(kWidth, kHeight);
+        dialog_->AddChild(window_, false);
+        clock_ = MakeClock();
+        task_ = std::make_unique<TFxSpriteAnimTask>(clock_);
+    }
+    void TearDown() override {
+        task_.reset();
+        WindowDrawTest::TearDown();
+    }
+
+    void Advance(int ms) {
+        clock_->SetTime(clock_->GetTime() + ms);
+        task_->Step();
+    }
+    bool White(int x, int y) const { return (At(x, y) & 0xFFFFFFu) == 0xFFFFFFu; }
+    int Lit() const {
+        return Count(TRect(0, 0, kWidth, kHeight), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+    }
+
+    SpriteWindow* window_ = nullptr;
+    TClockPtr clock_;
+    std::unique_ptr<TFxSpriteAnimTask> task_;
+};
+
+TEST_F(FxSpriteDrawTest, ParticlesAppearWhereTheSpriteIsDrawnAndStopWhileGActiveIsZero) {
+    std::shared_ptr<TFxSprite> fx = CreateFxSprite(1, "fx/glow.lua", task_.get());
+    ASSERT_TRUE(fx->GetSpecPath().IsNotEmpty()) << Log();
+    window_->sprite = fx;
+    window_->offset = TVec2(10.0f, 10.0f);
+    fx->spec.transform.m[2] = TVec3(30.0f, 20.0f, 1.0f);
+    Draw();
+    EXPECT_EQ(Lit(), 0) << "no particles before the first update";
+
+    Advance(24);
+    Draw();
+    EXPECT_TRUE(White(40, 30));
+    EXPECT_FALSE(White(40, 40));
+    EXPECT_FALSE(White(90, 70));
+
+    // New particles start where the sprite is now; the old ones stay where they were made.
+    fx->spec.transform.m[2] = TVec3(80.0f, 60.0f, 1.0f);
+    Draw();
+    Advance(12);
+    Draw();
+    EXPECT_TRUE(White(90, 70));
+    EXPECT_TRUE(White(40, 30));
+
+    fx->SetActive(0);
+    Advance(48);
+    EXPECT_EQ(fx->GetParticleSystem().GetLivingCount(), 0);
+    Draw();
+    EXPECT_EQ(Lit(), 0);
+
+    fx->SetActive(1);
+    Advance(12);
+    Draw();
+    EXPECT_TRUE(White(90, 70));
+    EXPECT_FALSE(White(40, 30));
+}
+
+}  // namespace
+}  // namespace Brassmoor
