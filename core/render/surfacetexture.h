@@ -71,10 +71,14 @@ public:
     // Recomputes the scaled flag and the texture-coordinate scale from the image and storage sizes.
     void UpdateScale();
     // Pixels written off the main thread would otherwise reach the device in the texture's first draw, which
-    // then pays the upload. Queued here (any thread), they are uploaded at the start of frames instead: at least
-    // one texture per call and then as many as fit in the byte budget (main thread, renderer lock held).
+    // then pays the upload. Queued here (any thread), they are uploaded at the start of frames instead, in bands
+    // of rows, at most about the byte budget a frame (main thread, renderer lock held): a large texture takes
+    // several frames, and a draw meanwhile sends the rest of it first.
     static void QueueUpload(const std::shared_ptr<TSurfaceTexture>& texture);
     static void UploadQueued(std::size_t byteBudget);
+    // A frame's share: the upload of 1 MiB of fresh texture costs llvmpipe about a millisecond, small beside a
+    // frame, and a 1024x768 picture still reaches the device within three frames.
+    static constexpr std::size_t kUploadBytesPerFrame = std::size_t{1} << 20;
     TTextureData* GetData() const { return mData.get(); }
 
 private:

@@ -276,8 +276,8 @@ TEST_F(TextureGlTest, OnlyDefaultPoolUploadsWaitForTheRendererLock) {
 // Pictures the loader has finished reach the device at the start of frames, a frame's share at a time, so that
 // their first draw pays no upload.
 TEST_F(TextureGlTest, LoadedTexturesReachTheDeviceBeforeTheirFirstDraw) {
-    // 2 MiB each: two fit in one frame's share, the third waits for the next frame.
-    constexpr std::uint32_t kSide = 1024, kRows = 512;
+    // Half a frame's share each: two fit in one frame, the third waits for the next.
+    constexpr std::uint32_t kSide = 1024, kRows = TSurfaceTexture::kUploadBytesPerFrame / 2 / (kSide * 4);
     const std::uint32_t colors[] = {0xFFC02010u, 0xFF10C020u, 0xFF2010C0u};
     for (int i = 0; i < 3; ++i)
         WritePngFile("assets/pics/wide" + std::to_string(i) + ".png", kSide, kRows,
@@ -300,7 +300,7 @@ TEST_F(TextureGlTest, LoadedTexturesReachTheDeviceBeforeTheirFirstDraw) {
     EXPECT_EQ(gl->TextureUploads() - before, 3u) << "the rest at the start of the next frame";
     for (int i = 0; i < 3; ++i)
         textures[i]->Draw(
-            TDrawSpec(TVec2(8.0f + 40.0f * static_cast<float>(i), 8.0f), 1.0f, 1.0f / 64.0f, TDrawSpec::kAnchor));
+            TDrawSpec(TVec2(8.0f + 40.0f * static_cast<float>(i), 8.0f), 1.0f, 1.0f / 32.0f, TDrawSpec::kAnchor));
     const auto pixels = EndFrame();
     EXPECT_EQ(gl->TextureUploads() - before, 3u) << "a first draw uploaded again";
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(RgbNear(At(pixels, 16 + 40 * i, 10), colors[i] & 0xFFFFFFu));
@@ -478,6 +478,97 @@ TEST_F(TextureGlTest, FormatsAreChosenFromWhatTheAdapterAccepts) {
         adapter_->SetSupport(host::Adapter::Use::kTexture, f, true);
     TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
 }
+
+// A picture of two halves, red above and blue below, bigger than a frame's upload share.
+class BandedUploadTest : public TextureGlTest {
+protected:
+    static constexpr std::uint32_t kSide = 1024, kRows = 512, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+    static_assert(std::size_t{kSide} * kRows * 4 > TSurfaceTexture::kUploadBytesPerFrame, "spans several frames");
+
+    static std::vector<std::uint32_t> Halves() {
+        std::vector<std::uint32_t> texels(std::size_t{kSide} * kRows, kRed);
+        std::fill(texels.begin() + texels.size() / 2, texels.end(), kBlue);
+        return texels;
+    }
+    // Writes the picture's file and loads it.
+    std::shared_ptr<TTexture> LoadHalves() {
+        WritePngFile("assets/pics/halves.png", kSide, kRows, Halves());
+        Mount();
+        std::shared_ptr<TTexture> texture = TTexture::Get("pics/halves");
+        if (texture) texture->LoadNow();
+        return texture;
+    }
+    // Draws the texture at 1/16 scale at (8, 8) in the current frame, ends it, and checks both halves.
+    void ExpectHalvesDrawn(TTexture& texture, const char* what) {
+        texture.Draw(TDrawSpec(TVec2(8.0f, 8.0f), 1.0f, 1.0f / 16.0f, TDrawSpec::kAnchor));
+        const auto pixels = EndFrame();
+        EXPECT_TRUE(RgbNear(At(pixels, 40, 12), kRed & 0xFFFFFFu)) << what << ": top half";
+        EXPECT_TRUE(RgbNear(At(pixels, 40, 36), kBlue & 0xFFFFFFu)) << what << ": bottom half";
+    }
+    host::GlDevice* Gl() { return static_cast<host::GlDevice*>(device_); }
+};
+
+TEST_F(BandedUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextureTakesSeveralFrames) {
+    std::shared_ptr<TTexture> texture = LoadHalves();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->GetLoadState(), kAssetLoaded);
+    const std::uint64_t levelsBefore = Gl()->TextureUploads(), bytesBefore = Gl()->TextureBytesUploaded();
+    const std::size_t total = std::size_t{kSide} * kRows * 4;
+    const std::size_t frames =
+        (total + TSurfaceTexture::kUploadBytesPerFrame - 1) / TSurfaceTexture::kUploadBytesPerFrame;
+    for (std::size_t frame = 1; frame <= frames; ++frame) {
+        const std::uint64_t bytes = Gl()->TextureBytesUploaded();
+        BeginFrame();
+        EndFrame();
+        EXPECT_LE(Gl()->TextureBytesUploaded() - bytes, TSurfaceTexture::kUploadBytesPerFrame) << "frame " << frame;
+        EXPECT_EQ(Gl()->TextureUploads() - levelsBefore, frame == frames ? 1u : 0u) << "frame " << frame;
+    }
+    EXPECT_EQ(Gl()->TextureBytesUploaded() - bytesBefore, total) << "every row sent once";
+    BeginFrame();
+    ExpectHalvesDrawn(*texture, "after its last band");
+    EXPECT_EQ(Gl()->TextureBytesUploaded() - bytesBefore, total) << "the draw sent nothing again";
+}
+
+TEST_F(BandedUploadTest, DrawOfATextureWhoseBandsAreUnderWayShowsTheWholePicture) {
+    std::shared_ptr<TTexture> texture = LoadHalves();
+    ASSERT_NE(texture, nullptr);
+    const std::uint64_t bytesBefore = Gl()->TextureBytesUploaded();
+    BeginFrame();
+    ASSERT_GT(Gl()->TextureBytesUploaded(), bytesBefore) << "the frame start sent a band";
+    ASSERT_LE(Gl()->TextureBytesUploaded() - bytesBefore, std::size_t{kSide} * kRows * 2) << "not the lower half";
+    ExpectHalvesDrawn(*texture, "drawn mid-upload");
+    EXPECT_EQ(Gl()->TextureBytesUploaded() - bytesBefore, std::size_t{kSide} * kRows * 4)
+        << "the draw sent the rest, once";
+}
+
+// A loss while bands are under way drops them with the device texture: the picture comes back whole, from its
+// file or, for the kinds that keep their pixels, from the kept copy. Each kind on a device of its own.
+class BandedUploadLossTest : public BandedUploadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BandedUploadLossTest, DeviceLossWithAnUploadUnderWayLeavesThePictureCorrectAfterTheReset) {
+    std::shared_ptr<TTexture> texture = LoadHalves();
+    if (GetParam() != 0) {
+        texture = TTexture::Create(kSide, kRows, true, GetParam());
+        ASSERT_NE(texture, nullptr);
+        FillTexels(*texture, Halves());
+        TSurfaceTexture::QueueUpload(ResolveSurfaceTexture(texture));  // as an atlas queues its written pages
+    }
+    ASSERT_NE(texture, nullptr);
+    // The frame start's upload, without the frame: this fixture draws nothing after a reset that follows a
+    // presented frame.
+    const std::uint64_t bytes = Gl()->TextureBytesUploaded();
+    TSurfaceTexture::UploadQueued(TSurfaceTexture::kUploadBytesPerFrame);
+    ASSERT_GT(Gl()->TextureBytesUploaded(), bytes);
+    ASSERT_LT(Gl()->TextureBytesUploaded() - bytes, std::size_t{kSide} * kRows * 4) << "under way at the loss";
+    LoseAndRestore(this, device_, impl_, manager_.get(), &params_, [] {});
+    BeginFrame();
+    ExpectHalvesDrawn(*texture, "at the first frame after the reset");
+    BeginFrame();
+    ExpectHalvesDrawn(*texture, "a frame later");
+}
+
+// 0: loaded from a file; 4: keeps its pixels; 5: dynamic, keeps its pixels.
+INSTANTIATE_TEST_SUITE_P(Kinds, BandedUploadLossTest, ::testing::Values(0, 4, 5));
 
 }  // namespace
 }  // namespace TS50::testing
