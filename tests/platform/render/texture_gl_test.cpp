@@ -480,7 +480,7 @@ TEST_F(TextureGlTest, FormatsAreChosenFromWhatTheAdapterAccepts) {
 }
 
 // A picture of two halves, red above and blue below, bigger than a frame's upload share.
-class BandedUploadTest : public TextureGlTest {
+class TextureBandUploadTest : public TextureGlTest {
 protected:
     static constexpr std::uint32_t kSide = 1024, kRows = 512, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
     static_assert(std::size_t{kSide} * kRows * 4 > TSurfaceTexture::kUploadBytesPerFrame, "spans several frames");
@@ -508,7 +508,7 @@ protected:
     host::GlDevice* Gl() { return static_cast<host::GlDevice*>(device_); }
 };
 
-TEST_F(BandedUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextureTakesSeveralFrames) {
+TEST_F(TextureBandUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextureTakesSeveralFrames) {
     std::shared_ptr<TTexture> texture = LoadHalves();
     ASSERT_NE(texture, nullptr);
     ASSERT_EQ(texture->GetLoadState(), kAssetLoaded);
@@ -529,7 +529,7 @@ TEST_F(BandedUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextureTake
     EXPECT_EQ(Gl()->TextureBytesUploaded() - bytesBefore, total) << "the draw sent nothing again";
 }
 
-TEST_F(BandedUploadTest, DrawOfATextureWhoseBandsAreUnderWayShowsTheWholePicture) {
+TEST_F(TextureBandUploadTest, DrawOfATextureWhoseBandsAreUnderWayShowsTheWholePicture) {
     std::shared_ptr<TTexture> texture = LoadHalves();
     ASSERT_NE(texture, nullptr);
     const std::uint64_t bytesBefore = Gl()->TextureBytesUploaded();
@@ -543,9 +543,9 @@ TEST_F(BandedUploadTest, DrawOfATextureWhoseBandsAreUnderWayShowsTheWholePicture
 
 // A loss while bands are under way drops them with the device texture: the picture comes back whole, from its
 // file or, for the kinds that keep their pixels, from the kept copy. Each kind on a device of its own.
-class BandedUploadLossTest : public BandedUploadTest, public ::testing::WithParamInterface<int> {};
+class TextureBandUploadLossTest : public TextureBandUploadTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(BandedUploadLossTest, DeviceLossWithAnUploadUnderWayLeavesThePictureCorrectAfterTheReset) {
+TEST_P(TextureBandUploadLossTest, DeviceLossWithAnUploadUnderWayLeavesThePictureCorrectAfterTheReset) {
     std::shared_ptr<TTexture> texture = LoadHalves();
     if (GetParam() != 0) {
         texture = TTexture::Create(kSide, kRows, true, GetParam());
@@ -568,7 +568,7 @@ TEST_P(BandedUploadLossTest, DeviceLossWithAnUploadUnderWayLeavesThePictureCorre
 }
 
 // 0: loaded from a file; 4: keeps its pixels; 5: dynamic, keeps its pixels.
-INSTANTIATE_TEST_SUITE_P(Kinds, BandedUploadLossTest, ::testing::Values(0, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Kinds, TextureBandUploadLossTest, ::testing::Values(0, 4, 5));
 
 }  // namespace
 }  // namespace TS50::testing
