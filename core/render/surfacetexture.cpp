@@ -208,9 +208,9 @@ void TSurfaceTexture::UploadQueued(std::size_t byteBudget) {
         }
         if (!texture) return;
         bool pending = false;
-        const std::size_t sent = texture->mData->PreLoadPart(left, &pending);
-        left -= std::min(left, sent);
-        if (pending && sent > 0) return;
+        const std::size_t spent = texture->mData->PreLoadPart(left, &pending);
+        left -= std::min(left, spent);
+        if (pending && spent > 0) return;
         std::lock_guard<std::mutex> guard(gUploadMutex);
         // Done, or stuck (its draw will say why); the loader may have let the entry go meanwhile to bound the
         // queue.

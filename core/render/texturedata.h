@@ -53,9 +53,10 @@ public:
     virtual void Unlock() = 0;
     // Sends pixels not yet on the device to it now (main thread); a draw would otherwise send them.
     virtual void PreLoad() {}
-    // Sends at most about byteBudget bytes of them (at least a row), in bands of rows, continuing where the last
-    // call stopped; answers the bytes sent, and in *pending whether more remain. A draw sends the rest itself, so
-    // the device never samples a texture whose bands are still arriving.
+    // Spends at most about byteBudget bytes on them (at least a row, or the making of the device storage, which
+    // counts as its size), in bands of rows, continuing where the last call stopped; answers the bytes spent, and
+    // in *pending whether more remain. A draw sends the rest itself, so the device never samples a texture whose
+    // bands are still arriving.
     virtual std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) {
         (void)byteBudget;
         PreLoad();

@@ -86,9 +86,10 @@ private:
     // Readies the texture for sampling on the unit: allocated, bound there, changed levels uploaded and automatic
     // mipmaps remade when its contents changed.
     bool PrepareTexture(TextureStore* store, int unit);
-    // Binds the texture to the unit and sends at most about byteBudget bytes of its changed rows (at least one
-    // row), continuing where the last call stopped; *sent (when asked) gets the bytes sent.
-    bool SendTextureRows(TextureStore* store, int unit, std::size_t byteBudget, std::size_t* sent);
+    // Binds the texture to the unit and sends its changed rows, continuing where the last call stopped, for at
+    // most about byteBudget bytes (at least one row) counting the GL storage made first, if any; *spent (when
+    // asked) gets the bytes made and sent.
+    bool SendTextureRows(TextureStore* store, int unit, std::size_t byteBudget, std::size_t* spent);
     Attachment ColorAttachmentOf(Surface* surface);
     // Binds the framebuffer for the render target, with the depth-stencil surface attached when asked for and
     // set; null when it cannot be made complete.

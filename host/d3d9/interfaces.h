@@ -41,9 +41,10 @@ class IDirect3DBaseTexture9 : public IDirect3DResource9 {
 public:
     virtual std::uint32_t GetLevelCount() = 0;
     // Stand-in extension that spreads a large upload over frames: sends pending pixels in bands of whole rows,
-    // at most byteBudget bytes (but at least one row), from where the last call stopped. Main thread only;
-    // elsewhere, or on a device that uploads only when drawing, it sends nothing. Answers the bytes sent, and in
-    // *pending whether rows remain. A draw sends whatever remains before it samples the texture.
+    // at most byteBudget bytes (but at least one row), from where the last call stopped; device storage made by
+    // the call counts against the budget as its size in bytes. Main thread only; elsewhere, or on a device that
+    // uploads only when drawing, it sends nothing. Answers the bytes spent, and in *pending whether rows remain.
+    // A draw sends whatever remains before it samples the texture.
     virtual std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) = 0;
 };
 

@@ -46,8 +46,8 @@ public:
     void FailNext(DeviceFault fault, HRESULT result, int count);
     HRESULT TakeFault(DeviceFault fault);  // D3D_OK when no failure is pending
 
-    // Set by a device that can upload a texture's changed pixels ahead of its first draw, at most about the
-    // budget's bytes (see UploadChanged), answering the bytes sent; PreLoad runs it on the owning thread only
+    // Set by a device that can upload a texture's changed pixels ahead of its first draw, for at most about the
+    // budget's bytes (see UploadChanged), answering the bytes spent; PreLoad runs it on the owning thread only
     // (elsewhere the draw uploads) and answers 0 where it does not run.
     using Uploader = std::function<std::size_t(TextureStore* store, std::size_t byteBudget)>;
     void SetUploader(Uploader uploader) { uploader_ = std::move(uploader); }
@@ -142,9 +142,9 @@ public:
     void MarkAllDirty();
     void PreLoad() { core_->PreLoad(this, SIZE_MAX); }
     std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) {
-        const std::size_t sent = core_->PreLoad(this, byteBudget);
+        const std::size_t spent = core_->PreLoad(this, byteBudget);
         if (pending) *pending = core_->CanPreLoad() && HasPendingUpload();
-        return sent;
+        return spent;
     }
 
     // GL texture, device thread only.

@@ -276,8 +276,9 @@ TEST_F(TextureGlTest, OnlyDefaultPoolUploadsWaitForTheRendererLock) {
 // Pictures the loader has finished reach the device at the start of frames, a frame's share at a time, so that
 // their first draw pays no upload.
 TEST_F(TextureGlTest, LoadedTexturesReachTheDeviceBeforeTheirFirstDraw) {
-    // Half a frame's share each: two fit in one frame, the third waits for the next.
-    constexpr std::uint32_t kSide = 1024, kRows = TSurfaceTexture::kUploadBytesPerFrame / 2 / (kSide * 4);
+    // A quarter of a frame's share each, which the device storage made for it counts twice: two fit in one
+    // frame, the third waits for the next.
+    constexpr std::uint32_t kSide = 512, kRows = TSurfaceTexture::kUploadBytesPerFrame / 4 / (kSide * 4);
     const std::uint32_t colors[] = {0xFFC02010u, 0xFF10C020u, 0xFF2010C0u};
     for (int i = 0; i < 3; ++i)
         WritePngFile("assets/pics/wide" + std::to_string(i) + ".png", kSide, kRows,
@@ -300,7 +301,7 @@ TEST_F(TextureGlTest, LoadedTexturesReachTheDeviceBeforeTheirFirstDraw) {
     EXPECT_EQ(gl->TextureUploads() - before, 3u) << "the rest at the start of the next frame";
     for (int i = 0; i < 3; ++i)
         textures[i]->Draw(
-            TDrawSpec(TVec2(8.0f + 40.0f * static_cast<float>(i), 8.0f), 1.0f, 1.0f / 32.0f, TDrawSpec::kAnchor));
+            TDrawSpec(TVec2(8.0f + 40.0f * static_cast<float>(i), 8.0f), 1.0f, 1.0f / 16.0f, TDrawSpec::kAnchor));
     const auto pixels = EndFrame();
     EXPECT_EQ(gl->TextureUploads() - before, 3u) << "a first draw uploaded again";
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(RgbNear(At(pixels, 16 + 40 * i, 10), colors[i] & 0xFFFFFFu));
@@ -508,6 +509,8 @@ protected:
     host::GlDevice* Gl() { return static_cast<host::GlDevice*>(device_); }
 };
 
+// The frame that makes the device storage (which costs about as much as sending it) sends none of its rows;
+// then each frame sends a share.
 TEST_F(TextureBandUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextureTakesSeveralFrames) {
     std::shared_ptr<TTexture> texture = LoadHalves();
     ASSERT_NE(texture, nullptr);
@@ -515,12 +518,14 @@ TEST_F(TextureBandUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextur
     const std::uint64_t levelsBefore = Gl()->TextureUploads(), bytesBefore = Gl()->TextureBytesUploaded();
     const std::size_t total = std::size_t{kSide} * kRows * 4;
     const std::size_t frames =
-        (total + TSurfaceTexture::kUploadBytesPerFrame - 1) / TSurfaceTexture::kUploadBytesPerFrame;
+        1 + (total + TSurfaceTexture::kUploadBytesPerFrame - 1) / TSurfaceTexture::kUploadBytesPerFrame;
     for (std::size_t frame = 1; frame <= frames; ++frame) {
         const std::uint64_t bytes = Gl()->TextureBytesUploaded();
         BeginFrame();
         EndFrame();
-        EXPECT_LE(Gl()->TextureBytesUploaded() - bytes, TSurfaceTexture::kUploadBytesPerFrame) << "frame " << frame;
+        const std::uint64_t sent = Gl()->TextureBytesUploaded() - bytes;
+        if (frame == 1) EXPECT_EQ(sent, 0u) << "the frame that made the storage";
+        EXPECT_LE(sent, TSurfaceTexture::kUploadBytesPerFrame) << "frame " << frame;
         EXPECT_EQ(Gl()->TextureUploads() - levelsBefore, frame == frames ? 1u : 0u) << "frame " << frame;
     }
     EXPECT_EQ(Gl()->TextureBytesUploaded() - bytesBefore, total) << "every row sent once";
@@ -532,6 +537,8 @@ TEST_F(TextureBandUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextur
 TEST_F(TextureBandUploadTest, DrawOfATextureWhoseBandsAreUnderWayShowsTheWholePicture) {
     std::shared_ptr<TTexture> texture = LoadHalves();
     ASSERT_NE(texture, nullptr);
+    BeginFrame();
+    EndFrame();
     const std::uint64_t bytesBefore = Gl()->TextureBytesUploaded();
     BeginFrame();
     ASSERT_GT(Gl()->TextureBytesUploaded(), bytesBefore) << "the frame start sent a band";
@@ -554,10 +561,10 @@ TEST_P(TextureBandUploadLossTest, DeviceLossWithAnUploadUnderWayLeavesThePicture
         TSurfaceTexture::QueueUpload(ResolveSurfaceTexture(texture));  // as an atlas queues its written pages
     }
     ASSERT_NE(texture, nullptr);
-    // The frame start's upload, without the frame: this fixture draws nothing after a reset that follows a
-    // presented frame.
+    // Two frame starts' uploads (storage, then a band), without the frames: this fixture draws nothing after a
+    // reset that follows a presented frame.
     const std::uint64_t bytes = Gl()->TextureBytesUploaded();
-    TSurfaceTexture::UploadQueued(TSurfaceTexture::kUploadBytesPerFrame);
+    for (int frame = 0; frame < 2; ++frame) TSurfaceTexture::UploadQueued(TSurfaceTexture::kUploadBytesPerFrame);
     ASSERT_GT(Gl()->TextureBytesUploaded(), bytes);
     ASSERT_LT(Gl()->TextureBytesUploaded() - bytes, std::size_t{kSide} * kRows * 4) << "under way at the loss";
     LoseAndRestore(this, device_, impl_, manager_.get(), &params_, [] {});
