@@ -11,10 +11,11 @@
 // - Atlas: the same pictures packed into one atlas; its members are drawn as their proxies appear.
 // One run reports, per load, the median, 99th-percentile and longest frame over all frames, the same over the
 // frames where no draw waited, how many frames waited and the longest of them, the longest main-thread wait for
-// the loader and for the renderer lock, and the peak memory the load added; the same frame figures with the
-// loader idle; one picture's decode and whole load (decode and upload), which bound a fair wait; and what the
-// main thread pays to send one picture and the atlas's largest page to the device, which no frame that shows
-// them for the first time can avoid (the GL context belongs to the main thread).
+// the loader (as the whole draw that waited, and as the time blocked inside the wait itself beside the waited
+// picture's own load as the loader thread timed it) and for the renderer lock, and the peak memory the load
+// added; the same frame figures with the loader idle; one picture's decode and whole load (decode and upload),
+// which bound a fair wait; and what the main thread pays to send one picture and the atlas's largest page to the
+// device, which no frame that shows them for the first time can avoid (the GL context belongs to the main thread).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -119,28 +120,62 @@ void ResetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// When the loader thread took up each item, heard through the loader's test hook, to split a draw's wait into
-// the time spent behind other work and the waited picture's own load.
+// What the loader's test hook tells of each asset: when the loader thread last took it up, how long its own
+// load took on that thread (decode, conversion and storage, summed over every time it was taken up), and the
+// waiting thread's last wait for it, from the moment it asked to the moment it had the renderer lock back.
 class LoaderTimes {
 public:
     LoaderTimes() {
         TLoader::SetTestHook([this](TLoader::TEvent event, const TAsset* asset) {
-            if (event != TLoader::TEvent::kItemStarted) return;
+            const auto now = Clock::now();
             std::lock_guard<std::mutex> guard(mMutex);
-            mStarted[asset] = Clock::now();
+            Times& times = mTimes[asset];
+            switch (event) {
+                case TLoader::TEvent::kItemStarted:
+                    times.started = now;
+                    break;
+                case TLoader::TEvent::kItemFinished:
+                    times.ownLoadMs += std::chrono::duration<double, std::milli>(now - times.started).count();
+                    break;
+                case TLoader::TEvent::kWaitStarted:
+                    times.waitStarted = now;
+                    break;
+                case TLoader::TEvent::kWaitEnded:
+                    times.waitEnded = now;
+                    break;
+                default:
+                    break;
+            }
         });
     }
     ~LoaderTimes() { TLoader::SetTestHook(nullptr); }
     // The moment the loader took the asset up last, or the given time when it has not.
     Clock::time_point Started(const TAsset* asset, Clock::time_point otherwise) {
         std::lock_guard<std::mutex> guard(mMutex);
-        const auto it = mStarted.find(asset);
-        return it == mStarted.end() ? otherwise : it->second;
+        const auto it = mTimes.find(asset);
+        return it == mTimes.end() || it->second.started == Clock::time_point() ? otherwise : it->second.started;
+    }
+    // The main thread's time blocked in its wait for the asset, if that wait began at or after since.
+    double BlockedMs(const TAsset* asset, Clock::time_point since) {
+        std::lock_guard<std::mutex> guard(mMutex);
+        const auto it = mTimes.find(asset);
+        if (it == mTimes.end() || it->second.waitStarted < since || it->second.waitEnded < it->second.waitStarted)
+            return 0;
+        return std::chrono::duration<double, std::milli>(it->second.waitEnded - it->second.waitStarted).count();
+    }
+    double OwnLoadMs(const TAsset* asset) {
+        std::lock_guard<std::mutex> guard(mMutex);
+        const auto it = mTimes.find(asset);
+        return it == mTimes.end() ? 0 : it->second.ownLoadMs;
     }
 
 private:
+    struct Times {
+        Clock::time_point started, waitStarted, waitEnded;
+        double ownLoadMs = 0;
+    };
     std::mutex mMutex;
-    std::map<const TAsset*, Clock::time_point> mStarted;
+    std::map<const TAsset*, Times> mTimes;
 };
 
 TString PictureName(int i) { return TString::Format("pics/p%d.png", i); }
@@ -149,6 +184,9 @@ struct FrameFigures {
     std::vector<double> frames, steadyFrames, waitingFrames;  // all; those where no draw waited; the others
     // The longest draw that waited for the loader, and of it the part before the loader took its picture up.
     double loaderWait = 0, loaderWaitBehind = 0, lockWait = 0, peakBytes = 0;
+    // The longest time the main thread was blocked inside a wait for the loader, and the waited picture's own
+    // load as the loader thread timed it in the same run.
+    double loaderBlocked = 0, loaderBlockedOwnLoad = 0;
     double longestBeginDraw = 0;  // where loaded pictures and pages are sent to the device
 
     static double Percentile(const std::vector<double>& times, double p) {
@@ -172,6 +210,8 @@ struct FrameFigures {
         state.counters[prefix + "_waiting_longest_ms"] = Longest(waitingFrames);
         state.counters[prefix + "_loader_wait_ms"] = loaderWait;
         state.counters[prefix + "_loader_wait_behind_ms"] = loaderWaitBehind;
+        state.counters[prefix + "_loader_blocked_ms"] = loaderBlocked;
+        state.counters[prefix + "_loader_blocked_own_load_ms"] = loaderBlockedOwnLoad;
         state.counters[prefix + "_lock_wait_ms"] = lockWait;
         state.counters[prefix + "_peak_MB"] = peakBytes / 1e6;
         state.counters[prefix + "_longest_upload_ms"] = longestBeginDraw;
@@ -212,6 +252,10 @@ public:
                 const auto taken = mTimes.Started(drawn[i].get(), drawStart);
                 figures.loaderWaitBehind =
                     std::max(0.0, std::chrono::duration<double, std::milli>(taken - drawStart).count());
+            }
+            if (waits && mTimes.BlockedMs(drawn[i].get(), drawStart) > figures.loaderBlocked) {
+                figures.loaderBlocked = mTimes.BlockedMs(drawn[i].get(), drawStart);
+                figures.loaderBlockedOwnLoad = mTimes.OwnLoadMs(drawn[i].get());
             }
             waited = waited || waits;
         }
@@ -407,6 +451,8 @@ void BM_GameFramesWhileLoading(benchmark::State& state) {
             }
             state.counters["atlas_peak_over_plain_peak"] = atlas.peakBytes / plain.peakBytes;
             state.counters["plain_loader_wait_over_decode"] = plain.loaderWait / state.counters["picture_decode_ms"];
+            if (plain.loaderBlockedOwnLoad > 0)
+                state.counters["plain_loader_blocked_over_own_load"] = plain.loaderBlocked / plain.loaderBlockedOwnLoad;
         }
     }
     TRenderer::DestroyInstance();

@@ -123,6 +123,7 @@ void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
         mChanged.wait(sleep, [&] { return mChanges != seen; });
     }
     for (std::int32_t i = 0; i < depth; ++i) renderer->Lock(-1);
+    Notify(TEvent::kWaitEnded, asset.get());
     if (mThreadEnded.load() && asset->GetLoadState() == kAssetNotLoaded) {
         DebugOut(TString::Format("TLoader: %s [%p] not loaded: the loader thread has ended", asset->GetClassName(),
                                  static_cast<const void*>(asset.get())));

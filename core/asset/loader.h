@@ -29,8 +29,9 @@ public:
     // What the test hook hears: an item taken up and put down by the loader thread (put down: its work is over
     // and it is about to be published or to go back to the queue), a long item's yield point (loader thread), a waiting
     // request that has made its asset the urgent one (the waiting thread, before it starts to wait), and a waiting
-    // thread about to sleep until the loader reports a change (any change from then on wakes it).
-    enum class TEvent { kItemStarted, kItemFinished, kYield, kWaitStarted, kWaitSleeps };
+    // thread about to sleep until the loader reports a change (any change from then on wakes it), and a waiting
+    // thread whose wait is over (renderer lock taken back).
+    enum class TEvent { kItemStarted, kItemFinished, kYield, kWaitStarted, kWaitSleeps, kWaitEnded };
     using TTestHook = std::function<void(TEvent event, const TAsset* asset)>;
     // Lets tests order their steps by what the loader does instead of by time; empty: none.
     static void SetTestHook(TTestHook hook);

@@ -129,9 +129,9 @@ bool TRenderer::BeginDraw() {
         mData->lock.Unlock();
         return false;
     }
-    // About one 1024x768 picture a frame: loaded textures reach the device before their first draw without
-    // making any one frame long.
-    TSurfaceTexture::UploadQueued(std::size_t{4} << 20);
+    // Loaded textures reach the device before their first draw, a band at a time, without making any one frame
+    // long.
+    TSurfaceTexture::UploadQueued(TSurfaceTexture::kUploadBytesPerFrame);
     return true;
 }
 

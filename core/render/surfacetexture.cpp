@@ -168,7 +168,10 @@ void TSurfaceTexture::Release() { mData->ReleaseDeviceObjects(); }
 
 void TSurfaceTexture::Restore() {
     mData->Restore();
-    if (!(mData->flags & TTextureData::kKeepPixels) && mData->name.IsNotEmpty()) RequestLoad(false);
+    if (!(mData->flags & TTextureData::kKeepPixels) && mData->name.IsNotEmpty())
+        RequestLoad(false);
+    else if (mData->HasStorage())
+        QueueUpload(AssetCast<TSurfaceTexture>(this));  // pixels written back after the reset
 }
 
 bool TSurfaceTexture::Process() {
@@ -196,23 +199,22 @@ void TSurfaceTexture::QueueUpload(const std::shared_ptr<TSurfaceTexture>& textur
 }
 
 void TSurfaceTexture::UploadQueued(std::size_t byteBudget) {
-    std::size_t spent = 0;
-    for (bool first = true;; first = false) {
+    for (std::size_t left = byteBudget; left > 0;) {
         std::shared_ptr<TSurfaceTexture> texture;
         {
+            // Dropped textures cost nothing. The texture under way stays first until its last band is sent.
             std::lock_guard<std::mutex> guard(gUploadMutex);
-            // Dropped textures cost nothing; the first live one goes even when it alone exceeds the budget.
-            while (!gUploads.empty() && !texture) {
-                texture = gUploads.front().lock();
-                const std::size_t bytes =
-                    texture ? std::size_t{texture->mData->storageWidth} * texture->mData->storageHeight * 4 : 0;
-                if (texture && !first && spent + bytes > byteBudget) return;
-                gUploads.pop_front();
-                spent += bytes;
-            }
+            while (!gUploads.empty() && !(texture = gUploads.front().lock())) gUploads.pop_front();
         }
         if (!texture) return;
-        texture->mData->PreLoad();
+        bool pending = false;
+        const std::size_t spent = texture->mData->PreLoadPart(left, &pending);
+        left -= std::min(left, spent);
+        if (pending && spent > 0) return;
+        std::lock_guard<std::mutex> guard(gUploadMutex);
+        // Done, or stuck (its draw will say why); the loader may have let the entry go meanwhile to bound the
+        // queue.
+        if (!gUploads.empty() && gUploads.front().lock() == texture) gUploads.pop_front();
     }
 }
 

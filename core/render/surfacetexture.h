@@ -71,10 +71,15 @@ public:
     // Recomputes the scaled flag and the texture-coordinate scale from the image and storage sizes.
     void UpdateScale();
     // Pixels written off the main thread would otherwise reach the device in the texture's first draw, which
-    // then pays the upload. Queued here (any thread), they are uploaded at the start of frames instead: at least
-    // one texture per call and then as many as fit in the byte budget (main thread, renderer lock held).
+    // then pays the upload. Queued here (any thread), they are uploaded at the start of frames instead, in bands
+    // of rows, at most about the byte budget a frame (main thread, renderer lock held): a large texture takes
+    // several frames, and a draw meanwhile sends the rest of it first.
     static void QueueUpload(const std::shared_ptr<TSurfaceTexture>& texture);
     static void UploadQueued(std::size_t byteBudget);
+    // A frame's share: a 1 MiB band costs llvmpipe 0.2-0.8 ms, small beside a frame. The device storage is made
+    // whole (and filled by llvmpipe, about 0.7 ms a MiB), which cannot spread: it counts as its size, so the
+    // frame that makes a 1024x768 picture's storage sends none of its rows, and the rows follow in three frames.
+    static constexpr std::size_t kUploadBytesPerFrame = std::size_t{1} << 20;
     TTextureData* GetData() const { return mData.get(); }
 
 private:

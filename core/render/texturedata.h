@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -50,7 +51,18 @@ public:
     // Mode 0 read-write, 1 read-only, 2 write-only; pitch in pixels.
     virtual bool Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode) = 0;
     virtual void Unlock() = 0;
+    // Sends pixels not yet on the device to it now (main thread); a draw would otherwise send them.
     virtual void PreLoad() {}
+    // Spends at most about byteBudget bytes on them (at least a row, or the making of the device storage, which
+    // counts as its size), in bands of rows, continuing where the last call stopped; answers the bytes spent, and
+    // in *pending whether more remain. A draw sends the rest itself, so the device never samples a texture whose
+    // bands are still arriving.
+    virtual std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) {
+        (void)byteBudget;
+        PreLoad();
+        *pending = false;
+        return 0;
+    }
     // Compressed textures of another platform: refused with a log line.
     virtual bool LoadPvr(const TString& colorName, const TString& alphaName);
     // True while device storage exists.

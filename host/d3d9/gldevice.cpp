@@ -359,8 +359,10 @@ bool GlDevice::InitGl() {
     cache_ = std::make_unique<gl::StateCache>(gl_);
     pacer_ = std::make_unique<gl::FramePacer>(gl_);
     // Render targets have no pixels in memory to send ahead.
-    core_->SetUploader([this](TextureStore* store) {
-        if (!store->IsRenderTarget()) PrepareTexture(store, 0);
+    core_->SetUploader([this](TextureStore* store, std::size_t byteBudget) {
+        std::size_t spent = 0;
+        if (!store->IsRenderTarget()) SendTextureRows(store, 0, byteBudget, &spent);
+        return spent;
     });
     fixedVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, kFixedVertexSource);
     twoDVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, k2dVertexSource);
@@ -463,8 +465,18 @@ bool GlDevice::AllocateTexture(TextureStore* store, int unit) {
     return true;
 }
 
-bool GlDevice::PrepareTexture(TextureStore* store, int unit) {
+bool GlDevice::PrepareTexture(TextureStore* store, int unit) { return SendTextureRows(store, unit, SIZE_MAX, nullptr); }
+
+bool GlDevice::SendTextureRows(TextureStore* store, int unit, std::size_t byteBudget, std::size_t* spent) {
+    const bool fresh = !store->glAllocated;
     if (!AllocateTexture(store, unit)) return false;
+    // llvmpipe fills new storage whole as it makes it, at about the cost of sending as many bytes, and that does
+    // not spread over bands: it counts against the budget, so a frame that makes a large texture sends none of it.
+    const std::size_t made =
+        fresh ? std::size_t{store->Width()} * store->Height() * FormatBytesPerPixel(store->Format()) * store->Faces()
+              : 0;
+    if (spent != nullptr) *spent = made;
+    if (made >= byteBudget) return true;
     GlFormat format;
     GlFormatOf(store->Format(), store->IsRenderTarget(), &format);
     const bool cube = store->Type() == D3DRTYPE_CUBETEXTURE;
@@ -474,17 +486,26 @@ bool GlDevice::PrepareTexture(TextureStore* store, int unit) {
     // the active unit's texture.
     cache_->ActiveTexture(unit);
     const std::uint32_t bytesPerPixel = FormatBytesPerPixel(store->Format());
-    bool uploaded = false;
-    store->UploadChanged([&](std::uint32_t face, std::uint32_t level, const PixelLevel& pixels) {
-        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pixels.pitch / bytesPerPixel));
-        gl_.TexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, level, 0, 0, pixels.width,
-                          pixels.height, format.format, format.type, pixels.bytes.data());
-        uploaded = true;
-        ++textureUploads_;
-    });
+    bool completed = false;
+    const std::size_t bytes =
+        store->UploadChanged(byteBudget - made, [&](std::uint32_t face, std::uint32_t level, const PixelLevel& pixels,
+                                                    std::uint32_t firstRow, std::uint32_t rows) {
+            gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pixels.pitch / bytesPerPixel));
+            gl_.TexSubImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, level, 0,
+                              static_cast<GLint>(firstRow), pixels.width, rows, format.format, format.type,
+                              pixels.bytes.data() + std::size_t{firstRow} * pixels.pitch);
+            if (firstRow + rows == pixels.height) {
+                completed = true;
+                ++textureUploads_;
+            }
+        });
+    textureBytesUploaded_ += bytes;
+    if (spent != nullptr) *spent += bytes;
     gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if ((store->Usage() & D3DUSAGE_AUTOGENMIPMAP) != 0 && (uploaded || store->glMipsStale)) {
+    // Mipmaps are made from a whole level, never from one still arriving in bands.
+    if ((store->Usage() & D3DUSAGE_AUTOGENMIPMAP) != 0 && (completed || store->glMipsStale) &&
+        !store->HasPendingUpload()) {
         gl_.GenerateMipmap(target);
         store->glMipsStale = false;
     }

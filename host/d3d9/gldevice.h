@@ -36,8 +36,10 @@ public:
     std::uint64_t TwoDDraws() const { return twoDDraws_; }
     std::uint64_t TextureOnlyDraws() const { return textureOnlyDraws_; }
     std::uint64_t DepthClears() const { return depthClears_; }
-    // How many texture levels have been sent from memory to GL.
+    // How many texture levels have been sent from memory to GL (counted when their last band is), and how many
+    // bytes of texture rows.
     std::uint64_t TextureUploads() const { return textureUploads_; }
+    std::uint64_t TextureBytesUploaded() const { return textureBytesUploaded_; }
 
 private:
     struct FixedProgram;
@@ -84,6 +86,10 @@ private:
     // Readies the texture for sampling on the unit: allocated, bound there, changed levels uploaded and automatic
     // mipmaps remade when its contents changed.
     bool PrepareTexture(TextureStore* store, int unit);
+    // Binds the texture to the unit and sends its changed rows, continuing where the last call stopped, for at
+    // most about byteBudget bytes (at least one row) counting the GL storage made first, if any; *spent (when
+    // asked) gets the bytes made and sent.
+    bool SendTextureRows(TextureStore* store, int unit, std::size_t byteBudget, std::size_t* spent);
     Attachment ColorAttachmentOf(Surface* surface);
     // Binds the framebuffer for the render target, with the depth-stencil surface attached when asked for and
     // set; null when it cannot be made complete.
@@ -122,6 +128,7 @@ private:
     std::array<std::unique_ptr<TwoDProgram>, 5> twoDPrograms_;
     bool twoDEnabled_ = true;
     std::uint64_t twoDDraws_ = 0, textureOnlyDraws_ = 0, depthClears_ = 0, textureUploads_ = 0;
+    std::uint64_t textureBytesUploaded_ = 0;
     GLint maxTextureSize_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/d3d9/types.h"
@@ -39,6 +40,12 @@ public:
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {
 public:
     virtual std::uint32_t GetLevelCount() = 0;
+    // Stand-in extension that spreads a large upload over frames: sends pending pixels in bands of whole rows,
+    // at most byteBudget bytes (but at least one row), from where the last call stopped; device storage made by
+    // the call counts against the budget as its size in bytes. Main thread only; elsewhere, or on a device that
+    // uploads only when drawing, it sends nothing. Answers the bytes spent, and in *pending whether rows remain.
+    // A draw sends whatever remains before it samples the texture.
+    virtual std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) = 0;
 };
 
 // A 2D texture whose pixels live in memory; LockRect reads and writes that copy from any thread, and the copy is

@@ -41,7 +41,10 @@ HRESULT UnlockPixels(PixelLevel& pixels) {
         return D3DERR_INVALIDCALL;
     }
     pixels.locked = false;
-    if (!pixels.lockedReadOnly) pixels.dirty = true;
+    if (!pixels.lockedReadOnly) {
+        pixels.dirty = true;
+        pixels.sentRows = 0;
+    }
     return D3D_OK;
 }
 
@@ -51,6 +54,7 @@ void AllocatePixels(PixelLevel& pixels, std::uint32_t width, std::uint32_t heigh
     pixels.pitch = width * FormatBytesPerPixel(format);
     pixels.bytes.assign(static_cast<std::size_t>(pixels.pitch) * height, 0);
     pixels.dirty = true;
+    pixels.sentRows = 0;
 }
 
 bool InDefaultPool(D3DPOOL pool) { return pool == D3DPOOL_DEFAULT; }
@@ -167,7 +171,16 @@ HRESULT TextureStore::GetSurface(IDirect3DBaseTexture9* container, std::uint32_t
 
 void TextureStore::MarkAllDirty() {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (PixelLevel& pixels : pixels_) pixels.dirty = true;
+    for (PixelLevel& pixels : pixels_) {
+        pixels.dirty = true;
+        pixels.sentRows = 0;
+    }
+}
+
+bool TextureStore::HasPendingUpload() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::any_of(pixels_.begin(), pixels_.end(),
+                       [](const PixelLevel& pixels) { return pixels.dirty && !pixels.locked; });
 }
 
 TextureStore* StoreOf(IDirect3DBaseTexture9* texture) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,13 +46,15 @@ public:
     void FailNext(DeviceFault fault, HRESULT result, int count);
     HRESULT TakeFault(DeviceFault fault);  // D3D_OK when no failure is pending
 
-    // Set by a device that can upload a texture's changed pixels ahead of its first draw; PreLoad runs it on the
-    // owning thread only (elsewhere the draw uploads).
-    using Uploader = std::function<void(TextureStore* store)>;
+    // Set by a device that can upload a texture's changed pixels ahead of its first draw, for at most about the
+    // budget's bytes (see UploadChanged), answering the bytes spent; PreLoad runs it on the owning thread only
+    // (elsewhere the draw uploads) and answers 0 where it does not run.
+    using Uploader = std::function<std::size_t(TextureStore* store, std::size_t byteBudget)>;
     void SetUploader(Uploader uploader) { uploader_ = std::move(uploader); }
-    void PreLoad(TextureStore* store) {
-        if (IsOwnerThread() && uploader_) uploader_(store);
+    std::size_t PreLoad(TextureStore* store, std::size_t byteBudget) {
+        return IsOwnerThread() && uploader_ ? uploader_(store, byteBudget) : 0;
     }
+    bool CanPreLoad() const { return IsOwnerThread() && uploader_ != nullptr; }
 
     void RetireTexture(std::uint32_t name);
     void RetireRenderbuffer(std::uint32_t name);
@@ -74,7 +78,8 @@ struct PixelLevel {
     std::vector<std::uint8_t> bytes;
     bool locked = false;
     bool lockedReadOnly = false;
-    bool dirty = false;  // changed since the last upload
+    bool dirty = false;          // changed since the last upload
+    std::uint32_t sentRows = 0;  // of a dirty level, the rows from the top already uploaded since the change
 };
 
 class Surface;
@@ -106,21 +111,41 @@ public:
     HRESULT GetSurface(IDirect3DBaseTexture9* container, std::uint32_t face, std::uint32_t level,
                        IDirect3DSurface9** surface);
 
-    // Device thread: hands every changed, unlocked level to the upload function and marks it clean.
+    // Device thread: hands the rows not yet sent of every changed, unlocked level to the upload function,
+    // upload(face, level, pixels, firstRow, rowCount), in bands of at most byteBudget bytes in all (but at least
+    // one row), and marks a level clean once its last row is sent. Answers the bytes handed over.
     template <class Upload>
-    void UploadChanged(Upload upload) {
+    std::size_t UploadChanged(std::size_t byteBudget, Upload upload) {
         std::lock_guard<std::mutex> lock(mutex_);
+        std::size_t sent = 0;
         for (std::uint32_t face = 0; face < Faces(); ++face) {
             for (std::uint32_t level = 0; level < levelCount_ && !pixels_.empty(); ++level) {
                 PixelLevel& pixels = pixels_[face * levelCount_ + level];
                 if (!pixels.dirty || pixels.locked) continue;
-                upload(face, level, pixels);
+                const std::size_t left = byteBudget > sent ? byteBudget - sent : 0;
+                const std::uint32_t fit =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(left / std::max(pixels.pitch, 1u), pixels.height));
+                const std::uint32_t rows = std::min(pixels.height - pixels.sentRows, std::max(fit, sent ? 0u : 1u));
+                if (rows == 0) return sent;
+                upload(face, level, pixels, pixels.sentRows, rows);
+                sent += std::size_t{rows} * pixels.pitch;
+                pixels.sentRows += rows;
+                if (pixels.sentRows < pixels.height) return sent;
                 pixels.dirty = false;
+                pixels.sentRows = 0;
             }
         }
+        return sent;
     }
+    // True while a changed, unlocked level has rows not yet uploaded.
+    bool HasPendingUpload() const;
     void MarkAllDirty();
-    void PreLoad() { core_->PreLoad(this); }
+    void PreLoad() { core_->PreLoad(this, SIZE_MAX); }
+    std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) {
+        const std::size_t spent = core_->PreLoad(this, byteBudget);
+        if (pending) *pending = core_->CanPreLoad() && HasPendingUpload();
+        return spent;
+    }
 
     // GL texture, device thread only.
     std::uint32_t glName = 0;
@@ -147,6 +172,9 @@ public:
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     void PreLoad() override { store_.PreLoad(); }
+    std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) override {
+        return store_.PreLoadPart(byteBudget, pending);
+    }
     std::uint32_t GetLevelCount() override { return store_.LevelCount(); }
     HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override { return store_.LevelDesc(level, desc); }
     HRESULT GetSurfaceLevel(std::uint32_t level, IDirect3DSurface9** surface) override {
@@ -171,6 +199,9 @@ public:
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
     void PreLoad() override { store_.PreLoad(); }
+    std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) override {
+        return store_.PreLoadPart(byteBudget, pending);
+    }
     std::uint32_t GetLevelCount() override { return store_.LevelCount(); }
     HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override { return store_.LevelDesc(level, desc); }
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, std::uint32_t level, IDirect3DSurface9** surface) override {

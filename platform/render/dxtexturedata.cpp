@@ -409,4 +409,9 @@ void TDxTextureData::PreLoad() {
     if (mTexture) mTexture->PreLoad();
 }
 
+std::size_t TDxTextureData::PreLoadPart(std::size_t byteBudget, bool* pending) {
+    *pending = false;
+    return mTexture ? mTexture->PreLoadPart(byteBudget, pending) : 0;
+}
+
 }  // namespace TS50

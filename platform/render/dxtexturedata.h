@@ -41,6 +41,7 @@ public:
     bool Lock(std::uint32_t** pixels, std::int32_t* pitch, int mode) override;
     void Unlock() override;
     void PreLoad() override;
+    std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) override;
     bool HasStorage() const override { return mTexture != nullptr; }
 
     // The level-0 surface (a new reference), or null with the failure reported.

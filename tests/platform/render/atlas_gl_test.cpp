@@ -268,7 +268,7 @@ TEST_F(AtlasGlTest, DrawOfAQueuedTextureWaitsForItsOwnLoadNotForAnAtlasBuild) {
     std::atomic<const TAsset*> plainAsset{nullptr}, laterAsset{nullptr};
     TLoader::SetTestHook([&](TLoader::TEvent event, const TAsset* asset) {
         if (event == TLoader::TEvent::kWaitStarted) return steps.Reach("draw waits");
-        if (event == TLoader::TEvent::kWaitSleeps) return;  // the drawing thread itself
+        if (event == TLoader::TEvent::kWaitSleeps || event == TLoader::TEvent::kWaitEnded) return;  // the drawer
         const std::string who = asset == atlas.get()         ? "atlas"
                                 : asset == plainAsset.load() ? "plain"
                                 : asset == laterAsset.load() ? "later"
@@ -332,7 +332,9 @@ TEST_F(AtlasGlTest, WaitedPictureLoadsInsideTheDecodeOfThePictureInHand) {
         // Once the wanted picture is in, the decode in hand holds still until the waiter has looked at it.
         if (who == "long" && event == TLoader::TEvent::kYield && steps.Reached("wanted finished"))
             steps.Await("looked");
-        if (who.empty() || event == TLoader::TEvent::kYield || event == TLoader::TEvent::kWaitSleeps) return;
+        if (who.empty() || event == TLoader::TEvent::kYield || event == TLoader::TEvent::kWaitSleeps ||
+            event == TLoader::TEvent::kWaitEnded)
+            return;
         const std::string what = who + (event == TLoader::TEvent::kItemStarted ? " started" : " finished");
         {
             std::lock_guard<std::mutex> lock(orderMutex);

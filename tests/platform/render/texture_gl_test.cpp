@@ -279,8 +279,9 @@ TEST_F(TextureGlTest, OnlyDefaultPoolUploadsWaitForTheRendererLock) {
 // Pictures the loader has finished reach the device at the start of frames, a frame's share at a time, so that
 // their first draw pays no upload.
 TEST_F(TextureGlTest, LoadedTexturesReachTheDeviceBeforeTheirFirstDraw) {
-    // 2 MiB each: two fit in one frame's share, the third waits for the next frame.
-    constexpr std::uint32_t kSide = 1024, kRows = 512;
+    // A quarter of a frame's share each, which the device storage made for it counts twice: two fit in one
+    // frame, the third waits for the next.
+    constexpr std::uint32_t kSide = 512, kRows = TSurfaceTexture::kUploadBytesPerFrame / 4 / (kSide * 4);
     const std::uint32_t colors[] = {0xFFC02010u, 0xFF10C020u, 0xFF2010C0u};
     for (int i = 0; i < 3; ++i)
         WritePngFile("assets/pics/wide" + std::to_string(i) + ".png", kSide, kRows,
@@ -303,7 +304,7 @@ TEST_F(TextureGlTest, LoadedTexturesReachTheDeviceBeforeTheirFirstDraw) {
     EXPECT_EQ(gl->TextureUploads() - before, 3u) << "the rest at the start of the next frame";
     for (int i = 0; i < 3; ++i)
         textures[i]->Draw(
-            TDrawSpec(TVec2(8.0f + 40.0f * static_cast<float>(i), 8.0f), 1.0f, 1.0f / 64.0f, TDrawSpec::kAnchor));
+            TDrawSpec(TVec2(8.0f + 40.0f * static_cast<float>(i), 8.0f), 1.0f, 1.0f / 16.0f, TDrawSpec::kAnchor));
     const auto pixels = EndFrame();
     EXPECT_EQ(gl->TextureUploads() - before, 3u) << "a first draw uploaded again";
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(RgbNear(At(pixels, 16 + 40 * i, 10), colors[i] & 0xFFFFFFu));
@@ -520,6 +521,103 @@ TEST_F(FreshShaderTextureGlTest, TexturesTimesVertexColourDrawTheirTexelsOnEvery
         }
     }
 }
+
+// A picture of two halves, red above and blue below, bigger than a frame's upload share.
+class TextureBandUploadTest : public TextureGlTest {
+protected:
+    static constexpr std::uint32_t kSide = 1024, kRows = 512, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+    static_assert(std::size_t{kSide} * kRows * 4 > TSurfaceTexture::kUploadBytesPerFrame, "spans several frames");
+
+    static std::vector<std::uint32_t> Halves() {
+        std::vector<std::uint32_t> texels(std::size_t{kSide} * kRows, kRed);
+        std::fill(texels.begin() + texels.size() / 2, texels.end(), kBlue);
+        return texels;
+    }
+    // Writes the picture's file and loads it.
+    std::shared_ptr<TTexture> LoadHalves() {
+        WritePngFile("assets/pics/halves.png", kSide, kRows, Halves());
+        Mount();
+        std::shared_ptr<TTexture> texture = TTexture::Get("pics/halves");
+        if (texture) texture->LoadNow();
+        return texture;
+    }
+    // Draws the texture at 1/16 scale at (8, 8) in the current frame, ends it, and checks both halves.
+    void ExpectHalvesDrawn(TTexture& texture, const char* what) {
+        texture.Draw(TDrawSpec(TVec2(8.0f, 8.0f), 1.0f, 1.0f / 16.0f, TDrawSpec::kAnchor));
+        const auto pixels = EndFrame();
+        EXPECT_TRUE(RgbNear(At(pixels, 40, 12), kRed & 0xFFFFFFu)) << what << ": top half";
+        EXPECT_TRUE(RgbNear(At(pixels, 40, 36), kBlue & 0xFFFFFFu)) << what << ": bottom half";
+    }
+    host::GlDevice* Gl() { return static_cast<host::GlDevice*>(device_); }
+};
+
+// The frame that makes the device storage (which costs about as much as sending it) sends none of its rows;
+// then each frame sends a share.
+TEST_F(TextureBandUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextureTakesSeveralFrames) {
+    std::shared_ptr<TTexture> texture = LoadHalves();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->GetLoadState(), kAssetLoaded);
+    const std::uint64_t levelsBefore = Gl()->TextureUploads(), bytesBefore = Gl()->TextureBytesUploaded();
+    const std::size_t total = std::size_t{kSide} * kRows * 4;
+    const std::size_t frames =
+        1 + (total + TSurfaceTexture::kUploadBytesPerFrame - 1) / TSurfaceTexture::kUploadBytesPerFrame;
+    for (std::size_t frame = 1; frame <= frames; ++frame) {
+        const std::uint64_t bytes = Gl()->TextureBytesUploaded();
+        BeginFrame();
+        EndFrame();
+        const std::uint64_t sent = Gl()->TextureBytesUploaded() - bytes;
+        if (frame == 1) EXPECT_EQ(sent, 0u) << "the frame that made the storage";
+        EXPECT_LE(sent, TSurfaceTexture::kUploadBytesPerFrame) << "frame " << frame;
+        EXPECT_EQ(Gl()->TextureUploads() - levelsBefore, frame == frames ? 1u : 0u) << "frame " << frame;
+    }
+    EXPECT_EQ(Gl()->TextureBytesUploaded() - bytesBefore, total) << "every row sent once";
+    BeginFrame();
+    ExpectHalvesDrawn(*texture, "after its last band");
+    EXPECT_EQ(Gl()->TextureBytesUploaded() - bytesBefore, total) << "the draw sent nothing again";
+}
+
+TEST_F(TextureBandUploadTest, DrawOfATextureWhoseBandsAreUnderWayShowsTheWholePicture) {
+    std::shared_ptr<TTexture> texture = LoadHalves();
+    ASSERT_NE(texture, nullptr);
+    BeginFrame();
+    EndFrame();
+    const std::uint64_t bytesBefore = Gl()->TextureBytesUploaded();
+    BeginFrame();
+    ASSERT_GT(Gl()->TextureBytesUploaded(), bytesBefore) << "the frame start sent a band";
+    ASSERT_LE(Gl()->TextureBytesUploaded() - bytesBefore, std::size_t{kSide} * kRows * 2) << "not the lower half";
+    ExpectHalvesDrawn(*texture, "drawn mid-upload");
+    EXPECT_EQ(Gl()->TextureBytesUploaded() - bytesBefore, std::size_t{kSide} * kRows * 4)
+        << "the draw sent the rest, once";
+}
+
+// A loss while bands are under way drops them with the device texture: the picture comes back whole, from its
+// file or, for the kinds that keep their pixels, from the kept copy. Each kind on a device of its own.
+class TextureBandUploadLossTest : public TextureBandUploadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TextureBandUploadLossTest, DeviceLossWithAnUploadUnderWayLeavesThePictureCorrectAfterTheReset) {
+    std::shared_ptr<TTexture> texture = LoadHalves();
+    if (GetParam() != 0) {
+        texture = TTexture::Create(kSide, kRows, true, GetParam());
+        ASSERT_NE(texture, nullptr);
+        FillTexels(*texture, Halves());
+        TSurfaceTexture::QueueUpload(ResolveSurfaceTexture(texture));  // as an atlas queues its written pages
+    }
+    ASSERT_NE(texture, nullptr);
+    // Two frame starts' uploads (storage, then a band), without the frames: this fixture draws nothing after a
+    // reset that follows a presented frame.
+    const std::uint64_t bytes = Gl()->TextureBytesUploaded();
+    for (int frame = 0; frame < 2; ++frame) TSurfaceTexture::UploadQueued(TSurfaceTexture::kUploadBytesPerFrame);
+    ASSERT_GT(Gl()->TextureBytesUploaded(), bytes);
+    ASSERT_LT(Gl()->TextureBytesUploaded() - bytes, std::size_t{kSide} * kRows * 4) << "under way at the loss";
+    LoseAndRestore(this, device_, impl_, manager_.get(), &params_, [] {});
+    BeginFrame();
+    ExpectHalvesDrawn(*texture, "at the first frame after the reset");
+    BeginFrame();
+    ExpectHalvesDrawn(*texture, "a frame later");
+}
+
+// 0: loaded from a file; 4: keeps its pixels; 5: dynamic, keeps its pixels.
+INSTANTIATE_TEST_SUITE_P(Kinds, TextureBandUploadLossTest, ::testing::Values(0, 4, 5));
 
 }  // namespace
 }  // namespace TS50::testing
