@@ -52,15 +52,7 @@ protected:
     }
 
     // Runs sound passes and output for ms milliseconds; answers the mix (interleaved stereo).
-    std::vector<std::int16_t> Step(std::uint32_t ms) {
-        std::vector<std::int16_t> mix;
-        for (std::uint32_t done = 0; done < ms; done += 30) {
-            manager_->UpdateStreams();
-            const std::vector<std::int16_t> part = output_->AdvanceMs(std::min<std::uint32_t>(30, ms - done));
-            mix.insert(mix.end(), part.begin(), part.end());
-        }
-        return mix;
-    }
+    std::vector<std::int16_t> Step(std::uint32_t ms) { return sound_test::RunSound(*manager_, *output_, ms); }
     // The left sample heard next, after one pass.
     int NextLevel() { return Step(30)[0]; }
 
