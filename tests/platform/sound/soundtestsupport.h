@@ -80,6 +80,18 @@ inline std::uint32_t OutputTimeMs() {
     return ClockOutput() ? static_cast<std::uint32_t>(ClockOutput()->GetFramesPlayed() * 1000 / 44100) : 0;
 }
 
+// One sound thread pass per 30 ms of output, for ms milliseconds; answers the mix (interleaved stereo).
+inline std::vector<std::int16_t> RunSound(TS50::TSoundManager& manager, host::dsound::NullOutput& output,
+                                          std::uint32_t ms) {
+    std::vector<std::int16_t> mix;
+    for (std::uint32_t done = 0; done < ms; done += 30) {
+        manager.UpdateStreams();
+        const std::vector<std::int16_t> part = output.AdvanceMs(std::min<std::uint32_t>(30, ms - done));
+        mix.insert(mix.end(), part.begin(), part.end());
+    }
+    return mix;
+}
+
 using TS50::testing::TestLog;
 
 // A sound manager on the DirectSound stand-in's null output, its passes driven by the test: Step runs one sound
@@ -122,15 +134,7 @@ protected:
     }
 
     // Runs passes and output for ms milliseconds; answers the mix (interleaved stereo).
-    std::vector<std::int16_t> Step(std::uint32_t ms) {
-        std::vector<std::int16_t> mix;
-        for (std::uint32_t done = 0; done < ms; done += 30) {
-            manager_->UpdateStreams();
-            const std::vector<std::int16_t> part = output_->AdvanceMs(std::min<std::uint32_t>(30, ms - done));
-            mix.insert(mix.end(), part.begin(), part.end());
-        }
-        return mix;
-    }
+    std::vector<std::int16_t> Step(std::uint32_t ms) { return RunSound(*manager_, *output_, ms); }
 
     // Milliseconds of passes until the instance is done (up to limitMs); -1 when it never is.
     int MsUntilDone(const std::shared_ptr<TS50::TSoundInstance>& instance, int limitMs) {

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <vector>
+
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+
+namespace TS50 {
+class TPrefsDB;
+}
+
+namespace Brassmoor {
+
+// The player's task list: tasks named by the scene logic, each asking for up to two kinds of item with a collected
+// and a needed count. The scene logic changes it through the action commands, which save the list at once as the
+// current player's "Tasks" value and play their sound effect. The game window builds it when it opens (restoring
+// the list) and keeps it across scene changes. Main thread only.
+//
+// The saved value is one statement per task in list order, each written as
+//     loadTask("<task>", "<item1>", <need1>, <got1>, "<item2>", <need2>, <got2>);<blank>
+// with names as Lua string literals. Restoring reads exactly that form; it is never run as code.
+class GameItems {
+public:
+    struct TaskItem {
+        TS50::TString name;
+        int got = 0;         // never below 0
+        int need = 0;        // 0: done, no longer shown
+        float pulse = 0.0f;  // 1 after a change of got, decays to 0
+        TS50::TVec2 pos;     // slot point of the last panel drawing
+    };
+    struct Task {
+        TS50::TString name;  // also the task picture; "pazzle" is the puzzle-piece task
+        TaskItem item1;
+        TaskItem item2;         // unused while its need is 0
+        float newPulse = 0.0f;  // 3 for a task the logic just added
+    };
+
+    // Restores the list from the current player's saved value. The prefs outlive the list.
+    explicit GameItems(TS50::TPrefsDB& prefs);
+    GameItems(const GameItems&) = delete;
+    GameItems& operator=(const GameItems&) = delete;
+
+    // Scene commands. Each change is saved and sounded; an item command whose item no task has does nothing.
+    // Appends a task; item2 is used only for count2 > 0. Opens the panel when it is closed.
+    void actionTaskAdd(TS50::TString name, TS50::TString item1, int count1, TS50::TString item2, int count2);
+    // Removes the first task of that name.
+    void actionTaskDel(TS50::TString name);
+    // The first matching item (tasks in order, item1 before item2, names compared exactly): got + 1.
+    void actionItemAdd(TS50::TString item);
+    // The first matching item: got - 1, not below 0.
+    void actionItemSub(TS50::TString item);
+    // The first matching item: done (need 0).
+    void actionItemDel(TS50::TString item);
+    bool logicTaskExist(TS50::TString name);
+
+    // Counts of the first matching item; 0 when there is none.
+    int GetItemCount(const TS50::TString& item) const;
+    int GetItemNeeded(const TS50::TString& item) const;
+
+    // Writes the list as the current player's "Tasks" (not committed).
+    void SaveTasks();
+    // Appends the tasks of the saved value. A value that does not read is logged; the tasks before the fault are
+    // kept and the saved value is left as it is until the next change.
+    void LoadTasks();
+    // One saved statement: appends a task with item1 (item1, got1, need1) and, for need2 > 0, item2.
+    void loadTask(TS50::TString name, TS50::TString item1, int need1, int got1, TS50::TString item2, int need2,
+                  int got2);
+
+    // The saved form of the list.
+    TS50::TString FormatTasks() const;
+
+    std::vector<Task> tasks;  // in order of creation
+    float holdTimer = 0.0f;   // the panel may close once this is below 0
+    bool panelOpen = false;
+
+private:
+    // got + step, not below 0, on the first matching item; saved and sounded.
+    void CountItem(const TS50::TString& item, int step, const char* sound);
+    TaskItem* FindItem(const TS50::TString& item);
+    const TaskItem* FindItem(const TS50::TString& item) const;
+
+    TS50::TPrefsDB& mPrefs;
+};
+
+}  // namespace Brassmoor

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+
+#include "core/asset/assetmanager.h"
+#include "core/base/tstring.h"
+
+namespace Brassmoor {
+
+// The game's sound effects by short name ("sfxItemAdd", "sfxMgDone", ...). The table comes from "audio/sound.lua",
+// a Lua chunk that calls registerSFX (name, file) once per effect; the file names a sound under "audio/" without
+// its extension, and plays in the effects group (0), decoded into memory. One table for the whole program
+// (gGameSound), made by the game's init callback and deleted by its shutdown callback. Main thread only.
+class GameSound {
+public:
+    static constexpr const char* kTablePath = "audio/sound.lua";
+
+    // Reads the table. A missing or failing table file is logged and leaves the table empty.
+    GameSound();
+    GameSound(const GameSound&) = delete;
+    GameSound& operator=(const GameSound&) = delete;
+
+    // Plays the effect once at full volume in its group; the sound manager keeps the play until it ends. An unknown
+    // name is logged and plays nothing; so does an effect whose sound cannot be had (logged by the asset map).
+    void Play(const char* name);
+
+    // The table file's registerSFX: effect name -> "audio/" + file + ".ogg?group=0?inmemory", replacing an entry of
+    // the same name.
+    void registerSFX(TS50::TString name, TS50::TString file);
+
+    // The sound asset name of an effect; empty when the effect is unknown.
+    TS50::TString GetAssetName(const TS50::TString& name) const;
+
+private:
+    std::map<TS50::TString, TS50::TString> mEffects;
+    TS50::TAssetMap mAssets;
+};
+
+// The program's effect table; null before the init callback made it and after shutdown.
+extern GameSound* gGameSound;
+
+// Plays the effect through gGameSound when there is one.
+void PlayGameSound(const char* name);
+
+}  // namespace Brassmoor
