@@ -300,16 +300,16 @@ struct GlDevice::FixedProgram {
     GLuint program;
     GLint pretransformed, viewport, worldView, projection, normalMatrix, lighting, normalize, localViewer, hasDiffuse,
         materialFromVertex, material, power, ambient, lightCount, lightType, lightDiffuse, lightSpecular, lightAmbient,
-        lightPosition, lightDirection, lightAttenuation, lightSpot, textureFactor, alphaRef;
+        lightPosition, lightDirection, lightAttenuation, lightSpot, textureFactor, alphaRef, flipY;
 };
 
 struct GlDevice::TwoDProgram {
     GLuint program;
-    GLint pretransformed, viewport, worldView, projection, useDiffuse, factor, texCoordShift;
+    GLint pretransformed, viewport, worldView, projection, useDiffuse, factor, texCoordShift, flipY;
 };
 
 struct GlDevice::ToonUniforms {
-    GLint vertexConstants, viewport, normalCube, ramp, surface, bound, pixelConstants;
+    GLint vertexConstants, viewport, normalCube, ramp, surface, bound, pixelConstants, flipY;
 };
 
 GlDevice* GlDevice::Create(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const D3DPRESENT_PARAMETERS& params,
@@ -370,7 +370,7 @@ bool GlDevice::InitGl() {
     if (fixedVertexShader_ == 0 || twoDVertexShader_ == 0 || toonProgram_ == 0) return false;
     auto u = [this](const char* name) { return gl_.GetUniformLocation(toonProgram_, name); };
     toon_.reset(new ToonUniforms{u("uVertexConstant"), u("uViewport"), u("uNormalCube"), u("uRamp"), u("uSurface"),
-                                 u("uBound"), u("uPixelConstant")});
+                                 u("uBound"), u("uPixelConstant"), u("uFlipY")});
     cache_->UseProgram(toonProgram_);
     gl_.Uniform1i(toon_->normalCube, 0);
     gl_.Uniform1i(toon_->ramp, 2);
@@ -512,6 +512,14 @@ GlDevice::Attachment GlDevice::ColorAttachmentOf(Surface* surface) {
 
 GlDevice::Framebuffer* GlDevice::BindRenderTarget(bool withDepth) {
     DeleteRetired();
+    const bool backBuffer = renderTarget_ == backBuffer_.get();
+    const bool depthWanted = withDepth && depthStencil_ != nullptr;
+    if (backBuffer && backBufferInWindow_ && depthWanted) CopyWindowToBackBufferTexture(true);
+    targetIsWindow_ = backBuffer && backBufferInWindow_;
+    if (targetIsWindow_) {
+        cache_->BindDrawFramebuffer(0);
+        return &windowFramebuffer_;
+    }
     Attachment color = ColorAttachmentOf(renderTarget_);
     Attachment depth;
     bool stencil = false;
@@ -556,7 +564,28 @@ HRESULT GlDevice::OnSwapChainChanged() {
     }
     samplerValid_.fill(false);
     window_->SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    windowChannelsFit_ = WindowChannelsFit(params_.BackBufferFormat);
+    backBufferInWindow_ = WindowFitsBackBuffer();
+    if (backBufferInWindow_) {
+        // A new back buffer starts opaque black, as its texture does.
+        cache_->BindDrawFramebuffer(0);
+        cache_->Enable(GL_SCISSOR_TEST, false);
+        cache_->ColorMask(0xF);
+        gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl_.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    HOST_GL_CHECK(gl_);
     return D3D_OK;
+}
+
+bool GlDevice::WindowChannelsFit(D3DFORMAT format) {
+    // The bound framebuffer's channel depths (compatibility-profile queries): red, green, blue, alpha.
+    constexpr GLenum kBits[4] = {0x0D52, 0x0D53, 0x0D54, 0x0D55};
+    cache_->BindDrawFramebuffer(0);
+    GLint bits[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) gl_.GetIntegerv(kBits[i], &bits[i]);
+    return HOST_GL_CHECK(gl_) && bits[0] >= 8 && bits[1] >= 8 && bits[2] >= 8 &&
+           (KeepsAlphaOpaque(format) || bits[3] >= 8);
 }
 
 HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR color, float z,
@@ -609,7 +638,7 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
             r.y2 = std::min(r.y2, rects[i].y2);
         }
         if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
-        cache_->Scissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+        cache_->Scissor(r.x1, TargetRow(r.y1, r.y2 - r.y1), r.x2 - r.x1, r.y2 - r.y1);
         gl_.Clear(bits);
     }
     if ((bits & GL_COLOR_BUFFER_BIT) != 0 && renderTarget_->GetKind() == Surface::Kind::kTextureLevel) {
@@ -639,7 +668,9 @@ bool GlDevice::ClearsDepthStencilWhole(std::uint32_t count, const D3DRECT& area)
 
 void GlDevice::ApplyOutputStates(bool pretransformed) {
     const auto& rs = renderStates_;
-    cache_->Viewport(viewport_.X, viewport_.Y, viewport_.Width, viewport_.Height);
+    cache_->Viewport(viewport_.X,
+                     TargetRow(static_cast<std::int32_t>(viewport_.Y), static_cast<std::int32_t>(viewport_.Height)),
+                     viewport_.Width, viewport_.Height);
     // Pre-transformed depth is used as given, whatever the viewport's depth range.
     if (pretransformed) {
         cache_->DepthRange(0.0f, 1.0f);
@@ -649,7 +680,8 @@ void GlDevice::ApplyOutputStates(bool pretransformed) {
     const bool scissor = rs[D3DRS_SCISSORTESTENABLE] != 0;
     cache_->Enable(GL_SCISSOR_TEST, scissor);
     if (scissor) {
-        cache_->Scissor(scissor_.left, scissor_.top, scissor_.right - scissor_.left, scissor_.bottom - scissor_.top);
+        cache_->Scissor(scissor_.left, TargetRow(scissor_.top, scissor_.bottom - scissor_.top),
+                        scissor_.right - scissor_.left, scissor_.bottom - scissor_.top);
     }
 
     const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
@@ -679,15 +711,16 @@ void GlDevice::ApplyOutputStates(bool pretransformed) {
         cache_->DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
     }
 
-    // Window rows equal the platform's rows, so its clockwise triangles are GL's counter-clockwise ones.
+    // In a framebuffer object GL's rows equal the platform's, so its clockwise triangles are GL's counter-clockwise
+    // (front) ones; the window turns the picture over, and with it the winding.
     switch (rs[D3DRS_CULLMODE]) {
         case D3DCULL_CW:
             cache_->Enable(GL_CULL_FACE, true);
-            cache_->CullFace(GL_FRONT);
+            cache_->CullFace(targetIsWindow_ ? GL_BACK : GL_FRONT);
             break;
         case D3DCULL_CCW:
             cache_->Enable(GL_CULL_FACE, true);
-            cache_->CullFace(GL_BACK);
+            cache_->CullFace(targetIsWindow_ ? GL_FRONT : GL_BACK);
             break;
         default:
             cache_->Enable(GL_CULL_FACE, false);
@@ -801,7 +834,8 @@ GlDevice::FixedProgram* GlDevice::FixedProgramFor(const FixedKey& key) {
                                                              u("uLightAttenuation"),
                                                              u("uLightSpot"),
                                                              u("uTextureFactor"),
-                                                             u("uAlphaRef")});
+                                                             u("uAlphaRef"),
+                                                             u("uFlipY")});
     cache_->UseProgram(program);
     gl_.Uniform1i(u("uTexture0"), 0);
     gl_.Uniform1i(u("uTexture1"), 1);
@@ -837,6 +871,7 @@ void GlDevice::SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDi
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
     gl_.Uniform4fv(u.viewport, 1, viewport);
+    SetFlipY(u.flipY);
     gl_.Uniform1i(u.hasDiffuse, hasDiffuse);
     gl_.Uniform1i(u.lighting, lighting);
     if (!pretransformed) {
@@ -916,6 +951,7 @@ void GlDevice::SetupToonProgram() {
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
     gl_.Uniform4fv(u.viewport, 1, viewport);
+    SetFlipY(u.flipY);
     gl_.Uniform4fv(u.pixelConstants, static_cast<GLsizei>(kPixelConstants), pixelConstants_[0].data());
     const GLint bound[3] = {BindStageTexture(0, 0, GL_TEXTURE_CUBE_MAP), BindStageTexture(2, 2, GL_TEXTURE_2D),
                             BindStageTexture(3, 3, GL_TEXTURE_2D)};
@@ -1118,6 +1154,7 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
     gl_.Uniform4fv(program->viewport, 1, viewport);
+    SetFlipY(program->flipY);
     gl_.Uniform1i(program->pretransformed, pretransformed);
     if (!pretransformed) {
         const D3DMATRIX worldView = Multiply(world_, view_);
@@ -1171,7 +1208,7 @@ GlDevice::TwoDProgram* GlDevice::TwoDProgramFor(int variant) {
     if (program == 0) return nullptr;
     auto u = [&](const char* name) { return gl_.GetUniformLocation(program, name); };
     entry.reset(new TwoDProgram{program, u("uPretransformed"), u("uViewport"), u("uWorldView"), u("uProjection"),
-                                u("uUseDiffuse"), u("uFactor"), u("uTexCoordShift")});
+                                u("uUseDiffuse"), u("uFactor"), u("uTexCoordShift"), u("uFlipY")});
     cache_->UseProgram(program);
     gl_.Uniform1i(u("uTexture0"), 0);
     return entry.get();
@@ -1179,28 +1216,74 @@ GlDevice::TwoDProgram* GlDevice::TwoDProgramFor(int variant) {
 
 HRESULT GlDevice::OnPresent() {
     DeleteRetired();
+    if (!backBufferInWindow_) {
+        int width = 0, height = 0;
+        window_->GetDrawableSize(&width, &height);
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+        gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture, 0);
+        gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
+        cache_->BindDrawFramebuffer(0);
+        cache_->Enable(GL_SCISSOR_TEST, false);
+        cache_->ColorMask(0xF);
+        const GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
+        // Row 0 of the back buffer is the top of the picture; GL windows count rows from the bottom.
+        gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                            (width == w && height == h) ? GL_NEAREST : GL_LINEAR);
+    }
+    window_->SwapBuffers();
+    pacer_->FrameSubmitted();
+    // The swap chain discards, so the next frame may start in the window whatever this one drew into.
+    backBufferInWindow_ = WindowFitsBackBuffer();
+    if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
+    return D3D_OK;
+}
+
+void GlDevice::SetDrawIntoWindowEnabled(bool on) {
+    drawIntoWindowEnabled_ = on;
+    if (!on && backBufferInWindow_) CopyWindowToBackBufferTexture(true);
+}
+
+bool GlDevice::WindowFitsBackBuffer() {
     int width = 0, height = 0;
     window_->GetDrawableSize(&width, &height);
-    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture, 0);
-    gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
-    cache_->BindDrawFramebuffer(0);
+    return drawIntoWindowEnabled_ && windowChannelsFit_ && width == static_cast<int>(params_.BackBufferWidth) &&
+           height == static_cast<int>(params_.BackBufferHeight);
+}
+
+void GlDevice::CopyWindowToBackBufferTexture(bool move) {
+    if (!EnsureSurfaceStorage(backBuffer_.get())) return;
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl_.ReadBuffer(GL_BACK);
+    cache_->BindDrawFramebuffer(readFramebuffer_);
+    gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture, 0);
     cache_->Enable(GL_SCISSOR_TEST, false);
     cache_->ColorMask(0xF);
     const GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
-    // Row 0 of the back buffer is the top of the picture; GL windows count rows from the bottom.
-    gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                        (width == w && height == h) ? GL_NEAREST : GL_LINEAR);
-    window_->SwapBuffers();
-    pacer_->FrameSubmitted();
-    if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
-    return D3D_OK;
+    gl_.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The name serves as the read framebuffer elsewhere: leave nothing attached for drawing.
+    gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    if (move) backBufferInWindow_ = false;
+    HOST_GL_CHECK(gl_);
+}
+
+void GlDevice::SetFlipY(GLint location) {
+    constexpr float kLift = 1.0f / 256.0f;  // the software renderer's sub-pixel step
+    const float flip[2] = {targetIsWindow_ ? -1.0f : 1.0f,
+                           targetIsWindow_ ? 2.0f * kLift / static_cast<float>(std::max(1u, viewport_.Height)) : 0.0f};
+    gl_.Uniform2fv(location, 1, flip);
+}
+
+GLint GlDevice::TargetRow(std::int32_t top, std::int32_t height) const {
+    if (!targetIsWindow_) return top;
+    return static_cast<GLint>(params_.BackBufferHeight) - top - height;
 }
 
 HRESULT GlDevice::OnReadBack(Surface* renderTarget, Surface* destination) {
     DeleteRetired();
     GlFormat format;
     if (!GlFormatOf(destination->Desc().Format, false, &format) || format.format == 0) return D3DERR_INVALIDCALL;
+    // A copy for reading only: the frame goes on drawing into the window.
+    if (renderTarget == backBuffer_.get() && backBufferInWindow_) CopyWindowToBackBufferTexture(false);
     Attachment source = ColorAttachmentOf(renderTarget);
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     if (source.renderbuffer != 0) {
