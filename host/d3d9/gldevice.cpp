@@ -294,22 +294,34 @@ GLuint Link(const gl::Functions& gl, GLuint vs, const std::string& fragment) {
     return program;
 }
 
+// glClipControl (GL 4.5, or the extension before), which the window needs; null when the context lacks it.
+PFNGLCLIPCONTROLPROC ClipControlOf(const gl::Functions& gl, DeviceWindow* window) {
+    GLint major = 0, minor = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    const bool core = major > 4 || (major == 4 && minor >= 5);
+    // The whole-string query is the compatibility profile's, the device's.
+    const auto* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    if (!core && (extensions == nullptr || std::strstr(extensions, "GL_ARB_clip_control") == nullptr)) return nullptr;
+    return reinterpret_cast<PFNGLCLIPCONTROLPROC>(window->GetProcAddress("glClipControl"));
+}
+
 }  // namespace
 
 struct GlDevice::FixedProgram {
     GLuint program;
     GLint pretransformed, viewport, worldView, projection, normalMatrix, lighting, normalize, localViewer, hasDiffuse,
         materialFromVertex, material, power, ambient, lightCount, lightType, lightDiffuse, lightSpecular, lightAmbient,
-        lightPosition, lightDirection, lightAttenuation, lightSpot, textureFactor, alphaRef, flipY;
+        lightPosition, lightDirection, lightAttenuation, lightSpot, textureFactor, alphaRef;
 };
 
 struct GlDevice::TwoDProgram {
     GLuint program;
-    GLint pretransformed, viewport, worldView, projection, useDiffuse, factor, texCoordShift, flipY;
+    GLint pretransformed, viewport, worldView, projection, useDiffuse, factor, texCoordShift;
 };
 
 struct GlDevice::ToonUniforms {
-    GLint vertexConstants, viewport, normalCube, ramp, surface, bound, pixelConstants, flipY;
+    GLint vertexConstants, viewport, normalCube, ramp, surface, bound, pixelConstants;
 };
 
 GlDevice* GlDevice::Create(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const D3DPRESENT_PARAMETERS& params,
@@ -370,7 +382,7 @@ bool GlDevice::InitGl() {
     if (fixedVertexShader_ == 0 || twoDVertexShader_ == 0 || toonProgram_ == 0) return false;
     auto u = [this](const char* name) { return gl_.GetUniformLocation(toonProgram_, name); };
     toon_.reset(new ToonUniforms{u("uVertexConstant"), u("uViewport"), u("uNormalCube"), u("uRamp"), u("uSurface"),
-                                 u("uBound"), u("uPixelConstant"), u("uFlipY")});
+                                 u("uBound"), u("uPixelConstant")});
     cache_->UseProgram(toonProgram_);
     gl_.Uniform1i(toon_->normalCube, 0);
     gl_.Uniform1i(toon_->ramp, 2);
@@ -387,6 +399,7 @@ bool GlDevice::InitGl() {
     // Flat shading takes the colour of the first vertex, as on the platform.
     gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    clipControl_ = ClipControlOf(gl_, window_);
     D3DCAPS9 caps = adapter_->Caps();
     caps.MaxTextureWidth = std::min<std::uint32_t>(caps.MaxTextureWidth, maxTextureSize_);
     caps.MaxTextureHeight = std::min<std::uint32_t>(caps.MaxTextureHeight, maxTextureSize_);
@@ -516,6 +529,12 @@ GlDevice::Framebuffer* GlDevice::BindRenderTarget(bool withDepth) {
     const bool depthWanted = withDepth && depthStencil_ != nullptr;
     if (backBuffer && backBufferInWindow_ && depthWanted) CopyWindowToBackBufferTexture(true);
     targetIsWindow_ = backBuffer && backBufferInWindow_;
+    // The window counts rows from the bottom: its clip origin at the upper left turns the picture over, and keeps
+    // the platform's fill rule for edges through pixel centres, at no cost to the rasteriser.
+    if (clipControl_ != nullptr && clipUpperLeft_ != targetIsWindow_) {
+        clipControl_(targetIsWindow_ ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        clipUpperLeft_ = targetIsWindow_;
+    }
     if (targetIsWindow_) {
         cache_->BindDrawFramebuffer(0);
         return &windowFramebuffer_;
@@ -711,16 +730,16 @@ void GlDevice::ApplyOutputStates(bool pretransformed) {
         cache_->DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
     }
 
-    // In a framebuffer object GL's rows equal the platform's, so its clockwise triangles are GL's counter-clockwise
-    // (front) ones; the window turns the picture over, and with it the winding.
+    // GL's rows equal the platform's in a framebuffer object, and in the window with the upper-left clip origin
+    // (which turns the winding over with the picture), so its clockwise triangles are GL's counter-clockwise ones.
     switch (rs[D3DRS_CULLMODE]) {
         case D3DCULL_CW:
             cache_->Enable(GL_CULL_FACE, true);
-            cache_->CullFace(targetIsWindow_ ? GL_BACK : GL_FRONT);
+            cache_->CullFace(GL_FRONT);
             break;
         case D3DCULL_CCW:
             cache_->Enable(GL_CULL_FACE, true);
-            cache_->CullFace(targetIsWindow_ ? GL_FRONT : GL_BACK);
+            cache_->CullFace(GL_BACK);
             break;
         default:
             cache_->Enable(GL_CULL_FACE, false);
@@ -834,8 +853,7 @@ GlDevice::FixedProgram* GlDevice::FixedProgramFor(const FixedKey& key) {
                                                              u("uLightAttenuation"),
                                                              u("uLightSpot"),
                                                              u("uTextureFactor"),
-                                                             u("uAlphaRef"),
-                                                             u("uFlipY")});
+                                                             u("uAlphaRef")});
     cache_->UseProgram(program);
     gl_.Uniform1i(u("uTexture0"), 0);
     gl_.Uniform1i(u("uTexture1"), 1);
@@ -871,7 +889,6 @@ void GlDevice::SetupFixedProgram(bool pretransformed, bool hasNormal, bool hasDi
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
     gl_.Uniform4fv(u.viewport, 1, viewport);
-    SetFlipY(u.flipY);
     gl_.Uniform1i(u.hasDiffuse, hasDiffuse);
     gl_.Uniform1i(u.lighting, lighting);
     if (!pretransformed) {
@@ -951,7 +968,6 @@ void GlDevice::SetupToonProgram() {
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
     gl_.Uniform4fv(u.viewport, 1, viewport);
-    SetFlipY(u.flipY);
     gl_.Uniform4fv(u.pixelConstants, static_cast<GLsizei>(kPixelConstants), pixelConstants_[0].data());
     const GLint bound[3] = {BindStageTexture(0, 0, GL_TEXTURE_CUBE_MAP), BindStageTexture(2, 2, GL_TEXTURE_2D),
                             BindStageTexture(3, 3, GL_TEXTURE_2D)};
@@ -1154,7 +1170,6 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
     gl_.Uniform4fv(program->viewport, 1, viewport);
-    SetFlipY(program->flipY);
     gl_.Uniform1i(program->pretransformed, pretransformed);
     if (!pretransformed) {
         const D3DMATRIX worldView = Multiply(world_, view_);
@@ -1208,7 +1223,7 @@ GlDevice::TwoDProgram* GlDevice::TwoDProgramFor(int variant) {
     if (program == 0) return nullptr;
     auto u = [&](const char* name) { return gl_.GetUniformLocation(program, name); };
     entry.reset(new TwoDProgram{program, u("uPretransformed"), u("uViewport"), u("uWorldView"), u("uProjection"),
-                                u("uUseDiffuse"), u("uFactor"), u("uTexCoordShift"), u("uFlipY")});
+                                u("uUseDiffuse"), u("uFactor"), u("uTexCoordShift")});
     cache_->UseProgram(program);
     gl_.Uniform1i(u("uTexture0"), 0);
     return entry.get();
@@ -1246,8 +1261,8 @@ void GlDevice::SetDrawIntoWindowEnabled(bool on) {
 bool GlDevice::WindowFitsBackBuffer() {
     int width = 0, height = 0;
     window_->GetDrawableSize(&width, &height);
-    return drawIntoWindowEnabled_ && windowChannelsFit_ && width == static_cast<int>(params_.BackBufferWidth) &&
-           height == static_cast<int>(params_.BackBufferHeight);
+    return drawIntoWindowEnabled_ && clipControl_ != nullptr && windowChannelsFit_ &&
+           width == static_cast<int>(params_.BackBufferWidth) && height == static_cast<int>(params_.BackBufferHeight);
 }
 
 void GlDevice::CopyWindowToBackBufferTexture(bool move) {
@@ -1264,13 +1279,6 @@ void GlDevice::CopyWindowToBackBufferTexture(bool move) {
     gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     if (move) backBufferInWindow_ = false;
     HOST_GL_CHECK(gl_);
-}
-
-void GlDevice::SetFlipY(GLint location) {
-    constexpr float kLift = 1.0f / 256.0f;  // the software renderer's sub-pixel step
-    const float flip[2] = {targetIsWindow_ ? -1.0f : 1.0f,
-                           targetIsWindow_ ? 2.0f * kLift / static_cast<float>(std::max(1u, viewport_.Height)) : 0.0f};
-    gl_.Uniform2fv(location, 1, flip);
 }
 
 GLint GlDevice::TargetRow(std::int32_t top, std::int32_t height) const {

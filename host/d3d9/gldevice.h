@@ -12,13 +12,13 @@
 namespace host {
 
 // The device over OpenGL (compatibility profile, GLSL 3.30). Render targets are framebuffer objects. The back buffer
-// is drawn straight into the window's own framebuffer (turned over, as the window counts rows from the bottom) when
-// it has the window's size, so that Present only swaps; the back buffer's pixels move into a texture of its own for
-// the rest of the frame when a draw or clear needs its depth-stencil surface (the window has none), and whenever the
-// window's size differs, Present then copying them into the window, scaled. The swap chain discards: nothing is
-// kept of the back buffer across a Present. Textures are uploaded from their memory copy when drawn after a change.
-// All GL work happens on the thread that created the device. Present paces the frame loop: it returns once the
-// frame before the one it presents has been drawn (host/gl/framepacer.h).
+// is drawn straight into the window's own framebuffer when it has the window's size (with the clip origin at the
+// upper left, as the window counts rows from the bottom), so that Present only swaps; the back buffer's pixels move
+// into a texture of its own for the rest of the frame when a draw or clear needs its depth-stencil surface (the window
+// has none), and whenever the window's size differs, Present then copying them into the window, scaled. The swap chain
+// discards: nothing is kept of the back buffer across a Present. Textures are uploaded from their memory copy when
+// drawn after a change. All GL work happens on the thread that created the device. Present paces the frame loop: it
+// returns once the frame before the one it presents has been drawn (host/gl/framepacer.h).
 //
 // 2D draws (unlit, at most a texture times colours and constants, no depth test, no alpha test that changes pixels) go
 // through a program of their own, into a framebuffer with no depth-stencil attached, in pieces of whole quads; colour
@@ -104,8 +104,6 @@ private:
     // Copies the back buffer's pixels from the window into its texture, turning them over; with move set, the
     // texture holds them from then on.
     void CopyWindowToBackBufferTexture(bool move);
-    // Sets a program's uFlipY for the current draw target (host/d3d9/glprograms.h).
-    void SetFlipY(GLint location);
     // Row of the current draw target for a rectangle given from the top: the window counts from the bottom.
     GLint TargetRow(std::int32_t top, std::int32_t height) const;
     // Whether a clear of the area, without rectangles, covers the whole depth-stencil surface.
@@ -133,7 +131,9 @@ private:
     bool drawIntoWindowEnabled_ = true;
     bool windowChannelsFit_ = false;  // the window has 8-bit colour, and alpha when the back buffer keeps it
     bool backBufferInWindow_ = false;
-    bool targetIsWindow_ = false;  // the bound draw framebuffer is the window's
+    bool targetIsWindow_ = false;                 // the bound draw framebuffer is the window's
+    PFNGLCLIPCONTROLPROC clipControl_ = nullptr;  // null: the back buffer is never drawn into the window
+    bool clipUpperLeft_ = false;
     std::array<GLuint, kStages> samplers_{};
     std::array<std::array<std::uint32_t, kSamplerStateCount>, kStages> appliedSamplers_{};
     std::array<bool, kStages> samplerValid_{};

@@ -13,7 +13,6 @@ layout(location = 3) in vec2 aTexCoord;
 
 uniform bool uPretransformed;
 uniform vec4 uViewport;          // x, y, width, height in target pixels
-uniform vec2 uFlipY;             // y scale and offset (times w): see glprograms.h
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;
@@ -105,7 +104,6 @@ void main() {
             specular = vec4(clamp(ms.rgb * shine, 0.0, 1.0), 0.0);
         }
     }
-    gl_Position.y = gl_Position.y * uFlipY.x + uFlipY.y * gl_Position.w;
     vDiffuse = diffuse;
     vDiffuseFlat = diffuse;
     vSpecular = specular;
@@ -210,7 +208,6 @@ uniform mat4 uProjection;
 uniform vec4 uUseDiffuse;
 uniform vec4 uFactor;
 uniform vec2 uTexCoordShift;
-uniform vec2 uFlipY;
 
 out vec4 vColor;
 out vec2 vTexCoord;
@@ -225,7 +222,6 @@ void main() {
         gl_Position = vec4(c.x + 2.0 * kCentreShift * c.w / uViewport.z, -c.y + 2.0 * kCentreShift * c.w / uViewport.w,
                            2.0 * c.z - c.w, c.w);
     }
-    gl_Position.y = gl_Position.y * uFlipY.x + uFlipY.y * gl_Position.w;
     vColor = mix(vec4(1.0), aDiffuse, uUseDiffuse) * uFactor;
     vTexCoord = aTexCoord + uTexCoordShift;
 }
@@ -257,7 +253,6 @@ layout(location = 3) in vec2 aTexCoord;
 
 uniform vec4 uVertexConstant[9];
 uniform vec4 uViewport;
-uniform vec2 uFlipY;
 
 out vec4 vT0;
 out vec4 vT1;
@@ -276,9 +271,8 @@ void main() {
     vT1 = uVertexConstant[7];
     vT2 = uVertexConstant[8];
     vT3 = vec4(aTexCoord, 0.0, 1.0);
-    gl_Position = vec4(c.x + 2.0 * kCentreShift * c.w / uViewport.z,
-                       (-c.y + 2.0 * kCentreShift * c.w / uViewport.w) * uFlipY.x + uFlipY.y * c.w, 2.0 * c.z - c.w,
-                       c.w);
+    gl_Position = vec4(c.x + 2.0 * kCentreShift * c.w / uViewport.z, -c.y + 2.0 * kCentreShift * c.w / uViewport.w,
+                       2.0 * c.z - c.w, c.w);
 }
 )";
 
