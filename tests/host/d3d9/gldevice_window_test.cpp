@@ -1,4 +1,6 @@
 // The back buffer drawn straight into the window against the same frames drawn into its texture.
+#include <SDL2/SDL.h>
+
 #include <functional>
 #include <string>
 
@@ -271,6 +273,26 @@ TEST_F(WindowTargetTest, BackBufferOfAnotherSizeIsPresentedScaledAndTheWindowIsU
     ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(WindowPixel(5, 2), kGreen);
     EXPECT_EQ(WindowPixel(5, kHeight / 4 + 2), kBlack);
+}
+
+// SDL's offscreen driver draws into an EGL pbuffer made at the window's first size, which a resize leaves as it is.
+TEST_F(WindowTargetTest, ResizedOffscreenWindowKeepsItsPbufferSizeAndABackBufferOfTheNewSizeIsPresentedScaled) {
+    SDL_SetWindowSize(host_->Window().Window(), kWidth * 3 / 2, kHeight * 3 / 2);
+    int width = 0, height = 0;
+    host_->Window().GetDrawableSize(&width, &height);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+
+    D3DPRESENT_PARAMETERS params =
+        video::VideoHost::ToDeviceParameters(OffscreenParameters(kWidth * 3 / 2, kHeight * 3 / 2));
+    ASSERT_EQ(device_->Reset(&params), D3D_OK);
+    EXPECT_FALSE(gl_->BackBufferInWindow());
+    const D3DRECT top{0, 0, kWidth * 3 / 2, kHeight * 3 / 4};
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    device_->Clear(1, &top, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(WindowPixel(kWidth - 1, 0), kRed);
+    EXPECT_EQ(WindowPixel(kWidth - 1, kHeight - 1), kBlue);
 }
 
 }  // namespace
