@@ -81,6 +81,7 @@ public:
         if (gl != nullptr) {
             twoDDraws_ = static_cast<double>(gl->TwoDDraws() - twoDBefore);
             textureOnlyDraws_ = static_cast<double>(gl->TextureOnlyDraws() - aloneBefore);
+            inWindow_ = gl->BackBufferInWindow() ? 1.0 : 0.0;
         }
         base->ClearCalls();
         base->SetRecording(false);
@@ -102,6 +103,8 @@ public:
         if (twoDPath) {
             state.counters["2d_path_draws_per_frame"] = twoDDraws_;
             state.counters["texture_only_draws_per_frame"] = textureOnlyDraws_;
+            // 1 when the frames are drawn straight into the window, Present only swapping.
+            state.counters["drawn_into_window"] = inWindow_;
         }
     }
 
@@ -114,7 +117,7 @@ private:
     int filter_;
     float alpha_;
     bool clear_;
-    double drawCalls_ = 0, twoDDraws_ = 0, textureOnlyDraws_ = 0;
+    double drawCalls_ = 0, twoDDraws_ = 0, textureOnlyDraws_ = 0, inWindow_ = 0;
 };
 
 void BM_RendererSpritesRecording(benchmark::State& state) {

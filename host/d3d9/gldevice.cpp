@@ -294,6 +294,18 @@ GLuint Link(const gl::Functions& gl, GLuint vs, const std::string& fragment) {
     return program;
 }
 
+// glClipControl (GL 4.5, or the extension before), which the window needs; null when the context lacks it.
+PFNGLCLIPCONTROLPROC ClipControlOf(const gl::Functions& gl, DeviceWindow* window) {
+    GLint major = 0, minor = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    const bool core = major > 4 || (major == 4 && minor >= 5);
+    // The whole-string query is the compatibility profile's, the device's.
+    const auto* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    if (!core && (extensions == nullptr || std::strstr(extensions, "GL_ARB_clip_control") == nullptr)) return nullptr;
+    return reinterpret_cast<PFNGLCLIPCONTROLPROC>(window->GetProcAddress("glClipControl"));
+}
+
 }  // namespace
 
 struct GlDevice::FixedProgram {
@@ -389,6 +401,7 @@ bool GlDevice::InitGl() {
     // Flat shading takes the colour of the first vertex, as on the platform.
     gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    clipControl_ = ClipControlOf(gl_, window_);
     D3DCAPS9 caps = adapter_->Caps();
     caps.MaxTextureWidth = std::min<std::uint32_t>(caps.MaxTextureWidth, maxTextureSize_);
     caps.MaxTextureHeight = std::min<std::uint32_t>(caps.MaxTextureHeight, maxTextureSize_);
@@ -533,6 +546,20 @@ GlDevice::Attachment GlDevice::ColorAttachmentOf(Surface* surface) {
 
 GlDevice::Framebuffer* GlDevice::BindRenderTarget(bool withDepth) {
     DeleteRetired();
+    const bool backBuffer = renderTarget_ == backBuffer_.get();
+    const bool depthWanted = withDepth && depthStencil_ != nullptr;
+    if (backBuffer && backBufferInWindow_ && depthWanted) CopyWindowToBackBufferTexture(true);
+    targetIsWindow_ = backBuffer && backBufferInWindow_;
+    // The window counts rows from the bottom: its clip origin at the upper left turns the picture over, and keeps
+    // the platform's fill rule for edges through pixel centres, at no cost to the rasteriser.
+    if (clipControl_ != nullptr && clipUpperLeft_ != targetIsWindow_) {
+        clipControl_(targetIsWindow_ ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        clipUpperLeft_ = targetIsWindow_;
+    }
+    if (targetIsWindow_) {
+        cache_->BindDrawFramebuffer(0);
+        return &windowFramebuffer_;
+    }
     Attachment color = ColorAttachmentOf(renderTarget_);
     Attachment depth;
     bool stencil = false;
@@ -577,7 +604,28 @@ HRESULT GlDevice::OnSwapChainChanged() {
     }
     samplerValid_.fill(false);
     window_->SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    windowChannelsFit_ = WindowChannelsFit(params_.BackBufferFormat);
+    backBufferInWindow_ = WindowFitsBackBuffer();
+    if (backBufferInWindow_) {
+        // A new back buffer starts opaque black, as its texture does.
+        cache_->BindDrawFramebuffer(0);
+        cache_->Enable(GL_SCISSOR_TEST, false);
+        cache_->ColorMask(0xF);
+        gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl_.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    HOST_GL_CHECK(gl_);
     return D3D_OK;
+}
+
+bool GlDevice::WindowChannelsFit(D3DFORMAT format) {
+    // The bound framebuffer's channel depths (compatibility-profile queries): red, green, blue, alpha.
+    constexpr GLenum kBits[4] = {0x0D52, 0x0D53, 0x0D54, 0x0D55};
+    cache_->BindDrawFramebuffer(0);
+    GLint bits[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) gl_.GetIntegerv(kBits[i], &bits[i]);
+    return HOST_GL_CHECK(gl_) && bits[0] >= 8 && bits[1] >= 8 && bits[2] >= 8 &&
+           (KeepsAlphaOpaque(format) || bits[3] >= 8);
 }
 
 HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR color, float z,
@@ -630,7 +678,7 @@ HRESULT GlDevice::OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32
             r.y2 = std::min(r.y2, rects[i].y2);
         }
         if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
-        cache_->Scissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+        cache_->Scissor(r.x1, TargetRow(r.y1, r.y2 - r.y1), r.x2 - r.x1, r.y2 - r.y1);
         gl_.Clear(bits);
     }
     if ((bits & GL_COLOR_BUFFER_BIT) != 0 && renderTarget_->GetKind() == Surface::Kind::kTextureLevel) {
@@ -660,7 +708,9 @@ bool GlDevice::ClearsDepthStencilWhole(std::uint32_t count, const D3DRECT& area)
 
 void GlDevice::ApplyOutputStates(bool pretransformed) {
     const auto& rs = renderStates_;
-    cache_->Viewport(viewport_.X, viewport_.Y, viewport_.Width, viewport_.Height);
+    cache_->Viewport(viewport_.X,
+                     TargetRow(static_cast<std::int32_t>(viewport_.Y), static_cast<std::int32_t>(viewport_.Height)),
+                     viewport_.Width, viewport_.Height);
     // Pre-transformed depth is used as given, whatever the viewport's depth range.
     if (pretransformed) {
         cache_->DepthRange(0.0f, 1.0f);
@@ -670,7 +720,8 @@ void GlDevice::ApplyOutputStates(bool pretransformed) {
     const bool scissor = rs[D3DRS_SCISSORTESTENABLE] != 0;
     cache_->Enable(GL_SCISSOR_TEST, scissor);
     if (scissor) {
-        cache_->Scissor(scissor_.left, scissor_.top, scissor_.right - scissor_.left, scissor_.bottom - scissor_.top);
+        cache_->Scissor(scissor_.left, TargetRow(scissor_.top, scissor_.bottom - scissor_.top),
+                        scissor_.right - scissor_.left, scissor_.bottom - scissor_.top);
     }
 
     const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
@@ -700,7 +751,8 @@ void GlDevice::ApplyOutputStates(bool pretransformed) {
         cache_->DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
     }
 
-    // Window rows equal the platform's rows, so its clockwise triangles are GL's counter-clockwise ones.
+    // GL's rows equal the platform's in a framebuffer object, and in the window with the upper-left clip origin
+    // (which turns the winding over with the picture), so its clockwise triangles are GL's counter-clockwise ones.
     switch (rs[D3DRS_CULLMODE]) {
         case D3DCULL_CW:
             cache_->Enable(GL_CULL_FACE, true);
@@ -1200,28 +1252,67 @@ GlDevice::TwoDProgram* GlDevice::TwoDProgramFor(int variant) {
 
 HRESULT GlDevice::OnPresent() {
     DeleteRetired();
+    if (!backBufferInWindow_) {
+        int width = 0, height = 0;
+        window_->GetDrawableSize(&width, &height);
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+        gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture, 0);
+        gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
+        cache_->BindDrawFramebuffer(0);
+        cache_->Enable(GL_SCISSOR_TEST, false);
+        cache_->ColorMask(0xF);
+        const GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
+        // Row 0 of the back buffer is the top of the picture; GL windows count rows from the bottom.
+        gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                            (width == w && height == h) ? GL_NEAREST : GL_LINEAR);
+    }
+    window_->SwapBuffers();
+    pacer_->FrameSubmitted();
+    // The swap chain discards, so the next frame may start in the window whatever this one drew into.
+    backBufferInWindow_ = WindowFitsBackBuffer();
+    if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
+    return D3D_OK;
+}
+
+void GlDevice::SetDrawIntoWindowEnabled(bool on) {
+    drawIntoWindowEnabled_ = on;
+    if (!on && backBufferInWindow_) CopyWindowToBackBufferTexture(true);
+}
+
+bool GlDevice::WindowFitsBackBuffer() {
     int width = 0, height = 0;
     window_->GetDrawableSize(&width, &height);
-    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-    gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture, 0);
-    gl_.ReadBuffer(GL_COLOR_ATTACHMENT0);
-    cache_->BindDrawFramebuffer(0);
+    return drawIntoWindowEnabled_ && clipControl_ != nullptr && windowChannelsFit_ &&
+           width == static_cast<int>(params_.BackBufferWidth) && height == static_cast<int>(params_.BackBufferHeight);
+}
+
+void GlDevice::CopyWindowToBackBufferTexture(bool move) {
+    if (!EnsureSurfaceStorage(backBuffer_.get())) return;
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl_.ReadBuffer(GL_BACK);
+    cache_->BindDrawFramebuffer(readFramebuffer_);
+    gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->glTexture, 0);
     cache_->Enable(GL_SCISSOR_TEST, false);
     cache_->ColorMask(0xF);
     const GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
-    // Row 0 of the back buffer is the top of the picture; GL windows count rows from the bottom.
-    gl_.BlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                        (width == w && height == h) ? GL_NEAREST : GL_LINEAR);
-    window_->SwapBuffers();
-    pacer_->FrameSubmitted();
-    if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
-    return D3D_OK;
+    gl_.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The name serves as the read framebuffer elsewhere: leave nothing attached for drawing.
+    gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    if (move) backBufferInWindow_ = false;
+    HOST_GL_CHECK(gl_);
+}
+
+GLint GlDevice::TargetRow(std::int32_t top, std::int32_t height) const {
+    if (!targetIsWindow_) return top;
+    return static_cast<GLint>(params_.BackBufferHeight) - top - height;
 }
 
 HRESULT GlDevice::OnReadBack(Surface* renderTarget, Surface* destination) {
     DeleteRetired();
     GlFormat format;
     if (!GlFormatOf(destination->Desc().Format, false, &format) || format.format == 0) return D3DERR_INVALIDCALL;
+    // A copy for reading only: the frame goes on drawing into the window.
+    if (renderTarget == backBuffer_.get() && backBufferInWindow_) CopyWindowToBackBufferTexture(false);
     Attachment source = ColorAttachmentOf(renderTarget);
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     if (source.renderbuffer != 0) {

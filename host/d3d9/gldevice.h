@@ -11,10 +11,14 @@
 
 namespace host {
 
-// The device over OpenGL (compatibility profile, GLSL 3.30). It draws into framebuffer objects: the back buffer is a
-// texture that Present copies (turned the right way up) into the window. Textures are uploaded from their memory
-// copy when drawn after a change. All GL work happens on the thread that created the device. Present paces the
-// frame loop: it returns once the frame before the one it presents has been drawn (host/gl/framepacer.h).
+// The device over OpenGL (compatibility profile, GLSL 3.30). Render targets are framebuffer objects. The back buffer
+// is drawn straight into the window's own framebuffer when it has the window's size (with the clip origin at the
+// upper left, as the window counts rows from the bottom), so that Present only swaps; the back buffer's pixels move
+// into a texture of its own for the rest of the frame when a draw or clear needs its depth-stencil surface (the window
+// has none), and whenever the window's size differs, Present then copying them into the window, scaled. The swap chain
+// discards: nothing is kept of the back buffer across a Present. Textures are uploaded from their memory copy when
+// drawn after a change. All GL work happens on the thread that created the device. Present paces the frame loop: it
+// returns once the frame before the one it presents has been drawn (host/gl/framepacer.h).
 //
 // 2D draws (unlit, at most a texture times colours and constants, no depth test, no alpha test that changes pixels) go
 // through a program of their own, into a framebuffer with no depth-stencil attached, in pieces of whole quads; colour
@@ -40,6 +44,10 @@ public:
     // bytes of texture rows.
     std::uint64_t TextureUploads() const { return textureUploads_; }
     std::uint64_t TextureBytesUploaded() const { return textureBytesUploaded_; }
+    // Drawing the back buffer straight into the window can be turned off, so that its pixels can be compared with
+    // the texture's; whether the back buffer's pixels are in the window now.
+    void SetDrawIntoWindowEnabled(bool on);
+    bool BackBufferInWindow() const { return backBufferInWindow_; }
 
 private:
     struct FixedProgram;
@@ -92,8 +100,18 @@ private:
     bool SendTextureRows(TextureStore* store, int unit, std::size_t byteBudget, std::size_t* spent);
     Attachment ColorAttachmentOf(Surface* surface);
     // Binds the framebuffer for the render target, with the depth-stencil surface attached when asked for and
-    // set; null when it cannot be made complete.
+    // set; null when it cannot be made complete. The back buffer's is the window's own while its pixels are there
+    // and no depth is asked for.
     Framebuffer* BindRenderTarget(bool withDepth);
+    // Whether the window can hold the back buffer's pixels: the same size and at least its channels.
+    bool WindowFitsBackBuffer();
+    // Whether the window's colour channels hold a back buffer of the format without loss.
+    bool WindowChannelsFit(D3DFORMAT format);
+    // Copies the back buffer's pixels from the window into its texture, turning them over; with move set, the
+    // texture holds them from then on.
+    void CopyWindowToBackBufferTexture(bool move);
+    // Row of the current draw target for a rectangle given from the top: the window counts from the bottom.
+    GLint TargetRow(std::int32_t top, std::int32_t height) const;
     // Whether a clear of the area, without rectangles, covers the whole depth-stencil surface.
     bool ClearsDepthStencilWhole(std::uint32_t count, const D3DRECT& area) const;
     void ApplyOutputStates(bool pretransformed);
@@ -115,6 +133,13 @@ private:
     std::unique_ptr<gl::FramePacer> pacer_;
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, readFramebuffer_ = 0;
     std::array<Framebuffer, 2> framebuffers_;  // colour only; colour with depth-stencil
+    Framebuffer windowFramebuffer_;            // the window's own (name 0)
+    bool drawIntoWindowEnabled_ = true;
+    bool windowChannelsFit_ = false;  // the window has 8-bit colour, and alpha when the back buffer keeps it
+    bool backBufferInWindow_ = false;
+    bool targetIsWindow_ = false;                 // the bound draw framebuffer is the window's
+    PFNGLCLIPCONTROLPROC clipControl_ = nullptr;  // null: the back buffer is never drawn into the window
+    bool clipUpperLeft_ = false;
     std::array<GLuint, kStages> samplers_{};
     std::array<std::array<std::uint32_t, kSamplerStateCount>, kStages> appliedSamplers_{};
     std::array<bool, kStages> samplerValid_{};

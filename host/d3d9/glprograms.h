@@ -4,7 +4,8 @@ namespace host {
 
 // GLSL of the GL device. Every program maps Direct3D clip space to GL with pixel centres on integer coordinates
 // (half a pixel towards the origin) and Direct3D's 0..1 depth. Render targets are stored with row 0 first, so GL's
-// window rows equal Direct3D's rows and nothing is flipped until the back buffer is presented.
+// window rows equal Direct3D's rows; drawing into the window, the device puts GL's clip origin at the upper left for
+// the same (host/d3d9/gldevice.h).
 
 // The fixed-function pipeline: transform or pre-transformed pixels, vertex lighting with material, texture stages
 // 0 and 1, specular add, alpha test, flat or Gouraud colours. The fragment part is compiled once per combination of

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 #include "host/os/log.h"
 
 namespace host {
@@ -19,7 +21,17 @@ void SdlGlSurface::SetContextAttributes(int depthBits) {
 
 bool SdlGlSurface::CreateContext() {
     context_ = SDL_GL_CreateContext(window_);
-    if (context_ != nullptr) return true;
+    if (context_ != nullptr) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) {
+            pbuffer_.currentDisplay = reinterpret_cast<void* (*)()>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+            pbuffer_.currentSurface =
+                reinterpret_cast<void* (*)(std::int32_t)>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+            pbuffer_.querySurface = reinterpret_cast<unsigned (*)(void*, void*, std::int32_t, std::int32_t*)>(
+                SDL_GL_GetProcAddress("eglQuerySurface"));
+        }
+        return true;
+    }
     Log("%s: GL context could not be made (driver %s): %s", owner_, SDL_GetCurrentVideoDriver(), SDL_GetError());
     return false;
 }
@@ -43,7 +55,21 @@ void SdlGlSurface::SwapBuffers() { SDL_GL_SwapWindow(window_); }
 
 void SdlGlSurface::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
 
-void SdlGlSurface::GetDrawableSize(int* width, int* height) { SDL_GL_GetDrawableSize(window_, width, height); }
+void SdlGlSurface::GetDrawableSize(int* width, int* height) {
+    SDL_GL_GetDrawableSize(window_, width, height);
+    if (pbuffer_.currentDisplay == nullptr || pbuffer_.currentSurface == nullptr || pbuffer_.querySurface == nullptr) {
+        return;
+    }
+    constexpr std::int32_t kDraw = 0x3059, kWidth = 0x3057, kHeight = 0x3056;  // EGL_DRAW, EGL_WIDTH, EGL_HEIGHT
+    void* display = pbuffer_.currentDisplay();
+    void* surface = pbuffer_.currentSurface(kDraw);
+    std::int32_t w = 0, h = 0;
+    if (display != nullptr && surface != nullptr && pbuffer_.querySurface(display, surface, kWidth, &w) != 0 &&
+        pbuffer_.querySurface(display, surface, kHeight, &h) != 0 && w > 0 && h > 0) {
+        *width = w;
+        *height = h;
+    }
+}
 
 void SdlGlSurface::SetCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) {
     SDL_Cursor* next = nullptr;

@@ -22,6 +22,8 @@ public:
     void* GetProcAddress(const char* name) override;
     void SwapBuffers() override;
     void SetSwapInterval(int interval) override;
+    // The size of what GL draws into: the window's, or on SDL's offscreen driver its pbuffer's, which keeps the
+    // window's first size when the window is resized.
     void GetDrawableSize(int* width, int* height) override;
     // Shows a colour cursor made from the pixels (null: the system's default cursor) and frees the one it
     // replaces; on failure a line prefixed with the surface's owner is logged and the cursor stays as it was.
@@ -44,9 +46,17 @@ protected:
     SDL_Window* window_ = nullptr;
 
 private:
+    // The EGL calls that tell the size of SDL's offscreen pbuffer; null elsewhere.
+    struct PbufferQuery {
+        void* (*currentDisplay)() = nullptr;
+        void* (*currentSurface)(std::int32_t which) = nullptr;
+        unsigned (*querySurface)(void* display, void* surface, std::int32_t attribute, std::int32_t* value) = nullptr;
+    };
+
     const char* owner_;
     void* context_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
+    PbufferQuery pbuffer_;
 };
 
 }  // namespace host
