@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/anim/animation.h"
@@ -15,6 +17,10 @@
 class TiXmlElement;
 
 namespace TS50 {
+
+class T3dEffect;
+class TEffect;
+class TTexture;
 
 // One Collada source: an array read through its accessor. Element e, component c is
 // array[e * stride + components[c] + offset]; whatever falls outside the array reads as the value type's zero.
@@ -49,9 +55,24 @@ std::int32_t ReadableElements(const TDaeSource<T>& source) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(source.count, (size - 1 - last) / source.stride + 1));
 }
 
-// Reads one Collada document (the COLLADA root element) in one pass. Everything read is kept in tables by id for the
-// life of the reader; the container takes the four result lists. Bad data is logged, left out and clears the success
-// flag; nothing in a document makes the reader read outside what it holds.
+// The sampler of a diffuse texture. A record for a sid that no sampler2D defined has no texture and -1 values.
+struct TDaeSampler {
+    std::shared_ptr<TTexture> texture;
+    std::int32_t filter = -1;
+    std::int32_t wrapS = -1;
+    std::int32_t wrapT = -1;
+};
+
+// How the reader turns an image's path into a texture. The default asks the texture assets and, when no file of
+// that name exists yet, makes a 4x4 texture that the loader fills from the path later. Tests install their own;
+// an empty function restores the default.
+using TColladaImageLoader = std::function<std::shared_ptr<TTexture>(const TString& path)>;
+void SetColladaImageLoader(TColladaImageLoader loader);
+
+// Reads one Collada document (the COLLADA root element) in one pass: its images, effects and materials on the
+// first GetEffect. Everything read is kept in tables by id for the life of the reader; the
+// container takes the four result lists. Bad data is logged, left out and clears the success flag; nothing in a
+// document makes the reader read outside what it holds.
 class TColladaReader {
 public:
     // The texture folder defaults to "textures" beside the file (baseName's folder).
@@ -77,6 +98,14 @@ public:
     const TDaeSource<TString>* FindNameSource(const TiXmlElement& input) const;
     // The int source of that id; null when none.
     const TDaeSource<std::int32_t>* FindIntSource(const TString& id) const;
+
+    // The effect of a material id into effect (left alone when the id has none). The first call reads the image,
+    // effect and material libraries. Always true.
+    bool GetEffect(const TString& materialId, std::shared_ptr<TEffect>& effect);
+    // The texture of an image id or surface sid once the libraries are read; empty when none.
+    std::shared_ptr<TTexture> FindImage(const TString& id) const;
+    // The sampler of a sid once the libraries are read; null when none.
+    const TDaeSampler* FindSampler(const TString& sid) const;
 
 private:
     enum class TArrayKind { kNone, kFloat, kInt, kName };
@@ -104,6 +133,15 @@ private:
     void MakeSource(const TString& id, const TiXmlElement& accessor, const std::vector<T>& array,
                     std::map<TString, TDaeSource<T>>& sources);
 
+    void ReadMaterialLibraries();
+    void ReadImage(const TiXmlElement& image);
+    void ReadImagesIn(const TiXmlElement& parent);
+    void ReadEffect(const TiXmlElement& effect);
+    void ReadSurfaces(const TiXmlElement& profile);
+    void ReadSamplers(const TiXmlElement& profile);
+    void ReadShading(const TString& effectId, const TiXmlElement& shading, T3dEffect& effect);
+    void ReadMaterial(const TiXmlElement& material);
+
     TVtLinkList<TCameraPtr> mCameras;
     TVtLinkList<TMeshPtr> mMeshes;
     TVtLinkList<TAnimationPtr> mAnimations;
@@ -114,10 +152,18 @@ private:
     TString mTextureFolder;
     float mUnitScale = 1.0f;
     const TiXmlElement& mRoot;
+    std::map<TString, std::shared_ptr<TTexture>> mImages;
+    std::map<TString, std::shared_ptr<TEffect>> mEffects;
+    std::map<TString, TDaeSampler> mSamplers;
+    bool mMaterialsLoaded = false;
 };
 
 // Values a Collada parameter of that type occupies (case-insensitive); 1 for a type it does not know.
 std::int32_t ParamWidth(const TString& type);
+// The engine texture filter (0 point, 1 linear) of a Collada filter name; 1 for an unknown or empty name.
+std::int32_t ColladaFilterMode(const TString& name);
+// The engine address mode (0 clamp, 1 wrap, 2 mirror) of a Collada wrap name; 1 for an unknown or empty name.
+std::int32_t ColladaWrapMode(const TString& name);
 // The id a reference names: the text without its first character ("#hip" gives "hip"); empty for no text.
 TString ColladaReferenceId(const char* reference);
 
