@@ -94,7 +94,8 @@ TColladaReader::TColladaReader(const TString& baseName, const TiXmlElement& root
     double meter = 1.0;
     if (unit && unit->QueryDoubleAttribute("meter", &meter) == TIXML_SUCCESS) mUnitScale = static_cast<float>(meter);
 
-    // Geometries, controllers, visual scenes and animations are not read yet.
+    // Geometries, controllers and visual scenes are not read yet: such a document gives its animations only.
+    mSuccess = ReadAnimations() && mSuccess;
 }
 
 bool TColladaReader::ReadSource(const TiXmlElement& source) {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "core/anim/animation.h"
+#include "core/base/mat.h"
 #include "core/base/tstring.h"
 #include "core/base/vtlist.h"
 #include "core/model/camera.h"
 #include "core/model/mesh.h"
 #include "core/model/model.h"
+#include "core/model/skeletalanimation.h"
 
 class TiXmlElement;
 
@@ -69,8 +71,8 @@ struct TDaeSampler {
 using TColladaImageLoader = std::function<std::shared_ptr<TTexture>(const TString& path)>;
 void SetColladaImageLoader(TColladaImageLoader loader);
 
-// Reads one Collada document (the COLLADA root element) in one pass: its images, effects and materials on the
-// first GetEffect. Everything read is kept in tables by id for the life of the reader; the
+// Reads one Collada document (the COLLADA root element) in one pass: its animations now, its images, effects and
+// materials on the first GetEffect. Everything read is kept in tables by id for the life of the reader; the
 // container takes the four result lists. Bad data is logged, left out and clears the success flag; nothing in a
 // document makes the reader read outside what it holds.
 class TColladaReader {
@@ -107,6 +109,11 @@ public:
     // The sampler of a sid once the libraries are read; null when none.
     const TDaeSampler* FindSampler(const TString& sid) const;
 
+    // One skeletal animation named "animation" per library_animations that animates at least one node.
+    bool ReadAnimations();
+    // Adds a channel per whole-transform channel of the animation and raises duration to its last key time.
+    bool ReadAnimation(const TiXmlElement& animation, std::vector<TAnimationChannel>& channels, float& duration);
+
 private:
     enum class TArrayKind { kNone, kFloat, kInt, kName };
 
@@ -141,6 +148,10 @@ private:
     void ReadSamplers(const TiXmlElement& profile);
     void ReadShading(const TString& effectId, const TiXmlElement& shading, T3dEffect& effect);
     void ReadMaterial(const TiXmlElement& material);
+
+    // Key matrices of a channel, one per readable element of the output source; empty when the output does not
+    // hold sixteen components per element.
+    std::vector<TMat4> ReadKeyMatrices(const TDaeSource<float>& values) const;
 
     TVtLinkList<TCameraPtr> mCameras;
     TVtLinkList<TMeshPtr> mMeshes;

@@ -9,6 +9,7 @@
 
 #include "core/asset/assetmanager.h"
 #include "core/file/xmlcheck.h"
+#include "core/model/skeletalanimation.h"
 #include "tests/core/file/filetestsupport.h"
 #include "tests/core/model/daetestsupport.h"
 
@@ -66,7 +67,7 @@ protected:
     std::unique_ptr<TAssetManager> manager;
 };
 
-TEST_F(DaeFileTest, AColladaFileLoadsAsAContainer) {
+TEST_F(DaeFileTest, AColladaFileLoadsAsAContainerOfItsAnimations) {
     TContainerFilePtr file = TContainerFile::Load("models/walk.dae", true);
     ASSERT_TRUE(file);
     EXPECT_STREQ(file->GetClassName(), "TDaeFile");
@@ -74,7 +75,21 @@ TEST_F(DaeFileTest, AColladaFileLoadsAsAContainer) {
         EXPECT_TRUE(file->IsKindOf(id));
     EXPECT_EQ(file->GetLoadState(), kAssetLoaded);
     EXPECT_EQ(file->GetFileName(), "models/walk.dae");
-    EXPECT_EQ(file->GetAnimations().Size(), 0u);
+    EXPECT_EQ(file->GetMeshes().Size() + file->GetModels().Size() + file->GetCameras().Size(), 0u);
+
+    TAnimationPtr animation = file->FindAnimation("animation");
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(manager->FindAsset("models/walk<animation>"), animation);
+    EXPECT_EQ(TAnimation::GetFromReference("models/walk.dae<animation>", true), animation);
+    EXPECT_FLOAT_EQ(animation->GetDuration(), 1.0f);
+}
+
+TEST_F(DaeFileTest, ADocumentWithADamagedPartKeepsTheRestAndEndsFailed) {
+    TContainerFilePtr file = TContainerFile::Load("models/limp.dae", true);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetLoadState(), kAssetFailed);
+    EXPECT_TRUE(file->FindAnimation("animation"));
+    EXPECT_TRUE(file_test::LogContains("the accessor of source s names array 'nothing', which does not exist"));
 }
 
 TEST_F(DaeFileTest, ADocumentThatIsNoColladaFailsWithALogLine) {
