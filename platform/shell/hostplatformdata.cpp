@@ -11,6 +11,7 @@
 #include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/model/daefile.h"
 #include "core/model/p3dfile.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
@@ -57,6 +58,7 @@ std::unique_ptr<THostPlatformData> THostPlatformData::Create(void* instance, int
     RegisterAtlasBuilder();
     TAnimatedTexture::RegisterFactories(*data->assetManager);
     TP3dFile::RegisterFactories(*data->assetManager);
+    TDaeFile::RegisterFactories(*data->assetManager);
 
     data->programFolder = GetSetting("programdir");
     data->exePath = GetSetting("exepath");

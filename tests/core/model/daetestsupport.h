@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/model/daereader.h"
+
+namespace TS50::testing {
+
+// A Collada document held in memory: the body goes inside the COLLADA root.
+class DaeDocument {
+public:
+    explicit DaeDocument(const std::string& body) {
+        mDocument.Parse(("<COLLADA>" + body + "</COLLADA>").c_str());
+        EXPECT_FALSE(mDocument.Error()) << mDocument.ErrorDesc();
+    }
+
+    const TiXmlElement& Root() const { return *mDocument.RootElement(); }
+    // The first element of that name anywhere below the root, depth first.
+    const TiXmlElement& Find(const char* name) const {
+        const TiXmlElement* found = Search(mDocument.RootElement(), name);
+        EXPECT_NE(found, nullptr) << "no element " << name;
+        return *found;
+    }
+    // A reader over the document, as "models/crate.dae" would have.
+    std::unique_ptr<TColladaReader> Read(const char* baseName = "models/crate", const char* folder = "") const {
+        return std::make_unique<TColladaReader>(baseName, Root(), folder);
+    }
+
+private:
+    static const TiXmlElement* Search(const TiXmlElement* element, const char* name) {
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            if (std::string(child->Value()) == name) return child;
+            if (const TiXmlElement* found = Search(child, name)) return found;
+        }
+        return nullptr;
+    }
+
+    TiXmlDocument mDocument;
+};
+
+// An input element naming a source, for the reader's source lookups.
+inline TiXmlElement Input(const char* source) {
+    TiXmlElement input("input");
+    input.SetAttribute("source", source);
+    return input;
+}
+
+// A Collada key matrix, row by row, translation in column 3.
+using DaeMatrix = std::array<float, 16>;
+
+// The rotation by degrees about z, scaled uniformly, then moved by (x, y, z).
+inline DaeMatrix TurnZ(float degrees, float scale = 1.0f, float x = 0.0f, float y = 0.0f, float z = 0.0f) {
+    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    const float c = static_cast<float>(std::cos(radians)) * scale, s = static_cast<float>(std::sin(radians)) * scale;
+    return {c, -s, 0, x, s, c, 0, y, 0, 0, scale, z, 0, 0, 0, 1};
+}
+
+inline std::string FloatText(const std::vector<float>& values) {
+    std::ostringstream text;
+    for (std::size_t i = 0; i < values.size(); ++i) text << (i ? " " : "") << values[i];
+    return text.str();
+}
+
+// An animation element whose one channel moves the target through the key matrices at the key times.
+inline std::string MatrixAnimation(const std::string& id, const std::string& target, const std::vector<float>& times,
+                                   const std::vector<DaeMatrix>& keys) {
+    std::vector<float> values;
+    for (const DaeMatrix& key : keys) values.insert(values.end(), key.begin(), key.end());
+    const std::string n = std::to_string(times.size()), m = std::to_string(keys.size());
+    return "<animation id='" + id + "'><source id='" + id + "-in'><float_array id='" + id + "-times' count='" + n +
+           "'>" + FloatText(times) + "</float_array><technique_common><accessor source='#" + id + "-times' count='" +
+           n + "'><param name='TIME' type='float'/></accessor></technique_common></source><source id='" + id +
+           "-out'><float_array id='" + id + "-keys' count='" + std::to_string(values.size()) + "'>" +
+           FloatText(values) + "</float_array><technique_common><accessor source='#" + id + "-keys' count='" + m +
+           "' stride='16'><param name='TRANSFORM' type='float4x4'/></accessor></technique_common></source><sampler "
+           "id='" +
+           id + "-sampler'><input semantic='INPUT' source='#" + id + "-in'/><input semantic='OUTPUT' source='#" + id +
+           "-out'/></sampler><channel source='#" + id + "-sampler' target='" + target + "'/></animation>";
+}
+
+}  // namespace TS50::testing
