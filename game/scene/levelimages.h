@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/asset/assetmanager.h"
+#include "core/base/clock.h"
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+
+namespace TS50 {
+class TTexture;
+}
+
+namespace Brassmoor {
+
+// The picture set of one scene, minigame or frame folder under "levels/": its pictures, its invisible click
+// sectors (names beginning with "_") and the effect entries of its description files. Built from the folder's
+// "images.lua" and then "fx.lua", run in one fresh script whose only game functions are addImage (name, x, y,
+// visible), addFx (name, x, y), addFlower (name, x, y) and addAnimationFx (effect, animation, layer).
+//
+// Coordinates are those of the 1024 x 768 game area; a picture's position is its centre. The owner writes offset
+// to slide the whole set when drawing; hit tests ignore it. Each picture's visibility and each sector's enabled
+// flag is remembered per player under dir + "_" + name (1 or 0) and read when the picture is added.
+//
+// Not copyable; main thread only. The owner draws a set with DrawImages, the rope world's Draw (when the set has
+// one), the animations and then the effects.
+class LevelImages {
+public:
+    struct Image {
+        std::shared_ptr<TS50::TTexture> texture;  // empty when the picture could not be had
+        TS50::TVec2 pos;                          // centre
+        bool visible = false;                     // where alpha is heading
+        float alpha = 0.0f;
+
+        // Shows or hides at once, without fading.
+        void SetShown(bool shown);
+    };
+
+    struct Sector {
+        int x0 = 0, y0 = 0;              // top-left corner
+        int x1 = 0, y1 = 0;              // x0 + width, y0 + height
+        std::vector<std::uint8_t> mask;  // 1 where the picture's alpha is above 128; row by row
+        bool enabled = false;
+    };
+
+    // An effect entry of the description files or the scene logic: a plain effect at a point, a flower that
+    // waits until the scene has come to rest, or an effect bound to an animation layer. The effect sprites are
+    // made from script by the effects code; the set keeps the entries in order.
+    struct Fx {
+        TS50::TString script;  // "fx/" + name + ".lua"
+        TS50::TVec2 pos;
+        bool active = false;
+        bool waiting = false;
+        TS50::TString name;  // empty for flowers
+        bool bound = false;
+        TS50::TString animation;
+        TS50::TString layer;
+        int layerIndex = 0;  // -1 until a bound entry's layer has been looked up
+    };
+
+    // dir is the folder ("levels/11"); a trailing "/" is dropped. A missing or failing description file is logged
+    // by the script host and leaves the set without its entries.
+    explicit LevelImages(const TS50::TString& dir);
+    ~LevelImages();
+    LevelImages(const LevelImages&) = delete;
+    LevelImages& operator=(const LevelImages&) = delete;
+
+    // Adds the picture dir/name at top-left (x, y), or the sector when the name begins with "_". The player's
+    // remembered flag overrides visible. A name added again replaces the picture and is drawn (and faded) once
+    // more per pass.
+    void addImage(const TS50::TString& name, int x, int y, bool visible);
+    // The sector part of addImage: a mask of the picture dir/name, which is not kept.
+    void AddSector(const TS50::TString& name, int x, int y, bool enabled);
+
+    // The picture of that name; null, with the log line "LevelImages: Image not found: "name"", when there is none.
+    // The record stays where it is for the set's life.
+    Image* FindImage(const TS50::TString& name);
+    // Appends the names of the pictures whose first character is letter, in name order. Sectors are not pictures.
+    void ListImagesByFirstChar(std::vector<TS50::TString>& names, char letter) const;
+
+    // Whether (x, y) lies on a pixel of the picture with alpha above 32, or next to one diagonally. With
+    // visibleOnly a hidden picture never hits. Unknown names answer false without logging.
+    bool HitTestImage(const TS50::TString& name, int x, int y, bool visibleOnly);
+    // Whether (x, y) lies strictly inside the enabled sector's rectangle on a set mask pixel.
+    bool IsPointInSector(int x, int y, const TS50::TString& name) const;
+
+    // One logic step of the owner's timer: every picture's alpha moves 0.05 towards its visible flag.
+    void Update();
+    // Draws the pictures that are visible or still fading out, in the order they were added, at pos + offset.
+    void DrawImages();
+    // Draws the named pictures at full opacity whatever their visibility.
+    void DrawImageList(const std::vector<TS50::TString>& names);
+
+    // Effect entries (addFx, addFlower, addAnimationFx of the description files and the scene logic).
+    void actionFxAdd(const TS50::TString& name, float x, float y);
+    void actionFlowerAdd(const TS50::TString& name, int x, int y);
+    void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
+    const std::vector<Fx>& GetEffects() const { return mEffects; }
+
+    const TS50::TString& GetDir() const { return mDir; }
+    // The sector of that name, or null.
+    const Sector* FindSector(const TS50::TString& name) const;
+
+    TS50::TVec2 offset;     // added to every drawn position
+    TS50::TClockPtr clock;  // the set's own clock, running from construction
+
+private:
+    // The player's remembered flag of a picture or sector of this set.
+    TS50::TString PrefKey(const TS50::TString& name) const;
+    Image* LookupImage(const TS50::TString& name);
+
+    TS50::TAssetMap mAssets;
+    std::map<TS50::TString, Image> mImages;
+    std::vector<TS50::TString> mDrawOrder;
+    std::vector<Fx> mEffects;
+    std::map<TS50::TString, Sector> mSectors;
+    TS50::TString mDir;
+};
+
+// The pixel test of a picture: (dx, dy) from the texture's centre lies inside the texture and on a pixel with
+// alpha above 32, or one of its four diagonal neighbours has such alpha. False when the pixels cannot be read.
+bool HitTestTextureAlpha(int dx, int dy, TS50::TTexture& texture);
+
+}  // namespace Brassmoor
