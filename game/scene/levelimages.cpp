@@ -191,6 +191,7 @@ bool LevelImages::IsPointInSector(int x, int y, const TString& name) const {
 }
 
 void LevelImages::Update() {
+    if (ropes) ropes->Step();
     // A name added twice fades twice per step.
     for (const TString& name : mDrawOrder) {
         Image& image = mImages.find(name)->second;

@@ -9,6 +9,7 @@
 #include "core/base/clock.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
+#include "game/scene/ropeworld.h"
 
 namespace TS50 {
 class TTexture;
@@ -87,7 +88,8 @@ public:
     // Whether (x, y) lies strictly inside the enabled sector's rectangle on a set mask pixel.
     bool IsPointInSector(int x, int y, const TS50::TString& name) const;
 
-    // One logic step of the owner's timer: every picture's alpha moves 0.05 towards its visible flag.
+    // One logic step of the owner's timer: the rope world steps, and every picture's alpha moves 0.05 towards its
+    // visible flag.
     void Update();
     // Draws the pictures that are visible or still fading out, in the order they were added, at pos + offset.
     void DrawImages();
@@ -104,8 +106,9 @@ public:
     // The sector of that name, or null.
     const Sector* FindSector(const TS50::TString& name) const;
 
-    TS50::TVec2 offset;     // added to every drawn position
-    TS50::TClockPtr clock;  // the set's own clock, running from construction
+    TS50::TVec2 offset;                // added to every drawn position
+    TS50::TClockPtr clock;             // the set's own clock, running from construction
+    std::unique_ptr<RopeWorld> ropes;  // made by the first rope command; the owner draws it after the pictures
 
 private:
     // The player's remembered flag of a picture or sector of this set.

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "game/scene/levelimages.h"
+#include "game/scene/ropeworld.h"
 #include "tests/platform/render/texturetest.h"
+#include "tests/support/rgbnear.h"
 
 namespace Brassmoor {
 namespace {
@@ -50,6 +52,26 @@ TEST_F(LevelImagesGlTest, PicturesDrawInTheirOrderAtTheOffsetAndHiddenOnesOnlyBy
     EXPECT_EQ(At(frame, 42, 13), kGreen) << "listed pictures are drawn whatever their visibility";
     EXPECT_EQ(At(frame, 49, 20), kGreen);
     EXPECT_EQ(At(frame, 13, 14), kBackground) << "only the listed pictures";
+}
+
+TEST_F(LevelImagesGlTest, RopeSegmentsDrawTintedAtTheOffsetAndAVerticalRopesLastIsLeftOut) {
+    WritePngFile("assets/qen/box.png", 10, 2, std::vector<std::uint32_t>(20, 0xFFFFFFFFu));
+    Mount();
+    RopeWorld ropes;
+    ropes.AddRope(TVec2(20, 20), TVec2(60, 20));
+    ropes.AddVerticalRope(35.0f, TVec2(90, 10));  // 3 segments, the last one at y 30..40 not drawn
+
+    BeginFrame();
+    ropes.Draw(TVec2(2.0f, 30.0f));
+    const std::vector<std::uint32_t> frame = EndFrame();
+    constexpr std::uint32_t kRope = 0xFF664C4Cu;  // white tinted by (0.4, 0.3, 0.3)
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 27, 50), kRope));
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 57, 50), kRope));
+    EXPECT_EQ(At(frame, 27, 53), kBackground) << "segments lie along the rope, 2 pixels thick";
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 92, 45), kRope)) << "upright segments";
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 92, 58), kRope));
+    EXPECT_EQ(At(frame, 95, 50), kBackground);
+    EXPECT_EQ(At(frame, 92, 65), kBackground) << "the heavy last segment of a vertical rope is not drawn";
 }
 
 }  // namespace

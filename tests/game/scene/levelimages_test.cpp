@@ -1,5 +1,6 @@
 #include "game/scene/levelimages.h"
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -197,6 +198,18 @@ TEST_F(LevelImagesTest, UpdateFadesTowardsTheVisibleFlagAndSettlesOnTheBound) {
     EXPECT_EQ(lamp->alpha, 1.0f);
     lamp->SetShown(false);
     EXPECT_EQ(lamp->alpha, 0.0f);
+}
+
+TEST_F(LevelImagesTest, UpdateStepsTheRopeWorldOnce) {
+    auto set = Build("");
+    EXPECT_EQ(set->ropes, nullptr) << "no rope world until a rope is added";
+    set->Update();
+    set->ropes = std::make_unique<Brassmoor::RopeWorld>();
+    set->ropes->AddRope(TS50::TVec2(100, 100), TS50::TVec2(200, 100));
+    const b2Body& middle = *set->ropes->GetRopes()[0].segments[5];
+    const TS50::TVec2 before = Brassmoor::RopeWorld::SegmentPosition(middle);
+    set->Update();
+    EXPECT_GT(Brassmoor::RopeWorld::SegmentPosition(middle).y, before.y) << "the rope sags under gravity";
 }
 
 TEST_F(LevelImagesTest, PictureListedTwiceTakesTheLaterPositionAndFadesTwice) {
