@@ -219,6 +219,91 @@ void LevelImages::DrawImageList(const std::vector<TString>& names) {
     }
 }
 
+void LevelImages::Show(Image* image) {
+    if (image) image->SetShown(true);
+}
+
+void LevelImages::Hide(Image* image) {
+    if (image) image->SetShown(false);
+}
+
+void LevelImages::ShowHover(Button& button) {
+    button.state = Button::kHover;
+    Hide(button.normal);
+    Hide(button.pressed);
+    Show(button.hover ? button.hover : button.normal);
+}
+
+void LevelImages::ShowNormal(Button& button) {
+    button.state = Button::kNormal;
+    Show(button.normal);
+    Hide(button.pressed);
+    Hide(button.hover);
+}
+
+void LevelImages::AddButton(const TString& name, ButtonCallback* callback) {
+    Button button;
+    button.name = name;
+    button.normal = FindImage(name);
+    button.hover = FindImage(name + "_hover");
+    button.pressed = FindImage(name + "_click");
+    button.hitName = button.normal ? name : name + "_click";
+    button.callback = callback;
+    ShowNormal(button);
+    mButtons.push_back(std::move(button));
+}
+
+void LevelImages::DisableButton(const TString& name) {
+    for (Button& button : mButtons) {
+        if (button.name != name) continue;
+        button.enabled = false;
+        Hide(button.normal);
+        Hide(button.pressed);
+        Hide(button.hover);
+    }
+}
+
+void LevelImages::MouseMove(int x, int y) {
+    if (ropes) ropes->MouseMove(TVec2(static_cast<float>(x), static_cast<float>(y)));
+    for (Button& button : mButtons) {
+        if (!button.enabled) continue;
+        if (!HitTestImage(button.hitName, x, y, false)) {
+            ShowNormal(button);
+        } else if (button.state != Button::kPressed) {
+            ShowHover(button);
+        }
+    }
+}
+
+void LevelImages::MouseDown(int x, int y) {
+    for (Button& button : mButtons) {
+        if (!button.enabled) continue;
+        if (!HitTestImage(button.hitName, x, y, false)) {
+            ShowNormal(button);
+            continue;
+        }
+        button.state = Button::kPressed;
+        Show(button.pressed);
+        Hide(button.hover);
+        Hide(button.normal);
+    }
+}
+
+void LevelImages::MouseUp(int x, int y) {
+    // By index over the buttons there were: a callback may add buttons, which moves the vector.
+    const std::size_t count = mButtons.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Button& button = mButtons[i];
+        if (!button.enabled) continue;
+        if (!HitTestImage(button.hitName, x, y, false)) {
+            ShowNormal(button);
+            continue;
+        }
+        ShowHover(button);
+        if (ButtonCallback* callback = button.callback) callback->OnButton(button.name);
+    }
+}
+
 void LevelImages::actionFxAdd(const TString& name, float x, float y) {
     Fx fx;
     fx.script = EffectScript(name);

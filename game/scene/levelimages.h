@@ -62,6 +62,28 @@ public:
         int layerIndex = 0;  // -1 until a bound entry's layer has been looked up
     };
 
+    // What a set calls when one of its buttons is released under the pointer. Minigames derive from it.
+    class ButtonCallback {
+    public:
+        virtual ~ButtonCallback() = default;
+        virtual void OnButton(TS50::TString name) = 0;
+    };
+
+    // A push button made of up to three pictures of the set: name (normal), name + "_hover" and name + "_click"
+    // (pressed). The picture pointers stay valid for the set's life.
+    struct Button {
+        enum State { kNormal = 0, kHover = 1, kPressed = 2 };
+
+        bool enabled = true;
+        TS50::TString name;
+        TS50::TString hitName;               // name when that picture exists, else name + "_click"
+        ButtonCallback* callback = nullptr;  // not owned
+        int state = kNormal;
+        Image* normal = nullptr;
+        Image* hover = nullptr;
+        Image* pressed = nullptr;
+    };
+
     // dir is the folder ("levels/11"); a trailing "/" is dropped. A missing or failing description file is logged
     // by the script host and leaves the set without its entries.
     explicit LevelImages(const TS50::TString& dir);
@@ -96,6 +118,22 @@ public:
     // Draws the named pictures at full opacity whatever their visibility.
     void DrawImageList(const std::vector<TS50::TString>& names);
 
+    // Makes a button of the pictures name, name + "_hover" and name + "_click" (each missing one logged), shows its
+    // normal picture and hides the others at once.
+    void AddButton(const TS50::TString& name, ButtonCallback* callback);
+    // Every button of that name stops reacting and has its pictures hidden.
+    void DisableButton(const TS50::TString& name);
+    const std::vector<Button>& GetButtons() const { return mButtons; }
+
+    // Pointer events in set coordinates. Each enabled button is hit-tested on its hit picture, hidden or not: a
+    // move switches it between normal and hover (a pressed button stays pressed while the pointer is over it), a
+    // press over it presses it, and a release over it shows hover and calls its callback, whether or not the
+    // press began there. Any event that misses a button puts it back to normal. A move also pushes the ropes.
+    // Buttons added by a callback take part from the next event on.
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
+
     // Effect entries (addFx, addFlower, addAnimationFx of the description files and the scene logic).
     void actionFxAdd(const TS50::TString& name, float x, float y);
     void actionFlowerAdd(const TS50::TString& name, int x, int y);
@@ -115,6 +153,13 @@ private:
     TS50::TString PrefKey(const TS50::TString& name) const;
     Image* LookupImage(const TS50::TString& name);
 
+    static void Show(Image* image);
+    static void Hide(Image* image);
+    // The hover look, or the normal picture for a button without one.
+    static void ShowHover(Button& button);
+    static void ShowNormal(Button& button);
+
+    std::vector<Button> mButtons;
     TS50::TAssetMap mAssets;
     std::map<TS50::TString, Image> mImages;
     std::vector<TS50::TString> mDrawOrder;

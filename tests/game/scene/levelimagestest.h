@@ -40,11 +40,11 @@ protected:
     }
 
     // A picture (or a sector's picture, name beginning with "_") of width x height pixels of one colour, found
-    // under levels/t/name.
+    // under dir/name.
     std::shared_ptr<Texture> Picture(const std::string& name, std::uint32_t width, std::uint32_t height,
-                                     std::uint32_t fill = 0xFF808080u) {
+                                     std::uint32_t fill = 0xFF808080u, const std::string& dir = kDir) {
         auto texture = std::make_shared<Texture>(width, height, fill);
-        const TS50::TString path = TS50::TString(kDir) + "/" + name.c_str();
+        const TS50::TString path = (dir + "/" + name).c_str();
         manager_->AddAsset(path, texture, false);
         manager_->AddAsset(TS50::CanonicalAssetName(path + "?slow"), texture, false);
         textures_.push_back(texture);
