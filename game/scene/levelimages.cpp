@@ -304,6 +304,65 @@ void LevelImages::MouseUp(int x, int y) {
     }
 }
 
+TString LevelImages::LevelDir(const TString& level) { return TString("levels/") + level; }
+
+void LevelImages::actionImageShow(const TString& name, bool visible) {
+    Image* image = FindImage(name);
+    if (!image) return;
+    image->visible = visible;
+    SetPlayerInt(PrefKey(name), visible ? 1 : 0);
+}
+
+void LevelImages::actionImageShowFast(const TString& name, bool visible) {
+    Image* image = FindImage(name);
+    if (!image) return;
+    image->SetShown(visible);
+    SetPlayerInt(PrefKey(name), visible ? 1 : 0);
+}
+
+void LevelImages::actionImageShowLevel(const TString& level, const TString& name, bool visible) {
+    const TString dir = LevelDir(level);
+    if (dir == mDir) {
+        actionImageShow(name, visible);
+    } else {
+        SetPlayerInt(dir + "_" + name, visible ? 1 : 0);
+    }
+}
+
+void LevelImages::actionSectorEnable(const TString& name, bool enabled) {
+    auto found = mSectors.find(name);
+    if (found == mSectors.end()) return;
+    found->second.enabled = enabled;
+    SetPlayerInt(PrefKey(name), enabled ? 1 : 0);
+}
+
+void LevelImages::actionSectorEnableLevel(const TString& level, const TString& name, bool enabled) {
+    const TString dir = LevelDir(level);
+    if (dir == mDir) {
+        actionSectorEnable(name, enabled);
+    } else {
+        SetPlayerInt(dir + "_" + name, enabled ? 1 : 0);
+    }
+}
+
+bool LevelImages::logicImageVisible(const TString& name) {
+    const Image* image = FindImage(name);
+    return image && image->visible;
+}
+
+RopeWorld& LevelImages::Ropes() {
+    if (!ropes) ropes = std::make_unique<RopeWorld>();
+    return *ropes;
+}
+
+void LevelImages::actionRopeAdd(float x1, float y1, float x2, float y2) {
+    Ropes().AddRope(TVec2(x1, y1), TVec2(x2, y2));
+}
+
+void LevelImages::actionRopeVerticalAdd(float x, float y, float length) {
+    Ropes().AddVerticalRope(length, TVec2(x, y));
+}
+
 void LevelImages::actionFxAdd(const TString& name, float x, float y) {
     Fx fx;
     fx.script = EffectScript(name);

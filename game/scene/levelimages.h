@@ -134,6 +134,24 @@ public:
     void MouseDown(int x, int y);
     void MouseUp(int x, int y);
 
+    // Scene logic commands. Showing, hiding and switching sectors is remembered for the current player under
+    // dir + "_" + name (1 or 0); the -Level forms address the scene folder "levels/" + level, and for another
+    // scene than this one only store its flag, which that scene reads when it is next built. Unknown pictures are
+    // logged by FindImage and change and store nothing; unknown sectors are ignored.
+    //
+    // The picture's visible flag; its alpha follows by 0.05 per update.
+    void actionImageShow(const TS50::TString& name, bool visible);
+    // The visible flag and the alpha at once.
+    void actionImageShowFast(const TS50::TString& name, bool visible);
+    void actionImageShowLevel(const TS50::TString& level, const TS50::TString& name, bool visible);
+    void actionSectorEnable(const TS50::TString& name, bool enabled);
+    void actionSectorEnableLevel(const TS50::TString& level, const TS50::TString& name, bool enabled);
+    // The picture's visible flag (not its alpha); false for an unknown picture.
+    bool logicImageVisible(const TS50::TString& name);
+    // Ropes, in a rope world made by the first of them.
+    void actionRopeAdd(float x1, float y1, float x2, float y2);
+    void actionRopeVerticalAdd(float x, float y, float length);
+
     // Effect entries (addFx, addFlower, addAnimationFx of the description files and the scene logic).
     void actionFxAdd(const TS50::TString& name, float x, float y);
     void actionFlowerAdd(const TS50::TString& name, int x, int y);
@@ -152,6 +170,9 @@ private:
     // The player's remembered flag of a picture or sector of this set.
     TS50::TString PrefKey(const TS50::TString& name) const;
     Image* LookupImage(const TS50::TString& name);
+    // The folder of a scene as the -Level commands name it.
+    static TS50::TString LevelDir(const TS50::TString& level);
+    RopeWorld& Ropes();
 
     static void Show(Image* image);
     static void Hide(Image* image);
