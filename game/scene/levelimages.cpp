@@ -304,8 +304,6 @@ void LevelImages::MouseUp(int x, int y) {
     }
 }
 
-TString LevelImages::LevelDir(const TString& level) { return TString("levels/") + level; }
-
 void LevelImages::actionImageShow(const TString& name, bool visible) {
     Image* image = FindImage(name);
     if (!image) return;
@@ -320,13 +318,17 @@ void LevelImages::actionImageShowFast(const TString& name, bool visible) {
     SetPlayerInt(PrefKey(name), visible ? 1 : 0);
 }
 
-void LevelImages::actionImageShowLevel(const TString& level, const TString& name, bool visible) {
-    const TString dir = LevelDir(level);
+void LevelImages::ForLevel(const TString& level, const TString& name, bool flag, LevelCommand command) {
+    const TString dir = TString("levels/") + level;
     if (dir == mDir) {
-        actionImageShow(name, visible);
+        (this->*command)(name, flag);
     } else {
-        SetPlayerInt(dir + "_" + name, visible ? 1 : 0);
+        SetPlayerInt(dir + "_" + name, flag ? 1 : 0);
     }
+}
+
+void LevelImages::actionImageShowLevel(const TString& level, const TString& name, bool visible) {
+    ForLevel(level, name, visible, &LevelImages::actionImageShow);
 }
 
 void LevelImages::actionSectorEnable(const TString& name, bool enabled) {
@@ -337,12 +339,7 @@ void LevelImages::actionSectorEnable(const TString& name, bool enabled) {
 }
 
 void LevelImages::actionSectorEnableLevel(const TString& level, const TString& name, bool enabled) {
-    const TString dir = LevelDir(level);
-    if (dir == mDir) {
-        actionSectorEnable(name, enabled);
-    } else {
-        SetPlayerInt(dir + "_" + name, enabled ? 1 : 0);
-    }
+    ForLevel(level, name, enabled, &LevelImages::actionSectorEnable);
 }
 
 bool LevelImages::logicImageVisible(const TString& name) {

@@ -170,8 +170,9 @@ private:
     // The player's remembered flag of a picture or sector of this set.
     TS50::TString PrefKey(const TS50::TString& name) const;
     Image* LookupImage(const TS50::TString& name);
-    // The folder of a scene as the -Level commands name it.
-    static TS50::TString LevelDir(const TS50::TString& level);
+    // Runs the command on this set when "levels/" + level is its folder; otherwise only stores that scene's flag.
+    using LevelCommand = void (LevelImages::*)(const TS50::TString&, bool);
+    void ForLevel(const TS50::TString& level, const TS50::TString& name, bool flag, LevelCommand command);
     RopeWorld& Ropes();
 
     static void Show(Image* image);
