@@ -1,0 +1,392 @@
+#include "game/scene/levelimages.h"
+
+#include "core/base/debuglog.h"
+#include "core/file/file.h"
+#include "core/render/texture.h"
+#include "core/script/luabind.h"
+#include "core/script/script.h"
+#include "game/player/playerprefs.h"
+
+namespace Brassmoor {
+
+using TS50::TString;
+using TS50::TTexture;
+using TS50::TVec2;
+
+namespace {
+
+constexpr float kFadeStep = 0.05f;
+constexpr std::uint32_t kSectorAlphaAbove = 128;
+constexpr std::uint32_t kHitAlphaAbove = 32;
+// A surface texture loads inside its first lock on the main thread, so a lock that keeps failing never will
+// succeed: the picture is missing or has no readable pixels.
+constexpr int kLockTries = 3;
+
+// A read-only view of a texture's pixels for the scope's life.
+class PixelLock {
+public:
+    explicit PixelLock(TTexture& texture) : mTexture(texture) {
+        for (int i = 0; i < kLockTries && !mLocked; ++i) mLocked = texture.Lock(&mPixels, &mPitch, 1);
+    }
+    ~PixelLock() {
+        if (mLocked) mTexture.Unlock();
+    }
+    PixelLock(const PixelLock&) = delete;
+    PixelLock& operator=(const PixelLock&) = delete;
+
+    bool Locked() const { return mLocked; }
+    std::uint32_t Alpha(std::uint32_t column, std::uint32_t row) const {
+        return mPixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(mPitch) + column] >> 24;
+    }
+
+private:
+    TTexture& mTexture;
+    std::uint32_t* mPixels = nullptr;
+    std::int32_t mPitch = 0;
+    bool mLocked = false;
+};
+
+TString EffectScript(const TString& name) { return TString("fx/") + name + ".lua"; }
+
+}  // namespace
+
+void LevelImages::Image::SetShown(bool shown) {
+    visible = shown;
+    alpha = shown ? 1.0f : 0.0f;
+}
+
+LevelImages::LevelImages(const TString& dir) : mDir(dir) {
+    if (mDir.EndsWith("/")) mDir = mDir.Substring(0, mDir.ByteLength() - 1);
+    mAssets.SetAutoLoad(true);
+    mAssets.SetNamesFromData(true);
+    {
+        TS50::TScript script;
+        TS50::TLuaBindings bindings;
+        bindings.Bind(script, "addImage", this, &LevelImages::addImage);
+        bindings.Bind(script, "addFx", this, &LevelImages::actionFxAdd);
+        bindings.Bind(script, "addFlower", this, &LevelImages::actionFlowerAdd);
+        bindings.Bind(script, "addAnimationFx", this, &LevelImages::actionAnimationFxAdd);
+        const TString description = mDir + "/images.lua";
+        if (!TS50::FileExists(description)) {
+            TS50::DebugOut(TString::Format("LevelImages: %s is missing; the set has no pictures", description));
+        }
+        script.RunScript(description);
+        script.RunScript(mDir + "/fx.lua");
+    }
+    clock = TS50::MakeClock();
+    clock->Start();
+}
+
+LevelImages::~LevelImages() = default;
+
+TString LevelImages::PrefKey(const TString& name) const { return mDir + "_" + name; }
+
+void LevelImages::addImage(const TString& name, int x, int y, bool visible) {
+    visible = GetPlayerInt(PrefKey(name), visible ? 1 : 0) != 0;
+    if (name.CStr()[0] == '_') {
+        AddSector(name, x, y, visible);
+        return;
+    }
+    Image image;
+    image.texture = mAssets.Get<TTexture>(mDir + "/" + name, TS50::kTextureLookup);
+    const float width = image.texture ? static_cast<float>(image.texture->GetWidth()) : 0.0f;
+    const float height = image.texture ? static_cast<float>(image.texture->GetHeight()) : 0.0f;
+    image.pos = TVec2(static_cast<float>(x) + width / 2.0f, static_cast<float>(y) + height / 2.0f);
+    image.SetShown(visible);
+    mImages[name] = std::move(image);
+    mDrawOrder.push_back(name);
+}
+
+void LevelImages::AddSector(const TString& name, int x, int y, bool enabled) {
+    Sector sector;
+    sector.x0 = x;
+    sector.y0 = y;
+    sector.x1 = x;
+    sector.y1 = y;
+    sector.enabled = enabled;
+    std::shared_ptr<TTexture> picture = TTexture::Get(mDir + "/" + name + "?slow", TS50::TAssetNameSource::kData);
+    bool readable = false;
+    if (picture) {
+        const std::uint32_t width = picture->GetWidth();
+        const std::uint32_t height = picture->GetHeight();
+        sector.x1 = x + static_cast<int>(width);
+        sector.y1 = y + static_cast<int>(height);
+        PixelLock pixels(*picture);
+        if (pixels.Locked()) {
+            readable = true;
+            sector.mask.resize(static_cast<std::size_t>(width) * height);
+            for (std::uint32_t row = 0; row < height; ++row) {
+                for (std::uint32_t column = 0; column < width; ++column) {
+                    sector.mask[static_cast<std::size_t>(row) * width + column] =
+                        pixels.Alpha(column, row) > kSectorAlphaAbove ? 1 : 0;
+                }
+            }
+        }
+    }
+    if (!readable) {
+        TS50::DebugOut(TString::Format(
+            "LevelImages: the picture of sector \"%s\" in %s cannot be read; the sector answers no hits", name, mDir));
+    }
+    mSectors[name] = std::move(sector);
+}
+
+LevelImages::Image* LevelImages::LookupImage(const TString& name) {
+    auto found = mImages.find(name);
+    return found == mImages.end() ? nullptr : &found->second;
+}
+
+LevelImages::Image* LevelImages::FindImage(const TString& name) {
+    Image* image = LookupImage(name);
+    if (!image) TS50::DebugOut(TString::Format("LevelImages: Image not found: \"%s\"", name));
+    return image;
+}
+
+const LevelImages::Sector* LevelImages::FindSector(const TString& name) const {
+    auto found = mSectors.find(name);
+    return found == mSectors.end() ? nullptr : &found->second;
+}
+
+void LevelImages::ListImagesByFirstChar(std::vector<TString>& names, char letter) const {
+    for (const auto& entry : mImages) {
+        if (entry.first.CStr()[0] == letter) names.push_back(entry.first);
+    }
+}
+
+bool HitTestTextureAlpha(int dx, int dy, TTexture& texture) {
+    const std::uint32_t width = texture.GetWidth();
+    const std::uint32_t height = texture.GetHeight();
+    const float halfWidth = static_cast<float>(width) / 2.0f;
+    const float halfHeight = static_cast<float>(height) / 2.0f;
+    const float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
+    if (!(-halfWidth < fx && fx < halfWidth && -halfHeight < fy && fy < halfHeight)) return false;
+    const int px = dx + static_cast<int>(width / 2);
+    const int py = dy + static_cast<int>(height / 2);
+
+    PixelLock pixels(texture);
+    if (!pixels.Locked()) return false;
+    const auto opaque = [&](int column, int row) {
+        if (column < 0 || row < 0 || column >= static_cast<int>(width) || row >= static_cast<int>(height)) {
+            return false;
+        }
+        return pixels.Alpha(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)) > kHitAlphaAbove;
+    };
+    return opaque(px, py) || opaque(px - 1, py - 1) || opaque(px + 1, py - 1) || opaque(px + 1, py + 1) ||
+           opaque(px - 1, py + 1);
+}
+
+bool LevelImages::HitTestImage(const TString& name, int x, int y, bool visibleOnly) {
+    const Image* image = LookupImage(name);
+    if (!image || !image->texture || (visibleOnly && !image->visible)) return false;
+    const int dx = x - static_cast<int>(image->pos.x);
+    const int dy = y - static_cast<int>(image->pos.y);
+    return HitTestTextureAlpha(dx, dy, *image->texture);
+}
+
+bool LevelImages::IsPointInSector(int x, int y, const TString& name) const {
+    const Sector* sector = FindSector(name);
+    if (!sector || !sector->enabled) return false;
+    if (!(sector->x0 < x && x < sector->x1 && sector->y0 < y && y < sector->y1)) return false;
+    const std::size_t index = static_cast<std::size_t>(sector->x1 - sector->x0) * (y - sector->y0) + (x - sector->x0);
+    return index < sector->mask.size() && sector->mask[index] == 1;
+}
+
+void LevelImages::Update() {
+    if (ropes) ropes->Step();
+    // A name added twice fades twice per step.
+    for (const TString& name : mDrawOrder) {
+        Image& image = mImages.find(name)->second;
+        if (image.visible) {
+            image.alpha = image.alpha < 1.0f ? image.alpha + kFadeStep : 1.0f;
+        } else {
+            image.alpha = image.alpha > 0.0f ? image.alpha - kFadeStep : 0.0f;
+        }
+    }
+}
+
+void LevelImages::DrawImages() {
+    for (const TString& name : mDrawOrder) {
+        const Image& image = mImages.find(name)->second;
+        if (!image.texture || !(image.visible || image.alpha > 0.0f)) continue;
+        image.texture->DrawSprite(image.pos.x + offset.x, image.pos.y + offset.y, image.alpha, 1.0f, 0.0f, 0);
+    }
+}
+
+void LevelImages::DrawImageList(const std::vector<TString>& names) {
+    for (const TString& name : names) {
+        const Image* image = LookupImage(name);
+        if (!image || !image->texture) continue;
+        image->texture->DrawSprite(image->pos.x + offset.x, image->pos.y + offset.y, 1.0f, 1.0f, 0.0f, 0);
+    }
+}
+
+void LevelImages::Show(Image* image) {
+    if (image) image->SetShown(true);
+}
+
+void LevelImages::Hide(Image* image) {
+    if (image) image->SetShown(false);
+}
+
+void LevelImages::ShowHover(Button& button) {
+    button.state = Button::kHover;
+    Hide(button.normal);
+    Hide(button.pressed);
+    Show(button.hover ? button.hover : button.normal);
+}
+
+void LevelImages::ShowNormal(Button& button) {
+    button.state = Button::kNormal;
+    Show(button.normal);
+    Hide(button.pressed);
+    Hide(button.hover);
+}
+
+void LevelImages::AddButton(const TString& name, ButtonCallback* callback) {
+    Button button;
+    button.name = name;
+    button.normal = FindImage(name);
+    button.hover = FindImage(name + "_hover");
+    button.pressed = FindImage(name + "_click");
+    button.hitName = button.normal ? name : name + "_click";
+    button.callback = callback;
+    ShowNormal(button);
+    mButtons.push_back(std::move(button));
+}
+
+void LevelImages::DisableButton(const TString& name) {
+    for (Button& button : mButtons) {
+        if (button.name != name) continue;
+        button.enabled = false;
+        Hide(button.normal);
+        Hide(button.pressed);
+        Hide(button.hover);
+    }
+}
+
+void LevelImages::MouseMove(int x, int y) {
+    if (ropes) ropes->MouseMove(TVec2(static_cast<float>(x), static_cast<float>(y)));
+    for (Button& button : mButtons) {
+        if (!button.enabled) continue;
+        if (!HitTestImage(button.hitName, x, y, false)) {
+            ShowNormal(button);
+        } else if (button.state != Button::kPressed) {
+            ShowHover(button);
+        }
+    }
+}
+
+void LevelImages::MouseDown(int x, int y) {
+    for (Button& button : mButtons) {
+        if (!button.enabled) continue;
+        if (!HitTestImage(button.hitName, x, y, false)) {
+            ShowNormal(button);
+            continue;
+        }
+        button.state = Button::kPressed;
+        Show(button.pressed);
+        Hide(button.hover);
+        Hide(button.normal);
+    }
+}
+
+void LevelImages::MouseUp(int x, int y) {
+    // By index over the buttons there were: a callback may add buttons, which moves the vector.
+    const std::size_t count = mButtons.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Button& button = mButtons[i];
+        if (!button.enabled) continue;
+        if (!HitTestImage(button.hitName, x, y, false)) {
+            ShowNormal(button);
+            continue;
+        }
+        ShowHover(button);
+        if (ButtonCallback* callback = button.callback) callback->OnButton(button.name);
+    }
+}
+
+void LevelImages::actionImageShow(const TString& name, bool visible) {
+    Image* image = FindImage(name);
+    if (!image) return;
+    image->visible = visible;
+    SetPlayerInt(PrefKey(name), visible ? 1 : 0);
+}
+
+void LevelImages::actionImageShowFast(const TString& name, bool visible) {
+    Image* image = FindImage(name);
+    if (!image) return;
+    image->SetShown(visible);
+    SetPlayerInt(PrefKey(name), visible ? 1 : 0);
+}
+
+void LevelImages::ForLevel(const TString& level, const TString& name, bool flag, LevelCommand command) {
+    const TString dir = TString("levels/") + level;
+    if (dir == mDir) {
+        (this->*command)(name, flag);
+    } else {
+        SetPlayerInt(dir + "_" + name, flag ? 1 : 0);
+    }
+}
+
+void LevelImages::actionImageShowLevel(const TString& level, const TString& name, bool visible) {
+    ForLevel(level, name, visible, &LevelImages::actionImageShow);
+}
+
+void LevelImages::actionSectorEnable(const TString& name, bool enabled) {
+    auto found = mSectors.find(name);
+    if (found == mSectors.end()) return;
+    found->second.enabled = enabled;
+    SetPlayerInt(PrefKey(name), enabled ? 1 : 0);
+}
+
+void LevelImages::actionSectorEnableLevel(const TString& level, const TString& name, bool enabled) {
+    ForLevel(level, name, enabled, &LevelImages::actionSectorEnable);
+}
+
+bool LevelImages::logicImageVisible(const TString& name) {
+    const Image* image = FindImage(name);
+    return image && image->visible;
+}
+
+RopeWorld& LevelImages::Ropes() {
+    if (!ropes) ropes = std::make_unique<RopeWorld>();
+    return *ropes;
+}
+
+void LevelImages::actionRopeAdd(float x1, float y1, float x2, float y2) {
+    Ropes().AddRope(TVec2(x1, y1), TVec2(x2, y2));
+}
+
+void LevelImages::actionRopeVerticalAdd(float x, float y, float length) {
+    Ropes().AddVerticalRope(length, TVec2(x, y));
+}
+
+void LevelImages::actionFxAdd(const TString& name, float x, float y) {
+    Fx fx;
+    fx.script = EffectScript(name);
+    fx.pos = TVec2(x, y);
+    fx.active = true;
+    fx.name = name;
+    mEffects.push_back(std::move(fx));
+}
+
+void LevelImages::actionFlowerAdd(const TString& name, int x, int y) {
+    Fx fx;
+    fx.script = EffectScript(name);
+    fx.pos = TVec2(static_cast<float>(x), static_cast<float>(y));
+    fx.waiting = true;
+    mEffects.push_back(std::move(fx));
+}
+
+void LevelImages::actionAnimationFxAdd(const TString& effect, const TString& animation, const TString& layer) {
+    Fx fx;
+    fx.script = EffectScript(effect);
+    fx.active = true;
+    fx.name = effect;
+    fx.bound = true;
+    fx.animation = animation;
+    fx.layer = layer;
+    fx.layerIndex = -1;
+    mEffects.push_back(std::move(fx));
+}
+
+}  // namespace Brassmoor

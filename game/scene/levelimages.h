@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/asset/assetmanager.h"
+#include "core/base/clock.h"
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+#include "game/scene/ropeworld.h"
+
+namespace TS50 {
+class TTexture;
+}
+
+namespace Brassmoor {
+
+// The picture set of one scene, minigame or frame folder under "levels/": its pictures, its invisible click
+// sectors (names beginning with "_") and the effect entries of its description files. Built from the folder's
+// "images.lua" and then "fx.lua", run in one fresh script whose only game functions are addImage (name, x, y,
+// visible), addFx (name, x, y), addFlower (name, x, y) and addAnimationFx (effect, animation, layer).
+//
+// Coordinates are those of the 1024 x 768 game area; a picture's position is its centre. The owner writes offset
+// to slide the whole set when drawing; hit tests ignore it. Each picture's visibility and each sector's enabled
+// flag is remembered per player under dir + "_" + name (1 or 0) and read when the picture is added.
+//
+// Not copyable; main thread only. The owner draws a set with DrawImages, the rope world's Draw (when the set has
+// one), the animations and then the effects.
+class LevelImages {
+public:
+    struct Image {
+        std::shared_ptr<TS50::TTexture> texture;  // empty when the picture could not be had
+        TS50::TVec2 pos;                          // centre
+        bool visible = false;                     // where alpha is heading
+        float alpha = 0.0f;
+
+        // Shows or hides at once, without fading.
+        void SetShown(bool shown);
+    };
+
+    struct Sector {
+        int x0 = 0, y0 = 0;              // top-left corner
+        int x1 = 0, y1 = 0;              // x0 + width, y0 + height
+        std::vector<std::uint8_t> mask;  // 1 where the picture's alpha is above 128; row by row
+        bool enabled = false;
+    };
+
+    // An effect entry of the description files or the scene logic: a plain effect at a point, a flower that
+    // waits until the scene has come to rest, or an effect bound to an animation layer. The effect sprites are
+    // made from script by the effects code; the set keeps the entries in order.
+    struct Fx {
+        TS50::TString script;  // "fx/" + name + ".lua"
+        TS50::TVec2 pos;
+        bool active = false;
+        bool waiting = false;
+        TS50::TString name;  // empty for flowers
+        bool bound = false;
+        TS50::TString animation;
+        TS50::TString layer;
+        int layerIndex = 0;  // -1 until a bound entry's layer has been looked up
+    };
+
+    // What a set calls when one of its buttons is released under the pointer. Minigames derive from it.
+    class ButtonCallback {
+    public:
+        virtual ~ButtonCallback() = default;
+        virtual void OnButton(TS50::TString name) = 0;
+    };
+
+    // A push button made of up to three pictures of the set: name (normal), name + "_hover" and name + "_click"
+    // (pressed). The picture pointers stay valid for the set's life.
+    struct Button {
+        enum State { kNormal = 0, kHover = 1, kPressed = 2 };
+
+        bool enabled = true;
+        TS50::TString name;
+        TS50::TString hitName;               // name when that picture exists, else name + "_click"
+        ButtonCallback* callback = nullptr;  // not owned
+        int state = kNormal;
+        Image* normal = nullptr;
+        Image* hover = nullptr;
+        Image* pressed = nullptr;
+    };
+
+    // dir is the folder ("levels/11"); a trailing "/" is dropped. A missing or failing description file is logged
+    // by the script host and leaves the set without its entries.
+    explicit LevelImages(const TS50::TString& dir);
+    ~LevelImages();
+    LevelImages(const LevelImages&) = delete;
+    LevelImages& operator=(const LevelImages&) = delete;
+
+    // Adds the picture dir/name at top-left (x, y), or the sector when the name begins with "_". The player's
+    // remembered flag overrides visible. A name added again replaces the picture and is drawn (and faded) once
+    // more per pass.
+    void addImage(const TS50::TString& name, int x, int y, bool visible);
+    // The sector part of addImage: a mask of the picture dir/name, which is not kept.
+    void AddSector(const TS50::TString& name, int x, int y, bool enabled);
+
+    // The picture of that name; null, with the log line "LevelImages: Image not found: "name"", when there is none.
+    // The record stays where it is for the set's life.
+    Image* FindImage(const TS50::TString& name);
+    // Appends the names of the pictures whose first character is letter, in name order. Sectors are not pictures.
+    void ListImagesByFirstChar(std::vector<TS50::TString>& names, char letter) const;
+
+    // Whether (x, y) lies on a pixel of the picture with alpha above 32, or next to one diagonally. With
+    // visibleOnly a hidden picture never hits. Unknown names answer false without logging.
+    bool HitTestImage(const TS50::TString& name, int x, int y, bool visibleOnly);
+    // Whether (x, y) lies strictly inside the enabled sector's rectangle on a set mask pixel.
+    bool IsPointInSector(int x, int y, const TS50::TString& name) const;
+
+    // One logic step of the owner's timer: the rope world steps, and every picture's alpha moves 0.05 towards its
+    // visible flag.
+    void Update();
+    // Draws the pictures that are visible or still fading out, in the order they were added, at pos + offset.
+    void DrawImages();
+    // Draws the named pictures at full opacity whatever their visibility.
+    void DrawImageList(const std::vector<TS50::TString>& names);
+
+    // Makes a button of the pictures name, name + "_hover" and name + "_click" (each missing one logged), shows its
+    // normal picture and hides the others at once.
+    void AddButton(const TS50::TString& name, ButtonCallback* callback);
+    // Every button of that name stops reacting and has its pictures hidden.
+    void DisableButton(const TS50::TString& name);
+    const std::vector<Button>& GetButtons() const { return mButtons; }
+
+    // Pointer events in set coordinates. Each enabled button is hit-tested on its hit picture, hidden or not: a
+    // move switches it between normal and hover (a pressed button stays pressed while the pointer is over it), a
+    // press over it presses it, and a release over it shows hover and calls its callback, whether or not the
+    // press began there. Any event that misses a button puts it back to normal. A move also pushes the ropes.
+    // Buttons added by a callback take part from the next event on.
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
+
+    // Scene logic commands. Showing, hiding and switching sectors is remembered for the current player under
+    // dir + "_" + name (1 or 0); the -Level forms address the scene folder "levels/" + level, and for another
+    // scene than this one only store its flag, which that scene reads when it is next built. Unknown pictures are
+    // logged by FindImage and change and store nothing; unknown sectors are ignored.
+    //
+    // The picture's visible flag; its alpha follows by 0.05 per update.
+    void actionImageShow(const TS50::TString& name, bool visible);
+    // The visible flag and the alpha at once.
+    void actionImageShowFast(const TS50::TString& name, bool visible);
+    void actionImageShowLevel(const TS50::TString& level, const TS50::TString& name, bool visible);
+    void actionSectorEnable(const TS50::TString& name, bool enabled);
+    void actionSectorEnableLevel(const TS50::TString& level, const TS50::TString& name, bool enabled);
+    // The picture's visible flag (not its alpha); false for an unknown picture.
+    bool logicImageVisible(const TS50::TString& name);
+    // Ropes, in a rope world made by the first of them.
+    void actionRopeAdd(float x1, float y1, float x2, float y2);
+    void actionRopeVerticalAdd(float x, float y, float length);
+
+    // Effect entries (addFx, addFlower, addAnimationFx of the description files and the scene logic).
+    void actionFxAdd(const TS50::TString& name, float x, float y);
+    void actionFlowerAdd(const TS50::TString& name, int x, int y);
+    void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
+    const std::vector<Fx>& GetEffects() const { return mEffects; }
+
+    const TS50::TString& GetDir() const { return mDir; }
+    // The sector of that name, or null.
+    const Sector* FindSector(const TS50::TString& name) const;
+
+    TS50::TVec2 offset;                // added to every drawn position
+    TS50::TClockPtr clock;             // the set's own clock, running from construction
+    std::unique_ptr<RopeWorld> ropes;  // made by the first rope command; the owner draws it after the pictures
+
+private:
+    // The player's remembered flag of a picture or sector of this set.
+    TS50::TString PrefKey(const TS50::TString& name) const;
+    Image* LookupImage(const TS50::TString& name);
+    // Runs the command on this set when "levels/" + level is its folder; otherwise only stores that scene's flag.
+    using LevelCommand = void (LevelImages::*)(const TS50::TString&, bool);
+    void ForLevel(const TS50::TString& level, const TS50::TString& name, bool flag, LevelCommand command);
+    RopeWorld& Ropes();
+
+    static void Show(Image* image);
+    static void Hide(Image* image);
+    // The hover look, or the normal picture for a button without one.
+    static void ShowHover(Button& button);
+    static void ShowNormal(Button& button);
+
+    std::vector<Button> mButtons;
+    TS50::TAssetMap mAssets;
+    std::map<TS50::TString, Image> mImages;
+    std::vector<TS50::TString> mDrawOrder;
+    std::vector<Fx> mEffects;
+    std::map<TS50::TString, Sector> mSectors;
+    TS50::TString mDir;
+};
+
+// The pixel test of a picture: (dx, dy) from the texture's centre lies inside the texture and on a pixel with
+// alpha above 32, or one of its four diagonal neighbours has such alpha. False when the pixels cannot be read.
+bool HitTestTextureAlpha(int dx, int dy, TS50::TTexture& texture);
+
+}  // namespace Brassmoor
