@@ -20,10 +20,9 @@ TMeshPtr EmptyMesh(const char* name) {
     return std::make_shared<TMeshImpl>(name, std::vector<TVertex3d>(), std::vector<std::uint16_t>(), kPrimTriangleList);
 }
 
-class StubModel : public TModel {
-public:
-    using TModel::TModel;
-};
+TModelPtr EmptyModel(const char* name) {
+    return std::make_shared<TSkinnedModel>(name, nullptr, TModel::TMeshDataList(), TMat4());
+}
 
 class StubAnimation : public TAnimation {
 public:
@@ -118,7 +117,7 @@ protected:
         auto file = std::make_shared<ListedFile>("models/body.dae");
         file->cameras = {TCamera::Create("view")};
         file->meshes = {EmptyMesh("Body")};
-        file->models = {std::make_shared<StubModel>("Body"), std::make_shared<StubModel>("Figure")};
+        file->models = {EmptyModel("Body"), EmptyModel("Figure")};
         file->animations = {std::make_shared<StubAnimation>("wave")};
         manager->AddAsset("models/body.dae", file, false);
         return file;
