@@ -79,9 +79,7 @@ void TModelImpl::Draw(const TVtList<TModelMeshData>& parts, const TAnimationInst
 }
 
 TModel::TModelMeshData* TModelImpl::FindMeshData(const TString& meshName) {
-    for (auto it = mParts.Begin(); it != mParts.End(); ++it)
-        if (it->mesh && it->mesh->GetName() == meshName) return &*it;
-    return nullptr;
+    return FindPartByMeshName(mParts, meshName);
 }
 
 void TModelImpl::SaveToProtoBuf(TsProtoBuf::Model& message) {
@@ -182,6 +180,12 @@ TModel::TModelMeshData* TProxyModel::FindMeshData(const TString& meshName) {
 
 void TProxyModel::SaveToProtoBuf(TsProtoBuf::Model& message) {
     if (const TModelPtr real = Resolve()) real->SaveToProtoBuf(message);
+}
+
+TModel::TModelMeshData* FindPartByMeshName(TModel::TMeshDataList& parts, const TString& meshName) {
+    for (auto it = parts.Begin(); it != parts.End(); ++it)
+        if (it->mesh && it->mesh->GetName() == meshName) return &*it;
+    return nullptr;
 }
 
 TModel::TMeshDataList BuildMeshDataList(const TString& baseName, const TsProtoBuf::Model& message) {

@@ -158,6 +158,9 @@ private:
     TMeshDataList mNoParts;
 };
 
+// The first of the parts whose mesh has that name; null when none does.
+TModel::TModelMeshData* FindPartByMeshName(TModel::TMeshDataList& parts, const TString& meshName);
+
 // The parts of the message whose meshes are cached under baseName<mesh>, in order, with their effects and flags;
 // parts naming no such mesh are left out.
 TModel::TMeshDataList BuildMeshDataList(const TString& baseName, const TsProtoBuf::Model& message);

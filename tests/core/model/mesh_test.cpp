@@ -11,18 +11,11 @@
 #include "core/render/effectconvert.h"
 #include "core/render/renderer.h"
 #include "proto/p3d.pb.h"
+#include "tests/core/model/modeltestsupport.h"
 #include "tests/support/testlog.h"
 
 namespace TS50::testing {
 namespace {
-
-constexpr float kTolerance = 1e-5f;
-
-void ExpectNear(const TVec3& actual, const TVec3& expected, const std::string& label) {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance) << label;
-    EXPECT_NEAR(actual.y, expected.y, kTolerance) << label;
-    EXPECT_NEAR(actual.z, expected.z, kTolerance) << label;
-}
 
 std::vector<TVertex3d> Vertices(const std::vector<TVec3>& positions) {
     std::vector<TVertex3d> vertices(positions.size());

@@ -9,6 +9,7 @@
 
 #include "core/asset/assetmanager.h"
 #include "core/model/containerfile.h"
+#include "core/model/modelinstance.h"
 #include "core/model/p3dfile.h"
 #include "core/model/skeleton.h"
 #include "core/model/skinmesh.h"
@@ -16,27 +17,11 @@
 #include "core/render/renderer.h"
 #include "proto/p3d.pb.h"
 #include "tests/core/file/filetestsupport.h"
-#include "tests/core/model/p3dtestmessages.h"
+#include "tests/core/model/modeltestsupport.h"
 #include "tests/support/nullrendererimpl.h"
 
 namespace TS50::testing {
 namespace {
-
-constexpr float kTolerance = 1e-5f;
-const float kHalfRoot2 = std::sqrt(0.5f);
-
-void ExpectNear(const TVec3& actual, const TVec3& expected, const std::string& label) {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance) << label;
-    EXPECT_NEAR(actual.y, expected.y, kTolerance) << label;
-    EXPECT_NEAR(actual.z, expected.z, kTolerance) << label;
-}
-
-bool SameMatrix(const TMat4& a, const TMat4& b) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (a.m[r][c] != b.m[r][c]) return false;
-    return true;
-}
 
 const TMat4 kManTransform = Translation(TVec3(0, 0, 5));
 
@@ -283,6 +268,87 @@ TEST_F(ModelFileTest, SavingAModelWritesItsSkeletonPartsAndTransform) {
     EXPECT_TRUE(saved.mesh_data(0).has_effect());
     EXPECT_TRUE(saved.mesh_data(1).has_bone()) << "the attachment is written also when empty";
     EXPECT_TRUE(saved.IsInitialized());
+}
+
+using ModelInstanceTest = ModelFileTest;
+
+TMaterial Material(const std::shared_ptr<TEffect>& effect) {
+    return std::static_pointer_cast<T3dEffect>(effect)->GetMaterial();
+}
+
+TEST_F(ModelInstanceTest, AnInstanceCopiesThePartsWithPrivateEffectChains) {
+    // The file stays loaded while it is held; the cache alone would let it go between the calls.
+    TContainerFilePtr file = TContainerFile::Load("models/man.p3d", true);
+    TModelInstancePtr first = TModelInstance::Create("models/man.p3d<Man>", true);
+    TModelInstancePtr second = TModelInstance::Create("models/man.p3d<Man>", true);
+    TModelPtr man = TModel::Load("models/man.p3d<Man>", true);
+    ASSERT_TRUE(first && second && man);
+    EXPECT_EQ(first->GetModelName(), TString("Man"));
+    EXPECT_TRUE(SameMatrix(first->GetTransform(), kManTransform));
+    ASSERT_EQ(first->GetMeshDataList().Size(), 2u);
+
+    TModel::TModelMeshData* mine = first->FindMeshData("leg");
+    TModel::TModelMeshData* theirs = second->FindMeshData("leg");
+    TModel::TModelMeshData* model = man->FindMeshData("leg");
+    ASSERT_TRUE(mine && theirs && model);
+    EXPECT_EQ(mine->mesh, model->mesh) << "meshes stay shared";
+    ASSERT_TRUE(mine->effect && mine->effect->GetParent());
+    EXPECT_NE(mine->effect, model->effect);
+    EXPECT_NE(mine->effect->GetParent(), model->effect->GetParent());
+    EXPECT_STREQ(mine->effect->GetParent()->GetClassName(), "TInkingEffect");
+    EXPECT_FALSE(mine->effect->GetParent()->GetParent()) << "the chain keeps its length";
+
+    TMaterial red = Material(mine->effect);
+    red.diffuse = TColor(1.0f, 0.0f, 0.0f, 1.0f);
+    std::static_pointer_cast<T3dEffect>(mine->effect)->SetMaterial(red);
+    EXPECT_EQ(Material(mine->effect).diffuse.r, 1.0f);
+    EXPECT_NE(Material(theirs->effect).diffuse.r, 1.0f) << "the other instance keeps its colour";
+    EXPECT_NE(Material(model->effect).diffuse.r, 1.0f) << "the model keeps its colour";
+}
+
+TEST_F(ModelInstanceTest, PartsAreAddedOnceAndRemovedByMeshName) {
+    TModelInstancePtr instance = TModelInstance::Create("models/man.p3d<Man>", true);
+    ASSERT_TRUE(instance);
+    TModelPtr bare = TModel::Load("models/man.p3d<Bare>", true);
+    ASSERT_TRUE(bare);
+    TModel::TModelMeshData leg = *instance->FindMeshData("leg");
+    leg.name = "Knee";
+    EXPECT_FALSE(instance->AddMeshData(leg)) << "a part of that mesh is there already";
+    EXPECT_EQ(instance->GetMeshDataList().Size(), 2u);
+    EXPECT_TRUE(instance->AddMeshData(bare->GetMeshDataList().Front()));
+    EXPECT_EQ(instance->GetMeshDataList().Back().mesh->GetName(), TString("legbase"));
+    EXPECT_FALSE(instance->AddMeshData(TModel::TModelMeshData(nullptr)));
+
+    EXPECT_FALSE(instance->RemoveMeshData("Knee")) << "parts go by their mesh's name";
+    EXPECT_TRUE(instance->RemoveMeshData("leg"));
+    EXPECT_FALSE(instance->FindMeshData("leg"));
+    EXPECT_EQ(instance->GetMeshDataList().Size(), 2u);
+    EXPECT_TRUE(TModel::Load("models/man.p3d<Man>", true)->FindMeshData("leg")) << "the model keeps its parts";
+    for (unsigned index : {0u, 3u}) EXPECT_TRUE(SameMatrix(instance->GetIndexedMatrix(index), TMat4()));
+}
+
+TEST_F(ModelInstanceTest, AnInstanceWithoutAModelHasNoPartsAndDrawsNothing) {
+    auto file = std::make_shared<TP3dFile>("models/man.p3d");
+    manager->AddAsset("models/man.p3d", file, false);
+    for (const char* reference : {"models/man.p3d", "models/man.p3d<Nobody>", "models/gone.p3d<Man>"}) {
+        TModelInstancePtr instance = TModelInstance::Create(reference, false);
+        ASSERT_TRUE(instance) << reference;
+        EXPECT_TRUE(instance->GetMeshDataList().IsEmpty()) << reference;
+        EXPECT_TRUE(SameMatrix(instance->GetTransform(), TMat4())) << reference;
+        EXPECT_TRUE(SameMatrix(instance->GetIndexedMatrix(1), TMat4())) << reference;
+        instance->Draw();
+    }
+    EXPECT_EQ(TModelInstance::Create("models/man.p3d", false)->GetModelName(), TString(""));
+}
+
+TEST_F(ModelInstanceTest, DrawingAnInstancePosesItsModelWithItsAnimations) {
+    TModelInstancePtr instance = TModelInstance::Create("models/man.p3d<Man>", true);
+    ASSERT_TRUE(instance);
+    auto leg = std::static_pointer_cast<TSkinMesh>(instance->FindMeshData("leg")->mesh);
+    instance->GetAnimationInstances().PushBack(
+        std::make_shared<T3dAnimationInstance>(Bend(), kLoopWrap, 0.0f, 1.0f, nullptr));
+    instance->Draw();
+    ExpectNear(leg->GetNormalVertices()[2].position, TVec3(-2, 2, 0), "on the turned knee");
 }
 
 }  // namespace

@@ -12,20 +12,11 @@
 #include "core/render/effectconvert.h"
 #include "core/render/renderer.h"
 #include "proto/p3d.pb.h"
-#include "tests/core/model/p3dtestmessages.h"
+#include "tests/core/model/modeltestsupport.h"
 #include "tests/support/testlog.h"
 
 namespace TS50::testing {
 namespace {
-
-constexpr float kTolerance = 1e-5f;
-const float kHalfRoot2 = std::sqrt(0.5f);
-
-void ExpectNear(const TVec3& actual, const TVec3& expected, const std::string& label) {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance) << label;
-    EXPECT_NEAR(actual.y, expected.y, kTolerance) << label;
-    EXPECT_NEAR(actual.z, expected.z, kTolerance) << label;
-}
 
 // A hip at the origin and a knee two units up the y axis, both roots so that their bind matrices are their world
 // matrices. The knee can be turned a quarter about z round its own origin.

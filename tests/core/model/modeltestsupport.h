@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +13,22 @@
 #include "proto/p3d.pb.h"
 
 namespace TS50::testing {
+
+inline constexpr float kTolerance = 1e-5f;
+inline const float kHalfRoot2 = std::sqrt(0.5f);
+
+inline void ExpectNear(const TVec3& actual, const TVec3& expected, const std::string& label) {
+    EXPECT_NEAR(actual.x, expected.x, kTolerance) << label;
+    EXPECT_NEAR(actual.y, expected.y, kTolerance) << label;
+    EXPECT_NEAR(actual.z, expected.z, kTolerance) << label;
+}
+
+inline bool SameMatrix(const TMat4& a, const TMat4& b) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (a.m[r][c] != b.m[r][c]) return false;
+    return true;
+}
 
 inline TMat4 Translation(const TVec3& t) {
     TMat4 m;
