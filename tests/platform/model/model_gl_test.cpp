@@ -70,5 +70,33 @@ TEST_F(ModelGlTest, ALoadedModelCoversThePixelsItsMeshProjectsTo) {
                          });
 }
 
+// A part attached to the knee (two units up) is drawn with the knee's world matrix before the model's; a part whose
+// attachment names no bone is drawn with the model's alone.
+TEST_F(ModelGlTest, APartAttachedToABoneFollowsIt) {
+    const std::shared_ptr<TMeshImpl> body = TMeshImpl::CreateFromProtoBuf("models/man", SquareMesh("body"));
+    const std::shared_ptr<TSkinnedModel> man = TSkinnedModel::CreateFromProtoBuf("models/man", ManModel());
+    ASSERT_TRUE(body && man);
+    TModel::TModelMeshData onKnee = man->GetMeshDataList().Front();
+    onKnee.name = "Knee";
+    TModel::TModelMeshData onNothing = onKnee;
+    onNothing.name = "Elbow";
+    TModel::TMeshDataList parts;
+    parts.PushBack(onKnee);
+    parts.PushBack(onNothing);
+
+    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kBackground));
+    TMat4 world;
+    world.Translate(TVec3(1.0f, 0.0f, 0.0f));
+    man->Draw(parts, TVtLinkList<T3dAnimationInstancePtr>(), world);
+    EXPECT_TRUE(SameMatrix(renderer_->WorldMatrix(), TMat4())) << "the world matrix is given back";
+    const auto pixels = EndHeadOn3d();
+
+    ExpectPixels(pixels, {
+                             {48, 8, kBody, "the knee's square, from y 1 up"},
+                             {48, 32, kBody, "the unattached square"},
+                             {20, 8, kBackground, "left of the knee's square"},
+                         });
+}
+
 }  // namespace
 }  // namespace TS50::testing
