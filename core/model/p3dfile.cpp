@@ -5,6 +5,7 @@
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/model/skeletalanimation.h"
+#include "core/model/skinmesh.h"
 #include "proto/p3d.pb.h"
 
 namespace TS50 {
@@ -78,6 +79,20 @@ void TP3dFile::Convert(const TsProtoBuf::P3dFile& file) {
     }
     for (const TsProtoBuf::Camera& camera : file.cameras()) {
         if (TCameraPtr made = TCameraImpl::CreateFromProtoBuf(camera)) mCameras.PushBack(made);
+    }
+    // Meshes and skins first: model parts find them in the asset cache.
+    for (const TsProtoBuf::Mesh& mesh : file.meshes()) {
+        if (TMeshPtr made = TMeshImpl::CreateFromProtoBuf(baseName, mesh)) mMeshes.PushBack(made);
+    }
+    for (const TsProtoBuf::Skin& skin : file.skins()) {
+        if (TMeshPtr made = TSkinMesh::CreateFromProtoBuf(baseName, skin)) mMeshes.PushBack(made);
+    }
+    for (const TsProtoBuf::Model& model : file.models()) {
+        if (TModelPtr made = TSkinnedModel::CreateFromProtoBuf(baseName, model))
+            mModels.PushBack(made);
+        else
+            DebugOut(TString::Printf("TP3dFile::Process: model %s of %s has no skeleton; it is left out",
+                                     model.name().c_str(), GetFileName().CStr()));
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/base/debuglog.h"
 #include "core/model/quat.h"
+#include "core/model/skinmesh.h"
 #include "core/render/effectconvert.h"
+#include "core/render/renderer.h"
 #include "proto/p3d.pb.h"
 
 namespace TS50 {
@@ -134,6 +136,20 @@ void TSkeleton::UpdateWorldTransforms() {
         const TBone* parent = bone.parent == -1 ? nullptr : &mBones[static_cast<std::size_t>(bone.parent)];
         bone.UpdateWorldTransform(parent);
     }
+}
+
+void TSkeleton::DrawMesh(TMesh& mesh, const TString& attachment) const {
+    TRenderer* renderer = TRenderer::Instance();
+    const std::int32_t bone = attachment.IsEmpty() ? -1 : FindBoneById(attachment);
+    TMat4 saved;
+    if (bone >= 0) {
+        // Bone matrices act on column vectors, the renderer's on row vectors.
+        renderer->GetWorldMatrix(saved);
+        renderer->SetWorldMatrix(Mat4Multiply(mBones[static_cast<std::size_t>(bone)].world.Transposed(), saved));
+    }
+    if (TSkinMesh* skin = CheckedCast<TSkinMesh>(&mesh)) skin->UpdateSkin(*this);
+    mesh.Draw();
+    if (bone >= 0) renderer->SetWorldMatrix(saved);
 }
 
 std::int32_t TSkeleton::FindBoneByName(const TString& name) const { return FindIndex(mBonesByName, name); }

@@ -19,6 +19,8 @@ class Skeleton_Bone;
 
 namespace TS50 {
 
+class TMesh;
+
 // The posed rotation, translation and scale of a bone hold this in every component when no animation posed the
 // bone this frame; the bone then stands in its bind pose.
 constexpr float kBoneNotSet = -FLT_MAX;
@@ -64,6 +66,10 @@ public:
     void Pose(const TVtList<T3dAnimationInstancePtr>& instances);
     // World matrices of all bones, parents first.
     void UpdateWorldTransforms();
+    // Draws one part of a skinned model with the renderer's current effect. A mesh attached to a bone (the
+    // attachment names its id) is drawn with the bone's world matrix before the renderer's world matrix; a skin
+    // mesh is first skinned with this skeleton's bones.
+    void DrawMesh(TMesh& mesh, const TString& attachment) const;
 
     const TString& GetName() const { return mName; }
     const std::vector<TBone>& GetBones() const { return mBones; }

@@ -9,21 +9,20 @@
 #include "core/asset/assetmanager.h"
 #include "core/model/p3dfile.h"
 #include "core/model/skeletalanimation.h"
+#include "core/render/renderer.h"
 #include "proto/p3d.pb.h"
 #include "tests/core/file/filetestsupport.h"
 
 namespace TS50::testing {
 namespace {
 
-class StubMesh : public TMesh {
-public:
-    using TMesh::TMesh;
-};
+TMeshPtr EmptyMesh(const char* name) {
+    return std::make_shared<TMeshImpl>(name, std::vector<TVertex3d>(), std::vector<std::uint16_t>(), kPrimTriangleList);
+}
 
-class StubModel : public TModel {
-public:
-    using TModel::TModel;
-};
+TModelPtr EmptyModel(const char* name) {
+    return std::make_shared<TSkinnedModel>(name, nullptr, TModel::TMeshDataList(), TMat4());
+}
 
 class StubAnimation : public TAnimation {
 public:
@@ -117,8 +116,8 @@ protected:
     std::shared_ptr<ListedFile> BodyFile() {
         auto file = std::make_shared<ListedFile>("models/body.dae");
         file->cameras = {TCamera::Create("view")};
-        file->meshes = {std::make_shared<StubMesh>("Body")};
-        file->models = {std::make_shared<StubModel>("Body"), std::make_shared<StubModel>("Figure")};
+        file->meshes = {EmptyMesh("Body")};
+        file->models = {EmptyModel("Body"), EmptyModel("Figure")};
         file->animations = {std::make_shared<StubAnimation>("wave")};
         manager->AddAsset("models/body.dae", file, false);
         return file;

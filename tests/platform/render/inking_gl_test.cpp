@@ -56,36 +56,25 @@ TEST_F(InkingGlTest, InkedCubeHasInkAlongItsOutlineAndNotInItsMiddle) {
     body->SetParent(ink);
     const Cube cube;
 
-    ASSERT_TRUE(renderer_->BeginDraw());
-    ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
-    renderer_->ClearZBuffer(1.0f);
-    ASSERT_TRUE(renderer_->Begin3d());
-    TMat4 view, projection;
-    view.Translate(TVec3(0.0f, 0.0f, 5.0f));
-    projection.SetOrthographic(-2.0f, 2.0f, -2.0f, 2.0f, 0.0f, 10.0f);
-    renderer_->SetViewMatrix(view);
-    renderer_->SetProjectionMatrix(projection);
+    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kBackground));
     renderer_->SetEffect(body);
     renderer_->DrawIndexedVertices(kPrimTriangleList, cube.set, cube.indices, 36);
-    EXPECT_TRUE(SameMatrix(renderer_->ViewMatrix(), view));
-    EXPECT_TRUE(SameMatrix(renderer_->ProjectionMatrix(), projection));
+    EXPECT_TRUE(SameMatrix(renderer_->ViewMatrix(), headOnView_));
+    EXPECT_TRUE(SameMatrix(renderer_->ProjectionMatrix(), headOnProjection_));
     EXPECT_TRUE(SameMatrix(renderer_->WorldMatrix(), TMat4()));
-    renderer_->End3d();
-    const auto pixels = ReadBackBuffer();
-    renderer_->EndDraw(1);
+    const auto pixels = EndHeadOn3d();
 
     // The ribbons are 6 pixels wide about the outline; the body hides their inner half.
-    const struct {
-        int x, y;
-        std::uint32_t expected;
-        const char* what;
-    } probes[] = {
-        {14, 32, kInk, "left outline"},  {50, 32, kInk, "right outline"},
-        {32, 14, kInk, "top outline"},   {32, 50, kInk, "bottom outline"},
-        {32, 32, kBody, "middle"},       {20, 32, kBody, "inside the left side"},
-        {8, 32, kBackground, "outside"}, {14, 8, kBackground, "past the outline's end"},
-    };
-    for (const auto& p : probes) EXPECT_TRUE(RgbNear(At(pixels, p.x, p.y), p.expected)) << p.what;
+    ExpectPixels(pixels, {
+                             {14, 32, kInk, "left outline"},
+                             {50, 32, kInk, "right outline"},
+                             {32, 14, kInk, "top outline"},
+                             {32, 50, kInk, "bottom outline"},
+                             {32, 32, kBody, "middle"},
+                             {20, 32, kBody, "inside the left side"},
+                             {8, 32, kBackground, "outside"},
+                             {14, 8, kBackground, "past the outline's end"},
+                         });
 }
 
 }  // namespace

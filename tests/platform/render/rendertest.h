@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,38 @@ protected:
         video_.reset();
     }
 
+    // Opens a frame cleared to the colour, with a cleared depth buffer, and a 3D block that sees the z = 0 plane
+    // head-on from 5 in front, orthographic over -2..2 both ways (headOnView_, headOnProjection_): -1 and 1 land a
+    // quarter of the way in from each edge.
+    void BeginHeadOn3d(std::uint32_t background) {
+        ASSERT_TRUE(renderer_->BeginDraw());
+        ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, background, 1.0f, 0), host::D3D_OK);
+        renderer_->ClearZBuffer(1.0f);
+        ASSERT_TRUE(renderer_->Begin3d());
+        headOnView_ = TMat4();
+        headOnView_.Translate(TVec3(0.0f, 0.0f, 5.0f));
+        headOnProjection_.SetOrthographic(-2.0f, 2.0f, -2.0f, 2.0f, 0.0f, 10.0f);
+        renderer_->SetViewMatrix(headOnView_);
+        renderer_->SetProjectionMatrix(headOnProjection_);
+    }
+
+    // Closes the block and frame BeginHeadOn3d opened; the back buffer's pixels.
+    std::vector<std::uint32_t> EndHeadOn3d() {
+        renderer_->End3d();
+        std::vector<std::uint32_t> pixels = ReadBackBuffer();
+        renderer_->EndDraw(1);
+        return pixels;
+    }
+
+    struct PixelProbe {
+        int x, y;
+        std::uint32_t expected;
+        const char* what;
+    };
+    void ExpectPixels(const std::vector<std::uint32_t>& pixels, std::initializer_list<PixelProbe> probes) const {
+        for (const PixelProbe& p : probes) EXPECT_TRUE(RgbNear(At(pixels, p.x, p.y), p.expected)) << p.what;
+    }
+
     // The back buffer's pixels as 0xAARRGGBB, rows top first.
     std::vector<std::uint32_t> ReadBackBuffer() { return host::testing::ReadRenderTarget(device_, &readWidth_); }
     std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) const {
@@ -104,6 +137,7 @@ protected:
     DeviceRenderHost host_;
     TRenderer* renderer_ = nullptr;
     std::uint32_t readWidth_ = 0;
+    TMat4 headOnView_, headOnProjection_;
 
 private:
     const char* mTitle;
