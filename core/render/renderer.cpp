@@ -62,7 +62,6 @@ TRendererData::~TRendererData() {
 
 std::shared_ptr<TTexture> TRendererData::BindTexture(const std::shared_ptr<TTexture>& texture) {
     std::shared_ptr<TTexture> t = texture;
-    if (t && t->GetLoadState() == kAssetNotLoaded) t->LoadNow();
     if (t && t->IsSlow()) t.reset();
     if (t == lastTexture) return t;
     auto* proxy = t ? CheckedCast<TProxyTexture>(t.get()) : nullptr;
