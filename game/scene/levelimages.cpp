@@ -2,6 +2,8 @@
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/render/effect.h"
+#include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
@@ -88,7 +90,7 @@ void LevelImages::addImage(const TString& name, int x, int y, bool visible) {
         return;
     }
     Image image;
-    image.texture = mAssets.Get<TTexture>(mDir + "/" + name, TS50::kTextureLookup);
+    image.texture = GetPicture(name);
     const float width = image.texture ? static_cast<float>(image.texture->GetWidth()) : 0.0f;
     const float height = image.texture ? static_cast<float>(image.texture->GetHeight()) : 0.0f;
     image.pos = TVec2(static_cast<float>(x) + width / 2.0f, static_cast<float>(y) + height / 2.0f);
@@ -190,8 +192,13 @@ bool LevelImages::IsPointInSector(int x, int y, const TString& name) const {
     return index < sector->mask.size() && sector->mask[index] == 1;
 }
 
+std::shared_ptr<TTexture> LevelImages::GetPicture(const TString& name) {
+    return mAssets.Get<TTexture>(mDir + "/" + name, TS50::kTextureLookup);
+}
+
 void LevelImages::Update() {
     if (ropes) ropes->Step();
+    AdvanceAnimations();
     // A name added twice fades twice per step.
     for (const TString& name : mDrawOrder) {
         Image& image = mImages.find(name)->second;
@@ -387,6 +394,69 @@ void LevelImages::actionAnimationFxAdd(const TString& effect, const TString& ani
     fx.layer = layer;
     fx.layerIndex = -1;
     mEffects.push_back(std::move(fx));
+}
+
+AniAnimation* LevelImages::LoadAnimation(const TString& name) {
+    std::unique_ptr<AniAnimation>& slot = mAnimations[name];
+    slot = std::make_unique<AniAnimation>(mDir + "/" + name + ".ani");
+    return slot.get();
+}
+
+AniAnimation* LevelImages::FindAnimation(const TString& name) const {
+    auto found = mAnimations.find(name);
+    return found == mAnimations.end() ? nullptr : found->second.get();
+}
+
+void LevelImages::RemoveAnimation(const TString& name) { mAnimations.erase(name); }
+
+void LevelImages::actionAnimationAdd(const TString& name) {
+    if (FindAnimation(name)) return;
+    AniAnimation* animation = LoadAnimation(name);
+    animation->time = 0;
+    animation->playing = true;
+}
+
+void LevelImages::actionAnimationDel(const TString& name) { RemoveAnimation(name); }
+
+void LevelImages::actionAnimationSetTime(const TString& name, int ms) {
+    if (AniAnimation* animation = FindAnimation(name)) {
+        animation->time = ms;
+        animation->playing = true;
+    }
+}
+
+void LevelImages::actionAnimationSetBack(const TString& name, bool back) {
+    if (AniAnimation* animation = FindAnimation(name)) animation->backwards = back;
+}
+
+void LevelImages::AdvanceAnimations() {
+    const int now = clock->GetTime();
+    const int elapsedMs = now - mLastClockMs;
+    mLastClockMs = now;
+    for (auto& entry : mAnimations) {
+        AniAnimation& animation = *entry.second;
+        if (animation.playing) animation.time += animation.backwards ? -elapsedMs : elapsedMs;
+        if (animation.backwards && animation.time <= 0) animation.time = 0;
+    }
+}
+
+void LevelImages::ResetAnimations() {
+    clock->Reset();
+    clock->Start();
+    // The clock reads 0 again; an older reading would count as time run backwards at the next advance.
+    mLastClockMs = 0;
+    for (auto& entry : mAnimations) entry.second->time = 0;
+}
+
+void LevelImages::DrawAnimations() {
+    // Nothing draws before the renderer is set up.
+    if (!TS50::GetRendererData()) return;
+    for (auto& entry : mAnimations) {
+        if (entry.second->playing) entry.second->Draw(*this);
+    }
+    if (std::shared_ptr<TS50::T2dEffect> effect = TS50::TRenderer::Instance()->Get2dEffect()) {
+        effect->SetBlendMode(TS50::kBlendNormal);
+    }
 }
 
 }  // namespace Brassmoor

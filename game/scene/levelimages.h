@@ -9,6 +9,7 @@
 #include "core/base/clock.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
+#include "game/scene/anianimation.h"
 #include "game/scene/ropeworld.h"
 
 namespace TS50 {
@@ -110,8 +111,8 @@ public:
     // Whether (x, y) lies strictly inside the enabled sector's rectangle on a set mask pixel.
     bool IsPointInSector(int x, int y, const TS50::TString& name) const;
 
-    // One logic step of the owner's timer: the rope world steps, and every picture's alpha moves 0.05 towards its
-    // visible flag.
+    // One logic step of the owner's timer: the rope world steps, the animations advance, and every picture's alpha
+    // moves 0.05 towards its visible flag.
     void Update();
     // Draws the pictures that are visible or still fading out, in the order they were added, at pos + offset.
     void DrawImages();
@@ -158,6 +159,32 @@ public:
     void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
     const std::vector<Fx>& GetEffects() const { return mEffects; }
 
+    // The ".ani" animations of the set's folder, by name. Each runs on the set's clock: every update adds the
+    // clock's milliseconds since the previous update to the time of each playing animation (subtracts them while
+    // it runs backwards, stopping at 0). Nothing stops an animation; it plays until it is removed.
+    //
+    // A new animation from dir/name.ani under name, replacing one of that name (an empty one when the file does
+    // not exist); not playing, at time 0.
+    AniAnimation* LoadAnimation(const TS50::TString& name);
+    // The animation of that name, or null.
+    AniAnimation* FindAnimation(const TS50::TString& name) const;
+    void RemoveAnimation(const TS50::TString& name);
+    // Scene logic commands; all but the first do nothing for a name that is not loaded. An animation added again
+    // is left as it is, not restarted.
+    void actionAnimationAdd(const TS50::TString& name);
+    void actionAnimationDel(const TS50::TString& name);
+    // Plays the animation from ms on.
+    void actionAnimationSetTime(const TS50::TString& name, int ms);
+    void actionAnimationSetBack(const TS50::TString& name, bool back);
+    // The update's part for the animations (Update calls it).
+    void AdvanceAnimations();
+    // Restarts the set's clock from 0 and rewinds every animation.
+    void ResetAnimations();
+    // Draws the playing animations in name order, then puts the renderer's 2D effect back to normal blending.
+    void DrawAnimations();
+    // The picture dir/name from the set's assets, loaded on first use; empty, logged, when it cannot be had.
+    std::shared_ptr<TS50::TTexture> GetPicture(const TS50::TString& name);
+
     const TS50::TString& GetDir() const { return mDir; }
     // The sector of that name, or null.
     const Sector* FindSector(const TS50::TString& name) const;
@@ -187,7 +214,9 @@ private:
     std::vector<TS50::TString> mDrawOrder;
     std::vector<Fx> mEffects;
     std::map<TS50::TString, Sector> mSectors;
+    std::map<TS50::TString, std::unique_ptr<AniAnimation>> mAnimations;
     TS50::TString mDir;
+    int mLastClockMs = 0;  // the clock at the previous advance
 };
 
 // The pixel test of a picture: (dx, dy) from the texture's centre lies inside the texture and on a pixel with
