@@ -1,12 +1,16 @@
 #include "game/scene/levelimages.h"
 
+#include <algorithm>
+
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/render/drawspec.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
+#include "game/effects/fxsprite.h"
 #include "game/player/playerprefs.h"
 
 namespace Brassmoor {
@@ -49,6 +53,12 @@ private:
 };
 
 TString EffectScript(const TString& name) { return TString("fx/") + name + ".lua"; }
+
+constexpr std::int32_t kFxLayer = 1;
+// A flower starts once the scene offset is within 10 pixels of rest.
+constexpr float kRestDistanceSquared = 100.0f;
+// A bound effect's layer counts as shown from this alpha on.
+constexpr float kShownAlpha = 0.9f;
 
 }  // namespace
 
@@ -367,9 +377,15 @@ void LevelImages::actionRopeVerticalAdd(float x, float y, float length) {
     Ropes().AddVerticalRope(length, TVec2(x, y));
 }
 
-void LevelImages::actionFxAdd(const TString& name, float x, float y) {
+LevelImages::Fx LevelImages::NewFx(const TString& name) {
     Fx fx;
     fx.script = EffectScript(name);
+    fx.sprite = CreateFxSprite(kFxLayer, fx.script);
+    return fx;
+}
+
+void LevelImages::actionFxAdd(const TString& name, float x, float y) {
+    Fx fx = NewFx(name);
     fx.pos = TVec2(x, y);
     fx.active = true;
     fx.name = name;
@@ -377,16 +393,14 @@ void LevelImages::actionFxAdd(const TString& name, float x, float y) {
 }
 
 void LevelImages::actionFlowerAdd(const TString& name, int x, int y) {
-    Fx fx;
-    fx.script = EffectScript(name);
+    Fx fx = NewFx(name);
     fx.pos = TVec2(static_cast<float>(x), static_cast<float>(y));
     fx.waiting = true;
     mEffects.push_back(std::move(fx));
 }
 
 void LevelImages::actionAnimationFxAdd(const TString& effect, const TString& animation, const TString& layer) {
-    Fx fx;
-    fx.script = EffectScript(effect);
+    Fx fx = NewFx(effect);
     fx.active = true;
     fx.name = effect;
     fx.bound = true;
@@ -394,6 +408,48 @@ void LevelImages::actionAnimationFxAdd(const TString& effect, const TString& ani
     fx.layer = layer;
     fx.layerIndex = -1;
     mEffects.push_back(std::move(fx));
+}
+
+void LevelImages::actionFxDel(const TString& name) {
+    auto found = std::find_if(mEffects.begin(), mEffects.end(), [&](const Fx& fx) { return fx.name == name; });
+    if (found != mEffects.end()) mEffects.erase(found);
+}
+
+bool LevelImages::PlaceOnLayer(Fx& fx, const AniAnimation& animation) {
+    if (fx.layerIndex == -1) fx.layerIndex = animation.FindLayer(fx.layer);
+    if (fx.layerIndex == -1) {
+        if (!fx.reportedMissingLayer) {
+            TS50::DebugOut(TString::Format(
+                "LevelImages: effect \"%s\" in %s: animation \"%s\" has no layer \"%s\"; the effect is not drawn",
+                fx.name, mDir, fx.animation, fx.layer));
+            fx.reportedMissingLayer = true;
+        }
+        return false;
+    }
+    const TVec2 at = animation.LayerPosition(fx.layerIndex);
+    // Compared as floats: a key alpha of 0.9 reads back as the float nearest 0.9.
+    fx.sprite->SetActive(animation.LayerAlpha(fx.layerIndex) >= kShownAlpha ? 1.0 : 0.0);
+    fx.sprite->spec.transform.m[2] = TS50::TVec3(at.x, at.y, 1.0f);
+    fx.sprite->particleOffset = TS50::TVec3(offset.x, offset.y, 1.0f);
+    return true;
+}
+
+void LevelImages::DrawFx() {
+    const bool canDraw = TS50::GetRendererData() != nullptr;
+    for (Fx& fx : mEffects) {
+        if (!fx.active) {
+            if (fx.waiting && offset.LengthSquared() <= kRestDistanceSquared) fx.active = true;
+            continue;
+        }
+        const AniAnimation* animation = fx.bound ? FindAnimation(fx.animation) : nullptr;
+        if (fx.bound && !animation) continue;
+        if (animation && animation->playing) {
+            if (!PlaceOnLayer(fx, *animation)) continue;
+        } else {
+            fx.sprite->particleOffset = TS50::TVec3(offset.x + fx.pos.x, offset.y + fx.pos.y, 1.0f);
+        }
+        if (canDraw) fx.sprite->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
+    }
 }
 
 AniAnimation* LevelImages::LoadAnimation(const TString& name) {

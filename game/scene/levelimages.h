@@ -18,6 +18,8 @@ class TTexture;
 
 namespace Brassmoor {
 
+class TFxSprite;
+
 // The picture set of one scene, minigame or frame folder under "levels/": its pictures, its invisible click
 // sectors (names beginning with "_") and the effect entries of its description files. Built from the folder's
 // "images.lua" and then "fx.lua", run in one fresh script whose only game functions are addImage (name, x, y,
@@ -49,10 +51,12 @@ public:
     };
 
     // An effect entry of the description files or the scene logic: a plain effect at a point, a flower that
-    // waits until the scene has come to rest, or an effect bound to an animation layer. The effect sprites are
-    // made from script by the effects code; the set keeps the entries in order.
+    // waits until the scene has come to rest, or an effect bound to an animation layer. Each holds an effect
+    // sprite made from its script (one that cannot be loaded is logged there and shows nothing); the set keeps
+    // the entries in order and draws them in that order over everything else of the set.
     struct Fx {
         TS50::TString script;  // "fx/" + name + ".lua"
+        std::shared_ptr<TFxSprite> sprite;
         TS50::TVec2 pos;
         bool active = false;
         bool waiting = false;
@@ -61,6 +65,7 @@ public:
         TS50::TString animation;
         TS50::TString layer;
         int layerIndex = 0;  // -1 until a bound entry's layer has been looked up
+        bool reportedMissingLayer = false;
     };
 
     // What a set calls when one of its buttons is released under the pointer. Minigames derive from it.
@@ -153,10 +158,18 @@ public:
     void actionRopeAdd(float x1, float y1, float x2, float y2);
     void actionRopeVerticalAdd(float x, float y, float length);
 
-    // Effect entries (addFx, addFlower, addAnimationFx of the description files and the scene logic).
+    // Effect entries (addFx, addFlower, addAnimationFx of the description files and the scene logic), appended
+    // without a check for duplicates. A plain effect is drawn at (x, y); a flower at (x, y) from the first draw on
+    // which the offset lies within 10 pixels of (0, 0); a bound effect follows its layer while the animation
+    // plays, with "gActive" 1 while the layer's alpha is at least 0.9, else 0, and is not drawn while the set has
+    // no animation of that name.
     void actionFxAdd(const TS50::TString& name, float x, float y);
     void actionFlowerAdd(const TS50::TString& name, int x, int y);
     void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
+    // Removes the first entry of that name (flowers have the empty name), releasing its effect.
+    void actionFxDel(const TS50::TString& name);
+    // Places and draws the entries; the effects' particles run on the effect sprites' own task.
+    void DrawFx();
     const std::vector<Fx>& GetEffects() const { return mEffects; }
 
     // The ".ani" animations of the set's folder, by name. Each runs on the set's clock: every update adds the
@@ -201,6 +214,10 @@ private:
     using LevelCommand = void (LevelImages::*)(const TS50::TString&, bool);
     void ForLevel(const TS50::TString& level, const TS50::TString& name, bool flag, LevelCommand command);
     RopeWorld& Ropes();
+    // A new entry running the effect script "fx/" + name + ".lua".
+    static Fx NewFx(const TS50::TString& name);
+    // Where a bound entry's layer is now; false, logged once, when the animation has no such layer.
+    bool PlaceOnLayer(Fx& fx, const AniAnimation& animation);
 
     static void Show(Image* image);
     static void Hide(Image* image);

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/clock.h"
 #include "core/render/effect.h"
 #include "game/scene/levelimages.h"
-#include "tests/platform/render/texturetest.h"
+#include "tests/game/scene/scenegltest.h"
 #include "tests/support/rgbnear.h"
 
 namespace Brassmoor {
@@ -18,46 +17,11 @@ using TS50::testing::RgbNear;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
 
-std::uint32_t gNow = 0;
-std::uint32_t TestNow() { return gNow; }
-
-// Animations of a picture set drawn on the offscreen GL device, under an engine time that only the test advances.
-class AnimationGlTest : public TS50::testing::TextureGlTest {
-protected:
-    void SetUp() override {
-        TextureGlTest::SetUp();
-        previousTime_ = TS50::SetEngineTimeSource(&TestNow);
-        gNow = 70000;
-    }
-    void TearDown() override {
-        TS50::SetEngineTimeSource(previousTime_);
-        TextureGlTest::TearDown();
-    }
-
-    void WritePicture(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t color) {
-        WritePngFile(std::string("assets/levels/t/") + name + ".png", width, height,
-                     std::vector<std::uint32_t>(std::size_t{width} * height, color));
-    }
-    void WriteAni(const char* name, const std::string& lua) { Write(std::string("assets/levels/t/") + name, lua); }
-
-    static void Run(LevelImages& set, int ms) {
-        gNow += static_cast<std::uint32_t>(ms);
-        set.Update();
-    }
-    std::vector<std::uint32_t> DrawFrame(LevelImages& set) {
-        BeginFrame();
-        set.DrawImages();
-        set.DrawAnimations();
-        return EndFrame();
-    }
-
-private:
-    TS50::TTimeSource previousTime_ = nullptr;
-};
+using AnimationGlTest = game_test::SceneGlTest;
 
 TEST_F(AnimationGlTest, LayerMovesFadesAndHidesAtItsKeysAtTheOffset) {
     WritePicture("red", 8, 8, kRed);
-    WriteAni("slide.ani", R"(
+    WriteSceneFile("slide.ani", R"(
         addLayer("block", false, 0)
         addKeyImage(0, "red")
         addKeyImage(1000, "none")
@@ -94,7 +58,7 @@ TEST_F(AnimationGlTest, LayerMovesFadesAndHidesAtItsKeysAtTheOffset) {
 
 TEST_F(AnimationGlTest, LayerIsScaledTurnedAndTinted) {
     WritePicture("bar", 8, 2, kWhite);
-    WriteAni("turn.ani", R"(
+    WriteSceneFile("turn.ani", R"(
         addLayer("bar", false, 0)
         addKeyImage(0, "bar")
         addKeyPos(0, 40, 40)
@@ -114,7 +78,7 @@ TEST_F(AnimationGlTest, LayerIsScaledTurnedAndTinted) {
 
 TEST_F(AnimationGlTest, AdditiveLayerAddsAndTheNextDrawBlendsNormallyAgain) {
     WritePicture("red", 8, 8, kRed);
-    WriteAni("glow.ani", R"(
+    WriteSceneFile("glow.ani", R"(
         addLayer("glow", true, 1)
         addKeyImage(0, "red")
         addKeyPos(0, 20, 20)
@@ -134,8 +98,8 @@ TEST_F(AnimationGlTest, AnimationsDrawInNameOrderAboveThePictures) {
     WritePicture("blue", 8, 8, kBlue);
     WritePicture("white", 8, 8, kWhite);
     Write("assets/levels/t/images.lua", "addImage(\"white\", 16, 16, true)");
-    WriteAni("a.ani", "addLayer('a', false, 0) addKeyImage(0, 'red') addKeyPos(0, 20, 20)");
-    WriteAni("b.ani", "addLayer('b', false, 0) addKeyImage(0, 'blue') addKeyPos(0, 24, 24)");
+    WriteSceneFile("a.ani", "addLayer('a', false, 0) addKeyImage(0, 'red') addKeyPos(0, 20, 20)");
+    WriteSceneFile("b.ani", "addLayer('b', false, 0) addKeyImage(0, 'blue') addKeyPos(0, 24, 24)");
     Mount();
     LevelImages set("levels/t");
     set.actionAnimationAdd("b");
@@ -147,7 +111,7 @@ TEST_F(AnimationGlTest, AnimationsDrawInNameOrderAboveThePictures) {
 
 TEST_F(AnimationGlTest, LayerNamingAMissingPictureIsLoggedAndDrawsNothing) {
     WritePicture("red", 8, 8, kRed);
-    WriteAni("gap.ani", R"(
+    WriteSceneFile("gap.ani", R"(
         addLayer("ghost", false, 0)
         addKeyImage(0, "ghost")
         addKeyPos(0, 20, 20)

@@ -6,6 +6,7 @@
 #include "core/base/clock.h"
 #include "game/scene/anianimation.h"
 #include "game/scene/levelimages.h"
+#include "tests/core/base/fake_time.h"
 #include "tests/game/scene/levelimagestest.h"
 
 namespace game_test {
@@ -15,10 +16,7 @@ using Brassmoor::AniAnimation;
 using Brassmoor::LevelImages;
 using TS50::TVec2;
 
-std::uint32_t gNow = 0;
-std::uint32_t TestNow() { return gNow; }
-
-// A door that swings along x from 0 to 1000 ms and fades out, once, and a lamp that blinks every 200 ms.
+// A door that slides along x from 0 to 1000 ms and fades out, once, and a lamp that repeats every 200 ms.
 constexpr const char* kDoor = R"(
     addLayer("door", false, 0)
     addKeyImage(0, "door_a")
@@ -34,24 +32,13 @@ constexpr const char* kDoor = R"(
 // Picture sets under an engine time that only the test advances, so the sets' clocks read what the test says.
 class LevelImagesAnimationTest : public LevelImagesTest {
 protected:
-    void SetUp() override {
-        LevelImagesTest::SetUp();
-        previousTime_ = TS50::SetEngineTimeSource(&TestNow);
-        gNow = 50000;
-    }
-    void TearDown() override {
-        TS50::SetEngineTimeSource(previousTime_);
-        LevelImagesTest::TearDown();
-    }
-
     // The set's clock runs ms further, then the set updates.
-    static void Run(LevelImages& set, int ms) {
-        gNow += static_cast<std::uint32_t>(ms);
+    void Run(LevelImages& set, int ms) {
+        time_.Advance(static_cast<std::uint32_t>(ms));
         set.Update();
     }
 
-private:
-    TS50::TTimeSource previousTime_ = nullptr;
+    TS50::TFakeEngineTime time_{50000};
 };
 
 TEST_F(LevelImagesAnimationTest, PlayingAnimationFollowsTheSetClockAndEndsOnItsLastKeys) {
@@ -131,7 +118,7 @@ TEST_F(LevelImagesAnimationTest, TheFirstUpdateAfterAGapAddsTheWholeGap) {
     Put("levels/t/door.ani", kDoor);
     auto set = Build("");
     set->actionAnimationAdd("door");
-    gNow += 900;  // no updates meanwhile
+    time_.Advance(900);  // no updates meanwhile
     EXPECT_EQ(set->FindAnimation("door")->time, 0);
     Run(*set, 100);
     EXPECT_EQ(set->FindAnimation("door")->time, 1000);
