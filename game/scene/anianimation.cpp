@@ -1,11 +1,16 @@
 #include "game/scene/anianimation.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/render/drawspec.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
+#include "game/scene/levelimages.h"
 
 namespace Brassmoor {
 
@@ -76,6 +81,25 @@ TVec2 AniAnimation::LayerPosition(int index) const {
 float AniAnimation::LayerAlpha(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= layers.size()) return 1.0f;
     return layers[static_cast<std::size_t>(index)].EvalColor(time).a;
+}
+
+void AniAnimation::Draw(LevelImages& set) const {
+    constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
+    for (const AniLayer& layer : layers) {
+        const TString picture = layer.EvalImage(time);
+        if (picture == TString("none")) continue;
+        const TVec2 position = TS50::Vec2Add(layer.EvalVec2Keys(time, layer.posKeys, TVec2()), set.offset);
+        const TVec2 scale = layer.EvalVec2Keys(time, layer.scaleKeys, TVec2(1.0f, 1.0f));
+        const float degrees = layer.EvalFloatKeys(time, layer.rotKeys, 0.0f);
+        TS50::TDrawSpec spec(position, 1.0f, 1.0f, 0);
+        spec.transform.Scale(scale.x, scale.y);
+        spec.transform.Rotate(degrees * kRadiansPerDegree);
+        spec.blendMode = layer.blend == 1 ? TS50::kBlendAdditiveAlpha : TS50::kBlendNormal;
+        const TColor colour = layer.EvalColor(time);
+        spec.color = TColor(colour.r, colour.g, colour.b, 0.0f);
+        spec.alpha = colour.a;
+        if (std::shared_ptr<TS50::TTexture> texture = set.GetPicture(picture)) texture->Draw(spec);
+    }
 }
 
 AniLayer* AniAnimation::KeyLayer(const char* function, int keyTime) {

@@ -9,6 +9,8 @@
 
 namespace Brassmoor {
 
+class LevelImages;
+
 // A layered key-frame animation from an ".ani" file of a scene or minigame folder. The file is a Lua chunk run
 // in a fresh script whose game functions are only the loader's: addLayer (name, loop, blend), addFlag (flag,
 // value; only "subdiv" means something), and addKeyImage, addKeyPos, addKeyRot, addKeyScale and addKeyColor (time
@@ -42,6 +44,10 @@ public:
     // gives the tracks' defaults, (0, 0) and 1.
     TS50::TVec2 LayerPosition(int index) const;
     float LayerAlpha(int index) const;
+
+    // Draws each layer's picture at the animation's time with the pictures of the set's folder, moved by the
+    // set's offset; a layer showing "none" draws nothing. Blend 1 layers draw additively.
+    void Draw(LevelImages& set) const;
 
     int time = 0;            // milliseconds
     bool playing = false;    // started by the picture set's commands

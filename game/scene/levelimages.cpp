@@ -1,10 +1,16 @@
 #include "game/scene/levelimages.h"
 
+#include <algorithm>
+
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/render/drawspec.h"
+#include "core/render/effect.h"
+#include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
+#include "game/effects/fxsprite.h"
 #include "game/player/playerprefs.h"
 
 namespace Brassmoor {
@@ -48,6 +54,12 @@ private:
 
 TString EffectScript(const TString& name) { return TString("fx/") + name + ".lua"; }
 
+constexpr std::int32_t kFxLayer = 1;
+// A flower starts once the scene offset is within 10 pixels of rest.
+constexpr float kRestDistanceSquared = 100.0f;
+// A bound effect's layer counts as shown from this alpha on.
+constexpr float kShownAlpha = 0.9f;
+
 }  // namespace
 
 void LevelImages::Image::SetShown(bool shown) {
@@ -88,7 +100,7 @@ void LevelImages::addImage(const TString& name, int x, int y, bool visible) {
         return;
     }
     Image image;
-    image.texture = mAssets.Get<TTexture>(mDir + "/" + name, TS50::kTextureLookup);
+    image.texture = GetPicture(name);
     const float width = image.texture ? static_cast<float>(image.texture->GetWidth()) : 0.0f;
     const float height = image.texture ? static_cast<float>(image.texture->GetHeight()) : 0.0f;
     image.pos = TVec2(static_cast<float>(x) + width / 2.0f, static_cast<float>(y) + height / 2.0f);
@@ -190,8 +202,13 @@ bool LevelImages::IsPointInSector(int x, int y, const TString& name) const {
     return index < sector->mask.size() && sector->mask[index] == 1;
 }
 
+std::shared_ptr<TTexture> LevelImages::GetPicture(const TString& name) {
+    return mAssets.Get<TTexture>(mDir + "/" + name, TS50::kTextureLookup);
+}
+
 void LevelImages::Update() {
     if (ropes) ropes->Step();
+    AdvanceAnimations();
     // A name added twice fades twice per step.
     for (const TString& name : mDrawOrder) {
         Image& image = mImages.find(name)->second;
@@ -360,9 +377,15 @@ void LevelImages::actionRopeVerticalAdd(float x, float y, float length) {
     Ropes().AddVerticalRope(length, TVec2(x, y));
 }
 
-void LevelImages::actionFxAdd(const TString& name, float x, float y) {
+LevelImages::Fx LevelImages::NewFx(const TString& name) {
     Fx fx;
     fx.script = EffectScript(name);
+    fx.sprite = CreateFxSprite(kFxLayer, fx.script);
+    return fx;
+}
+
+void LevelImages::actionFxAdd(const TString& name, float x, float y) {
+    Fx fx = NewFx(name);
     fx.pos = TVec2(x, y);
     fx.active = true;
     fx.name = name;
@@ -370,16 +393,14 @@ void LevelImages::actionFxAdd(const TString& name, float x, float y) {
 }
 
 void LevelImages::actionFlowerAdd(const TString& name, int x, int y) {
-    Fx fx;
-    fx.script = EffectScript(name);
+    Fx fx = NewFx(name);
     fx.pos = TVec2(static_cast<float>(x), static_cast<float>(y));
     fx.waiting = true;
     mEffects.push_back(std::move(fx));
 }
 
 void LevelImages::actionAnimationFxAdd(const TString& effect, const TString& animation, const TString& layer) {
-    Fx fx;
-    fx.script = EffectScript(effect);
+    Fx fx = NewFx(effect);
     fx.active = true;
     fx.name = effect;
     fx.bound = true;
@@ -387,6 +408,111 @@ void LevelImages::actionAnimationFxAdd(const TString& effect, const TString& ani
     fx.layer = layer;
     fx.layerIndex = -1;
     mEffects.push_back(std::move(fx));
+}
+
+void LevelImages::actionFxDel(const TString& name) {
+    auto found = std::find_if(mEffects.begin(), mEffects.end(), [&](const Fx& fx) { return fx.name == name; });
+    if (found != mEffects.end()) mEffects.erase(found);
+}
+
+bool LevelImages::PlaceOnLayer(Fx& fx, const AniAnimation& animation) {
+    if (fx.layerIndex == -1) fx.layerIndex = animation.FindLayer(fx.layer);
+    if (fx.layerIndex == -1) {
+        if (!fx.reportedMissingLayer) {
+            TS50::DebugOut(TString::Format(
+                "LevelImages: effect \"%s\" in %s: animation \"%s\" has no layer \"%s\"; the effect is not drawn",
+                fx.name, mDir, fx.animation, fx.layer));
+            fx.reportedMissingLayer = true;
+        }
+        return false;
+    }
+    const TVec2 at = animation.LayerPosition(fx.layerIndex);
+    // Compared as floats: a key alpha of 0.9 reads back as the float nearest 0.9.
+    fx.sprite->SetActive(animation.LayerAlpha(fx.layerIndex) >= kShownAlpha ? 1.0 : 0.0);
+    fx.sprite->spec.transform.m[2] = TS50::TVec3(at.x, at.y, 1.0f);
+    fx.sprite->particleOffset = TS50::TVec3(offset.x, offset.y, 1.0f);
+    return true;
+}
+
+void LevelImages::DrawFx() {
+    const bool canDraw = TS50::GetRendererData() != nullptr;
+    for (Fx& fx : mEffects) {
+        if (!fx.active) {
+            if (fx.waiting && offset.LengthSquared() <= kRestDistanceSquared) fx.active = true;
+            continue;
+        }
+        const AniAnimation* animation = fx.bound ? FindAnimation(fx.animation) : nullptr;
+        if (fx.bound && !animation) continue;
+        if (animation && animation->playing) {
+            if (!PlaceOnLayer(fx, *animation)) continue;
+        } else {
+            fx.sprite->particleOffset = TS50::TVec3(offset.x + fx.pos.x, offset.y + fx.pos.y, 1.0f);
+        }
+        if (canDraw) fx.sprite->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
+    }
+}
+
+AniAnimation* LevelImages::LoadAnimation(const TString& name) {
+    std::unique_ptr<AniAnimation>& slot = mAnimations[name];
+    slot = std::make_unique<AniAnimation>(mDir + "/" + name + ".ani");
+    return slot.get();
+}
+
+AniAnimation* LevelImages::FindAnimation(const TString& name) const {
+    auto found = mAnimations.find(name);
+    return found == mAnimations.end() ? nullptr : found->second.get();
+}
+
+void LevelImages::RemoveAnimation(const TString& name) { mAnimations.erase(name); }
+
+void LevelImages::actionAnimationAdd(const TString& name) {
+    if (FindAnimation(name)) return;
+    AniAnimation* animation = LoadAnimation(name);
+    animation->time = 0;
+    animation->playing = true;
+}
+
+void LevelImages::actionAnimationDel(const TString& name) { RemoveAnimation(name); }
+
+void LevelImages::actionAnimationSetTime(const TString& name, int ms) {
+    if (AniAnimation* animation = FindAnimation(name)) {
+        animation->time = ms;
+        animation->playing = true;
+    }
+}
+
+void LevelImages::actionAnimationSetBack(const TString& name, bool back) {
+    if (AniAnimation* animation = FindAnimation(name)) animation->backwards = back;
+}
+
+void LevelImages::AdvanceAnimations() {
+    const int now = clock->GetTime();
+    const int elapsedMs = now - mLastClockMs;
+    mLastClockMs = now;
+    for (auto& entry : mAnimations) {
+        AniAnimation& animation = *entry.second;
+        if (animation.playing) animation.time += animation.backwards ? -elapsedMs : elapsedMs;
+        if (animation.backwards && animation.time <= 0) animation.time = 0;
+    }
+}
+
+void LevelImages::ResetAnimations() {
+    clock->Reset();
+    clock->Start();
+    // The clock reads 0 again; an older reading would count as time run backwards at the next advance.
+    mLastClockMs = 0;
+    for (auto& entry : mAnimations) entry.second->time = 0;
+}
+
+void LevelImages::DrawAnimations() {
+    // Nothing draws before the renderer is set up.
+    if (!TS50::GetRendererData()) return;
+    for (auto& entry : mAnimations) {
+        if (entry.second->playing) entry.second->Draw(*this);
+    }
+    if (std::shared_ptr<TS50::T2dEffect> effect = TS50::TRenderer::Instance()->Get2dEffect()) {
+        effect->SetBlendMode(TS50::kBlendNormal);
+    }
 }
 
 }  // namespace Brassmoor

@@ -9,6 +9,7 @@
 #include "core/base/clock.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
+#include "game/scene/anianimation.h"
 #include "game/scene/ropeworld.h"
 
 namespace TS50 {
@@ -16,6 +17,8 @@ class TTexture;
 }
 
 namespace Brassmoor {
+
+class TFxSprite;
 
 // The picture set of one scene, minigame or frame folder under "levels/": its pictures, its invisible click
 // sectors (names beginning with "_") and the effect entries of its description files. Built from the folder's
@@ -48,10 +51,12 @@ public:
     };
 
     // An effect entry of the description files or the scene logic: a plain effect at a point, a flower that
-    // waits until the scene has come to rest, or an effect bound to an animation layer. The effect sprites are
-    // made from script by the effects code; the set keeps the entries in order.
+    // waits until the scene has come to rest, or an effect bound to an animation layer. Each holds an effect
+    // sprite made from its script (one that cannot be loaded is logged there and shows nothing); the set keeps
+    // the entries in order and draws them in that order over everything else of the set.
     struct Fx {
         TS50::TString script;  // "fx/" + name + ".lua"
+        std::shared_ptr<TFxSprite> sprite;
         TS50::TVec2 pos;
         bool active = false;
         bool waiting = false;
@@ -60,6 +65,7 @@ public:
         TS50::TString animation;
         TS50::TString layer;
         int layerIndex = 0;  // -1 until a bound entry's layer has been looked up
+        bool reportedMissingLayer = false;
     };
 
     // What a set calls when one of its buttons is released under the pointer. Minigames derive from it.
@@ -110,8 +116,8 @@ public:
     // Whether (x, y) lies strictly inside the enabled sector's rectangle on a set mask pixel.
     bool IsPointInSector(int x, int y, const TS50::TString& name) const;
 
-    // One logic step of the owner's timer: the rope world steps, and every picture's alpha moves 0.05 towards its
-    // visible flag.
+    // One logic step of the owner's timer: the rope world steps, the animations advance, and every picture's alpha
+    // moves 0.05 towards its visible flag.
     void Update();
     // Draws the pictures that are visible or still fading out, in the order they were added, at pos + offset.
     void DrawImages();
@@ -152,11 +158,45 @@ public:
     void actionRopeAdd(float x1, float y1, float x2, float y2);
     void actionRopeVerticalAdd(float x, float y, float length);
 
-    // Effect entries (addFx, addFlower, addAnimationFx of the description files and the scene logic).
+    // Effect entries (addFx, addFlower, addAnimationFx of the description files and the scene logic), appended
+    // without a check for duplicates. A plain effect is drawn at (x, y); a flower at (x, y) from the first draw on
+    // which the offset lies within 10 pixels of (0, 0); a bound effect follows its layer while the animation
+    // plays, with "gActive" 1 while the layer's alpha is at least 0.9, else 0, and is not drawn while the set has
+    // no animation of that name.
     void actionFxAdd(const TS50::TString& name, float x, float y);
     void actionFlowerAdd(const TS50::TString& name, int x, int y);
     void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
+    // Removes the first entry of that name (flowers have the empty name), releasing its effect.
+    void actionFxDel(const TS50::TString& name);
+    // Places and draws the entries; the effects' particles run on the effect sprites' own task.
+    void DrawFx();
     const std::vector<Fx>& GetEffects() const { return mEffects; }
+
+    // The ".ani" animations of the set's folder, by name. Each runs on the set's clock: every update adds the
+    // clock's milliseconds since the previous update to the time of each playing animation (subtracts them while
+    // it runs backwards, stopping at 0). Nothing stops an animation; it plays until it is removed.
+    //
+    // A new animation from dir/name.ani under name, replacing one of that name (an empty one when the file does
+    // not exist); not playing, at time 0.
+    AniAnimation* LoadAnimation(const TS50::TString& name);
+    // The animation of that name, or null.
+    AniAnimation* FindAnimation(const TS50::TString& name) const;
+    void RemoveAnimation(const TS50::TString& name);
+    // Scene logic commands; all but the first do nothing for a name that is not loaded. An animation added again
+    // is left as it is, not restarted.
+    void actionAnimationAdd(const TS50::TString& name);
+    void actionAnimationDel(const TS50::TString& name);
+    // Plays the animation from ms on.
+    void actionAnimationSetTime(const TS50::TString& name, int ms);
+    void actionAnimationSetBack(const TS50::TString& name, bool back);
+    // The update's part for the animations (Update calls it).
+    void AdvanceAnimations();
+    // Restarts the set's clock from 0 and rewinds every animation.
+    void ResetAnimations();
+    // Draws the playing animations in name order, then puts the renderer's 2D effect back to normal blending.
+    void DrawAnimations();
+    // The picture dir/name from the set's assets, loaded on first use; empty, logged, when it cannot be had.
+    std::shared_ptr<TS50::TTexture> GetPicture(const TS50::TString& name);
 
     const TS50::TString& GetDir() const { return mDir; }
     // The sector of that name, or null.
@@ -174,6 +214,10 @@ private:
     using LevelCommand = void (LevelImages::*)(const TS50::TString&, bool);
     void ForLevel(const TS50::TString& level, const TS50::TString& name, bool flag, LevelCommand command);
     RopeWorld& Ropes();
+    // A new entry running the effect script "fx/" + name + ".lua".
+    static Fx NewFx(const TS50::TString& name);
+    // Where a bound entry's layer is now; false, logged once, when the animation has no such layer.
+    bool PlaceOnLayer(Fx& fx, const AniAnimation& animation);
 
     static void Show(Image* image);
     static void Hide(Image* image);
@@ -187,7 +231,9 @@ private:
     std::vector<TS50::TString> mDrawOrder;
     std::vector<Fx> mEffects;
     std::map<TS50::TString, Sector> mSectors;
+    std::map<TS50::TString, std::unique_ptr<AniAnimation>> mAnimations;
     TS50::TString mDir;
+    int mLastClockMs = 0;  // the clock at the previous advance
 };
 
 // The pixel test of a picture: (dx, dy) from the texture's centre lies inside the texture and on a pixel with

@@ -7,6 +7,7 @@
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
 #include "game/effects/fxsprite.h"
+#include "tests/game/effects/glowfx.h"
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {
@@ -15,20 +16,6 @@ namespace {
 using namespace TS50;
 
 constexpr int kWidth = 128, kHeight = 96;
-
-// One white 6 x 6 particle at the sprite per update while gActive is not 0; each lives 48 ms.
-constexpr char kGlow[] = R"(
-    pAge = Allocate(1)
-    SetNumParticles(64)
-    pPosition:Init(dLocus)
-    pScale:Init(6)
-    pColor:Init(Color(1, 1, 1, 1))
-    pAge:Init(0)
-    pAge:Anim(pAge + fAge())
-    Anim(fExpire(fLessEqual(48, pAge)))
-    gActive = 1
-    function Update(seconds) if gActive ~= 0 then CreateParticles(1) end end
-)";
 
 // Draws its sprite tree placed at offset, as a scene draws its pictures.
 class SpriteWindow : public TWindow {
@@ -46,7 +33,7 @@ protected:
     FxSpriteDrawTest() : WindowDrawTest(kWidth, kHeight) {}
     void SetUp() override {
         WindowDrawTest::SetUp();
-        RegisterMemoryFile("fx/glow.lua", kGlow, sizeof kGlow - 1);
+        RegisterMemoryFile("fx/glow.lua", game_test::kGlowFx, sizeof game_test::kGlowFx - 1);
         window_ = new SpriteWindow();
         window_->SetSize(kWidth, kHeight);
         dialog_->AddChild(window_, false);
