@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/app/prefsdb.h"
+#include "core/render/texture.h"
+#include "game/scene/flyingitems.h"
 #include "game/scene/gameitems.h"
 #include "tests/game/gamedatatest.h"
 #include "tests/game/scene/glscreen.h"
@@ -94,6 +96,29 @@ TEST_F(InventoryPanelGlTest, AnIncompleteItemsBadgeCarriesTheMissingCountAndACom
             EXPECT_EQ(DarkPixels(screen_, frame, 954, 243, 977, 266), 23 * 23) << "no badge";
         }
     }
+}
+
+TEST_F(InventoryPanelGlTest, AFlyingPictureIsDrawnCentredOnItsPathAndGoneAfterArriving) {
+    GameItems items(*prefs_);
+    items.loadTask("chest", "gear", 3, 1, "", 0, 0);
+    PutPicture("levels/items/coin", 8, kBlue);
+    screen_.Frame([&] { items.DrawPanel(900, 400); });  // the gear's slot: (990, 244)
+    Brassmoor::FlyingItems flying(items);
+    flying.Add("gear", TS50::TTexture::Get("levels/items/coin"), TS50::TVec2(500, 400));
+    for (int i = 0; i < 25; ++i) flying.Update();
+    // After 25 steps the picture is centred at (500.2, 375.0): 25 pixels up the hop.
+    std::vector<std::uint32_t> frame = screen_.Frame([&] { flying.Draw(); });
+    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 500, 375), kBlue, 8));
+    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 497, 372), kBlue, 8));
+    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 500, 366), kBack, 8));
+    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 500, 400), kBack, 8)) << "no longer at the start";
+    for (int i = 0; i < 26; ++i) flying.Update();
+    // Step 51: centred at (982.2, 245.7), short of the slot; drawn once more, then counted and gone.
+    frame = screen_.Frame([&] { flying.Draw(); });
+    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 982, 246), kBlue, 8));
+    EXPECT_EQ(items.GetItemCount("gear"), 2);
+    frame = screen_.Frame([&] { flying.Draw(); });
+    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 982, 246), kBack, 8));
 }
 
 }  // namespace

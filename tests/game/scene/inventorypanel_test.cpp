@@ -241,19 +241,10 @@ TEST_F(InventoryPanelTest, AClickWithin19PixelsOfACompleteItemsSlotPicksItUp) {
         int x, y;
         const char* selected;
     } cases[] = {
-        {"key slot", 990, 295, "key"},
-        {"19 left", 971, 295, "key"},
-        {"20 left", 970, 295, ""},
-        {"19 right", 1009, 295, "key"},
-        {"20 right", 1010, 295, ""},
-        {"19 up", 990, 276, "key"},
-        {"20 up", 990, 275, ""},
-        {"19 down", 990, 314, "key"},
-        {"20 down", 990, 315, ""},
-        {"incomplete gear", 990, 244, ""},
-
-        {"complete bolt", 990, 346, "bolt"},
-        {"far from the panel", 500, 400, ""},
+        {"key slot", 990, 295, "key"},     {"19 left", 971, 295, "key"},        {"20 left", 970, 295, ""},
+        {"19 right", 1009, 295, "key"},    {"20 right", 1010, 295, ""},         {"19 up", 990, 276, "key"},
+        {"20 up", 990, 275, ""},           {"19 down", 990, 314, "key"},        {"20 down", 990, 315, ""},
+        {"incomplete gear", 990, 244, ""}, {"complete bolt", 990, 346, "bolt"}, {"far from the panel", 500, 400, ""},
     };
     for (const auto& c : cases) {
         GameItems items(*prefs_);
