@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,18 +12,43 @@
 #include "core/app/prefsdb.h"
 #include "core/base/clocale.h"
 #include "core/base/debuglog.h"
+#include "core/render/texture.h"
+#include "core/text/textgraphic.h"
 #include "game/scene/gamesound.h"
 
 namespace Brassmoor {
 
 using TS50::TPrefsDB;
 using TS50::TString;
+using TS50::TVec2;
 
 namespace {
 
 constexpr const char* kTasksKey = "Tasks";
 constexpr float kNewTaskPulse = 3.0f;
 constexpr float kPanelHold = 3.0f;
+
+constexpr const char* kBadge = "qen/circle";
+constexpr float kHeldOffsetX = 40.0f, kHeldOffsetY = 60.0f;  // a held item hangs below right of the pointer
+constexpr float kHiddenX = 1070.0f;
+constexpr float kSlideX = 106.0f;  // shown anchor x = 1070 - 106
+constexpr float kFirstY = 270.0f;
+constexpr float kItemRow = 51.0f;
+constexpr float kTaskRow = 110.0f;
+constexpr float kPuzzleSlotX = 1070.0f, kPuzzleSlotY = 160.0f;
+constexpr float kPi = 3.14159265358979f;
+
+// The panel picture of an item or task name.
+TString ItemPicture(const TString& name) { return TString("levels/items/") + name; }
+
+// ((cos(pi v) + 1) / 2)^4: 1 at v 0, 0 at v 1.
+float Ease(float v) {
+    const float c = (std::cos(kPi * v) + 1.0f) * 0.5f;
+    return c * c * c * c;
+}
+
+// (cos(2 pi v) + 1) / 2: 1 at whole v, 0 halfway.
+float Wave(float v) { return (std::cos(2.0f * kPi * v) + 1.0f) * 0.5f; }
 
 // A Lua string literal that reads back as the name. Names without quotes, backslashes or control characters are
 // written as they are, as the saved form has always had them.
@@ -162,7 +188,14 @@ private:
 
 }  // namespace
 
-GameItems::GameItems(TPrefsDB& prefs) : mPrefs(prefs) { LoadTasks(); }
+GameItems::GameItems(TPrefsDB& prefs) : mPrefs(prefs) {
+    assets.SetAutoLoad(true);
+    // Item and task names come from scene scripts and saved text.
+    assets.SetNamesFromData(true);
+    LoadTasks();
+}
+
+GameItems::~GameItems() = default;
 
 void GameItems::actionTaskAdd(TString name, TString item1, int count1, TString item2, int count2) {
     Task task;
@@ -290,6 +323,142 @@ void GameItems::loadTask(TString name, TString item1, int need1, int got1, TStri
         task.item2.got = got2 < 0 ? 0 : got2;
     }
     tasks.push_back(std::move(task));
+}
+
+void GameItems::Update() {
+    if (panelOpen && shown < 1.0f) shown += 0.03f;
+    if (!panelOpen && shown > 0.0f) shown -= 0.01f;
+    shown = std::clamp(shown, 0.0f, 1.0f);
+    holdTimer -= 0.01f;
+    if (fade > 0.0f) fade -= 0.05f;
+    for (Task& task : tasks) {
+        task.newPulse -= 0.03f;
+        for (TaskItem* item : {&task.item1, &task.item2}) item->pulse = item->pulse > 0.0f ? item->pulse - 0.05f : 0.0f;
+    }
+}
+
+void GameItems::DrawPanel(int px, int py) {
+    if (!panelOpen && px > 1000) {
+        panelOpen = true;
+        holdTimer = kPanelHold;
+    }
+    if (panelOpen && px < 800 && holdTimer < 0.0f) {
+        panelOpen = false;
+        holdTimer = 1.0f;
+    }
+    const float e = Ease(shown);
+    TVec2 anchor(kHiddenX - kSlideX + kSlideX * e, kFirstY);
+    for (Task& task : tasks) {
+        if (task.name == "pazzle") {
+            DrawItem(task.item1, kPuzzleSlotX, kPuzzleSlotY);
+            continue;
+        }
+        float q = 0.0f;
+        if (task.item1.need > 0) {
+            DrawItem(task.item1, anchor.x, anchor.y - kItemRow);
+            q = kItemRow;
+        }
+        if (task.item2.need > 0) {
+            if (task.item1.need == 0) {
+                anchor.y -= kItemRow * e;
+                q += kItemRow;
+            }
+            DrawItem(task.item2, anchor.x, anchor.y);
+            q += kItemRow;
+        }
+        if (!panelOpen && shown < 0.01f) {
+            anchor.y += q;
+            continue;
+        }
+        float alpha = 1.0f, scale = 1.0f;
+        if (task.newPulse > 0.0f) {
+            const float c = Wave(task.newPulse);
+            alpha = 0.8f + 0.2f * c;
+            scale = 1.1f - 0.1f * c;
+        }
+        DrawPicture(ItemPicture(task.name), anchor.x + 10.6f * e, anchor.y, alpha, scale);
+        anchor.y += kTaskRow - (kTaskRow - q) * e;
+    }
+    if (HasSelectedItem()) {
+        DrawPicture(ItemPicture(selected), static_cast<float>(px) + kHeldOffsetX, static_cast<float>(py) + kHeldOffsetY,
+                    1.0f, 1.0f);
+    }
+    if (fade > 0.0f) {
+        const TVec2 target = GetItemPos(previous);
+        const float f = Ease(fade);
+        DrawPicture(ItemPicture(previous), fadePos.x + (target.x - fadePos.x) * f,
+                    fadePos.y + (target.y - fadePos.y) * f, fade, fade);
+    }
+}
+
+void GameItems::DrawItem(TaskItem& item, float x, float y) {
+    const bool missing = item.got < item.need;
+    DrawPicture(ItemPicture(missing ? item.name + "none" : item.name), x - 77.0f, y + 25.0f, 1.0f,
+                1.0f + 0.08f * (1.0f - Wave(item.pulse)));
+    if (missing) {
+        DrawPicture(kBadge, x - 105.0f, y + 35.0f, 1.0f, 1.0f);
+        if (!mCountText) {
+            mCountText = std::make_unique<TS50::TTextGraphic>(TString(), 30, 30, TS50::TTextGraphic::kHAlignCenter,
+                                                              TString(), 10, TS50::TColor(0.0f, 0.0f, 0.0f, 1.0f));
+        }
+        mCountText->SetText(TString::Format("%d", item.need - item.got));
+        mCountText->Draw(TVec2(x - 121.0f, y + 28.0f), 40, 1.4f, 1.0f, nullptr);
+    }
+    item.pos = TVec2(x - 80.0f, y + 25.0f);
+    item.placed = true;
+}
+
+void GameItems::OnPanelClick(int x, int y) {
+    clickX = x;
+    clickY = y;
+    if (HasSelectedItem()) {
+        SetSelected(TString());
+        return;
+    }
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    for (const Task& task : tasks) {
+        for (const TaskItem* item : {&task.item1, &task.item2}) {
+            if (item->pos.x - 20.0f < fx && fx < item->pos.x + 20.0f && item->pos.y - 20.0f < fy &&
+                fy < item->pos.y + 20.0f && item->got >= item->need && !item->name.IsEmpty() && item->placed) {
+                SetSelected(item->name);
+                return;
+            }
+        }
+    }
+}
+
+void GameItems::SetSelected(const TString& name) {
+    if (name.IsEmpty()) {
+        // Only a held item has somewhere to fly back from.
+        if (HasSelectedItem()) {
+            previous = selected;
+            fade = 1.0f;
+            fadePos = TVec2(static_cast<float>(clickX) + kHeldOffsetX, static_cast<float>(clickY) + kHeldOffsetY);
+        }
+    } else if (!FindItem(name)) {
+        TS50::DebugOut(TString::Format("GameItems: cannot hold \"%s\": no task has that item", name));
+        return;
+    }
+    selected = name;
+}
+
+TVec2 GameItems::GetItemPos(const TString& name) const {
+    if (const TaskItem* item = FindItem(name)) return item->pos;
+    return TVec2(static_cast<float>(clickX) + kHeldOffsetX, static_cast<float>(clickY) + kHeldOffsetY);
+}
+
+std::shared_ptr<TS50::TTexture> GameItems::Picture(const TString& path) {
+    if (mMissing.count(path)) return nullptr;
+    std::shared_ptr<TS50::TTexture> texture = assets.Get<TS50::TTexture>(path, TS50::kTextureLookup);
+    if (!texture) {
+        mMissing.insert(path);
+        TS50::DebugOut(TString::Format("GameItems: no picture \"%s\"; the panel leaves it out", path));
+    }
+    return texture;
+}
+
+void GameItems::DrawPicture(const TString& path, float x, float y, float alpha, float scale) {
+    if (std::shared_ptr<TS50::TTexture> texture = Picture(path)) texture->DrawSprite(x, y, alpha, scale, 0.0f, 0);
 }
 
 }  // namespace Brassmoor

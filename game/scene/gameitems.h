@@ -1,13 +1,18 @@
 #pragma once
 
+#include <memory>
+#include <set>
 #include <vector>
 
+#include "core/asset/assetmanager.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
 
 namespace TS50 {
 class TPrefsDB;
-}
+class TTextGraphic;
+class TTexture;
+}  // namespace TS50
 
 namespace Brassmoor {
 
@@ -19,14 +24,20 @@ namespace Brassmoor {
 // The saved value is one statement per task in list order, each written as
 //     loadTask("<task>", "<item1>", <need1>, <got1>, "<item2>", <need2>, <got2>);<blank>
 // with names as Lua string literals. Restoring reads exactly that form; it is never run as code.
+//
+// It also draws the inventory panel at the right edge of the 1024 x 768 game area. Closed, only the item pictures
+// peek in at the edge; open, each task's picture stands beside its items. A complete item can be picked up with a
+// click; it follows the pointer until the next click and then flies back to its slot. Item pictures are
+// "levels/items/" + name (+ "none" while incomplete), task pictures "levels/items/" + task name.
 class GameItems {
 public:
     struct TaskItem {
         TS50::TString name;
-        int got = 0;         // never below 0
-        int need = 0;        // 0: done, no longer shown
-        float pulse = 0.0f;  // 1 after a change of got, decays to 0
-        TS50::TVec2 pos;     // slot point of the last panel drawing
+        int got = 0;          // never below 0
+        int need = 0;         // 0: done, no longer shown
+        float pulse = 0.0f;   // 1 after a change of got, decays to 0
+        TS50::TVec2 pos;      // slot point of the last panel drawing
+        bool placed = false;  // pos comes from a drawing; an item never drawn has no slot to click
     };
     struct Task {
         TS50::TString name;  // also the task picture; "pazzle" is the puzzle-piece task
@@ -37,6 +48,7 @@ public:
 
     // Restores the list from the current player's saved value. The prefs outlive the list.
     explicit GameItems(TS50::TPrefsDB& prefs);
+    ~GameItems();
     GameItems(const GameItems&) = delete;
     GameItems& operator=(const GameItems&) = delete;
 
@@ -69,8 +81,33 @@ public:
     // The saved form of the list.
     TS50::TString FormatTasks() const;
 
-    std::vector<Task> tasks;  // in order of creation
-    float holdTimer = 0.0f;   // the panel may close once this is below 0
+    // Panel. Once per game update: the slide, the hold, the fly-back and the pulses move on.
+    void Update();
+    // Draws the panel for the pointer at (px, py), opening it when the pointer is right of x 1000 and closing it
+    // when it is left of x 800 once the hold has run out. Inside a 2D block.
+    void DrawPanel(int px, int py);
+    // Draws one item slot anchored at (x, y) and makes that the item's slot point.
+    void DrawItem(TaskItem& item, float x, float y);
+    // Every click in the game area: drops the held item, or picks up the complete item whose slot is within 20
+    // pixels.
+    void OnPanelClick(int x, int y);
+    // Holds the named item; an empty name drops the held one, which flies back to its slot. A name that no task has
+    // is logged and changes nothing.
+    void SetSelected(const TS50::TString& name);
+    TS50::TString GetSelectedItem() const { return selected; }
+    bool HasSelectedItem() const { return !selected.IsEmpty(); }
+    // The first matching item's slot point, or the last click point + (40, 60) when no item has the name.
+    TS50::TVec2 GetItemPos(const TS50::TString& name) const;
+
+    int clickX = 0, clickY = 0;  // last click given to OnPanelClick
+    TS50::TString selected;      // the held item, empty when none
+    TS50::TString previous;      // the last dropped item, flying back
+    float fade = 0.0f;           // fly-back progress: 1 when dropped, down by 0.05 per update
+    TS50::TVec2 fadePos;         // where the dropped item was
+    TS50::TAssetMap assets;      // the panel pictures, loaded on first use
+    std::vector<Task> tasks;     // in order of creation
+    float shown = 0.0f;          // panel slide: 0 hidden, 1 shown
+    float holdTimer = 0.0f;      // the panel may close once this is below 0
     bool panelOpen = false;
 
 private:
@@ -78,8 +115,15 @@ private:
     void CountItem(const TS50::TString& item, int step, const char* sound);
     TaskItem* FindItem(const TS50::TString& item);
     const TaskItem* FindItem(const TS50::TString& item) const;
+    // The panel picture of that asset name, or null. A missing one is logged once and not looked up again, as
+    // the panel asks for its pictures on every frame.
+    std::shared_ptr<TS50::TTexture> Picture(const TS50::TString& path);
+    // Draws the picture centred at (x, y) when there is one.
+    void DrawPicture(const TS50::TString& path, float x, float y, float alpha, float scale);
 
     TS50::TPrefsDB& mPrefs;
+    std::unique_ptr<TS50::TTextGraphic> mCountText;  // the missing count on an incomplete item's badge
+    std::set<TS50::TString> mMissing;                // pictures already reported missing
 };
 
 }  // namespace Brassmoor

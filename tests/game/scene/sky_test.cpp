@@ -8,22 +8,10 @@
 #include <vector>
 
 #include "core/app/prefsdb.h"
-#include "core/asset/assetmanager.h"
-#include "core/image/imagecodec.h"
-#include "core/image/imagestream.h"
-#include "core/render/drawcache.h"
-#include "core/render/renderer.h"
-#include "core/render/surfacetexture.h"
-#include "host/d3d9/devicebase.h"
-#include "host/video/glwindow.h"
-#include "platform/render/dxtexturedata.h"
 #include "tests/game/gamedatatest.h"
+#include "tests/game/scene/glscreen.h"
 #include "tests/game/scene/playerprefs.h"
-#include "tests/host/d3d9/readback.h"
-#include "tests/support/devicerenderhost.h"
-#include "tests/support/offscreenvideo.h"
 #include "tests/support/rgbnear.h"
-#include "tests/support/startrenderer.h"
 
 namespace {
 
@@ -125,55 +113,26 @@ class SkyDrawTest : public SkyTest {
 protected:
     static constexpr int kWidth = 1024, kHeight = 64;
     static constexpr std::uint32_t kStripes[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
-    static constexpr std::uint32_t kBackground = 0xFF000000u;
+    static constexpr std::uint32_t kBackground = game_test::GlScreen::kBackground;
 
     void SetUp() override {
         SkyTest::SetUp();
-        video_ = host::testing::OpenOffscreenVideo("sky", kWidth, kHeight);
-        ASSERT_TRUE(video_) << "no offscreen GL device";
-        device_ = static_cast<host::DeviceBase*>(video_->Device());
-        host_.d3d = video_->Direct3D();
-        host_.device = device_;
-        host_.Install();
-        TS50::TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
-        renderer_ = TS50::testing::StartRenderer(kWidth, kHeight);
-        assets_ = std::make_unique<TS50::TAssetManager>();
-        TS50::RegisterTextureFactories(*assets_);
-
+        screen_.Open("sky", kWidth, kHeight);
         const std::uint32_t w = 1024, h = 512;
         std::vector<std::uint32_t> texels(std::size_t{w} * h);
         for (std::uint32_t i = 0; i < texels.size(); ++i) texels[i] = kStripes[(i % w) / 256];
-        TS50::TMemoryImageSink sink;
-        ASSERT_TRUE(
-            TS50::EncodePng(sink, "sky.png", w, h, w * 4, reinterpret_cast<const std::uint8_t*>(texels.data())));
-        Put("qen/sky.png", std::string(sink.Bytes().begin(), sink.Bytes().end()));
+        Put("qen/sky.png", game_test::GlScreen::Png(w, h, texels));
     }
     void TearDown() override {
-        assets_.reset();
-        if (renderer_) TS50::TRenderer::DestroyInstance();
-        video_.reset();
+        screen_.Close();
         SkyTest::TearDown();
     }
 
     std::vector<std::uint32_t> DrawFrame(Sky& sky) {
-        EXPECT_TRUE(renderer_->BeginDraw());
-        EXPECT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
-        EXPECT_TRUE(renderer_->Begin2d());
-        sky.Draw();
-        renderer_->End2d();
-        renderer_->GetData()->GetDrawCache()->Flush();
-        std::uint32_t width = 0;
-        std::vector<std::uint32_t> pixels = host::testing::ReadRenderTarget(device_, &width);
-        renderer_->EndDraw(1);
-        EXPECT_EQ(width, static_cast<std::uint32_t>(kWidth));
-        return pixels;
+        return screen_.Frame([&] { sky.Draw(); });
     }
 
-    std::unique_ptr<host::video::VideoHost> video_;
-    host::DeviceBase* device_ = nullptr;
-    TS50::testing::DeviceRenderHost host_;
-    TS50::TRenderer* renderer_ = nullptr;
-    std::unique_ptr<TS50::TAssetManager> assets_;
+    game_test::GlScreen screen_;
 };
 
 TEST_F(SkyDrawTest, TheSkyWrapsAroundTheScreenAtItsPositionAndSlide) {
