@@ -57,6 +57,36 @@ std::int32_t ReadableElements(const TDaeSource<T>& source) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(source.count, (size - 1 - last) / source.stride + 1));
 }
 
+// An input of a primitive set: the float source it reads and where its index stands in each vertex's group.
+struct TDaeInput {
+    const TDaeSource<float>* source = nullptr;  // null: the input is absent
+    std::int32_t offset = 0;
+};
+
+// The inputs of a primitive set that make vertices; count is the number of input elements, each of which takes
+// one index per vertex whether it is read or not.
+struct TDaePrimitiveInputs {
+    TDaeInput position;
+    std::map<std::int32_t, TDaeInput> texCoords;  // by set
+    TDaeInput normal;
+    TDaeInput color;
+    std::int32_t count = 0;
+};
+
+// One mesh on its way into a model: the mesh, its material (a symbol until a scene instance binds it to a
+// material id), the id of the node at the root of the skeleton that skins it (empty: none) and the id of the node
+// that instances it.
+struct TDaeScenePart {
+    TMeshPtr mesh;
+    TString material;
+    TString skeletonRoot;
+    TString attachment;
+};
+using TDaeScenePartList = std::vector<TDaeScenePart>;
+
+// For each position index of a primitive set, the numbers of the vertices made from it.
+using TDaeVertexOrigins = std::map<std::int32_t, std::vector<std::uint16_t>>;
+
 // The sampler of a diffuse texture. A record for a sid that no sampler2D defined has no texture and -1 values.
 struct TDaeSampler {
     std::shared_ptr<TTexture> texture;
@@ -109,6 +139,22 @@ public:
     // The sampler of a sid once the libraries are read; null when none.
     const TDaeSampler* FindSampler(const TString& sid) const;
 
+    // Every mesh of the first library_geometries: one mesh per primitive set.
+    bool ReadGeometries();
+    // One mesh of the primitive set (triangles, trifans, tristrips, lines or linestrip) of that engine kind.
+    bool ReadPrimitives(const TString& geometryId, const TDaeSource<float>* positions, const TiXmlElement& element,
+                        std::int32_t kind);
+    // A polylist's polygons, each cut into a fan of triangles, as one triangle-list mesh.
+    bool ReadPolylist(const TString& geometryId, const TDaeSource<float>* positions, const TiXmlElement& element);
+    // One vertex per distinct combination of position, normal (or colour) and texture index; every index must lie
+    // inside its source and the set may make at most 65536 vertices, else nothing is made.
+    bool BuildMesh(const TString& geometryId, const TString& material, const TDaePrimitiveInputs& inputs,
+                   const std::vector<std::int32_t>& indices, std::int32_t kind);
+    // The parts made from a geometry id; null when none were.
+    const TDaeScenePartList* FindGeometryParts(const TString& id) const;
+    // The vertices each position of the mesh made; null for a mesh this reader did not make.
+    const TDaeVertexOrigins* FindVertexOrigins(const TMesh& mesh) const;
+
     // One skeletal animation named "animation" per library_animations that animates at least one node.
     bool ReadAnimations();
     // Adds a channel per whole-transform channel of the animation and raises duration to its last key time.
@@ -149,6 +195,12 @@ private:
     void ReadShading(const TString& effectId, const TiXmlElement& shading, T3dEffect& effect);
     void ReadMaterial(const TiXmlElement& material);
 
+    bool ReadGeometryMesh(const TString& geometryId, const TiXmlElement& mesh);
+    // The inputs of a primitive set; the position binding reads the mesh's position source.
+    TDaePrimitiveInputs ReadPrimitiveInputs(const TDaeSource<float>* positions, const TiXmlElement& element) const;
+    // Caches the asset under the id, followed by as many "_" as make the name one no cached asset has.
+    void RegisterUnique(const TString& id, const TAssetPtr& asset) const;
+
     // Key matrices of a channel, one per readable element of the output source; empty when the output does not
     // hold sixteen components per element.
     std::vector<TMat4> ReadKeyMatrices(const TDaeSource<float>& values) const;
@@ -167,6 +219,8 @@ private:
     std::map<TString, std::shared_ptr<TEffect>> mEffects;
     std::map<TString, TDaeSampler> mSamplers;
     bool mMaterialsLoaded = false;
+    std::map<const TMesh*, TDaeVertexOrigins> mVertexOrigins;
+    std::map<TString, TDaeScenePartList> mGeometryParts;
 };
 
 // Values a Collada parameter of that type occupies (case-insensitive); 1 for a type it does not know.

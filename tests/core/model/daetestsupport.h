@@ -86,4 +86,24 @@ inline std::string MatrixAnimation(const std::string& id, const std::string& tar
            "-out'/></sampler><channel source='#" + id + "-sampler' target='" + target + "'/></animation>";
 }
 
+// A float source whose elements each hold one value per letter of params (the parameter names).
+inline std::string FloatSource(const std::string& id, const std::vector<float>& values, const std::string& params) {
+    std::string named;
+    for (char name : params) named += std::string("<param name='") + name + "' type='float'/>";
+    return "<source id='" + id + "'><float_array id='" + id + "-array' count='" + std::to_string(values.size()) + "'>" +
+           FloatText(values) + "</float_array><technique_common><accessor source='#" + id + "-array' count='" +
+           std::to_string(values.size() / params.size()) + "' stride='" + std::to_string(params.size()) + "'>" + named +
+           "</accessor></technique_common></source>";
+}
+
+// A geometry whose mesh has the sources, the positions of source id + "-pos" and the primitive sets.
+inline std::string Geometry(const std::string& id, const std::string& sources, const std::string& primitives) {
+    return "<geometry id='" + id + "'><mesh>" + sources + "<vertices id='" + id +
+           "-v'><input semantic='POSITION' source='#" + id + "-pos'/></vertices>" + primitives + "</mesh></geometry>";
+}
+
+inline std::string Geometries(const std::string& geometries) {
+    return "<library_geometries>" + geometries + "</library_geometries>";
+}
+
 }  // namespace TS50::testing
