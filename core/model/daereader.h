@@ -87,6 +87,18 @@ using TDaeScenePartList = std::vector<TDaeScenePart>;
 // For each position index of a primitive set, the numbers of the vertices made from it.
 using TDaeVertexOrigins = std::map<std::int32_t, std::vector<std::uint16_t>>;
 
+// What a skin's vertex_weights and joints give the building of its skin meshes.
+struct TDaeSkinInputs {
+    TMat4 bindShape;
+    const TDaeSource<TString>* jointNames = nullptr;  // from joints
+    const TDaeSource<float>* inverseBinds = nullptr;  // from joints
+    std::int32_t jointOrdinal = -1;                   // the JOINT input's place among the vertex_weights inputs
+    TDaeInput weights;                                // offset: the WEIGHT input's place among them
+    std::int32_t count = 0;                           // the vertex_weights inputs
+    std::vector<std::int32_t> v;
+    std::vector<std::int32_t> vcount;
+};
+
 // The sampler of a diffuse texture. A record for a sid that no sampler2D defined has no texture and -1 values.
 struct TDaeSampler {
     std::shared_ptr<TTexture> texture;
@@ -155,6 +167,16 @@ public:
     // The vertices each position of the mesh made; null for a mesh this reader did not make.
     const TDaeVertexOrigins* FindVertexOrigins(const TMesh& mesh) const;
 
+    // Appends the parts of the controller's skin meshes, with that skeleton root, reading the controller on first
+    // need. False when no controller has the id or it made no skin mesh.
+    bool GetControllerParts(const TString& id, const TString& root, TDaeScenePartList& parts);
+    // The skin meshes of a skin controller, one per mesh of its geometry.
+    bool ReadController(const TiXmlElement& controller);
+    bool ReadSkin(const TString& controllerId, const TiXmlElement& skin, const TDaeScenePart& part);
+    // At most four influences per vertex, the largest weights, scaled to add up to 1. Every index the skin reads
+    // must lie inside v, the weight source and the joints; else nothing is made.
+    bool BuildSkinMesh(const TString& controllerId, const TDaeSkinInputs& skin, const TDaeScenePart& part);
+
     // One skeletal animation named "animation" per library_animations that animates at least one node.
     bool ReadAnimations();
     // Adds a channel per whole-transform channel of the animation and raises duration to its last key time.
@@ -201,9 +223,12 @@ private:
     // Caches the asset under the id, followed by as many "_" as make the name one no cached asset has.
     void RegisterUnique(const TString& id, const TAssetPtr& asset) const;
 
-    // Key matrices of a channel, one per readable element of the output source; empty when the output does not
-    // hold sixteen components per element.
-    std::vector<TMat4> ReadKeyMatrices(const TDaeSource<float>& values) const;
+    // Matrices of a source (key matrices, inverse binds), one per readable element, with their translation
+    // scaled by the unit; empty when the source does not hold sixteen components per element.
+    std::vector<TMat4> ReadMatrices(const TDaeSource<float>& values) const;
+    // The sixteen numbers of the element's text, row by row, translation scaled by the unit; the identity, with
+    // a log line naming what, when the text does not hold sixteen numbers; the identity without an element.
+    TMat4 ReadMatrixText(const TiXmlElement* element, const char* what, const TString& id) const;
 
     TVtLinkList<TCameraPtr> mCameras;
     TVtLinkList<TMeshPtr> mMeshes;
@@ -221,6 +246,7 @@ private:
     bool mMaterialsLoaded = false;
     std::map<const TMesh*, TDaeVertexOrigins> mVertexOrigins;
     std::map<TString, TDaeScenePartList> mGeometryParts;
+    std::map<TString, TDaeScenePartList> mControllerParts;
 };
 
 // Values a Collada parameter of that type occupies (case-insensitive); 1 for a type it does not know.

@@ -69,20 +69,30 @@ inline std::string FloatText(const std::vector<float>& values) {
     return text.str();
 }
 
+// A source of matrices, sixteen values per element, read through one float4x4 parameter.
+inline std::string MatrixSource(const std::string& id, const std::string& arrayId, const std::vector<float>& values,
+                                const char* param) {
+    return "<source id='" + id + "'><float_array id='" + arrayId + "' count='" + std::to_string(values.size()) + "'>" +
+           FloatText(values) + "</float_array><technique_common><accessor source='#" + arrayId + "' count='" +
+           std::to_string(values.size() / 16) + "' stride='16'><param name='" + param +
+           "' type='float4x4'/></accessor></technique_common></source>";
+}
+
+inline std::vector<float> MatrixValues(const std::vector<DaeMatrix>& matrices) {
+    std::vector<float> values;
+    for (const DaeMatrix& m : matrices) values.insert(values.end(), m.begin(), m.end());
+    return values;
+}
+
 // An animation element whose one channel moves the target through the key matrices at the key times.
 inline std::string MatrixAnimation(const std::string& id, const std::string& target, const std::vector<float>& times,
                                    const std::vector<DaeMatrix>& keys) {
-    std::vector<float> values;
-    for (const DaeMatrix& key : keys) values.insert(values.end(), key.begin(), key.end());
-    const std::string n = std::to_string(times.size()), m = std::to_string(keys.size());
+    const std::string n = std::to_string(times.size());
     return "<animation id='" + id + "'><source id='" + id + "-in'><float_array id='" + id + "-times' count='" + n +
            "'>" + FloatText(times) + "</float_array><technique_common><accessor source='#" + id + "-times' count='" +
-           n + "'><param name='TIME' type='float'/></accessor></technique_common></source><source id='" + id +
-           "-out'><float_array id='" + id + "-keys' count='" + std::to_string(values.size()) + "'>" +
-           FloatText(values) + "</float_array><technique_common><accessor source='#" + id + "-keys' count='" + m +
-           "' stride='16'><param name='TRANSFORM' type='float4x4'/></accessor></technique_common></source><sampler "
-           "id='" +
-           id + "-sampler'><input semantic='INPUT' source='#" + id + "-in'/><input semantic='OUTPUT' source='#" + id +
+           n + "'><param name='TIME' type='float'/></accessor></technique_common></source>" +
+           MatrixSource(id + "-out", id + "-keys", MatrixValues(keys), "TRANSFORM") + "<sampler id='" + id +
+           "-sampler'><input semantic='INPUT' source='#" + id + "-in'/><input semantic='OUTPUT' source='#" + id +
            "-out'/></sampler><channel source='#" + id + "-sampler' target='" + target + "'/></animation>";
 }
 
