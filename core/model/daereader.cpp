@@ -103,6 +103,7 @@ TColladaReader::TColladaReader(const TString& baseName, const TiXmlElement& root
     if (unit && unit->QueryDoubleAttribute("meter", &meter) == TIXML_SUCCESS) mUnitScale = static_cast<float>(meter);
 
     mSuccess = ReadGeometries() && mSuccess;
+    mSuccess = ReadVisualScenes() && mSuccess;
     mSuccess = ReadAnimations() && mSuccess;
 }
 

@@ -15,6 +15,7 @@
 #include "core/model/mesh.h"
 #include "core/model/model.h"
 #include "core/model/skeletalanimation.h"
+#include "core/model/skeleton.h"
 
 class TiXmlElement;
 
@@ -177,6 +178,26 @@ public:
     // must lie inside v, the weight source and the joints; else nothing is made.
     bool BuildSkinMesh(const TString& controllerId, const TDaeSkinInputs& skin, const TDaeScenePart& part);
 
+    // Collects each visual scene's meshes, then makes one model per scene element's instance_visual_scene.
+    bool ReadVisualScenes();
+    // Narrows root to the deepest node holding every skeleton root the node's controllers name.
+    bool FindSkeletonRoot(const TiXmlElement& node, TString& root, const TiXmlElement& scene);
+    // The id of the deepest node of the scene holding (or being) a node of id a and one of id b; empty when none.
+    bool CommonAncestor(const TiXmlElement& scene, const TString& a, const TString& b, TString& ancestor) const;
+    bool ReadSceneNode(const TiXmlElement& node, const TString& sceneId, const TString& root);
+    // Appends the parts an instance_geometry (no root) or instance_controller gives, attached to the node and
+    // bound to their materials. Always true: an unresolved url only leaves its meshes out.
+    bool ReadInstance(const TString& nodeId, const TiXmlElement& instance, const TString& root,
+                      TDaeScenePartList& parts);
+    // The skeleton of the node tree under the root id, made once; stays empty when no node has the id.
+    bool GetSkeleton(std::shared_ptr<TSkeleton>& skeleton, const TString& rootId);
+    void BuildSkeleton(std::shared_ptr<TSkeleton>& skeleton, const TiXmlElement& element, const TString& rootId);
+    // The node and the nodes below it as bones, parents first; a node without an id adds nothing, nor does
+    // anything below it.
+    bool AddBoneNode(std::vector<TBone>& bones, const TiXmlElement& node, std::int32_t parent);
+    // The parts a visual scene's nodes instance; null (or empty) when it instances none.
+    const TDaeScenePartList* FindSceneParts(const TString& sceneId) const;
+
     // One skeletal animation named "animation" per library_animations that animates at least one node.
     bool ReadAnimations();
     // Adds a channel per whole-transform channel of the animation and raises duration to its last key time.
@@ -217,6 +238,10 @@ private:
     void ReadShading(const TString& effectId, const TiXmlElement& shading, T3dEffect& effect);
     void ReadMaterial(const TiXmlElement& material);
 
+    bool ReadVisualScene(const TiXmlElement& scene);
+    // Logs the bones a skin names that the skeleton lacks, or that the model has no skeleton for its skins.
+    void CheckSkinBones(const TString& modelName, const TModel::TMeshDataList& parts,
+                        const std::shared_ptr<TSkeleton>& skeleton, const TString& rootId) const;
     bool ReadGeometryMesh(const TString& geometryId, const TiXmlElement& mesh);
     // The inputs of a primitive set; the position binding reads the mesh's position source.
     TDaePrimitiveInputs ReadPrimitiveInputs(const TDaeSource<float>* positions, const TiXmlElement& element) const;
@@ -247,6 +272,8 @@ private:
     std::map<const TMesh*, TDaeVertexOrigins> mVertexOrigins;
     std::map<TString, TDaeScenePartList> mGeometryParts;
     std::map<TString, TDaeScenePartList> mControllerParts;
+    std::map<TString, TDaeScenePartList> mSceneParts;
+    std::map<TString, std::shared_ptr<TSkeleton>> mSkeletons;
 };
 
 // Values a Collada parameter of that type occupies (case-insensitive); 1 for a type it does not know.

@@ -15,47 +15,6 @@ namespace {
 
 constexpr std::uint16_t kNoJoint = TSkinVertexData::kNoSkinBone;
 
-// Geometry "g": four positions; two triangles, position 1 with two normals, so it makes vertices 1 and 3.
-std::string SkinnedGeometry(const std::string& extraPrimitives = "") {
-    return Geometries(
-        Geometry("g",
-                 FloatSource("g-pos", {0, 0, 0, 1, 0, 0, 0, 2, 0, 5, 5, 5}, "XYZ") +
-                     FloatSource("g-nrm", {0, 0, 1, 1, 0, 0}, "XYZ"),
-                 "<triangles material='skinmat' count='2'><input semantic='VERTEX' source='#g-v' offset='0'/>"
-                 "<input semantic='NORMAL' source='#g-nrm' offset='1'/><p>0 0 1 0 2 0 1 1 2 0 0 0</p></triangles>" +
-                     extraPrimitives));
-}
-
-struct SkinSpec {
-    std::vector<float> weights = {1.0f, 0.5f};
-    std::string vcount = "1 2 0";
-    std::string v = "0 0 0 1 1 1";
-    int joints = 2;
-    std::vector<DaeMatrix> inverseBinds;  // default: J1's two units up y undone, identity for the others
-    std::string bindShape = "1 0 0 0 0 1 0 0 0 0 1 1 0 0 0 1";
-    std::string source = "#g";
-};
-
-// Controller "skin" over the skin's joints J0, J1, ...
-std::string SkinController(const SkinSpec& spec) {
-    std::string names;
-    for (int j = 0; j < spec.joints; ++j) names += (j ? " J" : "J") + std::to_string(j);
-    std::vector<DaeMatrix> binds = spec.inverseBinds;
-    if (binds.empty())
-        for (int j = 0; j < spec.joints; ++j) binds.push_back(TurnZ(0, 1, 0, j == 1 ? -2.0f : 0.0f));
-    return "<library_controllers><controller id='skin'><skin source='" + spec.source + "'><bind_shape_matrix>" +
-           spec.bindShape + "</bind_shape_matrix><source id='skin-joints'><Name_array id='skin-joints-array' count='" +
-           std::to_string(spec.joints) + "'>" + names +
-           "</Name_array><technique_common><accessor source='#skin-joints-array' count='" +
-           std::to_string(spec.joints) + "'><param name='JOINT' type='name'/></accessor></technique_common></source>" +
-           MatrixSource("skin-binds", "skin-binds-array", MatrixValues(binds), "M") +
-           FloatSource("skin-weights", spec.weights, "W") +
-           "<joints><input semantic='JOINT' source='#skin-joints'/><input semantic='INV_BIND_MATRIX' "
-           "source='#skin-binds'/></joints><vertex_weights count='3'><input semantic='JOINT' source='#skin-joints' "
-           "offset='0'/><input semantic='WEIGHT' source='#skin-weights' offset='1'/><vcount>" +
-           spec.vcount + "</vcount><v>" + spec.v + "</v></vertex_weights></skin></controller></library_controllers>";
-}
-
 struct SkinRead {
     explicit SkinRead(const std::string& body) : document(body), reader(document.Read()) {
         got = reader->GetControllerParts("skin", "Hip", parts);
@@ -227,7 +186,8 @@ TEST(ColladaSkin, ASkinOverColouredVerticesIsRefused) {
     TestLog log;
     const SkinRead read(document);
     EXPECT_FALSE(read.got);
-    EXPECT_EQ(log.Count("the skin of controller skin skins coloured vertices, which take no skin records"), 1) << log.Text();
+    EXPECT_EQ(log.Count("the skin of controller skin skins coloured vertices, which take no skin records"), 1)
+        << log.Text();
 }
 
 }  // namespace

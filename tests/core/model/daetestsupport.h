@@ -116,4 +116,53 @@ inline std::string Geometries(const std::string& geometries) {
     return "<library_geometries>" + geometries + "</library_geometries>";
 }
 
+// Geometry "g": four positions; two triangles, position 1 with two normals, so it makes vertices 1 and 3.
+inline std::string SkinnedGeometry(const std::string& extraPrimitives = "") {
+    return Geometries(
+        Geometry("g",
+                 FloatSource("g-pos", {0, 0, 0, 1, 0, 0, 0, 2, 0, 5, 5, 5}, "XYZ") +
+                     FloatSource("g-nrm", {0, 0, 1, 1, 0, 0}, "XYZ"),
+                 "<triangles material='skinmat' count='2'><input semantic='VERTEX' source='#g-v' offset='0'/>"
+                 "<input semantic='NORMAL' source='#g-nrm' offset='1'/><p>0 0 1 0 2 0 1 1 2 0 0 0</p></triangles>" +
+                     extraPrimitives));
+}
+
+struct SkinSpec {
+    std::vector<float> weights = {1.0f, 0.5f};
+    std::string vcount = "1 2 0";
+    std::string v = "0 0 0 1 1 1";
+    int joints = 2;
+    std::vector<DaeMatrix> inverseBinds;  // default: J1's two units up y undone, identity for the others
+    std::string bindShape = "1 0 0 0 0 1 0 0 0 0 1 1 0 0 0 1";
+    std::string source = "#g";
+    std::string id = "skin";
+    std::vector<std::string> names;  // default: J0, J1, ...
+};
+
+// The controller of the spec's id over its joints.
+inline std::string SkinControllerElement(const SkinSpec& spec) {
+    std::string names;
+    for (int j = 0; j < spec.joints; ++j)
+        names += (j ? " " : "") + (spec.names.empty() ? "J" + std::to_string(j) : spec.names[std::size_t(j)]);
+    std::vector<DaeMatrix> binds = spec.inverseBinds;
+    if (binds.empty())
+        for (int j = 0; j < spec.joints; ++j) binds.push_back(TurnZ(0, 1, 0, j == 1 ? -2.0f : 0.0f));
+    const std::string& id = spec.id;
+    return "<controller id='" + id + "'><skin source='" + spec.source + "'><bind_shape_matrix>" + spec.bindShape +
+           "</bind_shape_matrix><source id='" + id + "-joints'><Name_array id='" + id + "-joints-array' count='" +
+           std::to_string(spec.joints) + "'>" + names + "</Name_array><technique_common><accessor source='#" + id +
+           "-joints-array' count='" + std::to_string(spec.joints) +
+           "'><param name='JOINT' type='name'/></accessor></technique_common></source>" +
+           MatrixSource(id + "-binds", id + "-binds-array", MatrixValues(binds), "M") +
+           FloatSource(id + "-weights", spec.weights, "W") + "<joints><input semantic='JOINT' source='#" + id +
+           "-joints'/><input semantic='INV_BIND_MATRIX' source='#" + id +
+           "-binds'/></joints><vertex_weights count='3'><input semantic='JOINT' source='#" + id +
+           "-joints' offset='0'/><input semantic='WEIGHT' source='#" + id + "-weights' offset='1'/><vcount>" +
+           spec.vcount + "</vcount><v>" + spec.v + "</v></vertex_weights></skin></controller>";
+}
+
+inline std::string SkinController(const SkinSpec& spec) {
+    return "<library_controllers>" + SkinControllerElement(spec) + "</library_controllers>";
+}
+
 }  // namespace TS50::testing
