@@ -42,7 +42,7 @@ std::string SkeletonNodes(const std::string& hipSkeleton = "#Hip") {
 }
 
 std::string Controllers(const std::vector<std::string>& firstNames = {"hip", "spine"}) {
-    SkinSpec first, second;
+    SkinRecipe first, second;
     first.names = firstNames;
     second.id = "skin2";
     second.names = {"spine", "hip"};

@@ -29,8 +29,8 @@ struct SkinRead {
     bool got = false;
 };
 
-std::string SkinDocument(const SkinSpec& spec, const std::string& prefix = "") {
-    return prefix + SkinnedGeometry() + SkinController(spec);
+std::string SkinDocument(const SkinRecipe& recipe, const std::string& prefix = "") {
+    return prefix + SkinnedGeometry() + SkinController(recipe);
 }
 
 void ExpectRecord(const TSkinVertexData& record, std::vector<std::uint16_t> bones, std::vector<float> weights,
@@ -42,7 +42,7 @@ void ExpectRecord(const TSkinVertexData& record, std::vector<std::uint16_t> bone
 }
 
 TEST(ColladaSkin, ASkinWithTwoJointsSpreadsEachPositionsWeightsOverItsVertices) {
-    const SkinRead read(SkinDocument(SkinSpec()));
+    const SkinRead read(SkinDocument(SkinRecipe()));
     ASSERT_TRUE(read.got);
     ASSERT_EQ(read.parts.size(), 1u);
     EXPECT_EQ(read.parts[0].material, "skinmat");
@@ -94,23 +94,23 @@ TEST(ColladaSkin, APositionKeepsItsFourHeaviestInfluencesScaledToOne) {
     };
     for (const WeightCase& c : cases) {
         SCOPED_TRACE(c.label);
-        SkinSpec spec;
-        spec.weights = c.weights;
-        spec.joints = 10;
-        spec.v = c.v;
-        spec.vcount = std::to_string(std::count(c.v.begin(), c.v.end(), ' ') / 2 + 1);
-        const SkinRead read(SkinDocument(spec));
+        SkinRecipe recipe;
+        recipe.weights = c.weights;
+        recipe.joints = 10;
+        recipe.v = c.v;
+        recipe.vcount = std::to_string(std::count(c.v.begin(), c.v.end(), ' ') / 2 + 1);
+        const SkinRead read(SkinDocument(recipe));
         ASSERT_TRUE(read.Skin());
         ExpectRecord(read.Skin()->GetSkinData()[0], c.bones, c.expected, c.label);
     }
 }
 
 TEST(ColladaSkin, TheUnitScalesInverseBindAndBindShapeTranslations) {
-    SkinSpec spec;
+    SkinRecipe recipe;
     const DaeMatrix turned = TurnZ(90, 1, 100, 0, 0);
-    spec.inverseBinds = {turned, turned};
-    spec.bindShape = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
-    const SkinRead read(SkinDocument(spec, "<asset><unit meter='0.01'/></asset>"));
+    recipe.inverseBinds = {turned, turned};
+    recipe.bindShape = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+    const SkinRead read(SkinDocument(recipe, "<asset><unit meter='0.01'/></asset>"));
     ASSERT_TRUE(read.Skin());
     const TMat4& m = read.Skin()->GetPalette()[0].inverseBind;
     EXPECT_NEAR(m.m[0][3], 1.0f, kTolerance) << "translation scaled";
@@ -122,7 +122,7 @@ TEST(ColladaSkin, EachMeshOfTheGeometryGetsItsOwnSkinMesh) {
     TAssetManager manager;
     const SkinRead read(SkinnedGeometry("<lines count='1'><input semantic='VERTEX' source='#g-v' "
                                         "offset='0'/><p>0 1</p></lines>") +
-                        SkinController(SkinSpec()));
+                        SkinController(SkinRecipe()));
     ASSERT_TRUE(read.got);
     ASSERT_EQ(read.parts.size(), 2u);
     EXPECT_EQ(read.Skin(0)->GetName(), "skin");
@@ -132,8 +132,8 @@ TEST(ColladaSkin, EachMeshOfTheGeometryGetsItsOwnSkinMesh) {
 }
 
 TEST(ColladaSkin, VertexWeightsWithoutVOrVcountMakeNoSkinMeshAndDoNotFail) {
-    SkinSpec spec;
-    std::string document = SkinDocument(spec);
+    SkinRecipe recipe;
+    std::string document = SkinDocument(recipe);
     document.replace(document.find("<vcount>"), std::string("<vcount>1 2 0</vcount>").size(), "");
     const SkinRead read(document);
     EXPECT_TRUE(read.got);
@@ -148,19 +148,20 @@ struct CorruptSkin {
 
 TEST(ColladaSkin, ADamagedSkinIsLoggedAndMakesNoSkinMesh) {
     auto with = [](auto change) {
-        SkinSpec spec;
-        change(spec);
-        return SkinDocument(spec);
+        SkinRecipe recipe;
+        change(recipe);
+        return SkinDocument(recipe);
     };
     const std::vector<CorruptSkin> cases = {
-        {"weight index past its source", with([](SkinSpec& s) { s.v = "0 0 0 1 1 2"; }),
+        {"weight index past its source", with([](SkinRecipe& s) { s.v = "0 0 0 1 1 2"; }),
          "the skin of controller skin reads weight 2, past the 2 of its source; it makes no skin mesh"},
-        {"joint index past the joints", with([](SkinSpec& s) { s.v = "0 0 0 1 2 1"; }),
+        {"joint index past the joints", with([](SkinRecipe& s) { s.v = "0 0 0 1 2 1"; }),
          "the skin of controller skin names joint 2, past its 2 joints"},
-        {"joint index below -1", with([](SkinSpec& s) { s.v = "-2 0 0 1 1 1"; }), "names joint -2, past its 2 joints"},
-        {"vcount needing more of v than it holds", with([](SkinSpec& s) { s.vcount = "1 3 0"; }),
+        {"joint index below -1", with([](SkinRecipe& s) { s.v = "-2 0 0 1 1 1"; }),
+         "names joint -2, past its 2 joints"},
+        {"vcount needing more of v than it holds", with([](SkinRecipe& s) { s.vcount = "1 3 0"; }),
          "gives position 1 3 influences, which its v of 6 numbers does not hold"},
-        {"geometry that made no mesh", with([](SkinSpec& s) { s.source = "#nothing"; }),
+        {"geometry that made no mesh", with([](SkinRecipe& s) { s.source = "#nothing"; }),
          "controller skin skins geometry nothing, which made no mesh"},
         {"no skin",
          SkinnedGeometry() + "<library_controllers><controller id='skin'><morph/></controller>"
@@ -180,7 +181,7 @@ TEST(ColladaSkin, ADamagedSkinIsLoggedAndMakesNoSkinMesh) {
 }
 
 TEST(ColladaSkin, ASkinOverColouredVerticesIsRefused) {
-    std::string document = SkinDocument(SkinSpec());
+    std::string document = SkinDocument(SkinRecipe());
     const std::string normal = "<input semantic='NORMAL' source='#g-nrm' offset='1'/>";
     document.replace(document.find(normal), normal.size(), "<input semantic='COLOR' source='#g-nrm' offset='1'/>");
     TestLog log;

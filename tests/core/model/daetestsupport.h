@@ -127,7 +127,7 @@ inline std::string SkinnedGeometry(const std::string& extraPrimitives = "") {
                      extraPrimitives));
 }
 
-struct SkinSpec {
+struct SkinRecipe {
     std::vector<float> weights = {1.0f, 0.5f};
     std::string vcount = "1 2 0";
     std::string v = "0 0 0 1 1 1";
@@ -139,30 +139,30 @@ struct SkinSpec {
     std::vector<std::string> names;  // default: J0, J1, ...
 };
 
-// The controller of the spec's id over its joints.
-inline std::string SkinControllerElement(const SkinSpec& spec) {
+// The controller of the recipe's id over its joints.
+inline std::string SkinControllerElement(const SkinRecipe& recipe) {
     std::string names;
-    for (int j = 0; j < spec.joints; ++j)
-        names += (j ? " " : "") + (spec.names.empty() ? "J" + std::to_string(j) : spec.names[std::size_t(j)]);
-    std::vector<DaeMatrix> binds = spec.inverseBinds;
+    for (int j = 0; j < recipe.joints; ++j)
+        names += (j ? " " : "") + (recipe.names.empty() ? "J" + std::to_string(j) : recipe.names[std::size_t(j)]);
+    std::vector<DaeMatrix> binds = recipe.inverseBinds;
     if (binds.empty())
-        for (int j = 0; j < spec.joints; ++j) binds.push_back(TurnZ(0, 1, 0, j == 1 ? -2.0f : 0.0f));
-    const std::string& id = spec.id;
-    return "<controller id='" + id + "'><skin source='" + spec.source + "'><bind_shape_matrix>" + spec.bindShape +
+        for (int j = 0; j < recipe.joints; ++j) binds.push_back(TurnZ(0, 1, 0, j == 1 ? -2.0f : 0.0f));
+    const std::string& id = recipe.id;
+    return "<controller id='" + id + "'><skin source='" + recipe.source + "'><bind_shape_matrix>" + recipe.bindShape +
            "</bind_shape_matrix><source id='" + id + "-joints'><Name_array id='" + id + "-joints-array' count='" +
-           std::to_string(spec.joints) + "'>" + names + "</Name_array><technique_common><accessor source='#" + id +
-           "-joints-array' count='" + std::to_string(spec.joints) +
+           std::to_string(recipe.joints) + "'>" + names + "</Name_array><technique_common><accessor source='#" + id +
+           "-joints-array' count='" + std::to_string(recipe.joints) +
            "'><param name='JOINT' type='name'/></accessor></technique_common></source>" +
            MatrixSource(id + "-binds", id + "-binds-array", MatrixValues(binds), "M") +
-           FloatSource(id + "-weights", spec.weights, "W") + "<joints><input semantic='JOINT' source='#" + id +
+           FloatSource(id + "-weights", recipe.weights, "W") + "<joints><input semantic='JOINT' source='#" + id +
            "-joints'/><input semantic='INV_BIND_MATRIX' source='#" + id +
            "-binds'/></joints><vertex_weights count='3'><input semantic='JOINT' source='#" + id +
            "-joints' offset='0'/><input semantic='WEIGHT' source='#" + id + "-weights' offset='1'/><vcount>" +
-           spec.vcount + "</vcount><v>" + spec.v + "</v></vertex_weights></skin></controller>";
+           recipe.vcount + "</vcount><v>" + recipe.v + "</v></vertex_weights></skin></controller>";
 }
 
-inline std::string SkinController(const SkinSpec& spec) {
-    return "<library_controllers>" + SkinControllerElement(spec) + "</library_controllers>";
+inline std::string SkinController(const SkinRecipe& recipe) {
+    return "<library_controllers>" + SkinControllerElement(recipe) + "</library_controllers>";
 }
 
 }  // namespace TS50::testing
