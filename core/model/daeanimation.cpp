@@ -5,6 +5,7 @@
 #include "core/base/debuglog.h"
 #include "core/file/xmlcheck.h"
 #include "core/model/daereader.h"
+#include "core/model/daexml.h"
 #include "core/model/quat.h"
 
 namespace TS50 {
@@ -71,7 +72,7 @@ bool TColladaReader::ReadAnimation(const TiXmlElement& animation, std::vector<TA
         // Keys are only those the file really holds: never more times than its array has, nor more keys than
         // matrices.
         const std::int32_t keys = ReadableElements(*times);
-        const std::vector<TMat4> matrices = ReadKeyMatrices(*values);
+        const std::vector<TMat4> matrices = ReadMatrices(*values);
         if (keys == 0 || static_cast<std::int32_t>(matrices.size()) < keys) {
             DebugOut(TString::Printf(
                 "Collada File %s: sampler %s has %d key times but %d key matrices; the channel of %s is left out",
@@ -100,7 +101,7 @@ bool TColladaReader::ReadAnimation(const TiXmlElement& animation, std::vector<TA
     return ok;
 }
 
-std::vector<TMat4> TColladaReader::ReadKeyMatrices(const TDaeSource<float>& values) const {
+std::vector<TMat4> TColladaReader::ReadMatrices(const TDaeSource<float>& values) const {
     std::vector<TMat4> matrices;
     if (static_cast<std::int32_t>(values.components.size()) < kMatrixValues) return matrices;
     const std::int32_t count = ReadableElements(values);
@@ -112,6 +113,23 @@ std::vector<TMat4> TColladaReader::ReadKeyMatrices(const TDaeSource<float>& valu
         for (int row = 0; row < 3; ++row) m.m[row][3] *= mUnitScale;
     }
     return matrices;
+}
+
+TMat4 TColladaReader::ReadMatrixText(const TiXmlElement* element, const char* what, const TString& id) const {
+    TMat4 m;
+    if (!element) return m;
+    const std::vector<float> values = DaeParseFloats(DaeText(*element), kMatrixValues + 1);
+    if (values.size() != kMatrixValues) {
+        DebugOut(TString::Printf("Collada File %s: the %s of %s holds %s%d numbers, not 16; the identity stands for it",
+                                 mBaseName.CStr(), what, id.CStr(), values.size() > kMatrixValues ? "more than " : "",
+                                 static_cast<int>(std::min<std::size_t>(values.size(), kMatrixValues))));
+        return m;
+    }
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            m.m[row][column] = values[static_cast<std::size_t>(row * 4 + column)];
+    for (int row = 0; row < 3; ++row) m.m[row][3] *= mUnitScale;
+    return m;
 }
 
 }  // namespace TS50

@@ -74,6 +74,14 @@ std::vector<std::string> DaeSplitWords(const char* text, std::size_t limit) {
     return words;
 }
 
+std::vector<std::int32_t> DaeParseInts(const char* text, std::size_t limit) {
+    std::vector<std::int32_t> values;
+    for (const std::string& word : DaeSplitWords(text, limit))
+        values.push_back(static_cast<std::int32_t>(
+            std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, std::strtoll(word.c_str(), nullptr, 10)))));
+    return values;
+}
+
 std::int32_t ParamWidth(const TString& type) { return DaeLookUp(kWideParamTypes, type.Lowered().CStr(), 1); }
 
 TString ColladaReferenceId(const char* reference) {
@@ -94,7 +102,8 @@ TColladaReader::TColladaReader(const TString& baseName, const TiXmlElement& root
     double meter = 1.0;
     if (unit && unit->QueryDoubleAttribute("meter", &meter) == TIXML_SUCCESS) mUnitScale = static_cast<float>(meter);
 
-    // Geometries, controllers and visual scenes are not read yet: such a document gives its animations only.
+    mSuccess = ReadGeometries() && mSuccess;
+    mSuccess = ReadVisualScenes() && mSuccess;
     mSuccess = ReadAnimations() && mSuccess;
 }
 
@@ -133,10 +142,7 @@ bool TColladaReader::ReadIntArray(const TiXmlElement& element) {
     if (!NoteArray(id, TArrayKind::kInt, mSources.intArrays.count(id) != 0)) return true;
     // Numbers the text lacks read as 0 through the source, so they are not stored.
     const std::int32_t count = std::max(DaeIntAttribute(element, "count"), 0);
-    std::vector<std::int32_t>& values = mSources.intArrays[id];
-    for (const std::string& word : DaeSplitWords(DaeText(element), static_cast<std::size_t>(count)))
-        values.push_back(static_cast<std::int32_t>(
-            std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, std::strtoll(word.c_str(), nullptr, 10)))));
+    mSources.intArrays[id] = DaeParseInts(DaeText(element), static_cast<std::size_t>(count));
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "core/model/mesh.h"
 #include "core/model/model.h"
 #include "core/model/skeletalanimation.h"
+#include "core/model/skeleton.h"
 
 class TiXmlElement;
 
@@ -56,6 +57,48 @@ std::int32_t ReadableElements(const TDaeSource<T>& source) {
     if (first < 0 || last >= size) return 0;
     return static_cast<std::int32_t>(std::min<std::int64_t>(source.count, (size - 1 - last) / source.stride + 1));
 }
+
+// An input of a primitive set: the float source it reads and where its index stands in each vertex's group.
+struct TDaeInput {
+    const TDaeSource<float>* source = nullptr;  // null: the input is absent
+    std::int32_t offset = 0;
+};
+
+// The inputs of a primitive set that make vertices; count is the number of input elements, each of which takes
+// one index per vertex whether it is read or not.
+struct TDaePrimitiveInputs {
+    TDaeInput position;
+    std::map<std::int32_t, TDaeInput> texCoords;  // by set
+    TDaeInput normal;
+    TDaeInput color;
+    std::int32_t count = 0;
+};
+
+// One mesh on its way into a model: the mesh, its material (a symbol until a scene instance binds it to a
+// material id), the id of the node at the root of the skeleton that skins it (empty: none) and the id of the node
+// that instances it.
+struct TDaeScenePart {
+    TMeshPtr mesh;
+    TString material;
+    TString skeletonRoot;
+    TString attachment;
+};
+using TDaeScenePartList = std::vector<TDaeScenePart>;
+
+// For each position index of a primitive set, the numbers of the vertices made from it.
+using TDaeVertexOrigins = std::map<std::int32_t, std::vector<std::uint16_t>>;
+
+// What a skin's vertex_weights and joints give the building of its skin meshes.
+struct TDaeSkinInputs {
+    TMat4 bindShape;
+    const TDaeSource<TString>* jointNames = nullptr;  // from joints
+    const TDaeSource<float>* inverseBinds = nullptr;  // from joints
+    std::int32_t jointOrdinal = -1;                   // the JOINT input's place among the vertex_weights inputs
+    TDaeInput weights;                                // offset: the WEIGHT input's place among them
+    std::int32_t count = 0;                           // the vertex_weights inputs
+    std::vector<std::int32_t> v;
+    std::vector<std::int32_t> vcount;
+};
 
 // The sampler of a diffuse texture. A record for a sid that no sampler2D defined has no texture and -1 values.
 struct TDaeSampler {
@@ -109,6 +152,52 @@ public:
     // The sampler of a sid once the libraries are read; null when none.
     const TDaeSampler* FindSampler(const TString& sid) const;
 
+    // Every mesh of the first library_geometries: one mesh per primitive set.
+    bool ReadGeometries();
+    // One mesh of the primitive set (triangles, trifans, tristrips, lines or linestrip) of that engine kind.
+    bool ReadPrimitives(const TString& geometryId, const TDaeSource<float>* positions, const TiXmlElement& element,
+                        std::int32_t kind);
+    // A polylist's polygons, each cut into a fan of triangles, as one triangle-list mesh.
+    bool ReadPolylist(const TString& geometryId, const TDaeSource<float>* positions, const TiXmlElement& element);
+    // One vertex per distinct combination of position, normal (or colour) and texture index; every index must lie
+    // inside its source and the set may make at most 65536 vertices, else nothing is made.
+    bool BuildMesh(const TString& geometryId, const TString& material, const TDaePrimitiveInputs& inputs,
+                   const std::vector<std::int32_t>& indices, std::int32_t kind);
+    // The parts made from a geometry id; null when none were.
+    const TDaeScenePartList* FindGeometryParts(const TString& id) const;
+    // The vertices each position of the mesh made; null for a mesh this reader did not make.
+    const TDaeVertexOrigins* FindVertexOrigins(const TMesh& mesh) const;
+
+    // Appends the parts of the controller's skin meshes, with that skeleton root, reading the controller on first
+    // need. False when no controller has the id or it made no skin mesh.
+    bool GetControllerParts(const TString& id, const TString& root, TDaeScenePartList& parts);
+    // The skin meshes of a skin controller, one per mesh of its geometry.
+    bool ReadController(const TiXmlElement& controller);
+    bool ReadSkin(const TString& controllerId, const TiXmlElement& skin, const TDaeScenePart& part);
+    // At most four influences per vertex, the largest weights, scaled to add up to 1. Every index the skin reads
+    // must lie inside v, the weight source and the joints; else nothing is made.
+    bool BuildSkinMesh(const TString& controllerId, const TDaeSkinInputs& skin, const TDaeScenePart& part);
+
+    // Collects each visual scene's meshes, then makes one model per scene element's instance_visual_scene.
+    bool ReadVisualScenes();
+    // Narrows root to the deepest node holding every skeleton root the node's controllers name.
+    bool FindSkeletonRoot(const TiXmlElement& node, TString& root, const TiXmlElement& scene);
+    // The id of the deepest node of the scene holding (or being) a node of id a and one of id b; empty when none.
+    bool CommonAncestor(const TiXmlElement& scene, const TString& a, const TString& b, TString& ancestor) const;
+    bool ReadSceneNode(const TiXmlElement& node, const TString& sceneId, const TString& root);
+    // Appends the parts an instance_geometry (no root) or instance_controller gives, attached to the node and
+    // bound to their materials. Always true: an unresolved url only leaves its meshes out.
+    bool ReadInstance(const TString& nodeId, const TiXmlElement& instance, const TString& root,
+                      TDaeScenePartList& parts);
+    // The skeleton of the node tree under the root id, made once; stays empty when no node has the id.
+    bool GetSkeleton(std::shared_ptr<TSkeleton>& skeleton, const TString& rootId);
+    void BuildSkeleton(std::shared_ptr<TSkeleton>& skeleton, const TiXmlElement& element, const TString& rootId);
+    // The node and the nodes below it as bones, parents first; a node without an id adds nothing, nor does
+    // anything below it.
+    bool AddBoneNode(std::vector<TBone>& bones, const TiXmlElement& node, std::int32_t parent);
+    // The parts a visual scene's nodes instance; null (or empty) when it instances none.
+    const TDaeScenePartList* FindSceneParts(const TString& sceneId) const;
+
     // One skeletal animation named "animation" per library_animations that animates at least one node.
     bool ReadAnimations();
     // Adds a channel per whole-transform channel of the animation and raises duration to its last key time.
@@ -149,9 +238,22 @@ private:
     void ReadShading(const TString& effectId, const TiXmlElement& shading, T3dEffect& effect);
     void ReadMaterial(const TiXmlElement& material);
 
-    // Key matrices of a channel, one per readable element of the output source; empty when the output does not
-    // hold sixteen components per element.
-    std::vector<TMat4> ReadKeyMatrices(const TDaeSource<float>& values) const;
+    bool ReadVisualScene(const TiXmlElement& scene);
+    // Logs the bones a skin names that the skeleton lacks, or that the model has no skeleton for its skins.
+    void CheckSkinBones(const TString& modelName, const TModel::TMeshDataList& parts,
+                        const std::shared_ptr<TSkeleton>& skeleton, const TString& rootId) const;
+    bool ReadGeometryMesh(const TString& geometryId, const TiXmlElement& mesh);
+    // The inputs of a primitive set; the position binding reads the mesh's position source.
+    TDaePrimitiveInputs ReadPrimitiveInputs(const TDaeSource<float>* positions, const TiXmlElement& element) const;
+    // Caches the asset under the id, followed by as many "_" as make the name one no cached asset has.
+    void RegisterUnique(const TString& id, const TAssetPtr& asset) const;
+
+    // Matrices of a source (key matrices, inverse binds), one per readable element, with their translation
+    // scaled by the unit; empty when the source does not hold sixteen components per element.
+    std::vector<TMat4> ReadMatrices(const TDaeSource<float>& values) const;
+    // The sixteen numbers of the element's text, row by row, translation scaled by the unit; the identity, with
+    // a log line naming what, when the text does not hold sixteen numbers; the identity without an element.
+    TMat4 ReadMatrixText(const TiXmlElement* element, const char* what, const TString& id) const;
 
     TVtLinkList<TCameraPtr> mCameras;
     TVtLinkList<TMeshPtr> mMeshes;
@@ -167,6 +269,11 @@ private:
     std::map<TString, std::shared_ptr<TEffect>> mEffects;
     std::map<TString, TDaeSampler> mSamplers;
     bool mMaterialsLoaded = false;
+    std::map<const TMesh*, TDaeVertexOrigins> mVertexOrigins;
+    std::map<TString, TDaeScenePartList> mGeometryParts;
+    std::map<TString, TDaeScenePartList> mControllerParts;
+    std::map<TString, TDaeScenePartList> mSceneParts;
+    std::map<TString, std::shared_ptr<TSkeleton>> mSkeletons;
 };
 
 // Values a Collada parameter of that type occupies (case-insensitive); 1 for a type it does not know.

@@ -36,6 +36,8 @@ const char* DaeChildText(const TiXmlElement& element, const char* child);
 // At most count numbers of the text, separated by any white space; reading stops at the first token that is not
 // a number.
 std::vector<float> DaeParseFloats(const char* text, std::int32_t count);
+// At most limit whole numbers of the text, separated by any white space, each held to the int32 range.
+std::vector<std::int32_t> DaeParseInts(const char* text, std::size_t limit);
 // The white-space separated words of the text, at most limit of them.
 std::vector<std::string> DaeSplitWords(const char* text, std::size_t limit);
 

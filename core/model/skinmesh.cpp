@@ -16,6 +16,12 @@ static_assert(sizeof(TMat4) == 16 * sizeof(float), "a matrix is sixteen floats i
 // The column-vector product m p.
 TVec3 TransformPoint(const TMat4& m, const TVec3& p) { return Vec3TransformPoint3x4(p, &m.m[0].x); }
 
+// The matrices of an influence's bone; the identity for no bone.
+const TSkinBoneMatrices& InfluenceMatrices(const std::vector<TSkinBoneMatrices>& palette, std::uint16_t bone) {
+    static const TSkinBoneMatrices kBindPose;
+    return bone == TSkinVertexData::kNoSkinBone ? kBindPose : palette[bone];
+}
+
 // Calls visit(slot) for each influence of the vertex, in order.
 template <class Visit>
 void ForEachInfluence(const TSkinVertexData& data, Visit visit) {
@@ -51,7 +57,9 @@ bool TSkinMesh::IsWellFormed(const TString& name, const TMesh& baseMesh, const s
     }
     for (std::size_t v = 0; v < vertexCount; ++v) {
         bool fits = true;
-        ForEachInfluence(skin[v], [&](int i) { fits = fits && skin[v].bones[i] < paletteSize; });
+        ForEachInfluence(skin[v], [&](int i) {
+            fits = fits && (skin[v].bones[i] == TSkinVertexData::kNoSkinBone || skin[v].bones[i] < paletteSize);
+        });
         if (!fits) {
             DebugOut(TString::Printf("TSkinMesh : skin %s moves vertex %zu by a bone past its %zu bones", name.CStr(),
                                      v, paletteSize));
@@ -156,7 +164,7 @@ void TSkinMesh::SkinNormalVertex(std::size_t v) {
     const TSkinVertexData& data = mSkin[v];
     TVec3 position, normal;
     ForEachInfluence(data, [&](int i) {
-        const TSkinBoneMatrices& entry = mPalette[data.bones[i]];
+        const TSkinBoneMatrices& entry = InfluenceMatrices(mPalette, data.bones[i]);
         position += Vec3Scale(TransformPoint(entry.skinning, bind.position), data.weights[i]);
         TVec3 turned = TransformPoint(entry.normal, bind.normal);
         turned.Normalize();
@@ -172,7 +180,8 @@ void TSkinMesh::SkinColorVertex(std::size_t v) {
     const TSkinVertexData& data = mSkin[v];
     TVec3 position;
     ForEachInfluence(data, [&](int i) {
-        const TVec3 moved = TransformPoint(mPalette[data.bones[i]].skinning, TVec3(bind.x, bind.y, bind.z));
+        const TVec3 moved =
+            TransformPoint(InfluenceMatrices(mPalette, data.bones[i]).skinning, TVec3(bind.x, bind.y, bind.z));
         position += Vec3Scale(moved, data.weights[i]);
     });
     TVertexColored& out = mSkinnedColorVertices[v];

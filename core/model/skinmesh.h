@@ -17,9 +17,11 @@ namespace TS50 {
 
 class TSkeleton;
 
-// The bones that move one vertex: its influences are the slots in order up to the first zero weight.
+// The bones that move one vertex: its influences are the slots in order up to the first zero weight. An influence
+// on kNoSkinBone holds its share of the vertex in the bind pose.
 struct TSkinVertexData {
     static constexpr int kMaxInfluences = 4;
+    static constexpr std::uint16_t kNoSkinBone = 0xFFFF;
 
     std::uint16_t bones[kMaxInfluences] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};  // positions in the skin's bone list
     float weights[kMaxInfluences] = {1.0f, 0.0f, 0.0f, 0.0f};
@@ -44,7 +46,7 @@ class TSkinMesh final : public TMesh {
               const std::vector<TMat4>& inverseBindMatrices, std::vector<TString> boneNames);
 
     // True when every vertex of the base mesh has skin data, every influence names one of the palette's bones
-    // and every palette entry has a bone name; otherwise false with a log line naming the skin.
+    // (or no bone) and every palette entry has a bone name; otherwise false with a log line naming the skin.
     static bool IsWellFormed(const TString& name, const TMesh& baseMesh, const std::vector<TSkinVertexData>& skin,
                              std::size_t paletteSize, std::size_t boneNameCount);
     // The skin of the message, cached as baseName<name> (its base mesh under its own name). Empty, with a log line,

@@ -51,6 +51,11 @@ protected:
                   "</technique_common></source></animation></library_animations></COLLADA>");
         const std::vector<BadDaeCase> bad = BadDocuments();
         for (std::size_t i = 0; i < bad.size(); ++i) Write(BadName(i), bad[i].text);
+        Write("assets/models/crate.dae",
+              "<COLLADA>" + SkinnedGeometry() +
+                  "<library_visual_scenes><visual_scene id='Scene'><node id='Crate'><instance_geometry url='#g'/>"
+                  "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url='#Scene'/>"
+                  "</scene></COLLADA>");
         Write("assets/models/huge.dae", "<COLLADA/>");
         std::filesystem::resize_file(root_ + "/assets/models/huge.dae", kMaxXmlBytes + 1);
         InitFileSystem();
@@ -82,6 +87,20 @@ TEST_F(DaeFileTest, AColladaFileLoadsAsAContainerOfItsAnimations) {
     EXPECT_EQ(manager->FindAsset("models/walk<animation>"), animation);
     EXPECT_EQ(TAnimation::GetFromReference("models/walk.dae<animation>", true), animation);
     EXPECT_FLOAT_EQ(animation->GetDuration(), 1.0f);
+}
+
+TEST_F(DaeFileTest, ADocumentWithAGeometryInASceneLoadsAsAModelOfThatMesh) {
+    TContainerFilePtr file = TContainerFile::Load("models/crate.dae", true);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetLoadState(), kAssetLoaded);
+    const TMeshPtr mesh = file->FindMesh("g");
+    const TModelPtr model = file->FindModel("Scene");
+    ASSERT_TRUE(mesh && model);
+    EXPECT_EQ(manager->FindAsset("models/crate<g>"), mesh);
+    EXPECT_EQ(manager->FindAsset("models/crate<Scene>"), model);
+    EXPECT_EQ(TModel::Load("models/crate.dae<Scene>", true), model);
+    ASSERT_EQ(model->GetMeshDataList().Size(), 1u);
+    EXPECT_EQ(model->GetMeshDataList().Front().mesh, mesh);
 }
 
 TEST_F(DaeFileTest, ADocumentWithADamagedPartKeepsTheRestAndEndsFailed) {

@@ -124,6 +124,18 @@ TEST_F(SkinMeshTest, ASkinBoneTheSkeletonLacksLeavesItsVerticesInTheBindPose) {
     ExpectNear(skin->GetNormalVertices()[1].position, TVec3(5, 0, 0), "on the hip");
 }
 
+// A vertex that no bone moves (the default record) or that is partly on no bone keeps that share in the bind pose.
+TEST_F(SkinMeshTest, AnInfluenceOnNoBoneHoldsItsShareInTheBindPose) {
+    constexpr std::uint32_t kNoBone = TSkinVertexData::kNoSkinBone;
+    TSkinMeshPtr skin = Make({{{kNoBone, 1.0f}}, kHip, {{kNoBone, 0.5f}, {1, 0.5f}}});
+    ASSERT_TRUE(skin) << log.Text();
+    skin->UpdateSkin(*Legs("legs", true));
+    ExpectNear(skin->GetNormalVertices()[0].position, TVec3(1, 2, 0), "on no bone");
+    ExpectNear(skin->GetNormalVertices()[0].normal, TVec3(1, 0, 0), "on no bone");
+    // The turned knee takes (0, 4, 0) to (-2, 2, 0); half of that, half of the bind pose.
+    ExpectNear(skin->GetNormalVertices()[2].position, TVec3(-1, 3, 0), "half on no bone");
+}
+
 TEST_F(SkinMeshTest, AShorterSkeletonOfAKnownNameIsNotReadPastItsBones) {
     TSkinMeshPtr skin = Make({kHalfEach, kHip, kKnee});
     ASSERT_TRUE(skin);

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "core/asset/assetmanager.h"
+#include "core/model/daereader.h"
 #include "core/model/mesh.h"
 #include "core/model/model.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "proto/p3d.pb.h"
+#include "tests/core/model/daetestsupport.h"
 #include "tests/core/model/modeltestsupport.h"
 #include "tests/platform/render/rendertest.h"
 
@@ -21,6 +23,18 @@ constexpr std::uint32_t kBackground = 0xFF404040u, kBody = 0xFF00FF00u;
 class ModelGlTest : public GlRenderTest {
 protected:
     ModelGlTest() : GlRenderTest("model test", kSize, kSize) {}
+
+    // Seen head-on, the square from -1 to 1 placed one unit right covers pixels 32 to 64 across and 16 to 48 down.
+    void ExpectSquareOneUnitRight(const std::vector<std::uint32_t>& pixels) const {
+        ExpectPixels(pixels, {
+                                 {48, 32, kBody, "middle"},
+                                 {34, 18, kBody, "top left corner"},
+                                 {62, 46, kBody, "bottom right corner"},
+                                 {28, 32, kBackground, "left of the square"},
+                                 {48, 12, kBackground, "above"},
+                                 {48, 52, kBackground, "below"},
+                             });
+    }
 
     TAssetManager manager_;  // the cache through which model parts find their meshes
 };
@@ -42,8 +56,6 @@ TsProtoBuf::Model ManModel() {
     return model;
 }
 
-// Seen head-on, the square placed one unit right covers pixels 32 to 64
-// across and 16 to 48 down.
 TEST_F(ModelGlTest, ALoadedModelCoversThePixelsItsMeshProjectsTo) {
     const std::shared_ptr<TMeshImpl> body = TMeshImpl::CreateFromProtoBuf("models/man", SquareMesh("body"));
     ASSERT_TRUE(body);
@@ -60,14 +72,7 @@ TEST_F(ModelGlTest, ALoadedModelCoversThePixelsItsMeshProjectsTo) {
     EXPECT_TRUE(SameMatrix(renderer_->WorldMatrix(), before)) << "the world matrix is given back";
     const auto pixels = EndHeadOn3d();
 
-    ExpectPixels(pixels, {
-                             {48, 32, kBody, "middle"},
-                             {34, 18, kBody, "top left corner"},
-                             {62, 46, kBody, "bottom right corner"},
-                             {28, 32, kBackground, "left of the square"},
-                             {48, 12, kBackground, "above"},
-                             {48, 52, kBackground, "below"},
-                         });
+    ExpectSquareOneUnitRight(pixels);
 }
 
 // A part attached to the knee (two units up) is drawn with the knee's world matrix before the model's; a part whose
@@ -96,6 +101,35 @@ TEST_F(ModelGlTest, APartAttachedToABoneFollowsIt) {
                              {48, 32, kBody, "the unattached square"},
                              {20, 8, kBackground, "left of the knee's square"},
                          });
+}
+
+// The same square as a Collada document: a geometry of two triangles with a green emissive material, instanced by
+// a node of the scene.
+TEST_F(ModelGlTest, AColladaModelCoversThePixelsItsMeshProjectsTo) {
+    const DaeDocument document(
+        "<library_effects><effect id='green-fx'><profile_COMMON><technique sid='t'><lambert><emission><color>0 1 0 1"
+        "</color></emission><diffuse><color>0 0 0 1</color></diffuse></lambert></technique></profile_COMMON>"
+        "</effect></library_effects><library_materials><material id='Green-material'><instance_effect "
+        "url='#green-fx'/></material></library_materials>" +
+        Geometries(Geometry("square", FloatSource("square-pos", {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, "XYZ"),
+                            "<triangles material='m' count='2'><input semantic='VERTEX' source='#square-v' "
+                            "offset='0'/><p>0 1 2 0 2 3</p></triangles>")) +
+        "<library_visual_scenes><visual_scene id='Scene'><node id='Box'><instance_geometry url='#square'>"
+        "<bind_material><technique_common><instance_material symbol='m' target='#Green-material'/>"
+        "</technique_common></bind_material></instance_geometry></node></visual_scene></library_visual_scenes>"
+        "<scene><instance_visual_scene url='#Scene'/></scene>");
+    const auto reader = document.Read("models/box");
+    ASSERT_TRUE(reader->Succeeded());
+    ASSERT_EQ(reader->GetModels().Size(), 1u);
+    const TModelPtr box = reader->GetModels().Front();
+
+    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kBackground));
+    TMat4 world;
+    world.Translate(TVec3(1.0f, 0.0f, 0.0f));
+    box->Draw(box->GetMeshDataList(), TVtLinkList<T3dAnimationInstancePtr>(), world);
+    const auto pixels = EndHeadOn3d();
+
+    ExpectSquareOneUnitRight(pixels);
 }
 
 }  // namespace
