@@ -76,9 +76,6 @@ bool TColladaReader::ReadGeometryMesh(const TString& geometryId, const TiXmlElem
         for (const TiXmlElement* element = mesh.FirstChildElement(primitive.name); element;
              element = element->NextSiblingElement(primitive.name))
             ok = ReadPrimitives(geometryId, positions, *element, primitive.value) && ok;
-    for (const TiXmlElement* element = mesh.FirstChildElement("polylist"); element;
-         element = element->NextSiblingElement("polylist"))
-        ok = ReadPolylist(geometryId, positions, *element) && ok;
     return ok;
 }
 
@@ -123,49 +120,6 @@ bool TColladaReader::ReadPrimitives(const TString& geometryId, const TDaeSource<
         return false;
     }
     return BuildMesh(geometryId, XmlAttribute(element, "material"), inputs, indices, kind);
-}
-
-bool TColladaReader::ReadPolylist(const TString& geometryId, const TDaeSource<float>* positions,
-                                  const TiXmlElement& element) {
-    const TDaePrimitiveInputs inputs = ReadPrimitiveInputs(positions, element);
-    const std::size_t n = static_cast<std::size_t>(inputs.count);
-    const std::int32_t count = std::max(DaeIntAttribute(element, "count"), 0);
-    const TiXmlElement* vcountElement = element.FirstChildElement("vcount");
-    const std::vector<std::int32_t> vcount =
-        DaeParseInts(vcountElement ? DaeText(*vcountElement) : "", static_cast<std::size_t>(count));
-    std::int64_t corners = 0;
-    for (std::int32_t k : vcount) corners += std::max(k, 0);
-    const TiXmlElement* p = element.FirstChildElement("p");
-    // One number more than needed shows a p that holds too many.
-    const std::vector<std::int32_t> indices = DaeParseInts(
-        p ? DaeText(*p) : "", static_cast<std::size_t>(std::min<std::int64_t>(corners * inputs.count + 1, INT32_MAX)));
-    const bool negative = std::any_of(vcount.begin(), vcount.end(), [](std::int32_t k) { return k < 0; });
-    if (n == 0 || negative || vcount.size() != static_cast<std::size_t>(count) ||
-        static_cast<std::int64_t>(indices.size()) != corners * inputs.count) {
-        DebugOut(TString::Printf(
-            "Collada File %s: a polylist of geometry %s gives %zu of %d polygon sizes, adding up to %lld corners of "
-            "%zu inputs, but its p holds %s%zu indices; it makes no mesh",
-            mBaseName.CStr(), geometryId.CStr(), vcount.size(), count, static_cast<long long>(corners), n,
-            static_cast<std::int64_t>(indices.size()) > corners * inputs.count ? "more than " : "",
-            std::min(indices.size(), static_cast<std::size_t>(corners) * n)));
-        return false;
-    }
-    // Each polygon becomes the fan of triangles (0, i, i + 1) over its corners' index groups.
-    std::vector<std::int32_t> triangles;
-    std::size_t first = 0;
-    for (std::int32_t k : vcount) {
-        for (std::size_t i = 1; i + 1 < static_cast<std::size_t>(k); ++i)
-            for (std::size_t corner : {first, first + i, first + i + 1})
-                triangles.insert(triangles.end(), indices.begin() + static_cast<std::ptrdiff_t>(corner * n),
-                                 indices.begin() + static_cast<std::ptrdiff_t>((corner + 1) * n));
-        first += static_cast<std::size_t>(k);
-    }
-    if (triangles.empty()) {
-        DebugOut(TString::Printf("Collada File %s: a polylist of geometry %s has no polygon of three corners",
-                                 mBaseName.CStr(), geometryId.CStr()));
-        return false;
-    }
-    return BuildMesh(geometryId, XmlAttribute(element, "material"), inputs, triangles, kPrimTriangleList);
 }
 
 bool TColladaReader::BuildMesh(const TString& geometryId, const TString& material, const TDaePrimitiveInputs& inputs,

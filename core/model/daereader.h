@@ -157,8 +157,6 @@ public:
     // One mesh of the primitive set (triangles, trifans, tristrips, lines or linestrip) of that engine kind.
     bool ReadPrimitives(const TString& geometryId, const TDaeSource<float>* positions, const TiXmlElement& element,
                         std::int32_t kind);
-    // A polylist's polygons, each cut into a fan of triangles, as one triangle-list mesh.
-    bool ReadPolylist(const TString& geometryId, const TDaeSource<float>* positions, const TiXmlElement& element);
     // One vertex per distinct combination of position, normal (or colour) and texture index; every index must lie
     // inside its source and the set may make at most 65536 vertices, else nothing is made.
     bool BuildMesh(const TString& geometryId, const TString& material, const TDaePrimitiveInputs& inputs,

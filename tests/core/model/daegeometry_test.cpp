@@ -106,19 +106,14 @@ TEST(ColladaGeometry, EachPrimitiveElementReadsTheIndicesItsCountNeeds) {
     }
 }
 
-TEST(ColladaGeometry, APolylistBecomesFansOfTriangles) {
+// Polygon lists are not among the primitive sets the reader takes: they make no mesh.
+TEST(ColladaGeometry, APolylistMakesNoMesh) {
     const DaeDocument document(
         Geometries(Geometry("g", kCornerSources,
                             "<polylist count='2'><input semantic='VERTEX' source='#g-v' offset='0'/>"
                             "<vcount>4 3</vcount><p>0 1 2 3 3 2 1</p></polylist>")));
     const auto reader = document.Read();
-    EXPECT_TRUE(reader->Succeeded());
-    const std::shared_ptr<TMeshImpl> mesh = OnlyMesh(*reader);
-    ASSERT_TRUE(mesh);
-    EXPECT_EQ(mesh->GetPrimitive(), kPrimTriangleList);
-    EXPECT_EQ(mesh->GetNormalVertexCount(), 4);
-    EXPECT_EQ(std::vector<std::uint16_t>(mesh->GetIndices(), mesh->GetIndices() + mesh->GetIndexCount()),
-              (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3, 3, 2, 1}));
+    EXPECT_EQ(reader->GetMeshes().Size(), 0u);
 }
 
 TEST(ColladaGeometry, TheLowestTextureSetWithASourceIsUsed) {
@@ -192,15 +187,6 @@ TEST(ColladaGeometry, ADamagedPrimitiveSetIsLoggedAndMakesNoMesh) {
         {"no VERTEX input",
          "<triangles count='1'><input semantic='NORMAL' source='#g-nrm' offset='0'/><p>0 1 0</p></triangles>",
          "a primitive set of geometry g has no VERTEX input"},
-        {"vcount adds up to fewer corners than p holds",
-         "<polylist count='2'>" + vertex + "<vcount>3 3</vcount><p>0 1 2 3 2 1 0</p></polylist>",
-         "a polylist of geometry g gives 2 of 2 polygon sizes, adding up to 6 corners of 1 inputs, but its p holds "
-         "more than 6 indices"},
-        {"vcount adds up to more corners than p holds",
-         "<polylist count='2'>" + vertex + "<vcount>3 4</vcount><p>0 1 2 3 2 1</p></polylist>",
-         "adding up to 7 corners of 1 inputs, but its p holds 6 indices"},
-        {"vcount shorter than the count", "<polylist count='3'>" + vertex + "<vcount>3</vcount><p>0 1 2</p></polylist>",
-         "gives 1 of 3 polygon sizes"},
     };
     const std::string good = "<triangles material='good' count='1'>" + vertex + "<p>0 1 2</p></triangles>";
     for (const CorruptCase& c : cases) {
