@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/base/debuglog.h"
+#include "core/render/renderer.h"
 #include "platform/render/dxerror.h"
 #include "platform/render/dxrendererimpl.h"
 #include "platform/render/dxtexturedata.h"
@@ -129,6 +130,12 @@ void TDxRendererImpl::OnDeviceEvent(int code) {
         }
         mApplied.Reset();
         InvalidateDeviceCaches();
+        // The reset put the device's transforms and states back to their defaults, so the next Begin2d must send
+        // the 2D projection, identity matrices and 2D states again.
+        if (TRendererData* data = GetRendererData()) {
+            data->projectionIs2d = data->viewIsIdentity = data->worldIsIdentity = false;
+            data->implementationIn2d = false;
+        }
     }
     if (code == 2 || code == 3 || code == 4) ReleaseDeviceObjects(code != 2);
     if (code == 2) {

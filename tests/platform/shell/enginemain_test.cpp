@@ -25,6 +25,9 @@
 #include "core/file/filenames.h"
 #include "core/image/imagecodec.h"
 #include "core/online/portal.h"
+#include "core/render/drawcache.h"
+#include "core/render/drawspec.h"
+#include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/silhouette.h"
@@ -43,6 +46,7 @@
 #include "host/win/window.h"
 #include "platform/shell/hostplatformdata.h"
 #include "tests/core/base/fake_time.h"
+#include "tests/host/d3d9/readback.h"
 #include "tests/support/stubtexture.h"
 
 namespace TS50 {
@@ -60,6 +64,7 @@ struct ShellRun {
     std::function<void(ShellRun&)> beforeDisplay;
     std::function<void(ShellRun&)> onInit;
     std::function<void(ShellRun&)> onFrame;
+    std::function<void(ShellRun&)> onDraw;
 };
 ShellRun* gRun = nullptr;
 
@@ -76,7 +81,10 @@ bool Event(TEngineEvent* event) {
     if (event->kind == kEventCloseRequest) GetPlatform()->Quit(0);
     return true;
 }
-void Draw() { ++gRun->frames; }
+void Draw() {
+    ++gRun->frames;
+    if (gRun->onDraw) gRun->onDraw(*gRun);
+}
 void Update(float) {
     if (gRun->onFrame) gRun->onFrame(*gRun);
 }
@@ -661,6 +669,56 @@ TEST_F(EngineMainTest, ForcedDeviceLossResetsInOrder) {
     EXPECT_EQ(Start("--multiple"), 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"lost", "reset tasks, renderer event 1"}));
     EXPECT_GE(run.frames, lostAt + 3);
+}
+
+// A display mode set again runs lost, then reset, through the framework; the frames drawn after it show what
+// they draw, not only their clear.
+TEST_F(EngineMainTest, FramesDrawnAfterADisplayModeChangeShowTheirContent) {
+    static std::shared_ptr<TTexture> texture;
+    static int changedAt = 0;
+    changedAt = 0;
+    static std::vector<std::string> frames;
+    frames.clear();
+    run.onInit = [](ShellRun&) {
+        texture = TTexture::Create(2, 2, true, 4);
+        ASSERT_NE(texture, nullptr);
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        ASSERT_TRUE(texture->Lock(&pixels, &pitch, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) pixels[y * pitch + x] = 0xFFFF0000u;
+        texture->Unlock();
+    };
+    run.onDraw = [](ShellRun&) {
+        TRenderer* renderer = TRenderer::Instance();
+        if (!renderer->BeginDraw()) return;
+        IDirect3DDevice9* device = framework::GetD3D9Device();
+        EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        if (renderer->Begin2d()) {
+            renderer->Get2dEffect()->SetBlendMode(kBlendOpaque);
+            texture->Draw(TDrawSpec(TVec2(16.0f, 16.0f), 1.0f, 16.0f, TDrawSpec::kAnchor));
+            renderer->End2d();
+        }
+        renderer->GetData()->GetDrawCache()->Flush();
+        std::uint32_t width = 0;
+        const std::vector<std::uint32_t> pixels = host::testing::ReadRenderTarget(device, &width);
+        const bool drawn = width > 24 && (pixels[24 * width + 24] & 0xFFFFFFu) == 0xFF0000u;
+        frames.push_back(std::string(changedAt != 0 ? "after, " : "before, ") + (drawn ? "drawn" : "cleared only"));
+        renderer->EndDraw(1);
+    };
+    run.onFrame = [](ShellRun& r) {
+        if (r.frames == 2 && changedAt == 0) {
+            changedAt = r.frames;
+            ASSERT_TRUE(GetPlatform()->SetDisplayMode(320, 240, false, false, 0));
+        }
+        if (changedAt != 0 && r.frames >= changedAt + 2) GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    texture.reset();
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 4),
+              (std::vector<std::string>{"before, drawn", "before, drawn", "after, drawn", "after, drawn"}));
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "after, cleared only"), 0);
 }
 
 // The host's channel named on the command line: a Qorin GameReady reaches the host and holds the game, and the
