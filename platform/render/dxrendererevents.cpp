@@ -106,6 +106,9 @@ void TDxRendererImpl::BuildNormalizationCubeMap(IDirect3DDevice9* device) {
 void TDxRendererImpl::OnDeviceEvent(int code) {
     const int previous = mLastDeviceEvent;
     IDirect3DDevice9* device = Device();
+    // The framework reports the reset once the device has taken it: the restores that follow make device storage
+    // again, which a renderer still marked lost would refuse.
+    if (code == 1) mDeviceLost = false;
     if (code == 1 && mLoaderPaused) {
         mLoaderPaused = false;
         ResumeLoader();

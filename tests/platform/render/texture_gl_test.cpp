@@ -407,10 +407,12 @@ void LoseAndRestore(TextureGlTest* test, host::DeviceBase* device, TRendererImpl
     impl->OnDeviceEvent(4);
     manager->ReleaseAll();
     whileLost();
-    impl->OnDeviceEvent(1);
+    // The platform's reset callback runs after the device's reset.
     ASSERT_EQ(device->Reset(params), host::D3D_OK);
-    impl->OnDeviceEvent(0);
+    impl->OnDeviceEvent(1);
     manager->RestoreAll();
+    TRenderer::Instance()->SetOption("initcache", "1");
+    impl->OnDeviceEvent(0);
     (void)test;
 }
 
