@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/base/debuglog.h"
+#include "core/render/renderer.h"
 #include "platform/render/dxerror.h"
 #include "platform/render/dxrendererimpl.h"
 #include "platform/render/dxtexturedata.h"
@@ -105,6 +106,9 @@ void TDxRendererImpl::BuildNormalizationCubeMap(IDirect3DDevice9* device) {
 void TDxRendererImpl::OnDeviceEvent(int code) {
     const int previous = mLastDeviceEvent;
     IDirect3DDevice9* device = Device();
+    // The framework reports the reset once the device has taken it: the restores that follow make device storage
+    // again, which a renderer still marked lost would refuse.
+    if (code == 1) mDeviceLost = false;
     if (code == 1 && mLoaderPaused) {
         mLoaderPaused = false;
         ResumeLoader();
@@ -129,6 +133,12 @@ void TDxRendererImpl::OnDeviceEvent(int code) {
         }
         mApplied.Reset();
         InvalidateDeviceCaches();
+        // The reset put the device's transforms and states back to their defaults, so the next Begin2d must send
+        // the 2D projection, identity matrices and 2D states again.
+        if (TRendererData* data = GetRendererData()) {
+            data->projectionIs2d = data->viewIsIdentity = data->worldIsIdentity = false;
+            data->implementationIn2d = false;
+        }
     }
     if (code == 2 || code == 3 || code == 4) ReleaseDeviceObjects(code != 2);
     if (code == 2) {

@@ -407,10 +407,12 @@ void LoseAndRestore(TextureGlTest* test, host::DeviceBase* device, TRendererImpl
     impl->OnDeviceEvent(4);
     manager->ReleaseAll();
     whileLost();
-    impl->OnDeviceEvent(1);
+    // The platform's reset callback runs after the device's reset.
     ASSERT_EQ(device->Reset(params), host::D3D_OK);
-    impl->OnDeviceEvent(0);
+    impl->OnDeviceEvent(1);
     manager->RestoreAll();
+    TRenderer::Instance()->SetOption("initcache", "1");
+    impl->OnDeviceEvent(0);
     (void)test;
 }
 
@@ -458,6 +460,22 @@ TEST_F(TextureGlTest, TexturesThatKeepTheirPixelsComeBackWithThemAfterADeviceLos
         const auto pixels = DrawAt(*textures[i], 16, 16, 16.0f);
         EXPECT_TRUE(RgbNear(At(pixels, 40, 40), 0xFFFF00, kFiltered)) << kinds[i].what << " draws its pixels";
     }
+}
+
+// The reset puts the device's transforms back to identity: the first frame after it must send the 2D projection
+// again, though the frame before the loss had set it.
+TEST_F(TextureGlTest, FrameDrawnAfterAPresentedFrameAndADeviceResetShowsItsTexture) {
+    std::shared_ptr<TTexture> texture = TTexture::Create(2, 2, true, 4);
+    ASSERT_NE(texture, nullptr);
+    FillTexels(*texture, kQuadTexels);
+    const auto before = DrawAt(*texture, 16, 16, 16.0f);
+    ASSERT_TRUE(RgbNear(At(before, 40, 40), 0xFFFF00, kFiltered));
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), host::D3D_OK);
+    LoseAndRestore(this, device_, impl_, manager_.get(), &params_, [] {});
+    const auto after = DrawAt(*texture, 16, 16, 16.0f);
+    EXPECT_TRUE(RgbNear(At(after, 24, 24), 0xFF0000, kFiltered));
+    EXPECT_TRUE(RgbNear(At(after, 40, 40), 0xFFFF00, kFiltered));
+    EXPECT_TRUE(RgbNear(At(after, 60, 60), kBackground));
 }
 
 TEST_F(TextureGlTest, FormatsAreChosenFromWhatTheAdapterAccepts) {
@@ -603,10 +621,13 @@ TEST_P(TextureBandUploadLossTest, DeviceLossWithAnUploadUnderWayLeavesThePicture
         TSurfaceTexture::QueueUpload(ResolveSurfaceTexture(texture));  // as an atlas queues its written pages
     }
     ASSERT_NE(texture, nullptr);
-    // Two frame starts' uploads (storage, then a band), without the frames: this fixture draws nothing after a
-    // reset that follows a presented frame.
+    // Two frames, each presented: the first makes the storage, the second sends a band.
     const std::uint64_t bytes = Gl()->TextureBytesUploaded();
-    for (int frame = 0; frame < 2; ++frame) TSurfaceTexture::UploadQueued(TSurfaceTexture::kUploadBytesPerFrame);
+    for (int frame = 0; frame < 2; ++frame) {
+        BeginFrame();
+        EndFrame();
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), host::D3D_OK);
+    }
     ASSERT_GT(Gl()->TextureBytesUploaded(), bytes);
     ASSERT_LT(Gl()->TextureBytesUploaded() - bytes, std::size_t{kSide} * kRows * 4) << "under way at the loss";
     LoseAndRestore(this, device_, impl_, manager_.get(), &params_, [] {});

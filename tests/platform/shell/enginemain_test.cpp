@@ -25,6 +25,9 @@
 #include "core/file/filenames.h"
 #include "core/image/imagecodec.h"
 #include "core/online/portal.h"
+#include "core/render/drawcache.h"
+#include "core/render/drawspec.h"
+#include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/silhouette.h"
@@ -43,6 +46,7 @@
 #include "host/win/window.h"
 #include "platform/shell/hostplatformdata.h"
 #include "tests/core/base/fake_time.h"
+#include "tests/host/d3d9/readback.h"
 #include "tests/support/stubtexture.h"
 
 namespace TS50 {
@@ -60,6 +64,7 @@ struct ShellRun {
     std::function<void(ShellRun&)> beforeDisplay;
     std::function<void(ShellRun&)> onInit;
     std::function<void(ShellRun&)> onFrame;
+    std::function<void(ShellRun&)> onDraw;
 };
 ShellRun* gRun = nullptr;
 
@@ -76,7 +81,10 @@ bool Event(TEngineEvent* event) {
     if (event->kind == kEventCloseRequest) GetPlatform()->Quit(0);
     return true;
 }
-void Draw() { ++gRun->frames; }
+void Draw() {
+    ++gRun->frames;
+    if (gRun->onDraw) gRun->onDraw(*gRun);
+}
 void Update(float) {
     if (gRun->onFrame) gRun->onFrame(*gRun);
 }
@@ -661,6 +669,86 @@ TEST_F(EngineMainTest, ForcedDeviceLossResetsInOrder) {
     EXPECT_EQ(Start("--multiple"), 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"lost", "reset tasks, renderer event 1"}));
     EXPECT_GE(run.frames, lostAt + 3);
+}
+
+// Runs the engine drawing a red texture each frame, with change called from the second frame's update; answers
+// for each frame drawn whether it came before or after the change and whether the texture showed.
+std::shared_ptr<TTexture> gRedTexture;
+std::vector<std::string> gDrawnFrames;
+int gChangedAt = 0;
+void (*gChange)() = nullptr;
+
+void MakeRedTexture(ShellRun&) {
+    gRedTexture = TTexture::Create(2, 2, true, 4);
+    ASSERT_NE(gRedTexture, nullptr);
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    ASSERT_TRUE(gRedTexture->Lock(&pixels, &pitch, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) pixels[y * pitch + x] = 0xFFFF0000u;
+    gRedTexture->Unlock();
+}
+
+void DrawRedTexture(ShellRun&) {
+    TRenderer* renderer = TRenderer::Instance();
+    if (!renderer->BeginDraw()) return;
+    IDirect3DDevice9* device = framework::GetD3D9Device();
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    if (renderer->Begin2d()) {
+        renderer->Get2dEffect()->SetBlendMode(kBlendOpaque);
+        gRedTexture->Draw(TDrawSpec(TVec2(16.0f, 16.0f), 1.0f, 16.0f, TDrawSpec::kAnchor));
+        renderer->End2d();
+    }
+    renderer->GetData()->GetDrawCache()->Flush();
+    std::uint32_t width = 0;
+    const std::vector<std::uint32_t> pixels = host::testing::ReadRenderTarget(device, &width);
+    const bool drawn = width > 24 && (pixels[24 * width + 24] & 0xFFFFFFu) == 0xFF0000u;
+    gDrawnFrames.push_back(std::string(gChangedAt != 0 ? "after, " : "before, ") + (drawn ? "drawn" : "cleared only"));
+    renderer->EndDraw(1);
+}
+
+void ChangeOnSecondFrame(ShellRun& r) {
+    if (r.frames == 2 && gChangedAt == 0) {
+        gChangedAt = r.frames;
+        gChange();
+    }
+    const auto after = std::count_if(gDrawnFrames.begin(), gDrawnFrames.end(),
+                                     [](const std::string& f) { return f.rfind("after", 0) == 0; });
+    if (gChangedAt != 0 && (after >= 2 || r.frames >= gChangedAt + 10)) GetPlatform()->Quit(0);
+}
+
+class EngineDrawingTest : public EngineMainTest {
+protected:
+    std::vector<std::string> DrawAround(void (*change)()) {
+        gDrawnFrames.clear();
+        gChangedAt = 0;
+        gChange = change;
+        run.onInit = MakeRedTexture;
+        run.onDraw = DrawRedTexture;
+        run.onFrame = ChangeOnSecondFrame;
+        EXPECT_EQ(Start("--multiple"), 0);
+        gRedTexture.reset();
+        return gDrawnFrames;
+    }
+    // Two frames drawn before the change, then at least two after it, every one showing the texture.
+    static void ExpectAllDrawn(const std::vector<std::string>& frames) {
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), "before, drawn"), 2) << ::testing::PrintToString(frames);
+        EXPECT_GE(std::count(frames.begin(), frames.end(), "after, drawn"), 2) << ::testing::PrintToString(frames);
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), "after, cleared only"), 0)
+            << ::testing::PrintToString(frames);
+    }
+};
+
+// A display mode set again runs lost, then reset, through the framework; the frames drawn after it show what
+// they draw, not only their clear.
+TEST_F(EngineDrawingTest, FramesDrawnAfterADisplayModeChangeShowTheirContent) {
+    ExpectAllDrawn(DrawAround([] { ASSERT_TRUE(GetPlatform()->SetDisplayMode(320, 240, false, false, 0)); }));
+}
+
+// A device lost outright (the framework marks it so when a present fails) is reset at the framework's next frame;
+// the textures the reset brings back show in the frames after it.
+TEST_F(EngineDrawingTest, FramesDrawnAfterADeviceLossAndResetShowTheirTextures) {
+    ExpectAllDrawn(DrawAround([] { framework::ForceDeviceLost(true); }));
 }
 
 // The host's channel named on the command line: a Qorin GameReady reaches the host and holds the game, and the
