@@ -53,7 +53,8 @@ bool TSound::Process() {
 }
 
 void TSound::LoadIfNeeded() {
-    if (GetLoadState() == kAssetNotLoaded && !mDataSource) LoadNow();
+    // The loader thread sets the data source before it marks the sound loaded: the source is read only after.
+    if (GetLoadState() == kAssetNotLoaded) LoadNow();
 }
 
 std::shared_ptr<TSoundInstance> TSound::Play(bool loop, float fadeIn) {
