@@ -35,11 +35,6 @@ bool ReadsOldScript() {
     return on;
 }
 
-std::int32_t IntAttribute(const TiXmlElement& element, const char* name) {
-    const char* value = element.Attribute(name);
-    return value ? std::atoi(value) : 0;
-}
-
 void ReadXform(const char* text, float xform[6]) {
     for (int i = 0; i < 6; ++i) {
         xform[i] = static_cast<float>(std::atof(text));
@@ -303,11 +298,11 @@ bool TAnimatedTexture::ReadXml(const std::string& text) {
         return false;
     }
     if (image->Attribute("regx")) {
-        data.regx = IntAttribute(*image, "regx");
-        data.regy = IntAttribute(*image, "regy");
+        data.regx = XmlIntAttribute(*image, "regx");
+        data.regy = XmlIntAttribute(*image, "regy");
     }
-    if (image->Attribute("w")) data.sheetWidth = IntAttribute(*image, "w");
-    if (image->Attribute("h")) data.sheetHeight = IntAttribute(*image, "h");
+    if (image->Attribute("w")) data.sheetWidth = XmlIntAttribute(*image, "w");
+    if (image->Attribute("h")) data.sheetHeight = XmlIntAttribute(*image, "h");
     data.imageName = XmlAttribute(*image, "name");
     data.maskName = XmlAttribute(*image, "mask");
 
@@ -320,17 +315,17 @@ bool TAnimatedTexture::ReadXml(const std::string& text) {
     for (const TiXmlElement* element = list->FirstChildElement("frame"); element;
          element = element->NextSiblingElement("frame")) {
         TAnimationFrame frame;
-        frame.x = IntAttribute(*element, "x");
-        frame.y = IntAttribute(*element, "y");
-        frame.width = IntAttribute(*element, "w");
-        frame.height = IntAttribute(*element, "h");
+        frame.x = XmlIntAttribute(*element, "x");
+        frame.y = XmlIntAttribute(*element, "y");
+        frame.width = XmlIntAttribute(*element, "w");
+        frame.height = XmlIntAttribute(*element, "h");
         frame.name = XmlAttribute(*element, "name");
         const char* alpha = element->Attribute("alpha");
         frame.alpha = alpha && *alpha ? static_cast<float>(std::atof(alpha)) : 1.0f;
         const TAnimationFrame* previous = frames.empty() ? nullptr : &frames.back();
         if (element->Attribute("regx")) {
-            frame.regx = IntAttribute(*element, "regx");
-            frame.regy = IntAttribute(*element, "regy");
+            frame.regx = XmlIntAttribute(*element, "regx");
+            frame.regy = XmlIntAttribute(*element, "regy");
         } else if (previous) {
             frame.regx = previous->regx;
             frame.regy = previous->regy;
@@ -342,7 +337,7 @@ bool TAnimatedTexture::ReadXml(const std::string& text) {
         for (const TiXmlElement* anchor = element->FirstChildElement("anchor"); anchor;
              anchor = anchor->NextSiblingElement("anchor"))
             frame.anchors.push_back(
-                {XmlAttribute(*anchor, "name"), IntAttribute(*anchor, "x"), IntAttribute(*anchor, "y")});
+                {XmlAttribute(*anchor, "name"), XmlIntAttribute(*anchor, "x"), XmlIntAttribute(*anchor, "y")});
         frames.push_back(std::move(frame));
     }
     if (frames.empty()) {

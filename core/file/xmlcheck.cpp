@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -281,6 +282,13 @@ bool ParseXml(TiXmlDocument& document, const char* text, std::size_t size, const
 TString XmlAttribute(const TiXmlElement& element, const char* name) {
     const char* value = element.Attribute(name);
     return TString(value ? value : "");
+}
+
+std::int32_t XmlIntAttribute(const TiXmlElement& element, const char* name) {
+    const char* text = element.Attribute(name);
+    if (!text) return 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace TS50

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/base/tstring.h"
@@ -34,5 +35,7 @@ bool IsPackedXml(const void* data, std::size_t size);
 bool UnpackXml(const void* data, std::size_t size, std::size_t maxUnpacked, std::string& text, TString* why = nullptr);
 // The element's attribute value; empty when it has none of that name.
 TString XmlAttribute(const TiXmlElement& element, const char* name);
+// The attribute read as a decimal number held to the int32 range; 0 when absent or not a number.
+std::int32_t XmlIntAttribute(const TiXmlElement& element, const char* name);
 
 }  // namespace TS50

@@ -41,7 +41,7 @@ std::int64_t PrimitiveIndexCount(std::int32_t kind, std::int64_t n, std::int64_t
 }
 
 // The set number of an input: 0 when absent.
-std::int32_t InputSet(const TiXmlElement& input) { return DaeIntAttribute(input, "set"); }
+std::int32_t InputSet(const TiXmlElement& input) { return XmlIntAttribute(input, "set"); }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ TDaePrimitiveInputs TColladaReader::ReadPrimitiveInputs(const TDaeSource<float>*
          input = input->NextSiblingElement("input")) {
         ++inputs.count;
         const TString semantic = XmlAttribute(*input, "semantic");
-        const TDaeInput binding{FindFloatSource(*input), DaeIntAttribute(*input, "offset")};
+        const TDaeInput binding{FindFloatSource(*input), XmlIntAttribute(*input, "offset")};
         if (semantic == "VERTEX")
             inputs.position = TDaeInput{positions, binding.offset};
         else if (semantic == "TEXCOORD")
@@ -103,7 +103,7 @@ bool TColladaReader::ReadPrimitives(const TString& geometryId, const TDaeSource<
                                     const TiXmlElement& element, std::int32_t kind) {
     const TDaePrimitiveInputs inputs = ReadPrimitiveInputs(positions, element);
     const std::int64_t needed =
-        PrimitiveIndexCount(kind, inputs.count, std::max<std::int64_t>(DaeIntAttribute(element, "count"), 0));
+        PrimitiveIndexCount(kind, inputs.count, std::max<std::int64_t>(XmlIntAttribute(element, "count"), 0));
     const TiXmlElement* p = element.FirstChildElement("p");
     const std::vector<std::int32_t> indices =
         DaeParseInts(p ? DaeText(*p) : "", static_cast<std::size_t>(std::max<std::int64_t>(needed, 0)));

@@ -27,15 +27,6 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 
 }  // namespace
 
-std::int32_t DaeIntAttribute(const TiXmlElement& element, const char* name) {
-    const char* text = element.Attribute(name);
-    if (!text) return 0;
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-}
-
 const char* DaeText(const TiXmlElement& element) {
     const char* text = element.GetText();
     return text ? text : "";
@@ -132,7 +123,7 @@ bool TColladaReader::CheckArrayCount(const char* what, const TString& id, std::s
 bool TColladaReader::ReadFloatArray(const TiXmlElement& element) {
     const TString id = XmlAttribute(element, "id");
     if (!NoteArray(id, TArrayKind::kFloat, mSources.floatArrays.count(id) != 0)) return true;
-    const std::int32_t count = DaeIntAttribute(element, "count");
+    const std::int32_t count = XmlIntAttribute(element, "count");
     const std::vector<float>& values = mSources.floatArrays[id] = DaeParseFloats(DaeText(element), std::max(count, 0));
     return CheckArrayCount("float_array", id, values.size(), count);
 }
@@ -141,7 +132,7 @@ bool TColladaReader::ReadIntArray(const TiXmlElement& element) {
     const TString id = XmlAttribute(element, "id");
     if (!NoteArray(id, TArrayKind::kInt, mSources.intArrays.count(id) != 0)) return true;
     // Numbers the text lacks read as 0 through the source, so they are not stored.
-    const std::int32_t count = std::max(DaeIntAttribute(element, "count"), 0);
+    const std::int32_t count = std::max(XmlIntAttribute(element, "count"), 0);
     mSources.intArrays[id] = DaeParseInts(DaeText(element), static_cast<std::size_t>(count));
     return true;
 }
@@ -149,7 +140,7 @@ bool TColladaReader::ReadIntArray(const TiXmlElement& element) {
 bool TColladaReader::ReadNameArray(const TiXmlElement& element) {
     const TString id = XmlAttribute(element, "id");
     if (!NoteArray(id, TArrayKind::kName, mSources.nameArrays.count(id) != 0)) return true;
-    const std::int32_t count = DaeIntAttribute(element, "count");
+    const std::int32_t count = XmlIntAttribute(element, "count");
     std::vector<TString>& names = mSources.nameArrays[id];
     for (const std::string& word : DaeSplitWords(DaeText(element), static_cast<std::size_t>(std::max(count, 0))))
         names.push_back(TString(word.c_str()));
@@ -195,9 +186,9 @@ template <class T>
 void TColladaReader::MakeSource(const TString& id, const TiXmlElement& accessor, const std::vector<T>& array,
                                 std::map<TString, TDaeSource<T>>& sources) {
     TDaeSource<T> source;
-    source.count = DaeIntAttribute(accessor, "count");
-    source.offset = DaeIntAttribute(accessor, "offset");
-    source.stride = DaeIntAttribute(accessor, "stride");
+    source.count = XmlIntAttribute(accessor, "count");
+    source.offset = XmlIntAttribute(accessor, "offset");
+    source.stride = XmlIntAttribute(accessor, "stride");
     if (source.stride == 0) source.stride = 1;
     if (source.count != 0) source.array = &array;
     if (!array.empty()) {

@@ -103,7 +103,7 @@ bool TColladaReader::ReadSkin(const TString& controllerId, const TiXmlElement& s
     // Positions past the numbers vcount holds have no influences: they are not made up to the count.
     inputs.v = DaeParseInts(DaeText(*v), SIZE_MAX);
     inputs.vcount =
-        DaeParseInts(DaeText(*vcount), static_cast<std::size_t>(std::max(DaeIntAttribute(*weights, "count"), 0)));
+        DaeParseInts(DaeText(*vcount), static_cast<std::size_t>(std::max(XmlIntAttribute(*weights, "count"), 0)));
 
     if (const TiXmlElement* joints = skin.FirstChildElement("joints")) {
         for (const TiXmlElement* input = joints->FirstChildElement("input"); input;

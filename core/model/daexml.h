@@ -27,8 +27,6 @@ std::int32_t DaeLookUp(const TDaeNamedValue (&table)[N], const char* name, std::
     return fallback;
 }
 
-// A decimal attribute held to the int32 range; 0 when absent or not a number.
-std::int32_t DaeIntAttribute(const TiXmlElement& element, const char* name);
 // The element's text; "" when it has none.
 const char* DaeText(const TiXmlElement& element);
 // The text of the named child; "" when there is no such child or it has no text.
