@@ -10,8 +10,8 @@
 #include "core/render/texture.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
+#include "game/app/playerprefs.h"
 #include "game/effects/fxsprite.h"
-#include "game/player/playerprefs.h"
 
 namespace Brassmoor {
 

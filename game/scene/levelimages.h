@@ -9,8 +9,8 @@
 #include "core/base/clock.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
-#include "game/scene/anianimation.h"
-#include "game/scene/ropeworld.h"
+#include "game/scene/ani/anianimation.h"
+#include "game/scene/world/ropeworld.h"
 
 namespace TS50 {
 class TTexture;

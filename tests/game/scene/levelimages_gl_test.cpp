@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/scene/levelimages.h"
-#include "game/scene/ropeworld.h"
+#include "game/scene/world/ropeworld.h"
 #include "tests/platform/render/texturetest.h"
 #include "tests/support/rgbnear.h"
 

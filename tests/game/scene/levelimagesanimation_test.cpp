@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/base/clock.h"
-#include "game/scene/anianimation.h"
+#include "game/scene/ani/anianimation.h"
 #include "game/scene/levelimages.h"
 #include "tests/core/base/fake_time.h"
 #include "tests/game/scene/levelimagestest.h"

@@ -10,7 +10,7 @@
 #include "core/app/prefsdb.h"
 #include "core/asset/asset.h"
 #include "core/asset/assetmanager.h"
-#include "game/player/playerprefs.h"
+#include "game/app/playerprefs.h"
 #include "game/scene/levelimages.h"
 #include "tests/core/text/pixeltexture.h"
 #include "tests/game/gamedatatest.h"

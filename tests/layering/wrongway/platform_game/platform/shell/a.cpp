@@ -1,1 +1,1 @@
-#include "game/startup/startgame.h"
+#include "game/app/startgame.h"

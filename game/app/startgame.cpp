@@ -1,0 +1,155 @@
+#include "game/app/startgame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/app/engineevent.h"
+#include "core/app/platform.h"
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/file/settingsfile.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/sound/sound.h"
+#include "core/window/luaconsole.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
+#include "game/app/samplewindows.h"
+#include "game/screens/theoramoviewindow.h"
+#include "platform/shell/enginemain.h"
+
+namespace Brassmoor {
+
+using namespace TS50;
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr const char* kScreenshotName = "user:screenshot.png";
+
+constexpr int kConsoleWidth = 768;
+constexpr int kConsoleHeight = 576;
+
+struct StartGame {
+    std::shared_ptr<TTexture> capture;
+    std::shared_ptr<TSoundInstance> music;
+    bool headless = false;
+    float headlessSeconds = 3.0f;
+    // After the screenshot, keep running until the game ends its own way (the dialog closes) instead of closing.
+    bool untilClosed = false;
+    float elapsed = 0.0f;
+    bool screenshotDone = false;
+};
+StartGame* gGame = nullptr;
+
+bool IsHeadless() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::string(driver) == "offscreen") return true;
+    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+// Starts a sound of the sample data; the instance, or empty with a log line.
+std::shared_ptr<TSoundInstance> PlaySound(const char* name, bool loop) {
+    std::shared_ptr<TSound> sound = TSound::Get(name, true);
+    std::shared_ptr<TSoundInstance> instance = sound ? sound->Play(loop, 0.0f) : nullptr;
+    if (!instance) DebugOut(TString::Format("The start-up sound %s could not be played.", name));
+    return instance;
+}
+
+void EndHeadlessRun() {
+    gGame->screenshotDone = true;
+    if (gGame->untilClosed) return;
+    if (TPlatform* platform = GetPlatform()) platform->RequestClose();
+}
+
+bool GameInit(const char*) {
+    gGame = new StartGame();
+    gGame->headless = IsHeadless();
+    const float seconds = GetSetting("headlessseconds", "3").ToFloat();
+    if (seconds > 0.0f) gGame->headlessSeconds = seconds;
+    gGame->untilClosed = GetSetting("headlessuntilclosed", "0").ToInt() != 0;
+    if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
+    TWindowManager* manager = GetWindowManager();
+    RegisterSampleWindows();
+    RegisterTheoraMovieWindow(*manager);
+    if (!manager->GetScript()->RunScript("scripts/mainloop.lua")) DebugOut("scripts/mainloop.lua did not run");
+    GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
+    gGame->music = PlaySound("sounds/music_loop.ogg?group=1", true);
+    // The sound manager keeps a one-shot until it has played.
+    PlaySound("sounds/click.ogg?group=0?inmemory", false);
+    return true;
+}
+
+bool GameEvent(TEngineEvent* event) {
+    if (GetLuaConsole().OnEvent(*event)) return true;
+    if (TWindowManager* manager = GetWindowManager()) manager->HandleEvent(*event);
+    if (event->kind == kEventCloseRequest) GetPlatform()->Quit(0);
+    return true;
+}
+
+void GameUpdate(float elapsedSeconds) {
+    if (TWindowManager* manager = GetWindowManager()) manager->Update(elapsedSeconds);
+    if (!gGame->headless || gGame->screenshotDone) return;
+    gGame->elapsed += elapsedSeconds;
+    TRenderer* renderer = TRenderer::Instance();
+    if (gGame->capture && !renderer->GetCaptureTexture()) {
+        // The capture was served at the end of the last frame.
+        if (gGame->capture->Save(kScreenshotName, 1.0f)) {
+            const TString path = GetSetting("userdata") + "/screenshot.png";
+            std::printf("Screenshot saved to %s\n", path.CStr());
+            DebugOut(TString::Format("Screenshot saved to %s", path));
+        } else {
+            DebugOut("The screenshot could not be saved.");
+        }
+        EndHeadlessRun();
+    } else if (!gGame->capture && gGame->elapsed >= gGame->headlessSeconds) {
+        gGame->capture = TTexture::Create(kScreenWidth, kScreenHeight, false, 0);
+        if (!gGame->capture) {
+            EndHeadlessRun();
+            return;
+        }
+        renderer->SetCaptureTexture(gGame->capture);
+    }
+}
+
+void GameDraw() {
+    if (TWindowManager* manager = GetWindowManager()) manager->Draw();
+}
+
+void GameShutdown() {
+    GetLuaConsole().Shutdown();
+    delete gGame;
+    gGame = nullptr;
+}
+
+void SetDefault(const char* key, const char* value) {
+    if (GetSetting(key, "\x01") == "\x01") SetSetting(key, value);
+}
+
+}  // namespace
+
+int BrassmoorMain(const char* commandLine) {
+    if (IsHeadless()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Nobody listens, and a real device could keep the start-up waiting.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    LoadSettingsXml();
+    SetDefault("gamename", "Brassmoor");
+    SetDefault("publisher", "Vantrell");
+    SetDefault("verbosedebug", "0");
+    SetDefault("vsyncwinmode", "1");
+    SetDefault("vtgamehandle", "brassmoor");
+    SetDefault("vtgamemodename1", "Adventure");
+    SetDefault("vtgamemodename2", "Casual");
+    SetDefault("vtgamemedalname1", "Gold");
+    SetDefault("vtgamemedalname2", "Silver");
+    // Nothing is shown headless, so nothing is gained by waiting for a retrace.
+    if (IsHeadless()) SetSetting("vsyncwinmode", "0");
+    std::string line = commandLine ? commandLine : "";
+    return EngineMain(nullptr, nullptr, line.data(), 1, GameInit, GameEvent, GameDraw, GameUpdate, GameShutdown, false);
+}
+
+}  // namespace Brassmoor

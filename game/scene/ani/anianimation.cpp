@@ -1,0 +1,151 @@
+#include "game/scene/ani/anianimation.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/base/debuglog.h"
+#include "core/file/file.h"
+#include "core/render/drawspec.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/script/luabind.h"
+#include "core/script/script.h"
+#include "game/scene/levelimages.h"
+
+namespace Brassmoor {
+
+using TS50::TColor;
+using TS50::TString;
+using TS50::TVec2;
+
+AniAnimation::AniAnimation(const TString& path) {
+    if (TS50::FileExistsCStr(path.CStr())) Load(path);
+}
+
+void AniAnimation::Load(const TString& path) {
+    mPath = path;
+    mReportedKeyWithoutLayer = false;
+    {
+        TS50::TScript script;
+        TS50::TLuaBindings bindings;
+        bindings.Bind(script, "addLayer", this, &AniAnimation::LuaAddLayer);
+        bindings.Bind(script, "addKeyImage", this, &AniAnimation::LuaAddKeyImage);
+        bindings.Bind(script, "addFlag", this, &AniAnimation::LuaAddFlag);
+        bindings.Bind(script, "addKeyPos", this, &AniAnimation::LuaAddKeyPos);
+        bindings.Bind(script, "addKeyRot", this, &AniAnimation::LuaAddKeyRot);
+        bindings.Bind(script, "addKeyScale", this, &AniAnimation::LuaAddKeyScale);
+        bindings.Bind(script, "addKeyColor", this, &AniAnimation::LuaAddKeyColor);
+        script.RunScript(path);
+    }
+    for (AniLayer& layer : layers) Smooth(layer);
+}
+
+void AniAnimation::Smooth(AniLayer& layer) const {
+    int passes = layer.subdiv;
+    if (passes < 0 || passes > kMaxSubdiv) {
+        passes = passes < 0 ? 0 : kMaxSubdiv;
+        TS50::DebugOut(
+            TString::Format("AniAnimation: \"%s\" layer \"%s\": subdiv %d is out of range 0..%d; %d passes made", mPath,
+                            layer.name, layer.subdiv, kMaxSubdiv, passes));
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        if (layer.posKeys.size() > 2) SmoothVec2Keys(layer.posKeys);
+        if (layer.scaleKeys.size() > 2) SmoothVec2Keys(layer.scaleKeys);
+        if (layer.rotKeys.size() > 2) SmoothFloatKeys(layer.rotKeys);
+    }
+}
+
+int AniAnimation::AddLayer(const TString& name) {
+    AniLayer layer;
+    layer.name = name;
+    layers.push_back(std::move(layer));
+    mCurrentLayer = layers.size() - 1;
+    return static_cast<int>(mCurrentLayer);
+}
+
+int AniAnimation::FindLayer(const TString& name) const {
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const AniLayer* AniAnimation::GetCurrentLayer() const { return layers.empty() ? nullptr : &layers[mCurrentLayer]; }
+
+TVec2 AniAnimation::LayerPosition(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= layers.size()) return TVec2();
+    const AniLayer& layer = layers[static_cast<std::size_t>(index)];
+    return layer.EvalVec2Keys(time, layer.posKeys, TVec2());
+}
+
+float AniAnimation::LayerAlpha(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= layers.size()) return 1.0f;
+    return layers[static_cast<std::size_t>(index)].EvalColor(time).a;
+}
+
+void AniAnimation::Draw(LevelImages& set) const {
+    constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
+    for (const AniLayer& layer : layers) {
+        const TString picture = layer.EvalImage(time);
+        if (picture == TString("none")) continue;
+        const TVec2 position = TS50::Vec2Add(layer.EvalVec2Keys(time, layer.posKeys, TVec2()), set.offset);
+        const TVec2 scale = layer.EvalVec2Keys(time, layer.scaleKeys, TVec2(1.0f, 1.0f));
+        const float degrees = layer.EvalFloatKeys(time, layer.rotKeys, 0.0f);
+        TS50::TDrawSpec spec(position, 1.0f, 1.0f, 0);
+        spec.transform.Scale(scale.x, scale.y);
+        spec.transform.Rotate(degrees * kRadiansPerDegree);
+        spec.blendMode = layer.blend == 1 ? TS50::kBlendAdditiveAlpha : TS50::kBlendNormal;
+        const TColor colour = layer.EvalColor(time);
+        spec.color = TColor(colour.r, colour.g, colour.b, 0.0f);
+        spec.alpha = colour.a;
+        if (std::shared_ptr<TS50::TTexture> texture = set.GetPicture(picture)) texture->Draw(spec);
+    }
+}
+
+AniLayer* AniAnimation::KeyLayer(const char* function, int keyTime) {
+    if (layers.empty()) {
+        if (!mReportedKeyWithoutLayer) {
+            TS50::DebugOut(
+                TString::Format("AniAnimation: \"%s\": %s before the first addLayer; keys without a layer are dropped",
+                                mPath, function));
+            mReportedKeyWithoutLayer = true;
+        }
+        return nullptr;
+    }
+    AniLayer& layer = layers[mCurrentLayer];
+    layer.length = std::max(layer.length, keyTime);
+    return &layer;
+}
+
+void AniAnimation::LuaAddLayer(TString name, bool loop, int blend) {
+    AniLayer& layer = layers[static_cast<std::size_t>(AddLayer(name))];
+    layer.loop = loop;
+    layer.blend = blend;
+}
+
+void AniAnimation::LuaAddFlag(TString flag, int value) {
+    if (flag != TString("subdiv")) return;
+    if (AniLayer* layer = KeyLayer("addFlag", 0)) layer->subdiv = value;
+}
+
+void AniAnimation::LuaAddKeyImage(int keyTime, TString picture) {
+    if (AniLayer* layer = KeyLayer("addKeyImage", keyTime)) layer->imageKeys[keyTime] = picture;
+}
+
+void AniAnimation::LuaAddKeyPos(int keyTime, float x, float y) {
+    if (AniLayer* layer = KeyLayer("addKeyPos", keyTime)) layer->posKeys[keyTime] = TVec2(x, y);
+}
+
+void AniAnimation::LuaAddKeyRot(int keyTime, float degrees) {
+    if (AniLayer* layer = KeyLayer("addKeyRot", keyTime)) layer->rotKeys[keyTime] = degrees;
+}
+
+void AniAnimation::LuaAddKeyScale(int keyTime, float sx, float sy) {
+    if (AniLayer* layer = KeyLayer("addKeyScale", keyTime)) layer->scaleKeys[keyTime] = TVec2(sx, sy);
+}
+
+void AniAnimation::LuaAddKeyColor(int keyTime, float r, float g, float b, float a) {
+    if (AniLayer* layer = KeyLayer("addKeyColor", keyTime)) layer->colourKeys[keyTime] = TColor(r, g, b, a);
+}
+
+}  // namespace Brassmoor

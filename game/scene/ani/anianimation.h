@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+#include "game/scene/ani/anilayer.h"
+
+namespace Brassmoor {
+
+class LevelImages;
+
+// A layered key-frame animation from an ".ani" file of a scene or minigame folder. The file is a Lua chunk run
+// in a fresh script whose game functions are only the loader's: addLayer (name, loop, blend), addFlag (flag,
+// value; only "subdiv" means something), and addKeyImage, addKeyPos, addKeyRot, addKeyScale and addKeyColor (time
+// in milliseconds, then the values). Each key goes to the layer of the last addLayer, replaces a key of the same
+// time and stretches the layer's length to its time. Missing numbers read 0, a missing flag false, a missing name
+// the empty text. Owned by whoever loaded it.
+class AniAnimation {
+public:
+    // A layer's smoothing passes stop at this many: each pass can nearly double a track, so a corrupt count would
+    // otherwise never finish.
+    static constexpr int kMaxSubdiv = 8;
+
+    // An empty animation (no layers) when the file does not exist.
+    explicit AniAnimation(const TS50::TString& path);
+    AniAnimation(const AniAnimation&) = delete;
+    AniAnimation& operator=(const AniAnimation&) = delete;
+
+    // Runs the file, adding its layers and keys, then smooths every layer subdiv times (position, then scale,
+    // then rotation, each when it has more than 2 keys). A Lua error is logged by the script host; what the file
+    // added before it stays and is smoothed.
+    void Load(const TS50::TString& path);
+
+    // Appends an empty layer, which becomes the one the key functions address; answers its index.
+    int AddLayer(const TS50::TString& name);
+    // The first layer of that name; -1 when there is none.
+    int FindLayer(const TS50::TString& name) const;
+    // The layer of the file's last addLayer; null when the animation has no layers.
+    const AniLayer* GetCurrentLayer() const;
+
+    // A layer's position and alpha at the animation's time. An index that names no layer (as FindLayer's -1)
+    // gives the tracks' defaults, (0, 0) and 1.
+    TS50::TVec2 LayerPosition(int index) const;
+    float LayerAlpha(int index) const;
+
+    // Draws each layer's picture at the animation's time with the pictures of the set's folder, moved by the
+    // set's offset; a layer showing "none" draws nothing. Blend 1 layers draw additively.
+    void Draw(LevelImages& set) const;
+
+    int time = 0;            // milliseconds
+    bool playing = false;    // started by the picture set's commands
+    bool backwards = false;  // time runs backwards while set
+    std::vector<AniLayer> layers;
+
+private:
+    // The Lua loader functions.
+    void LuaAddLayer(TS50::TString name, bool loop, int blend);
+    void LuaAddFlag(TS50::TString flag, int value);
+    void LuaAddKeyImage(int keyTime, TS50::TString picture);
+    void LuaAddKeyPos(int keyTime, float x, float y);
+    void LuaAddKeyRot(int keyTime, float degrees);
+    void LuaAddKeyScale(int keyTime, float sx, float sy);
+    void LuaAddKeyColor(int keyTime, float r, float g, float b, float a);
+
+    // The layer a key goes to, its length already stretched to the key's time; null before the first addLayer
+    // (logged once per load).
+    AniLayer* KeyLayer(const char* function, int keyTime);
+    void Smooth(AniLayer& layer) const;
+
+    std::size_t mCurrentLayer = 0;
+    TS50::TString mPath;
+    bool mReportedKeyWithoutLayer = false;
+};
+
+}  // namespace Brassmoor

@@ -1,0 +1,56 @@
+#include "game/sound/gamesound.h"
+
+#include "core/base/debuglog.h"
+#include "core/file/file.h"
+#include "core/script/luabind.h"
+#include "core/script/script.h"
+#include "core/sound/sound.h"
+
+namespace Brassmoor {
+
+using TS50::TString;
+
+GameSound* gGameSound = nullptr;
+
+GameSound::GameSound() {
+    mAssets.SetAutoLoad(true);
+    // The file names come from a data file: they must stay inside the asset tree.
+    mAssets.SetNamesFromData(true);
+    if (!TS50::FileExistsCStr(kTablePath)) {
+        TS50::DebugOut(TString::Format("GameSound: no effect table \"%s\"; every effect is unknown", kTablePath));
+        return;
+    }
+    TS50::TScript script;
+    TS50::TLuaBindings bindings;
+    bindings.Bind(script, "registerSFX", this, &GameSound::registerSFX);
+    if (!script.RunScript(kTablePath)) {
+        TS50::DebugOut(TString::Format("GameSound: the effect table \"%s\" failed; %d effects were registered",
+                                       kTablePath, static_cast<int>(mEffects.size())));
+    }
+}
+
+void GameSound::registerSFX(TString name, TString file) {
+    mEffects[name] = TString::Format("audio/%s.ogg?group=0?inmemory", file);
+}
+
+TString GameSound::GetAssetName(const TString& name) const {
+    const auto entry = mEffects.find(name);
+    return entry == mEffects.end() ? TString() : entry->second;
+}
+
+void GameSound::Play(const char* name) {
+    const auto entry = mEffects.find(TString(name));
+    if (entry == mEffects.end()) {
+        TS50::DebugOut(TString::Format("GameSound: Sound not found \"%s\"", name));
+        return;
+    }
+    const std::shared_ptr<TS50::TSound> sound = mAssets.Get<TS50::TSound>(entry->second, TS50::kSoundLookup);
+    if (!sound) return;
+    if (const std::shared_ptr<TS50::TSoundInstance> play = sound->Play(false, 0.0f)) play->SetVolume(1.0f);
+}
+
+void PlayGameSound(const char* name) {
+    if (gGameSound) gGameSound->Play(name);
+}
+
+}  // namespace Brassmoor

@@ -1,0 +1,104 @@
+#include "game/sound/gamesound.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/game/scene/scenesoundtest.h"
+
+namespace {
+
+using Brassmoor::GameSound;
+using sound_test::GainOf;
+using TS50::TString;
+
+class GameSoundTest : public game_test::SceneSoundTest {
+protected:
+    std::unique_ptr<GameSound> Table(const std::string& lua) {
+        Put(GameSound::kTablePath, lua);
+        return std::make_unique<GameSound>();
+    }
+};
+
+TEST_F(GameSoundTest, RegistersEachEffectUnderItsAudioAssetName) {
+    const auto table = Table(R"(
+        registerSFX("sfxItemAdd", "item_add")
+        registerSFX("sfxFolder", "fx/a")
+        registerSFX("sfxTwice", "first")
+        registerSFX("sfxTwice", "second")
+    )");
+    const struct {
+        const char* effect;
+        const char* asset;
+    } cases[] = {
+        {"sfxItemAdd", "audio/item_add.ogg?group=0?inmemory"},
+        {"sfxFolder", "audio/fx/a.ogg?group=0?inmemory"},
+        {"sfxTwice", "audio/second.ogg?group=0?inmemory"},  // the later registration replaces the earlier
+        {"sfxitemadd", ""},                                 // names are compared exactly
+        {"sfxNone", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(table->GetAssetName(c.effect), TString(c.asset)) << c.effect;
+}
+
+TEST_F(GameSoundTest, EffectReachesTheMixerOnceAtTheEffectsGroupVolume) {
+    PutSound("audio/click.ogg", 1.0, 8000);
+    const auto table = Table(R"(registerSFX("sfxClick", "click"))");
+    manager_->SetGroupVolume(0, 0.5f);
+    manager_->SetGroupVolume(1, 0.25f);
+    table->Play("sfxClick");
+    EXPECT_NEAR(NextLevel(), 8000 * GainOf(0.5f), 2.0);
+    EXPECT_EQ(manager_->GetActiveCount(), 1u);
+}
+
+TEST_F(GameSoundTest, TheSameEffectPlayedTwiceGivesTwoPlays) {
+    PutSound("audio/click.ogg", 1.0, 3000);
+    const auto table = Table(R"(registerSFX("sfxClick", "click"))");
+    table->Play("sfxClick");
+    table->Play("sfxClick");
+    EXPECT_EQ(NextLevel(), 6000);
+    EXPECT_EQ(manager_->GetActiveCount(), 2u);
+}
+
+TEST_F(GameSoundTest, UnknownEffectIsLoggedAndPlaysNothing) {
+    PutSound("audio/click.ogg", 1.0, 3000);
+    const auto table = Table(R"(registerSFX("sfxClick", "click"))");
+    table->Play("sfxMissing");
+    EXPECT_TRUE(LogHas("GameSound: Sound not found \"sfxMissing\""));
+    EXPECT_EQ(NextLevel(), 0);
+    EXPECT_EQ(manager_->GetActiveCount(), 0u);
+}
+
+TEST_F(GameSoundTest, EffectWithoutItsSoundFilePlaysNothing) {
+    const auto table = Table(R"(registerSFX("sfxGone", "gone"))");
+    table->Play("sfxGone");
+    EXPECT_TRUE(LogHas("Sound asset not found: audio/gone.ogg?group=0?inmemory"));
+    EXPECT_EQ(manager_->GetActiveCount(), 0u);
+}
+
+TEST_F(GameSoundTest, EffectFileOutsideTheAssetTreeIsRefused) {
+    Put("secret.ogg", "pcm");
+    builder_.sources["secret.ogg"] = sound_test::Level(1.0, 3000);
+    const auto table = Table(R"(registerSFX("sfxEscape", "../secret"))");
+    table->Play("sfxEscape");
+    EXPECT_TRUE(LogHas("names from data stay inside the asset tree"));
+    EXPECT_EQ(NextLevel(), 0);
+}
+
+TEST_F(GameSoundTest, TableFileThatIsMissingOrFailsLeavesWhatItRegistered) {
+    {
+        GameSound empty;
+        EXPECT_TRUE(LogHas("GameSound: no effect table \"audio/sound.lua\""));
+        EXPECT_EQ(empty.GetAssetName("sfxClick"), TString());
+    }
+    const auto table = Table(R"(
+        registerSFX("sfxBefore", "before")
+        error("broken table")
+        registerSFX("sfxAfter", "after")
+    )");
+    EXPECT_TRUE(LogHas("1 effects were registered"));
+    EXPECT_EQ(table->GetAssetName("sfxBefore"), TString("audio/before.ogg?group=0?inmemory"));
+    EXPECT_EQ(table->GetAssetName("sfxAfter"), TString());
+}
+
+}  // namespace
