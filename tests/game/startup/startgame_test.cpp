@@ -255,13 +255,17 @@ void DestroyWindowWithoutAName(const std::filesystem::path& assets) {
     std::ofstream(assets / "scripts/sample.lua", std::ios::app) << "\nDestroyWindow(nil)\nDestroyWindow('')\n";
 }
 
-// The gear's animation as a file of frames and a timeline whose Lua keyframe runs the code, then holds the frame.
+// The gear's animation as an animation file whose timeline runs the code in a Lua keyframe, then holds its frame.
 void GearKeyframe(const std::filesystem::path& assets, const char* code) {
-    std::filesystem::remove(assets / "sprites/gear.anm");
-    std::ofstream(assets / "sprites/gear.anm.xml")
+    std::ofstream(assets / "sprites/gear.xml")
         << "<sequence name=\"gear\"><img name=\"gear.png\"/><framelist><frame x=\"0\" y=\"0\" w=\"96\" h=\"96\"/>"
         << "</framelist><timeline name=\"main\"><keyframe frame=\"1\" time=\"20\"/><keyframe lua=\"" << code
         << "\"/><keyframe frame=\"1\" time=\"pause\"/></timeline></sequence>";
+    std::ifstream in(assets / "scripts/sample.lua", std::ios::binary);
+    std::string dialog((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string::size_type at = dialog.find("sprites/gear.anm");
+    if (at != std::string::npos) dialog.replace(at, 16, "sprites/gear.xml");
+    std::ofstream(assets / "scripts/sample.lua", std::ios::binary) << dialog;
 }
 void KeyframeRemovesThePicture(const std::filesystem::path& assets) {
     GearKeyframe(assets, "DestroyWindow('picture')");
@@ -273,6 +277,8 @@ struct CloseCase {
     std::vector<SDL_Event> (*input)(std::uint32_t windowId);
     bool closesTheDialog;
     Spoil spoil = nullptr;
+    // What the slip leaves in the log, showing that it happened.
+    const char* logged = nullptr;
 };
 
 class SampleDialogClose : public ::testing::TestWithParam<CloseCase> {};
@@ -289,6 +295,7 @@ TEST_P(SampleDialogClose, TheGameEndsCleanlyWhenTheDialogCloses) {
     EXPECT_EQ(exitCode, 0) << c.what << "\n" << log;
     ASSERT_GE(user.actedAt, 0) << c.what << ": the game ended before the user saw the dialog\n" << log;
     EXPECT_EQ(user.closedTheWindow, !c.closesTheDialog) << c.what << "\n" << log;
+    if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
 }
 
 // The close box: 28 x 28 at the top right of the 600 x 440 frame centred on the 1024 x 768 screen; the OK button:
@@ -317,9 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                   KeyframeRemovesThePicture},
         CloseCase{"Escape while a keyframe removes the picture", PressEscape, true, KeyframeRemovesThePicture},
         CloseCase{"a click on OK while a keyframe calls an undefined function", ClickOk, true,
-                  KeyframeCallsAnUndefinedFunction},
+                  KeyframeCallsAnUndefinedFunction, "NoSuchFunction"},
         CloseCase{"Escape while a keyframe calls an undefined function", PressEscape, true,
-                  KeyframeCallsAnUndefinedFunction}),
+                  KeyframeCallsAnUndefinedFunction, "NoSuchFunction"}),
     [](const ::testing::TestParamInfo<CloseCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {
