@@ -1,4 +1,5 @@
--- The game's main loop: shows the sample dialog until OK, its close box, Enter or Escape closes it, then quits.
+-- The game's main loop: shows the sample dialog until OK, its close box, Enter (outside the name field) or Escape
+-- closes it, then quits.
 return function()
   local result = DoModal("scripts/sample.lua")
   DebugOut("The sample dialog closed with " .. tostring(result) .. ".")

@@ -366,7 +366,12 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
         lua_setfield(L, -2, "kf");
         lua_setfield(L, -2, "current");
     }
-    script->DoLuaString(code);
+    {
+        // The keyframe's commands are read right after it runs, so it runs now, beside any waiting dialog script
+        // rather than inside it (which could run that script on, or leave the keyframe queued).
+        TScript::TOutsideCoroutine outside(*script);
+        script->DoLuaString(code);
+    }
 
     TLuaStackGuard guard(L);
     lua_getglobal(L, "thisAnim");

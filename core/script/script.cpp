@@ -310,7 +310,7 @@ bool TScript::InjectFunction() {
 int TScript::RunFunction(int argCount, int resultCount) {
     lua_State* s = GetLuaState();
     DeleteAttachedTables();
-    if (IsYielded() && resultCount <= 1) {
+    if (IsYielded() && resultCount <= 1 && !IsOutsideCoroutine()) {
         // Nothing may run inside the suspended coroutine: pack function and arguments into one closure and offer
         // it to the script first.
         const int base = lua_gettop(s) - argCount;
@@ -406,6 +406,10 @@ bool TScript::Step() {
     }
     return true;
 }
+
+TScript::TOutsideCoroutine::TOutsideCoroutine(TScript& script) : mRoot(script.Root()) { ++mRoot.mOutsideCoroutine; }
+
+TScript::TOutsideCoroutine::~TOutsideCoroutine() { --mRoot.mOutsideCoroutine; }
 
 TLuaThread* TScript::NewThread(int cStackSize) { return new TLuaThread(mState, cStackSize); }
 

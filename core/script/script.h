@@ -34,7 +34,7 @@ public:
     // One tick of the script task: resumes the coroutine; parks the task once it has ended.
     bool Step() override;
     // Offered a function (on the stack top of GetLuaState) to run while the coroutine is suspended; true when
-    // taken. The base pops it and answers false.
+    // taken. The base pops it and answers false. Not asked while a TOutsideCoroutine of the script lives.
     virtual bool InjectFunction();
     // Resumes the coroutine with argCount values from the stack of GetLuaState: 0 finished, 1 yielded, other
     // values Lua error codes (logged with a traceback). With no coroutine to resume it does nothing and
@@ -82,6 +82,22 @@ public:
     // A new handle owned by the caller when the global is a table, else null.
     TLuaTable* GetGlobalTable(const TString& name);
 
+    // While one lives, Lua that the script runs (DoLuaString, RunFunction) never enters the suspended coroutine:
+    // it runs at once on the script's own state, protected, and the coroutine stays as it was. For Lua that the
+    // engine runs in the middle of its own work (animation keyframes, anything run while drawing), which must
+    // neither wait nor let the coroutine's script go on there.
+    class TOutsideCoroutine {
+    public:
+        explicit TOutsideCoroutine(TScript& script);
+        ~TOutsideCoroutine();
+        TOutsideCoroutine(const TOutsideCoroutine&) = delete;
+        TOutsideCoroutine& operator=(const TOutsideCoroutine&) = delete;
+
+    private:
+        TScript& mRoot;
+    };
+    bool IsOutsideCoroutine() { return Root().mOutsideCoroutine > 0; }
+
 protected:
     // A coroutine script: the state is a coroutine of the parent's state and shares its globals, which are
     // already set up.
@@ -105,7 +121,8 @@ private:
 
     std::vector<TLuaTable*> mAttachedTables;
     TString mPackagePath;
-    int mEntryDepth = 0;  // nested calls into Lua in progress (kept on the root script)
+    int mEntryDepth = 0;        // nested calls into Lua in progress (kept on the root script)
+    int mOutsideCoroutine = 0;  // live TOutsideCoroutine guards (kept on the root script)
     bool mFinished = false;
     std::vector<TLuaBindings*> mBindings;
     TLuaBindings mOwnBindings;

@@ -1,6 +1,7 @@
 #include "core/window/modalwindow.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/app/platform.h"
 #include "core/base/debuglog.h"
@@ -151,6 +152,22 @@ void TModalWindow::ReportCover(TWindow* window, bool covers) {
         mCover.insert(window);
     } else {
         mCover.erase(window);
+    }
+    SetFlags(mCover.empty() ? (GetFlags() & ~kWindowOpaque) : (GetFlags() | kWindowOpaque));
+}
+
+void TModalWindow::ForgetSubtree(const TWindow* root) {
+    const auto inside = [root](const TWindow* w) {
+        for (; w; w = w->GetParent()) {
+            if (w == root) return true;
+        }
+        return false;
+    };
+    const std::size_t captured = mCapture.size();
+    mCapture.erase(std::remove_if(mCapture.begin(), mCapture.end(), inside), mCapture.end());
+    if (mCapture.size() != captured) mCaptureChanged = true;
+    for (auto it = mCover.begin(); it != mCover.end();) {
+        it = inside(*it) ? mCover.erase(it) : std::next(it);
     }
     SetFlags(mCover.empty() ? (GetFlags() & ~kWindowOpaque) : (GetFlags() | kWindowOpaque));
 }

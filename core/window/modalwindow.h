@@ -44,6 +44,8 @@ public:
 
     // An opaque window reports whether it covers this window; the opaque flag follows the set.
     void ReportCover(TWindow* window, bool covers);
+    // The window and its descendants leave the capture list and the cover set (the subtree is leaving the tree).
+    void ForgetSubtree(const TWindow* root);
 
     TWindow* GetFocusWindow() const { return mFocusWindow; }
     void SetFocusWindow(TWindow* window);

@@ -10,6 +10,7 @@
 #include "core/window/image.h"
 #include "core/window/message.h"
 #include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
 #include "core/window/windowstyle.h"
 
 namespace TS50 {
@@ -23,11 +24,14 @@ constexpr float kRailDepth = 0.1f;
 
 TWindow* TSlider::Create() { return new TSlider(); }
 
-TSlider::TSlider() : mThumb(new TImage(true)) {}
+TSlider::TSlider() : mOwnThumb(new TImage(true)) {}
 
-TSlider::~TSlider() {
-    // Before Init the thumb is no child yet, and so not deleted with the children.
-    if (mThumb && mThumb->GetParent() != this) delete mThumb;
+TSlider::~TSlider() = default;
+
+TImage* TSlider::GetThumb() const {
+    if (mOwnThumb) return mOwnThumb.get();
+    auto* thumb = CheckedCast<TImage>(FindMessageWindow(mThumbId));
+    return thumb && thumb->GetParent() == this ? thumb : nullptr;
 }
 
 float TSlider::DragValue(std::int32_t offset, std::int32_t length, std::int32_t thumbLength) {
@@ -57,6 +61,7 @@ void TSlider::Init(TWindowStyle& style) {
     mScale = static_cast<float>(style.GetNumber("scale", 1.0));
     mCrossOffset = style.GetInt("yoffset", 0);
     SetValue(static_cast<float>(style.GetNumber("value", 0.0)), true);
+    mCommand.reset(style.GetFunction("command"));
     SetRailImages(TTexture::Get(railTop), TTexture::Get(railMid), TTexture::Get(railBot));
     SetThumbImages(TTexture::Get(thumb), TTexture::Get(thumbHover));
     UpdateThumbPosition();
@@ -73,8 +78,12 @@ void TSlider::SetRailImages(const std::shared_ptr<TTexture>& top, const std::sha
 void TSlider::SetThumbImages(const std::shared_ptr<TTexture>& normal, const std::shared_ptr<TTexture>& hover) {
     mThumbImages[0] = normal;
     mThumbImages[1] = hover;
-    mThumb->SetImage(normal, mScale);
-    if (!mThumb->GetParent()) AddChild(mThumb, true);
+    if (TImage* thumb = GetThumb()) thumb->SetImage(normal, mScale);
+    if (mOwnThumb) {
+        TImage* thumb = mOwnThumb.release();
+        mThumbId = GetMessageWindowId(thumb);
+        AddChild(thumb, true);
+    }
     FitThickness();
 }
 
@@ -85,8 +94,8 @@ void TSlider::FitThickness() {
         const float width = static_cast<float>(image->GetWidth()) * mScale;
         if (width > static_cast<float>(mThickness)) mThickness = static_cast<std::int32_t>(width);
     }
-    if (mThumb) {
-        const std::int32_t across = std::abs(mCrossOffset) + (mHorizontal ? mThumb->GetHeight() : mThumb->GetWidth());
+    if (const TImage* thumb = GetThumb()) {
+        const std::int32_t across = std::abs(mCrossOffset) + (mHorizontal ? thumb->GetHeight() : thumb->GetWidth());
         if (mThickness < across) mThickness = across;
     }
     if (mHorizontal) {
@@ -97,12 +106,14 @@ void TSlider::FitThickness() {
 }
 
 void TSlider::UpdateThumbPosition() {
-    const std::int32_t travel = Length() - (mHorizontal ? mThumb->GetWidth() : mThumb->GetHeight());
+    TImage* thumb = GetThumb();
+    if (!thumb) return;
+    const std::int32_t travel = Length() - (mHorizontal ? thumb->GetWidth() : thumb->GetHeight());
     const auto offset = static_cast<std::int32_t>(static_cast<float>(travel) * mValue);
     if (mHorizontal) {
-        mThumb->SetPosition(offset, mCrossOffset);
+        thumb->SetPosition(offset, mCrossOffset);
     } else {
-        mThumb->SetPosition(mCrossOffset, offset);
+        thumb->SetPosition(mCrossOffset, offset);
     }
 }
 
@@ -110,24 +121,44 @@ void TSlider::SetValue(float value, bool quiet) {
     if (!(value > 0.0f)) value = 0.0f;
     if (value > 1.0f) value = 1.0f;
     mValue = value;
-    if (!mThumb) return;
+    if (!GetThumb()) return;
     UpdateThumbPosition();
-    if (!quiet) Send(TMessage::kSliderValChanged);
+    if (quiet) return;
+    RunCommand();
+    Send(TMessage::kSliderValChanged);
 }
 
 void TSlider::Send(std::int32_t kind) {
     if (TWindow* parent = GetParent()) parent->SendMessageUp(new TMessage(kind, GetName()));
 }
 
+void TSlider::RunCommand() {
+    TWindowManager* manager = GetWindowManager();
+    TWindowScript* script = manager ? manager->GetScript() : nullptr;
+    if (!mCommand || !script) return;
+    // The command runs in the window script like a button's, handed the value through a closure.
+    lua_State* L = script->GetOwnLuaState();
+    TLuaStackGuard guard(L);
+    lua_getglobal(L, "GetClosure");
+    mCommand->PushOn(L);
+    lua_pushnumber(L, mValue);
+    if (lua_pcall(L, 2, 1, 0) != 0 || !lua_isfunction(L, -1)) return;
+    manager->OnScriptMessage(nullptr, new TLuaFunction(L));
+}
+
 TRect TSlider::ThumbRect() const {
+    const TImage* thumb = GetThumb();
+    if (!thumb) return TRect();
     TWindowPoint a{0, 0};
-    TWindowPoint b{mThumb->GetWidth(), mThumb->GetHeight()};
-    mThumb->ClientToParent(a);
-    mThumb->ClientToParent(b);
+    TWindowPoint b{thumb->GetWidth(), thumb->GetHeight()};
+    thumb->ClientToParent(a);
+    thumb->ClientToParent(b);
     return TRect(a.x, a.y, b.x, b.y);
 }
 
-void TSlider::ShowThumb(bool hover) { mThumb->SetImage(mThumbImages[hover ? 1 : 0], mScale); }
+void TSlider::ShowThumb(bool hover) {
+    if (TImage* thumb = GetThumb()) thumb->SetImage(mThumbImages[hover ? 1 : 0], mScale);
+}
 
 int TSlider::DrawRailPiece(const std::shared_ptr<TTexture>& image, int along, bool stretch, TVertexColored* quad) {
     if (!image) return 0;
@@ -179,11 +210,12 @@ void TSlider::Draw() {
 }
 
 bool TSlider::OnMouseDown(const TWindowPoint& point) {
-    if (!mThumb) return false;
+    const TImage* thumbWindow = GetThumb();
+    if (!thumbWindow) return false;
     const TRect thumb = ThumbRect();
     if (thumb.Contains(point.x, point.y)) {
         mGrab = point;
-        mThumb->ParentToClient(mGrab);
+        thumbWindow->ParentToClient(mGrab);
         SetCapture(true);
         mDragging = 1;
         return true;
@@ -203,9 +235,10 @@ bool TSlider::OnMouseMove(const TWindowPoint& point) {
         SetCapture(false);
         ShowThumb(false);
     }
-    if (mDragging != 1) return false;
-    const float value = mHorizontal ? DragValue(point.x - mGrab.x, GetWidth(), mThumb->GetWidth())
-                                    : DragValue(point.y - mGrab.y, GetHeight(), mThumb->GetHeight());
+    const TImage* thumb = GetThumb();
+    if (mDragging != 1 || !thumb) return false;
+    const float value = mHorizontal ? DragValue(point.x - mGrab.x, GetWidth(), thumb->GetWidth())
+                                    : DragValue(point.y - mGrab.y, GetHeight(), thumb->GetHeight());
     SetValue(value, false);
     return true;
 }

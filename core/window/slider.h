@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/script/luahandle.h"
+#include "core/window/message.h"
 #include "core/window/window.h"
 
 namespace TS50 {
@@ -12,8 +14,10 @@ class TTexture;
 // A slider: a rail of three images (an end, a stretched middle, the other end) and a thumb image window that the
 // user drags. Its value, 0 to 1, places the thumb along the rail. Every change that is not quiet and every release
 // of a drag are sent up from the parent as window messages, as is a click on the rail beside the thumb (a page
-// step). The rail images are drawn for a vertical rail and laid across transposed when the slider is horizontal.
-// Made by dialog scripts as Slider{...}. Main thread only.
+// step); a change that is not quiet also runs the style's Lua "command" with the new value, as a button runs
+// its command. The rail images are drawn for a vertical rail and laid across transposed when the slider is
+// horizontal. The thumb belongs to the window tree once the slider is set up, so the slider finds it by id each
+// time and does without it once it is gone. Made by dialog scripts as Slider{...}. Main thread only.
 class TSlider : public TWindow {
     TS_DECLARE_CLASS_FACTORY(TSlider, TWindow, TSlider::Create)
 
@@ -38,7 +42,8 @@ public:
     void SetThumbImages(const std::shared_ptr<TTexture>& normal, const std::shared_ptr<TTexture>& hover);
     bool IsHorizontal() const { return mHorizontal; }
     void SetHorizontal(bool horizontal) { mHorizontal = horizontal; }
-    TImage* GetThumb() const { return mThumb; }
+    // The thumb while it is the slider's own or its child; null once it has been taken away.
+    TImage* GetThumb() const;
 
     // The value a drag gives: the pointer's offset from the grab point over the thumb's travel, in 0..1; 0 when
     // the thumb is as long as the rail or longer.
@@ -52,11 +57,15 @@ private:
     std::int32_t Length() const { return mHorizontal ? GetWidth() : GetHeight(); }
     std::int32_t Across() const { return mHorizontal ? GetHeight() : GetWidth(); }
     void Send(std::int32_t kind);
+    void RunCommand();
     void ShowThumb(bool hover);
 
     int mDragging = 0;
     bool mStylesRead = false;
-    TImage* mThumb;
+    // The thumb until it becomes a child; from then on the tree owns it and it is known by id alone.
+    std::unique_ptr<TImage> mOwnThumb;
+    TWindowId mThumbId = kNoWindowId;
+    std::unique_ptr<TLuaFunction> mCommand;
     std::shared_ptr<TTexture> mThumbImages[2];
     std::shared_ptr<TTexture> mRailImages[3];
     float mValue = 0.0f;

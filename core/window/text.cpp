@@ -229,6 +229,7 @@ void TTextEdit::Init(TWindowStyle& style) {
     const int length = style.GetInt("length", 10);
     const TString refused = style.GetString("ignore", "");
     mUtf8 = style.GetBool("utf8", true);
+    mKeepsEnter = style.GetBool("keepenter", false);
     if (password) mPassword = true;
     // An edit's label is its initial text, never a string-table label.
     TWindowManager* manager = GetWindowManager();
@@ -281,6 +282,8 @@ bool TTextEdit::EditCommand(int kind, std::uint32_t codePoint) {
         case kMove:
         case kPaste:
             return true;
+        case kEnter:
+            return mKeepsEnter;
         default:
             return false;
     }

@@ -62,8 +62,9 @@ using TTabGroup = std::shared_ptr<std::vector<TTextEdit*>>;
 // A one-line text editor: its own text with a blinking caret (the "cursor" tag, shown while it has the focus),
 // '*' in password mode, a length limit, refused characters, non-ASCII characters only in UTF-8 or password mode,
 // Tab moving round the edits of its dialog, and clipboard paste through the same checks as typing. Every change
-// posts a kTextEditChanged message named after the edit. Subclasses may veto edits through EditCommand. Made by
-// dialog scripts as TextEdit{...}. Main thread only.
+// posts a kTextEditChanged message named after the edit. Enter goes on to the dialog (which presses its default
+// button) unless the style's "keepenter" is set: then the edit takes it and posts a change. Subclasses may veto
+// edits through EditCommand. Made by dialog scripts as TextEdit{...}. Main thread only.
 class TTextEdit : public TText {
     TS_DECLARE_CLASS_FACTORY(TTextEdit, TText, TTextEdit::Create)
 
@@ -96,6 +97,7 @@ public:
     void SetIgnore(const TString& refused) { mRefused = refused; }
     void SetLengthLimit(int limit) { mLengthLimit = limit; }
     void SetCaretEnabled(bool enabled) { mCaretEnabled = enabled; }
+    void SetKeepsEnter(bool keeps) { mKeepsEnter = keeps; }
     int GetCaret() const { return mCaret; }
     bool HasFocus() const { return mFocused; }
     const TTabGroup& GetTabGroup() const { return mTabGroup; }
@@ -128,6 +130,7 @@ private:
     TString mRefused;
     TClockPtr mCaretClock;
     bool mFocused = false;
+    bool mKeepsEnter = false;
 };
 
 }  // namespace TS50

@@ -1,6 +1,7 @@
 #include "core/window/window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
@@ -356,6 +357,18 @@ void TWindow::PostChildrenInit(TWindowStyle& style) {
 
 // ---- Tree -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+void DestroyUnplaced(TWindow* window) {
+    if (TWindowManager* manager = Manager()) {
+        manager->SafeDestroyWindow(window);
+    } else {
+        delete window;
+    }
+}
+
+}  // namespace
+
 bool TWindow::AddChild(TWindow* child, bool activate) {
     if (!child) return false;
     bool present = false;
@@ -366,6 +379,12 @@ bool TWindow::AddChild(TWindow* child, bool activate) {
         }
     }
     if (!present) {
+        if (GetDepth() + child->GetSubtreeDepth() > kMaxWindowDepth) {
+            DebugOut(TString::Format("Window %s[%s] refused under %s[%s]: windows nest at most %d deep",
+                                     child->GetClassName(), child->mName, GetClassName(), mName, kMaxWindowDepth));
+            DestroyUnplaced(child);
+            return false;
+        }
         mChildren.PushFront(child);
         child->mParent = this;
     }
@@ -373,11 +392,7 @@ bool TWindow::AddChild(TWindow* child, bool activate) {
     if (activate && !child->OnActivate()) {
         child->mParent = nullptr;
         mChildren.PopFront();
-        if (TWindowManager* manager = Manager()) {
-            manager->SafeDestroyWindow(child);
-        } else {
-            delete child;
-        }
+        DestroyUnplaced(child);
         return false;
     }
     return true;
@@ -387,15 +402,27 @@ bool TWindow::RemoveChild(TWindow* child) {
     for (auto it = mChildren.Begin(); it != mChildren.End(); ++it) {
         if (*it != child) continue;
         InvalidateWindows();
-        if (TModalWindow* modal = child->GetModalParent()) {
-            modal->RemoveCapture(child);
-            modal->ReportCover(child, false);
-        }
+        // The whole subtree leaves: a window deep inside must not go on covering or capturing for the dialog.
+        if (TModalWindow* modal = child->GetModalParent()) modal->ForgetSubtree(child);
         child->mParent = nullptr;
         mChildren.Erase(it);
         break;
     }
     return false;
+}
+
+int TWindow::GetDepth() const {
+    int depth = 0;
+    for (const TWindow* w = this; w; w = w->mParent) ++depth;
+    return depth;
+}
+
+int TWindow::GetSubtreeDepth() const {
+    int deepest = 0;
+    for (auto it = mChildren.Begin(); it != mChildren.End(); ++it) {
+        if (*it) deepest = std::max(deepest, (*it)->GetSubtreeDepth());
+    }
+    return deepest + 1;
 }
 
 void TWindow::ForEachChild(TWindowSpider& spider, bool reverse) {
@@ -413,6 +440,8 @@ void TWindow::ForEachChild(TWindowSpider& spider, bool reverse) {
 }
 
 TWindow* TWindow::FindChild(const TString& name, int depth) {
+    // Unnamed windows (a slider's thumb, a script's anonymous panels) are nobody's to find.
+    if (name.IsEmpty()) return nullptr;
     if (mName == name) return this;
     if (depth == 0) return nullptr;
     for (auto it = mChildren.Begin(); it != mChildren.End(); ++it) {
@@ -577,10 +606,18 @@ bool TWindow::DrawTree() {
     if (viewport) renderer->PushViewport(r);
     renderer->PushClipRect(clip);
     Draw();
+    // Drawing a child may run Lua that takes windows out of this list: the walk goes over the children as they
+    // were when it began, by id, and skips any that left. One shared stack serves the nested walks.
+    static std::vector<TWindowId> walk;
+    const std::size_t base = walk.size();
     for (auto it = mChildren.RBegin(); it != mChildren.REnd(); ++it) {
-        TWindow* child = *it;
-        if (child && !child->HasFlag(kWindowModal)) child->DrawTree();
+        if (*it) walk.push_back(GetMessageWindowId(*it));
     }
+    for (std::size_t i = base; i < walk.size(); ++i) {
+        TWindow* child = FindMessageWindow(walk[i]);
+        if (child && child->mParent == this && !child->HasFlag(kWindowModal)) child->DrawTree();
+    }
+    walk.resize(base);
     PostDraw();
     if (viewport) renderer->PopViewport();
     renderer->PopClipRect();

@@ -51,6 +51,9 @@ constexpr std::int32_t kMax = 160000;
 // Positions and sizes are kept within plus or minus this (scripts may ask for anything), so that sums along a
 // window tree never overflow.
 constexpr std::int32_t kWindowCoordinateLimit = 1 << 20;
+// Windows nest at most this many levels, a tree's root counting as one: every walk over a tree recurses once per
+// level, so a script that nests without end must not take the stack with it.
+constexpr int kMaxWindowDepth = 64;
 
 // Style "align" bits.
 enum TWindowAlign : int { kAlignCentreX = 1, kAlignRight = 2, kAlignCentreY = 4, kAlignBottom = 8 };
@@ -96,7 +99,8 @@ public:
     virtual void Draw() {}
     virtual void PostDraw() {}
     // Adds the child on top (a child already present keeps its place); with activate, a child whose OnActivate
-    // answers false is dropped and destroyed and the answer is false.
+    // answers false is dropped and destroyed and the answer is false. So is a child that would nest deeper than
+    // kMaxWindowDepth (logged).
     virtual bool AddChild(TWindow* child, bool activate);
     // Takes the child out of the list (the caller then owns it). The base always answers false.
     virtual bool RemoveChild(TWindow* child);
@@ -179,7 +183,12 @@ public:
     // Front to back (topmost first), or back to front when reverse; the visited child may remove itself.
     void ForEachChild(TWindowSpider& spider, bool reverse = false);
     // This window or the first match of a depth-first search front to back; depth -1 searches the whole subtree.
+    // An empty name matches no window.
     TWindow* FindChild(const TString& name, int depth = -1);
+    // The levels from the root down to this window, both counted (a window without parent is at depth 1).
+    int GetDepth() const;
+    // The levels of this window's subtree, itself counted.
+    int GetSubtreeDepth() const;
     // The first child from `from` toward the back that is active and under the point (client coordinates); this
     // window when none is.
     TWindow* FindChildAt(const TWindowPoint& point, TVtLinkList<TWindow*>::TIterator from);
@@ -196,7 +205,8 @@ public:
     // Offers the message up the tree: to each window, at the first modal window to its focus window, then to the
     // window script. Takes ownership of the message.
     void SendMessageUp(TMessage* message);
-    // Draws the window and its non-modal children, clipped; false when hidden.
+    // Draws the window and its non-modal children, clipped; false when hidden. Drawing may run Lua (animation
+    // keyframes) that takes windows out of the tree: a child removed during the pass is not drawn.
     bool DrawTree();
 
     // ---- Timer ----

@@ -234,15 +234,24 @@ function FlushMessages()
   gMessageQueue = {}
 end
 
+-- A command (a button's, a console line, Lua the engine runs while the script waits) runs protected: its error is
+-- reported and the waiting script goes on. It may wait itself, as pcall lets a coroutine yield inside it.
+local function RunCommand(cmd)
+  local ok, result = pcall(cmd)
+  if ok then return result end
+  pcall(_ALERT, "command failed: " .. tostring(result))
+  return nil
+end
+
 function WaitForMessage(timeout, skipQueue)
   while true do
     if not skipQueue and #gMessageQueue > 0 then return table.remove(gMessageQueue) end
     local msg, cmd = HandleGetMessage(timeout)
     if cmd then
-      gYieldResult = cmd()
+      gYieldResult = RunCommand(cmd)
     elseif #gCommandQueue > 0 then
       local queued = table.remove(gCommandQueue)
-      gYieldResult = queued()
+      gYieldResult = RunCommand(queued)
       if msg ~= nil then table.insert(gMessageQueue, msg) end
     else
       return msg
@@ -251,7 +260,13 @@ function WaitForMessage(timeout, skipQueue)
 end
 
 function Yield(...) return coroutine.yield(...) end
-function ReadFile(file) return dofile(file) end
+-- Read and run from Lua, not through dofile: a dialog file may open and wait for another dialog while it runs,
+-- and a coroutine cannot yield across dofile's native call.
+function ReadFile(file)
+  local chunk, message = loadfile(file)
+  if not chunk then error(message, 2) end
+  return chunk()
+end
 
 function CloseWindow(v)
   PostMessage(CreateCloseMessage())

@@ -1,6 +1,7 @@
 #include "core/window/windowmanager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/app/platform.h"
 #include "core/asset/assetmanager.h"
@@ -143,8 +144,14 @@ float TWindowManager::GetLoadProgress() const { return mScript ? mScript->GetLoa
 
 // ---- Modal stack and windows ----------------------------------------------------------------------------------
 
-void TWindowManager::PushModal(TModalWindow* window) {
+bool TWindowManager::PushModal(TModalWindow* window) {
     TModalWindow* top = GetTopModal();
+    if (top && top->GetDepth() >= kMaxWindowDepth) {
+        DebugOut(
+            TString::Format("Dialog %s refused: windows nest at most %d deep", window->GetName(), kMaxWindowDepth));
+        delete window;
+        return false;
+    }
     if (top) {
         for (TWindow* captured : std::vector<TWindow*>(top->GetCaptureList())) {
             if (captured->GetModalParent()) captured->OnMouseLeave();
@@ -162,6 +169,7 @@ void TWindowManager::PushModal(TModalWindow* window) {
         window->SetSize(window->GetParent()->GetWidth(), window->GetParent()->GetHeight());
     }
     Invalidate();
+    return true;
 }
 
 void TWindowManager::PopModal() {
@@ -188,7 +196,9 @@ void TWindowManager::PopModal() {
 }
 
 void TWindowManager::CloseWindow(const TString& name) {
-    auto matches = [&name](const TWindow* w) { return w->GetName() == name || w->GetIdString() == name; };
+    auto matches = [&name](const TWindow* w) {
+        return name.IsNotEmpty() && (w->GetName() == name || w->GetIdString() == name);
+    };
     bool found = false;
     for (TWindow* w = GetTopModal(); w; w = w->GetParent()) {
         // The root screen is never closed: popping it would leave no window to take input.
@@ -482,6 +492,11 @@ bool TWindowManager::Draw() {
     mAbortDraw = false;
     TModalWindow* top = GetTopModal();
     if (!top) return false;
+    // Lua run in the middle of the frame (animation keyframes) runs beside the dialog's script, never inside it,
+    // and no window dies before the frame is done.
+    std::optional<TScript::TOutsideCoroutine> outside;
+    if (mScript) outside.emplace(*mScript);
+    TDestroyBlock block(mDestroyBlock);
     if (IsDeviceReady()) {
         if (TPlatform* platform = GetPlatform()) platform->GetFrameTaskList()->Run(1);
         top->RunTasks(1);

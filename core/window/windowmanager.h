@@ -72,11 +72,13 @@ public:
 
     // ---- Modal stack and windows ----
 
-    // w becomes the top modal window, a child of the previous top, whose clock pauses.
-    void PushModal(TModalWindow* window);
+    // w becomes the top modal window, a child of the previous top, whose clock pauses. A window that would nest
+    // deeper than kMaxWindowDepth is refused (logged and deleted): false.
+    bool PushModal(TModalWindow* window);
     // Pops and schedules the top for deletion. The root screen is popped only by DestroyAll.
     void PopModal();
-    // Pops every modal window down to and including the one with that name or id text; the new top's clock runs.
+    // Pops every modal window down to and including the one with that name or id text (an empty text names
+    // none); the new top's clock runs.
     void CloseWindow(const TString& name);
     // Schedules the window (already out of its parent) for deletion at the next safe point.
     void SafeDestroyWindow(TWindow* window);

@@ -1,6 +1,7 @@
 #include "core/window/windowscript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/anim/instance2d.h"
@@ -13,6 +14,7 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/sound/sound.h"
+#include "core/sound/soundmanager.h"
 #include "core/text/stringtable.h"
 #include "core/window/button.h"
 #include "core/window/image.h"
@@ -89,6 +91,7 @@ void TWindowScript::BindWindowApi() {
     b.Bind(*this, "_SetBitmap", this, &TWindowScript::SetBitmap);
     b.Bind(*this, "SetPosition", this, &TWindowScript::SetPositionOf);
     b.Bind(*this, "PlaySound", this, &TWindowScript::PlaySound);
+    b.Bind(*this, "SetGroupVolume", this, &TWindowScript::SetGroupVolume);
     b.Bind(*this, "SetCommand", this, &TWindowScript::SetCommand);
     b.Bind(*this, "StripKeyFromLabel", this, &TWindowScript::StripKeyFromLabel);
     b.Bind(*this, "SetWindowName", this, &TWindowScript::SetWindowName);
@@ -203,7 +206,7 @@ void TWindowScript::AppendToQueue(const char* queueName) {
 }
 
 void TWindowScript::OnScriptMessage(TMessage* message, TLuaFunction* command) {
-    if (IsYielded() && mWaiting == kWaitInGetMessage) {
+    if (IsYielded() && mWaiting == kWaitInGetMessage && !IsOutsideCoroutine()) {
         lua_State* L = GetLuaState();
         if (message) {
             PushMessage(L, message);
@@ -244,24 +247,27 @@ bool TWindowScript::InjectFunction() {
 }
 
 int TWindowScript::Resume(int argCount) {
-    if (mWaiting != kWaitEnded) mWaiting = kWaitResumed;
-    const int status = TScript::Resume(argCount);
-    mYieldTop = InnermostTop();
-    if (status != LUA_YIELD) return status;
-    lua_State* L = GetOwnLuaState();
-    lua_getglobal(L, "gDeferredCommand");
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return status;
-    }
-    lua_pushnil(L);
-    lua_setglobal(L, "gDeferredCommand");
-    // The command runs outside the coroutine; its result is what the coroutine's Yield returns.
-    if (CallWithAlert(L, 0, 1) != 0) {
-        lua_pop(L, 1);
+    // Each deferred command the coroutine yields runs here and resumes it with its result, for as many as come.
+    for (;;) {
+        if (mWaiting != kWaitEnded) mWaiting = kWaitResumed;
+        const int status = TScript::Resume(argCount);
+        mYieldTop = InnermostTop();
+        if (status != LUA_YIELD) return status;
+        lua_State* L = GetOwnLuaState();
+        lua_getglobal(L, "gDeferredCommand");
+        if (!lua_isfunction(L, -1)) {
+            lua_pop(L, 1);
+            return status;
+        }
         lua_pushnil(L);
+        lua_setglobal(L, "gDeferredCommand");
+        // The command runs outside the coroutine; its result is what the coroutine's Yield returns.
+        if (CallWithAlert(L, 0, 1) != 0) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+        }
+        argCount = 1;
     }
-    return Resume(1);
 }
 
 // ---- Bindings -------------------------------------------------------------------------------------------------
@@ -343,6 +349,11 @@ void TWindowScript::SetBitmap(TString name, TString image, float scale) {
 
 void TWindowScript::PlaySound(TString name) {
     if (std::shared_ptr<TSound> sound = TSound::Get(name, true)) sound->Play(false, 0.0f);
+}
+
+void TWindowScript::SetGroupVolume(int group, float volume) {
+    if (std::isnan(volume)) return;
+    if (TSoundManager* sound = TSoundManager::Instance()) sound->SetGroupVolume(group, volume);
 }
 
 int TWindowScript::SetCommand(lua_State* L) {
@@ -465,13 +476,21 @@ bool TWindowScript::StringToClipboard(TString text) {
 
 void TWindowScript::UpdateWindow() { InvalidateWindows(); }
 
-TString TWindowScript::PushModal(TString name) {
+int TWindowScript::PushModal(lua_State* L) {
+    const TString name = LuaToString(L, 1);
     TWindowManager* manager = GetWindowManager();
-    if (!manager) return TString();
+    if (!manager) {
+        LuaPushString(L, TString());
+        return 1;
+    }
     auto* modal = new TModalWindow();
     modal->SetName(name);
-    manager->PushModal(modal);
-    return modal->GetIdString();
+    const TString id = modal->GetIdString();
+    // A dialog that cannot be opened must not be waited for: the script hears of it as an error.
+    if (!manager->PushModal(modal))
+        return luaL_error(L, "PushModal: %s cannot open, dialogs nest too deep", name.CStr());
+    LuaPushString(L, id);
+    return 1;
 }
 
 void TWindowScript::ClearModalChildren() {
@@ -507,8 +526,14 @@ int TWindowScript::GenericCreate(lua_State* L) {
         DebugOut(TString::Format("GenericCreate: unknown window type '%s'; a plain window stands in", typeName));
         window = new TWindow();
     }
-    if (!parent) {
-        DebugOut(TString::Format("GenericCreate: no current window for a '%s'", typeName));
+    if (!parent || parent->GetDepth() >= kMaxWindowDepth) {
+        // Below a window that was not made nothing is made either; one line says why.
+        if (parent) {
+            DebugOut(TString::Format("GenericCreate: a '%s' would nest more than %d windows deep; not made", typeName,
+                                     kMaxWindowDepth));
+        } else if (mWindowStack.empty() || mWindowStack.back() != kNoWindowId) {
+            DebugOut(TString::Format("GenericCreate: no current window for a '%s'", typeName));
+        }
         delete window;
         PushWindow(nullptr);
         return 0;

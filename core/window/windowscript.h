@@ -69,6 +69,8 @@ private:
     TString TagHotKey(TString key, TString label, TString ignored);
     void SetBitmap(TString name, TString image, float scale);
     void PlaySound(TString name);
+    // The volume of a sound group (0 effects, 1 music), 0 to 1.
+    void SetGroupVolume(int group, float volume);
     int SetCommand(lua_State* L);
     void SetPositionOf(TString name, int x, int y);
     int StripKeyFromLabel(lua_State* L);
@@ -85,7 +87,7 @@ private:
     void RealSetFocus(TString name);
     bool StringToClipboard(TString text);
     void UpdateWindow();
-    TString PushModal(TString name);
+    int PushModal(lua_State* L);
     void ClearModalChildren();
     int GetWindowDepth();
     void DoPopModal(TString name);

@@ -88,7 +88,44 @@ TEST_F(SliderTest, AThumbAsLongAsTheRailGivesZero) {
     for (const auto& c : cases) EXPECT_EQ(TSlider::DragValue(c.offset, c.length, c.thumb), c.value) << c.thumb;
 }
 
+// The thumb belongs to the window tree: once something takes it away, the slider does without it.
+TEST_F(SliderTest, ASliderWhoseThumbWasTakenAwayGoesOnWithoutIt) {
+    TSlider* slider = AddSlider(20, 0.25f);
+    TImage* thumb = slider->GetThumb();
+    ASSERT_NE(thumb, nullptr);
+    slider->RemoveChild(thumb);
+    manager_->SafeDestroyWindow(thumb);
+    Mouse(kEventMouseMove, 300, 300);
+    EXPECT_EQ(slider->GetThumb(), nullptr);
+    Mouse(kEventMouseMove, 160, 115);
+    Mouse(kEventLeftButtonDown, 160, 115);
+    Mouse(kEventMouseMove, 200, 115);
+    Mouse(kEventLeftButtonUp, 200, 115);
+    slider->SetValue(0.75f, false);
+    EXPECT_FLOAT_EQ(slider->GetValue(), 0.75f);
+    dialog_->RemoveChild(slider);
+    manager_->SafeDestroyWindow(slider);
+    Mouse(kEventMouseMove, 300, 300);
+}
+
 class SliderScriptTest : public SliderTest {};
+
+// A slider's command runs in the window script with each new value, as a button's command runs on a press.
+TEST_F(SliderScriptTest, TheCommandHearsEveryValueADragSets) {
+    Run("PushModal('sliders') MakeDialog{ Slider{ name = 's', w = 200, h = 20, command = function(v) heard = v end } "
+        "}");
+    auto* slider = CheckedCast<TSlider>(manager_->GetTopModal()->FindChild("s", -1));
+    ASSERT_NE(slider, nullptr);
+    slider->SetThumbImages(std::make_shared<StubTexture>(20, 20), std::make_shared<StubTexture>(20, 20));
+    StartCoroutine("while true do WaitForMessage() end");
+    Mouse(kEventMouseMove, 105, 105);
+    Mouse(kEventLeftButtonDown, 105, 105);
+    Mouse(kEventMouseMove, 195, 105);
+    EXPECT_EQ(Global("heard"), "0.5");
+    Mouse(kEventMouseMove, 400, 105);
+    Mouse(kEventLeftButtonUp, 400, 105);
+    EXPECT_EQ(Global("heard"), "1");
+}
 
 // The orientation from the style, and a value given by the style placing the thumb without a message.
 TEST_F(SliderScriptTest, TheStyleChoosesOrientationAndValue) {

@@ -147,5 +147,22 @@ TEST_F(TextEditTest, TabMovesRoundTheShownEditsOfTheDialog) {
     EXPECT_EQ(manager_->GetFocus(), a);
 }
 
+// Enter in an edit presses the dialog's default button, unless the edit's style keeps Enter in the edit.
+TEST_F(TextEditTest, AnEditThatKeepsEnterPressesNoDefaultButton) {
+    std::vector<std::string> trace;
+    auto* ok = new FakeButton("ok", &trace);
+    ok->SetFlags(ok->GetFlags() | kWindowDefault);
+    dialog_->AddChild(ok, false);
+    Run("MakeDialog{ TextEdit{ name = 'kept', keepenter = true, x = 10, y = 10, w = 200, h = 24 },"
+        "  TextEdit{ name = 'passed', x = 10, y = 40, w = 200, h = 24 } }");
+    manager_->SetFocus(dialog_->FindChild("kept", -1));
+    Char(kKeyEnter);
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(Changes("kept"), 1);
+    manager_->SetFocus(dialog_->FindChild("passed", -1));
+    Char(kKeyEnter);
+    EXPECT_EQ(trace, std::vector<std::string>{"ok: action"});
+}
+
 }  // namespace
 }  // namespace window_test

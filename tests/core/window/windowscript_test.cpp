@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "core/anim/instance2d.h"
 #include "core/file/filenames.h"
+#include "core/render/renderer.h"
+#include "core/window/image.h"
+#include "core/window/slider.h"
+#include "tests/core/anim/animtestsupport.h"
 #include "tests/core/window/windowtestsupport.h"
+#include "tests/support/nullrendererimpl.h"
 
 namespace window_test {
 namespace {
@@ -211,6 +221,238 @@ TEST_F(WindowScriptTest, ExtremeTimeoutsStillWakeOnAMessage) {
         EXPECT_EQ(Global("woke"), "true");
         Run("woke = nil");
     }
+}
+
+// Unnamed windows (here a plain panel and the slider's thumb) are out of reach of every binding that takes a name:
+// nil or "" names no window, so nothing is destroyed, hidden, moved or closed, and the slider keeps its thumb.
+TEST_F(WindowScriptTest, AnEmptyNameNamesNoWindowForAnyBinding) {
+    Write("assets/scripts/unnamed.lua",
+          "MakeDialog{ Window{ x = 10, y = 10, w = 50, h = 50 }, Slider{ name = 'volume', x = 20, y = 100, w = 200,"
+          "  h = 20 } }");
+    InitFileSystem();
+    StartCoroutine("DoModal('scripts/unnamed.lua')");
+    TModalWindow* dialog = manager_->GetTopModal();
+    TWindow* panel = dialog->GetChildren().Back();
+    auto* slider = CheckedCast<TSlider>(dialog->FindChild("volume", -1));
+    ASSERT_NE(slider, nullptr);
+    TImage* thumb = slider->GetThumb();
+    ASSERT_NE(thumb, nullptr);
+    ASSERT_EQ(panel->GetName(), TString());
+    ASSERT_EQ(thumb->GetName(), TString());
+    for (const char* name : {"nil", "''"}) {
+        for (const char* call :
+             {"DestroyWindow(%s)", "shown = SetWindowVisible(%s, false)", "SetPosition(%s, 300, 300)",
+              "_SetBitmap(%s, 'pictures/none.png', 1)", "SetLabel(%s, 'x')", "label = GetLabel(%s)",
+              "SetButtonToggleState(%s, true)", "RealSetFocus(%s)", "DoPopModal(%s)", "SetCommand(%s, function() end)",
+              "loaded = ImageLoaded(%s)"}) {
+            std::string code = call;
+            code.replace(code.find("%s"), 2, name);
+            SCOPED_TRACE(code);
+            Run(code);
+        }
+        EXPECT_EQ(Global("shown"), "false");
+        EXPECT_EQ(Global("label"), "_is_not_found");
+        EXPECT_EQ(Global("loaded"), "false");
+    }
+    Frames(2);
+    EXPECT_EQ(manager_->GetTopModal(), dialog);
+    EXPECT_EQ(manager_->GetFocus(), dialog);
+    EXPECT_EQ(panel->GetParent(), dialog);
+    EXPECT_TRUE(panel->HasFlag(kWindowVisible));
+    EXPECT_EQ(panel->GetRect().left, 10);
+    EXPECT_EQ(slider->GetThumb(), thumb);
+    EXPECT_EQ(thumb->GetParent(), slider);
+    EXPECT_TRUE(thumb->HasFlag(kWindowVisible));
+}
+
+// A loop of deferred commands (each yields to the host and is resumed with its result) runs in constant stack.
+TEST_F(WindowScriptTest, DeferredCommandsRunInALoopNotARecursion) {
+    StartCoroutine("for i = 1, 200000 do IsMoviePlaying() end; done = true");
+    EXPECT_EQ(Global("done"), "true");
+}
+
+// Windows nest at most kMaxWindowDepth deep, however a script or the engine nests them, with a log line.
+TEST_F(WindowScriptTest, NestingStopsAtTheDepthLimit) {
+    Run("PushModal('deep')");
+    Run("for i = 1, 20000 do GenericCreate({ typename = 'Window', w = 10, h = 10 }) end");
+    TWindow* deepest = manager_->GetTopModal();
+    while (!deepest->GetChildren().IsEmpty()) deepest = deepest->GetChildren().Front();
+    EXPECT_EQ(deepest->GetDepth(), kMaxWindowDepth);
+    EXPECT_EQ(CountInLog("would nest more than 64 windows deep"), 1) << Log();
+    EXPECT_EQ(CountInLog("no current window"), 0);
+    EXPECT_EQ(Screen()->FindChild("nowhere", -1), nullptr);
+
+    auto* loose = new TWindow();
+    deepest->AddChild(loose, false);
+    EXPECT_EQ(loose->GetParent(), nullptr);
+    EXPECT_EQ(CountInLog("refused under"), 1);
+
+    Run("ClearModalChildren(); DoPopModal('deep')");
+    Frames(1);
+    EXPECT_FALSE(script_->DoLuaString("for i = 1, 100 do PushModal('nested') end"));
+    EXPECT_EQ(manager_->GetTopModal()->GetDepth(), kMaxWindowDepth);
+    EXPECT_EQ(CountInLog("Dialog nested refused"), 1);
+}
+
+// A dialog file that asks something in a dialog of its own while it is read waits for the answer, then goes on
+// building, whichever library call reads it.
+TEST_F(WindowScriptTest, ADialogFileCanWaitForAnotherDialogWhileItIsRead) {
+    Write("assets/scripts/confirm.lua", "MakeDialog{ ClosingBox{ name = 'yes', x = 0, y = 0, w = 50, h = 20 } }");
+    Write("assets/scripts/outer.lua",
+          "answer = DoModal('scripts/confirm.lua')"
+          " MakeDialog{ Window{ name = 'after', x = 0, y = 0, w = 10, h = 10 } }");
+    InitFileSystem();
+    for (const char* opener : {"DoModal('scripts/outer.lua')", "DisplayDialog{ 'scripts/outer.lua' }"}) {
+        SCOPED_TRACE(opener);
+        StartCoroutine(opener);
+        ASSERT_NE(Screen()->FindChild("yes", -1), nullptr);
+        manager_->HandleEvent(Event(kEventLeftButtonDown, 10, 10));
+        manager_->HandleEvent(Event(kEventLeftButtonUp, 10, 10));
+        Frames(2);
+        EXPECT_EQ(Global("answer"), "yes");
+        TWindow* after = Screen()->FindChild("after", -1);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->GetParent(), manager_->GetTopModal());
+        Run("answer = nil");
+        manager_->CloseWindow("scripts/outer.lua");
+        Frames(2);
+    }
+    EXPECT_EQ(CountInLog("yield across"), 0) << Log();
+}
+
+// A window that plays a timeline while it is drawn, as an animated sprite in a window does.
+class AnimatedWindow : public TWindow {
+public:
+    explicit AnimatedWindow(std::shared_ptr<T2dAnimationInstance> instance) : mInstance(std::move(instance)) {}
+    void Draw() override { mInstance->Update(); }
+
+private:
+    std::shared_ptr<T2dAnimationInstance> mInstance;
+};
+
+// The window script with animation keyframes running in it, and windows drawn through a renderer without a
+// device.
+class DrawnWindowScriptTest : public WindowScriptTest {
+protected:
+    void SetUp() override {
+        TS50::testing::NullRendererImpl::Install();
+        TRenderer::Instance()->GetImpl()->SetScreenSize(800, 600);
+        WindowScriptTest::SetUp();
+        SetAnimationScriptSource([this] { return Script(); });
+    }
+    void TearDown() override {
+        SetAnimationScriptSource(nullptr);
+        WindowScriptTest::TearDown();
+        TRenderer::DestroyInstance();
+        SetRendererImplFactory(nullptr);
+    }
+
+    std::shared_ptr<T2dAnimationInstance> Play(const std::string& timeline) {
+        return T2dAnimationInstance::Create(TS50::testing::ParseTimeline(timeline), clock_.clock);
+    }
+    void DrawFrame() {
+        TRenderer* renderer = TRenderer::Instance();
+        renderer->PushClipRect(TRect(0, 0, 800, 600));
+        manager_->DrawModals();
+        renderer->PopClipRect();
+    }
+    int Drawn(const char* name) const {
+        return static_cast<int>(std::count(trace_.begin(), trace_.end(), std::string(name) + ": draw"));
+    }
+
+    TS50::testing::TestClock clock_;
+};
+
+// A keyframe that removes the window drawn before it runs in the middle of the draw walk: the walk goes on over the
+// rest, and the dialog's waiting script is not run on with the message queued for it.
+TEST_F(DrawnWindowScriptTest, AKeyframeThatRemovesAWindowLeavesTheDrawWalkAndTheWaitingScriptAlone) {
+    TModalWindow* dialog = PushDialog("dialog", TRect(0, 0, 400, 300));
+    ProbeWindow* picture = AddProbe(dialog, "picture", TRect(0, 0, 100, 100));
+    auto* gear = new AnimatedWindow(
+        Play(R"(<timeline><keyframe lua="DestroyWindow('picture'); removed = true"/><keyframe frame="1" time="pause"/>)"
+             R"(</timeline>)"));
+    gear->SetSize(50, 50);
+    dialog->AddChild(gear, false);
+    AddProbe(dialog, "top", TRect(200, 0, 300, 100));
+    StartCoroutine("while true do woke = WaitForMessage().name end");
+    ASSERT_EQ(luaL_dostring(script_->GetOwnLuaState(), "table.insert(gMessageQueue, CreateNamedMessage(0, 'queued'))"),
+              0);
+
+    DrawFrame();
+    EXPECT_EQ(Global("removed"), "true");
+    EXPECT_EQ(Global("woke"), "nil") << "the script went on in the middle of the frame";
+    EXPECT_EQ(picture->GetParent(), nullptr);
+    EXPECT_EQ(Drawn("picture"), 1);
+    EXPECT_EQ(Drawn("top"), 1);
+    Frames(1);
+    DrawFrame();
+    EXPECT_EQ(Drawn("picture"), 1);
+    EXPECT_EQ(Drawn("top"), 2);
+    manager_->PostMessage(new TMessage(TMessage::kButtonPress, "later"));
+    Frames(1);
+    EXPECT_NE(Global("woke"), "nil");
+}
+
+// Lua that fails while the dialog's script waits, whichever way the engine runs it, is logged and the script goes
+// on taking messages.
+TEST_F(DrawnWindowScriptTest, AFailingCommandRunWhileTheScriptWaitsLeavesTheScriptRunning) {
+    TModalWindow* dialog = PushDialog("dialog", TRect(0, 0, 400, 300));
+    std::vector<std::shared_ptr<T2dAnimationInstance>> keyframes;
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a console line", [&] { script_->DoLuaString("missingConsoleFunction()"); }},
+        {"a window's script", [&] { manager_->RunScriptWithWindow(dialog, "missingWindowFunction()"); }},
+        {"a keyframe",
+         [&] {
+             keyframes.push_back(Play(R"x(<timeline><keyframe lua="missingKeyframeFunction()"/></timeline>)x"));
+             keyframes.back()->Update();
+         }},
+        {"a queued command",
+         [&] {
+             ASSERT_EQ(luaL_dostring(script_->GetOwnLuaState(),
+                                     "table.insert(gCommandQueue, function() missingQueuedFunction() end)"),
+                       0);
+             manager_->PostMessage(new TMessage(TMessage::kButtonPress, "wake"));
+             Frames(1);
+         }},
+    };
+    StartCoroutine("while true do got = WaitForMessage().name end");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        manager_->PostMessage(new TMessage(TMessage::kButtonPress, c.what));
+        Frames(1);
+        EXPECT_EQ(Global("got"), c.what);
+    }
+    for (const char* missing :
+         {"missingConsoleFunction", "missingWindowFunction", "missingKeyframeFunction", "missingQueuedFunction"}) {
+        EXPECT_NE(Log().find(missing), std::string::npos) << missing << "\n" << Log();
+    }
+}
+
+// Taking a panel out of a dialog takes its opaque backdrop with it: the dialog no longer counts as covered, and
+// the dialogs below it are drawn again.
+TEST_F(DrawnWindowScriptTest, RemovingAPanelUncoversTheDialogsBelow) {
+    TModalWindow* lower = PushDialog("lower", TRect(0, 0, 800, 600));
+    AddProbe(lower, "below", TRect(0, 0, 100, 100));
+    Write("assets/scripts/cover.lua",
+          "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = kMax, h = kMax,"
+          "  Bitmap{ name = 'backdrop', x = 0, y = 0, w = kMax, h = kMax } } }");
+    InitFileSystem();
+    StartCoroutine("DoModal('scripts/cover.lua')");
+    TModalWindow* top = manager_->GetTopModal();
+    ASSERT_NE(top, lower);
+    ASSERT_TRUE(top->HasFlag(kWindowOpaque));
+    DrawFrame();
+    EXPECT_EQ(Drawn("below"), 0);
+
+    Run("DestroyWindow('panel')");
+    Frames(1);
+    EXPECT_FALSE(top->HasFlag(kWindowOpaque));
+    DrawFrame();
+    EXPECT_EQ(Drawn("below"), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "core/base/threadnumber.h"
 #include "core/image/imagefile.h"
+#include "core/sound/soundmanager.h"
 #include "core/video/theorastream.h"
 #include "host/framework/framework.h"
 #include "host/os/files.h"
@@ -158,9 +159,13 @@ TEST(StartGame, MainThreadHoldsEngineThreadNumberZero) {
 struct ScriptedUser {
     std::string screenshot;
     std::vector<SDL_Event> (*input)(std::uint32_t windowId) = nullptr;
+    // Called every frame after the user acted, while the game still runs.
+    void (*watch)(ScriptedUser& user) = nullptr;
     int frame = 0;
     int actedAt = -1;
     bool closedTheWindow = false;
+    bool muted = false;
+    float musicVolume = -1.0f;
 };
 ScriptedUser* gUser = nullptr;
 constexpr int kPatienceFrames = 300;
@@ -168,6 +173,7 @@ constexpr int kPatienceFrames = 300;
 double ScriptedUserClock() {
     ScriptedUser& user = *gUser;
     ++user.frame;
+    if (user.actedAt >= 0 && !user.closedTheWindow && user.watch) user.watch(user);
     if (user.actedAt < 0 && host::PathExists(user.screenshot)) {
         SDL_Window* window = host::GetSDLWindow(host::framework::GetHWND());
         for (SDL_Event event : user.input(window ? SDL_GetWindowID(window) : 0)) SDL_PushEvent(&event);
@@ -214,48 +220,113 @@ std::vector<SDL_Event> Key(std::uint32_t windowId, SDL_Scancode scancode, SDL_Ke
     return {down, up};
 }
 
+// A copy of the sample data under the run's folder, spoiled by the case: the game reads it instead of its own.
+using Spoil = void (*)(const std::filesystem::path& assets);
+
+// Runs the headless game with the scripted user until it ends on its own or the user's patience closes it; the
+// game's exit code and its log.
+int RunWithUser(ScriptedUser& user, Spoil spoil, std::string* log) {
+    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
+    if (!mkdtemp(folder)) return -1;
+    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string line = "--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0";
+    if (spoil) {
+        const std::filesystem::path data = std::filesystem::path(folder) / "data";
+        std::filesystem::create_directories(data);
+        std::filesystem::copy(BRASSMOOR_ASSETS, data / "assets", std::filesystem::copy_options::recursive);
+        spoil(data / "assets");
+        line += " -wd=" + data.string();
+    }
+    user.screenshot = std::string(folder) + "/Vantrell/Brassmoor/screenshot.png";
+    gUser = &user;
+    host::framework::SetFrameClock(ScriptedUserClock);
+    const int exitCode = Brassmoor::BrassmoorMain(line.c_str());
+    host::framework::SetFrameClock(nullptr);
+    gUser = nullptr;
+    std::ifstream in(std::string(folder) + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);
+    log->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    return exitCode;
+}
+
+// Ordinary slips in the game's scripts and data.
+void DestroyWindowWithoutAName(const std::filesystem::path& assets) {
+    std::ofstream(assets / "scripts/sample.lua", std::ios::app) << "\nDestroyWindow(nil)\nDestroyWindow('')\n";
+}
+
+// The gear's animation as an animation file whose timeline runs the code in a Lua keyframe, then holds its frame.
+void GearKeyframe(const std::filesystem::path& assets, const char* code) {
+    std::ofstream(assets / "sprites/gear.xml")
+        << "<sequence name=\"gear\"><img name=\"gear.png\"/><framelist><frame x=\"0\" y=\"0\" w=\"96\" h=\"96\"/>"
+        << "</framelist><timeline name=\"main\"><keyframe frame=\"1\" time=\"20\"/><keyframe lua=\"" << code
+        << "\"/><keyframe frame=\"1\" time=\"pause\"/></timeline></sequence>";
+    std::ifstream in(assets / "scripts/sample.lua", std::ios::binary);
+    std::string dialog((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string::size_type at = dialog.find("sprites/gear.anm");
+    if (at != std::string::npos) dialog.replace(at, 16, "sprites/gear.xml");
+    std::ofstream(assets / "scripts/sample.lua", std::ios::binary) << dialog;
+}
+void KeyframeRemovesThePicture(const std::filesystem::path& assets) {
+    GearKeyframe(assets, "DestroyWindow('picture')");
+}
+void KeyframeCallsAnUndefinedFunction(const std::filesystem::path& assets) { GearKeyframe(assets, "NoSuchFunction()"); }
+
 struct CloseCase {
     const char* what;
     std::vector<SDL_Event> (*input)(std::uint32_t windowId);
     bool closesTheDialog;
+    Spoil spoil = nullptr;
+    // What the slip leaves in the log, showing that it happened.
+    const char* logged = nullptr;
 };
 
 class SampleDialogClose : public ::testing::TestWithParam<CloseCase> {};
 
 // The headless game runs on after its screenshot until the sample dialog closes: the dialog closes, and the game
-// ends cleanly, because of the user's input alone.
+// ends cleanly, because of the user's input alone, also when the game's data has a slip in it.
 TEST_P(SampleDialogClose, TheGameEndsCleanlyWhenTheDialogCloses) {
     const CloseCase& c = GetParam();
-    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("XDG_DATA_HOME", folder, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ScriptedUser user;
-    user.screenshot = std::string(folder) + "/Vantrell/Brassmoor/screenshot.png";
     user.input = c.input;
-    gUser = &user;
-    host::framework::SetFrameClock(ScriptedUserClock);
-    const int exitCode =
-        Brassmoor::BrassmoorMain("--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0");
-    host::framework::SetFrameClock(nullptr);
-    gUser = nullptr;
-    std::filesystem::remove_all(folder);
+    std::string log;
+    const int exitCode = RunWithUser(user, c.spoil, &log);
 
-    EXPECT_EQ(exitCode, 0) << c.what;
-    ASSERT_GE(user.actedAt, 0) << c.what << ": the game ended before the user saw the dialog";
-    EXPECT_EQ(user.closedTheWindow, !c.closesTheDialog) << c.what;
+    EXPECT_EQ(exitCode, 0) << c.what << "\n" << log;
+    ASSERT_GE(user.actedAt, 0) << c.what << ": the game ended before the user saw the dialog\n" << log;
+    EXPECT_EQ(user.closedTheWindow, !c.closesTheDialog) << c.what << "\n" << log;
+    if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+}
+
+// The close box: 28 x 28 at the top right of the 600 x 440 frame centred on the 1024 x 768 screen; the OK button:
+// 96 x 36 at its bottom right; the name field: 190 x 24 at (242, 252).
+std::vector<SDL_Event> ClickCloseBox(std::uint32_t id) { return Click(id, 790, 186); }
+std::vector<SDL_Event> ClickOk(std::uint32_t id) { return Click(id, 740, 562); }
+std::vector<SDL_Event> PressEscape(std::uint32_t id) { return Key(id, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
+std::vector<SDL_Event> PressEnter(std::uint32_t id) { return Key(id, SDL_SCANCODE_RETURN, SDLK_RETURN); }
+std::vector<SDL_Event> EnterInTheNameField(std::uint32_t id) {
+    std::vector<SDL_Event> events = Click(id, 300, 264);
+    for (const SDL_Event& event : PressEnter(id)) events.push_back(event);
+    return events;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Input, SampleDialogClose,
     ::testing::Values(
-        // The close box: 28 x 28 at the top right of the 600 x 440 frame centred on the 1024 x 768 screen; the OK
-        // button: 96 x 36 at its bottom right.
-        CloseCase{"a click on the close box", [](std::uint32_t id) { return Click(id, 790, 186); }, true},
-        CloseCase{"a click on OK", [](std::uint32_t id) { return Click(id, 740, 562); }, true},
-        CloseCase{"Escape", [](std::uint32_t id) { return Key(id, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }, true},
+        CloseCase{"a click on the close box", ClickCloseBox, true}, CloseCase{"a click on OK", ClickOk, true},
+        CloseCase{"Escape", PressEscape, true}, CloseCase{"Enter", PressEnter, true},
+        CloseCase{"Enter in the name field", EnterInTheNameField, false},
         CloseCase{"a click on the picture", [](std::uint32_t id) { return Click(id, 512, 384); }, false},
-        CloseCase{"a click just beside the close box", [](std::uint32_t id) { return Click(id, 760, 186); }, false}),
+        CloseCase{"a click just beside the close box", [](std::uint32_t id) { return Click(id, 760, 186); }, false},
+        CloseCase{"a click on OK after DestroyWindow of no name", ClickOk, true, DestroyWindowWithoutAName},
+        CloseCase{"Escape after DestroyWindow of no name", PressEscape, true, DestroyWindowWithoutAName},
+        CloseCase{"a click on the close box while a keyframe removes the picture", ClickCloseBox, true,
+                  KeyframeRemovesThePicture},
+        CloseCase{"Escape while a keyframe removes the picture", PressEscape, true, KeyframeRemovesThePicture},
+        CloseCase{"a click on OK while a keyframe calls an undefined function", ClickOk, true,
+                  KeyframeCallsAnUndefinedFunction, "NoSuchFunction"},
+        CloseCase{"Escape while a keyframe calls an undefined function", PressEscape, true,
+                  KeyframeCallsAnUndefinedFunction, "NoSuchFunction"}),
     [](const ::testing::TestParamInfo<CloseCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {
@@ -263,6 +334,32 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// The sample dialog's Sound switch mutes the game and its Volume slider sets the music's volume: a click on the
+// switch, then the slider's thumb (at 0.75 of its 200-pixel rail) dragged to the rail's left end.
+TEST(StartGame, TheSoundSwitchMutesAndTheVolumeSliderSetsTheMusicVolume) {
+    ScriptedUser user;
+    user.input = [](std::uint32_t id) {
+        std::vector<SDL_Event> events = Click(id, 246, 388);
+        std::vector<SDL_Event> drag = Click(id, 382, 452);
+        drag[2].button.x = 236;
+        SDL_Event move = drag[0];
+        move.motion.x = 236;
+        move.motion.state = SDL_BUTTON_LMASK;
+        events.insert(events.end(), {drag[0], drag[1], move, drag[2]});
+        return events;
+    };
+    user.watch = [](ScriptedUser& u) {
+        TS50::TSoundManager* sound = TS50::TSoundManager::Instance();
+        if (!sound) return;
+        u.muted = sound->IsMuted(TS50::TSoundMute::kGameState);
+        u.musicVolume = sound->GetVolume(1);
+    };
+    std::string log;
+    EXPECT_EQ(RunWithUser(user, nullptr, &log), 0) << log;
+    EXPECT_TRUE(user.muted) << log;
+    EXPECT_FLOAT_EQ(user.musicVolume, 0.0f) << log;
+}
 
 // Text calibration runs when the device is first made, and must find the draw cache ready: the start-up logs
 // neither a set the cache refused nor a calibration that fell back to its defaults.
