@@ -138,6 +138,7 @@ TEST_F(HiscoreTest, ADamagedFileIsSetAsideNotOverwrittenByTheNextSave) {
     EXPECT_TRUE(file_test::LogContains(kChecksumLine));
     EXPECT_EQ(0, h->GetScoreCount(true));
     h->AddScore(10, true, "");
+    h->WaitForSave();
     EXPECT_EQ(bytes, ReadFile(DataPath() + ".damaged"));
     EXPECT_EQ(1u, ReadStore(DataPath()).tables.at("mode1").rows.size());
 }
