@@ -107,8 +107,13 @@ std::string JoinCommandLine(int count, const char* const* arguments) {
 bool IsCommandLineOptionRefused(const TString& key) {
     TString lower = key;
     lower.ToLower();
-    // The machine id is refused with them: with it, one published cheat code would work on every machine.
-    return lower == "cheatmode" || lower == "encryptionkey" || lower == "computerid" || lower == "encryption";
+    // The machine id is refused with them: with it, one published cheat code would work on every machine. A link or
+    // shortcut that starts the game must not make it load code or send the player's statistics elsewhere either.
+    static const char* const kRefused[] = {"cheatmode",      "encryptionkey",       "computerid",  "encryption",
+                                           "handlermodules", "hiscoreservermodule", "postmetrics", "site"};
+    for (const char* refused : kRefused)
+        if (lower == refused) return true;
+    return false;
 }
 
 }  // namespace TS50

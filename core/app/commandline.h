@@ -46,7 +46,9 @@ std::string JoinCommandLine(int count, const char* const* arguments);
 const char* GetCommandLineText();
 void SetCommandLineText(const char* commandLine);
 
-// Keys that "options=" may not set: they decide cheat mode (with the machine id) and how player data is enciphered.
+// Keys that "options=" may not set: they decide cheat mode (with the machine id), how player data is enciphered,
+// whether modules from the program's folder are loaded, and whether and where play statistics are sent. The
+// program's own settings file may still set them.
 bool IsCommandLineOptionRefused(const TString& key);
 
 }  // namespace TS50

@@ -1,6 +1,8 @@
 #include "core/online/hiscorefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@ namespace {
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\"?>\n";
 constexpr std::size_t kTrailerSize = 8;
+constexpr char kSavingSuffix[] = ".saving-";
 
 const char* Text(const TString& s) { return s.CStr(); }
 
@@ -136,6 +139,13 @@ std::string Encipher(TCipher& cipher, const void* data, std::size_t size) {
 
 TString ErrnoText() { return TString(std::strerror(errno)); }
 
+std::string FolderOf(const TString& path) {
+    const std::string full = path.CStr();
+    const std::size_t slash = full.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : full.substr(0, slash);
+}
+
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -214,29 +224,115 @@ THiscoreFileState DecodeHiscoreFile(const std::uint8_t* data, std::size_t size, 
 }
 
 bool ReplaceFileAtomically(const TString& path, const std::string& bytes) {
-    std::string temp = std::string(path.CStr()) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());  // created readable and writable by its owner only
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        temp = std::string(path.CStr()) + kSavingSuffix + "XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created readable and writable by its owner only
+        if (fd < 0) break;
+        // Held until the copy is renamed or removed, so a sweep never takes it for one a killed save left behind.
+        ::flock(fd, LOCK_EX);
+        struct stat info;
+        // Another run's sweep may have taken the copy in the moment before it was locked.
+        if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+            errno = ENOENT;
+        }
+    }
     if (fd < 0) {
         DebugOut(TString::Format("HiScores: cannot save %s: %s", path, ErrnoText()));
         return false;
     }
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const TString error = written ? TString() : ErrnoText();
+    const bool renamed = written && std::rename(temp.c_str(), path.CStr()) == 0;
+    const TString renameError = written && !renamed ? ErrnoText() : error;
+    if (!renamed) ::unlink(temp.c_str());
     ::close(fd);
-    if (!written || std::rename(temp.c_str(), path.CStr()) != 0) {
-        DebugOut(TString::Format("HiScores: cannot save %s: %s", path, written ? ErrnoText() : error));
-        ::unlink(temp.c_str());
+    if (!renamed) {
+        DebugOut(TString::Format("HiScores: cannot save %s: %s", path, renameError));
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    std::string folder = path.CStr();
-    folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+int RemoveStaleSaveCopies(const TString& path) {
+    const std::string full = path.CStr();
+    const std::string folder = FolderOf(path);
+    const std::string prefix =
+        full.substr(full.find_last_of('/') == std::string::npos ? 0 : full.find_last_of('/') + 1) + kSavingSuffix;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string copy = folder + "/" + name;
+        const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info;
+        // A save that still runs holds its copy locked; a killed one let go of the lock with its process.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(copy.c_str()) == 0) {
+            ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);
+    if (removed > 0) {
+        DebugOut(TString::Format("HiScores: %d copies left by interrupted saves of %s removed", removed, path));
+    }
+    return removed;
+}
+
+TBackgroundFileSaver::~TBackgroundFileSaver() {
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mStopping = true;
+    }
+    mChanged.notify_all();
+    if (mThread.joinable()) mThread.join();
+}
+
+void TBackgroundFileSaver::Save(const TString& path, std::string bytes) {
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mPath = path.CStr();
+        mBytes = std::move(bytes);
+        mPending = true;
+        if (!mThread.joinable()) mThread = std::thread(&TBackgroundFileSaver::Run, this);
+    }
+    mChanged.notify_all();
+}
+
+void TBackgroundFileSaver::Wait() {
+    std::unique_lock<std::mutex> hold(mLock);
+    mChanged.wait(hold, [this] { return !mPending && !mWriting; });
+}
+
+void TBackgroundFileSaver::Run() {
+    std::unique_lock<std::mutex> hold(mLock);
+    for (;;) {
+        mChanged.wait(hold, [this] { return mPending || mStopping; });
+        // Stopping still writes what waits: a save asked for is never lost to the exit.
+        if (!mPending) return;
+        const std::string path = mPath;
+        const std::string bytes = std::move(mBytes);
+        mPending = false;
+        mWriting = true;
+        hold.unlock();
+        ReplaceFileAtomically(TString(path.c_str()), bytes);
+        hold.lock();
+        mWriting = false;
+        mChanged.notify_all();
+    }
 }
 
 bool ReadSmallFile(const TString& path, std::size_t maxSize, std::string& bytes) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/base/tstring.h"
 #include "core/online/hiscoredata.h"
@@ -39,10 +42,42 @@ enum class THiscoreFileState {
 // it is parsed.
 THiscoreFileState DecodeHiscoreFile(const std::uint8_t* data, std::size_t size, TCipher& cipher, HiscoreStore& store);
 
-// Replaces the file at path with the bytes as one step: a private temporary file beside it (readable by its owner
-// only) is written, flushed to disk and renamed over the old one, so a crash leaves the old file or the new one,
-// never a part. False, with a log line, when any step fails; the old file is then untouched.
+// Replaces the file at path with the bytes as one step: a private temporary copy beside it (readable by its owner
+// only, named "<file>.saving-" and six characters, locked while it is written) is written, flushed to disk and
+// renamed over the old one, so a crash leaves the old file or the new one, never a part. False, with a log line,
+// when any step fails; the old file is then untouched.
 bool ReplaceFileAtomically(const TString& path, const std::string& bytes);
+// Removes the temporary copies of the file that a save killed before its rename left beside it. A copy that a
+// running save still holds locked is left alone. Answers how many were removed.
+int RemoveStaleSaveCopies(const TString& path);
+
+// Saves a file off the calling thread, each save through ReplaceFileAtomically. A save asked for while another is
+// being written waits, and a newer one replaces it, so the newest bytes always end up on disk and no more than one
+// save is written at a time. The thread starts with the first save.
+class TBackgroundFileSaver {
+public:
+    TBackgroundFileSaver() = default;
+    // Waits until every save asked for is on disk.
+    ~TBackgroundFileSaver();
+    TBackgroundFileSaver(const TBackgroundFileSaver&) = delete;
+    TBackgroundFileSaver& operator=(const TBackgroundFileSaver&) = delete;
+
+    void Save(const TString& path, std::string bytes);
+    // Returns once every save asked for so far has been written (or has failed, logged).
+    void Wait();
+
+private:
+    void Run();
+
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::string mPath;  // plain text, so nothing of the caller's strings is shared with the thread
+    std::string mBytes;
+    bool mPending = false;
+    bool mWriting = false;
+    bool mStopping = false;
+    std::thread mThread;
+};
 
 // Reads the file's bytes, at most maxSize of them; false when it is missing, unreadable or larger.
 bool ReadSmallFile(const TString& path, std::size_t maxSize, std::string& bytes);

@@ -118,6 +118,7 @@ struct TVtHiscores::TData {
     TCipher cipher;
     bool persist;
     std::unique_ptr<THiscoreServerModule> module;
+    TBackgroundFileSaver saver;  // last, so that a save still being written ends before anything else goes
 
     TData(const TString& key, bool persistent) : cipherKey(key), cipher(key), persist(persistent) {}
 
@@ -182,7 +183,9 @@ void TVtHiscores::ReadSettings() {
 
 void TVtHiscores::Load() {
     const TString path = DiskPath();
-    if (path.IsEmpty() || !host::PathExists(path.CStr())) return;
+    if (path.IsEmpty()) return;
+    if (mData->persist) RemoveStaleSaveCopies(path);
+    if (!host::PathExists(path.CStr())) return;
     std::string bytes;
     THiscoreFileState state = THiscoreFileState::kDamaged;
     if (ReadSmallFile(path, kMaxXmlBytes + 64, bytes)) {
@@ -211,8 +214,11 @@ void TVtHiscores::Save() {
         return;
     }
     CreateFoldersForFile(path);
-    ReplaceFileAtomically(path, EncodeHiscoreFile(mData->store, mData->cipher));
+    // The write and its flush to disk take the saver's thread, not a frame of the main thread.
+    mData->saver.Save(path, EncodeHiscoreFile(mData->store, mData->cipher));
 }
+
+void TVtHiscores::WaitForSave() { mData->saver.Wait(); }
 
 void TVtHiscores::AddScore(std::int32_t score, bool keepBest, const TString& gameData) {
     TData& d = *mData;

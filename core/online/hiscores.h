@@ -13,9 +13,11 @@ namespace TS50 {
 // server request runs in the transport and is polled.
 //
 // The state lives in "user:hiscore.dat", read once at construction and rewritten whole (atomically) after every
-// change. A file that fails its check is logged and renamed to "hiscore.dat.damaged" beside it, so the next save
-// does not destroy it. Passwords are never kept, in memory or on disk: a remembered account keeps the user name,
-// and the player types the password for each submission.
+// change; the write and its flush to disk run on a thread of the object's own, and the destructor waits for the
+// last save. Copies left beside the file by saves that were killed are removed when it is read. A file that fails
+// its check is logged and renamed to "hiscore.dat.damaged" beside it, so the next save does not destroy it.
+// Passwords are never kept, in memory or on disk: a remembered account keeps the user name, and the player types
+// the password for each submission.
 //
 // Server text (messages, names, category names) is handed out as plain text for the screens to show literally.
 class TVtHiscores {
@@ -63,6 +65,9 @@ public:
     // 0 finished (reply taken), 1 still running, 2 failed (message set). The request keeps the submitting player
     // and game mode, so switching or deleting players while it runs changes nothing it marks.
     int PollRequest(TString* message, bool* scoreAccepted);
+
+    // Returns once every change so far is on disk (or its save has failed, logged).
+    void WaitForSave();
 
 private:
     struct TData;

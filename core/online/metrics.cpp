@@ -1,8 +1,12 @@
 #include "core/online/metrics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,17 +96,84 @@ void RefreshPostSettings() {
     if (download.IsNotEmpty()) std::remove(download.CStr());
 }
 
-std::vector<char> ReadMetricsForPost() {
-    const TString name =
-        gPostedMetricsFile.IsNotEmpty() ? TString("::") + gPostedMetricsFile : TString("user:metrics.txt");
-    std::vector<char> text;
-    TFile* file = FileOpen(name.CStr(), kFileRead);
-    if (!file) return text;
-    text.resize(kMaxPostedMetricsBytes + 1);
-    const std::uint32_t got = FileRead(file, text.data(), kMaxPostedMetricsBytes);
-    FileClose(file);
-    text.resize(got);
-    return text;
+// The metrics file as the statistics handler names it.
+TString MetricsFilePath() {
+    return gPostedMetricsFile.IsNotEmpty() ? gPostedMetricsFile : DiskPath("user:metrics.txt");
+}
+
+bool ReadAt(int fd, std::uint64_t at, std::size_t count, std::string& bytes) {
+    bytes.resize(count);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, count - done, static_cast<off_t>(at + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Where the line holding the byte before end starts: just after the last line break before that byte.
+bool FindLineStart(int fd, std::uint64_t end, std::uint64_t& lineStart) {
+    std::uint64_t to = end > 0 ? end - 1 : 0;
+    std::string block;
+    while (to > 0) {
+        const std::uint64_t from = to > kMaxPostedMetricsBytes ? to - kMaxPostedMetricsBytes : 0;
+        if (!ReadAt(fd, from, static_cast<std::size_t>(to - from), block)) return false;
+        const std::size_t brk = block.find_last_of('\n');
+        if (brk != std::string::npos) {
+            lineStart = from + brk + 1;
+            return true;
+        }
+        to = from;
+    }
+    lineStart = 0;
+    return true;
+}
+
+// The newest whole lines of the metrics file that fit in what one post carries, read from an open file of size
+// bytes: their text and where they start. A newest line too long to be sent at all is cut off the file (logged),
+// so that it never keeps the lines after it from being sent. False when there is nothing to send.
+bool ReadNewestLines(int fd, const TString& path, std::uint64_t& size, std::string& text, std::uint64_t& start) {
+    while (size > 0) {
+        if (size <= kMaxPostedMetricsBytes) {
+            start = 0;
+            return ReadAt(fd, 0, static_cast<std::size_t>(size), text);
+        }
+        // One byte more than a post carries, so the line break before the first whole line is seen too.
+        const std::uint64_t from = size - kMaxPostedMetricsBytes - 1;
+        std::string chunk;
+        if (!ReadAt(fd, from, kMaxPostedMetricsBytes + 1, chunk)) return false;
+        const std::size_t brk = chunk.find('\n');
+        if (brk != std::string::npos && brk + 1 < chunk.size()) {
+            start = from + brk + 1;
+            text = chunk.substr(brk + 1);
+            return true;
+        }
+        std::uint64_t lineStart = 0;
+        if (!FindLineStart(fd, size, lineStart)) return false;
+        DebugOut(TString::Format("Metrics: the newest line of %s passes the %u bytes a post carries; it is dropped.",
+                                 path, kMaxPostedMetricsBytes));
+        if (::ftruncate(fd, static_cast<off_t>(lineStart)) != 0) return false;
+        size = lineStart;
+    }
+    return false;
+}
+
+// Cuts the posted lines off the end of the file, unless something was written to it since it was read.
+void TrimPostedLines(int fd, const TString& path, std::uint64_t readSize, std::uint64_t start) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != readSize) {
+        DebugOut(TString::Format("Metrics: %s changed while it was posted; it is kept whole.", path));
+        return;
+    }
+    if (::ftruncate(fd, static_cast<off_t>(start)) != 0) {
+        DebugOut(
+            TString::Format("Metrics: the posted lines cannot be removed from %s: %s", path, std::strerror(errno)));
+    } else if (start > 0) {
+        DebugOut(TString::Format("Metrics: %llu bytes of older lines of %s wait for a later post.",
+                                 static_cast<unsigned long long>(start), path));
+    }
 }
 
 }  // namespace
@@ -161,8 +232,19 @@ bool IsMetricsPostAllowed(bool refresh) {
 }
 
 void PostExitStats() {
-    const std::vector<char> metrics = ReadMetricsForPost();
-    if (metrics.empty()) return;
+    const TString path = MetricsFilePath();
+    if (path.IsEmpty()) return;
+    const int fd = ::open(path.CStr(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info;
+    std::uint64_t size =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    std::string metrics;
+    std::uint64_t start = 0;
+    if (!ReadNewestLines(fd, path, size, metrics, start) || metrics.empty()) {
+        ::close(fd);
+        return;
+    }
     const TString game = GetSetting("vtgamehandle");
     const TString version = GetSetting("version");
     const TString variant = "windows";
@@ -181,7 +263,9 @@ void PostExitStats() {
         "PostMetrics{ game = '%s', game_version = '%s', game_variant = '%s', portalname = '%s', guid = '%s' }",
         EscapeForLog(game), EscapeForLog(version), variant, EscapeForLog(portal), EscapeForLog(guid)));
     http.Start(1);
-    WaitForRequest(http);
+    // Only lines the server has taken leave the file; after a failure they go with the next run's post.
+    if (WaitForRequest(http) == kHttpDone) TrimPostedLines(fd, path, size, start);
+    ::close(fd);
 }
 
 void SetPostedMetricsFile(const TString& diskPath) { gPostedMetricsFile = diskPath; }

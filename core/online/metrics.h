@@ -25,8 +25,10 @@ bool IsMetricsPostDisabled();
 // "postmetrics" is on and the post settings do not forbid posting. With refresh, fresh post settings are fetched
 // first; they replace the stored file only when the server answered 2xx with a whole body that parses as XML.
 bool IsMetricsPostAllowed(bool refresh);
-// Posts the metrics file (its first 65536 bytes) with the game's identity to the statistics server and waits
-// for the transfer. An absent or empty metrics file sends nothing.
+// Posts the newest whole lines of the metrics file that fit in 65536 bytes, with the game's identity, to the
+// statistics server and waits for the transfer. Once the server has taken them they are cut off the file; older
+// lines stay for a later run. A newest line longer than the limit can never be sent and is dropped (logged). An
+// absent or empty metrics file sends nothing.
 void PostExitStats();
 
 // The disk path of the metrics file the statistics handler writes; PostExitStats posts that file. Empty returns

@@ -46,6 +46,16 @@ std::string CsvField(const TString& value) {
     return quoted;
 }
 
+// A name that stays inside the folder it is joined to: no separator, no "." or "..", no control character.
+bool IsPlainFileName(const TString& name) {
+    const std::string text = name.CStr();
+    if (text.empty() || text == "." || text == ".." || text.size() > 255) return false;
+    for (const char c : text) {
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
 std::int64_t Clamp32(std::int64_t value) {
     return std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max());
 }
@@ -128,7 +138,15 @@ void TMetricsData::SetDataFolder(const TString& folder) {
 }
 
 void TMetricsData::SetOutputFile(const TString& name) {
-    mMetricsName = StartsWith(name, "/") ? name : TString("/") + name;
+    const TString plain = StartsWith(name, "/") ? After(name, 1) : name;
+    if (!IsPlainFileName(plain)) {
+        DebugOut(
+            TString::Format("Metrics: output file '%s' refused: only a plain file name in the data folder is "
+                            "taken; the metrics stay in %s.",
+                            EscapeForLog(name), After(mMetricsName, 1)));
+        return;
+    }
+    mMetricsName = TString("/") + plain;
     mMetricsPath = mDataFolder + mMetricsName;
     SetPostedMetricsFile(mMetricsPath);
 }

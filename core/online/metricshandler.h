@@ -47,7 +47,8 @@ public:
 
     // The per-user data folder: the metrics file and "time.dat" go there; asks the platform to collect specs.
     void SetDataFolder(const TString& folder);
-    // Another metrics file name within the data folder ("/" put in front when missing).
+    // Another metrics file in the data folder: a plain file name, one leading "/" allowed. Anything that could
+    // reach outside the folder is logged and refused, and the file stays as it was.
     void SetOutputFile(const TString& name);
     void LoadPlayTime();
     void SavePlayTime() const;

@@ -115,11 +115,14 @@ std::uint32_t TPortalBridge::GetHostPauseTime() const {
 void TPortalBridge::PostPieces(const std::string& text) {
     if (!mChannel) return;
     const std::size_t length = text.size() + 1;  // with the NUL
+    std::vector<TPortalPiece> pieces;
+    pieces.reserve((length + 7) / 8);
     for (std::size_t at = 0; at < length; at += 8) {
         unsigned char piece[8] = {};
         std::memcpy(piece, text.c_str() + at, std::min<std::size_t>(8, length - at));
-        mChannel->PostPiece(LittleEndian(piece), LittleEndian(piece + 4));
+        pieces.push_back({LittleEndian(piece), LittleEndian(piece + 4)});
     }
+    mChannel->PostEvent(pieces);
 }
 
 void TPortalBridge::PostHostEvent(const std::string& text, bool pauseAfter) {

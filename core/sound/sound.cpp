@@ -78,14 +78,13 @@ TSoundInstance::TSoundInstance(const std::shared_ptr<TSound>& owner, bool loop)
     : mLoop(loop),
       mWatchOwner(TSoundManager::Instance() ? TSoundManager::Instance()->WarnsOnDeadSound() : false),
       mGroup(owner->GetGroup()),
-      mClock(MakeClock()),
       mOwnerName(owner->GetFileName()) {
     if (mWatchOwner) {
         mWeakOwner = owner;
     } else {
         mOwner = owner;
     }
-    mData = MakeSoundInstanceData(mClock, owner->GetDataSource(), mWatchOwner ? nullptr : owner, loop);
+    mData = MakeSoundInstanceData(MakeClock(), owner->GetDataSource(), mWatchOwner ? nullptr : owner, loop);
 }
 
 TSoundInstance::~TSoundInstance() { mData->Stop(0.0f); }
@@ -94,7 +93,7 @@ void TSoundInstance::Play(float fadeIn) {
     mData->SetOwner(shared_from_this());
     const TSoundManager* manager = TSoundManager::Instance();
     SetPaused(manager && manager->IsPaused());
-    mClock->Reset();
+    mData->RestartClock(false);
     if (mPaused) {
         // Started on resume, from its beginning.
         mStartPending = true;
@@ -107,8 +106,7 @@ void TSoundInstance::Play(float fadeIn) {
 void TSoundInstance::StartData(float fadeIn) {
     mStartPending = false;
     mData->Play(true, fadeIn);
-    mClock->Reset();
-    mClock->Start();
+    mData->RestartClock(true);
 }
 
 void TSoundInstance::SetVolume(float volume) { mData->SetVolume(volume); }
@@ -126,12 +124,12 @@ void TSoundInstance::SetPaused(bool paused) {
     mPaused = paused;
     if (paused) {
         mData->SetPaused(true);
-        mClock->Pause();
+        mData->PauseClock(true);
     } else if (mStartPending) {
         StartData(mPendingFade);
     } else {
         mData->SetPaused(false);
-        mClock->Start();
+        mData->PauseClock(false);
     }
 }
 

@@ -73,7 +73,6 @@ public:
     bool IsLooping() const { return mLoop; }
     bool IsPaused() const { return mPaused; }
     bool Refill();
-    TClockPtr GetClock() const { return mClock; }
 
 private:
     void StartData(float fadeIn);
@@ -85,7 +84,6 @@ private:
     const int mGroup;
     bool mStartPending = false;
     float mPendingFade = 0.0f;
-    TClockPtr mClock;
     std::shared_ptr<TSound> mOwner;
     std::weak_ptr<TSound> mWeakOwner;
     TString mOwnerName;

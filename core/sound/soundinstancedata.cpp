@@ -139,6 +139,23 @@ bool TSoundInstanceData::IsDone() {
     return mDone;
 }
 
+void TSoundInstanceData::RestartClock(bool run) {
+    TMutexLock hold(mMutex, -1);
+    if (!mClock) return;
+    mClock->Reset();
+    if (run) mClock->Start();
+}
+
+void TSoundInstanceData::PauseClock(bool paused) {
+    TMutexLock hold(mMutex, -1);
+    if (!mClock) return;
+    if (paused) {
+        mClock->Pause();
+    } else {
+        mClock->Start();
+    }
+}
+
 void TSoundInstanceData::SetOwner(const std::shared_ptr<TSoundInstance>& owner) {
     TMutexLock hold(mMutex, -1);
     mOwner = owner;

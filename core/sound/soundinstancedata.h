@@ -61,7 +61,8 @@ std::int32_t PanToDevicePan(float pan);
 // This base is the instance without a sound device, which plays silently: a one-shot sound is done once its
 // length has passed on the instance's clock (which pauses with the instance), a looping one when stopped. The
 // platform's device implementation derives from it. Every public operation takes the instance's mutex; the sound
-// thread calls ApplyVolume and Refill, the main thread the rest.
+// thread calls ApplyVolume, Refill and IsDone, the main thread the rest. IsDone reads the clock, so the clock is
+// changed only through RestartClock and PauseClock, under the same mutex.
 class TSoundInstanceData : public TSoundSpooler {
 public:
     TSoundInstanceData(TClockPtr clock, std::shared_ptr<TSoundDataSource> source, std::shared_ptr<TSound> sound,
@@ -81,6 +82,10 @@ public:
     // One refill step of the stream (sound thread); false once the sound no longer plays.
     virtual bool Refill();
     bool IsDone();
+    // Puts the instance's clock back to 0, running or standing still.
+    void RestartClock(bool run);
+    // Freezes the instance's clock where it is, or lets it go on from there.
+    void PauseClock(bool paused);
     void SetOwner(const std::shared_ptr<TSoundInstance>& owner);
 
 protected:

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/base/debuglog.h"
 
@@ -36,11 +37,13 @@ std::unique_ptr<TSocketPortalChannel> TSocketPortalChannel::Open(const TString& 
     return std::make_unique<TSocketPortalChannel>(std::move(socket));
 }
 
-void TSocketPortalChannel::PostPiece(std::uint32_t low, std::uint32_t high) {
-    unsigned char piece[8];
-    PutLittleEndian(piece, low);
-    PutLittleEndian(piece + 4, high);
-    mSocket->Send(piece, sizeof piece);
+void TSocketPortalChannel::PostEvent(const std::vector<TPortalPiece>& pieces) {
+    std::vector<unsigned char> bytes(pieces.size() * 8);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        PutLittleEndian(bytes.data() + i * 8, pieces[i].low);
+        PutLittleEndian(bytes.data() + i * 8 + 4, pieces[i].high);
+    }
+    mSocket->Send(bytes.data(), bytes.size());
 }
 
 bool TSocketPortalChannel::ReceiveCommand(std::uint32_t& command) {

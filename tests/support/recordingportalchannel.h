@@ -14,7 +14,9 @@ namespace TS50::testing {
 // ForwardingPortalChannel on it; the test keeps the record.
 class RecordingPortalChannel final : public TPortalChannel {
 public:
-    void PostPiece(std::uint32_t low, std::uint32_t high) override { pieces.emplace_back(low, high); }
+    void PostEvent(const std::vector<TPortalPiece>& event) override {
+        for (const TPortalPiece& piece : event) pieces.emplace_back(piece.low, piece.high);
+    }
     bool ReceiveCommand(std::uint32_t& command) override {
         if (commands.empty()) return false;
         command = commands.front();
@@ -48,7 +50,7 @@ public:
 class ForwardingPortalChannel final : public TPortalChannel {
 public:
     explicit ForwardingPortalChannel(TPortalChannel& target) : mTarget(target) {}
-    void PostPiece(std::uint32_t low, std::uint32_t high) override { mTarget.PostPiece(low, high); }
+    void PostEvent(const std::vector<TPortalPiece>& event) override { mTarget.PostEvent(event); }
     bool ReceiveCommand(std::uint32_t& command) override { return mTarget.ReceiveCommand(command); }
 
 private:

@@ -85,7 +85,12 @@ TEST(CommandLine, CheatAndKeyOptionsAreRefused) {
     EXPECT_TRUE(IsCommandLineOptionRefused("EncryptionKey"));
     EXPECT_TRUE(IsCommandLineOptionRefused("computerid"));
     EXPECT_TRUE(IsCommandLineOptionRefused("encryption"));
+    EXPECT_TRUE(IsCommandLineOptionRefused("HandlerModules"));
+    EXPECT_TRUE(IsCommandLineOptionRefused("hiscoreservermodule"));
+    EXPECT_TRUE(IsCommandLineOptionRefused("postmetrics"));
+    EXPECT_TRUE(IsCommandLineOptionRefused("SITE"));
     EXPECT_FALSE(IsCommandLineOptionRefused("nojit"));
+    EXPECT_FALSE(IsCommandLineOptionRefused("sitemap"));
 }
 
 }  // namespace

@@ -1,13 +1,22 @@
 #include "core/online/hiscorefile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/file/cipher.h"
 #include "tests/core/online/hiscoretestsupport.h"
@@ -18,6 +27,30 @@ namespace {
 using TS50::TString;
 
 constexpr char kChecksumLine[] = "HiScores: Checksum did not match! Ignoring saved score data.";
+
+// The files beside the high-score file whose names start with its own.
+std::vector<std::string> CompanionFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "hiscore.dat" && name.rfind("hiscore.dat", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+// Makes fsync and fdatasync fail on the calling thread only (threads made later inherit the filter, those made
+// before do not). False when the system refuses the filter.
+bool RefuseFlushesOnThisThread() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 // Names that the XML writer must escape, and text beyond ASCII.
 const char* const kAwkwardNames[] = {"Zoë \"the\" <Great>", "Tom & Jerry's", "日本語 ñ", "a]]>b"};
@@ -105,6 +138,7 @@ TEST_F(HiscoreTest, ADamagedFileIsSetAsideNotOverwrittenByTheNextSave) {
     EXPECT_TRUE(file_test::LogContains(kChecksumLine));
     EXPECT_EQ(0, h->GetScoreCount(true));
     h->AddScore(10, true, "");
+    h->WaitForSave();
     EXPECT_EQ(bytes, ReadFile(DataPath() + ".damaged"));
     EXPECT_EQ(1u, ReadStore(DataPath()).tables.at("mode1").rows.size());
 }
@@ -141,6 +175,7 @@ TEST_F(HiscoreTest, NoPasswordIsKeptAndTheFileIsTheOwnersAlone) {
     h->AddScore(10, true, "");
     ASSERT_TRUE(h->SubmitToServer("ada2", "hunter2", true, 1));
     h->AddScore(20, true, "");
+    h->WaitForSave();
     const std::string text = ReadText(DataPath());
     EXPECT_NE(std::string::npos, text.find("name=\"ada2\"")) << text;
     EXPECT_EQ(std::string::npos, text.find("s3cr3t")) << text;
@@ -153,15 +188,18 @@ TEST_F(HiscoreTest, NoPasswordIsKeptAndTheFileIsTheOwnersAlone) {
 TEST_F(HiscoreTest, AFailedSaveIsLoggedAndKeepsTheOldFile) {
     auto h = Make();
     h->AddScore(10, true, "");
+    h->WaitForSave();
     const std::string before = ReadFile(DataPath());
     // A folder where the file's temporary companion would go makes every save fail.
     std::filesystem::remove(DataPath());
     std::filesystem::create_directories(DataPath() + "/blocker");
     h->AddScore(20, true, "");
+    h->WaitForSave();
     EXPECT_TRUE(file_test::LogContains("HiScores: cannot save"));
     EXPECT_TRUE(std::filesystem::is_directory(DataPath()));
     std::filesystem::remove_all(DataPath());
     h->AddScore(30, true, "");
+    h->WaitForSave();
     EXPECT_EQ(30, ReadStore(DataPath()).tables.at("mode1").rows.at(0).score);
 }
 
@@ -198,6 +236,57 @@ TEST_F(HiscoreTest, AKillDuringASaveNeverLeavesAFileThatFailsToLoad) {
         ASSERT_EQ(1u, store.tables.count("mode1")) << "round " << round;
         EXPECT_GE(store.tables.at("mode1").rows.size(), 300u) << "round " << round;
     }
+    // Whatever copies the killed saves left beside the file are gone once it is read again.
+    Make();
+    EXPECT_EQ(CompanionFiles(UserFolder()), std::vector<std::string>{});
+}
+
+// Copies that killed saves left beside the file are removed when the file is read; a copy that a running save
+// holds (here: locked as a save holds it), the damaged file set aside and other names stay.
+TEST_F(HiscoreTest, CopiesLeftByKilledSavesAreRemovedWhenTheFileIsRead) {
+    Make()->AddScore(700, true, "");
+    const std::string folder = UserFolder() + "/";
+    const std::string stale[] = {"hiscore.dat.saving-k1LLed", "hiscore.dat.saving-000000"};
+    const std::string kept[] = {"hiscore.dat.saving-HeLd00", "hiscore.dat.damaged", "hiscore.dat.saving-toolong",
+                                "other.dat.saving-abcdef"};
+    const std::string full = ReadFile(DataPath());
+    for (const std::string& name : stale) Write("data/user/" + name, full);
+    for (const std::string& name : kept) Write("data/user/" + name, full);
+    const int held = ::open((folder + kept[0]).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, ::flock(held, LOCK_EX));
+    auto h = Make();
+    ::close(held);
+    EXPECT_EQ(1, h->GetScoreCount(true));
+    for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder + name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;
+    EXPECT_TRUE(file_test::LogContains("2 copies left by interrupted saves"));
+}
+
+// Saving writes and flushes the file on a thread of its own: with flushing refused to the calling thread (a
+// system-call filter on it alone) every save still reaches the disk, and a save still being written when the
+// object goes is finished first.
+TEST_F(HiscoreTest, SavesAreFlushedOffTheCallingThreadAndFinishBeforeTheObjectGoes) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto h = Make();
+        h->AddScore(100, false, "");
+        h->WaitForSave();
+        if (!RefuseFlushesOnThisThread()) ::_exit(2);
+        for (int i = 1; i <= 20; ++i) h->AddScore(100 + i, false, "");
+        h.reset();
+        ::_exit(file_test::LogContains("cannot save") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system-call filter here";
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "a save failed for want of a flush";
+    const TS50::HiscoreStore store = ReadStore(DataPath());
+    ASSERT_EQ(1u, store.tables.count("mode1"));
+    EXPECT_EQ(21u, store.tables.at("mode1").rows.size());
+    EXPECT_EQ(120, store.tables.at("mode1").rows.at(0).score);
 }
 
 }  // namespace

@@ -64,14 +64,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HiscoreTest, KeepBestReplacementKeepsTheRowsGuidAndAnEqualScoreStillSaves) {
     auto h = Make();
     h->AddScore(300, true, "");
+    h->WaitForSave();
     const TString guid = ReadStore(DataPath()).tables.at("mode1").rows.at(0).guid;
     EXPECT_EQ(32, guid.ByteLength());
     h->AddScore(500, true, "better");
+    h->WaitForSave();
     const TS50::HiscoreRow row = ReadStore(DataPath()).tables.at("mode1").rows.at(0);
     EXPECT_EQ(500, row.score);
     EXPECT_EQ(guid, row.guid);
     std::filesystem::remove(DataPath());
     h->AddScore(500, true, "");
+    h->WaitForSave();
     EXPECT_TRUE(std::filesystem::exists(DataPath()));
 }
 
@@ -90,6 +93,7 @@ TEST_F(HiscoreTest, AFullTableHoldsFiveHundredRows) {
     EXPECT_EQ(5000, score);
     ASSERT_TRUE(h->GetScore(true, 499, nullptr, nullptr, nullptr, &score, nullptr));
     EXPECT_EQ(1001, score);
+    h->WaitForSave();
     EXPECT_EQ(500u, ReadStore(DataPath()).tables.at("mode1").rows.size());
 }
 
@@ -163,6 +167,7 @@ TEST_F(HiscoreTest, DeletePlayerTakesRowsMedalsAndAccountAndReranksTheRest) {
     EXPECT_FALSE(h->GetAccount(nullptr, nullptr));
     h->SetParameter(2, "mode1");
     EXPECT_EQ((std::vector<ExpectedRow>{{"Bo", 800, 1}, {"Cy", 700, 2}}), Rows(*h));
+    h->WaitForSave();
     const TS50::HiscoreStore stored = ReadStore(DataPath());
     EXPECT_TRUE(stored.accounts.empty());
     EXPECT_TRUE(stored.medals.empty());

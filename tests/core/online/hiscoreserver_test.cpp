@@ -108,6 +108,7 @@ TEST_F(HiscoreServerTest, AcceptedSubmissionMarksTheScoreAndMedalsSubmitted) {
     EXPECT_FALSE(h_->GetPlayerScore(0, nullptr, nullptr, nullptr));  // every row of the player is submitted
     EXPECT_TRUE(h_->GetPlayerScore(2, nullptr, nullptr, nullptr));
     EXPECT_EQ(0, h_->GetUnsubmittedMedalCount());
+    h_->WaitForSave();
     const TS50::HiscoreStore stored = ReadStore(DataPath());
     for (const TS50::HiscoreRow& row : stored.tables.at("mode1").rows) EXPECT_TRUE(row.submitted);
     TString userName;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/settings.h"
+#include "tests/support/testlog.h"
 
 namespace {
 
@@ -270,6 +271,41 @@ TEST_F(MetricsHandlerTest, DueBlocksAreWrittenByTheSubclassBeforeDeletion) {
     handler.reset();
     EXPECT_EQ(written, std::vector<std::string>{"P1"});
     EXPECT_EQ(Read("time.dat"), LittleEndian(kMinute));
+}
+
+// The metrics file stays in the data folder: the game's "outputfile" names a plain file there (one leading "/"
+// allowed); a name that could reach outside is logged and refused, and the lines go on into the file named before.
+TEST_F(MetricsHandlerTest, OutputFileIsAPlainNameInsideTheDataFolder) {
+    const struct {
+        const char* name;
+        const char* file;  // where the line lands, inside the data folder
+    } cases[] = {
+        {"stats.csv", "stats.csv"},    {"/plain.csv", "plain.csv"},  {"../escaped.csv", "metrics.txt"},
+        {"..", "metrics.txt"},         {"/..", "metrics.txt"},       {"sub/x.csv", "metrics.txt"},
+        {"/../up.csv", "metrics.txt"}, {"a\\b.csv", "metrics.txt"},  {"", "metrics.txt"},
+        {"/", "metrics.txt"},          {"tab\tname", "metrics.txt"},
+    };
+    const std::string data = folder_ + "/data";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(data);
+        const TS50::testing::TestLog log;
+        {
+            TGlimpsaHandler handler(clock_.Make());
+            handler.SetValue("userdatadir", data.c_str());
+            handler.SetValue("outputfile", c.name);
+            Send(handler, {{"begin-status", "Line"}, {"end-status", ""}});
+            handler.Shutdown();
+        }
+        EXPECT_EQ(Read(std::string("data/") + c.file).rfind("Line,", 0), 0u);
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            entries.push_back(entry.path().filename().string());
+        EXPECT_EQ(entries, std::vector<std::string>{"data"}) << "nothing is written beside the data folder";
+        const bool refused = std::string(c.file) == "metrics.txt";
+        EXPECT_EQ(log.Text().find("output file '") != std::string::npos, refused) << log.Text();
+        std::filesystem::remove_all(data);
+    }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/online/metrics.h"
 #include "core/online/metricshandler.h"
+#include "core/online/simplehttp.h"
 #include "tests/platform/online/onlinetest.h"
 
 namespace {
@@ -152,16 +154,70 @@ TEST_F(ExitStatsTest, AnExplicitPostingIdIsSentAsGiven) {
     EXPECT_NE(PostsOfStatistics()[0].body.find("&guid=tester-7&"), std::string::npos);
 }
 
-TEST_F(ExitStatsTest, OnlyTheFirst64KiBOfTheMetricsAreSentAndAnEmptyFileSendsNothing) {
+// A run posts the newest whole lines that fit in 64 KiB and cuts them off the file once the server took them,
+// so every session reaches the server however long the file had grown; older lines go with a later run, a failed
+// post keeps the file, and an empty file sends nothing.
+TEST_F(ExitStatsTest, TheNewestWholeLinesWithin64KiBAreSentAndCutOffTheFile) {
     WriteUserFile("metrics.txt", "");
     PostExitStats();
     EXPECT_TRUE(PostsOfStatistics().empty());
 
-    WriteUserFile("metrics.txt", std::string(100000, 'm'));
+    std::vector<std::string> lines;
+    std::size_t total = 0;
+    for (int i = 0; total < 100000; ++i) {
+        lines.push_back("SessionData,13.12.2026,08:30:05," + std::to_string(i) + "," + std::string(i % 97, 'p') +
+                        "\r\n");
+        total += lines.back().size();
+    }
+    std::string newest;
+    std::size_t first = lines.size();
+    while (first > 0 && newest.size() + lines[first - 1].size() <= 65536) newest.insert(0, lines[--first]);
+    std::string older;
+    for (std::size_t i = 0; i < first; ++i) older += lines[i];
+    ASSERT_FALSE(older.empty());
+    WriteUserFile("metrics.txt", older + newest);
+    const auto sentData = [this](std::size_t post) {
+        const std::string body = PostsOfStatistics().at(post).body;
+        return body.substr(body.find("&game_data=") + 11);
+    };
+
+    server_.SetHandler([](const SeenRequest&) { return Reply(503, "busy"); });
     PostExitStats();
     ASSERT_EQ(PostsOfStatistics().size(), 1u);
-    const std::string body = PostsOfStatistics()[0].body;
-    EXPECT_EQ(body.substr(body.find("&game_data=") + 11), std::string(65536, 'm'));
+    EXPECT_EQ(sentData(0), UrlEscape(newest.c_str()).CStr());
+    EXPECT_EQ(ReadUserFile("metrics.txt"), older + newest) << "a failed post keeps every line";
+
+    server_.SetHandler([](const SeenRequest&) { return Reply(200, ""); });
+    PostExitStats();
+    ASSERT_EQ(PostsOfStatistics().size(), 2u);
+    EXPECT_EQ(sentData(1), UrlEscape(newest.c_str()).CStr());
+    EXPECT_EQ(ReadUserFile("metrics.txt"), older);
+
+    PostExitStats();
+    ASSERT_EQ(PostsOfStatistics().size(), 3u);
+    EXPECT_EQ(sentData(2), UrlEscape(older.c_str()).CStr());
+    EXPECT_EQ(ReadUserFile("metrics.txt"), "");
+}
+
+// A newest line longer than a post can carry would keep every later line from the server: it is dropped with a
+// log line, and the lines before it are sent.
+TEST_F(ExitStatsTest, ANewestLineTooLongToSendIsDroppedWithALogLine) {
+    const std::string before = "SessionData,13.12.2026,08:30:05,1,1.0\r\n";
+    for (const std::string& tooLong :
+         {std::string(100000, 'm'), std::string(70000, 'm') + "\r\n", std::string(65536, 'm') + "\r\n"}) {
+        SCOPED_TRACE(tooLong.size());
+        const std::size_t postsBefore = PostsOfStatistics().size();
+        WriteUserFile("metrics.txt", before + tooLong);
+        InitDebugLog(folder_.c_str());
+        PostExitStats();
+        InitDebugLog(nullptr);
+        ASSERT_EQ(PostsOfStatistics().size(), postsBefore + 1);
+        const std::string body = PostsOfStatistics().back().body;
+        EXPECT_EQ(body.substr(body.find("&game_data=") + 11), UrlEscape(before.c_str()).CStr());
+        EXPECT_EQ(ReadUserFile("metrics.txt"), "");
+        EXPECT_NE(ReadUserFile("logfile.txt").find("a post carries; it is dropped"), std::string::npos);
+        std::filesystem::remove(UserPath("logfile.txt"));
+    }
 }
 
 TEST_F(ExitStatsTest, TheFileNamedByOutputFileIsTheOnePosted) {

@@ -23,6 +23,7 @@
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
+#include "core/file/settingsfile.h"
 #include "core/image/imagecodec.h"
 #include "core/online/portal.h"
 #include "core/render/drawcache.h"
@@ -245,6 +246,28 @@ TEST_F(EngineMainTest, RefusedCommandLineOptions) {
     EXPECT_EQ(Start("--multiple options=nojit=1&cheatmode=1&encryptionkey=abc"), 0);
     EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "nojit=1", "cheatmode=0", "encryptionkey=", "shutdown"}));
     EXPECT_GE(Find(LogLines(), "Command-line option cheatmode refused"), 0);
+}
+
+// What loads modules and where statistics go is the program's settings file's to say, never a link's: the command
+// line cannot switch module loading on or send statistics elsewhere, while the file's own values stand.
+TEST_F(EngineMainTest, ModuleAndStatisticsOptionsAreTheSettingsFilesAlone) {
+    const char kSettingsFile[] =
+        "<settings><postmetrics>0</postmetrics><site>stats.brassmoor.invalid</site></settings>";
+    ASSERT_TRUE(LoadSettingsFromBuffer(kSettingsFile, sizeof kSettingsFile - 1, "settings.xml"));
+    run.onInit = [](ShellRun& r) {
+        for (const char* key : {"handlermodules", "hiscoreservermodule", "postmetrics", "site", "nojit"})
+            r.calls.push_back(std::string(key) + "=" + GetSetting(key).CStr());
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple options=handlermodules=1&hiscoreservermodule=1&postmetrics=1&site=elsewhere.invalid"
+                    "&nojit=1"),
+              0);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "handlermodules=", "hiscoreservermodule=", "postmetrics=0",
+                                                   "site=stats.brassmoor.invalid", "nojit=1", "shutdown"}));
+    const std::vector<std::string> lines = LogLines();
+    for (const char* key : {"handlermodules", "hiscoreservermodule", "postmetrics", "site"})
+        EXPECT_GE(Find(lines, std::string("Command-line option ") + key + " refused"), 0) << key;
+    for (const char* key : {"handlermodules", "hiscoreservermodule", "postmetrics", "site"}) SetSetting(key, "");
 }
 
 // Settings given before start-up, as the game's settings file gives them, switch the exclusion list to the preview
