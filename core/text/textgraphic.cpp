@@ -86,9 +86,10 @@ TTextRun TTextGraphic::BuildRun(std::size_t position, const TVtMiniVecFont* fall
         run.primaryFont = font;
         font = fallback;
     }
+    // A font without a line box has no scale: its runs are drawn like runs without a font.
+    const float height = font ? font->GetAscent() + font->GetDescent() : 0.0f;
+    if (!(height > 0.0f)) return run;
     run.font = font;
-    if (!font) return run;
-    const float height = font->GetAscent() + font->GetDescent();
     run.size = entry.size;
     run.colour = entry.colour;
     run.scale = TVtMiniVecFont::GetContentFraction() * static_cast<float>(entry.size) * 4.0f / height;

@@ -24,6 +24,8 @@ public:
     static constexpr float kBottomMargin = 0.05f;
 
     int GetGlyphCount() const { return static_cast<int>(mCodes.size()); }
+    // Bytes of the image kept (0 for a refused one).
+    std::size_t GetImageSize() const { return mImage.size(); }
     float GetAscent() const { return mAscent; }
     float GetDescent() const { return mDescent; }
     // Share of the line box taken by ascent plus descent: 0.8.
