@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -529,20 +531,17 @@ void TVtMiniVecDraw::ScanEdges() {
             mActive[kept++] = index;
         }
         mActive.resize(kept);
-        // The order changes rarely between rows, so an insertion sort does little work.
-        for (std::size_t i = 1; i < mActive.size(); ++i) {
-            const int index = mActive[i];
-            std::size_t j = i;
-            for (; j > 0 && mEdges[mActive[j - 1]].x > mEdges[index].x; --j) mActive[j] = mActive[j - 1];
-            mActive[j] = index;
-        }
+        SortActive();
+        mIncoming.clear();
         for (; next < mOrder.size() && mEdges[mOrder[next]].row <= r; ++next) {
             TEdge& e = mEdges[mOrder[next]];
             e.dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
+            // Ends far apart on neighbouring rows: the steepest finite slope keeps the pen's sums free of NaN.
+            if (!std::isfinite(e.dxdy)) e.dxdy = std::copysign(std::numeric_limits<float>::max(), e.dxdy);
             e.x = e.dxdy * (fy - e.y0) + e.x0 + static_cast<float>(mXPhase);
-            const auto at = std::find_if(mActive.begin(), mActive.end(), [&](int i) { return !(mEdges[i].x < e.x); });
-            mActive.insert(at, mOrder[next]);
+            mIncoming.push_back(mOrder[next]);
         }
+        if (!mIncoming.empty()) MergeIncoming();
 
         int layerColour[4] = {0, 0, 0, 0};
         int winding[2] = {0, 0};
@@ -577,6 +576,38 @@ void TVtMiniVecDraw::ScanEdges() {
         if ((yq & 3) == 3) EmitRow(pixelRow);
     }
     EmitRow(pixelRow);
+}
+
+bool TVtMiniVecDraw::TByX::operator()(int a, int b) const { return edges[a].x < edges[b].x; }
+
+// The order changes rarely between rows, so an insertion sort does little work; a row that needs many moves (a glyph
+// of many crossing segments) is sorted outright, which gives the same stable order.
+void TVtMiniVecDraw::SortActive() {
+    const std::size_t n = mActive.size();
+    std::size_t budget = 4 * n + 64;
+    for (std::size_t i = 1; i < n; ++i) {
+        const int index = mActive[i];
+        std::size_t j = i;
+        for (; j > 0 && mEdges[mActive[j - 1]].x > mEdges[index].x; --j) mActive[j] = mActive[j - 1];
+        mActive[j] = index;
+        const std::size_t moves = i - j;
+        if (moves > budget) {
+            std::stable_sort(mActive.begin(), mActive.end(), TByX{mEdges});
+            return;
+        }
+        budget -= moves;
+    }
+}
+
+// New edges go before the active edges they tie with, the later of two tying new edges first: the order that
+// inserting them one by one ahead of their equals gives.
+void TVtMiniVecDraw::MergeIncoming() {
+    std::reverse(mIncoming.begin(), mIncoming.end());
+    std::stable_sort(mIncoming.begin(), mIncoming.end(), TByX{mEdges});
+    mMerged.clear();
+    std::merge(mIncoming.begin(), mIncoming.end(), mActive.begin(), mActive.end(), std::back_inserter(mMerged),
+               TByX{mEdges});
+    mActive.swap(mMerged);
 }
 
 void TVtMiniVecDraw::AddSpanCoverage(int a, int b) {

@@ -145,5 +145,35 @@ TEST_F(FontLookup, TheCacheKeepsABoundedNumberAndSizeOfFonts) {
     RegisterMemoryFile("fonts/huge.mvec", nullptr, 0);
 }
 
+// A closed zigzag of the given number of line segments, its points alternating between two heights.
+std::vector<std::uint8_t> ZigzagOutline(int segments) {
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i < segments; ++i) points.push_back({static_cast<float>(i % 200) * 0.1f, i % 2 ? -60.0f : 0.0f});
+    return PolygonOutline(points);
+}
+
+// The rasteriser's work grows with the square of a glyph's segments, so a font is refused when it is read if one
+// outline has more than it is meant to scan; text in that face is drawn in the default font.
+TEST_F(FontLookup, AFontWithAnOutlineOfTooManySegmentsIsRefused) {
+    const struct {
+        int segments;
+        bool kept;
+    } cases[] = {{TVtMiniVecFont::kMaxOutlineSegments, true}, {32000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.segments);
+        ClearFontCache();
+        const std::vector<std::uint8_t> image =
+            BuildMvec({BoxGlyph('W', 0, -80, 20, 0, 20), {'a', 0, 20, -60, 0, 20, ZigzagOutline(c.segments)}});
+        RegisterMemoryFile("fonts/spiky.mvec", image.data(), static_cast<std::uint32_t>(image.size()));
+        const std::vector<const TVtMiniVecFont*> fonts = RunFonts("<font face=\"fonts/spiky.mvec\">a");
+        ASSERT_EQ(fonts.size(), 1u);
+        EXPECT_EQ(fonts[0] == GetFont(kDefaultFontFile), !c.kept);
+        EXPECT_EQ(fonts[0]->GetGlyphCount(), c.kept ? 2 : kBuiltInGlyphs);
+        RegisterMemoryFile("fonts/spiky.mvec", nullptr, 0);
+    }
+    EXPECT_TRUE(file_test::LogContains("the outline of glyph U+0061"));
+    EXPECT_TRUE(file_test::LogContains("has too many segments"));
+}
+
 }  // namespace
 }  // namespace TS50::testing
