@@ -1,5 +1,6 @@
 #include "core/text/textgraphic.h"
 
+#include <climits>
 #include <cmath>
 
 #include "core/asset/assetmanager.h"
@@ -28,12 +29,17 @@ int QuarterToPixel(float quarters) { return static_cast<int>(std::lround(quarter
 
 }  // namespace
 
+int ClampFontSize(double pixels) {
+    if (!(pixels > 0.0)) return 0;
+    return pixels >= kMaxFontSize ? kMaxFontSize : static_cast<int>(pixels);
+}
+
 TTextGraphic::TTextGraphic(const TString& text, int boxWidth, int boxHeight, int flags, const TString& fontName,
                            int fontSize, const TColor& colour)
     : mBoxWidth(boxWidth),
       mBoxHeight(boxHeight),
       mFontName(fontName.IsEmpty() ? TString(kDefaultFontName) : fontName),
-      mFontSize(fontSize),
+      mFontSize(ClampFontSize(fontSize)),
       mColour(colour),
       mFlags(flags) {
     SetText(text);
@@ -55,6 +61,7 @@ void TTextGraphic::SetText(const TString& text) {
 }
 
 void TTextGraphic::SetFontSize(int size) {
+    size = ClampFontSize(size);
     if (size == mFontSize) return;
     mFontSize = size;
     Layout();
@@ -204,7 +211,7 @@ void TTextGraphic::Layout() {
                     penX += carry;
                     carry = 0.0f;
                     float advance = font->GetAdvance(glyph);
-                    if (run.wideTrack) advance += run.outlineWidth * 8.0f / run.scale;
+                    if (run.wideTrack && run.scale > 0.0f) advance += run.outlineWidth * 8.0f / run.scale;
                     const float right = font->GetRight(glyph);
                     if (advance < right) {
                         penX += right * run.scale;
@@ -321,7 +328,9 @@ void TTextGraphic::FinishLine(TTextLine& line, float penX, float firstShift, int
     }
     line.xFraction += firstShift * 0.25f + 0.5f;
     if (alignChanged) *carried = mMarkup.CurrentAlignment();
-    mTotalHeight += line.height;
+    // Every line is bounded, but a text may have more lines than an int can sum.
+    mTotalHeight =
+        static_cast<int>(std::clamp<long long>(static_cast<long long>(mTotalHeight) + line.height, INT_MIN, INT_MAX));
 }
 
 int TTextGraphic::GetLastPageFirstLine(float scale) const {

@@ -16,6 +16,15 @@ namespace TS50 {
 class TTexture;
 class TVtMiniVecFont;
 
+// Bounds of the pixel values that markup and window styles give text, so that every sum over a text's lines
+// stays inside int: font sizes 0..kMaxFontSize; line pads, tab positions and line spacing within
+// ±kMaxTextOffset; outline widths 0..kMaxOutlineWidth.
+constexpr int kMaxFontSize = 1024;
+constexpr int kMaxTextOffset = 4096;
+constexpr int kMaxOutlineWidth = 64;
+// A font size from a script or style number, held to 0..kMaxFontSize (truncated; not a number gives 0).
+int ClampFontSize(double pixels);
+
 // A point in a text graphic's unscaled coordinates, for hit tests.
 struct TTextPoint {
     std::int32_t x = 0, y = 0;
@@ -132,7 +141,7 @@ public:
     void SetFontSize(int size);
     void SetRotation(float degrees, int originX, int originY);
     // Pixels between lines when drawing, hit-testing and paging.
-    void SetLineSpacing(int pixels) { mLineSpacing = pixels; }
+    void SetLineSpacing(int pixels) { mLineSpacing = std::clamp(pixels, -kMaxTextOffset, kMaxTextOffset); }
 
     const TString& GetText() const { return mText; }
     const TString& GetFontName() const { return mFontName; }

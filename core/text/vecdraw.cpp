@@ -25,7 +25,13 @@ std::uint32_t Bits(float v) {
 
 float ReadFixed(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8) * kFixed; }
 
-int RowOf(float v) { return v >= 0.0f ? static_cast<int>(v) : static_cast<int>(v - 1.0f); }
+// Coordinates are held this far out, many times the coverage window, so that they convert to int and sum safely.
+constexpr float kReach = 1 << 20;
+
+int RowOf(float v) {
+    v = std::clamp(v, -kReach, kReach);
+    return v >= 0.0f ? static_cast<int>(v) : static_cast<int>(v - 1.0f);
+}
 
 std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) { return (rgb & 0x00FFFFFFu) | std::uint32_t(alpha) << 24; }
 
@@ -550,7 +556,7 @@ void TVtMiniVecDraw::ScanEdges() {
             if (!(e.y0 < fy)) continue;
             int paint = 0;
             for (int h = mLayer; h >= 0 && paint == 0; --h) paint = layerColour[h];
-            const int xr = static_cast<int>(std::lround(e.x));
+            const int xr = static_cast<int>(std::lround(std::clamp(e.x, -kReach, kReach)));
             if (paint == 0) {
                 if (runEnd != runStart) AddSpanCoverage(runStart, runEnd);
                 runStart = runEnd = xr;
