@@ -170,7 +170,21 @@ public:
     float firstVisibleLine = 0.0f;
 
 private:
+    struct TLayoutState;
+    // Layout, step by step: the text into lines, a line into runs, a run into tags and characters.
     void Layout();
+    void LayoutLine(TLayoutState& s);
+    void LayoutRun(TLayoutState& s);
+    // False when no tag starts at the position.
+    bool LayoutTag(TLayoutState& s);
+    void LayoutCharacter(TLayoutState& s);
+    // The character's glyph in the run's font (-1 when it has none); false when the run ends before the character
+    // because another font takes it.
+    bool FindRunGlyph(TLayoutState& s, char32_t c, std::size_t charPos, int* glyph);
+    void AdvancePen(TLayoutState& s, int glyph, char32_t c) const;
+    // Ends the line at the last soft hyphen, the last space or before the character that overflowed.
+    void BreakLine(TLayoutState& s, std::size_t charPos, float before, bool wasFirst);
+    void PlaceVertically();
     TTextRun BuildRun(std::size_t position, const TVtMiniVecFont* fallback) const;
     void FinishLine(TTextLine& line, float penX, float firstShift, int pad, bool alignChanged, int* carried);
     void DrawLine(const TTextLine& line, float lineTop, const struct TTextDrawContext& context) const;
