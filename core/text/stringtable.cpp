@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -62,16 +63,57 @@ std::string DecodeCell(const char* begin, const char* end) {
     return out;
 }
 
+// The next occurrence of a needle at or after a position of the text, for positions that only move forward: an
+// answer is kept while it still lies ahead, so the text is scanned once whatever the rows look like.
+class TForwardFind {
+public:
+    TForwardFind(std::string_view text, const char* needle) : mText(text), mNeedle(needle) {}
+
+    const char* From(const char* from) {
+        if (!mFrom || from < mFrom || (mFound && from > mFound)) {
+            mFrom = from;
+            const std::size_t at = mText.find(mNeedle, static_cast<std::size_t>(from - mText.data()));
+            mFound = at == std::string_view::npos ? nullptr : mText.data() + at;
+        }
+        return mFound;
+    }
+
+private:
+    std::string_view mText;
+    const char* mNeedle;
+    const char* mFrom = nullptr;
+    const char* mFound = nullptr;
+};
+
+// Where a cell's text lies in the file's text.
+struct TCellSpan {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool operator==(const TCellSpan& o) const { return begin == o.begin && end == o.end; }
+};
+
+// The finders of a cell's '>' and '<'; a cell's text may run past its row, so they are not bounded.
+struct TCellFinders {
+    explicit TCellFinders(std::string_view text) : end(text.data() + text.size()), open(text, ">"), close(text, "<") {}
+    const char* end;
+    TForwardFind open, close;
+};
+
 // The next cell of a row from the position: the text between the '>' and the '<' that follow a "<Data" lying
-// before the row's bound. Null when there is none.
-const char* ReadCell(const char* from, const char* bound, std::string* cell) {
-    const char* data = std::strstr(from, "<Data");
-    if (!data || (bound && data >= bound)) return nullptr;
-    const char* open = std::strchr(data, '>');
+// before the row's bound (the end of the text for the last row). Null when there is none, else the position after
+// the '<'.
+const char* ReadCell(TCellFinders& find, const char* from, const char* bound, TCellSpan* cell) {
+    if (!bound) bound = find.end;
+    if (from >= bound) return nullptr;
+    const std::string_view row(from, static_cast<std::size_t>(bound - from));
+    const std::size_t at = row.find("<Data");
+    if (at == std::string_view::npos) return nullptr;
+    const char* data = from + at;
+    const char* open = find.open.From(data);
     if (!open) return nullptr;
-    const char* close = std::strchr(open + 1, '<');
+    const char* close = find.close.From(open + 1);
     if (!close) return nullptr;
-    *cell = DecodeCell(open + 1, close);
+    *cell = TCellSpan{open + 1, close};
     return close + 1;
 }
 
@@ -88,14 +130,25 @@ bool TStringTable::ReadRows(const TString& fileName, TTable* rows) {
         }
     }
     // The text is searched, not parsed; a NUL inside it ends it.
-    const char* start = text.c_str();
-    for (const char* row = std::strstr(start, "<Row"); row; row = std::strstr(row + 1, "<Row")) {
-        const char* bound = std::strstr(row + 1, "<Row");
-        std::string label, value;
-        const char* after = ReadCell(row + 4, bound, &label);
-        if (!after) continue;
-        if (!ReadCell(after, bound, &value)) value.clear();
-        (*rows)[TString(label.c_str())] = TString(value.c_str());
+    // A cell whose '>' or '<' lies rows further on is the same cell for every row up to there: stored once.
+    const std::string_view searched(text.c_str());
+    TForwardFind rowFind(searched, "<Row");
+    TCellFinders cellFind(searched);
+    TCellSpan lastLabel, lastValue;
+    for (const char* row = rowFind.From(searched.data()); row;) {
+        const char* bound = rowFind.From(row + 1);
+        TCellSpan label, value;
+        const char* after = ReadCell(cellFind, row + 4, bound, &label);
+        if (after) {
+            if (!ReadCell(cellFind, after, bound, &value)) value = TCellSpan();
+            if (!(label == lastLabel && value == lastValue)) {
+                const std::string key = DecodeCell(label.begin, label.end);
+                (*rows)[TString(key.c_str())] = TString(DecodeCell(value.begin, value.end).c_str());
+                lastLabel = label;
+                lastValue = value;
+            }
+        }
+        row = bound;
     }
     return true;
 }

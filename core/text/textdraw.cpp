@@ -169,6 +169,8 @@ void TTextGraphic::DrawRun(const TTextLine& line, const TTextRun& run, bool outl
     }
     const TVec2 runStart = *pen;
     const float wide = run.wideTrack && run.outlineWidth > 0.0f ? run.outlineWidth * 4.0f * eff : 0.0f;
+    // The wide tracking in font units, for the underline's length.
+    const float wideUnits = run.wideTrack && run.scale > 0.0f ? 8.0f * run.outlineWidth / run.scale : 0.0f;
     float advances = 0.0f;
     for (int i = run.start; i <= run.end && i < static_cast<int>(mChars.size()); ++i) {
         char32_t c = mChars[i];
@@ -180,7 +182,7 @@ void TTextGraphic::DrawRun(const TTextLine& line, const TTextRun& run, bool outl
         advancePen(wide);
         draw->DrawGlyph(font.GetOutline(glyph), static_cast<int>(std::lround(pen->x)), static_cast<int>(pen->y));
         advancePen(font.GetAdvance(glyph) * run.scale * eff + wide);
-        advances += font.GetAdvance(glyph) + (run.wideTrack ? 8.0f * run.outlineWidth / run.scale : 0.0f);
+        advances += font.GetAdvance(glyph) + wideUnits;
     }
     if (run.tabPosition) {
         pen->x = static_cast<float>(run.tabPosition) * eff * mRotCos;

@@ -1,5 +1,6 @@
 #include "core/text/textgraphic.h"
 
+#include <climits>
 #include <cmath>
 
 #include "core/asset/assetmanager.h"
@@ -28,12 +29,17 @@ int QuarterToPixel(float quarters) { return static_cast<int>(std::lround(quarter
 
 }  // namespace
 
+int ClampFontSize(double pixels) {
+    if (!(pixels > 0.0)) return 0;
+    return pixels >= kMaxFontSize ? kMaxFontSize : static_cast<int>(pixels);
+}
+
 TTextGraphic::TTextGraphic(const TString& text, int boxWidth, int boxHeight, int flags, const TString& fontName,
                            int fontSize, const TColor& colour)
     : mBoxWidth(boxWidth),
       mBoxHeight(boxHeight),
       mFontName(fontName.IsEmpty() ? TString(kDefaultFontName) : fontName),
-      mFontSize(fontSize),
+      mFontSize(ClampFontSize(fontSize)),
       mColour(colour),
       mFlags(flags) {
     SetText(text);
@@ -55,6 +61,7 @@ void TTextGraphic::SetText(const TString& text) {
 }
 
 void TTextGraphic::SetFontSize(int size) {
+    size = ClampFontSize(size);
     if (size == mFontSize) return;
     mFontSize = size;
     Layout();
@@ -86,9 +93,10 @@ TTextRun TTextGraphic::BuildRun(std::size_t position, const TVtMiniVecFont* fall
         run.primaryFont = font;
         font = fallback;
     }
+    // A font without a line box has no scale: its runs are drawn like runs without a font.
+    const float height = font ? font->GetAscent() + font->GetDescent() : 0.0f;
+    if (!(height > 0.0f)) return run;
     run.font = font;
-    if (!font) return run;
-    const float height = font->GetAscent() + font->GetDescent();
     run.size = entry.size;
     run.colour = entry.colour;
     run.scale = TVtMiniVecFont::GetContentFraction() * static_cast<float>(entry.size) * 4.0f / height;
@@ -104,192 +112,248 @@ TTextRun TTextGraphic::BuildRun(std::size_t position, const TVtMiniVecFont* fall
     return run;
 }
 
+// Where one layout stands: the position in the text, the line being built and the run being read.
+struct TTextGraphic::TLayoutState {
+    const TVtMiniVecFont* fallback = nullptr;
+    bool missingLogged = false;
+    int carried = -1;  // the alignment that applies from the next line on; -1 for the graphic's flags
+    bool wrap = true;
+    float limit = 0.0f;  // the box width in quarter pixels
+    std::size_t pos = 0;
+
+    TTextLine* line = nullptr;
+    float penX = 0.0f, spaceX = 0.0f, firstShift = 0.0f, carry = 0.0f;
+    std::size_t spacePos = 0;
+    bool hyphenSeen = false;
+    float hyphenX = 0.0f, hyphenWidth = 0.0f;
+    std::size_t hyphenPos = 0, hyphenRun = 0;
+    int pad = 0;
+    bool firstGlyph = true, alignChanged = false, italicState = false, useFallback = false, lineDone = false;
+
+    TTextRun run;
+    float italicShift = 0.0f;
+    bool content = false, runDone = false, dropRun = false;
+
+    void StartLine(TTextLine* next) {
+        line = next;
+        penX = spaceX = firstShift = carry = 0.0f;
+        spacePos = pos;
+        hyphenSeen = false;
+        hyphenX = hyphenWidth = 0.0f;
+        hyphenPos = hyphenRun = 0;
+        pad = 0;
+        firstGlyph = true;
+        alignChanged = italicState = useFallback = lineDone = false;
+    }
+};
+
 void TTextGraphic::Layout() {
     mLines.clear();
     mTotalHeight = 0;
     mMarkup.Reset(mFontName, mFontSize, mColour);
-    const TVtMiniVecFont* fallback = GetFont(kDefaultFontFile);
-    int carried = -1;
-    bool missingLogged = false;
-    const std::size_t n = mChars.size();
-    std::size_t pos = 0;
-    const bool wrap = (mFlags & kNoWrap) == 0;
-    const float limit = static_cast<float>(mBoxWidth) * 4.0f;
+    TLayoutState s;
+    s.fallback = GetFont(kDefaultFontFile);
+    s.wrap = (mFlags & kNoWrap) == 0;
+    s.limit = static_cast<float>(mBoxWidth) * 4.0f;
+    while (s.pos < mChars.size()) LayoutLine(s);
+    PlaceVertically();
+}
 
-    while (pos < n) {
-        auto line = std::make_shared<TTextLine>();
-        std::vector<TTextRun>& runs = line->runs;
-        float penX = 0.0f, spaceX = 0.0f, firstShift = 0.0f, carry = 0.0f;
-        std::size_t spacePos = pos;
-        bool hyphenSeen = false;
-        float hyphenX = 0.0f, hyphenWidth = 0.0f;
-        std::size_t hyphenPos = 0, hyphenRun = 0;
-        int pad = 0;
-        bool firstGlyph = true, alignChanged = false, italicState = false, useFallback = false;
-        bool lineDone = false;
+void TTextGraphic::LayoutLine(TLayoutState& s) {
+    auto line = std::make_shared<TTextLine>();
+    s.StartLine(line.get());
+    while (!s.lineDone && s.pos < mChars.size()) LayoutRun(s);
+    FinishLine(*line, s.penX, s.firstShift, s.pad, s.alignChanged, &s.carried);
+    mLines.push_back(std::move(line));
+}
 
-        while (!lineDone && pos < n) {
-            TTextRun run = BuildRun(pos, useFallback ? fallback : nullptr);
-            useFallback = false;
-            run.fontDepth = mMarkup.fontDepth;
-            run.startX = QuarterToPixel(penX);
-            float italicShift = 0.0f;
-            if (run.italic != italicState && run.font) {
-                italicShift = run.scale / 3.0f * (italicState ? run.font->GetAscent() : run.font->GetDescent());
-                penX += italicShift;
-                italicState = run.italic;
-            }
-            bool content = false, runDone = false, dropRun = false;
-            while (!runDone && pos < n) {
-                TTextTagResult tag;
-                if (mMarkup.ParseTag(mChars, pos, &tag)) {
-                    run.end = static_cast<int>(pos) - 1;
-                    run.cursor = tag.cursor;
-                    if (tag.cursor && !content) penX -= italicShift;
-                    pos += static_cast<std::size_t>(tag.length);
-                    if (tag.cursor || tag.lineBreak) content = true;
-                    pad += tag.pad;
-                    if (tag.alignChanged) alignChanged = lineDone = true;
-                    if (tag.lineBreak) lineDone = true;
-                    if (tag.tabPosition) {
-                        run.tabPosition = tag.tabPosition;
-                        penX = static_cast<float>(tag.tabPosition);
-                    }
-                    runDone = true;
-                    break;
-                }
-                const std::size_t charPos = pos;
-                char32_t c = mChars[pos];
-                if (c == '\\' && pos + 1 < n) {
-                    c = mChars[++pos];
-                } else if (c == '\n') {
-                    run.end = static_cast<int>(pos) - 1;
-                    ++pos;
-                    content = true;
-                    lineDone = runDone = true;
-                    break;
-                }
-                if (c == ' ') {
-                    spaceX = penX;
-                    spacePos = pos;
-                    hyphenSeen = false;
-                }
-                const TVtMiniVecFont* font = run.font;
-                int glyph = -1;
-                if (!font) {
-                    if (!missingLogged) {
-                        DebugOut(
-                            TString::Format("ERROR: FONT missing in text when attempting to render string %s.", mText));
-                        missingLogged = true;
-                    }
-                } else if (run.primaryFont && run.primaryFont->FindGlyph(c) >= 0) {
-                    run.end = static_cast<int>(charPos) - 1;
-                    pos = charPos;
-                    runDone = true;
-                    break;
-                } else {
-                    glyph = font->FindGlyph(c);
-                    if (glyph < 0 && !run.primaryFont && fallback && font != fallback && fallback->FindGlyph(c) >= 0) {
-                        run.end = static_cast<int>(charPos) - 1;
-                        pos = charPos;
-                        useFallback = runDone = true;
-                        break;
-                    }
-                }
-                const float before = penX;
-                const bool wasFirst = firstGlyph;
-                if (glyph >= 0) {
-                    content = true;
-                    penX += carry;
-                    carry = 0.0f;
-                    float advance = font->GetAdvance(glyph);
-                    if (run.wideTrack) advance += run.outlineWidth * 8.0f / run.scale;
-                    const float right = font->GetRight(glyph);
-                    if (advance < right) {
-                        penX += right * run.scale;
-                        carry = (advance - right) * run.scale;
-                    } else {
-                        penX += advance * run.scale;
-                    }
-                    if (c == kSoftHyphen) hyphenWidth = std::max(advance, right) * run.scale;
-                    if (firstGlyph) {
-                        firstShift = 4.0f - font->GetLeft(glyph) * run.scale;
-                        penX += firstShift;
-                        firstGlyph = false;
-                    }
-                }
-                if (wrap && glyph >= 0 && std::round(penX + 4.0f) > limit) {
-                    if (hyphenSeen) {
-                        // Back to the last soft hyphen, which is drawn at the end of the line.
-                        penX = hyphenX;
-                        runs.resize(hyphenRun + 1);
-                        runs.back().end = static_cast<int>(hyphenPos);
-                        runs.back().endX = QuarterToPixel(hyphenX);
-                        mMarkup.fontDepth = runs.back().fontDepth;
-                        pos = hyphenPos + 1;
-                        dropRun = true;
-                    } else if (spaceX != 0.0f) {
-                        // Back to the last space, which is not drawn.
-                        penX = spaceX;
-                        const std::size_t kept = runs.size();
-                        while (!runs.empty() && runs.back().start > static_cast<int>(spacePos)) runs.pop_back();
-                        if (run.start > static_cast<int>(spacePos)) {
-                            dropRun = true;
-                            if (!runs.empty()) {
-                                runs.back().end = static_cast<int>(spacePos) - 1;
-                                runs.back().endX = QuarterToPixel(spaceX);
-                                mMarkup.fontDepth = runs.back().fontDepth;
-                            }
-                        } else {
-                            run.end = static_cast<int>(spacePos) - 1;
-                            if (runs.size() != kept) mMarkup.fontDepth = run.fontDepth;
-                        }
-                        pos = spacePos + 1;
-                    } else if (!wasFirst) {
-                        // A word wider than the box breaks before the character that overflows.
-                        penX = before;
-                        run.end = static_cast<int>(charPos) - 1;
-                        pos = charPos;
-                    } else {
-                        run.end = static_cast<int>(pos);
-                        ++pos;
-                    }
-                    lineDone = runDone = true;
-                    break;
-                }
-                if (c == kSoftHyphen && glyph >= 0) {
-                    // Remembered as a break point, then taken back off the pen: unbroken it is invisible.
-                    run.end = static_cast<int>(charPos) - 1;
-                    hyphenX = penX;
-                    hyphenPos = pos;
-                    hyphenSeen = true;
-                    penX -= hyphenWidth;
-                    ++pos;
-                    runDone = true;
-                    hyphenRun = runs.size();
-                    break;
-                }
-                if (pos + 1 >= n) {
-                    run.end = static_cast<int>(pos);
-                    ++pos;
-                    runDone = true;
-                    break;
-                }
-                ++pos;
-            }
-            if (dropRun) continue;
-            if (run.end == -2) run.end = static_cast<int>(pos) - 1;
-            run.endX = QuarterToPixel(penX);
-            if (!content) {
-                run.size = 0;
-                run.baseline = 0;
-            }
-            runs.push_back(std::move(run));
-        }
-        FinishLine(*line, penX, firstShift, pad, alignChanged, &carried);
-        mLines.push_back(std::move(line));
+void TTextGraphic::LayoutRun(TLayoutState& s) {
+    s.run = BuildRun(s.pos, s.useFallback ? s.fallback : nullptr);
+    s.useFallback = false;
+    TTextRun& run = s.run;
+    run.fontDepth = mMarkup.fontDepth;
+    run.startX = QuarterToPixel(s.penX);
+    s.italicShift = 0.0f;
+    if (run.italic != s.italicState && run.font) {
+        s.italicShift = run.scale / 3.0f * (s.italicState ? run.font->GetAscent() : run.font->GetDescent());
+        s.penX += s.italicShift;
+        s.italicState = run.italic;
     }
+    s.content = s.runDone = s.dropRun = false;
+    while (!s.runDone && s.pos < mChars.size()) {
+        if (!LayoutTag(s)) LayoutCharacter(s);
+    }
+    if (s.dropRun) return;
+    if (run.end == -2) run.end = static_cast<int>(s.pos) - 1;
+    run.endX = QuarterToPixel(s.penX);
+    if (!s.content) {
+        run.size = 0;
+        run.baseline = 0;
+    }
+    s.line->runs.push_back(std::move(run));
+}
 
+bool TTextGraphic::LayoutTag(TLayoutState& s) {
+    TTextTagResult tag;
+    if (!mMarkup.ParseTag(mChars, s.pos, &tag)) return false;
+    TTextRun& run = s.run;
+    run.end = static_cast<int>(s.pos) - 1;
+    run.cursor = tag.cursor;
+    if (tag.cursor && !s.content) s.penX -= s.italicShift;
+    s.pos += static_cast<std::size_t>(tag.length);
+    if (tag.cursor || tag.lineBreak) s.content = true;
+    s.pad += tag.pad;
+    if (tag.alignChanged) s.alignChanged = s.lineDone = true;
+    if (tag.lineBreak) s.lineDone = true;
+    if (tag.tabPosition) {
+        run.tabPosition = tag.tabPosition;
+        s.penX = static_cast<float>(tag.tabPosition);
+    }
+    s.runDone = true;
+    return true;
+}
+
+void TTextGraphic::LayoutCharacter(TLayoutState& s) {
+    TTextRun& run = s.run;
+    const std::size_t n = mChars.size();
+    const std::size_t charPos = s.pos;
+    char32_t c = mChars[s.pos];
+    if (c == '\\' && s.pos + 1 < n) {
+        c = mChars[++s.pos];
+    } else if (c == '\n') {
+        run.end = static_cast<int>(s.pos) - 1;
+        ++s.pos;
+        s.content = true;
+        s.lineDone = s.runDone = true;
+        return;
+    }
+    if (c == ' ') {
+        s.spaceX = s.penX;
+        s.spacePos = s.pos;
+        s.hyphenSeen = false;
+    }
+    int glyph = -1;
+    if (!FindRunGlyph(s, c, charPos, &glyph)) return;
+    const float before = s.penX;
+    const bool wasFirst = s.firstGlyph;
+    if (glyph >= 0) AdvancePen(s, glyph, c);
+    if (s.wrap && glyph >= 0 && std::round(s.penX + 4.0f) > s.limit) {
+        BreakLine(s, charPos, before, wasFirst);
+        return;
+    }
+    if (c == kSoftHyphen && glyph >= 0) {
+        // Remembered as a break point, then taken back off the pen: unbroken it is invisible.
+        run.end = static_cast<int>(charPos) - 1;
+        s.hyphenX = s.penX;
+        s.hyphenPos = s.pos;
+        s.hyphenSeen = true;
+        s.penX -= s.hyphenWidth;
+        ++s.pos;
+        s.runDone = true;
+        s.hyphenRun = s.line->runs.size();
+        return;
+    }
+    if (s.pos + 1 >= n) {
+        run.end = static_cast<int>(s.pos);
+        ++s.pos;
+        s.runDone = true;
+        return;
+    }
+    ++s.pos;
+}
+
+bool TTextGraphic::FindRunGlyph(TLayoutState& s, char32_t c, std::size_t charPos, int* glyph) {
+    TTextRun& run = s.run;
+    const TVtMiniVecFont* font = run.font;
+    if (!font) {
+        if (!s.missingLogged) {
+            DebugOut(TString::Format("ERROR: FONT missing in text when attempting to render string %s.", mText));
+            s.missingLogged = true;
+        }
+        return true;
+    }
+    // A run in the fallback font ends where the font the markup asked for has the character again.
+    if (run.primaryFont && run.primaryFont->FindGlyph(c) >= 0) {
+        run.end = static_cast<int>(charPos) - 1;
+        s.pos = charPos;
+        s.runDone = true;
+        return false;
+    }
+    *glyph = font->FindGlyph(c);
+    if (*glyph < 0 && !run.primaryFont && s.fallback && font != s.fallback && s.fallback->FindGlyph(c) >= 0) {
+        run.end = static_cast<int>(charPos) - 1;
+        s.pos = charPos;
+        s.useFallback = s.runDone = true;
+        return false;
+    }
+    return true;
+}
+
+void TTextGraphic::AdvancePen(TLayoutState& s, int glyph, char32_t c) const {
+    const TTextRun& run = s.run;
+    const TVtMiniVecFont* font = run.font;
+    s.content = true;
+    s.penX += s.carry;
+    s.carry = 0.0f;
+    float advance = font->GetAdvance(glyph);
+    if (run.wideTrack && run.scale > 0.0f) advance += run.outlineWidth * 8.0f / run.scale;
+    const float right = font->GetRight(glyph);
+    if (advance < right) {
+        s.penX += right * run.scale;
+        s.carry = (advance - right) * run.scale;
+    } else {
+        s.penX += advance * run.scale;
+    }
+    if (c == kSoftHyphen) s.hyphenWidth = std::max(advance, right) * run.scale;
+    if (s.firstGlyph) {
+        s.firstShift = 4.0f - font->GetLeft(glyph) * run.scale;
+        s.penX += s.firstShift;
+        s.firstGlyph = false;
+    }
+}
+
+void TTextGraphic::BreakLine(TLayoutState& s, std::size_t charPos, float before, bool wasFirst) {
+    TTextRun& run = s.run;
+    std::vector<TTextRun>& runs = s.line->runs;
+    if (s.hyphenSeen) {
+        // Back to the last soft hyphen, which is drawn at the end of the line.
+        s.penX = s.hyphenX;
+        runs.resize(s.hyphenRun + 1);
+        runs.back().end = static_cast<int>(s.hyphenPos);
+        runs.back().endX = QuarterToPixel(s.hyphenX);
+        mMarkup.fontDepth = runs.back().fontDepth;
+        s.pos = s.hyphenPos + 1;
+        s.dropRun = true;
+    } else if (s.spaceX != 0.0f) {
+        // Back to the last space, which is not drawn.
+        s.penX = s.spaceX;
+        const std::size_t kept = runs.size();
+        while (!runs.empty() && runs.back().start > static_cast<int>(s.spacePos)) runs.pop_back();
+        if (run.start > static_cast<int>(s.spacePos)) {
+            s.dropRun = true;
+            if (!runs.empty()) {
+                runs.back().end = static_cast<int>(s.spacePos) - 1;
+                runs.back().endX = QuarterToPixel(s.spaceX);
+                mMarkup.fontDepth = runs.back().fontDepth;
+            }
+        } else {
+            run.end = static_cast<int>(s.spacePos) - 1;
+            if (runs.size() != kept) mMarkup.fontDepth = run.fontDepth;
+        }
+        s.pos = s.spacePos + 1;
+    } else if (!wasFirst) {
+        // A word wider than the box breaks before the character that overflows.
+        s.penX = before;
+        run.end = static_cast<int>(charPos) - 1;
+        s.pos = charPos;
+    } else {
+        run.end = static_cast<int>(s.pos);
+        ++s.pos;
+    }
+    s.lineDone = s.runDone = true;
+}
+
+void TTextGraphic::PlaceVertically() {
     if (mFlags & kVAlignCenter) {
         mYOrigin = mBoxHeight / 2;
         mYOffset = -static_cast<float>(mTotalHeight) * 0.5f;
@@ -320,7 +384,9 @@ void TTextGraphic::FinishLine(TTextLine& line, float penX, float firstShift, int
     }
     line.xFraction += firstShift * 0.25f + 0.5f;
     if (alignChanged) *carried = mMarkup.CurrentAlignment();
-    mTotalHeight += line.height;
+    // Every line is bounded, but a text may have more lines than an int can sum.
+    mTotalHeight =
+        static_cast<int>(std::clamp<long long>(static_cast<long long>(mTotalHeight) + line.height, INT_MIN, INT_MAX));
 }
 
 int TTextGraphic::GetLastPageFirstLine(float scale) const {

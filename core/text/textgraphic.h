@@ -16,6 +16,15 @@ namespace TS50 {
 class TTexture;
 class TVtMiniVecFont;
 
+// Bounds of the pixel values that markup and window styles give text, so that every sum over a text's lines
+// stays inside int: font sizes 0..kMaxFontSize; line pads, tab positions and line spacing within
+// ±kMaxTextOffset; outline widths 0..kMaxOutlineWidth.
+constexpr int kMaxFontSize = 1024;
+constexpr int kMaxTextOffset = 4096;
+constexpr int kMaxOutlineWidth = 64;
+// A font size from a script or style number, held to 0..kMaxFontSize (truncated; not a number gives 0).
+int ClampFontSize(double pixels);
+
 // A point in a text graphic's unscaled coordinates, for hit tests.
 struct TTextPoint {
     std::int32_t x = 0, y = 0;
@@ -132,7 +141,7 @@ public:
     void SetFontSize(int size);
     void SetRotation(float degrees, int originX, int originY);
     // Pixels between lines when drawing, hit-testing and paging.
-    void SetLineSpacing(int pixels) { mLineSpacing = pixels; }
+    void SetLineSpacing(int pixels) { mLineSpacing = std::clamp(pixels, -kMaxTextOffset, kMaxTextOffset); }
 
     const TString& GetText() const { return mText; }
     const TString& GetFontName() const { return mFontName; }
@@ -161,7 +170,21 @@ public:
     float firstVisibleLine = 0.0f;
 
 private:
+    struct TLayoutState;
+    // Layout, step by step: the text into lines, a line into runs, a run into tags and characters.
     void Layout();
+    void LayoutLine(TLayoutState& s);
+    void LayoutRun(TLayoutState& s);
+    // False when no tag starts at the position.
+    bool LayoutTag(TLayoutState& s);
+    void LayoutCharacter(TLayoutState& s);
+    // The character's glyph in the run's font (-1 when it has none); false when the run ends before the character
+    // because another font takes it.
+    bool FindRunGlyph(TLayoutState& s, char32_t c, std::size_t charPos, int* glyph);
+    void AdvancePen(TLayoutState& s, int glyph, char32_t c) const;
+    // Ends the line at the last soft hyphen, the last space or before the character that overflowed.
+    void BreakLine(TLayoutState& s, std::size_t charPos, float before, bool wasFirst);
+    void PlaceVertically();
     TTextRun BuildRun(std::size_t position, const TVtMiniVecFont* fallback) const;
     void FinishLine(TTextLine& line, float penX, float firstShift, int pad, bool alignChanged, int* carried);
     void DrawLine(const TTextLine& line, float lineTop, const struct TTextDrawContext& context) const;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,7 +33,11 @@ TColor ParseFontColour(const std::string& value) {
     return FromBytes(n >> 16, n >> 8, n, 255);
 }
 
-int ParseInt(const std::string& value) { return std::atoi(value.c_str()); }
+// A whole number as atoi reads it, held to the range.
+int ParseInt(const std::string& value, int low, int high) {
+    const long long n = std::strtoll(value.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(n, low, high));
+}
 
 // Like TString's code-point constructor, a 0 or a refused code point adds nothing, without a string per character.
 void AppendUtf8(std::string& out, char32_t c) {
@@ -120,7 +125,7 @@ bool TTextMarkupState::ParseTag(const std::u32string& text, std::size_t position
     };
     if (IsTag(tag, "br")) {
         result->lineBreak = true;
-        if (GetAttribute(tag, "pad", &value)) result->pad = ParseInt(value);
+        if (GetAttribute(tag, "pad", &value)) result->pad = ParseInt(value, -kMaxTextOffset, kMaxTextOffset);
     } else if (IsTag(tag, "/p")) {
         result->lineBreak = true;
     } else if (IsTag(tag, "a")) {
@@ -154,7 +159,7 @@ bool TTextMarkupState::ParseTag(const std::u32string& text, std::size_t position
     } else if (IsTag(tag, "font")) {
         // Past the stack's depth the counter keeps counting and the deepest stored entry stays in force.
         TTextFontState entry = CurrentFont();
-        if (GetAttribute(tag, "size", &value)) entry.size = ParseInt(value);
+        if (GetAttribute(tag, "size", &value)) entry.size = ParseInt(value, 0, kMaxFontSize);
         if (GetAttribute(tag, "color", &value)) entry.colour = ParseFontColour(value);
         if (GetAttribute(tag, "face", &value)) {
             entry.face = TString(value.c_str());
@@ -172,13 +177,15 @@ bool TTextMarkupState::ParseTag(const std::u32string& text, std::size_t position
             wideTrack = 1;
         else if (value == "narrow")
             wideTrack = 0;
-        outlineWidth = GetAttribute(tag, "size", &value) ? static_cast<float>(ParseInt(value)) : 2.0f;
+        outlineWidth =
+            GetAttribute(tag, "size", &value) ? static_cast<float>(ParseInt(value, 0, kMaxOutlineWidth)) : 2.0f;
     } else if (IsTag(tag, "/outline")) {
         outlineWidth = 0.0f;
         outlineColour = TColor();
         wideTrack = 0;
     } else if (IsTag(tag, "tab")) {
-        if (GetAttribute(tag, "pos", &value)) result->tabPosition = ParseInt(value) * 4;
+        if (GetAttribute(tag, "pos", &value))
+            result->tabPosition = ParseInt(value, -kMaxTextOffset, kMaxTextOffset) * 4;
     }
     return true;
 }

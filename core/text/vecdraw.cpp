@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
@@ -23,7 +25,13 @@ std::uint32_t Bits(float v) {
 
 float ReadFixed(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8) * kFixed; }
 
-int RowOf(float v) { return v >= 0.0f ? static_cast<int>(v) : static_cast<int>(v - 1.0f); }
+// Coordinates are held this far out, many times the coverage window, so that they convert to int and sum safely.
+constexpr float kReach = 1 << 20;
+
+int RowOf(float v) {
+    v = std::clamp(v, -kReach, kReach);
+    return v >= 0.0f ? static_cast<int>(v) : static_cast<int>(v - 1.0f);
+}
 
 std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) { return (rgb & 0x00FFFFFFu) | std::uint32_t(alpha) << 24; }
 
@@ -529,20 +537,17 @@ void TVtMiniVecDraw::ScanEdges() {
             mActive[kept++] = index;
         }
         mActive.resize(kept);
-        // The order changes rarely between rows, so an insertion sort does little work.
-        for (std::size_t i = 1; i < mActive.size(); ++i) {
-            const int index = mActive[i];
-            std::size_t j = i;
-            for (; j > 0 && mEdges[mActive[j - 1]].x > mEdges[index].x; --j) mActive[j] = mActive[j - 1];
-            mActive[j] = index;
-        }
+        SortActive();
+        mIncoming.clear();
         for (; next < mOrder.size() && mEdges[mOrder[next]].row <= r; ++next) {
             TEdge& e = mEdges[mOrder[next]];
             e.dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
+            // Ends far apart on neighbouring rows: the steepest finite slope keeps the pen's sums free of NaN.
+            if (!std::isfinite(e.dxdy)) e.dxdy = std::copysign(std::numeric_limits<float>::max(), e.dxdy);
             e.x = e.dxdy * (fy - e.y0) + e.x0 + static_cast<float>(mXPhase);
-            const auto at = std::find_if(mActive.begin(), mActive.end(), [&](int i) { return !(mEdges[i].x < e.x); });
-            mActive.insert(at, mOrder[next]);
+            mIncoming.push_back(mOrder[next]);
         }
+        if (!mIncoming.empty()) MergeIncoming();
 
         int layerColour[4] = {0, 0, 0, 0};
         int winding[2] = {0, 0};
@@ -551,7 +556,7 @@ void TVtMiniVecDraw::ScanEdges() {
             if (!(e.y0 < fy)) continue;
             int paint = 0;
             for (int h = mLayer; h >= 0 && paint == 0; --h) paint = layerColour[h];
-            const int xr = static_cast<int>(std::lround(e.x));
+            const int xr = static_cast<int>(std::lround(std::clamp(e.x, -kReach, kReach)));
             if (paint == 0) {
                 if (runEnd != runStart) AddSpanCoverage(runStart, runEnd);
                 runStart = runEnd = xr;
@@ -577,6 +582,38 @@ void TVtMiniVecDraw::ScanEdges() {
         if ((yq & 3) == 3) EmitRow(pixelRow);
     }
     EmitRow(pixelRow);
+}
+
+bool TVtMiniVecDraw::TByX::operator()(int a, int b) const { return edges[a].x < edges[b].x; }
+
+// The order changes rarely between rows, so an insertion sort does little work; a row that needs many moves (a glyph
+// of many crossing segments) is sorted outright, which gives the same stable order.
+void TVtMiniVecDraw::SortActive() {
+    const std::size_t n = mActive.size();
+    std::size_t budget = 4 * n + 64;
+    for (std::size_t i = 1; i < n; ++i) {
+        const int index = mActive[i];
+        std::size_t j = i;
+        for (; j > 0 && mEdges[mActive[j - 1]].x > mEdges[index].x; --j) mActive[j] = mActive[j - 1];
+        mActive[j] = index;
+        const std::size_t moves = i - j;
+        if (moves > budget) {
+            std::stable_sort(mActive.begin(), mActive.end(), TByX{mEdges});
+            return;
+        }
+        budget -= moves;
+    }
+}
+
+// New edges go before the active edges they tie with, the later of two tying new edges first: the order that
+// inserting them one by one ahead of their equals gives.
+void TVtMiniVecDraw::MergeIncoming() {
+    std::reverse(mIncoming.begin(), mIncoming.end());
+    std::stable_sort(mIncoming.begin(), mIncoming.end(), TByX{mEdges});
+    mMerged.clear();
+    std::merge(mIncoming.begin(), mIncoming.end(), mActive.begin(), mActive.end(), std::back_inserter(mMerged),
+               TByX{mEdges});
+    mActive.swap(mMerged);
 }
 
 void TVtMiniVecDraw::AddSpanCoverage(int a, int b) {

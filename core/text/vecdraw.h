@@ -101,6 +101,10 @@ private:
         int row;
         std::uint8_t colour, layer;
     };
+    struct TByX {
+        const std::vector<TEdge>& edges;
+        bool operator()(int a, int b) const;
+    };
     struct TRun {
         std::int16_t x0, x1, y;
         std::int8_t level;
@@ -136,6 +140,8 @@ private:
     // A line of the outline: its strokes first, then its edge.
     void Segment(float x0, float y0, float x1, float y1, int colour, int layer);
     void ScanEdges();
+    void SortActive();
+    void MergeIncoming();
     void AddSpanCoverage(int a, int b);
     void EmitRow(int pixelRow);
     void EmitRun(int plane, int level, int start, int end, int pixelRow);
@@ -155,7 +161,7 @@ private:
 
     // Rasterising state of one glyph.
     std::vector<TEdge> mEdges;
-    std::vector<int> mOrder, mActive;
+    std::vector<int> mOrder, mActive, mIncoming, mMerged;
     static constexpr int kColumns = 3200;
     static constexpr int kCenter = 1600;
     std::int8_t mCoverage[4][kColumns + 2] = {};

@@ -57,28 +57,32 @@ bool TVtMiniVecFont::Validate() const {
             return false;
         }
         const std::uint32_t offset = ReadU32(record + 14);
-        if (offset < tableEnd || offset >= size || !ValidateOutline(offset)) {
-            DebugOut(TString::Format("Vector font refused: the outline of glyph U+%04X (offset %u) is damaged.",
-                                     ReadU32(record), offset));
+        const char* fault = offset < tableEnd || offset >= size ? "is damaged" : ValidateOutline(offset);
+        if (fault) {
+            DebugOut(TString::Format("Vector font refused: the outline of glyph U+%04X (offset %u) %s.",
+                                     ReadU32(record), offset, fault));
             return false;
         }
     }
     return true;
 }
 
-// Every command must be known and complete, at most one style group may open, and the stream must end inside
-// the image.
-bool TVtMiniVecFont::ValidateOutline(std::uint32_t offset) const {
+// Every command must be known and complete, at most one style group may open, the stream must end inside the
+// image, and the outline may not have more segments than the rasteriser is meant to scan (a curve is three).
+const char* TVtMiniVecFont::ValidateOutline(std::uint32_t offset) const {
+    static const char* const kDamaged = "is damaged";
     std::size_t p = offset;
-    int groups = 0;
+    int groups = 0, segments = 0;
     while (p < mImage.size()) {
         const std::uint8_t command = mImage[p];
-        if (command == 0 || command > 8) return false;
-        if (command == 8) return true;
-        if (command == 1 && ++groups > 1) return false;
+        if (command == 0 || command > 8) return kDamaged;
+        if (command == 8) return nullptr;
+        if (command == 1 && ++groups > 1) return kDamaged;
+        segments += command == 5 ? 1 : command == 6 ? 3 : 0;
+        if (segments > kMaxOutlineSegments) return "has too many segments";
         p += kCommandLength[command];
     }
-    return false;
+    return kDamaged;
 }
 
 std::int16_t TVtMiniVecFont::RecordI16(int index, int field) const {

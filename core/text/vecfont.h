@@ -11,8 +11,8 @@ namespace TS50 {
 // its whole life; outline pointers stay valid until it is destroyed.
 //
 // The image is checked when the font is built: header, record table, outline offsets and every outline's command
-// stream. An image that fails any check is refused with a log line and gives an empty font (no glyphs, metrics 0),
-// so the rasteriser never reads outside it.
+// stream and its length. An image that fails any check is refused with a log line and gives an empty font (no glyphs,
+// metrics 0), so the rasteriser never reads outside it.
 class TVtMiniVecFont {
 public:
     explicit TVtMiniVecFont(std::vector<std::uint8_t> image);
@@ -20,10 +20,14 @@ public:
     TVtMiniVecFont(const TVtMiniVecFont&) = delete;
     TVtMiniVecFont& operator=(const TVtMiniVecFont&) = delete;
 
+    // Line segments one glyph outline may have (a curve counts three); a font with a larger one is refused.
+    static constexpr int kMaxOutlineSegments = 2048;
     static constexpr float kTopMargin = 0.15f;
     static constexpr float kBottomMargin = 0.05f;
 
     int GetGlyphCount() const { return static_cast<int>(mCodes.size()); }
+    // Bytes of the image kept (0 for a refused one).
+    std::size_t GetImageSize() const { return mImage.size(); }
     float GetAscent() const { return mAscent; }
     float GetDescent() const { return mDescent; }
     // Share of the line box taken by ascent plus descent: 0.8.
@@ -47,7 +51,8 @@ public:
 
 private:
     bool Validate() const;
-    bool ValidateOutline(std::uint32_t offset) const;
+    // Null for a sound outline, else what is wrong with it.
+    const char* ValidateOutline(std::uint32_t offset) const;
     std::int16_t RecordI16(int index, int field) const;
     void ComputeMetrics();
 

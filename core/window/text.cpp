@@ -92,7 +92,7 @@ void TText::Init(TWindowStyle& style) {
     TColor colour(0, 1, 0, 1);
     if (TLuaTable* font = style.GetTable("font")) {
         face = font->GetStringAt(1, face);
-        size = static_cast<int>(font->GetNumberAt(2, size));
+        size = ClampFontSize(font->GetNumberAt(2, size));
         colour = font->GetColorAt(3, colour);
         delete font;
     }

@@ -17,14 +17,15 @@
 #include "core/sound/soundmanager.h"
 #include "core/text/collate.h"
 #include "core/window/windowmanager.h"
+#include "host/os/log.h"
 #include "host/win/window.h"
 #include "platform/online/wininettransport.h"
 #include "platform/render/dxrendererimpl.h"
 #include "platform/render/renderhost.h"
 #include "platform/shell/enginesetup.h"
 #include "platform/shell/hostplatformdata.h"
-#include "platform/sound/dssoundmanagerdata.h"
 #include "platform/shell/socketportalchannel.h"
+#include "platform/sound/dssoundmanagerdata.h"
 
 namespace TS50 {
 
@@ -68,6 +69,9 @@ public:
 int EngineMain(void* instance, void* previousInstance, char* commandLine, int showCommand, TInitCallback init,
                TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
                bool allowMultipleInstances) {
+    // The host's lines are kept with the engine's until the log is set up, so that a reason given while the
+    // platform data is made (video that will not start) reaches the log ahead of the failure it explains.
+    RouteHostLogToDebugOut();
     SetCollateLoader(LoadCollationModule);
     InstallDxRenderer();
     InstallWinInetHttpTransport();
@@ -105,8 +109,9 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     if (folderFailure.IsNotEmpty()) return CannotRun(*data, folderFailure);
     if (!data->embedded || line.Has("-pq=")) {
         InitDebugLog(data->userDataFolder.CStr());
-        // Without a log the host's lines stay on stderr rather than vanish.
-        RouteHostLogToDebugOut();
+    } else {
+        // Without a log the host's lines go to stderr as they come rather than wait for the exit.
+        host::SetLogSink(nullptr);
     }
     Step("platform data, data folders and debug log");
 

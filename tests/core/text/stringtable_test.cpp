@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -170,6 +171,85 @@ TEST_F(StringTableTest, DamagedPackedFilesAreRefused) {
         EXPECT_STREQ(table_.GetString("OLD").CStr(), "old");
         EXPECT_TRUE(file_test::LogContains(c.log));
     }
+}
+
+// The rows of a text as the search over it defines them, written the plain way: every search runs to the end.
+std::map<std::string, std::string> ReferenceRows(const std::string& file) {
+    auto cell = [](const char* from, const char* bound, std::string* out) -> const char* {
+        const char* data = std::strstr(from, "<Data");
+        if (!data || (bound && data >= bound)) return nullptr;
+        const char* open = std::strchr(data, '>');
+        const char* close = open ? std::strchr(open + 1, '<') : nullptr;
+        if (!close) return nullptr;
+        out->assign(open + 1, close);
+        return close + 1;
+    };
+    std::map<std::string, std::string> rows;
+    for (const char* row = std::strstr(file.c_str(), "<Row"); row; row = std::strstr(row + 1, "<Row")) {
+        const char* bound = std::strstr(row + 1, "<Row");
+        std::string label, value;
+        const char* after = cell(row + 4, bound, &label);
+        if (!after) continue;
+        if (!cell(after, bound, &value)) value.clear();
+        rows[label] = value;
+    }
+    return rows;
+}
+
+TEST_F(StringTableTest, CellsAreLookedForOnlyBeforeTheNextRow) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::map<std::string, std::string> rows;
+    };
+    const Case cases[] = {
+        {"a row without cells takes none of the next row's",
+         "<Row></Row><Row><Data>L</Data><Data>V</Data></Row>",
+         {{"L", "V"}}},
+        {"a second cell in the next row is not the text",
+         "<Row><Data>L</Data></Row><Row></Row><Row><Data>X</Data>",
+         {{"L", ""}, {"X", ""}}},
+        {"a cell's text may run into the next row", "<Row><Data x<Row>y</Data>", {{"y", ""}}},
+        {"rows whose cells end rows further on share that cell", "<Row<Data<Row<Data<Row<Data>long<", {{"long", ""}}},
+        {"a NUL ends the text",
+         std::string("<Row><Data>A</Data><Data>B</Data></Row>") + '\0' + "<Row><Data>C</Data>",
+         {{"A", "B"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("strings.xml", c.file);
+        ASSERT_TRUE(table_.Load("strings.xml"));
+        EXPECT_EQ(table_.GetCount(), c.rows.size());
+        for (const auto& [label, text] : c.rows) EXPECT_STREQ(table_.GetString(label.c_str()).CStr(), text.c_str());
+    }
+    // Texts made of the pieces the search looks for, in every order, read as the plain search reads them.
+    const char* const pieces[] = {"<Row", "<Data", ">", "<", "a", "b", " ", "</Data>", "<Row><Data>"};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::string file;
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            file += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+        }
+        SCOPED_TRACE(file);
+        Put("strings.xml", file);
+        ASSERT_TRUE(table_.Load("strings.xml"));
+        const std::map<std::string, std::string> expected = ReferenceRows(file);
+        ASSERT_EQ(table_.GetCount(), expected.size());
+        for (const auto& [label, text] : expected) EXPECT_STREQ(table_.GetString(label.c_str()).CStr(), text.c_str());
+    }
+}
+
+// Each row's search ends at the next row, so a long file of rows without cells reads in one pass (searched to the
+// end of the text for every row it took minutes).
+TEST_F(StringTableTest, ManyRowsWithoutCellsReadInOnePass) {
+    std::string file = "<Workbook><Table>";
+    for (int i = 0; i < 200000; ++i) file += "<Row></Row>\n";
+    file += Row("LAST", "found") + "</Table></Workbook>";
+    Put("strings.xml", file);
+    ASSERT_TRUE(table_.Load("strings.xml"));
+    EXPECT_EQ(table_.GetCount(), 1u);
+    EXPECT_STREQ(table_.GetString("LAST").CStr(), "found");
 }
 
 TEST_F(StringTableTest, FlashStrings) {

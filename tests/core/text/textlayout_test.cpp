@@ -95,6 +95,45 @@ TEST_F(TextLayout, LineHeightsAndTotal) {
     EXPECT_EQ(outlined.GetLines()[0]->height, kSize + 6);
 }
 
+// Sizes, pads, tab positions and outline widths from markup are held to their ranges when the tag is read, so the
+// line heights, baselines and sums made from them stay inside int.
+TEST_F(TextLayout, MarkupNumbersAreHeldToTheirRanges) {
+    struct Case {
+        const char* text;
+        int height;  // of the first line
+        int tab;     // quarter pixels, of the first run that has one
+        int size;    // of the last run of the first line
+    };
+    const Case cases[] = {
+        {"<font size='99999999999'>a", kMaxFontSize, 0, kMaxFontSize},
+        {"<font size='2147483647'>a", kMaxFontSize, 0, kMaxFontSize},
+        {"<font size='-40'>a", 0, 0, 0},
+        {"a<br pad='2147483647'>b", kSize + kMaxTextOffset, 0, kSize},
+        {"a<br pad='-99999999999'>b", kSize - kMaxTextOffset, 0, kSize},
+        {"<tab pos='2147483647'>a", kSize, 4 * kMaxTextOffset, kSize},
+        {"<tab pos='-2147483648'>a", kSize, -4 * kMaxTextOffset, kSize},
+        {"<outline size='2000000000' track='wide'>a", kSize + 2 * kMaxOutlineWidth, 0, kSize},
+        {"<outline size='-7' track='wide'>a", kSize, 0, kSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TTextGraphic g = Make(c.text, 100);
+        ASSERT_GE(g.GetLineCount(), 1);
+        const TTextLine& line = *g.GetLines()[0];
+        EXPECT_EQ(line.height, c.height);
+        EXPECT_EQ(line.runs.back().size, c.size);
+        EXPECT_GE(line.baseline, 0);
+        EXPECT_LE(line.baseline, 4 * kMaxFontSize * 2);
+        int tab = 0;
+        for (const TTextRun& run : line.runs)
+            if (run.tabPosition != 0 && tab == 0) tab = run.tabPosition;
+        EXPECT_EQ(tab, c.tab);
+    }
+    const TTextGraphic huge("a", 100, 100, 0, kTestFont, 2000000000, kBlack);
+    EXPECT_EQ(huge.GetFontSize(), kMaxFontSize);
+    EXPECT_EQ(huge.GetLines()[0]->height, kMaxFontSize);
+}
+
 TEST_F(TextLayout, AlignmentOffsets) {
     // "aaaa" is 17 pixels wide; the first glyph's shift of one pixel and the half pixel add 1.5 to the fraction.
     struct Case {

@@ -155,6 +155,21 @@ TEST_F(VecDrawTest, AHugeScaleIsClippedNotScannedWhole) {
     EXPECT_EQ(texture->AlphaAt(12, 10), 255);
 }
 
+// Coordinates far beyond int still give rows and columns inside the coverage window: a glyph reaching down or
+// right past them covers the texture to its edge.
+TEST_F(VecDrawTest, ScalesBeyondIntReachTheEdgeOfTheWindow) {
+    const auto below = PolygonOutline({{0, 0}, {10.25f, 0}, {10.25f, 20}, {0, 20}});
+    draw_->yScale = 1.0e30f;
+    const auto down = Draw(below, 8.0f, 10.0f);
+    EXPECT_EQ(down->AlphaAt(12, 12), 255);
+    EXPECT_EQ(down->AlphaAt(12, 63), 255);
+    draw_->yScale = 4.0f;
+    draw_->xScale = 2147480000.0f / 10.25f;  // the right edge just short of the largest int
+    const auto right = Draw(Box());
+    EXPECT_EQ(right->AlphaAt(12, 30), 255);
+    EXPECT_EQ(right->AlphaAt(63, 30), 255);
+}
+
 TEST_F(VecDrawTest, BlendingModesOfTextureDrawing) {
     draw_->SetColor(1, TColor(1.0f, 0.0f, 0.0f, 1.0f), 0.5f);
     draw_->replacePixels = false;

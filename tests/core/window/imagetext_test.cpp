@@ -60,6 +60,32 @@ TEST(TextLabels, NumbersAndMarkedLabelsAreNotLookedUp) {
     EXPECT_EQ(TText::TranslateLabel("3.5"), TString("3.5"));
 }
 
+using TextStyleTest = WidgetTest;
+
+// A style's font size is held to the range the markup's "size" is held to; zero, and what is no size, give 12.
+TEST_F(TextStyleTest, FontSizesFromAStyleAreHeldToTheMarkupRange) {
+    Write("assets/scripts/sizes.lua",
+          "MakeDialog{ Text{ name = 'huge', label = 'a', font = { '__DEFAULT', 1e300 }, x = 0, y = 0, w = 80, h = 20 },"
+          "  Text{ name = 'nan', label = 'a', font = { '__DEFAULT', 0/0 }, x = 0, y = 30, w = 80, h = 20 },"
+          "  Text{ name = 'negative', label = 'a', font = { '__DEFAULT', -1e300 }, x = 0, y = 60, w = 80, h = 20 },"
+          "  Text{ name = 'plain', label = 'a', font = { '__DEFAULT', 20.7 }, x = 0, y = 90, w = 80, h = 20 } }");
+    InitFileSystem();
+    Run("PushModal('sizes') ReadFile('scripts/sizes.lua')");
+    const struct {
+        const char* name;
+        int size;
+    } cases[] = {{"huge", TS50::kMaxFontSize}, {"nan", 12}, {"negative", 12}, {"plain", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* text = CheckedCast<TText>(manager_->GetTopModal()->FindChild(c.name, -1));
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text->GetGraphic(), nullptr);
+        EXPECT_EQ(text->GetGraphic()->GetFontSize(), c.size);
+        ASSERT_EQ(text->GetGraphic()->GetLineCount(), 1);
+        EXPECT_EQ(text->GetGraphic()->GetLines()[0]->height, c.size);
+    }
+}
+
 class LinkTest : public WidgetTest {
 protected:
     TText* AddLink(TWindow* dialog, const char* id) {

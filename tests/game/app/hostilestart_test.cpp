@@ -52,7 +52,7 @@ protected:
         if (child == 0) {
             setenv("HOME", (root_ / "home").c_str(), 1);
             setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_VIDEODRIVER", videoDriver_.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 2);
@@ -76,6 +76,7 @@ protected:
 
     fs::path root_;
     std::string stderr_;
+    std::string videoDriver_ = "offscreen";
 };
 
 TEST_F(HostileStart, SpoiledSettingsAreRefusedAndSaidInTheLog) {
@@ -117,6 +118,17 @@ TEST_F(HostileStart, AnUnwritableUserFolderStopsTheGameAndSaysWhy) {
               std::string::npos)
         << stderr_;
     EXPECT_NE(Read(root_ / "program/logfile.txt").find("cannot run"), std::string::npos);
+}
+
+TEST_F(HostileStart, AVideoDriverThatWillNotStartIsExplainedInTheLog) {
+    videoDriver_ = "nosuchdriver";
+    EXPECT_NE(Run(), 0);
+    const std::string log = Read(Log());
+    const std::size_t reason = log.find("Windowing: SDL video could not start: nosuchdriver not available");
+    const std::size_t failure = log.find("Framework: the main window could not be made");
+    ASSERT_NE(reason, std::string::npos) << log << "\nstderr:\n" << stderr_;
+    ASSERT_NE(failure, std::string::npos) << log;
+    EXPECT_LT(reason, failure) << log;
 }
 
 }  // namespace
