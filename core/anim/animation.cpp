@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/anim/animatedtexture.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
+#include "core/render/animatedtexture.h"
 
 namespace TS50 {
 

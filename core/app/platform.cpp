@@ -1,13 +1,8 @@
-#include "core/app/platform.h"
+#include "core/system/platform.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "core/anim/instance2d.h"
-#include "core/app/commandline.h"
-#include "core/app/gamestate.h"
-#include "core/app/platformdata.h"
-#include "core/app/systemcursor.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/clock.h"
@@ -16,6 +11,7 @@
 #include "core/base/settings.h"
 #include "core/file/filenames.h"
 #include "core/file/settingsfile.h"
+#include "core/online/gamestate.h"
 #include "core/online/metrics.h"
 #include "core/online/metricshandler.h"
 #include "core/online/portal.h"
@@ -25,6 +21,10 @@
 #include "core/render/texture.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/soundmanager.h"
+#include "core/sprite/instance2d.h"
+#include "core/system/commandline.h"
+#include "core/system/platformdata.h"
+#include "core/system/systemcursor.h"
 #include "core/text/fontcache.h"
 #include "core/text/stringtable.h"
 #include "core/text/vecdraw.h"

@@ -1,4 +1,4 @@
-#include "core/app/platformdata.h"
+#include "core/system/platformdata.h"
 
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"

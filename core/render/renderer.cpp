@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/anim/animatedtexture.h"
 #include "core/asset/loader.h"
 #include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/drawcache.h"
 #include "core/render/effect.h"
 #include "core/render/rendererimpl.h"

@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "core/app/platform.h"
-#include "core/app/platformdata.h"
 #include "core/render/renderer.h"
+#include "core/system/platform.h"
+#include "core/system/platformdata.h"
 #include "core/text/textgraphic.h"
 #include "core/text/vecdraw.h"
 #include "core/text/vecfont.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
+#include "core/system/platform.h"
 #include "core/window/message.h"
 #include "core/window/windowmanager.h"
 

@@ -1,6 +1,6 @@
 #include "game/player/playerprefs.h"
 
-#include "core/app/prefsdb.h"
+#include "core/prefs/prefsdb.h"
 
 namespace Brassmoor {
 

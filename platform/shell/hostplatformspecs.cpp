@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/file/xmlcheck.h"
+#include "core/system/platform.h"
 #include "host/d3d9/direct3d.h"
 #include "host/framework/framework.h"
 #include "platform/render/dxerror.h"

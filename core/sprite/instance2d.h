@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/anim/animatedtexture.h"
 #include "core/anim/animation.h"
 #include "core/anim/timeline.h"
+#include "core/render/animatedtexture.h"
 
 namespace TS50 {
 

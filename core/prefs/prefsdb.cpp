@@ -1,4 +1,4 @@
-#include "core/app/prefsdb.h"
+#include "core/prefs/prefsdb.h"
 
 #include <sqlite3.h>
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/app/engineevent.h"
 #include "core/base/random.h"
 #include "core/base/task.h"
 #include "core/base/tstring.h"
+#include "core/system/engineevent.h"
 
 namespace TS50 {
 

@@ -1,4 +1,4 @@
-#include "core/app/engineevent.h"
+#include "core/system/engineevent.h"
 
 namespace TS50 {
 

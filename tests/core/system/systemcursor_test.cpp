@@ -1,4 +1,4 @@
-#include "core/app/systemcursor.h"
+#include "core/system/systemcursor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/app/gamestate.h"
+#include "core/online/gamestate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/app/commandline.h"
+#include "core/system/commandline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/asset/assetloader.h"
+#include "core/script/assetloader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/anim/instance2d.h"
+#include "core/sprite/instance2d.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,4 +1,4 @@
-#include "core/anim/animatedtexture.h"
+#include "core/render/animatedtexture.h"
 
 #include <tinyxml.h>
 

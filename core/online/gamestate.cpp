@@ -1,10 +1,10 @@
-#include "core/app/gamestate.h"
+#include "core/online/gamestate.h"
 
 #include <cstdlib>
 
-#include "core/app/platform.h"
 #include "core/script/script.h"
 #include "core/sound/soundmanager.h"
+#include "core/system/platform.h"
 
 namespace TS50 {
 

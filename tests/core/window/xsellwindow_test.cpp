@@ -1,4 +1,4 @@
-#include "core/online/xsellwindow.h"
+#include "core/window/xsellwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "core/online/xsellwindow.h"
+#include "core/window/xsellwindow.h"
 
 #include <tinyxml.h>
 
 #include <cctype>
 #include <string>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/file/xmlcheck.h"
+#include "core/system/platform.h"
 #include "core/window/textholder.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
