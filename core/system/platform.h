@@ -15,7 +15,9 @@ class TStringTable;
 
 // The engine's single point of contact with the operating system and the device framework, reached through
 // GetPlatform. Built by EngineMain over the platform's implementation of TPlatformData (which it owns from then
-// on) and deleted last; its destructor tears the engine's services down in a fixed order.
+// on) and deleted last; its destructor tears the engine's services down in a fixed order. The construction, the
+// teardown and the display-mode changes reach every service, so they are the set-up's (core/app/platformsetup.cpp);
+// what the services themselves call is here.
 class TPlatform {
 public:
     explicit TPlatform(TPlatformData* data);
@@ -75,7 +77,12 @@ public:
     bool IsDeviceReady() const;
 
 private:
+    friend TPlatform* GetPlatform();
+    static TPlatform* sCurrent;
+
     TPlatformData* mData;
+    // The time the engine clock leaves out (a portal host's pauses); set by the construction.
+    std::uint32_t (*mHostPauseTime)() = nullptr;
 };
 
 // The facade; null before EngineMain builds it and from the middle of its destruction on.
