@@ -24,9 +24,9 @@ using TShutdownCallback = void (*)();
 
 // The platform implementation behind TPlatform. This part is the platform's record (folders, names, display
 // state, the objects the platform owns, the game's callbacks) and the display and sound-pause logic that is the
-// same everywhere (defined with the set-up in core/app, as it reaches the renderer, the window manager and the
-// sound); the window, the device, the cursor, the clipboard and quitting are the platform's own. The
-// start-up code builds the platform's implementation and hands it to TPlatform, which owns it from then on.
+// same everywhere (defined with the set-up in core/app/displaymode.cpp, as it reaches the renderer, the window
+// manager and the sound); the window, the device, the cursor, the clipboard and quitting are the platform's own.
+// The start-up code builds the platform's implementation and hands it to TPlatform, which owns it from then on.
 // Main thread only.
 class TPlatformData {
 public:
