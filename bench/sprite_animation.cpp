@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bench/spritescene.h"
-#include "core/anim/animatedtexture.h"
-#include "core/anim/instance2d.h"
 #include "core/base/clock.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/sprite/animatedsprite.h"
+#include "core/sprite/instance2d.h"
 #include "tests/support/devicerenderhost.h"
 #include "tests/support/offscreenvideo.h"
 #include "tests/support/startrenderer.h"

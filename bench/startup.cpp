@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "core/app/platform.h"
 #include "core/base/settings.h"
+#include "core/system/platform.h"
 #include "host/framework/framework.h"
 #include "platform/shell/enginemain.h"
 

@@ -1,49 +1,171 @@
-# Fails when an #include crosses the layers the wrong way: game -> platform -> core -> host/os, platform -> host.
+# Fails when an #include names a folder that the including file's folder may not use. Every folder of the tree has
+# an allow-list below; a file in a folder without one fails too, so a new folder gets its rule when it is made.
 # Run as: cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not set")
 endif()
 
-set(device_headers "SDL|SDL2/|GL/|GLES|EGL/|KHR/|curl/")
-# Folder -> regular expression of the include targets it must not name.
-set(rule_host_os "^(core|platform|game|tests)/|^host/(d3d9|dx|framework|gl|video|win)/|^(${device_headers})")
-set(rule_host "^(core|platform|game|tests)/")
-set(rule_core "^(platform|game|tests)/|^host/(d3d9|dx|framework|gl|video|win)/|^(${device_headers})")
-set(rule_tests_core "^(platform|game)/|^host/(d3d9|dx|framework|gl|video|win)/|^(${device_headers})")
-set(rule_platform "^game/")
-# The game sees the engine through the core headers and the entry call only.
-set(rule_game "^host/|^platform/|^(${device_headers})")
-set(allowed_game "^platform/shell/enginemain\\.h$")
+# The folders that hold code; an include whose first part is none of them is a system or library header.
+set(top_folders core host platform game samples tests bench fuzz tools proto)
+# Library headers that only the host layer (and tests that drive it) may include: windowing, GL, EGL, HTTP.
+set(device_headers "^(SDL|SDL2/|GL/|GLES|EGL/|KHR/|curl/)")
+
+set(areas "")
+# folder: the folders (or single headers) it may include, its own included. "core/*" stands for every core folder.
+macro(allow folder)
+  list(APPEND areas ${folder})
+  set(allow_${folder} ${folder} ${ARGN})
+endmacro()
+# As allow, for a folder that may also include the device headers.
+macro(allow_device folder)
+  allow(${folder} ${ARGN})
+  set(device_${folder} TRUE)
+endmacro()
+
+# ---- host: host/os stands alone; the other stand-ins build on it and on each other one way.
+allow(host/os)
+allow_device(host/dx host/os)
+allow_device(host/gl host/os)
+allow_device(host/net host/os)
+allow_device(host/win host/os)
+allow_device(host/d3d9 host/dx host/gl host/os host/win)
+allow_device(host/dsound host/dx host/os host/win)
+allow_device(host/video host/d3d9 host/os host/win)
+allow_device(host/framework host/d3d9 host/os host/video host/win)
+
+# ---- core: each folder may include only folders declared above it, so no two core folders include each other
+# (the check below refuses a rule that names a later folder). Only host/os of the host layer.
+set(core_extra host/os)
+allow(core/base ${core_extra})
+allow(core/file core/base ${core_extra})
+allow(core/image core/base core/file ${core_extra})
+allow(core/prefs core/base core/file ${core_extra})
+allow(core/system core/base core/file core/image ${core_extra})
+allow(core/asset core/base core/file ${core_extra})
+allow(core/anim core/asset core/base core/file ${core_extra})
+allow(core/script core/anim core/asset core/base core/file ${core_extra})
+allow(core/render core/anim core/asset core/base core/file core/image core/script proto ${core_extra})
+allow(core/text core/asset core/base core/file core/image core/render core/system ${core_extra})
+allow(core/sound core/asset core/base core/file core/prefs core/script core/system ${core_extra})
+allow(core/sprite core/anim core/asset core/base core/file core/render core/script ${core_extra})
+allow(core/particle core/anim core/asset core/base core/file core/render core/script core/sprite ${core_extra})
+allow(core/model core/anim core/asset core/base core/file core/render core/script proto ${core_extra})
+allow(core/online core/asset core/base core/file core/script core/sound core/system core/text ${core_extra})
+allow(core/window core/anim core/asset core/base core/file core/image core/online core/render core/script core/sound
+      core/sprite core/system core/text ${core_extra})
+allow(core/video core/asset core/base core/file core/render core/sound core/system core/window ${core_extra})
+# The set-up: builds every service, so it may use them all.
+allow(core/app core/* ${core_extra})
+
+# ---- platform: the implementations behind the core facades, written against the host layer (never its device
+# headers: SDL and GL are reached through host/).
+allow(platform/online core/* host/net host/os)
+allow(platform/render core/* host/d3d9 host/dx host/gl host/os)
+allow(platform/sound core/* host/dsound host/dx host/os platform/render)
+allow(platform/shell core/* host/* platform/*)
+
+# ---- the game sees the engine through the core headers and the entry call only; samples/ is a corner beside it.
+allow(samples core/* platform/shell/enginemain.h)
+allow(game core/* samples platform/shell/enginemain.h)
+
+# ---- tests mirror the layers, and may use the layers below the one they test.
+allow_device(tests/host host/* tests/support)
+allow(tests/core core/* host/os proto tests/support tools/samplemovie tools/soundgen)
+allow_device(tests/platform core/* host/* platform/* proto tests/core tests/host tests/support tools/*)
+allow_device(tests/game core/* host/* platform/* game samples proto tests/core tests/host tests/platform
+             tests/support tools/*)
+allow_device(tests/support/game core/* host/* platform/* game samples tests/core tests/support)
+allow_device(tests/support core/* host/* platform/* tests/core)
+
+# ---- around the engine: benchmarks, fuzz targets and the data tools.
+allow(bench core/* host/* platform/* proto tests/support tools/*)
+allow(fuzz core/* host/os tests/core)
+# The font tool runs while core is built, so it stands alone; so do the other tools' own folders.
+allow(tools/mvecfont)
+allow(tools/samplemovie)
+allow(tools/soundgen)
+allow(tools core/* tools/*)
 
 set(violations "")
-foreach(area host_os host core tests_core platform game)
-  string(REPLACE "_" "/" folder "${area}")
-  if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")
+
+# A core folder may name only core folders declared before it.
+set(core_seen "")
+foreach(area ${areas})
+  if(NOT area MATCHES "^core/")
     continue()
   endif()
-  file(GLOB_RECURSE files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.hpp" "${SOURCE_DIR}/${folder}/*.c"
-       "${SOURCE_DIR}/${folder}/*.cpp")
-  foreach(file ${files})
-    file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
-    # host/os has its own, stricter rule.
-    if(area STREQUAL "host" AND relative MATCHES "^host/os/")
-      continue()
+  foreach(target ${allow_${area}})
+    if(target MATCHES "^core/[^*]+$" AND NOT target STREQUAL area)
+      list(FIND core_seen ${target} index)
+      if(index LESS 0)
+        string(APPEND violations "  the rule for ${area} allows ${target}, declared after it (a circle)\n")
+      endif()
     endif()
-    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-    foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
-      if(target MATCHES "${rule_${area}}")
-        if(DEFINED allowed_${area} AND target MATCHES "${allowed_${area}}")
-          continue()
-        endif()
+  endforeach()
+  list(APPEND core_seen ${area})
+endforeach()
+
+# Each area's allow-list as one expression over include targets. Deepest areas first, so a file takes the rule of
+# the innermost folder that has one.
+set(area_order ${areas})
+list(SORT area_order COMPARE STRING ORDER DESCENDING)
+foreach(area ${areas})
+  set(alternatives "")
+  foreach(target ${allow_${area}})
+    string(REPLACE "." "\\." target "${target}")
+    string(REPLACE "*" "[^/]+" target "${target}")
+    if(target MATCHES "\\.h$")
+      list(APPEND alternatives "${target}$")
+    else()
+      list(APPEND alternatives "${target}/")
+    endif()
+  endforeach()
+  list(JOIN alternatives "|" alternatives)
+  set(pattern_${area} "^(${alternatives})")
+endforeach()
+list(JOIN top_folders "|" top_pattern)
+set(top_pattern "^(${top_pattern})/")
+
+set(globs "")
+foreach(folder ${top_folders})
+  foreach(extension h hpp c cc cpp)
+    list(APPEND globs "${SOURCE_DIR}/${folder}/*.${extension}")
+  endforeach()
+endforeach()
+file(GLOB_RECURSE files ${globs})
+
+foreach(file ${files})
+  file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
+  # The trees the check is tested on break the rules on purpose.
+  if(relative MATCHES "^tests/layering/")
+    continue()
+  endif()
+  set(area "")
+  foreach(candidate ${area_order})
+    if(relative MATCHES "^${candidate}/")
+      set(area ${candidate})
+      break()
+    endif()
+  endforeach()
+  if(NOT area)
+    string(REGEX REPLACE "/[^/]*$" "" folder "${relative}")
+    string(APPEND violations "  ${relative}: the folder ${folder} has no rule in cmake/CheckLayers.cmake\n")
+    continue()
+  endif()
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+    if(target MATCHES "${top_pattern}")
+      if(NOT target MATCHES "${pattern_${area}}")
         string(APPEND violations "  ${relative} includes ${target}\n")
       endif()
-    endforeach()
+    elseif(target MATCHES "${device_headers}" AND NOT device_${area})
+      string(APPEND violations "  ${relative} includes ${target}\n")
+    endif()
   endforeach()
 endforeach()
 
 if(violations)
-  message(FATAL_ERROR "Includes that break the layering (game -> platform -> core -> host/os; platform -> host):\n"
-                      "${violations}")
+  message(FATAL_ERROR "Includes outside the folders' allow-lists (cmake/CheckLayers.cmake):\n${violations}")
 endif()
 message(STATUS "Layering holds in ${SOURCE_DIR}")

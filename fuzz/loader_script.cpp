@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/asset/assetloader.h"
 #include "core/base/debuglog.h"
 #include "core/file/filenames.h"
+#include "core/script/assetloader.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/anim/animatedtexture.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
 
@@ -21,27 +20,6 @@ bool TAnimation::IsKindOf(TClassId id) const {
     if (id == ClassId() || id == TAsset::ClassId()) return true;
     std::shared_ptr<TAnimation> real = GetRealAnimation();
     return real && real->IsKindOf(id);
-}
-
-std::shared_ptr<TAnimation> TAnimation::GetFromReference(const TString& reference, bool noProxy) {
-    const std::int32_t open = reference.FindChar('<', TStringFlags(TStringFlags::kBackwards));
-    const std::int32_t close = reference.FindChar('>', TStringFlags(TStringFlags::kBackwards));
-    if (open < 0 || close < 0 || close < open) return nullptr;
-    const TString file = reference.Substring(0, open);
-    const TString name = reference.Substring(open + 1, close - open - 1);
-    const TString rest = reference.Substring(close + 1);
-
-    const TString resolved = ResolveAssetFileName(file).Lowered();
-    if (resolved.Find(".xml") >= 0 || resolved.Find(".anm") >= 0)
-        return GetTextureAnimation(file + rest, name, noProxy);
-
-    TAssetManager* manager = GetAssetManager();
-    TAssetPtr container = manager ? manager->LoadAsset(file + rest, noProxy, true) : nullptr;
-    if (!container) return nullptr;
-    if (container->GetLoadState() == kAssetLoaded)
-        return AssetCast<TAnimation>(container->FindAnyElement(TString("<") + name + ">"));
-    if (noProxy) return nullptr;
-    return std::make_shared<TProxyAnimation>(reference, std::move(container));
 }
 
 bool TProxyAnimation::Process() {

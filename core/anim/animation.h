@@ -37,7 +37,8 @@ public:
     // The animation a textual reference "file<name>options" names: a timeline of an animated texture for ".xml"
     // and ".anm" files, else an animation of a model container. A container that has not loaded yet gives a
     // proxy that resolves later, unless noProxy (which loads the container now). Empty for references without
-    // a '<' ... '>' pair, unknown files and unknown names.
+    // a '<' ... '>' pair, unknown files and unknown names. Defined with the animated textures
+    // (core/render/animatedtexture.cpp), which it reaches for the texture timelines.
     static std::shared_ptr<TAnimation> GetFromReference(const TString& reference, bool noProxy);
 
 private:

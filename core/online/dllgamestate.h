@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/gamestate.h"
 #include "core/base/tstring.h"
+#include "core/online/gamestate.h"
 #include "core/online/gamestatemodule.h"
 #include "host/os/module.h"
 

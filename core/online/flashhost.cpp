@@ -8,10 +8,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/app/platform.h"
-#include "core/app/platformdata.h"
 #include "core/base/settings.h"
 #include "core/online/simplehttp.h"
+#include "core/system/platform.h"
+#include "core/system/platformdata.h"
 #include "core/text/stringtable.h"
 
 namespace TS50 {

@@ -9,11 +9,11 @@
 #include <limits>
 #include <string>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/xmlcheck.h"
 #include "core/online/metrics.h"
+#include "core/system/platform.h"
 #include "host/os/clock.h"
 
 namespace TS50 {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/app/gamestate.h"
 #include "core/base/tstring.h"
+#include "core/online/gamestate.h"
 #include "core/online/statusblock.h"
 
 namespace TS50 {

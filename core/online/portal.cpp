@@ -6,10 +6,10 @@
 #include <cstring>
 #include <utility>
 
-#include "core/app/platform.h"
-#include "core/app/platformdata.h"
 #include "core/base/debuglog.h"
 #include "core/sound/soundmanager.h"
+#include "core/system/platform.h"
+#include "core/system/platformdata.h"
 
 namespace TS50 {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "core/app/gamestate.h"
 #include "core/base/clock.h"
 #include "core/base/tstring.h"
+#include "core/online/gamestate.h"
 #include "core/online/portalchannel.h"
 
 // The bridge to a portal page that hosts the game: the portal editions ("-qorin" or "-pq=", "-fennix", "-ubrix"),

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/anim/animatedtexture.h"
 #include "core/base/settings.h"
 #include "core/particle/particlecollection.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
-#include "core/anim/animatedtexture.h"
 #include "core/asset/loader.h"
 #include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/drawcache.h"
 #include "core/render/effect.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "core/render/texturetracker.h"
-#include "core/text/textgraphic.h"
 
 namespace TS50 {
 
@@ -22,6 +21,7 @@ namespace {
 TRenderer* gRenderer = nullptr;
 TRendererData* gRendererData = nullptr;
 std::uint32_t gLastRecompute = 0;
+TOverlayLabelMaker gOverlayLabelMaker = nullptr;
 
 TMat4 Identity() { return TMat4(); }
 
@@ -30,6 +30,8 @@ bool SameRect(const TRect& a, const TRect& b) {
 }
 
 }  // namespace
+
+void SetOverlayLabelMaker(TOverlayLabelMaker maker) { gOverlayLabelMaker = maker; }
 
 TRendererData* GetRendererData() { return gRendererData; }
 
@@ -54,7 +56,7 @@ TRendererData::TRendererData() {
 }
 
 TRendererData::~TRendererData() {
-    delete overlayGraphic;
+    overlayLabel.reset();
     delete drawCache;
     drawCache = nullptr;
     if (gRendererData == this) gRendererData = nullptr;
@@ -172,12 +174,10 @@ void TRenderer::DrawOverlay() {
         static_cast<std::int32_t>(d.frameTime), GetSetting("current_sprite_count").ToInt(), GetLogStatA() / 1024,
         static_cast<std::int32_t>(d.averageThrash / 1024.0f), GetLogStatB() / 1024,
         static_cast<std::int32_t>(d.maximumThrash >> 10));
-    if (!d.overlayGraphic)
-        d.overlayGraphic = TTextGraphic::Create("", 512, 512, 0, "", 16, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    if (!d.overlayLabel && gOverlayLabelMaker) d.overlayLabel = gOverlayLabelMaker();
     const bool began = Begin2d();
     FillRect(TRect(0, 0, 320, 64), TColor(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
-    d.overlayGraphic->SetText(d.overlayText);
-    d.overlayGraphic->Draw(TVec2(0.0f, 0.0f), 512, 1.0f, 1.0f, nullptr);
+    if (d.overlayLabel) d.overlayLabel->Draw(d.overlayText);
     if (began) End2d();
 }
 

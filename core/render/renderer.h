@@ -20,7 +20,7 @@ class TEffect;
 class T2dEffect;
 class TRendererImpl;
 class TDrawCache;
-class TTextGraphic;
+class TOverlayLabel;
 
 // Direct3D primitive types as the renderer takes them.
 enum TPrimitiveType : int {
@@ -42,6 +42,17 @@ enum TBlendMode : int {
     kBlendCopy = 5,
     kBlendAccumulateAlpha = 6,
 };
+
+// The statistics overlay's text. The text system, which sits above the renderer, provides it through
+// SetOverlayLabelMaker; without a maker the overlay draws its panel alone.
+class TOverlayLabel {
+public:
+    virtual ~TOverlayLabel() = default;
+    // Draws the text (markup allowed) at the top left of the frame being drawn.
+    virtual void Draw(const TString& text) = 0;
+};
+using TOverlayLabelMaker = std::unique_ptr<TOverlayLabel> (*)();
+void SetOverlayLabelMaker(TOverlayLabelMaker maker);
 
 // The renderer's drawing state: open blocks, matrix shortcuts, current effect, scene lights, clip and viewport
 // stacks, frame statistics. One instance, owned by TRenderer and reachable through GetRendererData so that
@@ -74,9 +85,9 @@ public:
     std::uint32_t frameTime = 0;
     std::uint32_t timeRing[kRingSize] = {};
     bool overlayOn = false;
-    TString overlayText;                     // the statistics overlay's text of the last frame
-    TTextGraphic* overlayGraphic = nullptr;  // owned; made on the overlay's first frame
-    TString statisticsLine;                  // the "fps" line, formed every recompute while the option is on
+    TString overlayText;                          // the statistics overlay's text of the last frame
+    std::unique_ptr<TOverlayLabel> overlayLabel;  // made on the overlay's first frame
+    TString statisticsLine;                       // the "fps" line, formed every recompute while the option is on
     std::shared_ptr<TTexture> lastTexture;
     std::shared_ptr<TTexture> boundTexture;
     std::shared_ptr<TTexture> captureTexture;

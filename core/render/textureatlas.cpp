@@ -4,12 +4,12 @@
 #include <mutex>
 #include <utility>
 
-#include "core/anim/animatedtexture.h"
-#include "core/asset/assetloader.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/texturedata.h"
+#include "core/script/assetloader.h"
 
 namespace TS50 {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/app/prefsdb.h"
 #include "core/base/settings.h"
+#include "core/prefs/prefsdb.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundmanagerdata.h"
 #include "host/os/clock.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/anim/animatedtexture.h"
-#include "core/anim/instance2d.h"
 #include "core/base/clock.h"
+#include "core/render/animatedtexture.h"
+#include "core/sprite/instance2d.h"
 #include "core/sprite/sprite.h"
 
 namespace TS50 {

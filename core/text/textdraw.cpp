@@ -1,11 +1,12 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
-#include "core/app/platform.h"
-#include "core/app/platformdata.h"
 #include "core/render/renderer.h"
+#include "core/system/platform.h"
+#include "core/system/platformdata.h"
 #include "core/text/textgraphic.h"
 #include "core/text/vecdraw.h"
 #include "core/text/vecfont.h"
@@ -202,5 +203,27 @@ void TTextGraphic::DrawRun(const TTextLine& line, const TTextRun& run, bool outl
         DrawTextBar(draw, runStart, 0, 8, 1, 11);
     }
 }
+
+namespace {
+
+// The renderer's statistics overlay, in the default font at 16 points.
+class TOverlayTextLabel final : public TOverlayLabel {
+public:
+    void Draw(const TString& text) override {
+        mGraphic->SetText(text);
+        mGraphic->Draw(TVec2(0.0f, 0.0f), 512, 1.0f, 1.0f, nullptr);
+    }
+
+private:
+    std::unique_ptr<TTextGraphic> mGraphic{
+        TTextGraphic::Create("", 512, 512, 0, "", 16, TColor(1.0f, 1.0f, 1.0f, 1.0f))};
+};
+
+// Installed as soon as text drawing is part of the program, before anything can turn the overlay on.
+[[maybe_unused]] const bool gOverlayLabelInstalled =
+    (SetOverlayLabelMaker([]() -> std::unique_ptr<TOverlayLabel> { return std::make_unique<TOverlayTextLabel>(); }),
+     true);
+
+}  // namespace
 
 }  // namespace TS50

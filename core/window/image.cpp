@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/app/platform.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/system/platform.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
 

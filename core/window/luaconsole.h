@@ -3,9 +3,9 @@
 #include <deque>
 #include <memory>
 
-#include "core/app/engineevent.h"
 #include "core/base/tstring.h"
 #include "core/script/luabind.h"
+#include "core/system/engineevent.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
+#include "core/system/platform.h"
 #include "core/window/message.h"
 #include "core/window/windowmanager.h"
 

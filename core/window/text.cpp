@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
+#include "core/system/platform.h"
 #include "core/text/stringtable.h"
 #include "core/text/textgraphic.h"
 #include "core/window/button.h"

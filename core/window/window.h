@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "core/app/engineevent.h"
 #include "core/base/rect.h"
 #include "core/base/rtti.h"
 #include "core/base/task.h"
 #include "core/base/tstring.h"
 #include "core/base/vtlist.h"
+#include "core/system/engineevent.h"
 
 namespace TS50 {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/app/platform.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
-#include "core/online/xsellwindow.h"
 #include "core/render/renderer.h"
+#include "core/system/platform.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowscript.h"
+#include "core/window/xsellwindow.h"
 
 namespace TS50 {
 

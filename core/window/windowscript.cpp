@@ -4,17 +4,17 @@
 #include <cmath>
 #include <string>
 
-#include "core/anim/instance2d.h"
-#include "core/app/gamestate.h"
-#include "core/app/platform.h"
-#include "core/asset/assetloader.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/online/flashhost.h"
+#include "core/online/gamestate.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/script/assetloader.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundmanager.h"
+#include "core/sprite/instance2d.h"
+#include "core/system/platform.h"
 #include "core/text/stringtable.h"
 #include "core/window/button.h"
 #include "core/window/image.h"

@@ -1,4 +1,4 @@
-#include "core/app/commandline.h"
+#include "core/system/commandline.h"
 #include "game/app/startgame.h"
 
 int main(int argc, char** argv) {

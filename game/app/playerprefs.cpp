@@ -1,6 +1,6 @@
 #include "game/app/playerprefs.h"
 
-#include "core/app/prefsdb.h"
+#include "core/prefs/prefsdb.h"
 
 namespace Brassmoor {
 

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/app/engineevent.h"
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/settingsfile.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/sound/sound.h"
+#include "core/system/engineevent.h"
+#include "core/system/platform.h"
 #include "core/window/luaconsole.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"

@@ -1,6 +1,6 @@
 #include "game/app/startsprite.h"
 
-#include "core/anim/animatedtexture.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/renderer.h"
 #include "core/sprite/animatedsprite.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/render/drawspec.h"
 #include "core/script/luahandle.h"
 #include "core/script/script.h"
+#include "core/system/platform.h"
 
 namespace Brassmoor {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/app/prefsdb.h"
 #include "core/base/clocale.h"
 #include "core/base/debuglog.h"
+#include "core/prefs/prefsdb.h"
 #include "core/render/texture.h"
 #include "core/text/textgraphic.h"
 #include "game/sound/gamesound.h"

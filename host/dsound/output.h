@@ -50,6 +50,8 @@ void SelectOutput(OutputKind kind);
 OutputKind GetSelectedOutput();
 // The null output of the live device that has one, else null.
 NullOutput* GetNullOutput();
+// The audio driver SDL runs on (as "pulseaudio" or "dummy"); null while SDL's audio is not started.
+const char* GetAudioDriverName();
 
 // Device calls a test can make fail: the next count calls of that kind on any buffer answer the result.
 enum class FaultCall { kGetCurrentPosition, kLock, kSetVolume, kPlay };

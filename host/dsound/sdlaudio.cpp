@@ -1,5 +1,6 @@
 #include "host/dsound/sdlaudio.h"
 
+#include "host/dsound/output.h"
 #include "host/os/log.h"
 
 namespace host::dsound {
@@ -13,5 +14,7 @@ bool CheckSdlAudio(bool ok, const char* call, const char* file, int line) {
     if (!ok) Log("SDL audio: %s failed: %s, File %s, Line %d", call, Sdl().SDL_GetError(), file, line);
     return ok;
 }
+
+const char* GetAudioDriverName() { return Sdl().SDL_GetCurrentAudioDriver(); }
 
 }  // namespace host::dsound

@@ -90,4 +90,12 @@ void SdlGlSurface::SetCursorImage(const std::uint32_t* pixels, int width, int he
 
 void SdlGlSurface::WarpCursor(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
 
+std::string CurrentGlString(unsigned int name) {
+    if (!SDL_GL_GetCurrentContext()) return std::string();
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString ? getString(name) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/d3d9/interfaces.h"
 
@@ -58,5 +59,9 @@ private:
     SDL_Cursor* cursor_ = nullptr;
     PbufferQuery pbuffer_;
 };
+
+// What the GL context current on this thread says of itself: a glGetString name (GL_VENDOR, GL_RENDERER,
+// GL_VERSION) and its text; empty without a current context.
+std::string CurrentGlString(unsigned int name);
 
 }  // namespace host

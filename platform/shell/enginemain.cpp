@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/app/commandline.h"
-#include "core/app/gamestate.h"
-#include "core/app/platform.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/random.h"
 #include "core/base/settings.h"
 #include "core/file/filenames.h"
 #include "core/online/dllgamestate.h"
+#include "core/online/gamestate.h"
 #include "core/online/portal.h"
 #include "core/render/renderer.h"
 #include "core/sound/soundmanager.h"
+#include "core/system/commandline.h"
+#include "core/system/platform.h"
 #include "core/text/collate.h"
 #include "core/window/windowmanager.h"
 #include "host/os/log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/platformdata.h"
+#include "core/system/platformdata.h"
 
 namespace TS50 {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/app/commandline.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/system/commandline.h"
 #include "host/os/clock.h"
 #include "host/os/files.h"
 #include "host/os/folders.h"

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "core/anim/animatedtexture.h"
-#include "core/app/platform.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/clock.h"
@@ -13,6 +11,7 @@
 #include "core/base/settings.h"
 #include "core/model/daefile.h"
 #include "core/model/p3dfile.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/surfacetexture.h"
@@ -20,6 +19,7 @@
 #include "core/render/textureatlas.h"
 #include "core/script/script.h"
 #include "core/sound/sound.h"
+#include "core/system/platform.h"
 #include "core/text/stringtable.h"
 #include "core/window/windowmanager.h"
 #include "host/os/clock.h"

@@ -4,9 +4,9 @@
 #include <deque>
 #include <memory>
 
-#include "core/app/engineevent.h"
-#include "core/app/platformdata.h"
 #include "core/base/tstring.h"
+#include "core/system/engineevent.h"
+#include "core/system/platformdata.h"
 #include "host/os/instance.h"
 #include "host/win/types.h"
 #include "platform/render/renderhost.h"

@@ -1,10 +1,10 @@
 // The main window's procedure and the engine event queue.
-#include "core/app/gamestate.h"
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/online/gamestate.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
+#include "core/system/platform.h"
 #include "core/window/windowmanager.h"
 #include "host/win/keys.h"
 #include "host/win/messages.h"

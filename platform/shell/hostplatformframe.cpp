@@ -1,6 +1,5 @@
 // The device framework binding: its nine callbacks, the window and device for a display mode, the frame loop
 // steps, and the platform as the renderer's host.
-#include <SDL.h>
 
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"

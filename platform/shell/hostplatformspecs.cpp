@@ -1,6 +1,5 @@
 // System specs: the capability summary and the system report it draws on. The report "user:dxdiag.xml" is
 // written here from /proc, uname and the GL strings, under the element names the summary reads.
-#include <SDL.h>
 #include <sys/utsname.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -9,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/file/xmlcheck.h"
+#include "core/system/platform.h"
 #include "host/d3d9/direct3d.h"
+#include "host/dsound/output.h"
 #include "host/framework/framework.h"
+#include "host/video/sdlsurface.h"
 #include "platform/render/dxerror.h"
 #include "platform/shell/hostplatformdata.h"
 
@@ -42,14 +43,6 @@ std::string ProcField(const char* file, const char* key) {
         return start == std::string::npos ? std::string() : line.substr(start);
     }
     return std::string();
-}
-
-std::string GlString(unsigned int name) {
-    if (!SDL_GL_GetCurrentContext()) return std::string();
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* text = getString ? getString(name) : nullptr;
-    return text ? reinterpret_cast<const char*>(text) : std::string();
 }
 
 constexpr unsigned int kGlVendor = 0x1F00;
@@ -101,15 +94,15 @@ bool WriteSystemReport() {
     AddText(&info, "Memory",
             pages > 0 && pageSize > 0 ? std::to_string(static_cast<long long>(pages) * pageSize / (1024 * 1024)) + "MB"
                                       : std::string());
-    AddText(&info, "DirectXVersion", GlString(kGlVersion));
+    AddText(&info, "DirectXVersion", host::CurrentGlString(kGlVersion));
     root.InsertEndChild(info);
 
     TiXmlElement devices("DisplayDevices");
     TiXmlElement display("DisplayDevice");
-    AddText(&display, "CardName", GlString(kGlRenderer));
-    AddText(&display, "Manufacturer", GlString(kGlVendor));
-    AddText(&display, "ChipType", GlString(kGlRenderer));
-    AddText(&display, "DriverVersion", GlString(kGlVersion));
+    AddText(&display, "CardName", host::CurrentGlString(kGlRenderer));
+    AddText(&display, "Manufacturer", host::CurrentGlString(kGlVendor));
+    AddText(&display, "ChipType", host::CurrentGlString(kGlRenderer));
+    AddText(&display, "DriverVersion", host::CurrentGlString(kGlVersion));
     AddText(&display, "CurrentMode", std::to_string(desktopWidth) + " x " + std::to_string(desktopHeight));
     devices.InsertEndChild(display);
     root.InsertEndChild(devices);
@@ -117,7 +110,7 @@ bool WriteSystemReport() {
     TiXmlElement sound("DirectSound");
     TiXmlElement soundDevices("SoundDevices");
     TiXmlElement soundDevice("SoundDevice");
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = host::dsound::GetAudioDriverName();
     AddText(&soundDevice, "Description", driver ? driver : "");
     soundDevices.InsertEndChild(soundDevice);
     sound.InsertEndChild(soundDevices);

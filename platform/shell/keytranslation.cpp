@@ -1,6 +1,6 @@
 #include "platform/shell/keytranslation.h"
 
-#include "core/app/engineevent.h"
+#include "core/system/engineevent.h"
 #include "host/win/keys.h"
 
 namespace TS50 {

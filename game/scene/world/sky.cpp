@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/app/prefsdb.h"
 #include "core/base/debuglog.h"
+#include "core/prefs/prefsdb.h"
 #include "core/render/texture.h"
 
 namespace Brassmoor {

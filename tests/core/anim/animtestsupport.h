@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/anim/instance2d.h"
 #include "core/anim/timeline.h"
 #include "core/base/clock.h"
+#include "core/sprite/instance2d.h"
 
 namespace TS50::testing {
 

@@ -1,9 +1,9 @@
-#include "core/app/platformdata.h"
+#include "core/system/platformdata.h"
 
 #include <gtest/gtest.h>
 
-#include "core/app/platform.h"
 #include "core/base/settings.h"
+#include "core/system/platform.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/prefsdb.h"
 #include "core/base/settings.h"
+#include "core/prefs/prefsdb.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/anim/instance2d.h"
+#include "core/sprite/instance2d.h"
 #include "core/file/filenames.h"
 #include "core/render/renderer.h"
 #include "core/window/image.h"

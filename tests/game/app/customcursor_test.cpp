@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/app/engineevent.h"
 #include "core/render/texture.h"
+#include "core/system/engineevent.h"
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/prefsdb.h"
+#include "core/prefs/prefsdb.h"
 #include "game/sound/gamesound.h"
 #include "tests/game/scene/playerprefs.h"
 #include "tests/game/scene/scenesoundtest.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/prefsdb.h"
+#include "core/prefs/prefsdb.h"
 #include "core/render/texture.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"

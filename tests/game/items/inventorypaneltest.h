@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/prefsdb.h"
 #include "core/asset/assetmanager.h"
+#include "core/prefs/prefsdb.h"
 #include "core/render/drawspec.h"
 #include "game/items/gameitems.h"
 #include "tests/game/gamedatatest.h"

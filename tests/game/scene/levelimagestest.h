@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app/prefsdb.h"
 #include "core/asset/asset.h"
 #include "core/asset/assetmanager.h"
+#include "core/prefs/prefsdb.h"
 #include "game/app/playerprefs.h"
 #include "game/scene/levelimages.h"
 #include "tests/core/text/pixeltexture.h"

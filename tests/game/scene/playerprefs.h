@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/app/prefsdb.h"
 #include "core/base/settings.h"
+#include "core/prefs/prefsdb.h"
 
 namespace game_test {
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "core/online/xsellwindow.h"
 #include "core/render/drawspec.h"
 #include "core/text/fontcache.h"
 #include "core/text/textgraphic.h"
 #include "core/text/vecdraw.h"
 #include "core/window/textholder.h"
 #include "core/window/windowstyle.h"
+#include "core/window/xsellwindow.h"
 #include "tests/support/windowdrawtest.h"
 
 namespace TS50 {

@@ -9,6 +9,7 @@
 
 #include "host/gl/functions.h"
 #include "host/os/log.h"
+#include "host/video/sdlsurface.h"
 
 namespace host::video {
 namespace {
@@ -81,6 +82,20 @@ TEST_F(VideoHostTest, MakesADeviceFromThePresentationRecordAndPresentsUpright) {
     gl.ReadPixels(5, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &bottomRow);
     EXPECT_EQ(topRow & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(bottomRow & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(VideoHostTest, TellsTheStringsOfTheCurrentContextAndNoneWithoutOne) {
+    auto window = GlWindow::Open("test", 64, 48, true, true);
+    ASSERT_TRUE(window) << "no offscreen GL context";
+    gl::Functions gl;
+    ASSERT_TRUE(gl.Load(&Load, window.get()));
+    for (const GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+        const std::string text = CurrentGlString(name);
+        EXPECT_FALSE(text.empty()) << name;
+        EXPECT_EQ(text, reinterpret_cast<const char*>(gl.GetString(name))) << name;
+    }
+    window.reset();
+    EXPECT_EQ(CurrentGlString(GL_RENDERER), "");
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/anim/animatedtexture.h"
 #include "core/particle/luaparticlesystem.h"
 #include "core/particle/particlecollection.h"
 #include "core/particle/particlerenderer.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/textureatlas.h"
 #include "core/script/script.h"
 #include "tests/platform/render/texturetest.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/anim/animatedtexture.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/file/filenames.h"
 #include "core/image/imagecodec.h"
 #include "core/image/imagefile.h"
 #include "core/image/imagestream.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/drawcache.h"
 #include "core/render/effect.h"
 #include "core/render/surfacetexture.h"

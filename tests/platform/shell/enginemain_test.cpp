@@ -13,11 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/anim/instance2d.h"
-#include "core/app/commandline.h"
-#include "core/app/gamestate.h"
-#include "core/app/platform.h"
-#include "core/app/systemcursor.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -25,6 +20,7 @@
 #include "core/file/filenames.h"
 #include "core/file/settingsfile.h"
 #include "core/image/imagecodec.h"
+#include "core/online/gamestate.h"
 #include "core/online/portal.h"
 #include "core/render/drawcache.h"
 #include "core/render/drawspec.h"
@@ -35,6 +31,10 @@
 #include "core/render/texture.h"
 #include "core/script/luahandle.h"
 #include "core/sound/soundmanager.h"
+#include "core/sprite/instance2d.h"
+#include "core/system/commandline.h"
+#include "core/system/platform.h"
+#include "core/system/systemcursor.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "host/d3d9/devicebase.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/platform.h"
+#include "core/system/platform.h"
 #include "host/framework/framework.h"
 #include "host/win/keys.h"
 #include "host/win/messages.h"

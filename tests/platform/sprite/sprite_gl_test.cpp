@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/anim/animatedtexture.h"
-#include "core/anim/instance2d.h"
+#include "core/render/animatedtexture.h"
 #include "core/render/vertexset.h"
 #include "core/script/script.h"
 #include "core/sprite/animatedsprite.h"
+#include "core/sprite/instance2d.h"
 #include "core/sprite/sprite.h"
 #include "tests/core/anim/animtestsupport.h"
 #include "tests/platform/render/texturetest.h"

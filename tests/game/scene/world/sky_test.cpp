@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/prefsdb.h"
+#include "core/prefs/prefsdb.h"
 #include "tests/game/gamedatatest.h"
 #include "tests/game/scene/glscreen.h"
 #include "tests/game/scene/playerprefs.h"

@@ -1,0 +1,569 @@
+#include "core/prefs/prefsdb.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/file/file.h"
+#include "core/file/filenames.h"
+#include "host/os/files.h"
+
+namespace TS50 {
+
+namespace {
+
+// Enciphered into each installation row: a value under another key fails to decipher to it.
+constexpr char kKeyCheckText[] = "prefsdb key check";
+// Far more players than any game shows; keeps a stray index from appending millions of rows.
+constexpr int kMaxUsers = 65536;
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS install(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, keycheck BLOB)",
+    "CREATE TABLE IF NOT EXISTS globals(install INTEGER NOT NULL REFERENCES install(id) ON DELETE CASCADE,"
+    " key TEXT NOT NULL, value BLOB NOT NULL, PRIMARY KEY(install, key))",
+    "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY,"
+    " install INTEGER NOT NULL REFERENCES install(id) ON DELETE CASCADE, position INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS users_by_position ON users(install, position)",
+    "CREATE TABLE IF NOT EXISTS uservalues(user INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+    " key TEXT NOT NULL, value BLOB NOT NULL, PRIMARY KEY(user, key))",
+};
+
+// Every column the code uses; a database of another shape fails to prepare it.
+constexpr const char* kShapeCheck[] = {
+    "SELECT key, value FROM metaglobals LIMIT 0",      "SELECT id, key, keycheck FROM install LIMIT 0",
+    "SELECT install, key, value FROM globals LIMIT 0", "SELECT id, install, position FROM users LIMIT 0",
+    "SELECT user, key, value FROM uservalues LIMIT 0",
+};
+
+// One prepared statement, finalised with the object.
+class TStatement {
+public:
+    TStatement(sqlite3* db, const char* sql) {
+        if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &mStmt, nullptr) != SQLITE_OK) mStmt = nullptr;
+    }
+    ~TStatement() { sqlite3_finalize(mStmt); }
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    bool Ok() const { return mStmt != nullptr; }
+    TStatement& Bind(int index, std::int64_t value) {
+        if (mStmt) sqlite3_bind_int64(mStmt, index, value);
+        return *this;
+    }
+    TStatement& Bind(int index, const TString& text) {
+        if (mStmt) sqlite3_bind_text(mStmt, index, text.CStr(), text.ByteLength(), SQLITE_TRANSIENT);
+        return *this;
+    }
+    TStatement& BindBlob(int index, const void* data, int size) {
+        if (mStmt) sqlite3_bind_blob(mStmt, index, data, size, SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return mStmt ? sqlite3_step(mStmt) : SQLITE_ERROR; }
+    bool Run() { return Step() == SQLITE_DONE; }
+    std::int64_t Int(int column) { return sqlite3_column_int64(mStmt, column); }
+    bool IsNull(int column) { return sqlite3_column_type(mStmt, column) == SQLITE_NULL; }
+    const void* Blob(int column) { return sqlite3_column_blob(mStmt, column); }
+    int Bytes(int column) { return sqlite3_column_bytes(mStmt, column); }
+
+private:
+    sqlite3_stmt* mStmt = nullptr;
+};
+
+// Text up to the first zero byte.
+TString TextOf(const char* bytes, int size) {
+    const void* zero = std::memchr(bytes, 0, static_cast<std::size_t>(size));
+    return TString(bytes, zero ? static_cast<std::int32_t>(static_cast<const char*>(zero) - bytes) : size);
+}
+
+// Another connection holds the file; a later try may succeed.
+bool IsBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+// An SQLite URI that opens the file read-only. With no "-wal" file beside it, nothing is waiting to be moved into
+// the file and nobody holds it open in WAL mode, so it is opened as immutable: SQLite then creates no "-wal" and
+// "-shm" files of its own next to it.
+std::string ReadOnlyUri(const TString& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char* p = path.CStr(); *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0x0F];
+        }
+    }
+    uri += "?mode=ro";
+    if (!host::PathExists((std::string(path.CStr()) + "-wal"))) uri += "&immutable=1";
+    return uri;
+}
+
+TString DefaultDiskPath() {
+    const TFileLocator locator = ResolveFileName("user:prefsdb.dat", false);
+    return locator.kind == TFileLocator::kDiskPath ? locator.path : TString();
+}
+
+// False when "install.txt" does not exist; else its whole content.
+bool ReadInstallFile(TString& content) {
+    content = TString();
+    if (!FileExists("install.txt")) return false;
+    std::string data;
+    if (ReadWholeFile("install.txt", data)) content = TString(data.data(), static_cast<std::int32_t>(data.size()));
+    return true;
+}
+
+}  // namespace
+
+bool TPrefsDB::TExactLess::operator()(const TString& a, const TString& b) const {
+    return std::strcmp(a.CStr(), b.CStr()) < 0;
+}
+
+TPrefsDB::TPrefsDB(bool commitEnabled, const TString& diskPath, int busyTimeoutMs)
+    : TCipher(GetSetting("encryptionkey")), mKey(GetSetting("encryptionkey")), mCommitEnabled(commitEnabled) {
+    if (mKey.IsEmpty()) DebugOut("ERROR: No encryption key set before TPrefsDB construction!");
+    const TString path = diskPath.IsEmpty() ? DefaultDiskPath() : diskPath;
+    const char* reason = "the user data folder is not known";
+    bool ok = path.IsNotEmpty() && OpenFile(path, busyTimeoutMs, reason);
+    if (ok) {
+        switch (SetUp()) {
+            case kSetUpDone:
+                break;
+            case kSetUpOtherKey:
+                reason = "this installation's preferences were saved under another encryption key";
+                ok = false;
+                break;
+            case kSetUpFailed:
+                reason = "the preferences file is busy or cannot be written";
+                ok = false;
+                break;
+        }
+    }
+    if (!ok) Detach(reason);
+}
+
+TPrefsDB::~TPrefsDB() { Close(); }
+
+void TPrefsDB::Close() {
+    if (mDb == nullptr) return;
+    if (mCommitEnabled) Commit();
+    if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+    sqlite3_close(mDb);
+    mDb = nullptr;
+}
+
+void TPrefsDB::LogFailure(const char* what) {
+    DebugOut(TString::Format("Preferences: %s failed: %s", what, mDb ? sqlite3_errmsg(mDb) : "no database"));
+}
+
+bool TPrefsDB::Exec(const char* sql) {
+    return mDb != nullptr && sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& reason) {
+    // Some steps answer "busy" at once instead of waiting in SQLite's busy handler (switching a new file to WAL
+    // turns a read into a write, which SQLite never waits for), so an instance that merely met another one opening
+    // the same file tries the whole open again until the busy time-out has passed.
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(std::max(busyTimeoutMs, 0));
+    for (int pauseMs = 1;; pauseMs = std::min(pauseMs * 2, 20)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        const char* what = nullptr;
+        const TOpenResult result = TryOpenFile(path, static_cast<int>(std::max<std::int64_t>(left, 0)), what, reason);
+        if (result == kOpenDone) {
+            sqlite3_busy_timeout(mDb, busyTimeoutMs);
+            return true;
+        }
+        if (result == kOpenBusy && TClock::now() + std::chrono::milliseconds(pauseMs) < deadline) {
+            sqlite3_close(mDb);
+            mDb = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            continue;
+        }
+        if (what != nullptr) LogFailure(what);
+        if (result == kOpenBusy) reason = "the preferences file is busy";
+        return false;
+    }
+}
+
+TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeoutMs, const char*& what,
+                                            const char*& reason) {
+    // Without commits nothing may reach the disk: a missing file is not created and an existing one is only read.
+    const int flags =
+        mCommitEnabled ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(mCommitEnabled ? path.CStr() : ReadOnlyUri(path).c_str(), &mDb, flags, nullptr) != SQLITE_OK) {
+        const bool missing = !mCommitEnabled && sqlite3_errcode(mDb) == SQLITE_CANTOPEN;
+        if (!missing) LogFailure("opening the preferences file");
+        sqlite3_close(mDb);
+        mDb = nullptr;
+        reason = missing ? nullptr : "the preferences file cannot be opened";
+        return kOpenFailed;
+    }
+    sqlite3_busy_timeout(mDb, busyTimeoutMs);
+    // Taken right after the failing step, before a rollback or finalize could overwrite the error.
+    auto failed = [&](const char* step, const char* why, int code) {
+        what = step;
+        reason = why;
+        return IsBusyCode(code) ? kOpenBusy : kOpenFailed;
+    };
+    {
+        TStatement check(mDb, "PRAGMA quick_check");
+        const int step = check.Step();
+        const bool readable =
+            step == SQLITE_ROW && TextOf(static_cast<const char*>(check.Blob(0)), check.Bytes(0)) == TString("ok");
+        if (!readable) {
+            return failed("checking the preferences file",
+                          "the preferences file is damaged or not a preferences database",
+                          step == SQLITE_ROW ? SQLITE_CORRUPT : sqlite3_errcode(mDb));
+        }
+    }
+    // Nothing is written to a database of another shape, not even the journal mode.
+    if (!HasOwnShape(true)) {
+        return failed("checking the preferences file's tables",
+                      "the preferences file is damaged or not a preferences database", sqlite3_errcode(mDb));
+    }
+    if (!mCommitEnabled) {
+        // Read once into memory, so that writes stay there and no lock on the file outlives the construction.
+        sqlite3* memory = nullptr;
+        int code = sqlite3_open(":memory:", &memory);
+        sqlite3_backup* copy = code == SQLITE_OK ? sqlite3_backup_init(memory, "main", mDb, "main") : nullptr;
+        code = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(copy);
+        if (code != SQLITE_DONE) {
+            sqlite3_close(memory);
+            return failed("reading the preferences file", "the preferences file cannot be read", code);
+        }
+        sqlite3_close(mDb);
+        mDb = memory;
+        code = CreateSchema();
+        return code == SQLITE_OK ? kOpenDone
+                                 : failed("preparing the preferences", "the preferences cannot be kept", code);
+    }
+    // WAL: a commit is atomic and durable at once, and readers of other instances are not blocked by a writer.
+    int code = SQLITE_OK;
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || (code = CreateSchema()) != SQLITE_OK) {
+        return failed("preparing the preferences file", "the preferences file is busy or cannot be written",
+                      code != SQLITE_OK ? code : sqlite3_errcode(mDb));
+    }
+    return kOpenDone;
+}
+
+bool TPrefsDB::HasOwnShape(bool emptyIsOwn) {
+    std::int64_t tables = 0;
+    {
+        TStatement count(mDb, "SELECT count(*) FROM sqlite_master");
+        if (count.Step() != SQLITE_ROW) return false;
+        tables = count.Int(0);
+    }
+    if (tables == 0) return emptyIsOwn;
+    for (const char* sql : kShapeCheck) {
+        if (!TStatement(mDb, sql).Ok()) return false;
+    }
+    return true;
+}
+
+int TPrefsDB::CreateSchema() {
+    if (!Exec("PRAGMA foreign_keys=ON")) return sqlite3_errcode(mDb);
+    // The count is read and finished before any write: a read still open would hold a stale snapshot.
+    if (HasOwnShape(false)) return SQLITE_OK;
+    // Created together, so that no instance ever sees half a schema; IF NOT EXISTS for an instance that won.
+    bool ok = Exec("BEGIN IMMEDIATE");
+    for (const char* sql : kSchema) ok = ok && Exec(sql);
+    ok = ok && Exec("COMMIT");
+    if (!ok) {
+        const int code = sqlite3_errcode(mDb);
+        if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+        return code != SQLITE_OK ? code : SQLITE_ERROR;
+    }
+    if (HasOwnShape(false)) return SQLITE_OK;
+    const int code = sqlite3_errcode(mDb);
+    return code != SQLITE_OK ? code : SQLITE_ERROR;
+}
+
+void TPrefsDB::Detach(const char* reason) {
+    if (reason != nullptr) {
+        DebugOut(TString::Format(
+            "Preferences: %s; \"user:prefsdb.dat\" is left as it is and preferences are kept for this session only",
+            reason));
+    }
+    if (mDb != nullptr) {
+        if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+        sqlite3_close(mDb);
+        mDb = nullptr;
+    }
+    mDetached = true;
+    mInstall = 0;
+    if (sqlite3_open(":memory:", &mDb) != SQLITE_OK || CreateSchema() != SQLITE_OK || SetUp() != kSetUpDone) {
+        LogFailure("keeping preferences in memory");
+        sqlite3_close(mDb);
+        mDb = nullptr;
+    }
+}
+
+bool TPrefsDB::BeginWrite() {
+    if (mDb == nullptr) return false;
+    if (!sqlite3_get_autocommit(mDb)) return true;  // the open transaction collects every write until Commit
+    if (Exec("BEGIN IMMEDIATE")) return true;
+    LogFailure("starting a write (another instance may hold the preferences file)");
+    return false;
+}
+
+void TPrefsDB::Commit() {
+    if (!mCommitEnabled || mDb == nullptr || sqlite3_get_autocommit(mDb)) return;
+    // On failure the transaction stays open where SQLite allows it, so the next commit tries again.
+    if (!Exec("COMMIT")) LogFailure("committing the preferences");
+}
+
+bool TPrefsDB::ReadLastKey(TString& lastKey) {
+    TStatement read(mDb, "SELECT value FROM metaglobals WHERE key='lastkey'");
+    if (read.Step() != SQLITE_ROW) return false;
+    lastKey = TextOf(static_cast<const char*>(read.Blob(0)), read.Bytes(0));
+    return true;
+}
+
+TString TPrefsDB::ComputeInstallKey() {
+    TString content;
+    if (ReadInstallFile(content)) {
+        if (content.IsNotEmpty()) {
+            content.ToLower();
+            return EncryptString(content);
+        }
+        TString lastKey;
+        return ReadLastKey(lastKey) ? lastKey : TString("unknown");
+    }
+    TString folder = GetSetting("installkey");
+    folder.ToLower();
+    return EncryptString(folder.IsEmpty() ? TString("unknown") : folder);
+}
+
+bool TPrefsDB::KeyCheckMatches(const void* data, int size) {
+    const std::int32_t plain = Decrypt(data, size, nullptr, 0, false);
+    if (plain != static_cast<std::int32_t>(sizeof kKeyCheckText - 1)) return false;
+    char text[sizeof kKeyCheckText] = {};
+    return Decrypt(data, size, text, plain, false) == 0 && std::memcmp(text, kKeyCheckText, sizeof text - 1) == 0;
+}
+
+std::vector<std::uint8_t> TPrefsDB::Encipher(const TString& text) {
+    const std::int32_t length = text.ByteLength();
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(length) + 8);
+    if (Encrypt(text.CStr(), length, out.data(), static_cast<std::int32_t>(out.size()), false) != 0) return {};
+    out.resize(static_cast<std::size_t>(GetLastLength()));
+    return out;
+}
+
+TPrefsDB::TSetUpResult TPrefsDB::SetUp() {
+    const TString installKey = ComputeInstallKey();
+    const std::vector<std::uint8_t> keyCheck = Encipher(kKeyCheckText);
+    TString lastKey;
+    const bool lastKeyCurrent = ReadLastKey(lastKey) && lastKey == installKey;
+
+    // Looks the row up; false when it is missing. An existing check value must decipher under this key.
+    bool checkMissing = false;
+    auto findRow = [&](TSetUpResult& result) {
+        TStatement find(mDb, "SELECT id, keycheck FROM install WHERE key=?1");
+        find.Bind(1, installKey);
+        if (find.Step() != SQLITE_ROW) return false;
+        mInstall = find.Int(0);
+        checkMissing = find.IsNull(1);
+        result = checkMissing || KeyCheckMatches(find.Blob(1), find.Bytes(1)) ? kSetUpDone : kSetUpOtherKey;
+        return true;
+    };
+    TSetUpResult result = kSetUpDone;
+    const bool found = findRow(result);
+    if (result != kSetUpDone) return result;
+    if (found && !checkMissing && lastKeyCurrent) return kSetUpDone;
+
+    if (!BeginWrite()) return kSetUpFailed;
+    std::vector<std::uint8_t> lastKeyBytes(installKey.CStr(), installKey.CStr() + installKey.ByteLength() + 1);
+    TStatement setLastKey(mDb, "INSERT OR REPLACE INTO metaglobals(key, value) VALUES('lastkey', ?1)");
+    TStatement addRow(mDb, "INSERT OR IGNORE INTO install(key, keycheck) VALUES(?1, ?2)");
+    TStatement setCheck(mDb, "UPDATE install SET keycheck=?2 WHERE key=?1 AND keycheck IS NULL");
+    bool ok = setLastKey.BindBlob(1, lastKeyBytes.data(), static_cast<int>(lastKeyBytes.size())).Run();
+    ok = ok && addRow.Bind(1, installKey).BindBlob(2, keyCheck.data(), static_cast<int>(keyCheck.size())).Run();
+    ok = ok && setCheck.Bind(1, installKey).BindBlob(2, keyCheck.data(), static_cast<int>(keyCheck.size())).Run();
+    // Another instance may have added the row since the first look.
+    ok = ok && findRow(result);
+    if (!ok || result != kSetUpDone) {
+        if (!ok) LogFailure("setting up this installation's preferences");
+        Exec("ROLLBACK");
+        return ok ? result : kSetUpFailed;
+    }
+    Commit();
+    return kSetUpDone;
+}
+
+TString TPrefsDB::ReadValue(bool global, std::int64_t owner, const TString& key, const TString& defaultValue,
+                            bool* found) {
+    if (found) *found = false;
+    if (mDb == nullptr || owner == 0) return defaultValue;
+    TStatement read(mDb, global ? "SELECT value FROM globals WHERE install=?1 AND key=?2"
+                                : "SELECT value FROM uservalues WHERE user=?1 AND key=?2");
+    read.Bind(1, owner).Bind(2, key);
+    const int step = read.Step();
+    if (step != SQLITE_ROW) {
+        if (step != SQLITE_DONE) LogFailure("reading a preference");
+        return defaultValue;
+    }
+    const int size = read.Bytes(0);
+    const std::int32_t plain = Decrypt(read.Blob(0), size, nullptr, 0, false);
+    std::vector<char> text(plain > 0 ? static_cast<std::size_t>(plain) : 1);
+    if (plain < 0 || (plain > 0 && Decrypt(read.Blob(0), size, text.data(), plain, false) != 0)) {
+        // Never handed on: a caller could otherwise write garbage back under the right key.
+        if (!mLoggedBadValue) {
+            DebugOut(TString::Format("Preferences: value \"%s\" cannot be deciphered; its default is used", key));
+            mLoggedBadValue = true;
+        }
+        return defaultValue;
+    }
+    if (found) *found = true;
+    return TextOf(text.data(), plain);
+}
+
+bool TPrefsDB::WriteValue(bool global, std::int64_t owner, const TString& key, const TString& value) {
+    if (owner == 0 || !BeginWrite()) return false;
+    const std::vector<std::uint8_t> cipher = Encipher(value);
+    TStatement write(mDb, global ? "INSERT OR REPLACE INTO globals(install, key, value) VALUES(?1, ?2, ?3)"
+                                 : "INSERT OR REPLACE INTO uservalues(user, key, value) VALUES(?1, ?2, ?3)");
+    if (cipher.empty() || !write.Bind(1, owner).Bind(2, key).BindBlob(3, cipher.data(), cipher.size()).Run()) {
+        LogFailure("writing a preference");
+        return false;
+    }
+    return true;
+}
+
+int TPrefsDB::GetUserCount() {
+    TStatement count(mDb, "SELECT count(*) FROM users WHERE install=?1");
+    count.Bind(1, mInstall);
+    return count.Step() == SQLITE_ROW ? static_cast<int>(count.Int(0)) : 0;
+}
+
+std::int64_t TPrefsDB::UserId(int index, bool create) {
+    if (mDb == nullptr || index < 0) return 0;
+    if (create) {
+        if (index >= kMaxUsers) {
+            DebugOut(
+                TString::Format("Preferences: user %d is beyond the %d users kept; write ignored", index, kMaxUsers));
+            return 0;
+        }
+        // Look up inside the write transaction, so that another instance cannot add the user between the look-up
+        // and the insert (the write would otherwise go nowhere).
+        if (!BeginWrite()) return 0;
+    }
+    {
+        TStatement find(mDb, "SELECT id FROM users WHERE install=?1 AND position=?2");
+        find.Bind(1, mInstall).Bind(2, index);
+        if (find.Step() == SQLITE_ROW) return find.Int(0);
+    }
+    if (!create) return 0;
+    std::int64_t id = 0;
+    for (int position = GetUserCount(); position <= index; ++position) {
+        TStatement add(mDb, "INSERT INTO users(install, position) VALUES(?1, ?2)");
+        if (!add.Bind(1, mInstall).Bind(2, position).Run()) {
+            LogFailure("adding a user");
+            return 0;
+        }
+        id = sqlite3_last_insert_rowid(mDb);
+    }
+    return id;
+}
+
+TString TPrefsDB::GetString(const TString& key, const TString& defaultValue, int userIndex) {
+    if (userIndex == kGlobal) return ReadValue(true, mInstall, key, defaultValue);
+    const int current = GetCurrentUser();
+    if (userIndex == kCurrentUser || (userIndex >= 0 && userIndex == current)) {
+        if (current < 0) return ReadValue(true, mInstall, key, defaultValue);
+        if (key != mCurrentUserKey) {
+            const auto it = mUserCache.find(key);
+            if (it != mUserCache.end() && it->second.IsNotEmpty()) return it->second;
+        }
+        bool found = false;
+        const TString value = ReadValue(false, UserId(current, false), key, defaultValue, &found);
+        // Only stored values are cached: a default belongs to one call.
+        if (found) mUserCache[key] = value;
+        return value;
+    }
+    if (userIndex < 0 || userIndex >= GetUserCount()) return defaultValue;
+    return ReadValue(false, UserId(userIndex, false), key, defaultValue);
+}
+
+int TPrefsDB::GetInt(const TString& key, int defaultValue, int userIndex) {
+    return GetString(key, TString::Format("%d", defaultValue), userIndex).ToInt();
+}
+
+void TPrefsDB::SetString(const TString& key, const TString& value, int userIndex, bool commit) {
+    const int current = userIndex == kGlobal ? -1 : GetCurrentUser();
+    if (userIndex == kGlobal || (userIndex == kCurrentUser && current < 0)) {
+        // Only the current-user key changes whose values are cached (compared as the database compares keys).
+        if (std::strcmp(key.CStr(), mCurrentUserKey.CStr()) == 0) {
+            mCurrentUser = -2;
+            mUserCache.clear();
+        }
+        WriteValue(true, mInstall, key, value);
+    } else if (userIndex == kCurrentUser || userIndex == current) {
+        if (WriteValue(false, UserId(current, true), key, value)) {
+            mUserCache[key] = value;
+        } else {
+            mUserCache.erase(key);
+        }
+    } else if (userIndex >= 0) {
+        WriteValue(false, UserId(userIndex, true), key, value);
+    } else {
+        DebugOut(TString::Format("Preferences: user index %d names no values; write ignored", userIndex));
+    }
+    if (commit) Commit();
+}
+
+void TPrefsDB::SetInt(const TString& key, int value, int userIndex, bool commit) {
+    SetString(key, TString::Format("%d", value), userIndex, commit);
+}
+
+int TPrefsDB::GetCurrentUser() {
+    if (mCurrentUser != -2) return mCurrentUser;
+    int index = GetInt(mCurrentUserKey, -1, kGlobal);
+    if (index < -1) index = -1;
+    mCurrentUser = index;
+    mUserCache.clear();
+    return index;
+}
+
+void TPrefsDB::SetCurrentUser(int index) {
+    if (index < -1) index = -1;
+    SetInt(mCurrentUserKey, index, kGlobal, false);
+    mCurrentUser = index;
+    mUserCache.clear();
+}
+
+void TPrefsDB::DeleteUser(int index) {
+    if (index < 0 || index >= GetUserCount()) return;
+    const std::int64_t id = UserId(index, false);
+    if (id == 0 || !BeginWrite()) return;
+    // All or nothing inside the open transaction.
+    bool ok = Exec("SAVEPOINT deleteuser");
+    TStatement values(mDb, "DELETE FROM uservalues WHERE user=?1");
+    TStatement user(mDb, "DELETE FROM users WHERE id=?1");
+    TStatement renumber(mDb, "UPDATE users SET position=position-1 WHERE install=?1 AND position>?2");
+    ok = ok && values.Bind(1, id).Run() && user.Bind(1, id).Run() && renumber.Bind(1, mInstall).Bind(2, index).Run();
+    if (ok) {
+        Exec("RELEASE deleteuser");
+    } else {
+        LogFailure("deleting a user");
+        Exec("ROLLBACK TO deleteuser");
+        Exec("RELEASE deleteuser");
+    }
+    // Row numbers moved: cached values may belong to another user now.
+    mUserCache.clear();
+    mCurrentUser = -2;
+    Commit();
+}
+
+}  // namespace TS50

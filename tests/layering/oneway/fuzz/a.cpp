@@ -1,0 +1,1 @@
+#include "tests/core/file/filetestsupport.h"

@@ -1,0 +1,1 @@
+#include "host/gl/functions.h"

@@ -1,0 +1,1 @@
+#include "core/anim/anmfile.h"

@@ -1,0 +1,1 @@
+#include "host/dsound/dsound.h"

@@ -1,0 +1,1 @@
+#include "platform/render/pixelformat.h"

@@ -1,0 +1,1 @@
+#include "host/video/glwindow.h"

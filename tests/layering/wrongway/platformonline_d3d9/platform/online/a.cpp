@@ -1,0 +1,1 @@
+#include "host/d3d9/types.h"
