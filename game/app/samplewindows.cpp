@@ -68,14 +68,14 @@ private:
     std::shared_ptr<TFxSprite> mEffect;
 };
 
+const WindowType kSampleWindowTypes[] = {
+    {"SampleBox", &TSampleBox::Create},
+    {"SampleSprite", &TSampleSprite::Create},
+    {"SampleEffect", &TSampleEffect::Create},
+};
+
 }  // namespace
 
-void RegisterSampleWindows() {
-    TWindowManager* manager = GetWindowManager();
-    if (!manager) return;
-    manager->AddWindowType("SampleBox", &TSampleBox::Create);
-    manager->AddWindowType("SampleSprite", &TSampleSprite::Create);
-    manager->AddWindowType("SampleEffect", &TSampleEffect::Create);
-}
+WindowTypeTable SampleWindowTypes() { return TableOf(kSampleWindowTypes); }
 
 }  // namespace Brassmoor

@@ -16,7 +16,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "game/app/samplewindows.h"
-#include "game/screens/theoramoviewindow.h"
+#include "game/screens/windowtypes.h"
 #include "platform/shell/enginemain.h"
 
 namespace Brassmoor {
@@ -72,8 +72,7 @@ bool GameInit(const char*) {
     gGame->untilClosed = GetSetting("headlessuntilclosed", "0").ToInt() != 0;
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
     TWindowManager* manager = GetWindowManager();
-    RegisterSampleWindows();
-    RegisterTheoraMovieWindow(*manager);
+    for (const WindowTypeTable& table : {GameWindowTypes(), SampleWindowTypes()}) RegisterWindowTypes(*manager, table);
     if (!manager->GetScript()->RunScript("scripts/mainloop.lua")) DebugOut("scripts/mainloop.lua did not run");
     GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
     gGame->music = PlaySound("sounds/music_loop.ogg?group=1", true);
