@@ -18,6 +18,7 @@
 #include "host/framework/framework.h"
 #include "host/os/files.h"
 #include "host/win/window.h"
+#include "samples/samplewindows.h"
 #include "tools/samplemovie/samplemovie.h"
 
 namespace {
@@ -32,7 +33,7 @@ public:
         mFolder = folder;
         setenv("XDG_DATA_HOME", folder, 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        mOk = Brassmoor::BrassmoorMain(commandLine) == 0;
+        mOk = Brassmoor::BrassmoorMain(commandLine, Brassmoor::SampleWindowTypes()) == 0;
     }
     ~HeadlessRun() {
         std::error_code ignored;
@@ -235,8 +236,8 @@ TEST_P(SampleDialogClose, TheGameEndsCleanlyWhenTheDialogCloses) {
     user.input = c.input;
     gUser = &user;
     host::framework::SetFrameClock(ScriptedUserClock);
-    const int exitCode =
-        Brassmoor::BrassmoorMain("--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0");
+    const int exitCode = Brassmoor::BrassmoorMain(
+        "--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0", Brassmoor::SampleWindowTypes());
     host::framework::SetFrameClock(nullptr);
     gUser = nullptr;
     std::filesystem::remove_all(folder);

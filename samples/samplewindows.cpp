@@ -1,4 +1,4 @@
-#include "game/app/samplewindows.h"
+#include "samples/samplewindows.h"
 
 #include <memory>
 
@@ -6,8 +6,8 @@
 #include "core/render/renderer.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "game/app/startsprite.h"
 #include "game/effects/fxsprite.h"
+#include "samples/startsprite.h"
 
 namespace Brassmoor {
 
