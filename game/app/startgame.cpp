@@ -1,22 +1,18 @@
 #include "game/app/startgame.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/settingsfile.h"
-#include "core/render/renderer.h"
-#include "core/render/texture.h"
 #include "core/sound/sound.h"
 #include "core/system/engineevent.h"
 #include "core/system/platform.h"
 #include "core/window/luaconsole.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/samplewindows.h"
-#include "game/screens/theoramoviewindow.h"
+#include "game/screens/windowtypes.h"
 #include "platform/shell/enginemain.h"
 
 namespace Brassmoor {
@@ -27,22 +23,15 @@ namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-constexpr const char* kScreenshotName = "user:screenshot.png";
 
 constexpr int kConsoleWidth = 768;
 constexpr int kConsoleHeight = 576;
 
 struct StartGame {
-    std::shared_ptr<TTexture> capture;
     std::shared_ptr<TSoundInstance> music;
-    bool headless = false;
-    float headlessSeconds = 3.0f;
-    // After the screenshot, keep running until the game ends its own way (the dialog closes) instead of closing.
-    bool untilClosed = false;
-    float elapsed = 0.0f;
-    bool screenshotDone = false;
 };
 StartGame* gGame = nullptr;
+WindowTypeTable gAddedWindowTypes;
 
 bool IsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -58,22 +47,11 @@ std::shared_ptr<TSoundInstance> PlaySound(const char* name, bool loop) {
     return instance;
 }
 
-void EndHeadlessRun() {
-    gGame->screenshotDone = true;
-    if (gGame->untilClosed) return;
-    if (TPlatform* platform = GetPlatform()) platform->RequestClose();
-}
-
 bool GameInit(const char*) {
     gGame = new StartGame();
-    gGame->headless = IsHeadless();
-    const float seconds = GetSetting("headlessseconds", "3").ToFloat();
-    if (seconds > 0.0f) gGame->headlessSeconds = seconds;
-    gGame->untilClosed = GetSetting("headlessuntilclosed", "0").ToInt() != 0;
     if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
     TWindowManager* manager = GetWindowManager();
-    RegisterSampleWindows();
-    RegisterTheoraMovieWindow(*manager);
+    for (const WindowTypeTable& table : {GameWindowTypes(), gAddedWindowTypes}) RegisterWindowTypes(*manager, table);
     if (!manager->GetScript()->RunScript("scripts/mainloop.lua")) DebugOut("scripts/mainloop.lua did not run");
     GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
     gGame->music = PlaySound("sounds/music_loop.ogg?group=1", true);
@@ -91,27 +69,6 @@ bool GameEvent(TEngineEvent* event) {
 
 void GameUpdate(float elapsedSeconds) {
     if (TWindowManager* manager = GetWindowManager()) manager->Update(elapsedSeconds);
-    if (!gGame->headless || gGame->screenshotDone) return;
-    gGame->elapsed += elapsedSeconds;
-    TRenderer* renderer = TRenderer::Instance();
-    if (gGame->capture && !renderer->GetCaptureTexture()) {
-        // The capture was served at the end of the last frame.
-        if (gGame->capture->Save(kScreenshotName, 1.0f)) {
-            const TString path = GetSetting("userdata") + "/screenshot.png";
-            std::printf("Screenshot saved to %s\n", path.CStr());
-            DebugOut(TString::Format("Screenshot saved to %s", path));
-        } else {
-            DebugOut("The screenshot could not be saved.");
-        }
-        EndHeadlessRun();
-    } else if (!gGame->capture && gGame->elapsed >= gGame->headlessSeconds) {
-        gGame->capture = TTexture::Create(kScreenWidth, kScreenHeight, false, 0);
-        if (!gGame->capture) {
-            EndHeadlessRun();
-            return;
-        }
-        renderer->SetCaptureTexture(gGame->capture);
-    }
 }
 
 void GameDraw() {
@@ -130,7 +87,8 @@ void SetDefault(const char* key, const char* value) {
 
 }  // namespace
 
-int BrassmoorMain(const char* commandLine) {
+int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes) {
+    gAddedWindowTypes = addedWindowTypes;
     if (IsHeadless()) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         // Nobody listens, and a real device could keep the start-up waiting.
@@ -146,8 +104,11 @@ int BrassmoorMain(const char* commandLine) {
     SetDefault("vtgamemodename2", "Casual");
     SetDefault("vtgamemedalname1", "Gold");
     SetDefault("vtgamemedalname2", "Silver");
-    // Nothing is shown headless, so nothing is gained by waiting for a retrace.
-    if (IsHeadless()) SetSetting("vsyncwinmode", "0");
+    if (IsHeadless()) {
+        // Nothing is shown headless, so nothing is gained by waiting for a retrace.
+        SetSetting("vsyncwinmode", "0");
+        SetSetting("headlessscreenshot", "1");
+    }
     std::string line = commandLine ? commandLine : "";
     return EngineMain(nullptr, nullptr, line.data(), 1, GameInit, GameEvent, GameDraw, GameUpdate, GameShutdown, false);
 }

@@ -21,8 +21,4 @@ void TTheoraMovieWindow::OnMovieEnd() {
     }
 }
 
-void RegisterTheoraMovieWindow(TWindowManager& manager) {
-    manager.AddWindowType("TheoraMovieWindow", &TTheoraMovieWindow::Create);
-}
-
 }  // namespace Brassmoor

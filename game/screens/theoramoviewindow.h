@@ -2,10 +2,6 @@
 
 #include "core/video/videowindow.h"
 
-namespace TS50 {
-class TWindowManager;
-}
-
 namespace Brassmoor {
 
 // The game's movie window (window type "TheoraMovieWindow"): the engine's movie window with the keyboard focus of
@@ -21,8 +17,5 @@ public:
     void Init(TS50::TWindowStyle& style) override;
     void OnMovieEnd() override;
 };
-
-// Lets dialog scripts make the movie window by its type name.
-void RegisterTheoraMovieWindow(TS50::TWindowManager& manager);
 
 }  // namespace Brassmoor

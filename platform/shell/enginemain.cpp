@@ -162,11 +162,13 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
         Step("game init done; frame loop");
         TRenderer* renderer = TRenderer::Instance();
         renderer->PushViewport(renderer->GetViewport());
+        data->headlessShot = THeadlessShot::FromSettings();
         exitCode = data->RunMainLoop();
     } else {
         DebugOut("vtInit returned FALSE: going to immediate shutdown.");
     }
     if (data->failureExitCode) exitCode = data->failureExitCode;
+    data->headlessShot.reset();
     Shutdown(platform, shutdown);
     return exitCode;
 }

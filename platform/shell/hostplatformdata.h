@@ -10,6 +10,7 @@
 #include "host/os/instance.h"
 #include "host/win/types.h"
 #include "platform/render/renderhost.h"
+#include "platform/shell/headlessshot.h"
 
 namespace TS50 {
 
@@ -105,6 +106,8 @@ public:
     // The embedding program's window ("-wnd="), or the main window itself under "--axtest".
     host::HWND hostWindow = nullptr;
     bool hoverTracking = false, leaveTracking = false;
+    // Stepped after the game's update while it stands.
+    std::unique_ptr<THeadlessShot> headlessShot;
 
 private:
     THostPlatformData() = default;

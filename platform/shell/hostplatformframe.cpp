@@ -156,6 +156,7 @@ void THostPlatformData::FrameMove(double, float elapsedSeconds) {
     GetPortalBridge().PollHost(GetGameState());
     DrainEvents();
     CallUpdate(updateCallback, elapsedSeconds);
+    if (headlessShot) headlessShot->Step(elapsedSeconds, width, height);
 }
 
 void THostPlatformData::FrameRender(double, float) {

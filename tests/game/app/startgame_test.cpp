@@ -19,6 +19,7 @@
 #include "host/framework/framework.h"
 #include "host/os/files.h"
 #include "host/win/window.h"
+#include "samples/samplewindows.h"
 #include "tools/samplemovie/samplemovie.h"
 
 namespace {
@@ -33,7 +34,7 @@ public:
         mFolder = folder;
         setenv("XDG_DATA_HOME", folder, 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        mOk = Brassmoor::BrassmoorMain(commandLine) == 0;
+        mOk = Brassmoor::BrassmoorMain(commandLine, Brassmoor::SampleWindowTypes()) == 0;
     }
     ~HeadlessRun() {
         std::error_code ignored;
@@ -241,7 +242,7 @@ int RunWithUser(ScriptedUser& user, Spoil spoil, std::string* log) {
     user.screenshot = std::string(folder) + "/Vantrell/Brassmoor/screenshot.png";
     gUser = &user;
     host::framework::SetFrameClock(ScriptedUserClock);
-    const int exitCode = Brassmoor::BrassmoorMain(line.c_str());
+    const int exitCode = Brassmoor::BrassmoorMain(line.c_str(), Brassmoor::SampleWindowTypes());
     host::framework::SetFrameClock(nullptr);
     gUser = nullptr;
     std::ifstream in(std::string(folder) + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);

@@ -9,6 +9,7 @@
 
 #include "core/file/filenames.h"
 #include "core/video/theorastream.h"
+#include "game/screens/windowtypes.h"
 #include "tests/support/rgbnear.h"
 #include "tests/support/windowdrawtest.h"
 #include "tools/samplemovie/samplemovie.h"
@@ -34,7 +35,7 @@ protected:
         std::filesystem::copy_file(std::string(BRASSMOOR_ASSETS) + "/movies/testpattern.ogv",
                                    "assets/movies/testpattern.ogv");
         InitFileSystem();
-        RegisterTheoraMovieWindow(*manager_);
+        RegisterWindowTypes(*manager_, GameWindowTypes());
     }
     void TearDown() override {
         WindowDrawTest::TearDown();

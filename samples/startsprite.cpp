@@ -1,4 +1,4 @@
-#include "game/app/startsprite.h"
+#include "samples/startsprite.h"
 
 #include "core/render/animatedtexture.h"
 #include "core/render/renderer.h"

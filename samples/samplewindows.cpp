@@ -1,4 +1,4 @@
-#include "game/app/samplewindows.h"
+#include "samples/samplewindows.h"
 
 #include <memory>
 
@@ -6,8 +6,8 @@
 #include "core/render/renderer.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "game/app/startsprite.h"
 #include "game/effects/fxsprite.h"
+#include "samples/startsprite.h"
 
 namespace Brassmoor {
 
@@ -68,14 +68,14 @@ private:
     std::shared_ptr<TFxSprite> mEffect;
 };
 
+const WindowType kSampleWindowTypes[] = {
+    {"SampleBox", &TSampleBox::Create},
+    {"SampleSprite", &TSampleSprite::Create},
+    {"SampleEffect", &TSampleEffect::Create},
+};
+
 }  // namespace
 
-void RegisterSampleWindows() {
-    TWindowManager* manager = GetWindowManager();
-    if (!manager) return;
-    manager->AddWindowType("SampleBox", &TSampleBox::Create);
-    manager->AddWindowType("SampleSprite", &TSampleSprite::Create);
-    manager->AddWindowType("SampleEffect", &TSampleEffect::Create);
-}
+WindowTypeTable SampleWindowTypes() { return TableOf(kSampleWindowTypes); }
 
 }  // namespace Brassmoor

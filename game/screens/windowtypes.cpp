@@ -1,0 +1,22 @@
+#include "game/screens/windowtypes.h"
+
+#include "core/window/windowmanager.h"
+#include "game/screens/theoramoviewindow.h"
+
+namespace Brassmoor {
+
+namespace {
+
+const WindowType kGameWindowTypes[] = {
+    {"TheoraMovieWindow", &TTheoraMovieWindow::Create},
+};
+
+}  // namespace
+
+WindowTypeTable GameWindowTypes() { return TableOf(kGameWindowTypes); }
+
+void RegisterWindowTypes(TS50::TWindowManager& manager, WindowTypeTable table) {
+    for (const WindowType& type : table) manager.AddWindowType(type.name, type.create);
+}
+
+}  // namespace Brassmoor
