@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "core/app/platform.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/system/platform.h"
 
 namespace TS50 {
 

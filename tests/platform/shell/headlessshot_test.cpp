@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/engineevent.h"
-#include "core/app/platform.h"
 #include "core/base/settings.h"
 #include "core/image/imagefile.h"
 #include "core/render/renderer.h"
+#include "core/system/engineevent.h"
+#include "core/system/platform.h"
 #include "host/framework/framework.h"
 #include "platform/shell/enginemain.h"
 
