@@ -11,7 +11,8 @@ set(top_folders core host platform game samples tests bench fuzz tools proto)
 set(device_headers "^(SDL|SDL2/|GL/|GLES|EGL/|KHR/|curl/)")
 
 set(areas "")
-# folder: the folders (or single headers) it may include, its own included. "core/*" stands for every core folder.
+# folder (or a single file): the folders (or single headers) it may include, its own included. "core/*" stands for
+# every core folder.
 macro(allow folder)
   list(APPEND areas ${folder})
   set(allow_${folder} ${folder} ${ARGN})
@@ -64,9 +65,11 @@ allow(platform/render core/* host/d3d9 host/dx host/gl host/os)
 allow(platform/sound core/* host/dsound host/dx host/os platform/render)
 allow(platform/shell core/* host/* platform/*)
 
-# ---- the game sees the engine through the core headers and the entry call only; samples/ is a corner beside it.
-allow(samples core/* platform/shell/enginemain.h)
-allow(game core/* samples platform/shell/enginemain.h)
+# ---- the game sees the engine through the core headers and the entry call only. samples/ is a corner over the
+# game library that only the program file brings in, so the game's rooms never include it.
+allow(game core/* platform/shell/enginemain.h)
+allow(samples core/* game platform/shell/enginemain.h)
+allow(game/app/main.cpp core/* game samples platform/shell/enginemain.h)
 
 # ---- tests mirror the layers, and may use the layers below the one they test.
 allow_device(tests/host host/* tests/support)
@@ -106,7 +109,7 @@ foreach(area ${areas})
 endforeach()
 
 # Each area's allow-list as one expression over include targets. Deepest areas first, so a file takes the rule of
-# the innermost folder that has one.
+# the innermost folder (or the file itself) that has one.
 set(area_order ${areas})
 list(SORT area_order COMPARE STRING ORDER DESCENDING)
 foreach(area ${areas})
@@ -142,7 +145,7 @@ foreach(file ${files})
   endif()
   set(area "")
   foreach(candidate ${area_order})
-    if(relative MATCHES "^${candidate}/")
+    if(relative MATCHES "^${candidate}(/|$)")
       set(area ${candidate})
       break()
     endif()

@@ -1,1 +1,0 @@
-#include "samples/sampledialogs.h"
