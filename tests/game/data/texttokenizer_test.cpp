@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "tests/game/gamedatatest.h"
+#include "tests/support/game/gamedatatest.h"
 
 namespace {
 

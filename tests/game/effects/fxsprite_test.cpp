@@ -9,7 +9,7 @@
 #include "core/base/clock.h"
 #include "core/render/drawspec.h"
 #include "core/script/script.h"
-#include "tests/game/gamedatatest.h"
+#include "tests/support/game/gamedatatest.h"
 
 namespace Brassmoor {
 namespace {

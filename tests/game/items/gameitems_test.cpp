@@ -8,8 +8,8 @@
 
 #include "core/prefs/prefsdb.h"
 #include "game/sound/gamesound.h"
-#include "tests/game/scene/playerprefs.h"
-#include "tests/game/scene/scenesoundtest.h"
+#include "tests/support/game/playerprefs.h"
+#include "tests/support/game/scenesoundtest.h"
 
 namespace {
 

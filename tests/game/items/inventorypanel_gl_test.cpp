@@ -9,9 +9,7 @@
 #include "core/render/texture.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
-#include "tests/game/gamedatatest.h"
-#include "tests/game/scene/glscreen.h"
-#include "tests/game/scene/playerprefs.h"
+#include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
 
 namespace {
@@ -19,40 +17,30 @@ namespace {
 using Brassmoor::GameItems;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u, kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kBack = game_test::GlScreen::kBackground;
+constexpr std::uint32_t kBack = 0xFF000000u;
 
 // The panel drawn on a GL device as wide as the game: an incomplete red gear, a complete blue key, a green task
 // picture and a white badge.
-class InventoryPanelGlTest : public game_test::GameDataTest {
+class InventoryPanelGlTest : public game_test::GameTest {
 protected:
+    InventoryPanelGlTest() : GameTest({game_test::Device::kGl, 1024, 480, kBack}) {}
     void SetUp() override {
-        GameDataTest::SetUp();
-        prefs_ = game_test::OpenPlayerPrefs(UserFolder() + "/prefsdb.dat");
-        screen_.Open("inventory", 1024, 480);
+        GameTest::SetUp();
         PutPicture("levels/items/gearnone", 32, kRed);
         PutPicture("levels/items/key", 32, kBlue);
         PutPicture("levels/items/chest", 40, kGreen);
         PutPicture("qen/circle", 24, kWhite);
     }
-    void TearDown() override {
-        screen_.Close();
-        prefs_.reset();
-        GameDataTest::TearDown();
-    }
     void PutPicture(const std::string& name, std::uint32_t side, std::uint32_t colour) {
-        Put(name + ".png", game_test::GlScreen::Png(side, side, std::vector<std::uint32_t>(side * side, colour)));
+        Put(name + ".png", Png(side, side, std::vector<std::uint32_t>(side * side, colour)));
     }
     // Pixels of the rectangle that are dark (the badge's number on white).
-    static int DarkPixels(const game_test::GlScreen& screen, const std::vector<std::uint32_t>& frame, int x0, int y0,
-                          int x1, int y1) {
+    int DarkPixels(const std::vector<std::uint32_t>& frame, int x0, int y0, int x1, int y1) const {
         int dark = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) dark += (screen.At(frame, x, y) & 0xFFu) < 0x80u;
+            for (int x = x0; x < x1; ++x) dark += (At(frame, x, y) & 0xFFu) < 0x80u;
         return dark;
     }
-
-    std::unique_ptr<TS50::TPrefsDB> prefs_;
-    game_test::GlScreen screen_;
 };
 
 TEST_F(InventoryPanelGlTest, ItemsPeekInAtTheEdgeWhenHiddenAndStandBesideTheirTaskWhenShown) {
@@ -74,10 +62,10 @@ TEST_F(InventoryPanelGlTest, ItemsPeekInAtTheEdgeWhenHiddenAndStandBesideTheirTa
         items.shown = c.shown;
         items.panelOpen = c.open;
         items.holdTimer = 1.0f;
-        const std::vector<std::uint32_t> frame = screen_.Frame([&] { items.DrawPanel(900, 400); });
+        const std::vector<std::uint32_t> frame = Frame([&] { items.DrawPanel(900, 400); });
         for (const auto& p : c.points) {
-            EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, p.x, p.y), p.colour, 8))
-                << c.what << " at " << p.x << "," << p.y << std::hex << ": " << screen_.At(frame, p.x, p.y);
+            EXPECT_TRUE(TS50::testing::RgbNear(At(frame, p.x, p.y), p.colour, 8))
+                << c.what << " at " << p.x << "," << p.y << std::hex << ": " << At(frame, p.x, p.y);
         }
     }
 }
@@ -87,13 +75,13 @@ TEST_F(InventoryPanelGlTest, AnIncompleteItemsBadgeCarriesTheMissingCountAndACom
         GameItems items(*prefs_);
         items.loadTask("chest", "gear", 3, got, "", 0, 0);
         PutPicture("levels/items/gear", 32, kRed);
-        const std::vector<std::uint32_t> frame = screen_.Frame([&] { items.DrawPanel(900, 400); });
+        const std::vector<std::uint32_t> frame = Frame([&] { items.DrawPanel(900, 400); });
         // The badge lies centred at (965, 254), 24 pixels square.
         if (got < 3) {
-            EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 955, 244), kWhite, 8)) << "the badge";
-            EXPECT_GT(DarkPixels(screen_, frame, 954, 243, 977, 266), 3) << "the number on the badge";
+            EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 955, 244), kWhite, 8)) << "the badge";
+            EXPECT_GT(DarkPixels(frame, 954, 243, 977, 266), 3) << "the number on the badge";
         } else {
-            EXPECT_EQ(DarkPixels(screen_, frame, 954, 243, 977, 266), 23 * 23) << "no badge";
+            EXPECT_EQ(DarkPixels(frame, 954, 243, 977, 266), 23 * 23) << "no badge";
         }
     }
 }
@@ -102,23 +90,23 @@ TEST_F(InventoryPanelGlTest, AFlyingPictureIsDrawnCentredOnItsPathAndGoneAfterAr
     GameItems items(*prefs_);
     items.loadTask("chest", "gear", 3, 1, "", 0, 0);
     PutPicture("levels/items/coin", 8, kBlue);
-    screen_.Frame([&] { items.DrawPanel(900, 400); });  // the gear's slot: (990, 244)
+    Frame([&] { items.DrawPanel(900, 400); });  // the gear's slot: (990, 244)
     Brassmoor::FlyingItems flying(items);
     flying.Add("gear", TS50::TTexture::Get("levels/items/coin"), TS50::TVec2(500, 400));
     for (int i = 0; i < 25; ++i) flying.Update();
     // After 25 steps the picture is centred at (500.2, 375.0): 25 pixels up the hop.
-    std::vector<std::uint32_t> frame = screen_.Frame([&] { flying.Draw(); });
-    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 500, 375), kBlue, 8));
-    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 497, 372), kBlue, 8));
-    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 500, 366), kBack, 8));
-    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 500, 400), kBack, 8)) << "no longer at the start";
+    std::vector<std::uint32_t> frame = Frame([&] { flying.Draw(); });
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 500, 375), kBlue, 8));
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 497, 372), kBlue, 8));
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 500, 366), kBack, 8));
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 500, 400), kBack, 8)) << "no longer at the start";
     for (int i = 0; i < 26; ++i) flying.Update();
     // Step 51: centred at (982.2, 245.7), short of the slot; drawn once more, then counted and gone.
-    frame = screen_.Frame([&] { flying.Draw(); });
-    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 982, 246), kBlue, 8));
+    frame = Frame([&] { flying.Draw(); });
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 982, 246), kBlue, 8));
     EXPECT_EQ(items.GetItemCount("gear"), 2);
-    frame = screen_.Frame([&] { flying.Draw(); });
-    EXPECT_TRUE(TS50::testing::RgbNear(screen_.At(frame, 982, 246), kBack, 8));
+    frame = Frame([&] { flying.Draw(); });
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 982, 246), kBack, 8));
 }
 
 }  // namespace

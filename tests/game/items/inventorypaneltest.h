@@ -11,8 +11,8 @@
 #include "core/prefs/prefsdb.h"
 #include "core/render/drawspec.h"
 #include "game/items/gameitems.h"
-#include "tests/game/gamedatatest.h"
-#include "tests/game/scene/playerprefs.h"
+#include "tests/support/game/gamedatatest.h"
+#include "tests/support/game/playerprefs.h"
 #include "tests/support/stubtexture.h"
 
 namespace game_test {

@@ -6,7 +6,7 @@
 
 #include "game/scene/levelimages.h"
 #include "game/scene/world/ropeworld.h"
-#include "tests/platform/render/texturetest.h"
+#include "tests/game/scene/scenegltest.h"
 #include "tests/support/rgbnear.h"
 
 namespace Brassmoor {
@@ -17,11 +17,9 @@ using TS50::TVec2;
 constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
 
 // A picture set of real image files, drawn on the offscreen GL device.
-class LevelImagesGlTest : public TS50::testing::TextureGlTest {
+class LevelImagesGlTest : public game_test::SceneGlTest {
 protected:
-    void WritePicture(const char* name, std::uint32_t color) {
-        WritePngFile(std::string("assets/levels/t/") + name + ".png", 8, 8, std::vector<std::uint32_t>(64, color));
-    }
+    void WritePicture(const char* name, std::uint32_t color) { WriteLevelPicture(name, 8, 8, color); }
 };
 
 TEST_F(LevelImagesGlTest, PicturesDrawInTheirOrderAtTheOffsetAndHiddenOnesOnlyByName) {

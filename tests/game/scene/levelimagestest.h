@@ -13,7 +13,7 @@
 #include "game/app/playerprefs.h"
 #include "game/scene/levelimages.h"
 #include "tests/core/text/pixeltexture.h"
-#include "tests/game/gamedatatest.h"
+#include "tests/support/game/gamedatatest.h"
 
 namespace game_test {
 

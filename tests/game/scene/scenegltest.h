@@ -6,35 +6,33 @@
 #include <string>
 #include <vector>
 
-#include "core/base/clock.h"
-#include "game/effects/fxsprite.h"
+#include "core/render/effect.h"
 #include "game/scene/levelimages.h"
-#include "tests/core/base/fake_time.h"
-#include "tests/platform/render/texturetest.h"
+#include "tests/support/game/gametest.h"
 
 namespace game_test {
 
-// Picture sets of "levels/t" drawn on the offscreen GL device, under an engine time that only the test advances:
-// the sets' clocks and the program-wide effect task read it.
-class SceneGlTest : public TS50::testing::TextureGlTest {
+// Picture sets of "levels/t" drawn on the offscreen GL device, 128 x 96 on grey, under an engine time that only the
+// test advances: the sets' clocks and the program-wide effect task read it. Frames start from opaque blending.
+class SceneGlTest : public GameTest {
 protected:
-    void SetUp() override {
-        TextureGlTest::SetUp();
-        Brassmoor::GetFxAnimTask()->Step();
-    }
+    static constexpr int kWidth = 128, kHeight = 96;
+    static constexpr std::uint32_t kBackground = 0xFF404040u;
+
+    SceneGlTest() : GameTest({Device::kGl, kWidth, kHeight, kBackground}, "levels/t") {}
 
     void WritePicture(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t color) {
-        WritePngFile(std::string("assets/levels/t/") + name + ".png", width, height,
-                     std::vector<std::uint32_t>(std::size_t{width} * height, color));
+        WriteLevelPicture(name, width, height, color);
     }
-    void WriteSceneFile(const char* name, const std::string& text) {
-        Write(std::string("assets/levels/t/") + name, text);
-    }
+    void WriteSceneFile(const char* name, const std::string& text) { WriteLevelFile(name, text); }
 
+    void BeginFrame() {
+        GameTest::BeginFrame();
+        renderer_->Get2dEffect()->SetBlendMode(TS50::kBlendOpaque);
+    }
     // The time runs ms further; the effects and then the set update.
     void Run(Brassmoor::LevelImages& set, int ms) {
-        time_.Advance(static_cast<std::uint32_t>(ms));
-        Brassmoor::GetFxAnimTask()->Step();
+        Step(ms);
         set.Update();
     }
     // One frame of the set's draw sequence without ropes.
@@ -45,8 +43,6 @@ protected:
         set.DrawFx();
         return EndFrame();
     }
-
-    TS50::TFakeEngineTime time_{70000};
 };
 
 }  // namespace game_test

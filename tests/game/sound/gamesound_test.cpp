@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/game/scene/scenesoundtest.h"
+#include "tests/support/game/scenesoundtest.h"
 
 namespace {
 

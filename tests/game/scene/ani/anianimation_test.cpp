@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/gamedatatest.h"
+#include "tests/support/game/gamedatatest.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/scene/scenesoundtest.h"
+#include "tests/support/game/scenesoundtest.h"
 
 namespace {
 

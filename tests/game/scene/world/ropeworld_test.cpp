@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/random.h"
-#include "tests/game/gamedatatest.h"
+#include "tests/support/game/gamedatatest.h"
 
 namespace game_test {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/prefs/prefsdb.h"
-#include "tests/game/gamedatatest.h"
-#include "tests/game/scene/glscreen.h"
-#include "tests/game/scene/playerprefs.h"
+#include "tests/support/game/gamedatatest.h"
+#include "tests/support/game/gametest.h"
+#include "tests/support/game/playerprefs.h"
 #include "tests/support/rgbnear.h"
 
 namespace {
@@ -109,30 +109,24 @@ TEST_F(SkyTest, ASavedPositionFarOutsideTheWrapRangeIsLoggedAndBroughtBack) {
 }
 
 // The sky drawn on a GL device 1024 pixels wide: a picture of four upright stripes, each 256 pixels wide.
-class SkyDrawTest : public SkyTest {
+class SkyDrawTest : public game_test::GameTest {
 protected:
     static constexpr int kWidth = 1024, kHeight = 64;
     static constexpr std::uint32_t kStripes[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
-    static constexpr std::uint32_t kBackground = game_test::GlScreen::kBackground;
+    static constexpr std::uint32_t kBackground = 0xFF000000u;
 
+    SkyDrawTest() : GameTest({game_test::Device::kGl, kWidth, kHeight, kBackground}) {}
     void SetUp() override {
-        SkyTest::SetUp();
-        screen_.Open("sky", kWidth, kHeight);
+        GameTest::SetUp();
         const std::uint32_t w = 1024, h = 512;
         std::vector<std::uint32_t> texels(std::size_t{w} * h);
         for (std::uint32_t i = 0; i < texels.size(); ++i) texels[i] = kStripes[(i % w) / 256];
-        Put("qen/sky.png", game_test::GlScreen::Png(w, h, texels));
-    }
-    void TearDown() override {
-        screen_.Close();
-        SkyTest::TearDown();
+        Put("qen/sky.png", Png(w, h, texels));
     }
 
     std::vector<std::uint32_t> DrawFrame(Sky& sky) {
-        return screen_.Frame([&] { sky.Draw(); });
+        return Frame([&] { sky.Draw(); });
     }
-
-    game_test::GlScreen screen_;
 };
 
 TEST_F(SkyDrawTest, TheSkyWrapsAroundTheScreenAtItsPositionAndSlide) {

@@ -11,8 +11,8 @@
 #include "core/asset/assetmanager.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/sound.h"
-#include "tests/game/gamedatatest.h"
 #include "tests/platform/sound/soundtestsupport.h"
+#include "tests/support/game/gamedatatest.h"
 
 namespace game_test {
 
