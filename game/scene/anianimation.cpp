@@ -8,8 +8,8 @@
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "core/script/script.h"
 #include "game/scene/levelimages.h"
 
 namespace Brassmoor {
@@ -26,7 +26,7 @@ void AniAnimation::Load(const TString& path) {
     mPath = path;
     mReportedKeyWithoutLayer = false;
     {
-        TS50::TScript script;
+        TS50::TDataFileScript script;
         TS50::TLuaBindings bindings;
         bindings.Bind(script, "addLayer", this, &AniAnimation::LuaAddLayer);
         bindings.Bind(script, "addKeyImage", this, &AniAnimation::LuaAddKeyImage);
@@ -35,7 +35,7 @@ void AniAnimation::Load(const TString& path) {
         bindings.Bind(script, "addKeyRot", this, &AniAnimation::LuaAddKeyRot);
         bindings.Bind(script, "addKeyScale", this, &AniAnimation::LuaAddKeyScale);
         bindings.Bind(script, "addKeyColor", this, &AniAnimation::LuaAddKeyColor);
-        script.RunScript(path);
+        script.RunFile(path);
     }
     for (AniLayer& layer : layers) Smooth(layer);
 }
@@ -49,6 +49,14 @@ void AniAnimation::Smooth(AniLayer& layer) const {
                             layer.name, layer.subdiv, kMaxSubdiv, passes));
     }
     for (int pass = 0; pass < passes; ++pass) {
+        // A pass turns n keys into up to 2n - 1.
+        const std::size_t most = std::max({layer.posKeys.size(), layer.scaleKeys.size(), layer.rotKeys.size()});
+        if (most > kMaxSmoothedKeys / 2) {
+            TS50::DebugOut(TString::Format(
+                "AniAnimation: \"%s\" layer \"%s\": smoothing stopped after %d of %d passes, at a track of %d keys",
+                mPath, layer.name, pass, passes, static_cast<int>(most)));
+            break;
+        }
         if (layer.posKeys.size() > 2) SmoothVec2Keys(layer.posKeys);
         if (layer.scaleKeys.size() > 2) SmoothVec2Keys(layer.scaleKeys);
         if (layer.rotKeys.size() > 2) SmoothFloatKeys(layer.rotKeys);

@@ -12,16 +12,18 @@ namespace Brassmoor {
 class LevelImages;
 
 // A layered key-frame animation from an ".ani" file of a scene or minigame folder. The file is a Lua chunk run
-// in a fresh script whose game functions are only the loader's: addLayer (name, loop, blend), addFlag (flag,
-// value; only "subdiv" means something), and addKeyImage, addKeyPos, addKeyRot, addKeyScale and addKeyColor (time
-// in milliseconds, then the values). Each key goes to the layer of the last addLayer, replaces a key of the same
-// time and stretches the layer's length to its time. Missing numbers read 0, a missing flag false, a missing name
-// the empty text. Owned by whoever loaded it.
+// in a data-file state (no standard library, a budget of instructions and memory) whose only functions are the
+// loader's: addLayer (name, loop, blend), addFlag (flag, value; only "subdiv" means something), and addKeyImage,
+// addKeyPos, addKeyRot, addKeyScale and addKeyColor (time in milliseconds, then the values). Each key goes to the
+// layer of the last addLayer, replaces a key of the same time and stretches the layer's length to its time.
+// Missing numbers read 0, a missing flag false, a missing name the empty text. Owned by whoever loaded it.
 class AniAnimation {
 public:
     // A layer's smoothing passes stop at this many: each pass can nearly double a track, so a corrupt count would
     // otherwise never finish.
     static constexpr int kMaxSubdiv = 8;
+    // Nor does a pass start on a track that it could take past this many keys.
+    static constexpr std::size_t kMaxSmoothedKeys = std::size_t{1} << 16;
 
     // An empty animation (no layers) when the file does not exist.
     explicit AniAnimation(const TS50::TString& path);

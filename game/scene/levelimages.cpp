@@ -8,8 +8,8 @@
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "core/script/script.h"
 #include "game/effects/fxsprite.h"
 #include "game/player/playerprefs.h"
 
@@ -82,8 +82,8 @@ LevelImages::LevelImages(const TString& dir) : mDir(dir) {
         if (!TS50::FileExists(description)) {
             TS50::DebugOut(TString::Format("LevelImages: %s is missing; the set has no pictures", description));
         }
-        script.RunScript(description);
-        script.RunScript(mDir + "/fx.lua");
+        script.RunFile(description);
+        script.RunFile(mDir + "/fx.lua");
     }
     clock = TS50::MakeClock();
     clock->Start();
