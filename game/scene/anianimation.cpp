@@ -1,7 +1,9 @@
 #include "game/scene/anianimation.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <numeric>
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
@@ -108,6 +110,28 @@ void AniAnimation::Draw(LevelImages& set) const {
         spec.alpha = colour.a;
         if (std::shared_ptr<TS50::TTexture> texture = set.GetPicture(picture)) texture->Draw(spec);
     }
+}
+
+void AniAnimation::AdvanceTime(std::int64_t ms) {
+    std::int64_t t = static_cast<std::int64_t>(time) + ms;
+    if (t > INT_MAX) t = FoldedTime(t);
+    time = static_cast<int>(std::max<std::int64_t>(t, INT_MIN));
+}
+
+std::int64_t AniAnimation::FoldedTime(std::int64_t t) const {
+    std::int64_t period = 1;
+    std::int64_t settled = 0;  // every layer that does not loop shows its last keys from here on
+    for (const AniLayer& layer : layers) {
+        if (!layer.loop) {
+            settled = std::max<std::int64_t>(settled, layer.length);
+        } else if (layer.length > 0) {
+            period = period / std::gcd<std::int64_t>(period, layer.length) * layer.length;
+            if (period > INT_MAX) return INT_MAX;
+        }
+    }
+    if (settled + period - 1 > INT_MAX) return INT_MAX;
+    // The latest time at or below the largest int that the loops cannot tell from t.
+    return t - (t - INT_MAX + period - 1) / period * period;
 }
 
 AniLayer* AniAnimation::KeyLayer(const char* function, int keyTime) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/base/tstring.h"
@@ -51,6 +52,12 @@ public:
     // set's offset; a layer showing "none" draws nothing. Blend 1 layers draw additively.
     void Draw(LevelImages& set) const;
 
+    // Moves the time on by ms (back when negative). The time stays an int: carried past the largest one, it is
+    // taken back by a whole number of the looping layers' common period, which leaves every layer looking the
+    // same as long as it stays past the end of every other layer; without such a period it stops at the largest
+    // int. Below the smallest int it stops there.
+    void AdvanceTime(std::int64_t ms);
+
     int time = 0;            // milliseconds
     bool playing = false;    // started by the picture set's commands
     bool backwards = false;  // time runs backwards while set
@@ -70,6 +77,8 @@ private:
     // (logged once per load).
     AniLayer* KeyLayer(const char* function, int keyTime);
     void Smooth(AniLayer& layer) const;
+    // A time of t past the largest int, brought back into range as AdvanceTime says.
+    std::int64_t FoldedTime(std::int64_t t) const;
 
     std::size_t mCurrentLayer = 0;
     TS50::TString mPath;
