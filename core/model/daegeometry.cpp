@@ -230,12 +230,16 @@ bool TColladaReader::BuildMesh(const TString& geometryId, const TString& materia
     return true;
 }
 
-void TColladaReader::RegisterUnique(const TString& id, const TAssetPtr& asset) const {
+void TColladaReader::RegisterUnique(const TString& id, const TAssetPtr& asset) {
     TAssetManager* manager = GetAssetManager();
     if (!manager) return;
-    TString key = id;
+    // The search goes on from the key this reader last gave the id: starting again from the bare id each time
+    // made many primitive sets of one geometry cost the cube of their number.
+    const auto last = mUniqueKeys.find(id);
+    TString key = last == mUniqueKeys.end() ? id : last->second + "_";
     while (manager->FindAsset(key)) key += "_";
     manager->AddAsset(key, asset, false);
+    mUniqueKeys[id] = key;
 }
 
 const TDaeScenePartList* TColladaReader::FindGeometryParts(const TString& id) const {

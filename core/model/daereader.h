@@ -22,6 +22,7 @@ class TiXmlElement;
 namespace TS50 {
 
 class T3dEffect;
+class TDaeNodeTree;
 class TEffect;
 class TTexture;
 
@@ -178,10 +179,8 @@ public:
 
     // Collects each visual scene's meshes, then makes one model per scene element's instance_visual_scene.
     bool ReadVisualScenes();
-    // Narrows root to the deepest node holding every skeleton root the node's controllers name.
-    bool FindSkeletonRoot(const TiXmlElement& node, TString& root, const TiXmlElement& scene);
-    // The id of the deepest node of the scene holding (or being) a node of id a and one of id b; empty when none.
-    bool CommonAncestor(const TiXmlElement& scene, const TString& a, const TString& b, TString& ancestor) const;
+    // Narrows root to the deepest node of the scene's tree holding every skeleton root the node's controllers name.
+    bool FindSkeletonRoot(const TiXmlElement& node, TString& root, const TDaeNodeTree& tree);
     bool ReadSceneNode(const TiXmlElement& node, const TString& sceneId, const TString& root);
     // Appends the parts an instance_geometry (no root) or instance_controller gives, attached to the node and
     // bound to their materials. Always true: an unresolved url only leaves its meshes out.
@@ -244,7 +243,7 @@ private:
     // The inputs of a primitive set; the position binding reads the mesh's position source.
     TDaePrimitiveInputs ReadPrimitiveInputs(const TDaeSource<float>* positions, const TiXmlElement& element) const;
     // Caches the asset under the id, followed by as many "_" as make the name one no cached asset has.
-    void RegisterUnique(const TString& id, const TAssetPtr& asset) const;
+    void RegisterUnique(const TString& id, const TAssetPtr& asset);
 
     // Matrices of a source (key matrices, inverse binds), one per readable element, with their translation
     // scaled by the unit; empty when the source does not hold sixteen components per element.
@@ -272,6 +271,7 @@ private:
     std::map<TString, TDaeScenePartList> mControllerParts;
     std::map<TString, TDaeScenePartList> mSceneParts;
     std::map<TString, std::shared_ptr<TSkeleton>> mSkeletons;
+    std::map<TString, TString> mUniqueKeys;  // id -> the key RegisterUnique last cached it under
 };
 
 // Values a Collada parameter of that type occupies (case-insensitive); 1 for a type it does not know.

@@ -1,6 +1,7 @@
 #include <tinyxml.h>
 
-#include <cstring>
+#include <map>
+#include <vector>
 
 #include "core/base/debuglog.h"
 #include "core/file/xmlcheck.h"
@@ -21,23 +22,6 @@ void ForEachChild(const TiXmlElement& parent, const char* name, Visit visit) {
         visit(*child);
 }
 
-// Whether the element's node tree holds nodes of id a and b; ancestor becomes the id of the deepest node that
-// holds both.
-void HoldsBoth(const TiXmlElement& element, const TString& a, const TString& b, bool& hasA, bool& hasB,
-               TString& ancestor) {
-    for (const TiXmlElement* node = element.FirstChildElement("node"); node && ancestor.IsEmpty();
-         node = node->NextSiblingElement("node")) {
-        bool childA = false, childB = false;
-        HoldsBoth(*node, a, b, childA, childB, ancestor);
-        hasA = hasA || childA;
-        hasB = hasB || childB;
-    }
-    const TString id = XmlAttribute(element, "id");
-    hasA = hasA || id == a;
-    hasB = hasB || id == b;
-    if (ancestor.IsEmpty() && hasA && hasB && std::strcmp(element.Value(), "node") == 0) ancestor = id;
-}
-
 // The element itself when it has the id, else the first node below it that has, depth first.
 const TiXmlElement* FindNodeById(const TiXmlElement& element, const TString& id) {
     if (XmlAttribute(element, "id") == id) return &element;
@@ -47,6 +31,47 @@ const TiXmlElement* FindNodeById(const TiXmlElement& element, const TString& id)
 }
 
 }  // namespace
+
+// The nodes of one visual scene, numbered depth first, so that the deepest node holding two others is found by
+// climbing from one of them rather than by walking the whole scene for each pair.
+class TDaeNodeTree {
+public:
+    explicit TDaeNodeTree(const TiXmlElement& scene) {
+        ForEachChild(scene, "node", [&](const TiXmlElement& node) { Add(node, -1); });
+    }
+
+    // The id of the deepest node that is or holds both the node of id a and the node of id b (the first of its id,
+    // depth first); a itself when b equals it; empty when no node holds both.
+    TString CommonAncestor(const TString& a, const TString& b) const {
+        if (a == b) return a;
+        const auto first = mFirst.find(a);
+        const auto second = mFirst.find(b);
+        if (first == mFirst.end() || second == mFirst.end()) return TString("");
+        const std::int32_t target = second->second;
+        std::int32_t holder = first->second;
+        while (holder >= 0 && !(holder <= target && target < mNodes[static_cast<std::size_t>(holder)].end))
+            holder = mNodes[static_cast<std::size_t>(holder)].parent;
+        return holder < 0 ? TString("") : mNodes[static_cast<std::size_t>(holder)].id;
+    }
+
+private:
+    struct TNode {
+        TString id;
+        std::int32_t parent;
+        std::int32_t end;  // one past the number of its last descendant
+    };
+
+    void Add(const TiXmlElement& node, std::int32_t parent) {
+        const auto number = static_cast<std::int32_t>(mNodes.size());
+        mNodes.push_back(TNode{XmlAttribute(node, "id"), parent, 0});
+        mFirst.emplace(mNodes.back().id, number);
+        ForEachChild(node, "node", [&](const TiXmlElement& child) { Add(child, number); });
+        mNodes[static_cast<std::size_t>(number)].end = static_cast<std::int32_t>(mNodes.size());
+    }
+
+    std::vector<TNode> mNodes;
+    std::map<TString, std::int32_t> mFirst;
+};
 
 bool TColladaReader::ReadVisualScenes() {
     bool ok = true;
@@ -94,14 +119,14 @@ bool TColladaReader::ReadVisualScenes() {
 bool TColladaReader::ReadVisualScene(const TiXmlElement& scene) {
     bool ok = true;
     TString root;
-    ForEachChild(scene, "node", [&](const TiXmlElement& node) { ok = FindSkeletonRoot(node, root, scene) && ok; });
+    const TDaeNodeTree tree(scene);
+    ForEachChild(scene, "node", [&](const TiXmlElement& node) { ok = FindSkeletonRoot(node, root, tree) && ok; });
     const TString id = XmlAttribute(scene, "id");
     ForEachChild(scene, "node", [&](const TiXmlElement& node) { ok = ReadSceneNode(node, id, root) && ok; });
     return ok;
 }
 
-bool TColladaReader::FindSkeletonRoot(const TiXmlElement& node, TString& root, const TiXmlElement& scene) {
-    bool ok = true;
+bool TColladaReader::FindSkeletonRoot(const TiXmlElement& node, TString& root, const TDaeNodeTree& tree) {
     ForEachChild(node, "instance_controller", [&](const TiXmlElement& instance) {
         ForEachChild(instance, "skeleton", [&](const TiXmlElement& skeleton) {
             const TString named = ColladaReferenceId(DaeText(skeleton));
@@ -109,25 +134,13 @@ bool TColladaReader::FindSkeletonRoot(const TiXmlElement& node, TString& root, c
                 root = named;
                 return;
             }
-            TString ancestor;
-            ok = CommonAncestor(scene, root, named, ancestor) && ok;
+            const TString ancestor = tree.CommonAncestor(root, named);
             if (ancestor.IsNotEmpty()) root = ancestor;
         });
     });
-    ForEachChild(node, "node", [&](const TiXmlElement& child) { ok = FindSkeletonRoot(child, root, scene) && ok; });
+    bool ok = true;
+    ForEachChild(node, "node", [&](const TiXmlElement& child) { ok = FindSkeletonRoot(child, root, tree) && ok; });
     return ok;
-}
-
-bool TColladaReader::CommonAncestor(const TiXmlElement& scene, const TString& a, const TString& b,
-                                    TString& ancestor) const {
-    ancestor = TString("");
-    if (a == b) {
-        ancestor = a;
-        return true;
-    }
-    bool hasA = false, hasB = false;
-    HoldsBoth(scene, a, b, hasA, hasB, ancestor);
-    return true;
 }
 
 bool TColladaReader::ReadSceneNode(const TiXmlElement& node, const TString& sceneId, const TString& root) {

@@ -83,8 +83,9 @@ std::int32_t TSkeletalAnimation::GetKeyCount() const {
 }
 
 float TSkeletalAnimation::GetKeyRate() const {
-    // A zero (or unreadable) duration would make the rate infinite and every key index undefined.
-    return mDuration > 0.0f ? static_cast<float>(GetKeyCount()) / mDuration : 0.0f;
+    // A zero, unreadable or vanishingly small duration would make the rate infinite and every key index undefined.
+    const float rate = mDuration > 0.0f ? static_cast<float>(GetKeyCount()) / mDuration : 0.0f;
+    return std::isfinite(rate) ? rate : 0.0f;
 }
 
 bool TSkeletalAnimation::Sample(const TString& boneId, float time, TVec4& rotation, TVec3& translation, TVec3& scale) {

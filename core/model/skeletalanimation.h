@@ -67,7 +67,8 @@ public:
     bool Sample(const TString& boneId, float time, TVec4& rotation, TVec3& translation, TVec3& scale) override;
     // The key count of the first channel with two or more rotation keys; 0 when there is none.
     std::int32_t GetKeyCount() const;
-    // GetKeyCount / duration; 0 when the duration is not positive, so that every sample answers key 0.
+    // GetKeyCount / duration; 0 when the duration is not positive or so small that the rate would not be a finite
+    // number, so that every sample answers key 0.
     float GetKeyRate() const override;
 
     const std::vector<TAnimationChannel>& GetChannels() const { return mChannels; }

@@ -76,6 +76,13 @@ TSkeleton::TSkeleton(const TString& name, std::vector<TBone> bones) : mName(name
                 TString::Printf("TSkeleton: bone %s of %s names parent %d, outside its %d bones; it stands as a root",
                                 bone.name.CStr(), mName.CStr(), bone.parent, count));
             bone.parent = -1;
+        } else if (bone.parent >= i) {
+            // Its world matrix would be built on one not yet made this frame: on itself, it compounds every frame.
+            DebugOut(
+                TString::Printf("TSkeleton: bone %s of %s names parent %d, which does not come before it (bone %d); it "
+                                "stands as a root",
+                                bone.name.CStr(), mName.CStr(), bone.parent, i));
+            bone.parent = -1;
         }
         mBonesByName[bone.name] = static_cast<unsigned>(i);
         mBonesById[bone.id] = static_cast<unsigned>(i);

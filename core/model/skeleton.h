@@ -53,7 +53,8 @@ struct TBone {
 // A bone hierarchy, every parent before its children. Each skinned model poses its own copy. Main thread only.
 class TSkeleton : public std::enable_shared_from_this<TSkeleton> {
 public:
-    // Stands in its bind pose once made. A parent index outside the bones is taken as -1 (a root), with a log line.
+    // Stands in its bind pose once made. A parent index outside the bones, or one that does not come before its
+    // child (the bone itself or a later one), is taken as -1 (a root), with a log line.
     TSkeleton(const TString& name, std::vector<TBone> bones);
     TSkeleton(const TSkeleton& other) = default;
     virtual ~TSkeleton() = default;

@@ -235,6 +235,11 @@ TScript::TScript(lua_State* coroutine, const TString& packagePath) : mState(coro
     Stop();
 }
 
+TScript::TScript(lua_State* state, TBare) : mState(state) {
+    Stop();
+    RegisterLuaScript(mState, this);
+}
+
 TScript::~TScript() {
     DeleteChild();
     const std::vector<TLuaTable*> tables = std::move(mAttachedTables);
@@ -480,6 +485,20 @@ TLuaTable* TScript::GetGlobalTable(const TString& name) {
 bool TScript::RunScript(const TString& name) {
     lua_State* s = GetLuaState();
     const int top = lua_gettop(s);
+    if (!LoadScriptFile(name)) return false;
+    const int status = RunFunction(0, 1);
+    if (status != 0) {
+        DebugOut(TString::Format("Failed to run script %s: %d", name, status));
+        lua_settop(s, top);
+        return false;
+    }
+    if (GetLuaState() == s) lua_settop(s, top);
+    return true;
+}
+
+bool TScript::LoadScriptFile(const TString& name) {
+    lua_State* s = GetLuaState();
+    const int top = lua_gettop(s);
     if (name.IsEmpty() || !FileExists(name)) return false;
 
     TString errorText;
@@ -499,13 +518,6 @@ bool TScript::RunScript(const TString& name) {
         lua_settop(s, top);
         return false;
     }
-    const int status = RunFunction(0, 1);
-    if (status != 0) {
-        DebugOut(TString::Format("Failed to run script %s: %d", name, status));
-        lua_settop(s, top);
-        return false;
-    }
-    if (GetLuaState() == s) lua_settop(s, top);
     return true;
 }
 

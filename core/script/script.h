@@ -102,6 +102,13 @@ protected:
     // A coroutine script: the state is a coroutine of the parent's state and shares its globals, which are
     // already set up.
     TScript(lua_State* coroutine, const TString& packagePath);
+    enum TBare { kBare };
+    // A script owning the given state with nothing set up in it: no libraries, no helper globals.
+    TScript(lua_State* state, TBare);
+    // Loads a script file (through the script code cache) as a function on the stack top of GetLuaState; false
+    // when the name is empty or the file missing (quietly) or it does not compile (logged as a Lua error), the
+    // stack then as it was.
+    bool LoadScriptFile(const TString& name);
     void DeleteChild();
     int ResumeOwnState(int argCount);
 

@@ -8,8 +8,8 @@
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "core/script/script.h"
 #include "game/app/playerprefs.h"
 #include "game/effects/fxsprite.h"
 
@@ -72,7 +72,7 @@ LevelImages::LevelImages(const TString& dir) : mDir(dir) {
     mAssets.SetAutoLoad(true);
     mAssets.SetNamesFromData(true);
     {
-        TS50::TScript script;
+        TS50::TDataFileScript script;
         TS50::TLuaBindings bindings;
         bindings.Bind(script, "addImage", this, &LevelImages::addImage);
         bindings.Bind(script, "addFx", this, &LevelImages::actionFxAdd);
@@ -82,8 +82,8 @@ LevelImages::LevelImages(const TString& dir) : mDir(dir) {
         if (!TS50::FileExists(description)) {
             TS50::DebugOut(TString::Format("LevelImages: %s is missing; the set has no pictures", description));
         }
-        script.RunScript(description);
-        script.RunScript(mDir + "/fx.lua");
+        script.RunFile(description);
+        script.RunFile(mDir + "/fx.lua");
     }
     clock = TS50::MakeClock();
     clock->Start();
@@ -487,11 +487,13 @@ void LevelImages::actionAnimationSetBack(const TString& name, bool back) {
 
 void LevelImages::AdvanceAnimations() {
     const int now = clock->GetTime();
-    const int elapsedMs = now - mLastClockMs;
+    // The clock's reading wraps after 24.8 days: the difference is taken modulo 2^32.
+    const auto elapsedMs =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(mLastClockMs));
     mLastClockMs = now;
     for (auto& entry : mAnimations) {
         AniAnimation& animation = *entry.second;
-        if (animation.playing) animation.time += animation.backwards ? -elapsedMs : elapsedMs;
+        if (animation.playing) animation.AdvanceTime(animation.backwards ? -std::int64_t{elapsedMs} : elapsedMs);
         if (animation.backwards && animation.time <= 0) animation.time = 0;
     }
 }

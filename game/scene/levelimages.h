@@ -22,8 +22,9 @@ class TFxSprite;
 
 // The picture set of one scene, minigame or frame folder under "levels/": its pictures, its invisible click
 // sectors (names beginning with "_") and the effect entries of its description files. Built from the folder's
-// "images.lua" and then "fx.lua", run in one fresh script whose only game functions are addImage (name, x, y,
-// visible), addFx (name, x, y), addFlower (name, x, y) and addAnimationFx (effect, animation, layer).
+// "images.lua" and then "fx.lua", run in one data-file state (no standard library, a budget of instructions and
+// memory) whose only functions are addImage (name, x, y, visible), addFx (name, x, y), addFlower (name, x, y)
+// and addAnimationFx (effect, animation, layer).
 //
 // Coordinates are those of the 1024 x 768 game area; a picture's position is its centre. The owner writes offset
 // to slide the whole set when drawing; hit tests ignore it. Each picture's visibility and each sector's enabled

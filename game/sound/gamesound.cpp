@@ -2,8 +2,8 @@
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "core/script/script.h"
 #include "core/sound/sound.h"
 
 namespace Brassmoor {
@@ -20,10 +20,10 @@ GameSound::GameSound() {
         TS50::DebugOut(TString::Format("GameSound: no effect table \"%s\"; every effect is unknown", kTablePath));
         return;
     }
-    TS50::TScript script;
+    TS50::TDataFileScript script;
     TS50::TLuaBindings bindings;
     bindings.Bind(script, "registerSFX", this, &GameSound::registerSFX);
-    if (!script.RunScript(kTablePath)) {
+    if (!script.RunFile(kTablePath)) {
         TS50::DebugOut(TString::Format("GameSound: the effect table \"%s\" failed; %d effects were registered",
                                        kTablePath, static_cast<int>(mEffects.size())));
     }

@@ -8,9 +8,10 @@
 namespace Brassmoor {
 
 // The game's sound effects by short name ("sfxItemAdd", "sfxMgDone", ...). The table comes from "audio/sound.lua",
-// a Lua chunk that calls registerSFX (name, file) once per effect; the file names a sound under "audio/" without
-// its extension, and plays in the effects group (0), decoded into memory. One table for the whole program
-// (gGameSound), made by the game's init callback and deleted by its shutdown callback. Main thread only.
+// a Lua chunk run in a data-file state (no standard library, a budget of instructions and memory) that calls
+// registerSFX (name, file) once per effect; the file names a sound under "audio/" without its extension, and
+// plays in the effects group (0), decoded into memory. One table for the whole program (gGameSound), made by the
+// game's init callback and deleted by its shutdown callback. Main thread only.
 class GameSound {
 public:
     static constexpr const char* kTablePath = "audio/sound.lua";

@@ -1,15 +1,17 @@
 #include "game/scene/ani/anianimation.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <numeric>
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "core/script/script.h"
 #include "game/scene/levelimages.h"
 
 namespace Brassmoor {
@@ -26,7 +28,7 @@ void AniAnimation::Load(const TString& path) {
     mPath = path;
     mReportedKeyWithoutLayer = false;
     {
-        TS50::TScript script;
+        TS50::TDataFileScript script;
         TS50::TLuaBindings bindings;
         bindings.Bind(script, "addLayer", this, &AniAnimation::LuaAddLayer);
         bindings.Bind(script, "addKeyImage", this, &AniAnimation::LuaAddKeyImage);
@@ -35,7 +37,7 @@ void AniAnimation::Load(const TString& path) {
         bindings.Bind(script, "addKeyRot", this, &AniAnimation::LuaAddKeyRot);
         bindings.Bind(script, "addKeyScale", this, &AniAnimation::LuaAddKeyScale);
         bindings.Bind(script, "addKeyColor", this, &AniAnimation::LuaAddKeyColor);
-        script.RunScript(path);
+        script.RunFile(path);
     }
     for (AniLayer& layer : layers) Smooth(layer);
 }
@@ -49,6 +51,14 @@ void AniAnimation::Smooth(AniLayer& layer) const {
                             layer.name, layer.subdiv, kMaxSubdiv, passes));
     }
     for (int pass = 0; pass < passes; ++pass) {
+        // A pass turns n keys into up to 2n - 1.
+        const std::size_t most = std::max({layer.posKeys.size(), layer.scaleKeys.size(), layer.rotKeys.size()});
+        if (most > kMaxSmoothedKeys / 2) {
+            TS50::DebugOut(TString::Format(
+                "AniAnimation: \"%s\" layer \"%s\": smoothing stopped after %d of %d passes, at a track of %d keys",
+                mPath, layer.name, pass, passes, static_cast<int>(most)));
+            break;
+        }
         if (layer.posKeys.size() > 2) SmoothVec2Keys(layer.posKeys);
         if (layer.scaleKeys.size() > 2) SmoothVec2Keys(layer.scaleKeys);
         if (layer.rotKeys.size() > 2) SmoothFloatKeys(layer.rotKeys);
@@ -100,6 +110,28 @@ void AniAnimation::Draw(LevelImages& set) const {
         spec.alpha = colour.a;
         if (std::shared_ptr<TS50::TTexture> texture = set.GetPicture(picture)) texture->Draw(spec);
     }
+}
+
+void AniAnimation::AdvanceTime(std::int64_t ms) {
+    std::int64_t t = static_cast<std::int64_t>(time) + ms;
+    if (t > INT_MAX) t = FoldedTime(t);
+    time = static_cast<int>(std::max<std::int64_t>(t, INT_MIN));
+}
+
+std::int64_t AniAnimation::FoldedTime(std::int64_t t) const {
+    std::int64_t period = 1;
+    std::int64_t settled = 0;  // every layer that does not loop shows its last keys from here on
+    for (const AniLayer& layer : layers) {
+        if (!layer.loop) {
+            settled = std::max<std::int64_t>(settled, layer.length);
+        } else if (layer.length > 0) {
+            period = period / std::gcd<std::int64_t>(period, layer.length) * layer.length;
+            if (period > INT_MAX) return INT_MAX;
+        }
+    }
+    if (settled + period - 1 > INT_MAX) return INT_MAX;
+    // The latest time at or below the largest int that the loops cannot tell from t.
+    return t - (t - INT_MAX + period - 1) / period * period;
 }
 
 AniLayer* AniAnimation::KeyLayer(const char* function, int keyTime) {

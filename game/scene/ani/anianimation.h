@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/base/tstring.h"
@@ -12,16 +13,18 @@ namespace Brassmoor {
 class LevelImages;
 
 // A layered key-frame animation from an ".ani" file of a scene or minigame folder. The file is a Lua chunk run
-// in a fresh script whose game functions are only the loader's: addLayer (name, loop, blend), addFlag (flag,
-// value; only "subdiv" means something), and addKeyImage, addKeyPos, addKeyRot, addKeyScale and addKeyColor (time
-// in milliseconds, then the values). Each key goes to the layer of the last addLayer, replaces a key of the same
-// time and stretches the layer's length to its time. Missing numbers read 0, a missing flag false, a missing name
-// the empty text. Owned by whoever loaded it.
+// in a data-file state (no standard library, a budget of instructions and memory) whose only functions are the
+// loader's: addLayer (name, loop, blend), addFlag (flag, value; only "subdiv" means something), and addKeyImage,
+// addKeyPos, addKeyRot, addKeyScale and addKeyColor (time in milliseconds, then the values). Each key goes to the
+// layer of the last addLayer, replaces a key of the same time and stretches the layer's length to its time.
+// Missing numbers read 0, a missing flag false, a missing name the empty text. Owned by whoever loaded it.
 class AniAnimation {
 public:
     // A layer's smoothing passes stop at this many: each pass can nearly double a track, so a corrupt count would
     // otherwise never finish.
     static constexpr int kMaxSubdiv = 8;
+    // Nor does a pass start on a track that it could take past this many keys.
+    static constexpr std::size_t kMaxSmoothedKeys = std::size_t{1} << 16;
 
     // An empty animation (no layers) when the file does not exist.
     explicit AniAnimation(const TS50::TString& path);
@@ -49,6 +52,12 @@ public:
     // set's offset; a layer showing "none" draws nothing. Blend 1 layers draw additively.
     void Draw(LevelImages& set) const;
 
+    // Moves the time on by ms (back when negative). The time stays an int: carried past the largest one, it is
+    // taken back by a whole number of the looping layers' common period, which leaves every layer looking the
+    // same as long as it stays past the end of every other layer; without such a period it stops at the largest
+    // int. Below the smallest int it stops there.
+    void AdvanceTime(std::int64_t ms);
+
     int time = 0;            // milliseconds
     bool playing = false;    // started by the picture set's commands
     bool backwards = false;  // time runs backwards while set
@@ -68,6 +77,8 @@ private:
     // (logged once per load).
     AniLayer* KeyLayer(const char* function, int keyTime);
     void Smooth(AniLayer& layer) const;
+    // A time of t past the largest int, brought back into range as AdvanceTime says.
+    std::int64_t FoldedTime(std::int64_t t) const;
 
     std::size_t mCurrentLayer = 0;
     TS50::TString mPath;

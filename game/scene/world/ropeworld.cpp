@@ -160,7 +160,25 @@ void RopeWorld::AddVerticalRope(float length, TVec2 top) {
     mRopes.push_back(std::move(rope));
 }
 
-void RopeWorld::Step() { mWorld->Step(kTimeStep, kVelocityIterations, kPositionIterations); }
+void RopeWorld::Step() {
+    // A world in pixels had the physics library's own limit of 200 units a second held inside every step, pushes
+    // included; in metres that limit lies far beyond what a hinge can hold, and a rope brushed for long tears
+    // apart. So pushed segments start the step no faster, and end it no faster.
+    LimitSpeeds();
+    mWorld->Step(kTimeStep, kVelocityIterations, kPositionIterations);
+    LimitSpeeds();
+}
+
+void RopeWorld::LimitSpeeds() {
+    const float most = kMaxSpeed * kMetres;
+    for (const Rope& rope : mRopes) {
+        for (b2Body* segment : rope.segments) {
+            const b2Vec2 v = segment->GetLinearVelocity();
+            const float speed = v.Length();
+            if (speed > most) segment->SetLinearVelocity((most / speed) * v);
+        }
+    }
+}
 
 void RopeWorld::MouseMove(TVec2 point) {
     mPointer = point;

@@ -22,6 +22,8 @@ class RopeWorld {
 public:
     static constexpr float kPixelsPerMetre = 32.0f;  // a power of two: pixel positions convert exactly
     static constexpr float kTimeStep = 0.02f;
+    // Pixels a second: no segment goes faster through a step.
+    static constexpr float kMaxSpeed = 200.0f;
     // No rope of the world's size has more segments; a longer one is refused.
     static constexpr int kMaxSegments = 200;
 
@@ -43,7 +45,7 @@ public:
     // random sideways kick (the engine's rand). Shorter than 10 pixels it has no segment and no kick.
     void AddVerticalRope(float length, TS50::TVec2 top);
 
-    // One fixed step of 0.02 s, whatever the real time.
+    // One fixed step of 0.02 s, whatever the real time. No segment enters or leaves it faster than kMaxSpeed.
     void Step();
     // Pushes every inner segment (not the first or last of a rope) whose drawn centre lies within 5 pixels of the
     // point away from it.
@@ -64,6 +66,8 @@ private:
     // The number of 10-pixel segments of a length, 0 below 10 pixels; -1, logged, for one too long for the world.
     static int SegmentCount(float length);
     void PushRope(const Rope& rope);
+    // Slows every segment faster than kMaxSpeed to it.
+    void LimitSpeeds();
     void DrawRope(const Rope& rope);
 
     std::shared_ptr<TS50::TTexture> mBoxTexture;

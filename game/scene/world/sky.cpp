@@ -1,5 +1,6 @@
 #include "game/scene/world/sky.h"
 
+#include <climits>
 #include <cmath>
 
 #include "core/base/debuglog.h"
@@ -16,9 +17,12 @@ namespace {
 constexpr float kLowX = -511.0f;
 constexpr float kHighX = 1535.0f;
 
-// Nearest whole pixel, halves up. Truncating instead would save a negative position a pixel nearer to zero than
-// where the sky was left, so it would jump on the next load.
-int RoundPixel(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+// A position as a saved whole number: truncated toward zero, held to the int range.
+int SavedPixel(float v) {
+    if (!(v > static_cast<float>(INT_MIN))) return INT_MIN;
+    if (!(v < static_cast<float>(INT_MAX))) return INT_MAX;
+    return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -53,8 +57,8 @@ void Sky::Draw() {
 }
 
 void Sky::Scroll(TS50::TVec2 v) {
-    mPrefs.SetInt("SkyPosY", RoundPixel(y + v.y * 0.5f), TPrefsDB::kCurrentUser, false);
-    mPrefs.SetInt("SkyPosX", RoundPixel(x + v.x * 0.5f), TPrefsDB::kCurrentUser, false);
+    mPrefs.SetInt("SkyPosY", SavedPixel(y + v.y * 0.5f + 0.5f), TPrefsDB::kCurrentUser, false);
+    mPrefs.SetInt("SkyPosX", SavedPixel(x + v.x * 0.5f + 0.5f), TPrefsDB::kCurrentUser, false);
 }
 
 void Sky::Commit() {
@@ -62,11 +66,13 @@ void Sky::Commit() {
     x = std::floor(x + slideX + 0.5f);
     if (x <= kLowX) {
         x += kWidth;
-        mPrefs.SetInt("SkyPosX", RoundPixel(x), TPrefsDB::kCurrentUser, false);
     } else if (x >= kHighX) {
         x -= kWidth;
-        mPrefs.SetInt("SkyPosX", RoundPixel(x), TPrefsDB::kCurrentUser, false);
     }
+    // What Scroll saved lies up to a pixel nearer to zero than where a negative position ends; left standing, it
+    // would move the sky by that pixel each time the window is made again.
+    mPrefs.SetInt("SkyPosY", SavedPixel(std::floor(y + 0.5f)), TPrefsDB::kCurrentUser, false);
+    mPrefs.SetInt("SkyPosX", SavedPixel(x), TPrefsDB::kCurrentUser, false);
     slideX = 0.0f;
     slideY = 0.0f;
 }

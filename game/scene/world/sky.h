@@ -29,7 +29,8 @@ public:
     // leaves the 1024-pixel screen uncovered. Inside a 2D block only.
     void Draw();
     // At the start of a scene change, v being minus the scene's slide vector: saves where the change will leave the
-    // sky (half of v further). The position itself moves only with the slide offset.
+    // sky (half of v further), plus a half and truncated toward zero. The position itself moves only with the slide
+    // offset.
     void Scroll(TS50::TVec2 v);
     // The game window's slide offset on each tick of a scene change.
     void SetSlide(TS50::TVec2 offset) {
@@ -37,7 +38,8 @@ public:
         slideY = offset.y;
     }
     // At the end of a scene change: takes the slide offset into the position, rounds x to a whole pixel and wraps it
-    // back by a picture width once it has left (-511, 1535), saving it then.
+    // back by a picture width once it has left (-511, 1535), then saves the position (y to the nearest pixel), so
+    // that the sky is found again where it was left.
     void Commit();
 
     float y = -192.0f;

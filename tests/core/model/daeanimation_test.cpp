@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/clock.h"
 #include "core/model/daereader.h"
 #include "core/model/quat.h"
 #include "core/model/skeletalanimation.h"
+#include "core/model/skeleton.h"
 #include "tests/core/model/daetestsupport.h"
 #include "tests/support/testlog.h"
 
@@ -197,6 +199,27 @@ TEST(ColladaAnimation, AChannelWithoutItsSamplerOrInputsIsSkipped) {
         EXPECT_TRUE(reader->Succeeded());
         EXPECT_EQ(reader->GetAnimations().Size(), 0u);
     }
+}
+
+// Two keys 1e-39 s apart: the key rate, 2 / 1e-39, is more than a float holds. A skeleton posed by the animation
+// at its start takes the first key.
+TEST(ColladaAnimation, AnAnimationOfAVanishingDurationPosesItsFirstKey) {
+    const DaeDocument document(Library(MatrixAnimation("k", "Knee/transform", {0, 1e-39f}, {TurnZ(90), TurnZ(0)})));
+    const std::shared_ptr<TSkeletalAnimation> animation = OnlyAnimation(*document.Read());
+    ASSERT_TRUE(animation);
+    EXPECT_GT(animation->GetDuration(), 0.0f);
+    EXPECT_EQ(animation->GetKeyRate(), 0.0f);
+    TSkeleton skeleton("legs", {TBone("knee", "Knee", -1, TMat4())});
+    TVtLinkList<T3dAnimationInstancePtr> instances;
+    instances.PushBack(std::make_shared<T3dAnimationInstance>(animation, kLoopWrap, 0.0f, 1.0f, MakeClock()));
+    skeleton.Pose(instances);
+    skeleton.UpdateWorldTransforms();
+    const TMat4& world = skeleton.GetBones()[0].world;
+    const DaeMatrix expected = TurnZ(90);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(world.m[row][column], expected[static_cast<std::size_t>(row * 4 + column)], 1e-4f)
+                << "element " << row << ", " << column;
 }
 
 }  // namespace

@@ -160,6 +160,27 @@ TEST(ColladaGeometry, AGeometryIdCachedAlreadyIsRegisteredWithAnUnderscore) {
     EXPECT_EQ(second->GetMeshes().Front()->GetName(), "g") << "the mesh keeps the geometry id";
 }
 
+// Every primitive set is a mesh of its own, cached under the geometry id with one more "_" than the one before,
+// also across files.
+TEST(ColladaGeometry, ThePrimitiveSetsOfOneGeometryAreCachedWithOneMoreUnderscoreEach) {
+    TAssetManager manager;
+    std::string sets;
+    for (int i = 0; i < 4; ++i)
+        sets += "<triangles count='1'>" + kCornerInputs + "<p>0 0 0 1 0 1 2 0 2</p></triangles>";
+    const DaeDocument document(Geometries(Geometry("g", kCornerSources, sets)));
+    const auto first = document.Read("models/a");
+    const auto second = document.Read("models/b");
+    std::string key = "g";
+    for (TColladaReader* reader : {first.get(), second.get()}) {
+        ASSERT_EQ(reader->GetMeshes().Size(), 4u);
+        for (auto it = reader->GetMeshes().Begin(); it != reader->GetMeshes().End(); ++it, key += "_") {
+            EXPECT_EQ(manager.FindAsset(key.c_str()), *it) << key;
+            EXPECT_EQ((*it)->GetName(), "g");
+        }
+    }
+    EXPECT_FALSE(manager.FindAsset(key.c_str())) << key;
+}
+
 struct CorruptCase {
     const char* label;
     std::string primitives;

@@ -127,6 +127,41 @@ TEST(ColladaScene, TheSkeletonGrowsFromTheCommonAncestorOfTheControllersSkeleton
     EXPECT_EQ(log.Count("lacks"), 0);
 }
 
+// The skeleton root is narrowed reference by reference to the deepest node holding it and the next one; a
+// reference that no node shares a holder with leaves it as it was.
+TEST(ColladaScene, TheSkeletonRootIsTheDeepestNodeHoldingEveryReferenceInTurn) {
+    // A holds B (D, E (F)) and C (G); H stands beside A; the node without id below G holds J.
+    const std::string tree =
+        "<node id='A'><node id='B'><node id='D'/><node id='E'><node id='F'/></node></node>"
+        "<node id='C'><node id='G'><node><node id='J'/></node></node></node></node><node id='H'/>";
+    const struct {
+        std::vector<std::string> references;
+        const char* root;  // empty: no node has the root's id, so the model has no skeleton
+    } cases[] = {
+        {{"D", "F"}, "B"},      {{"F", "D"}, "B"},           {{"D", "G"}, "A"},   {{"J", "F"}, "A"},
+        {{"E", "F"}, "E"},      {{"F", "E"}, "E"},           {{"D", "D"}, "D"},   {{"D", "H"}, "D"},
+        {{"D", "Gone"}, "D"},   {{"D", "Scene"}, "D"},       {{"Gone", "D"}, ""}, {{"D", "H", "G"}, "A"},
+        {{"F", "D", "G"}, "A"}, {{"J", "G", "C", "J"}, "C"},
+    };
+    for (const auto& c : cases) {
+        std::string skeletons;
+        for (const std::string& reference : c.references) skeletons += "<skeleton>#" + reference + "</skeleton>";
+        SCOPED_TRACE(skeletons);
+        const DaeDocument document(SkinnedGeometry() + Controllers() +
+                                   Scene(tree + "<node id='Body'><instance_controller url='#skin'>" + skeletons +
+                                         "</instance_controller></node>"));
+        const TModelPtr model = OnlyModel(*document.Read());
+        ASSERT_TRUE(model);
+        const std::shared_ptr<TSkeleton>& skeleton = std::static_pointer_cast<TSkinnedModel>(model)->GetSkeleton();
+        if (std::string(c.root).empty()) {
+            EXPECT_FALSE(skeleton);
+            continue;
+        }
+        ASSERT_TRUE(skeleton);
+        EXPECT_EQ(skeleton->GetBones().front().id, c.root);
+    }
+}
+
 TEST(ColladaScene, TwoSceneElementsGiveTwoModelsWithTheirOwnSkeletons) {
     const DaeDocument document(SkinnedGeometry() + Controllers() + Scene(SkeletonNodes(), 2));
     const auto reader = document.Read();

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/asset/assetmanager.h"
+#include "core/base/clock.h"
 #include "core/model/containerfile.h"
 #include "core/model/modelinstance.h"
 #include "core/model/p3dfile.h"
+#include "core/model/skeletalanimation.h"
 #include "core/model/skeleton.h"
 #include "core/model/skinmesh.h"
 #include "core/render/effect.h"
@@ -89,12 +91,39 @@ std::shared_ptr<TSkeletalAnimation> Bend() {
     return std::make_shared<TSkeletalAnimation>("bend", std::vector<TAnimationChannel>{knee}, 1.0f);
 }
 
+// The man of ManFile with an animation "flick" whose two knee keys, the knee turned a quarter and then straight,
+// lie 1e-39 s apart: its key rate, 2 / 1e-39, is more than a float holds.
+std::string FlickFile() {
+    TsProtoBuf::P3dFile file;
+    EXPECT_TRUE(file.ParseFromString(ManFile()));
+    TAnimationChannel knee;
+    knee.bone = "Knee";
+    knee.rotations = {TVec4(0, 0, -kHalfRoot2, kHalfRoot2), TVec4(0, 0, 0, 1)};
+    knee.translations = {TVec3(0, 2, 0), TVec3(0, 2, 0)};
+    knee.scales = {TVec3(1, 1, 1), TVec3(1, 1, 1)};
+    TSkeletalAnimation("flick", {knee}, 1e-39f).SaveToProtoBuf(*file.add_animations());
+    return file.SerializeAsString();
+}
+
+// The man of ManFile with the parents of its hip and knee bones replaced.
+std::string TangledFile(std::int32_t hipParent, std::int32_t kneeParent) {
+    TsProtoBuf::P3dFile file;
+    EXPECT_TRUE(file.ParseFromString(ManFile()));
+    TsProtoBuf::Skeleton* skeleton = file.mutable_models(0)->mutable_skeleton();
+    skeleton->mutable_bones(0)->set_parent(hipParent);
+    skeleton->mutable_bones(1)->set_parent(kneeParent);
+    return file.SerializeAsString();
+}
+
 class ModelFileTest : public file_test::FileLayerTest {
 protected:
     void SetUp() override {
         FileLayerTest::SetUp();
         Write("assets/models/man.p3d", ManFile());
         Write("assets/models/broken.p3d", BrokenFile());
+        Write("assets/models/flick.p3d", FlickFile());
+        Write("assets/models/selfish.p3d", TangledFile(-1, 1));
+        Write("assets/models/circle.p3d", TangledFile(1, 0));
         InitFileSystem();
         NullRendererImpl::Install();
         manager = std::make_unique<TAssetManager>();
@@ -349,6 +378,37 @@ TEST_F(ModelInstanceTest, DrawingAnInstancePosesItsModelWithItsAnimations) {
         std::make_shared<T3dAnimationInstance>(Bend(), kLoopWrap, 0.0f, 1.0f, nullptr));
     instance->Draw();
     ExpectNear(leg->GetNormalVertices()[2].position, TVec3(-2, 2, 0), "on the turned knee");
+}
+
+TEST_F(ModelInstanceTest, AnAnimationOfAVanishingDurationPosesItsFirstKey) {
+    TContainerFilePtr file = TContainerFile::Load("models/flick.p3d", true);
+    TModelInstancePtr instance = TModelInstance::Create("models/flick.p3d<Man>", true);
+    ASSERT_TRUE(instance);
+    auto leg = std::static_pointer_cast<TSkinMesh>(instance->FindMeshData("leg")->mesh);
+    std::shared_ptr<T3dAnimationInstance> flick =
+        T3dAnimationInstance::Create("models/flick.p3d<flick>", kLoopWrap, 0.0f, 1.0f, MakeClock());
+    ASSERT_TRUE(flick->GetAnimation());
+    instance->GetAnimationInstances().PushBack(flick);
+    instance->Draw();
+    ExpectNear(leg->GetNormalVertices()[2].position, TVec3(-2, 2, 0), "on the knee of the first key");
+}
+
+// A bone built on itself (or on a later bone) took last frame's matrix as its parent's and compounded it every
+// frame until it was not a number. Such a bone now stands as a root.
+TEST_F(ModelInstanceTest, ABoneWhoseParentDoesNotComeBeforeItStandsAsARoot) {
+    for (const char* model : {"models/selfish.p3d<Man>", "models/circle.p3d<Man>"}) {
+        SCOPED_TRACE(model);
+        TModelInstancePtr instance = TModelInstance::Create(model, true);
+        ASSERT_TRUE(instance);
+        auto leg = std::static_pointer_cast<TSkinMesh>(instance->FindMeshData("leg")->mesh);
+        instance->GetAnimationInstances().PushBack(
+            std::make_shared<T3dAnimationInstance>(Bend(), kLoopWrap, 0.0f, 1.0f, nullptr));
+        for (int frame = 0; frame < 4; ++frame) {
+            instance->Draw();
+            ExpectNear(leg->GetNormalVertices()[2].position, TVec3(-2, 2, 0), "on the turned knee");
+        }
+        EXPECT_TRUE(file_test::LogContains("which does not come before it"));
+    }
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/base/clock.h"
 #include "core/file/filenames.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
+#include "core/render/texture.h"
 #include "game/effects/fxsprite.h"
 #include "tests/game/effects/glowfx.h"
+#include "tests/game/gamedatatest.h"
+#include "tests/game/scene/glscreen.h"
+#include "tests/support/rgbnear.h"
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {
@@ -93,6 +99,59 @@ TEST_F(FxSpriteDrawTest, ParticlesAppearWhereTheSpriteIsDrawnAndStopWhileGActive
     Draw();
     EXPECT_TRUE(White(90, 70));
     EXPECT_FALSE(White(40, 30));
+}
+
+// An effect sprite with a picture of its own, red in its top half and blue below, drawn on a turned parent: "dUp"
+// must point where the red half lands on the screen.
+class FxSpriteUpTest : public game_test::GameDataTest {
+protected:
+    static constexpr int kSide = 96;
+    static constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+
+    void SetUp() override {
+        GameDataTest::SetUp();
+        screen_.Open("fxup", kSide, kSide);
+        std::vector<std::uint32_t> texels(8u * 32u);
+        for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = i < texels.size() / 2 ? kRed : kBlue;
+        Put("fx/arrow.png", game_test::GlScreen::Png(8, 32, texels));
+    }
+    void TearDown() override {
+        screen_.Close();
+        GameDataTest::TearDown();
+    }
+
+    // The colour 10 pixels from the middle of the screen along the direction.
+    std::uint32_t Along(const std::vector<std::uint32_t>& frame, TVec2 direction) const {
+        const int x = static_cast<int>(std::lround(kSide / 2 + 10.0f * direction.x));
+        const int y = static_cast<int>(std::lround(kSide / 2 + 10.0f * direction.y));
+        return screen_.At(frame, x, y);
+    }
+
+    game_test::GlScreen screen_;
+};
+
+TEST_F(FxSpriteUpTest, DUpPointsWhereTheSpritesTopLandsUnderATurnedParent) {
+    const float quarter = static_cast<float>(std::acos(0.0));
+    for (const float angle : {0.0f, quarter, -quarter, 2 * quarter, 0.5f * quarter}) {
+        SCOPED_TRACE(angle);
+        std::shared_ptr<TSprite> parent = TSprite::Create(0);
+        parent->spec.transform.Rotate(angle);
+        parent->spec.transform.m[2] = TVec3(kSide / 2, kSide / 2, 1.0f);
+        std::shared_ptr<TFxSprite> fx = CreateFxSprite(1, "");
+        fx->SetTexture(TTexture::Get("fx/arrow"));
+        ASSERT_TRUE(fx->GetTexture());
+        parent->AddChild(fx);
+        const std::vector<std::uint32_t> frame =
+            screen_.Frame([&] { parent->Draw(TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1); });
+        EXPECT_TRUE(TS50::testing::RgbNear(Along(frame, fx->GetUp()), kRed));
+        EXPECT_TRUE(TS50::testing::RgbNear(Along(frame, TVec2(-fx->GetUp().x, -fx->GetUp().y)), kBlue));
+        // The form (m10, -m11) of the turned matrix mirrors the turn: on a turned parent it points elsewhere.
+        const TMat3& turned = parent->spec.transform;
+        const TVec2 mirrored(turned.m[1].x, -turned.m[1].y);
+        if (angle != 0.0f && angle != 2 * quarter) {
+            EXPECT_FALSE(TS50::testing::RgbNear(Along(frame, mirrored), kRed));
+        }
+    }
 }
 
 }  // namespace

@@ -301,6 +301,7 @@ TEST_F(LevelImagesTest, BrokenDescriptionFilesAreLoggedAndKeepWhatRan) {
         {"syntax error", "addImage(\"lamp\", 0, 0, true\naddImage(\"key\", 0, 0, true)", false},
         {"error after a line", "addImage(\"lamp\", 0, 0, true)\nnoSuchFunction()\naddImage(\"key\", 0, 0, true)", true},
         {"wrong argument types", "addImage(\"lamp\", \"left\", {}, 1)", true},
+        {"a loop without end", "addImage(\"lamp\", 0, 0, true)\nwhile true do end", true},
     };
     int folder = 0;
     for (const Case& c : cases) {
@@ -309,6 +310,21 @@ TEST_F(LevelImagesTest, BrokenDescriptionFilesAreLoggedAndKeepWhatRan) {
         EXPECT_EQ(set->GetEffects().size(), 1u) << c.what << ": fx.lua runs all the same";
     }
     EXPECT_TRUE(LogHas("Lua error")) << LogText();
+    EXPECT_TRUE(LogHas("TDataFileScript: levels/broken4/images.lua ran past its budget")) << LogText();
+}
+
+// The description files are data: they reach the set's four functions and nothing else, no library to load code
+// or reach files with.
+TEST_F(LevelImagesTest, DescriptionFilesSeeOnlyTheSetsFunctions) {
+    const std::string bare =
+        "local bare = string == nil and os == nil and io == nil and require == nil and dofile == nil and "
+        "loadfile == nil and loadstring == nil and print == nil and _G == nil and jit == nil and _ALERT == nil "
+        "and addImage ~= nil and addFx ~= nil and addFlower ~= nil and addAnimationFx ~= nil\n";
+    Picture("bare", 4, 4);
+    auto set =
+        Build(bare + "if bare then addImage('bare', 0, 0, true) end", bare + "if bare then addFx('smoke', 1, 2) end");
+    EXPECT_NE(set->FindImage("bare"), nullptr);
+    EXPECT_EQ(set->GetEffects().size(), 1u);
 }
 
 TEST_F(LevelImagesTest, MissingDescriptionIsLogged) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -161,6 +162,33 @@ TEST_F(LevelImagesAnimationTest, DeletingAnAnimationRemovesItAndAddingItAgainSta
     EXPECT_EQ(set->FindAnimation("door"), nullptr);
     set->actionAnimationAdd("door");
     EXPECT_EQ(set->FindAnimation("door")->time, 0);
+}
+
+// A script may set any int time, and a scene left running for 24.8 days carries its clock's reading past the
+// largest int. The time stays an int, and the animation goes on looking as its true time says: the door stays
+// open and the lamp goes on looping.
+TEST_F(LevelImagesAnimationTest, TimeCarriedPastTheLargestIntKeepsTheLoopsGoing) {
+    Put("levels/t/door.ani", kDoor);
+    auto set = Build("");
+    set->actionAnimationAdd("door");
+    AniAnimation* door = set->FindAnimation("door");
+    std::int64_t trueTime = INT_MAX;
+    set->actionAnimationSetTime("door", INT_MAX);
+    const int steps[] = {130, 130, 1 << 30, 1 << 30, 1 << 30, 77};
+    for (const int ms : steps) {
+        Run(*set, ms);
+        trueTime += ms;
+        SCOPED_TRACE(trueTime);
+        EXPECT_GE(door->time, 1000);
+        EXPECT_NEAR(door->LayerPosition(0).x, 300.0f, 1e-3);
+        EXPECT_NEAR(door->LayerPosition(1).x, static_cast<float>(trueTime % 200) / 10.0f, 1e-3);
+    }
+    EXPECT_LT(set->clock->GetTime(), 0) << "the set's clock reading has wrapped";
+
+    set->actionAnimationSetTime("door", INT_MIN);
+    set->actionAnimationSetBack("door", true);
+    Run(*set, 10);
+    EXPECT_EQ(door->time, 0) << "running back from the smallest int stops at 0";
 }
 
 TEST_F(LevelImagesAnimationTest, MissingAniFileGivesAnEmptyAnimationThatPlaysAndDrawsNothing) {

@@ -1,5 +1,8 @@
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +169,33 @@ TEST_F(LevelImagesCommandsTest, RopeCommandsShareOneRopeWorldMadeByTheFirst) {
     EXPECT_EQ(world->GetRopes()[0].segments.size(), 10u);
     EXPECT_TRUE(world->GetRopes()[1].vertical);
     EXPECT_EQ(world->GetRopes()[1].segments.size(), 9u);
+}
+
+// A pointer sweeping to and fro along a long rope keeps brushing its segments. Pushed segments once flew faster
+// than any hinge could hold them and the rope tore: its neighbours ended up to 118 pixels apart.
+TEST_F(LevelImagesCommandsTest, ARopeBrushedForManyFramesStaysWhole) {
+    auto set = BuildScene();
+    set->actionRopeAdd(200, 300, 800, 300);
+    ASSERT_NE(set->ropes, nullptr);
+    const std::vector<b2Body*>& segments = set->ropes->GetRopes().at(0).segments;
+    ASSERT_EQ(segments.size(), 60u);
+    float widest = 0.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        // Three moves a frame, each just above or below a segment where it is now.
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t i = 1 + static_cast<std::size_t>(frame * 7 + k * 19) % (segments.size() - 2);
+            const TS50::TVec2 at = Brassmoor::RopeWorld::SegmentPosition(*segments[i]);
+            set->MouseMove(static_cast<int>(std::lround(at.x)),
+                           static_cast<int>(std::lround(at.y)) + (frame % 2 ? 3 : -3));
+        }
+        set->Update();
+        for (std::size_t i = 1; i < segments.size(); ++i) {
+            const TS50::TVec2 a = Brassmoor::RopeWorld::SegmentPosition(*segments[i - 1]);
+            const TS50::TVec2 b = Brassmoor::RopeWorld::SegmentPosition(*segments[i]);
+            widest = std::max(widest, std::hypot(b.x - a.x, b.y - a.y));
+        }
+    }
+    EXPECT_LT(widest, 12.0f) << "neighbouring segments rest 10 pixels apart";
 }
 
 }  // namespace

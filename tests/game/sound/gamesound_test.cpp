@@ -41,6 +41,16 @@ TEST_F(GameSoundTest, RegistersEachEffectUnderItsAudioAssetName) {
     for (const auto& c : cases) EXPECT_EQ(table->GetAssetName(c.effect), TString(c.asset)) << c.effect;
 }
 
+// The table is data: it reaches registerSFX and nothing else, no library to load code or reach files with.
+TEST_F(GameSoundTest, TheTableSeesOnlyRegisterSFX) {
+    const auto table = Table(R"(
+        local bare = string == nil and os == nil and io == nil and require == nil and dofile == nil and
+            loadfile == nil and print == nil and _G == nil and jit == nil and _ALERT == nil
+        registerSFX(bare and "sfxBare" or "sfxFull", "bare")
+    )");
+    EXPECT_EQ(table->GetAssetName("sfxBare"), TString("audio/bare.ogg?group=0?inmemory"));
+}
+
 TEST_F(GameSoundTest, EffectReachesTheMixerOnceAtTheEffectsGroupVolume) {
     PutSound("audio/click.ogg", 1.0, 8000);
     const auto table = Table(R"(registerSFX("sfxClick", "click"))");

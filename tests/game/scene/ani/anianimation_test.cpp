@@ -233,4 +233,54 @@ TEST_F(AniAnimationTest, ASubdivBeyondTheLimitMakesOnlyTheLimitOfPasses) {
                "passes made"));
 }
 
+// The file is data: it reaches the loader's functions and nothing else, no library to load code or reach files
+// with.
+TEST_F(AniAnimationTest, TheFileSeesOnlyTheLoadersFunctions) {
+    auto ani = Load(R"(
+        local bare = string == nil and table == nil and os == nil and io == nil and package == nil and
+            require == nil and dofile == nil and loadfile == nil and loadstring == nil and load == nil and
+            print == nil and _G == nil and jit == nil and debug == nil and coroutine == nil and math == nil and
+            pcall == nil and getmetatable == nil and DebugOut == nil and _SCRIPT == nil and _ALERT == nil
+        addLayer(bare and "bare" or "not bare", addKeyColor ~= nil and addFlag ~= nil, 0)
+    )");
+    ASSERT_EQ(ani->layers.size(), 1u);
+    EXPECT_EQ(ani->layers[0].name, TString("bare"));
+    EXPECT_TRUE(ani->layers[0].loop);
+}
+
+// A file of a few bytes once made 15 million keys (1.7 GB), and one without end hung the game. Each is stopped
+// with a log line; what it added before stays.
+TEST_F(AniAnimationTest, AFileRunsOnABudgetOfInstructionsAndMemory) {
+    const struct {
+        const char* lua;
+        const char* logged;
+    } cases[] = {
+        {"addLayer('a') for i = 1, 15000000 do addKeyPos(i, i, 0) end",
+         "TDataFileScript: levels/11/door.ani ran past its budget of 4000000 Lua instructions; it was stopped"},
+        {"addLayer('a') addKeyPos(0, 1, 2) while true do end", "ran past its budget"},
+        {"addLayer('a') addKeyPos(0, 1, 2) local s = 'xx' while true do s = s .. s end",
+         "TDataFileScript: levels/11/door.ani needed more than its budget of 65536 KB of Lua memory; it was stopped"},
+    };
+    for (const auto& c : cases) {
+        auto ani = Load(c.lua);
+        ASSERT_EQ(ani->layers.size(), 1u) << c.lua;
+        EXPECT_GE(ani->layers[0].posKeys.size(), 1u) << c.lua;
+        EXPECT_LT(ani->layers[0].posKeys.size(), 1000000u) << c.lua;
+        EXPECT_TRUE(LogHas(c.logged)) << c.lua << "\n" << LogText();
+    }
+}
+
+// Each smoothing pass nearly doubles a track: widely spaced keys would grow to millions in a few passes. No pass
+// starts on a track that it could take past the limit.
+TEST_F(AniAnimationTest, SmoothingStopsBeforeATrackGrowsPastItsLimit) {
+    auto ani = Load("addLayer('a') addFlag('subdiv', 8) for i = 0, 9999 do addKeyPos(i * 100000, i, 0) end");
+    ASSERT_EQ(ani->layers.size(), 1u);
+    EXPECT_EQ(ani->layers[0].posKeys.size(), 4u * 10000u - 3u) << "two passes: 10000, 19999, 39997 keys";
+    EXPECT_LE(ani->layers[0].posKeys.size(), AniAnimation::kMaxSmoothedKeys);
+    EXPECT_TRUE(
+        LogHas("AniAnimation: \"levels/11/door.ani\" layer \"a\": smoothing stopped after 2 of 8 passes, at a track "
+               "of 39997 keys"))
+        << LogText();
+}
+
 }  // namespace

@@ -184,6 +184,25 @@ TEST_F(RopeWorldTest, PointerPushesOnlyInnerSegmentsWithinFivePixelsOfItsDrawnPl
     }
 }
 
+// A push gives a segment 2500 pixels a second; the step holds it, and every other segment, to 200.
+TEST_F(RopeWorldTest, NoSegmentGoesFasterThan200PixelsASecondThroughAStep) {
+    TS50::srand(5);
+    RopeWorld world;
+    world.AddRope(TVec2(100, 100), TVec2(200, 100));
+    world.AddVerticalRope(95.0f, TVec2(300, 20));
+    world.MouseMove(TVec2(155, 104));
+    ASSERT_NEAR(Velocity(*world.GetRopes()[0].segments[5]).y, -2500.0f, 1.0f);
+    for (int step = 0; step < 3; ++step) {
+        world.Step();
+        for (const RopeWorld::Rope& rope : world.GetRopes()) {
+            for (const b2Body* segment : rope.segments) {
+                const TVec2 v = Velocity(*segment);
+                EXPECT_LE(std::hypot(v.x, v.y), RopeWorld::kMaxSpeed + 1e-2f) << "step " << step;
+            }
+        }
+    }
+}
+
 TEST_F(RopeWorldTest, StepAdvancesAFixedTimeWhateverTheClock) {
     RopeWorld world;
     world.AddVerticalRope(20.0f, TVec2(0, 0));

@@ -84,11 +84,44 @@ TEST_F(SkyTest, SceneChangesScrollHalfTheSlideWrapAndSaveWhereTheSkyIsLeft) {
     }
 }
 
+// At its start a change saves its end position plus a half, truncated toward zero: a pixel nearer to zero for a
+// negative end. Its end saves where the sky really is.
 TEST_F(SkyTest, ScrollSavesTheEndPositionAtTheStartOfTheChange) {
     Sky sky(*prefs_);
     sky.Scroll(TVec2(-1024, -768));
     EXPECT_EQ(Saved("SkyPosX"), 0);
+    EXPECT_EQ(Saved("SkyPosY"), -575) << "int(-192 - 384 + 0.5)";
+    EXPECT_EQ(sky.x, 512.0f);
+    EXPECT_EQ(sky.y, -192.0f);
+    sky.SetSlide(TVec2(-512, -384));
+    sky.Commit();
+    EXPECT_EQ(Saved("SkyPosX"), 0);
     EXPECT_EQ(Saved("SkyPosY"), -576);
+
+    // The second change to the left ends at -512: its start saves int(-511.5), its end wraps to 512.
+    sky.Scroll(TVec2(-1024, 0));
+    EXPECT_EQ(Saved("SkyPosX"), -511);
+    sky.SetSlide(TVec2(-512, 0));
+    sky.Commit();
+    EXPECT_EQ(sky.x, 512.0f);
+    EXPECT_EQ(Saved("SkyPosX"), 512);
+}
+
+// The game window is made again (a new sky from the saved position) after every change: the sky must come back to
+// where it started however often that happens, also over negative and odd positions.
+TEST_F(SkyTest, TheSkyDoesNotCreepOverManyChangesAndReopenings) {
+    const TVec2 there(1100, 768);
+    for (int round = 0; round < 40; ++round) {
+        {
+            Sky sky(*prefs_);
+            Change(sky, there);
+        }
+        Sky sky(*prefs_);
+        EXPECT_EQ(sky.x, -38.0f) << round << ": 512 - 550, rounded half up";
+        EXPECT_EQ(sky.y, -576.0f) << round;
+        Change(sky, TVec2(-there.x, -there.y));
+    }
+    Sky sky(*prefs_);
     EXPECT_EQ(sky.x, 512.0f);
     EXPECT_EQ(sky.y, -192.0f);
 }
