@@ -77,7 +77,9 @@ allow(tests/core core/* host/os proto tests/support tools/samplemovie tools/soun
 allow_device(tests/platform core/* host/* platform/* proto tests/core tests/host tests/support tools/*)
 allow_device(tests/game core/* host/* platform/* game samples proto tests/core tests/host tests/platform
              tests/support tools/*)
-allow_device(tests/support/game core/* host/* platform/* game samples tests/core tests/support)
+# The game tests' fixture reads frames back and mixes sound through the host's and the platform's test helpers.
+allow_device(tests/support/game core/* host/* platform/* game samples tests/core tests/host tests/platform
+             tests/support)
 allow_device(tests/support core/* host/* platform/* tests/core)
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
