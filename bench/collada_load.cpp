@@ -23,16 +23,41 @@ std::string ManySets(std::int64_t n) {
     return text + "</mesh></geometry></library_geometries></COLLADA>";
 }
 
-// A visual scene of n nodes side by side under one root, each instancing a controller whose skeleton is that
-// node: the skeleton root is narrowed over n references to the root.
+// A source of count elements of the values, each read through the params (one letter per parameter).
+std::string Source(const std::string& id, const std::string& values, int count, const std::string& params,
+                   const char* type = "float") {
+    std::string named;
+    for (char name : params) named += std::string("<param name='") + name + "' type='" + type + "'/>";
+    const std::string array = std::string(type) == "name" ? "Name_array" : "float_array";
+    const int stride = static_cast<int>(params.size()) * (std::string(type) == "float4x4" ? 16 : 1);
+    return "<source id='" + id + "'><" + array + " id='" + id + "a' count='" + std::to_string(count * stride) + "'>" +
+           values + "</" + array + "><technique_common><accessor source='#" + id + "a' count='" +
+           std::to_string(count) + "' stride='" + std::to_string(stride) + "'>" + named +
+           "</accessor></technique_common></source>";
+}
+
+// A visual scene of n nodes side by side under the root, each instancing the one skin controller with that node
+// as its skeleton: the skeleton root is narrowed over n references to the root, which is the skin's one joint.
 std::string ManySkeletonReferences(std::int64_t n) {
-    std::string text = "<COLLADA><library_visual_scenes><visual_scene id='Scene'><node id='Root'>";
+    std::string text =
+        "<COLLADA><library_geometries><geometry id='g'><mesh>" + Source("p", "0 0 0 1 0 0 0 1 0", 3, "XYZ") +
+        "<vertices id='v'><input semantic='POSITION' source='#p'/></vertices><triangles count='1'>"
+        "<input semantic='VERTEX' source='#v' offset='0'/><p>0 1 2</p></triangles></mesh></geometry>"
+        "</library_geometries><library_controllers><controller id='skin'><skin source='#g'>" +
+        Source("j", "J", 1, "J", "name") + Source("b", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", 1, "M", "float4x4") +
+        Source("w", "1", 1, "W") +
+        "<joints><input semantic='JOINT' source='#j'/><input semantic='INV_BIND_MATRIX' source='#b'/></joints>"
+        "<vertex_weights count='3'><input semantic='JOINT' source='#j' offset='0'/><input semantic='WEIGHT' "
+        "source='#w' offset='1'/><vcount>1 1 1</vcount><v>0 0 0 0 0 0</v></vertex_weights></skin></controller>"
+        "</library_controllers><library_visual_scenes><visual_scene id='Scene'><node id='Root' sid='J'>";
     for (std::int64_t i = 0; i < n; ++i) {
         const std::string id = "N" + std::to_string(i);
         text += "<node id='" + id + "'><instance_controller url='#skin'><skeleton>#" + id +
                 "</skeleton></instance_controller></node>";
     }
-    return text + "</node></visual_scene></library_visual_scenes></COLLADA>";
+    return text +
+           "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url='#Scene'/></scene>"
+           "</COLLADA>";
 }
 
 void ReadDocument(benchmark::State& state, const std::string& text) {
@@ -42,7 +67,8 @@ void ReadDocument(benchmark::State& state, const std::string& text) {
         // A fresh cache each time, as for a file loaded once.
         TS50::TAssetManager manager;
         TColladaReader reader("models/bench", *document.RootElement(), "");
-        benchmark::DoNotOptimize(reader.Succeeded());
+        if (!reader.Succeeded() || reader.GetMeshes().IsEmpty()) state.SkipWithError("the document did not read");
+        benchmark::DoNotOptimize(reader.GetModels().Size());
     }
 }
 
