@@ -11,8 +11,7 @@
 #include "core/render/texture.h"
 #include "game/effects/fxsprite.h"
 #include "tests/game/effects/glowfx.h"
-#include "tests/game/gamedatatest.h"
-#include "tests/game/scene/glscreen.h"
+#include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
 #include "tests/support/windowdrawtest.h"
 
@@ -103,31 +102,25 @@ TEST_F(FxSpriteDrawTest, ParticlesAppearWhereTheSpriteIsDrawnAndStopWhileGActive
 
 // An effect sprite with a picture of its own, red in its top half and blue below, drawn on a turned parent: "dUp"
 // must point where the red half lands on the screen.
-class FxSpriteUpTest : public game_test::GameDataTest {
+class FxSpriteUpTest : public game_test::GameTest {
 protected:
     static constexpr int kSide = 96;
     static constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
 
+    FxSpriteUpTest() : GameTest({game_test::Device::kGl, kSide, kSide}) {}
     void SetUp() override {
-        GameDataTest::SetUp();
-        screen_.Open("fxup", kSide, kSide);
+        GameTest::SetUp();
         std::vector<std::uint32_t> texels(8u * 32u);
         for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = i < texels.size() / 2 ? kRed : kBlue;
-        Put("fx/arrow.png", game_test::GlScreen::Png(8, 32, texels));
-    }
-    void TearDown() override {
-        screen_.Close();
-        GameDataTest::TearDown();
+        Put("fx/arrow.png", Png(8, 32, texels));
     }
 
     // The colour 10 pixels from the middle of the screen along the direction.
     std::uint32_t Along(const std::vector<std::uint32_t>& frame, TVec2 direction) const {
         const int x = static_cast<int>(std::lround(kSide / 2 + 10.0f * direction.x));
         const int y = static_cast<int>(std::lround(kSide / 2 + 10.0f * direction.y));
-        return screen_.At(frame, x, y);
+        return At(frame, x, y);
     }
-
-    game_test::GlScreen screen_;
 };
 
 TEST_F(FxSpriteUpTest, DUpPointsWhereTheSpritesTopLandsUnderATurnedParent) {
@@ -142,7 +135,7 @@ TEST_F(FxSpriteUpTest, DUpPointsWhereTheSpritesTopLandsUnderATurnedParent) {
         ASSERT_TRUE(fx->GetTexture());
         parent->AddChild(fx);
         const std::vector<std::uint32_t> frame =
-            screen_.Frame([&] { parent->Draw(TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1); });
+            Frame([&] { parent->Draw(TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1); });
         EXPECT_TRUE(TS50::testing::RgbNear(Along(frame, fx->GetUp()), kRed));
         EXPECT_TRUE(TS50::testing::RgbNear(Along(frame, TVec2(-fx->GetUp().x, -fx->GetUp().y)), kBlue));
         // The form (m10, -m11) of the turned matrix mirrors the turn: on a turned parent it points elsewhere.
