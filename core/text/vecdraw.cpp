@@ -606,8 +606,16 @@ void TVtMiniVecDraw::SortActive() {
 }
 
 // New edges go before the active edges they tie with, the later of two tying new edges first: the order that
-// inserting them one by one ahead of their equals gives.
+// inserting them one by one ahead of their equals gives. A few are inserted so; many are sorted and merged in.
 void TVtMiniVecDraw::MergeIncoming() {
+    if (mIncoming.size() <= 8) {
+        for (int index : mIncoming) {
+            const float x = mEdges[index].x;
+            const auto at = std::find_if(mActive.begin(), mActive.end(), [&](int i) { return !(mEdges[i].x < x); });
+            mActive.insert(at, index);
+        }
+        return;
+    }
     std::reverse(mIncoming.begin(), mIncoming.end());
     std::stable_sort(mIncoming.begin(), mIncoming.end(), TByX{mEdges});
     mMerged.clear();
