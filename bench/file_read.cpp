@@ -10,15 +10,11 @@
 
 #include "core/file/file.h"
 #include "core/file/filenames.h"
+#include "tools/common/vtpwriter.h"
 
 namespace {
 
 constexpr std::uint32_t kEntrySize = 4 << 20;
-
-void PutInt32(std::string& out, std::int32_t value) {
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((u >> shift) & 0xff));
-}
 
 // A working folder whose assets hold the same 4 MB once as a loose file and once inside an archive.
 class Assets {
@@ -35,14 +31,7 @@ public:
         for (std::uint32_t i = 0; i < kEntrySize; ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 24);
         std::ofstream(root_ + "/assets/loose.bin", std::ios::binary) << bytes;
 
-        const std::string name = "packed.bin";
-        std::string archive = "VTPK";
-        PutInt32(archive, 1);
-        archive.push_back(static_cast<char>(name.size()));
-        archive += name;
-        PutInt32(archive, static_cast<std::int32_t>(archive.size() + 8));
-        PutInt32(archive, static_cast<std::int32_t>(kEntrySize));
-        std::ofstream(root_ + "/assets/data.vtp", std::ios::binary) << archive << bytes;
+        std::ofstream(root_ + "/assets/data.vtp", std::ios::binary) << vtp::Build({{"packed.bin", bytes}});
 
         TS50::InitFileSystem();
     }

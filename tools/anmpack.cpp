@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +18,8 @@
 #include "core/anim/anmfile.h"
 #include "core/image/imagecodec.h"
 #include "core/image/imagestream.h"
+#include "tools/common/pngwrite.h"
+#include "tools/common/toolfiles.h"
 
 namespace {
 
@@ -31,19 +31,6 @@ struct Frame {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
 };
-
-bool ReadFile(const fs::path& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteFile(const fs::path& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
 
 std::map<std::string, std::string> ReadDescription(const std::string& text) {
     std::map<std::string, std::string> settings;
@@ -64,7 +51,7 @@ std::map<std::string, std::string> ReadDescription(const std::string& text) {
 
 bool LoadFrame(const fs::path& path, Frame* frame) {
     std::string bytes;
-    if (!ReadFile(path, &bytes)) return false;
+    if (!toolfiles::ReadFile(path.string(), &bytes)) return false;
     TMemoryImageSource source(bytes.data(), bytes.size());
     std::uint8_t* pixels = nullptr;
     if (!DecodePng(source, path.string().c_str(), &pixels, &frame->width, &frame->height, nullptr)) return false;
@@ -86,15 +73,15 @@ int main(int argc, char** argv) {
     if (argc != 4) return Fail("usage: tool_anmpack <frames folder> <description> <output.anm>");
     const fs::path folder = argv[1], descriptionPath = argv[2], output = argv[3];
 
-    std::string descriptionText;
-    if (!ReadFile(descriptionPath, &descriptionText)) return Fail("cannot read " + descriptionPath.string());
+    std::string descriptionText, error;
+    if (!toolfiles::ReadFile(descriptionPath.string(), &descriptionText, &error)) return Fail(error);
     std::map<std::string, std::string> description = ReadDescription(descriptionText);
 
     std::vector<fs::path> files;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    std::error_code listed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, listed))
         if (entry.is_regular_file() && entry.path().extension() == ".png") files.push_back(entry.path());
-    if (error) return Fail("cannot list " + folder.string() + ": " + error.message());
+    if (listed) return Fail("cannot list " + folder.string() + ": " + listed.message());
     if (files.empty()) return Fail("no .png frames in " + folder.string());
     std::sort(files.begin(), files.end());
 
@@ -132,17 +119,13 @@ int main(int argc, char** argv) {
         x += record.width;
     }
 
-    TMemoryImageSink png;
-    if (!EncodePng(png, sheetName.c_str(), static_cast<std::uint32_t>(sheetWidth),
-                   static_cast<std::uint32_t>(sheetHeight), static_cast<std::uint32_t>(sheetWidth * 4),
-                   reinterpret_cast<const std::uint8_t*>(sheet.data())))
-        return Fail("cannot encode the sheet");
+    const std::string png = pngwrite::EncodeArgb(static_cast<std::uint32_t>(sheetWidth),
+                                                 static_cast<std::uint32_t>(sheetHeight), sheet.data());
+    if (png.empty()) return Fail("cannot encode the sheet");
     const fs::path sheetPath = output.parent_path() / sheetName;
-    if (!output.parent_path().empty()) fs::create_directories(output.parent_path(), error);
-    if (!WriteFile(sheetPath, png.Bytes().data(), png.Bytes().size()))
-        return Fail("cannot write " + sheetPath.string());
+    if (!toolfiles::WriteFile(sheetPath.string(), png, &error)) return Fail(error);
     const std::string anm = WriteAnmFile(contents);
-    if (!WriteFile(output, anm.data(), anm.size())) return Fail("cannot write " + output.string());
+    if (!toolfiles::WriteFile(output.string(), anm, &error)) return Fail(error);
     std::printf("%s: %zu frames on a %llux%llu sheet %s\n", output.string().c_str(), frames.size(),
                 static_cast<unsigned long long>(sheetWidth), static_cast<unsigned long long>(sheetHeight),
                 sheetPath.string().c_str());

@@ -1,8 +1,9 @@
 // Writes the sample movie of the game data: the test pattern with a walking band, 160 x 120 at 25 frames a second
 // for six seconds, so that it still plays when the headless run takes its screenshot at three.
 #include <cstdio>
-#include <fstream>
+#include <string>
 
+#include "tools/common/toolfiles.h"
 #include "tools/samplemovie/samplemovie.h"
 
 int main(int argc, char** argv) {
@@ -16,10 +17,9 @@ int main(int argc, char** argv) {
     options.frames = 150;
     options.moving = true;
     const std::string movie = samplemovie::Make(options);
-    std::ofstream out(argv[1], std::ios::binary);
-    out.write(movie.data(), static_cast<std::streamsize>(movie.size()));
-    if (movie.empty() || !out) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+    std::string error = "the encoder refused the options";
+    if (movie.empty() || !toolfiles::WriteFile(argv[1], movie, &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
     return 0;

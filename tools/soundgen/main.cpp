@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/toolfiles.h"
 #include "tools/soundgen/vorbisencode.h"
 
 namespace {
@@ -12,13 +13,10 @@ bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
         std::fprintf(stderr, "tool_soundgen: the encoder refused %s\n", path.c_str());
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::perror(path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+    std::string error;
+    if (toolfiles::WriteFile(path, bytes.data(), bytes.size(), &error)) return true;
+    std::fprintf(stderr, "tool_soundgen: %s\n", error.c_str());
+    return false;
 }
 
 }  // namespace

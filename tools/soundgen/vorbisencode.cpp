@@ -16,13 +16,28 @@ void AppendPage(std::vector<std::uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
+}  // namespace
+
 std::int16_t ToSample(double value) {
     return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
 }
 
 double NoteFrequency(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
-}  // namespace
+void AddNote(std::vector<double>& mix, int rate, double start, double length, double frequency, double level,
+             double decay) {
+    const auto frames = mix.size();
+    const auto first = static_cast<std::size_t>(start * rate);
+    const auto count = static_cast<std::size_t>(length * rate);
+    for (std::size_t i = 0; i < count && first + i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double attack = std::min(1.0, t / 0.005);
+        const double release = std::min(1.0, (length - t) / 0.02);
+        const double envelope = level * attack * release * std::exp(-t * decay);
+        const double phase = 2.0 * kPi * frequency * t;
+        mix[first + i] += envelope * (std::sin(phase) + 0.3 * std::sin(2.0 * phase));
+    }
+}
 
 std::vector<std::uint8_t> EncodeVorbis(const std::vector<std::int16_t>& samples, int channels, int rate, float quality,
                                        int serial) {
@@ -102,23 +117,11 @@ std::vector<std::int16_t> MusicLoop(int rate) {
     const int arpeggios[4][4] = {{0, 3, 7, 12}, {0, 4, 7, 12}, {0, 4, 7, 12}, {0, 4, 7, 11}};
     const auto frames = static_cast<std::size_t>(4 * rate);
     std::vector<double> mix(frames, 0.0);
-    auto addNote = [&](double start, double length, double frequency, double level, double decay) {
-        const auto first = static_cast<std::size_t>(start * rate);
-        const auto count = static_cast<std::size_t>(length * rate);
-        for (std::size_t i = 0; i < count && first + i < frames; ++i) {
-            const double t = static_cast<double>(i) / rate;
-            const double attack = std::min(1.0, t / 0.005);
-            // The release brings every note to silence by its end.
-            const double release = std::min(1.0, (length - t) / 0.02);
-            const double envelope = level * attack * release * std::exp(-t * decay);
-            const double phase = 2.0 * kPi * frequency * t;
-            mix[first + i] += envelope * (std::sin(phase) + 0.3 * std::sin(2.0 * phase));
-        }
-    };
     for (int chord = 0; chord < 4; ++chord) {
-        addNote(chord, 1.0, NoteFrequency(roots[chord] - 12), 0.25, 2.0);
+        AddNote(mix, rate, chord, 1.0, NoteFrequency(roots[chord] - 12), 0.25, 2.0);
         for (int step = 0; step < 4; ++step) {
-            addNote(chord + step * 0.25, 0.25, NoteFrequency(roots[chord] + 12 + arpeggios[chord][step]), 0.18, 6.0);
+            AddNote(mix, rate, chord + step * 0.25, 0.25, NoteFrequency(roots[chord] + 12 + arpeggios[chord][step]),
+                    0.18, 6.0);
         }
     }
     std::vector<std::int16_t> samples(frames);

@@ -12,6 +12,17 @@ namespace soundgen {
 std::vector<std::uint8_t> EncodeVorbis(const std::vector<std::int16_t>& samples, int channels, int rate,
                                        float quality = 0.3f, int serial = 1);
 
+// The frequency of the note so many semitones above (or below) A4 at 440 Hz.
+double NoteFrequency(int semitonesFromA4);
+
+// A mix value (-1..1, clipped) as a 16-bit sample.
+std::int16_t ToSample(double value);
+
+// Adds a plucked note to a mono mix at rate: a 5 ms attack, an exponential decay and a release that brings it to
+// silence by its end, a fundamental with a third of its octave. Parts past the mix's end are dropped.
+void AddNote(std::vector<double>& mix, int rate, double start, double length, double frequency, double level,
+             double decay);
+
 // A sine of the frequency at the level (0..1 of full scale) on every channel.
 std::vector<std::int16_t> Sine(double seconds, int channels, int rate, double frequency, double level);
 

@@ -14,52 +14,21 @@
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
+#include "tools/common/vtpwriter.h"
 
 namespace file_test {
 
-// One directory entry of a test archive. Offsets and sizes are given explicitly when a test needs a broken one.
-struct VtpEntry {
-    std::string name;
-    std::int32_t offset;
-    std::int32_t size;
-};
+// Test archives come from the archive writer the data tools use; a directory with broken offsets or counts is
+// written entry by entry.
+using VtpEntry = vtp::DirectoryEntry;
+using vtp::PutInt32;
 
-inline void PutInt32(std::string& out, std::int32_t value) {
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((u >> shift) & 0xff));
-}
-
-// The directory part of an archive: magic, count and the entries as given.
 inline std::string VtpDirectory(const std::vector<VtpEntry>& entries, std::int32_t count) {
-    std::string out = "VTPK";
-    PutInt32(out, count);
-    for (const VtpEntry& e : entries) {
-        out.push_back(static_cast<char>(e.name.size()));
-        out += e.name;
-        PutInt32(out, e.offset);
-        PutInt32(out, e.size);
-    }
-    return out;
-}
-
-inline std::size_t VtpDirectorySize(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::size_t size = 8;
-    for (const auto& f : files) size += 1 + f.first.size() + 8;
-    return size;
+    return vtp::Directory(entries, count);
 }
 
 // A well-formed archive holding the files (name, bytes) in order behind the directory.
-inline std::string BuildVtp(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<VtpEntry> entries;
-    std::string data;
-    const std::size_t base = VtpDirectorySize(files);
-    for (const auto& f : files) {
-        entries.push_back(
-            {f.first, static_cast<std::int32_t>(base + data.size()), static_cast<std::int32_t>(f.second.size())});
-        data += f.second;
-    }
-    return VtpDirectory(entries, static_cast<std::int32_t>(entries.size())) + data;
-}
+inline std::string BuildVtp(const std::vector<std::pair<std::string, std::string>>& files) { return vtp::Build(files); }
 
 // True when the debug log holds a line containing the text.
 inline bool LogContains(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/game/scenesoundtest.h"
 
@@ -59,6 +60,25 @@ TEST_F(GameSoundTest, EffectReachesTheMixerOnceAtTheEffectsGroupVolume) {
     table->Play("sfxClick");
     EXPECT_NEAR(NextLevel(), 8000 * GainOf(0.5f), 2.0);
     EXPECT_EQ(manager_->GetActiveCount(), 1u);
+}
+
+// The effect's asset name carries two options after two '?' ("?group=0?inmemory"): both are taken, so the sound is
+// decoded into memory and plays in the effects group.
+TEST_F(GameSoundTest, AnEffectIsDecodedIntoMemoryAndPlaysInTheEffectsGroup) {
+    struct StreamingRecorder : TS50::TSoundDataSourceBuilder {
+        std::shared_ptr<TS50::TSoundDataSource> Build(const TString&, bool streaming) override {
+            asked.push_back(streaming);
+            return sound_test::Level(0.5, 1000);
+        }
+        std::vector<bool> asked;
+    } recorder;
+    TS50::RegisterSoundDataSourceBuilder("ogg", &recorder);
+    Put("audio/click.ogg", "pcm");
+    const auto table = Table(R"(registerSFX("sfxClick", "click"))");
+    manager_->SetGroupVolume(1, 0.0f);
+    table->Play("sfxClick");
+    EXPECT_EQ(recorder.asked, std::vector<bool>{false}) << "streamed instead of decoded into memory";
+    EXPECT_NE(NextLevel(), 0) << "not played in the effects group";
 }
 
 TEST_F(GameSoundTest, TheSameEffectPlayedTwiceGivesTwoPlays) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/sample/manifest.h"
+
+// Turns the manifests into the sample's files: pictures, sector masks, backgrounds, "images.lua" and "fx.lua",
+// ".ani" animations and their frames, effect scripts, sounds, music, the sound table, ambient files and number
+// lists, plus an index of what tests look for. The same manifests and templates always give the same bytes.
+namespace sample {
+
+struct Output {
+    std::map<std::string, std::string> files;  // name in the archive -> bytes, in name order
+    // One record a line, fields separated by blanks (names hold none):
+    //   picture <name> <x> <y> <w> <h> <key x> <key y> <AARRGGBB> shown|hidden|file
+    //   sector <name> <x> <y> <w> <h> <hit x> <hit y> enabled|disabled
+    //   button <folder> <name>
+    //   anim <folder> <name>  and  layer <folder> <anim> <layer> <centre x> <centre y> <blend>
+    //   fx <folder> <name> <x> <y> | boundfx <folder> <name> <anim> <layer> | flower <folder> <name> <x> <y>
+    //   rope <folder> hanging <x1> <y1> <x2> <y2> | rope <folder> vertical <x> <y> <length>
+    //   task <folder> <task> <item1> <count1> [<item2> <count2>]
+    //   sound <effect> <file> | music <name> | ambient <scene> <section> | pdt <name> <count> | typing <count>
+    //   folder <path> set|shared
+    // A placed picture's rectangle and key are in set coordinates; a picture that is only a file has them relative
+    // to its own top-left (x and y 0).
+    std::string index;
+};
+
+// The effect templates by name (their file stems).
+using Templates = std::map<std::string, std::string>;
+
+// False with one message per fault (naming the manifest, its line and the entry) when the manifests cannot be
+// made into content.
+bool Generate(const std::vector<Folder>& folders, const Templates& templates, Output* out,
+              std::vector<std::string>* errors);
+
+// The ".vtp" archive of the files, in name order.
+std::string Archive(const Output& out);
+
+}  // namespace sample

@@ -1,0 +1,349 @@
+#include "tools/sample/pictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/sample/pixelfont.h"
+
+namespace sample {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kOutline = 2;
+constexpr int kBand = 8;   // rows of one gradient band
+constexpr int kGrid = 64;  // background grid
+
+struct Look {
+    Argb body, outline, text;
+};
+
+int HueOf(const PictureRequest& r) { return r.hue >= 0 ? r.hue : static_cast<int>(Hash(r.seed) % 360); }
+
+Look LookOf(const PictureRequest& r) {
+    const int hue = HueOf(r);
+    // A second hash picks the shade, so that neighbours of similar hue still differ.
+    const double lightness = 0.50 + (Hash(r.seed + "#") % 11) / 100.0;
+    Look look{Hsl(hue, 0.55, lightness), Hsl(hue, 0.5, 0.17), Hsl(hue, 0.5, 0.17)};
+    if (r.variant == "done") {
+        look = {Hsl(hue + 120, 0.55, 0.58), Hsl(hue + 120, 0.5, 0.17), Hsl(hue + 120, 0.5, 0.12)};
+    } else if (r.variant == "hover") {
+        look.body = Hsl(hue, 0.6, std::min(lightness + 0.14, 0.85));
+    } else if (r.variant == "click") {
+        look.body = Hsl(hue, 0.6, lightness - 0.14);
+    } else if (r.variant == "none") {
+        look = {Hsl(hue, 0.06, 0.70), Hsl(hue, 0.06, 0.38), Hsl(hue, 0.06, 0.38)};
+    }
+    return look;
+}
+
+Shape GearShape(double cx, double cy, double outer, double inner, int teeth, double hole) {
+    return [=](double x, double y) {
+        const double dx = x - cx, dy = y - cy;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        if (r < hole) return false;
+        const double turn = (std::atan2(dy, dx) + kPi) / (2 * kPi) * teeth;
+        return r <= (turn - std::floor(turn) < 0.5 ? outer : inner);
+    };
+}
+
+Shape KindShape(const std::string& kind, double w, double h) {
+    if (kind == "piece") {
+        const double m = std::min(w, h) / 9.0, knob = std::min(w, h) / 10.0;
+        return Minus(Union(Union(RoundRect(m, m, w - m, h - m, m * 0.75), Ellipse(w - m, h / 2, knob, knob)),
+                           Ellipse(w / 2, m, knob, knob)),
+                     Ellipse(m, h / 2, knob * 0.85, knob * 0.85));
+    }
+    if (kind == "item") {
+        const double c = std::min(w, h) * 0.29;
+        return Polygon({{c, 0.5}, {w - c, 0.5}, {w - 0.5, c}, {w - 0.5, h - c}, {w - c, h - 0.5}, {c, h - 0.5},
+                        {0.5, h - c}, {0.5, c}});
+    }
+    if (kind == "banner") {
+        const double notch = std::min(12.0, w / 6);
+        return Polygon({{0, 0}, {w, 0}, {w - notch, h / 2}, {w, h}, {0, h}, {notch, h / 2}});
+    }
+    if (kind == "door") {
+        const double r = w / 2 - 1;
+        return Union(RoundRect(1, w / 2, w - 1, h - 1, 2), Ellipse(w / 2, w / 2, r, r));
+    }
+    if (kind == "button") return RoundRect(0.5, 0.5, w - 0.5, h - 0.5, (h - 1) / 2);
+    if (kind == "frame") return Minus(RoundRect(0, 0, w, h, 8), RoundRect(16, 16, w - 16, h - 16, 4));
+    if (kind == "task") return Polygon({{1, 1}, {w - 1, 1}, {w - 1, h * 0.55}, {w / 2, h - 1}, {1, h * 0.55}});
+    if (kind == "badge") return Ellipse(w / 2, h / 2, w / 2 - 0.5, h / 2 - 0.5);
+    if (kind == "cursor" || kind == "cursor_item") {
+        const double r = std::min(w, h) / 2 - 1;
+        return GearShape(w / 2, h / 2, r, r * 0.75, 8, r * 0.25);
+    }
+    if (kind == "meter" || kind == "meterglass") return RoundRect(3, 1, w - 3, h - 1, (w - 6) / 2);
+    return RoundRect(0, 0, w, h, std::min(3.0, std::min(w, h) / 4));
+}
+
+// The label's top row; the key point is looked for below it.
+int LabelTop(const std::string& kind, int w, int h) {
+    if (kind == "piece") return h / 9 + 5;
+    if (kind == "door") return w / 2 - 4;
+    if (kind == "frame") return 5;
+    if (kind == "banner" || kind == "button") return std::max(4, h / 2 - 12);
+    return std::max(4, h / 8);
+}
+
+Point PreferredKey(const std::string& kind, int w, int h) {
+    if (kind == "frame") return {w / 2, h - 8};
+    const int below = LabelTop(kind, w, h) + pixelfont::kGlyphHeight + 5;
+    return {w / 2, std::max(below, h * 2 / 3)};
+}
+
+bool HasLabel(const std::string& kind, int w, int h) {
+    if (kind == "badge" || kind == "cursor" || kind == "cursor_item" || kind == "box" || kind == "meter" ||
+        kind == "meterglass")
+        return false;
+    return w >= 32 && h >= 24;
+}
+
+// The label cut to what fits the width.
+std::string Fitted(const std::string& label, int width) {
+    const int chars = std::max(0, (width - 8 + 1) / pixelfont::kAdvance);
+    return label.size() > static_cast<std::size_t>(chars) ? label.substr(0, chars) : label;
+}
+
+Picture Sky(Size size, int hue) {
+    Picture p{Canvas(size.w, size.h), std::nullopt, 0};
+    for (int y = 0; y < size.h; ++y) {
+        const double t = static_cast<double>(y / 16 * 16) / size.h;
+        p.canvas.FillRect({0, y, size.w, 1}, Hsl(hue, 0.55, 0.30 + 0.45 * t));
+    }
+    // Clouds wrap round the sides, so that the picture repeats without a seam.
+    for (int i = 0; i < 24; ++i) {
+        const std::uint32_t h = Hash("cloud" + std::to_string(i));
+        const int cx = static_cast<int>(h % static_cast<std::uint32_t>(size.w));
+        const int cy = static_cast<int>((h >> 10) % static_cast<std::uint32_t>(size.h - 200)) + 100;
+        const int rx = 40 + static_cast<int>((h >> 20) % 60), ry = 12 + static_cast<int>((h >> 26) % 16);
+        const Argb cloud = Hsl(hue, 0.25, 0.9);
+        for (int shift : {-size.w, 0, size.w}) {
+            const Shape s = Ellipse(cx + shift, cy, rx, ry);
+            for (int y = cy - ry - 1; y <= cy + ry + 1; ++y)
+                for (int x = cx + shift - rx - 1; x <= cx + shift + rx + 1; ++x)
+                    if (s(x + 0.5, y + 0.5)) p.canvas.Set(x, y, cloud);
+        }
+    }
+    const Argb keyColour = Hsl(hue, 0.55, 0.30 + 0.45 * (static_cast<double>(size.h / 2 / 16 * 16) / size.h));
+    p.key = p.canvas.FlatPoint({size.w / 2, size.h / 2 + 8}, keyColour);
+    if (p.key) p.keyColour = keyColour;
+    return p;
+}
+
+Picture UiFrame(Size size, const std::string& label) {
+    constexpr int kBorder = 12;
+    const Argb brass = Hsl(40, 0.5, 0.45), dark = Hsl(40, 0.5, 0.15);
+    Picture p{Canvas(size.w, size.h), std::nullopt, 0};
+    const Shape ring = Minus(RoundRect(0, 0, size.w, size.h, 4),
+                             RoundRect(kBorder, kBorder, size.w - kBorder, size.h - kBorder, 6));
+    const double r = 18;
+    const Shape corners = Union(Union(Ellipse(r, r, r, r), Ellipse(size.w - r, r, r, r)),
+                                Union(Ellipse(r, size.h - r, r, r), Ellipse(size.w - r, size.h - r, r, r)));
+    p.canvas.FillShape(Union(ring, corners), brass, dark, kOutline);
+    p.canvas.Text(40, size.h - kBorder + 3, label, dark);
+    p.key = p.canvas.FlatPoint({size.w / 2, 6}, brass);
+    if (p.key) p.keyColour = brass;
+    return p;
+}
+
+void DrawCheckMark(Canvas& c, int w, int h, Argb colour) {
+    const int width = std::max(2, std::min(w, h) / 16);
+    c.Line(w * 30 / 100, h * 55 / 100, w * 45 / 100, h * 72 / 100, colour, width);
+    c.Line(w * 45 / 100, h * 72 / 100, w * 72 / 100, h * 40 / 100, colour, width);
+}
+
+}  // namespace
+
+Size DefaultSize(const std::string& kind) {
+    static const struct {
+        const char* kind;
+        Size size;
+    } kSizes[] = {{"piece", {72, 72}},      {"item", {48, 48}},    {"banner", {160, 44}},   {"door", {96, 160}},
+                  {"button", {112, 40}},    {"frame", {200, 150}}, {"plain", {80, 60}},     {"task", {56, 56}},
+                  {"ui_frame", {1024, 768}}, {"sky", {1024, 2048}}, {"box", {11, 4}},       {"badge", {30, 30}},
+                  {"cursor", {40, 40}},     {"cursor_item", {40, 40}}, {"meter", {38, 70}}, {"meterglass", {38, 70}}};
+    for (const auto& s : kSizes)
+        if (kind == s.kind) return s.size;
+    return {64, 64};
+}
+
+Picture DrawPicture(const PictureRequest& r) {
+    const int w = r.size.w, h = r.size.h;
+    if (r.kind == "sky") return Sky(r.size, r.hue >= 0 ? r.hue : 205);
+    if (r.kind == "ui_frame") return UiFrame(r.size, r.label);
+    Picture p{Canvas(w, h), std::nullopt, 0};
+    const Look look = LookOf(r);
+    if (r.kind == "box") {
+        p.canvas.FillRect({0, 0, w, h}, Rgba(236, 228, 216));
+        return p;
+    }
+    const Shape shape = KindShape(r.kind, w, h);
+    if (r.variant == "sector") {
+        // A click mask: the shape at alpha 200, nothing drawn on it.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (shape(x + 0.5, y + 0.5)) p.canvas.Set(x, y, WithAlpha(look.body, 200));
+        return p;
+    }
+    if (r.kind == "badge") {
+        p.canvas.FillShape(shape, Rgba(250, 248, 240), Rgba(70, 60, 50), kOutline);
+    } else if (r.kind == "meterglass") {
+        p.canvas.FillShape(shape, Rgba(200, 220, 255, 40), Rgba(120, 150, 190, 220), kOutline);
+        for (int y = 6; y < h - 8; ++y) p.canvas.FillRect({7, y, 3, 1}, Rgba(255, 255, 255, 150));
+    } else if (r.kind == "meter") {
+        p.canvas.FillShape(shape, Hsl(130, 0.7, 0.5), Hsl(130, 0.6, 0.2), kOutline);
+        for (int i = 0; i < 6; ++i) {
+            const Shape bubble = Ellipse(12 + (i * 7) % 14, 10 + i * 10, 2.5, 2.5);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (bubble(x + 0.5, y + 0.5) && AlphaOf(p.canvas.Get(x, y)) != 0)
+                        p.canvas.Set(x, y, Hsl(130, 0.8, 0.78));
+        }
+    } else {
+        const Shape drawn = r.variant == "click" ? Shape([shape](double x, double y) { return shape(x, y - 1); })
+                                                 : shape;
+        p.canvas.FillShape(drawn, look.body, look.outline, kOutline);
+    }
+    if (r.kind == "door") {
+        const Shape knob = Ellipse(w * 0.78, h * 0.6, 4, 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (knob(x + 0.5, y + 0.5)) p.canvas.Set(x, y, look.outline);
+    }
+    if (r.kind == "cursor_item") p.canvas.FillShape(RoundRect(w * 0.55, h * 0.55, w - 1, h - 1, 2), Rgba(230, 200, 90), Rgba(60, 45, 10), 1);
+    if (r.variant == "done") DrawCheckMark(p.canvas, w, h, look.outline);
+    if (HasLabel(r.kind, w, h) && !r.label.empty()) {
+        const Canvas mask = p.canvas;
+        p.canvas.TextCentred(w / 2, LabelTop(r.kind, w, h) + (r.variant == "click" ? 1 : 0), Fitted(r.label, w),
+                             look.text, 1, &mask);
+    }
+    const Argb keyColour = r.kind == "badge" ? Rgba(250, 248, 240) : look.body;
+    if (r.kind != "meterglass" && r.kind != "meter") {
+        p.key = p.canvas.FlatPoint(PreferredKey(r.kind, w, h), keyColour);
+        if (p.key) p.keyColour = keyColour;
+    }
+    return p;
+}
+
+Size DefaultLayerSize(const std::string& shape) {
+    if (shape == "glow") return {96, 96};
+    if (shape == "bird") return {40, 24};
+    if (shape == "fly" || shape == "marker") return {16, 12};
+    return {48, 48};
+}
+
+Picture DrawLayerFrame(const std::string& seed, const std::string& shape, Size size, int frame, int hue) {
+    const int w = size.w, h = size.h;
+    Picture p{Canvas(w, h), std::nullopt, 0};
+    const int baseHue = hue >= 0 ? hue : static_cast<int>(Hash(seed) % 360);
+    if (shape == "glow") {
+        // Additive light: bright in the middle, fading to nothing at the rim.
+        const double cx = w / 2.0, cy = h / 2.0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double dx = (x + 0.5 - cx) / cx, dy = (y + 0.5 - cy) / cy;
+                const double fall = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy));
+                const int a = static_cast<int>(std::lround(255 * fall * fall));
+                if (a > 0) p.canvas.Set(x, y, WithAlpha(Hsl(baseHue, 0.9, 0.7), a));
+            }
+        }
+        return p;
+    }
+    const Argb body = Hsl(shape == "marker" ? 0 : baseHue, shape == "marker" ? 0.85 : 0.55, 0.55);
+    const Argb outline = Hsl(shape == "marker" ? 0 : baseHue, 0.5, 0.17);
+    Shape s;
+    if (shape == "gear") {
+        const double r = std::min(w, h) / 2.0 - 1;
+        // One tooth is cut away, so that a turn shows.
+        s = Minus(GearShape(w / 2.0, h / 2.0, r, r * 0.72, 10, r * 0.2),
+                  Ellipse(w / 2.0 + r * 0.9, h / 2.0, r * 0.22, r * 0.22));
+    } else if (shape == "bird" || shape == "fly" || shape == "marker") {
+        const double wing = frame == 0 ? 0.05 : 0.6;
+        s = Union(Ellipse(w / 2.0, h * 0.6, w * 0.22, h * 0.22),
+                  Polygon({{w * 0.1, h * wing}, {w * 0.5, h * 0.55}, {w * 0.9, h * wing}, {w * 0.5, h * 0.75}}));
+    } else {
+        s = frame == 0 ? Ellipse(w / 2.0, h / 2.0, w / 2.0 - 0.5, h / 2.0 - 0.5)
+                       : Ellipse(w / 2.0, h / 2.0, w / 2.0 - 0.5, h / 3.0);
+    }
+    p.canvas.FillShape(s, body, outline, std::min(w, h) < 20 ? 1 : kOutline);
+    p.key = p.canvas.FlatPoint({w / 2, h / 2}, body);
+    if (p.key) p.keyColour = body;
+    return p;
+}
+
+Rect BackgroundTitleBox(const std::string& title) {
+    constexpr int kScale = 5;
+    const int width = pixelfont::TextWidth(title, kScale);
+    return {40, kScreenHeight - 40 - pixelfont::kGlyphHeight * kScale, width, pixelfont::kGlyphHeight * kScale};
+}
+
+Picture DrawBackground(const std::string& title, int hue, const std::vector<SectorMark>& sectors,
+                       const std::vector<Rect>& keepClear) {
+    Picture p{Canvas(kScreenWidth, kScreenHeight), std::nullopt, 0};
+    auto band = [&](int y) { return Hsl(hue, 0.35, 0.78 - 0.40 * (y / kBand * kBand) / kScreenHeight); };
+    for (int y = 0; y < kScreenHeight; ++y) p.canvas.FillRect({0, y, kScreenWidth, 1}, band(y));
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (x % kGrid == 0 || y % kGrid == 0) p.canvas.Set(x, y, Hsl(hue, 0.35, 0.70 - 0.40 * (y / kBand * kBand) / kScreenHeight));
+        }
+    }
+    const Argb ink = Hsl(hue, 0.4, 0.22);
+    const Rect titleBox = BackgroundTitleBox(title);
+    p.canvas.Text(titleBox.x, titleBox.y, title, ink, 5);
+    for (const SectorMark& s : sectors) {
+        for (int x = s.rect.x; x < s.rect.Right(); ++x) {
+            p.canvas.Blend(x, s.rect.y, WithAlpha(ink, 90));
+            p.canvas.Blend(x, s.rect.Bottom() - 1, WithAlpha(ink, 90));
+        }
+        for (int y = s.rect.y + 1; y < s.rect.Bottom() - 1; ++y) {
+            p.canvas.Blend(s.rect.x, y, WithAlpha(ink, 90));
+            p.canvas.Blend(s.rect.Right() - 1, y, WithAlpha(ink, 90));
+        }
+        p.canvas.Text(s.rect.x + 3, s.rect.y + 3, s.name, WithAlpha(ink, 255));
+    }
+    // The key: the first grid cell centre, row by row, that nothing covers and that lies inside one band.
+    std::vector<Rect> clear = keepClear;
+    clear.push_back(titleBox);
+    for (const SectorMark& s : sectors) clear.push_back(s.rect);
+    for (int cy = kGrid / 2 + kBand / 2; cy < kScreenHeight && !p.key; cy += kGrid) {
+        for (int cx = kGrid / 2; cx < kScreenWidth && !p.key; cx += kGrid) {
+            const Rect patch{cx - 6, cy - 6, 13, 13};
+            if (std::any_of(clear.begin(), clear.end(), [&](const Rect& r) { return r.Overlaps(patch); })) continue;
+            if (p.canvas.FlatPoint({cx, cy}, band(cy), 2) && p.canvas.Get(cx, cy) == band(cy)) {
+                p.key = Point{cx, cy};
+                p.keyColour = band(cy);
+            }
+        }
+    }
+    return p;
+}
+
+Canvas DrawParticle(const std::string& which) {
+    const int side = which == "petal" ? 16 : 32;
+    Canvas c(side, side);
+    const double centre = side / 2.0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double dx = (x + 0.5 - centre) / centre, dy = (y + 0.5 - centre) / centre;
+            double a = 0;
+            if (which == "soft") {
+                a = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy));
+                a *= a;
+            } else if (which == "petal") {
+                const double e = dx * dx / 0.25 + dy * dy;
+                a = e <= 1.0 ? 1.0 - 0.5 * e : 0.0;
+            } else {
+                const double r = std::sqrt(dx * dx + dy * dy);
+                a = std::max(0.0, 1.0 - std::abs(r - 0.75) / 0.2);
+            }
+            const int alpha = static_cast<int>(std::lround(255 * a));
+            if (alpha > 0) c.Set(x, y, Rgba(255, 255, 255, alpha));
+        }
+    }
+    return c;
+}
+
+}  // namespace sample

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/sample/canvas.h"
+#include "tools/sample/geometry.h"
+
+// The sample's pictures: a shape per kind with a colour from a hash, a dark outline and the name printed small,
+// alpha 255 inside and 0 outside. Each picture reports a key point, the centre of a flat 5 x 5 patch of its body
+// colour, where a test reads the colour back once the picture is drawn.
+namespace sample {
+
+struct PictureRequest {
+    std::string seed;   // what the colour is hashed from (folder + "/" + the original's name)
+    std::string label;  // printed on the picture; empty prints nothing
+    std::string kind;
+    // "" for the picture itself; "done", "hover", "click", "none" for its twins; "sector" for a click mask.
+    std::string variant;
+    Size size;
+    int hue = -1;  // -1: from the seed
+};
+
+struct Picture {
+    Canvas canvas;
+    std::optional<Point> key;  // relative to the picture's top-left
+    Argb keyColour = 0;
+};
+
+// The size of a kind when the manifest gives none.
+Size DefaultSize(const std::string& kind);
+
+// A picture of one of the kinds a manifest names.
+Picture DrawPicture(const PictureRequest& request);
+
+// A frame of an animation layer: shape blob, gear, glow, bird, fly or marker; frame 1 is the second look of a
+// blinking layer.
+Picture DrawLayerFrame(const std::string& seed, const std::string& shape, Size size, int frame, int hue);
+Size DefaultLayerSize(const std::string& shape);
+
+// A set's background: a banded vertical gradient in the hue, a 64-pixel grid, the folder's name in large letters
+// and the faint outlines and names of the sectors. The key point is a grid cell centre clear of every rectangle in
+// keepClear.
+struct SectorMark {
+    Rect rect;
+    std::string name;
+};
+Picture DrawBackground(const std::string& title, int hue, const std::vector<SectorMark>& sectors,
+                       const std::vector<Rect>& keepClear);
+// Where the background prints its title.
+Rect BackgroundTitleBox(const std::string& title);
+
+// White particle pictures for the effect templates: "soft", "petal", "ring".
+Canvas DrawParticle(const std::string& which);
+
+}  // namespace sample
