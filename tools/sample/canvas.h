@@ -16,8 +16,7 @@ namespace sample {
 using Argb = std::uint32_t;
 
 constexpr Argb Rgba(int r, int g, int b, int a = 255) {
-    return static_cast<Argb>(a) << 24 | static_cast<Argb>(r) << 16 | static_cast<Argb>(g) << 8 |
-           static_cast<Argb>(b);
+    return static_cast<Argb>(a) << 24 | static_cast<Argb>(r) << 16 | static_cast<Argb>(g) << 8 | static_cast<Argb>(b);
 }
 // A colour from hue (degrees), saturation and lightness (0..1).
 Argb Hsl(double hue, double saturation, double lightness, int alpha = 255);

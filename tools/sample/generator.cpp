@@ -113,7 +113,8 @@ private:
     void Record(const std::string& line) { mOut.index += line + "\n"; }
 
     void AddFile(const std::string& name, std::string bytes, const Origin& origin) {
-        if (!vtp::FitsEntryName(name)) return Fail(origin, "the file name " + name + " is longer than an archive holds");
+        if (!vtp::FitsEntryName(name))
+            return Fail(origin, "the file name " + name + " is longer than an archive holds");
         const auto [it, fresh] = mFileOrigins.emplace(name, origin);
         if (!fresh) return Fail(origin, "makes " + name + ", which " + it->second.Where() + " makes too");
         mOut.files[name] = std::move(bytes);
@@ -169,7 +170,9 @@ private:
 
     std::string LayerShape(const LayerEntry& layer) const {
         if (!layer.shape.empty()) return layer.shape;
-        auto has = [&](const char* p) { return std::find(layer.presets.begin(), layer.presets.end(), p) != layer.presets.end(); };
+        auto has = [&](const char* p) {
+            return std::find(layer.presets.begin(), layer.presets.end(), p) != layer.presets.end();
+        };
         if (layer.blend == 1) return "glow";
         if (has("spin")) return "gear";
         if (has("blink")) return "bird";
@@ -179,7 +182,8 @@ private:
     void Scene(const Folder& folder) {
         mNames.clear();
         const std::string& dir = folder.path;
-        const std::string header = "-- Made by tools/sample from " + folder.origin.file + "; change the manifest, not this file.\n";
+        const std::string header =
+            "-- Made by tools/sample from " + folder.origin.file + "; change the manifest, not this file.\n";
         Layout layout(BackgroundTitleBox(Upper(dir)));
 
         // What the manifest places comes first; the rest fills the free room in manifest order.
@@ -306,9 +310,8 @@ private:
             const BackEntry& back = *folder.back;
             std::vector<SectorMark> marks;
             for (const SectorPlan& plan : sectors) marks.push_back({plan.rect, plan.entry->name});
-            const Picture picture =
-                DrawBackground(Upper(dir), back.hue >= 0 ? back.hue : ChapterHue(folder.SceneName()), marks,
-                               layout.Taken());
+            const Picture picture = DrawBackground(
+                Upper(dir), back.hue >= 0 ? back.hue : ChapterHue(folder.SceneName()), marks, layout.Taken());
             if (!picture.key) Fail(back.origin, "the background has no free grid cell left for its key point");
             mNames.insert(back.name);
             AddPicture(dir, back.name, picture, {0, 0, kScreenWidth, kScreenHeight}, "shown", back.origin);
@@ -323,7 +326,12 @@ private:
             const auto over = byName.find(e.over);
             const bool isOver = !e.over.empty() && over != byName.end();
             const PictureRequest request =
-                isOver ? PictureRequest{dir + "/" + e.over, "", over->second->entry->kind, "sector", plan.rect.w == 0 ? Size{1, 1} : Size{plan.rect.w, plan.rect.h}, over->second->entry->hue}
+                isOver ? PictureRequest{dir + "/" + e.over,
+                                        "",
+                                        over->second->entry->kind,
+                                        "sector",
+                                        plan.rect.w == 0 ? Size{1, 1} : Size{plan.rect.w, plan.rect.h},
+                                        over->second->entry->hue}
                        : PictureRequest{dir + "/" + e.name, "", "plain", "sector", {plan.rect.w, plan.rect.h}, -1};
             AddFile(dir + "/" + e.name + ".png", DrawPicture(request).canvas.Png(), e.origin);
             const Point hit = isOver && over->second->key ? *over->second->key : plan.rect.Centre();
@@ -342,10 +350,11 @@ private:
             if (!e.anim.empty()) {
                 const auto anim = std::find_if(folder.anims.begin(), folder.anims.end(),
                                                [&](const AnimEntry& a) { return a.name == e.anim; });
-                const bool hasLayer = anim != folder.anims.end() &&
-                                      std::any_of(anim->layers.begin(), anim->layers.end(),
-                                                  [&](const LayerEntry& l) { return l.name == e.layer; });
-                if (!hasLayer) Fail(e.origin, "bind names no layer " + e.layer + " of an animation " + e.anim + " in " + dir);
+                const bool hasLayer =
+                    anim != folder.anims.end() && std::any_of(anim->layers.begin(), anim->layers.end(),
+                                                              [&](const LayerEntry& l) { return l.name == e.layer; });
+                if (!hasLayer)
+                    Fail(e.origin, "bind names no layer " + e.layer + " of an animation " + e.anim + " in " + dir);
                 fxLua += "addAnimationFx(" + Quoted(e.name) + ", " + Quoted(e.anim) + ", " + Quoted(e.layer) + ")\n";
                 Record(Join({"boundfx", dir, e.name, e.anim, e.layer}));
             } else {
@@ -359,7 +368,8 @@ private:
             if (plan.entry->vertical) {
                 Record(Join({"rope", dir, "vertical", Int(plan.from.x), Int(plan.from.y), Int(plan.entry->length)}));
             } else {
-                Record(Join({"rope", dir, "hanging", Int(plan.from.x), Int(plan.from.y), Int(plan.to.x), Int(plan.to.y)}));
+                Record(
+                    Join({"rope", dir, "hanging", Int(plan.from.x), Int(plan.from.y), Int(plan.to.x), Int(plan.to.y)}));
             }
         }
         if (!folder.ambient.empty()) {
@@ -379,13 +389,15 @@ private:
             const int hue = static_cast<int>(Hash(dir + "/" + e.name) % 360);
             for (const std::string& frame : {lp.frameA, lp.frameB}) {
                 if (frame.empty()) continue;
-                if (!mNames.insert(frame).second) Fail(lp.entry->origin, "the folder has a picture " + frame + " already");
+                if (!mNames.insert(frame).second)
+                    Fail(lp.entry->origin, "the folder has a picture " + frame + " already");
                 const Picture picture = DrawLayerFrame(dir + "/" + frame, plan.shapes[i], plan.frameSizes[i],
                                                        frame == lp.frameA ? 0 : 1, hue);
                 const Size s = plan.frameSizes[i];
                 AddPicture(dir, frame, picture, {0, 0, s.w, s.h}, "file", lp.entry->origin);
             }
-            Record(Join({"layer", dir, e.name, lp.entry->name, Int(lp.centre.x), Int(lp.centre.y), Int(lp.entry->blend)}));
+            Record(
+                Join({"layer", dir, e.name, lp.entry->name, Int(lp.centre.x), Int(lp.centre.y), Int(lp.entry->blend)}));
         }
         AddFile(dir + "/" + e.name + ".ani", AniText(e.origin.file, plan.layers), e.origin);
     }
@@ -405,12 +417,11 @@ private:
             return false;
         }
         const Argb colour = Hsl(Hash(e.name) % 360, 0.8, 0.6);
-        const std::map<std::string, std::string> values = {
-            {"NAME", e.name},
-            {"TEMPLATE", e.templ},
-            {"R", Number(((colour >> 16) & 0xFF) / 255.0)},
-            {"G", Number(((colour >> 8) & 0xFF) / 255.0)},
-            {"B", Number((colour & 0xFF) / 255.0)}};
+        const std::map<std::string, std::string> values = {{"NAME", e.name},
+                                                           {"TEMPLATE", e.templ},
+                                                           {"R", Number(((colour >> 16) & 0xFF) / 255.0)},
+                                                           {"G", Number(((colour >> 8) & 0xFF) / 255.0)},
+                                                           {"B", Number((colour & 0xFF) / 255.0)}};
         std::string script, error;
         if (!FillTemplate(templ->second, values, &script, &error)) {
             Fail(e.origin, "the template " + e.templ + " holds " + error);
@@ -418,6 +429,7 @@ private:
         }
         mEffects.emplace(e.name, EffectMade{e.templ, e.origin});
         AddFile("fx/" + e.name + ".lua", script, e.origin);
+        Record(Join({"effect", e.name, e.templ}));
         return true;
     }
 
@@ -433,7 +445,8 @@ private:
         sceneOnly(!folder.ambient.empty(), "ambient sounds");
         // Effects of a shared folder are their scripts only, for the game to place.
         for (const FxEntry& e : folder.effects) {
-            if (e.at || !e.anim.empty() || e.flower) Fail(e.origin, "an effect of a shared folder has no place or binding");
+            if (e.at || !e.anim.empty() || e.flower)
+                Fail(e.origin, "an effect of a shared folder has no place or binding");
             Effect(e);
         }
         for (const ImageEntry& e : folder.images) {
@@ -479,7 +492,8 @@ private:
     void Items() {
         mNames.clear();
         for (const auto& [name, origin] : mTasks) {
-            if (mItems.count(name)) Fail(origin, "the task " + name + " has the name of an item; their pictures would be one");
+            if (mItems.count(name))
+                Fail(origin, "the task " + name + " has the name of an item; their pictures would be one");
             ImageEntry e;
             e.origin = origin;
             e.name = name;
@@ -509,7 +523,8 @@ private:
     }
 
     void AmbientSounds() {
-        for (const auto& [name, origin] : mAmbient) AddSound("audio/ambient/" + name + ".ogg", synth::AmbientLoop(name), origin);
+        for (const auto& [name, origin] : mAmbient)
+            AddSound("audio/ambient/" + name + ".ogg", synth::AmbientLoop(name), origin);
     }
 
     void Particles() {

@@ -18,6 +18,7 @@ struct Output {
     //   sector <name> <x> <y> <w> <h> <hit x> <hit y> enabled|disabled
     //   button <folder> <name>
     //   anim <folder> <name>  and  layer <folder> <anim> <layer> <centre x> <centre y> <blend>
+    //   effect <name> <template>  (the script "fx/" + name + ".lua")
     //   fx <folder> <name> <x> <y> | boundfx <folder> <name> <anim> <layer> | flower <folder> <name> <x> <y>
     //   rope <folder> hanging <x1> <y1> <x2> <y2> | rope <folder> vertical <x> <y> <length>
     //   task <folder> <task> <item1> <count1> [<item2> <count2>]

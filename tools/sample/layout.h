@@ -12,8 +12,8 @@ namespace sample {
 
 class Layout {
 public:
-    static constexpr int kMargin = 12;  // kept between placed entries
-    static constexpr int kEdge = 24;    // kept from the frame's border
+    static constexpr int kMargin = 32;      // kept between placed entries
+    static constexpr int kEdge = 24;        // kept from the frame's border
     static constexpr int kRightEdge = 880;  // the inventory panel's items come in from here
 
     explicit Layout(const Rect& title);

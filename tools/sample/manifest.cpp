@@ -1,10 +1,9 @@
 #include "tools/sample/manifest.h"
 
-#include <luajit-2.1/lua.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <luajit-2.1/lua.hpp>
 #include <map>
 #include <set>
 
@@ -18,12 +17,12 @@ constexpr const char* kFoldersKey = "sample.folders";
 constexpr const char* kEntryKindKey = "__kind";
 constexpr const char* kEntryLineKey = "__line";
 
-const char* const kEntryKinds[] = {"back", "image", "sector", "anim", "fx", "flower", "rope", "task",
-                                   "item", "sounds", "ambient", "pdt", "music", "typing"};
+const char* const kEntryKinds[] = {"back", "image", "sector", "anim",    "fx",  "flower", "rope",
+                                   "task", "item",  "sounds", "ambient", "pdt", "music",  "typing"};
 
-const std::set<std::string> kImageKinds = {"piece", "item",  "banner", "door",   "button",      "frame",
-                                           "plain", "task",  "ui_frame", "sky", "box",         "badge",
-                                           "cursor", "cursor_item", "meter", "meterglass"};
+const std::set<std::string> kImageKinds = {"piece",  "item",        "banner",   "door",      "button", "frame",
+                                           "plain",  "task",        "ui_frame", "sky",       "box",    "badge",
+                                           "cursor", "cursor_item", "meter",    "meterglass"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};
@@ -86,7 +85,7 @@ bool IsFolderPath(const std::string& path) {
 
 // Raises the message with the manifest's file and line in front.
 int Refuse(lua_State* L, const std::string& message) {
-    luaL_where(L, 2);
+    luaL_where(L, 1);
     lua_pushstring(L, message.c_str());
     lua_concat(L, 2);
     return lua_error(L);
@@ -109,7 +108,8 @@ int Entry(lua_State* L) {
 // folder "path" { entries }: the second call records the entries under the path.
 int FolderEntries(lua_State* L) {
     if (!lua_istable(L, 1)) {
-        return Refuse(L, std::string("folder \"") + lua_tostring(L, lua_upvalueindex(1)) + "\" takes a table of entries");
+        return Refuse(L,
+                      std::string("folder \"") + lua_tostring(L, lua_upvalueindex(1)) + "\" takes a table of entries");
     }
     lua_getfield(L, LUA_REGISTRYINDEX, kFoldersKey);
     lua_rawgeti(L, -1, static_cast<int>(lua_tointeger(L, lua_upvalueindex(2))));
@@ -207,7 +207,8 @@ public:
     std::string Name(int index, const char* what) {
         std::string name = String(nullptr, index, what, true);
         if (!name.empty()) Describe("\"" + name + "\"");
-        if (!Failed() && !IsPlainName(name)) Fail(std::string(what) + " may hold only letters, digits, '_', '-' and '.'");
+        if (!Failed() && !IsPlainName(name))
+            Fail(std::string(what) + " may hold only letters, digits, '_', '-' and '.'");
         return name;
     }
     int Integer(const char* key, int fallback, int low, int high) {
@@ -335,9 +336,9 @@ private:
     }
 
     void Image(EntryReader& r) {
-        r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue"}, 1);
         ImageEntry e;
         e.name = r.Name(1, "name");
+        r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue"}, 1);
         e.kind = r.OneOf("kind", "plain", kImageKinds);
         e.at = r.PointAt("at");
         e.size = r.SizeAt("size");
@@ -350,9 +351,9 @@ private:
     }
 
     void Sector(EntryReader& r) {
-        r.CheckKeys({"over", "at", "size", "enabled"}, 1);
         SectorEntry e;
         e.name = r.Name(1, "name");
+        r.CheckKeys({"over", "at", "size", "enabled"}, 1);
         e.over = r.String("over", 0, "over", false);
         e.at = r.PointAt("at");
         e.size = r.SizeAt("size");
@@ -365,9 +366,9 @@ private:
 
     void Anim(EntryReader& r) {
         const int layerCount = static_cast<int>(lua_objlen(L, -1));
-        r.CheckKeys({}, std::max(layerCount, 1));
         AnimEntry e;
         e.name = r.Name(1, "name");
+        r.CheckKeys({}, std::max(layerCount, 1));
         if (layerCount < 2) r.Fail("has no layer { layer = ..., preset = ... }");
         for (int i = 2; i <= layerCount; ++i) {
             r.With(nullptr, i, [&] {
@@ -385,10 +386,10 @@ private:
     }
 
     void Layer(EntryReader& r, AnimEntry& anim) {
-        r.CheckKeys({"layer", "preset", "ms", "at", "size", "blend", "shape", "path", "amplitude"}, 0);
         LayerEntry e;
         e.name = r.String("layer", 0, "layer", true);
         r.Describe("layer \"" + e.name + "\"");
+        r.CheckKeys({"layer", "preset", "ms", "at", "size", "blend", "shape", "path", "amplitude"}, 0);
         if (!e.name.empty() && !IsPlainName(e.name)) r.Fail("layer may hold only letters, digits, '_', '-' and '.'");
         r.With("preset", 0, [&] {
             if (lua_type(L, -1) == LUA_TSTRING) {
@@ -396,8 +397,10 @@ private:
             } else if (lua_istable(L, -1)) {
                 for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
                     lua_rawgeti(L, -1, i);
-                    if (lua_type(L, -1) == LUA_TSTRING) e.presets.push_back(lua_tostring(L, -1));
-                    else r.Fail("preset lists texts");
+                    if (lua_type(L, -1) == LUA_TSTRING)
+                        e.presets.push_back(lua_tostring(L, -1));
+                    else
+                        r.Fail("preset lists texts");
                     lua_pop(L, 1);
                 }
             } else {
@@ -436,12 +439,12 @@ private:
     }
 
     void Fx(EntryReader& r, bool flower) {
-        r.CheckKeys(flower ? std::vector<std::string>{"template", "at"}
-                           : std::vector<std::string>{"template", "at", "bind"},
-                    1);
         FxEntry e;
         e.flower = flower;
         e.name = r.Name(1, "name");
+        r.CheckKeys(
+            flower ? std::vector<std::string>{"template", "at"} : std::vector<std::string>{"template", "at", "bind"},
+            1);
         e.templ = r.OneOf("template", flower ? "flower" : "", kTemplates);
         if (e.templ.empty()) r.Fail("has no template (" + Joined(kTemplates) + ")");
         e.at = r.PointAt("at");
@@ -483,9 +486,9 @@ private:
     }
 
     void Task(EntryReader& r) {
-        r.CheckKeys({"items"}, 1);
         TaskEntry e;
         e.name = r.Name(1, "name");
+        r.CheckKeys({"items"}, 1);
         const bool present = r.With("items", 0, [&] {
             const int count = lua_istable(L, -1) ? static_cast<int>(lua_objlen(L, -1)) : 0;
             if (count < 1 || count > 2) {
@@ -514,9 +517,9 @@ private:
     }
 
     void Item(EntryReader& r) {
-        r.CheckKeys({}, 1);
         ItemEntry e;
         e.name = r.Name(1, "name");
+        r.CheckKeys({}, 1);
         e.origin = r.GetOrigin();
         if (!r.Failed()) mFolder.items.push_back(e);
     }
@@ -563,8 +566,11 @@ private:
                 const struct {
                     const char* key;
                     std::string* value;
-                } lists[] = {{"volume", &e.volume}, {"delay", &e.delay}, {"pause", &e.pause},
-                             {"pan", &e.pan},       {"fade", &e.fade}};
+                } lists[] = {{"volume", &e.volume},
+                             {"delay", &e.delay},
+                             {"pause", &e.pause},
+                             {"pan", &e.pan},
+                             {"fade", &e.fade}};
                 for (const auto& list : lists) {
                     s.With(list.key, 0, [&] {
                         if (lua_type(L, -1) == LUA_TNUMBER) {
@@ -587,9 +593,9 @@ private:
     }
 
     void Pdt(EntryReader& r) {
-        r.CheckKeys({"values"}, 1);
         PdtEntry e;
         e.name = r.Name(1, "name");
+        r.CheckKeys({"values"}, 1);
         const bool present = r.With("values", 0, [&] {
             if (!lua_istable(L, -1)) {
                 r.Fail("values is not a list of numbers");
@@ -607,9 +613,9 @@ private:
     }
 
     void Music(EntryReader& r) {
-        r.CheckKeys({"kind", "key", "seconds"}, 1);
         MusicEntry e;
         e.name = r.Name(1, "name");
+        r.CheckKeys({"kind", "key", "seconds"}, 1);
         e.tune = r.OneOf("kind", "loop", {"loop", "tune"}) == "tune";
         e.key = r.Integer("key", 0, -12, 12);
         e.seconds = r.Integer("seconds", e.tune ? 16 : 12, 4, 60);
@@ -645,7 +651,9 @@ lua_State* NewManifestState() {
     const struct {
         const char* name;
         lua_CFunction open;
-    } libraries[] = {{"", luaopen_base}, {LUA_TABLIBNAME, luaopen_table}, {LUA_STRLIBNAME, luaopen_string},
+    } libraries[] = {{"", luaopen_base},
+                     {LUA_TABLIBNAME, luaopen_table},
+                     {LUA_STRLIBNAME, luaopen_string},
                      {LUA_MATHLIBNAME, luaopen_math}};
     for (const auto& library : libraries) {
         lua_pushcfunction(L, library.open);
@@ -742,10 +750,9 @@ bool ReadManifestText(const std::string& text, const std::string& shownPath, std
                 const std::string kind = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "";
                 lua_pop(L, 2);
                 if (kind.empty()) {
-                    errors->push_back(folder.origin.Where() + ": entry " + std::to_string(e) +
-                                      " is not made by an entry kind (" +
-                                      Joined(std::set<std::string>(std::begin(kEntryKinds), std::end(kEntryKinds))) +
-                                      ")");
+                    errors->push_back(
+                        folder.origin.Where() + ": entry " + std::to_string(e) + " is not made by an entry kind (" +
+                        Joined(std::set<std::string>(std::begin(kEntryKinds), std::end(kEntryKinds))) + ")");
                 } else {
                     reader.ReadEntry(kind, Origin{shownPath, line, kind});
                 }

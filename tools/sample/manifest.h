@@ -68,13 +68,13 @@ struct LayerEntry {
     Origin origin;
     std::string name;
     std::vector<std::string> presets;
-    int ms = 2000;  // one cycle
+    int ms = 2000;            // one cycle
     std::optional<Point> at;  // centre; missing: the animation's place
     std::optional<Size> size;
-    int blend = 0;  // 1 draws additively
-    std::string shape;  // blob, gear, glow, bird, fly, marker; missing: chosen by the presets
+    int blend = 0;            // 1 draws additively
+    std::string shape;        // blob, gear, glow, bird, fly, marker; missing: chosen by the presets
     std::vector<Point> path;  // for "path", relative to the centre; missing: a loop of its own
-    int amplitude = 0;  // pixels for bob and path, degrees for swing; 0 takes the preset's
+    int amplitude = 0;        // pixels for bob and path, degrees for swing; 0 takes the preset's
 };
 
 struct AnimEntry {

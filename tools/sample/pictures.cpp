@@ -56,8 +56,14 @@ Shape KindShape(const std::string& kind, double w, double h) {
     }
     if (kind == "item") {
         const double c = std::min(w, h) * 0.29;
-        return Polygon({{c, 0.5}, {w - c, 0.5}, {w - 0.5, c}, {w - 0.5, h - c}, {w - c, h - 0.5}, {c, h - 0.5},
-                        {0.5, h - c}, {0.5, c}});
+        return Polygon({{c, 0.5},
+                        {w - c, 0.5},
+                        {w - 0.5, c},
+                        {w - 0.5, h - c},
+                        {w - c, h - 0.5},
+                        {c, h - 0.5},
+                        {0.5, h - c},
+                        {0.5, c}});
     }
     if (kind == "banner") {
         const double notch = std::min(12.0, w / 6);
@@ -137,8 +143,8 @@ Picture UiFrame(Size size, const std::string& label) {
     constexpr int kBorder = 12;
     const Argb brass = Hsl(40, 0.5, 0.45), dark = Hsl(40, 0.5, 0.15);
     Picture p{Canvas(size.w, size.h), std::nullopt, 0};
-    const Shape ring = Minus(RoundRect(0, 0, size.w, size.h, 4),
-                             RoundRect(kBorder, kBorder, size.w - kBorder, size.h - kBorder, 6));
+    const Shape ring =
+        Minus(RoundRect(0, 0, size.w, size.h, 4), RoundRect(kBorder, kBorder, size.w - kBorder, size.h - kBorder, 6));
     const double r = 18;
     const Shape corners = Union(Union(Ellipse(r, r, r, r), Ellipse(size.w - r, r, r, r)),
                                 Union(Ellipse(r, size.h - r, r, r), Ellipse(size.w - r, size.h - r, r, r)));
@@ -161,10 +167,11 @@ Size DefaultSize(const std::string& kind) {
     static const struct {
         const char* kind;
         Size size;
-    } kSizes[] = {{"piece", {72, 72}},      {"item", {48, 48}},    {"banner", {160, 44}},   {"door", {96, 160}},
-                  {"button", {112, 40}},    {"frame", {200, 150}}, {"plain", {80, 60}},     {"task", {56, 56}},
-                  {"ui_frame", {1024, 768}}, {"sky", {1024, 2048}}, {"box", {11, 4}},       {"badge", {30, 30}},
-                  {"cursor", {40, 40}},     {"cursor_item", {40, 40}}, {"meter", {38, 70}}, {"meterglass", {38, 70}}};
+    } kSizes[] = {
+        {"piece", {72, 72}},       {"item", {48, 48}},        {"banner", {160, 44}}, {"door", {96, 160}},
+        {"button", {112, 40}},     {"frame", {200, 150}},     {"plain", {80, 60}},   {"task", {56, 56}},
+        {"ui_frame", {1024, 768}}, {"sky", {1024, 2048}},     {"box", {11, 4}},      {"badge", {30, 30}},
+        {"cursor", {40, 40}},      {"cursor_item", {40, 40}}, {"meter", {38, 70}},   {"meterglass", {38, 70}}};
     for (const auto& s : kSizes)
         if (kind == s.kind) return s.size;
     return {64, 64};
@@ -203,8 +210,8 @@ Picture DrawPicture(const PictureRequest& r) {
                         p.canvas.Set(x, y, Hsl(130, 0.8, 0.78));
         }
     } else {
-        const Shape drawn = r.variant == "click" ? Shape([shape](double x, double y) { return shape(x, y - 1); })
-                                                 : shape;
+        const Shape drawn =
+            r.variant == "click" ? Shape([shape](double x, double y) { return shape(x, y - 1); }) : shape;
         p.canvas.FillShape(drawn, look.body, look.outline, kOutline);
     }
     if (r.kind == "door") {
@@ -213,7 +220,8 @@ Picture DrawPicture(const PictureRequest& r) {
             for (int x = 0; x < w; ++x)
                 if (knob(x + 0.5, y + 0.5)) p.canvas.Set(x, y, look.outline);
     }
-    if (r.kind == "cursor_item") p.canvas.FillShape(RoundRect(w * 0.55, h * 0.55, w - 1, h - 1, 2), Rgba(230, 200, 90), Rgba(60, 45, 10), 1);
+    if (r.kind == "cursor_item")
+        p.canvas.FillShape(RoundRect(w * 0.55, h * 0.55, w - 1, h - 1, 2), Rgba(230, 200, 90), Rgba(60, 45, 10), 1);
     if (r.variant == "done") DrawCheckMark(p.canvas, w, h, look.outline);
     if (HasLabel(r.kind, w, h) && !r.label.empty()) {
         const Canvas mask = p.canvas;
@@ -287,7 +295,8 @@ Picture DrawBackground(const std::string& title, int hue, const std::vector<Sect
     for (int y = 0; y < kScreenHeight; ++y) p.canvas.FillRect({0, y, kScreenWidth, 1}, band(y));
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            if (x % kGrid == 0 || y % kGrid == 0) p.canvas.Set(x, y, Hsl(hue, 0.35, 0.70 - 0.40 * (y / kBand * kBand) / kScreenHeight));
+            if (x % kGrid == 0 || y % kGrid == 0)
+                p.canvas.Set(x, y, Hsl(hue, 0.35, 0.70 - 0.40 * (y / kBand * kBand) / kScreenHeight));
         }
     }
     const Argb ink = Hsl(hue, 0.4, 0.22);

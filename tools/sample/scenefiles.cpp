@@ -48,7 +48,8 @@ Rect LayerExtent(const LayerEntry& layer, Size frame) {
     if (Has(layer, "bob")) extent = extent.United({extent.x, extent.y - LayerAmplitude(layer), extent.w, extent.h});
     if (Has(layer, "path")) {
         Rect moved = extent;
-        for (const Point& p : LayerPath(layer)) moved = moved.United({extent.x + p.x, extent.y + p.y, extent.w, extent.h});
+        for (const Point& p : LayerPath(layer))
+            moved = moved.United({extent.x + p.x, extent.y + p.y, extent.w, extent.h});
         extent = moved;
     }
     return extent;

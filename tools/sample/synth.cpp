@@ -152,7 +152,7 @@ std::string AmbientFamily(const std::string& name) {
     static const struct {
         const char* prefix;
         const char* family;
-    } kFamilies[] = {{"wind", "wind"},         {"hum", "hum"},       {"clock", "clock"}, {"tick", "clock"},
+    } kFamilies[] = {{"wind", "wind"},         {"hum", "hum"},        {"clock", "clock"}, {"tick", "clock"},
                      {"fountain", "fountain"}, {"water", "fountain"}, {"bird", "birds"}};
     for (const auto& f : kFamilies)
         if (name.rfind(f.prefix, 0) == 0) return f.family;
