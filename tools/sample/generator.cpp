@@ -325,14 +325,13 @@ private:
             if (!mNames.insert(e.name).second) Fail(e.origin, "the folder has a sector " + e.name + " already");
             const auto over = byName.find(e.over);
             const bool isOver = !e.over.empty() && over != byName.end();
-            const PictureRequest request =
-                isOver ? PictureRequest{dir + "/" + e.over,
-                                        "",
-                                        over->second->entry->kind,
-                                        "sector",
-                                        plan.rect.w == 0 ? Size{1, 1} : Size{plan.rect.w, plan.rect.h},
-                                        over->second->entry->hue}
-                       : PictureRequest{dir + "/" + e.name, "", "plain", "sector", {plan.rect.w, plan.rect.h}, -1};
+            // A sector over a picture has the picture's shape, so that clicks hit what is seen.
+            PictureRequest request{dir + "/" + e.name, "", "plain", "sector", {plan.rect.w, plan.rect.h}, -1};
+            if (isOver) {
+                request.seed = dir + "/" + e.over;
+                request.kind = over->second->entry->kind;
+                request.hue = over->second->entry->hue;
+            }
             AddFile(dir + "/" + e.name + ".png", DrawPicture(request).canvas.Png(), e.origin);
             const Point hit = isOver && over->second->key ? *over->second->key : plan.rect.Centre();
             Record(Join({"sector", dir + "/" + e.name, Int(plan.rect.x), Int(plan.rect.y), Int(plan.rect.w),

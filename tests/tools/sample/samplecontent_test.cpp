@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -158,6 +159,35 @@ TEST_F(SampleContentTest, EveryGeneratedFolderLoadsThroughTheSceneParts) {
     }
 
     EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+// A loose file of a generated file's name stands in for it: the archive is mounted before the loose files.
+TEST_F(SampleContentTest, ALooseFileStandsInForTheGeneratedOne) {
+    const PictureRecord* door = nullptr;
+    for (const PictureRecord& p : index_.pictures)
+        if (p.name == "levels/sample1/door") door = &p;
+    ASSERT_NE(door, nullptr);
+    Write("assets/levels/sample1/door.png",
+          game_test::GlScreen::Png(10, 20, std::vector<std::uint32_t>(200, 0xFFFF0000u)));
+    TS50::InitFileSystem();
+    LevelImages set("levels/sample1");
+    const LevelImages::Image* image = set.FindImage("door");
+    ASSERT_TRUE(image && image->texture);
+    EXPECT_EQ(image->texture->GetWidth(), 10u) << "the generated door is " << door->w << " wide";
+    ASSERT_TRUE(set.FindImage("chest") && set.FindImage("chest")->texture) << "the rest still comes from the archive";
+}
+
+// The staged folder the game runs on links every hand-written entry and holds the generated archive.
+TEST_F(SampleContentTest, TheStagedAssetsHoldTheHandWrittenEntriesAndTheArchive) {
+    namespace fs = std::filesystem;
+    const fs::path staged = BRASSMOOR_STAGED_ASSETS;
+    EXPECT_TRUE(fs::equivalent(staged / "sample.vtp", fs::path(BRASSMOOR_SAMPLE_DIR) / "sample.vtp"));
+    int entries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(BRASSMOOR_ASSETS)) {
+        EXPECT_TRUE(fs::equivalent(staged / entry.path().filename(), entry.path())) << entry.path();
+        ++entries;
+    }
+    EXPECT_GT(entries, 3);
 }
 
 }  // namespace

@@ -126,11 +126,13 @@ struct SampleIndex {
                 ok = static_cast<bool>(f >> l.folder >> l.anim >> l.layer >> l.x >> l.y >> l.blend);
                 layers.push_back(l);
             } else if (kind == "fx" || kind == "flower") {
-                EffectRecord e{kind};
+                EffectRecord e;
+                e.kind = kind;
                 ok = static_cast<bool>(f >> e.folder >> e.name >> e.x >> e.y);
                 effects.push_back(e);
             } else if (kind == "boundfx") {
-                EffectRecord e{kind};
+                EffectRecord e;
+                e.kind = kind;
                 ok = static_cast<bool>(f >> e.folder >> e.name >> e.anim >> e.layer);
                 effects.push_back(e);
             } else if (kind == "rope") {

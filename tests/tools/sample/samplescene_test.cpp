@@ -259,8 +259,11 @@ TEST_F(SampleSceneTest, ScenesRunThreeHundredSteppedFramesWithoutAnErrorLine) {
         }
         EXPECT_GT(mostParticles, 0) << folder << ": no effect showed a particle";
         EXPECT_TRUE(ambiencePlayed) << folder;
-        for (const Named& anim : index_.anims)
-            if (anim.first == folder) EXPECT_GT(set->FindAnimation(anim.second.c_str())->time, 500) << anim.second;
+        for (const Named& anim : index_.anims) {
+            if (anim.first == folder) {
+                EXPECT_GT(set->FindAnimation(anim.second.c_str())->time, 500) << anim.second;
+            }
+        }
         if (set->ropes) {
             ASSERT_FALSE(set->ropes->GetRopes().empty());
         }
