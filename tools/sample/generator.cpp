@@ -1,6 +1,7 @@
 #include "tools/sample/generator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <set>
 
@@ -115,7 +116,11 @@ private:
     void AddFile(const std::string& name, std::string bytes, const Origin& origin) {
         if (!vtp::FitsEntryName(name))
             return Fail(origin, "the file name " + name + " is longer than an archive holds");
-        const auto [it, fresh] = mFileOrigins.emplace(name, origin);
+        // The game finds files without regard to case, so names that differ only in case are one file.
+        std::string key = name;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto [it, fresh] = mFileOrigins.emplace(key, origin);
         if (!fresh) return Fail(origin, "makes " + name + ", which " + it->second.Where() + " makes too");
         mOut.files[name] = std::move(bytes);
     }

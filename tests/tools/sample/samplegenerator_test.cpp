@@ -157,6 +157,8 @@ TEST(SampleManifestTest, FaultsBetweenEntriesAreNamedToo) {
         {"folder \"levels/x\" {\n  task { \"gear\", items = { { \"gear\", 1 } } },\n}",
          "m.lua:2: task \"gear\": the task gear has the name of an item"},
         {"folder \"qen\" {\n  sector { \"_a\" },\n}", "m.lua:1: folder \"qen\": sectors belong to a scene folder"},
+        {"folder \"qen\" {\n  image { \"Box\" },\n  image { \"box\" },\n}",
+         "m.lua:3: image \"box\": makes qen/box.png, which m.lua:2: image \"Box\" makes too"},
     };
     const sample::Templates templates = {{"glow", "-- {{NAME}}"}};
     for (const auto& c : cases) {
