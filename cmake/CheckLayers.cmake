@@ -73,7 +73,7 @@ allow(game/app/main.cpp core/* game samples platform/shell/enginemain.h)
 
 # ---- tests mirror the layers, and may use the layers below the one they test.
 allow_device(tests/host host/* tests/support)
-allow(tests/core core/* host/os proto tests/support tools/samplemovie tools/soundgen)
+allow(tests/core core/* host/os proto tests/support tools/common tools/samplemovie tools/soundgen)
 allow_device(tests/platform core/* host/* platform/* proto tests/core tests/host tests/support tools/*)
 allow_device(tests/game core/* host/* platform/* game samples proto tests/core tests/host tests/platform
              tests/support tools/*)
@@ -81,14 +81,20 @@ allow_device(tests/game core/* host/* platform/* game samples proto tests/core t
 allow_device(tests/support/game core/* host/* platform/* game samples tests/core tests/host tests/platform
              tests/support)
 allow_device(tests/support core/* host/* platform/* tests/core)
+# The sample content's tests read the generated folders through the game and run the generator.
+allow(tests/tools core/* game host/* platform/* tests/platform tests/support tools/*)
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
 allow(bench core/* host/* platform/* proto tests/support tools/*)
 allow(fuzz core/* host/os tests/core)
-# The font tool runs while core is built, so it stands alone; so do the other tools' own folders.
+# The font tool runs while core is built, so it stands alone; so do the other tools' own folders, over what the
+# tools share. The sample generator runs at build time and uses no engine code, so that it reruns only when it or
+# its manifests change.
 allow(tools/mvecfont)
-allow(tools/samplemovie)
-allow(tools/soundgen)
+allow(tools/common)
+allow(tools/samplemovie tools/common)
+allow(tools/soundgen tools/common)
+allow(tools/sample tools/common tools/soundgen)
 allow(tools core/* tools/*)
 
 set(violations "")

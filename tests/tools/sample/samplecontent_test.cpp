@@ -10,12 +10,12 @@
 #include "core/sound/sound.h"
 #include "game/data/pdtfile.h"
 #include "game/effects/fxsprite.h"
-#include "game/scene/ambientsounds.h"
-#include "game/scene/gameitems.h"
-#include "game/scene/gamesound.h"
+#include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
-#include "game/scene/ropeworld.h"
-#include "game/scene/sky.h"
+#include "game/scene/world/ambientsounds.h"
+#include "game/scene/world/ropeworld.h"
+#include "game/scene/world/sky.h"
+#include "game/sound/gamesound.h"
 #include "tests/tools/sample/sampletest.h"
 
 namespace sample_test {
@@ -67,7 +67,7 @@ TEST_F(SampleContentTest, EveryGeneratedFolderLoadsThroughTheSceneParts) {
         }()) << folder;
         Step(20);
         set.Update();
-        screen_.Frame([&] {
+        Frame([&] {
             set.DrawImages();
             if (set.ropes) set.ropes->Draw(set.offset);
             set.DrawAnimations();
@@ -98,7 +98,7 @@ TEST_F(SampleContentTest, EveryGeneratedFolderLoadsThroughTheSceneParts) {
         items.actionTaskAdd(t.task.c_str(), t.item1.c_str(), t.count1, t.item2.c_str(), t.count2);
     }
     for (int i = 0; i < 40; ++i) items.Update();
-    screen_.Frame([&] {
+    Frame([&] {
         sky.Draw();
         ropes.Draw(TS50::TVec2());
         items.DrawPanel(1010, 300);
@@ -111,7 +111,7 @@ TEST_F(SampleContentTest, EveryGeneratedFolderLoadsThroughTheSceneParts) {
         EXPECT_FALSE(animation->layers.empty()) << name;
         animation->playing = true;
     }
-    screen_.Frame([&] { tips.DrawAnimations(); });
+    Frame([&] { tips.DrawAnimations(); });
 
     std::vector<std::shared_ptr<Brassmoor::TFxSprite>> effects;
     for (const Named& script : index_.scripts) {
@@ -167,8 +167,7 @@ TEST_F(SampleContentTest, ALooseFileStandsInForTheGeneratedOne) {
     for (const PictureRecord& p : index_.pictures)
         if (p.name == "levels/sample1/door") door = &p;
     ASSERT_NE(door, nullptr);
-    Write("assets/levels/sample1/door.png",
-          game_test::GlScreen::Png(10, 20, std::vector<std::uint32_t>(200, 0xFFFF0000u)));
+    Write("assets/levels/sample1/door.png", Png(10, 20, std::vector<std::uint32_t>(200, 0xFFFF0000u)));
     TS50::InitFileSystem();
     LevelImages set("levels/sample1");
     const LevelImages::Image* image = set.FindImage("door");

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/render/texture.h"
-#include "game/scene/ambientsounds.h"
-#include "game/scene/flyingitems.h"
-#include "game/scene/gameitems.h"
-#include "game/scene/gamesound.h"
+#include "game/items/flyingitems.h"
+#include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
+#include "game/scene/world/ambientsounds.h"
+#include "game/sound/gamesound.h"
 #include "tests/support/rgbnear.h"
 #include "tests/tools/sample/sampletest.h"
 
@@ -64,15 +64,6 @@ protected:
         set.DrawFx();
     }
 
-    // Keeps the frame as a PNG beside the sample, for a person to look at.
-    static void Keep(const std::vector<std::uint32_t>& frame, const std::string& name) {
-        const std::string folder = std::string(BRASSMOOR_SAMPLE_DIR) + "/shots";
-        std::filesystem::create_directories(folder);
-        std::vector<std::uint32_t> opaque = frame;
-        for (std::uint32_t& p : opaque) p |= 0xFF000000u;
-        std::ofstream(folder + "/" + name + ".png", std::ios::binary) << game_test::GlScreen::Png(1024, 768, opaque);
-    }
-
     const PictureRecord* FindPicture(const std::string& name) const {
         for (const PictureRecord& p : index_.pictures)
             if (p.name == name) return &p;
@@ -89,14 +80,14 @@ TEST_F(SampleSceneTest, ScenesShowEveryKeyColourAtRestAndSlidLeft) {
         auto set = Scene(folder);
         for (const int offset : {0, -300}) {
             set->offset = TVec2(static_cast<float>(offset), 0.0f);
-            const std::vector<std::uint32_t> frame = screen_.Frame([&] { Draw(*set); });
+            const std::vector<std::uint32_t> frame = Frame([&] { Draw(*set); });
             Keep(frame, LeafOf(folder) + "_at_" + std::to_string(offset));
             int checked = 0;
             for (const PictureRecord& p : SampleIndex::In(index_.pictures, folder)) {
                 if (p.state != "shown" || !p.hasKey) continue;
                 const int x = p.keyX + offset;
                 if (x < 0 || x >= 1024) continue;
-                EXPECT_TRUE(RgbNear(screen_.At(frame, x, p.keyY), p.colour))
+                EXPECT_TRUE(RgbNear(At(frame, x, p.keyY), p.colour))
                     << p.name << " at offset " << offset << ", key (" << p.keyX << ", " << p.keyY << ")";
                 ++checked;
             }
@@ -145,8 +136,8 @@ TEST_F(SampleSceneTest, ButtonsHoverPressAndReportAClickAtTheirKeys) {
         EXPECT_FALSE(shown("")) << button.second;
         set->MouseDown(normal->keyX, normal->keyY);
         EXPECT_TRUE(shown("_click")) << button.second;
-        const std::vector<std::uint32_t> frame = screen_.Frame([&] { Draw(*set); });
-        EXPECT_TRUE(RgbNear(screen_.At(frame, pressed->keyX, pressed->keyY), pressed->colour)) << button.second;
+        const std::vector<std::uint32_t> frame = Frame([&] { Draw(*set); });
+        EXPECT_TRUE(RgbNear(At(frame, pressed->keyX, pressed->keyY), pressed->colour)) << button.second;
         set->MouseUp(normal->keyX, normal->keyY);
         EXPECT_EQ(presses.names, std::vector<std::string>{button.second});
 
