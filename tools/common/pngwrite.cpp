@@ -30,7 +30,7 @@ std::string EncodeArgb(std::uint32_t width, std::uint32_t height, const std::uin
         return std::string();
     }
     png_set_write_fn(png, &out, Append, Flush);
-    png_set_compression_level(png, Z_BEST_COMPRESSION);
+    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
