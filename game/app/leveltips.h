@@ -67,7 +67,7 @@ public:
     // Moves the marker one step.
     void UpdateTipMarker();
 
-    TS50::TVec2 screenOffset;  // added to every flyer when drawn; the scene's offset while it slides
+    TS50::TVec2 screenOffset;               // added to every flyer when drawn; the scene's offset while it slides
     std::shared_ptr<TFxSprite> helpFx;      // follows the marker; "gActive" 1 while a hint is shown
     std::shared_ptr<TFxSprite> helpFullFx;  // at the meter; "gActive" 10 when the meter fills
     std::shared_ptr<TFxSprite> tipFx;       // started when a hint is shown
@@ -80,7 +80,7 @@ public:
     AniAnimation* flyAnim = nullptr;  // owned by tipsImages
     AniAnimation* fly2Anim = nullptr;
     AniAnimation* flyRedAnim = nullptr;
-    TS50::TVec2 markerPos{983.5f, 55.5f};  // where the marker is drawn, kept inside the screen
+    TS50::TVec2 markerPos{983.5f, 55.5f};          // where the marker is drawn, kept inside the screen
     std::shared_ptr<TS50::TTexture> tipTexture;    // the full meter
     std::shared_ptr<TS50::TTexture> glassTexture;  // drawn over the meter
     std::shared_ptr<TS50::TTexture> meterTexture;  // the visible bottom part of the meter; empty when not made
