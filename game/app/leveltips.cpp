@@ -9,6 +9,7 @@
 #include "core/base/rect.h"
 #include "core/prefs/prefsdb.h"
 #include "core/render/drawspec.h"
+#include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "game/effects/fxsprite.h"
@@ -164,6 +165,7 @@ void LevelTips::Update() {
     }
     UpdateTipMarker();
     tipsImages->Update();
+    if (mMeterPending) mMeterPending = !FillMeter();
 }
 
 void LevelTips::Draw() {
@@ -171,7 +173,7 @@ void LevelTips::Draw() {
         tipsImages->offset = screenOffset + flyer.base + flyer.offset;
         (flyer.frame < kFlyerFrames / 2 ? flyAnim : fly2Anim)->Draw(*tipsImages);
     }
-    if (meterTexture && tipTexture) {
+    if (meterTexture && !mMeterPending) {
         const float y = static_cast<float>(tipTexture->GetHeight()) / 2.0f + kMeterCentre.y -
                         static_cast<float>(meterTexture->GetHeight()) / 2.0f;
         meterTexture->DrawSprite(kMeterCentre.x, y, 1.0f, 1.0f, 0.0f, 0);
@@ -246,16 +248,37 @@ void LevelTips::RefreshMeter() {
     count = std::clamp(count, 0, kMaxCount);
     mPrefs.SetInt(kCountKey, count, TS50::TPrefsDB::kCurrentUser, false);
     meterTexture.reset();
+    mMeterPending = false;
     if (!tipTexture) return;
     const std::uint32_t h = tipTexture->GetHeight();
     const std::uint32_t w = tipTexture->GetWidth();
     const std::uint32_t visible = h * static_cast<std::uint32_t>(count + 2) / 32u;
     if (w == 0 || visible == 0) return;
     meterTexture = TTexture::Create(w, visible, true, 1);
-    if (!meterTexture) return;
-    const TS50::TRect bottom(0, static_cast<std::int32_t>(h - visible), static_cast<std::int32_t>(w),
-                             static_cast<std::int32_t>(h));
-    tipTexture->CopyPixels(0, 0, &bottom, meterTexture);
+    if (meterTexture) mMeterPending = !FillMeter();
+}
+
+// Pixels copied into a render target are not written back to it, so the bottom rows of the picture are drawn
+// into the meter instead, alpha and all. A frame in progress holds the renderer; the next tick tries again.
+bool LevelTips::FillMeter() {
+    if (!TS50::GetRendererData()) return false;
+    TS50::TRenderer* renderer = TS50::TRenderer::Instance();
+    if (renderer->IsDrawing() || !renderer->BeginRenderTarget(meterTexture)) return false;
+    const std::shared_ptr<TS50::T2dEffect> effect = renderer->Get2dEffect();
+    const int blendMode = effect ? effect->GetBlendMode() : TS50::kBlendNormal;
+    const bool drawn = renderer->Begin2d();
+    if (drawn) {
+        const float w = static_cast<float>(tipTexture->GetWidth());
+        const float h = static_cast<float>(tipTexture->GetHeight());
+        const float visible = static_cast<float>(meterTexture->GetHeight());
+        TS50::TDrawSpec spec(TVec2(w / 2.0f, visible - h / 2.0f), 1.0f, 1.0f, 0);
+        spec.blendMode = TS50::kBlendCopy;
+        tipTexture->Draw(spec);
+        renderer->End2d();
+    }
+    renderer->EndRenderTarget();
+    if (effect) effect->SetBlendMode(blendMode);
+    return drawn;
 }
 
 }  // namespace Brassmoor

@@ -87,7 +87,11 @@ public:
     int count = 0;                                 // hints in the meter
 
 private:
+    // Draws the bottom of the meter picture into meterTexture; false when the renderer cannot take it now.
+    bool FillMeter();
+
     TS50::TPrefsDB& mPrefs;
+    bool mMeterPending = false;  // meterTexture still waits for its rows
 };
 
 }  // namespace Brassmoor
