@@ -16,11 +16,15 @@ namespace {
 using Brassmoor::LevelTips;
 using TS50::testing::RgbNear;
 
-constexpr std::uint32_t kBackground = 0xFF000000u, kMarker = 0xFFFF00FFu;
+constexpr std::uint32_t kBackground = 0xFF000000u, kMarker = 0xFFFF00FFu, kGlass = 0xFFFFFFFFu;
+constexpr std::uint32_t kFly = 0xFF00FF00u, kFly2 = 0xFF0000FFu;
+// The glass is clear but for its middle column, x 983 on the screen.
+constexpr int kGlassColumn = 983;
 // Left of the marker, which covers x 979..987 and y 51..59 at its home (983.5, 55.5).
 constexpr int kMeterColumn = 972;
 
-// The hint system drawn on the offscreen GL device. The marker animation "flyred" shows a 9 x 9 magenta square.
+// The hint system drawn on the offscreen GL device. The marker animation "flyred" shows a 9 x 9 magenta square,
+// the flyers' "fly" and "fly2" 5 x 5 green and blue ones.
 class LevelTipsGlTest : public LevelTipsTest {
 protected:
     LevelTipsGlTest() : LevelTipsTest(Device::kGl) {}
@@ -32,8 +36,14 @@ protected:
         Put("levels/tips/flyred.ani", R"(
             addLayer("marker", true, 0)
             addKeyImage(0, "marker")
-            addKeyPos(0, 0, 0)
         )");
+        Put("levels/tips/green.png", Png(5, 5, std::vector<std::uint32_t>(25, kFly)));
+        Put("levels/tips/blue.png", Png(5, 5, std::vector<std::uint32_t>(25, kFly2)));
+        Put("levels/tips/fly.ani", "addLayer(\"a\", true, 0) addKeyImage(0, \"green\")");
+        Put("levels/tips/fly2.ani", "addLayer(\"b\", true, 0) addKeyImage(0, \"blue\")");
+        std::vector<std::uint32_t> glass(std::size_t{kTipWidth} * kTipHeight, 0x00000000u);
+        for (std::uint32_t y = 0; y < kTipHeight; ++y) glass[y * kTipWidth + kTipWidth / 2] = kGlass;
+        Put("qen/tipglass.png", Png(kTipWidth, kTipHeight, glass));
     }
 
     std::vector<std::uint32_t> Draw(LevelTips& tips) {
@@ -79,8 +89,11 @@ TEST_F(LevelTipsGlTest, TheMeterShowsTheBottomOfItsPictureForTheCountWithTheMark
         const std::vector<std::uint32_t> frame = Draw(tips);
         SaveShot(frame, c.shot);
         ExpectMeter(frame, c.rows);
-        for (const auto& [x, y] : {std::pair{983, 55}, {979, 51}, {987, 59}})
+        for (const auto& [x, y] : {std::pair{980, 55}, {979, 51}, {987, 59}})
             EXPECT_TRUE(RgbNear(At(frame, x, y), kMarker)) << "the marker at " << x << ", " << y;
+        for (const int y : {kTipTop, 55, kTipTop + static_cast<int>(kTipHeight) - 1})
+            EXPECT_TRUE(RgbNear(At(frame, kGlassColumn, y), kGlass)) << "the glass over everything at row " << y;
+        EXPECT_TRUE(RgbNear(At(frame, kGlassColumn, kTipTop - 1), kBackground));
     }
 }
 
@@ -104,8 +117,8 @@ TEST_F(LevelTipsGlTest, AStoredCountOf1000DrawsTheFullMeterAndNothingElse) {
         for (int x = 0; x < 1024; x += 7) {
             const bool meter = x >= kTipLeft && x < kTipLeft + static_cast<int>(kTipWidth) && y >= kTipTop &&
                                y < kTipTop + static_cast<int>(kTipHeight);
-            if (meter) continue;
-            ASSERT_TRUE(At(frame, x, y) == kBackground || At(frame, x, y) == kMarker) << x << ", " << y;
+            if (meter || (x >= 979 && x <= 987 && y >= 51 && y <= 59)) continue;
+            ASSERT_EQ(At(frame, x, y), kBackground) << x << ", " << y;
         }
     }
 }
@@ -117,7 +130,21 @@ TEST_F(LevelTipsGlTest, TheMarkerIsDrawnWhereItCirclesAHint) {
     const std::vector<std::uint32_t> frame = Draw(tips);
     const int x = static_cast<int>(tips.markerPos.x), y = static_cast<int>(tips.markerPos.y);
     EXPECT_TRUE(RgbNear(At(frame, x, y), kMarker)) << x << ", " << y;
-    EXPECT_TRUE(RgbNear(At(frame, 983, 55), kBackground)) << "it has left the meter";
+    EXPECT_TRUE(RgbNear(At(frame, 980, 55), kBackground)) << "it has left the meter";
+}
+
+TEST_F(LevelTipsGlTest, FlyersAreDrawnWithTheSceneOffsetInTheirAnimationPhase) {
+    LevelTips tips(*prefs_);
+    tips.AddFlyer(TS50::TVec2(512.0f, 400.0f), 250.0f);
+    tips.AddFlyer(TS50::TVec2(512.0f, 400.0f), 250.0f);
+    PlaceFlyer(tips.flyers[0], 300.0f, 300.0f);
+    PlaceFlyer(tips.flyers[1], 600.0f, 500.0f);
+    tips.flyers[1].frame = 150;
+    tips.screenOffset = TS50::TVec2(-20.0f, 10.0f);
+    const std::vector<std::uint32_t> frame = Draw(tips);
+    EXPECT_TRUE(RgbNear(At(frame, 280, 310), kFly));
+    EXPECT_TRUE(RgbNear(At(frame, 580, 510), kFly2)) << "the second half of the phase";
+    EXPECT_TRUE(RgbNear(At(frame, 300, 300), kBackground));
 }
 
 }  // namespace
