@@ -93,6 +93,12 @@ LevelTips::LevelTips(TS50::TPrefsDB& prefs) : mPrefs(prefs) {
 LevelTips::~LevelTips() = default;
 
 void LevelTips::AddFlyer(const TVec2& home, float radius) {
+    // Scene scripts pass these; a flyer at no number would never be seen or caught.
+    if (!std::isfinite(home.x) || !std::isfinite(home.y) || !std::isfinite(radius)) {
+        TS50::DebugOut(
+            TString::Format("LevelTips: flyer at (%f, %f) radius %f not added: not a number", home.x, home.y, radius));
+        return;
+    }
     const int side = TS50::rand() % 4;
     const float r = Random(400) - 200.0f;
     TipFlyer flyer;

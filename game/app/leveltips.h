@@ -49,7 +49,8 @@ public:
     LevelTips(const LevelTips&) = delete;
     LevelTips& operator=(const LevelTips&) = delete;
 
-    // A flyer wandering around home within radius; it enters from a random screen edge.
+    // A flyer wandering around home within radius; it enters from a random screen edge. A home or radius that is
+    // not a finite number adds nothing (logged).
     void AddFlyer(const TS50::TVec2& home, float radius);
     // One logic tick: flyers move, caught ones that reach the meter add a hint and are replaced, the marker moves.
     void Update();

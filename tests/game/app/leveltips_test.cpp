@@ -156,6 +156,20 @@ TEST_F(LevelTipsTest, FlyersEnterAndWanderByTheEngineGenerator) {
     EXPECT_TRUE(sides[0] && sides[1] && sides[2] && sides[3]) << "every edge is used";
 }
 
+TEST_F(LevelTipsTest, AFlyerAtNoNumberIsNotAdded) {
+    LevelTips tips(*prefs_);
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        TVec2 home;
+        float radius;
+    } cases[] = {{{nan, 400.0f}, 250.0f}, {{512.0f, inf}, 250.0f}, {kHome, nan}, {kHome, -inf}};
+    for (const auto& c : cases) tips.AddFlyer(c.home, c.radius);
+    EXPECT_TRUE(tips.flyers.empty());
+    EXPECT_TRUE(LogHas("not added")) << LogText();
+    tips.AddFlyer(kHome, -250.0f);
+    EXPECT_EQ(tips.flyers.size(), 1u);
+}
+
 TEST_F(LevelTipsTest, AWanderingFlyerReachesItsTargetAndRests) {
     LevelTips tips(*prefs_);
     tips.AddFlyer(kHome, 250.0f);
