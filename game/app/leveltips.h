@@ -63,7 +63,8 @@ public:
     void ShowTip(const TS50::TVec2& target);
     // Ends a hint being shown: the marker flies home.
     void EndTip();
-    // Stores count (clamped to 0..kMaxCount) and rebuilds the visible part of the meter.
+    // Stores count (clamped to 0..kMaxCount) and rebuilds the visible part of the meter, a render target. Called
+    // while a frame is being drawn, the meter gets its pixels on the next Update and is not drawn until then.
     void RefreshMeter();
     // Moves the marker one step.
     void UpdateTipMarker();

@@ -106,6 +106,20 @@ TEST_F(LevelTipsGlTest, ACountGrownInPlayRebuildsTheMeter) {
     ExpectMeter(Draw(tips), 33);
 }
 
+// The renderer cannot fill a render target inside a frame, so a meter rebuilt there waits for the next tick.
+TEST_F(LevelTipsGlTest, AMeterRebuiltDuringAFrameIsDrawnFromTheNextTickOn) {
+    LevelTips tips(*prefs_);
+    const std::vector<std::uint32_t> during = Frame([&] {
+        tips.count = 30;
+        tips.RefreshMeter();
+        tips.Draw();
+    });
+    EXPECT_TRUE(RgbNear(At(during, kMeterColumn, 40), kBackground)) << "not drawn before it has its rows";
+    EXPECT_TRUE(RgbNear(At(during, kMeterColumn, 70), kBackground));
+    tips.Update();
+    ExpectMeter(Draw(tips), kTipHeight);
+}
+
 // Taken as 30, a stored count of 1000 shows exactly the whole picture: the meter is no taller than its picture
 // and nothing around it is drawn.
 TEST_F(LevelTipsGlTest, AStoredCountOf1000DrawsTheFullMeterAndNothingElse) {
