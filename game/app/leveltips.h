@@ -49,7 +49,8 @@ public:
     LevelTips(const LevelTips&) = delete;
     LevelTips& operator=(const LevelTips&) = delete;
 
-    // A flyer wandering around home within radius; it enters from a random screen edge.
+    // A flyer wandering around home within radius; it enters from a random screen edge. A home or radius that is
+    // not a finite number adds nothing (logged).
     void AddFlyer(const TS50::TVec2& home, float radius);
     // One logic tick: flyers move, caught ones that reach the meter add a hint and are replaced, the marker moves.
     void Update();
@@ -67,7 +68,7 @@ public:
     // Moves the marker one step.
     void UpdateTipMarker();
 
-    TS50::TVec2 screenOffset;  // added to every flyer when drawn; the scene's offset while it slides
+    TS50::TVec2 screenOffset;               // added to every flyer when drawn; the scene's offset while it slides
     std::shared_ptr<TFxSprite> helpFx;      // follows the marker; "gActive" 1 while a hint is shown
     std::shared_ptr<TFxSprite> helpFullFx;  // at the meter; "gActive" 10 when the meter fills
     std::shared_ptr<TFxSprite> tipFx;       // started when a hint is shown
@@ -80,14 +81,18 @@ public:
     AniAnimation* flyAnim = nullptr;  // owned by tipsImages
     AniAnimation* fly2Anim = nullptr;
     AniAnimation* flyRedAnim = nullptr;
-    TS50::TVec2 markerPos{983.5f, 55.5f};  // where the marker is drawn, kept inside the screen
+    TS50::TVec2 markerPos{983.5f, 55.5f};          // where the marker is drawn, kept inside the screen
     std::shared_ptr<TS50::TTexture> tipTexture;    // the full meter
     std::shared_ptr<TS50::TTexture> glassTexture;  // drawn over the meter
     std::shared_ptr<TS50::TTexture> meterTexture;  // the visible bottom part of the meter; empty when not made
     int count = 0;                                 // hints in the meter
 
 private:
+    // Draws the bottom of the meter picture into meterTexture; false when the renderer cannot take it now.
+    bool FillMeter();
+
     TS50::TPrefsDB& mPrefs;
+    bool mMeterPending = false;  // meterTexture still waits for its rows
 };
 
 }  // namespace Brassmoor

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/prefs/prefsdb.h"
+#include "core/render/texture.h"
+#include "game/app/leveltips.h"
+#include "game/effects/fxsprite.h"
+#include "game/scene/ani/anianimation.h"
+#include "game/sound/gamesound.h"
+#include "tests/support/rgbnear.h"
+#include "tests/tools/sample/sampletest.h"
+
+namespace sample_test {
+namespace {
+
+using Brassmoor::LevelTips;
+using TS50::TVec2;
+
+using SampleTipsTest = SampleTest;
+
+// The hint system on the sample's flyers, meter, effects and sounds, run as a scene runs it for 300 frames of
+// 20 ms: two flyers wander, one is caught and fills the meter, a hint is shown and circled, then ended.
+TEST_F(SampleTipsTest, TheHintSystemRunsOnTheSampleWithoutAnErrorLine) {
+    Brassmoor::gGameSound = new Brassmoor::GameSound();
+    prefs_->SetInt("gameTips", 29, TS50::TPrefsDB::kCurrentUser, false);
+    LevelTips tips(*prefs_);
+    ASSERT_TRUE(tips.tipTexture);
+    ASSERT_TRUE(tips.glassTexture);
+    ASSERT_TRUE(tips.meterTexture);
+    EXPECT_EQ(tips.meterTexture->GetHeight(), tips.tipTexture->GetHeight() * 31 / 32);
+    EXPECT_FALSE(tips.flyAnim->layers.empty());
+    EXPECT_FALSE(tips.fly2Anim->layers.empty());
+    EXPECT_FALSE(tips.flyRedAnim->layers.empty());
+    tips.AddFlyer(TVec2(512.0f, 400.0f), 250.0f);
+    tips.AddFlyer(TVec2(512.0f, 400.0f), 250.0f);
+
+    int mostTrail = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        Step(20);
+        tips.Update();
+        if (frame == 40) {
+            const TVec2 at(tips.flyers[0].base.x + tips.flyers[0].offset.x,
+                           tips.flyers[0].base.y + tips.flyers[0].offset.y);
+            const int point[2] = {static_cast<int>(at.x), static_cast<int>(at.y)};
+            EXPECT_TRUE(tips.OnClick(point));
+        }
+        if (frame == 120) tips.ShowTip(TVec2(300.0f, 300.0f));
+        if (frame == 260) tips.EndTip();
+        if (frame == 200) {
+            Keep(Frame([&] { tips.Draw(); }), "tips_hint");
+        } else {
+            DrawFrame([&] { tips.Draw(); });
+        }
+        if (frame > 120 && frame < 260)
+            mostTrail = std::max(mostTrail, tips.helpFx->GetParticleSystem().GetLivingCount());
+    }
+    EXPECT_EQ(tips.count, 30);
+    EXPECT_EQ(tips.flyers.size(), 2u);
+    EXPECT_GT(mostTrail, 0) << "the marker leaves its trail while a hint is shown";
+    const std::vector<std::uint32_t> full = Frame([&] { tips.Draw(); });
+    Keep(full, "tips_full");
+    EXPECT_FALSE(TS50::testing::RgbNear(At(full, 983, 20), screen_.background)) << "the full meter is drawn";
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+}  // namespace
+}  // namespace sample_test
