@@ -38,7 +38,7 @@ protected:
 
     fs::path Program() const { return root_ / "program/brassmoor"; }
     fs::path Assets() const { return root_ / "program/assets"; }
-    fs::path Log() const { return root_ / "home/data/Vantrell/Brassmoor/logfile.txt"; }
+    fs::path Log() const { return root_ / "home/data/Wrenfield Games/Brassmoor/logfile.txt"; }
 
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
