@@ -1,4 +1,5 @@
--- The question before quitting: "Quit" returns true, "Stay", Escape and the close box return nothing.
+-- The question before quitting. A closing button leaves its name as the dialog's result: "yes" quits; "no" and
+-- Escape stay.
 local ui = "pictures/ui/"
 local cream = Color(240, 230, 200)
 local button = { ui .. "button.png", ui .. "button_down.png", ui .. "button_over.png" }
@@ -11,7 +12,7 @@ MakeDialog {
     Text { name = "question", label = "QUIT_QUESTION", x = 0, y = 16, w = kMax, h = 40,
            flags = kHAlignCenter + kVAlignCenter, font = { "__DEFAULT", 22, cream } },
     Button { name = "yes", label = "QUIT_YES", close = true, default = true, x = 48, y = kMax - 60,
-             graphics = button, sound = "sounds/click.ogg", command = function() ModalReturn(true) end },
+             graphics = button, sound = "sounds/click.ogg" },
     Button { name = "no", label = "QUIT_NO", close = true, cancel = true, x = kMax - 144, y = kMax - 60,
              graphics = button, sound = "sounds/click.ogg" },
   },

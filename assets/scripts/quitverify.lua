@@ -8,8 +8,8 @@ if IsEnabled("headlessscreenshot") then
 elseif not gQuitVerifyOpen then
   gQuitVerifyOpen = true
   table.insert(gCommandQueue, function()
-    local leave = DoModal("scripts/quitdialog.lua")
+    local answer = DoModal("scripts/quitdialog.lua")
     gQuitVerifyOpen = nil
-    if leave then Quit() end
+    if answer == "yes" then Quit() end
   end)
 end

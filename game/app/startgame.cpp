@@ -46,12 +46,12 @@ bool IsHeadless() {
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
 
-// Runs the script in the window script; "missing" or "failed" when it did not run.
+// Runs the script in the window script; what went wrong when it did not run.
 const char* RunWindowScript(const char* name) {
     TWindowManager* manager = GetWindowManager();
     TWindowScript* script = manager ? manager->GetScript() : nullptr;
-    if (!script || !FileExists(name)) return "missing";
-    return script->RunScript(name) ? nullptr : "failed";
+    if (!script || !FileExists(name)) return "is missing";
+    return script->RunScript(name) ? nullptr : "did not run";
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ bool GameInit(const char*) {
     TWindowManager* manager = GetWindowManager();
     for (const WindowTypeTable& table : {GameWindowTypes(), gAddedWindowTypes}) RegisterWindowTypes(*manager, table);
     if (const char* failure = RunWindowScript(kMainLoopScript)) {
-        DebugOut(TString::Format("Game init: %s is %s; the game cannot start.", kMainLoopScript, failure));
+        DebugOut(TString::Format("Game init: %s %s; the game cannot start.", kMainLoopScript, failure));
         return false;
     }
     GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
@@ -121,7 +121,7 @@ bool GameEventFilter(TEngineEvent* event) {
     if (event->kind == kEventCloseRequest) {
         // Without the question the window could never be closed, so a close then quits at once.
         if (const char* failure = RunWindowScript(kQuitVerifyScript)) {
-            DebugOut(TString::Format("%s is %s: quitting without asking.", kQuitVerifyScript, failure));
+            DebugOut(TString::Format("%s %s: quitting without asking.", kQuitVerifyScript, failure));
             if (TPlatform* platform = GetPlatform()) platform->Quit(0);
         }
     } else if (event->kind == kEventFullscreen) {
