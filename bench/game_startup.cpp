@@ -1,49 +1,74 @@
-// The game's start through its real entry (settings, player manager, display mode, window types, the main loop
-// script, the sound table) to its first presented frame, on the staged sample data, headless.
+// The game's start through its real entry, as a player starts it: the shipped program on the staged sample data,
+// headless, from exec to its first frames on disk (the headless screenshot of its third frame, so the time
+// includes capturing and writing that PNG), and to its exit.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
-
-#include "core/system/platform.h"
-#include "game/app/startgame.h"
-#include "host/framework/framework.h"
-#include "samples/samplewindows.h"
+#include <thread>
 
 namespace {
 
-int gClockCalls = 0;
+using Clock = std::chrono::steady_clock;
 
-// The frame clock is read once per frame, before the frame is drawn: the second read follows the first presented
-// frame.
-double QuitAfterTheFirstFrame() {
-    if (++gClockCalls == 2) TS50::GetPlatform()->Quit(0);
-    return gClockCalls / 60.0;
-}
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
 void BM_GameStartToFirstFrame(benchmark::State& state) {
-    char folder[] = "/tmp/brassmoor-bench-XXXXXX";
-    if (!mkdtemp(folder)) {
+    char home[] = "/tmp/brassmoor-bench-XXXXXX";
+    if (!mkdtemp(home)) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    setenv("XDG_DATA_HOME", folder, 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string line = std::string("--multiple options=headlessuntilclosed=1&vsyncwinmode=0 -wd=") +
-                             BRASSMOOR_STAGED_DIR;
-    host::framework::SetFrameClock(QuitAfterTheFirstFrame);
+    const std::string shot = std::string(home) + "/Wrenfield Games/Brassmoor/screenshot.png";
+    double toExit = 0.0;
     for (auto _ : state) {
-        gClockCalls = 0;
-        if (Brassmoor::BrassmoorMain(line.c_str(), Brassmoor::SampleWindowTypes()) != 0) {
-            state.SkipWithError("the game did not start");
+        std::filesystem::remove(shot);
+        const Clock::time_point start = Clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("XDG_DATA_HOME", home, 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(BRASSMOOR_EXECUTABLE, BRASSMOOR_EXECUTABLE, "--multiple",
+                  "options=headlessseconds=0.001&vsyncwinmode=0", nullptr);
+            _exit(127);
+        }
+        struct stat info {};
+        int status = 0;
+        bool exited = false;
+        while (!(stat(shot.c_str(), &info) == 0 && info.st_size > 0)) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                exited = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const Clock::time_point shown = Clock::now();
+        if (!exited) waitpid(child, &status, 0);
+        toExit += Seconds(start, Clock::now());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stat(shot.c_str(), &info) != 0) {
+            state.SkipWithError("the game did not start and end cleanly");
             break;
         }
+        state.SetIterationTime(Seconds(start, shown));
     }
-    host::framework::SetFrameClock(nullptr);
-    std::filesystem::remove_all(folder);
+    state.counters["start_to_exit_s"] = benchmark::Counter(toExit, benchmark::Counter::kAvgIterations);
+    std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_GameStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_GameStartToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
 
 }  // namespace
