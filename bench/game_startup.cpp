@@ -1,9 +1,10 @@
 // The game's start through its real entry, as a player starts it: the shipped program on the staged sample data,
 // headless, from exec to its first frames on disk (the headless screenshot of its third frame, so the time
-// includes capturing and writing that PNG), and to its exit.
+// includes capturing and writing that PNG), and to its exit, with the program's CPU time to its exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 void BM_GameStartToFirstFrame(benchmark::State& state) {
     char home[] = "/tmp/brassmoor-bench-XXXXXX";
@@ -27,6 +30,7 @@ void BM_GameStartToFirstFrame(benchmark::State& state) {
     }
     const std::string shot = std::string(home) + "/Wrenfield Games/Brassmoor/screenshot.png";
     double toExit = 0.0;
+    double cpu = 0.0;  // the program's own, start to exit: what a loaded machine does not inflate
     for (auto _ : state) {
         std::filesystem::remove(shot);
         const Clock::time_point start = Clock::now();
@@ -43,18 +47,21 @@ void BM_GameStartToFirstFrame(benchmark::State& state) {
             _exit(127);
         }
         struct stat info {};
+        struct rusage usage {};
         int status = 0;
         bool exited = false;
         while (!(stat(shot.c_str(), &info) == 0 && info.st_size > 0)) {
-            if (waitpid(child, &status, WNOHANG) == child) {
+            if (wait4(child, &status, WNOHANG, &usage) == child) {
                 exited = true;
                 break;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const Clock::time_point shown = Clock::now();
-        if (!exited) waitpid(child, &status, 0);
+        if (!exited) wait4(child, &status, 0, &usage);
         toExit += Seconds(start, Clock::now());
+        cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stat(shot.c_str(), &info) != 0) {
             state.SkipWithError("the game did not start and end cleanly");
             break;
@@ -62,6 +69,7 @@ void BM_GameStartToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(Seconds(start, shown));
     }
     state.counters["start_to_exit_s"] = benchmark::Counter(toExit, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_to_exit_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     std::filesystem::remove_all(home);
 }
 BENCHMARK(BM_GameStartToFirstFrame)

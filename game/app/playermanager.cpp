@@ -20,8 +20,8 @@ using namespace TS50;
 
 PlayerManager* gPlayerManager = nullptr;
 
-const char* const PlayerManager::kGameModeMedalNames[4] = {
-    "tessary-skeleton_gamemode1", "tessary-skeleton_gamemode2", "tessary-skeleton_medal1", "tessary-skeleton_medal2"};
+const char* const PlayerManager::kGameModeMedalNames[4] = {"tessary-skeleton_gamemode1", "tessary-skeleton_gamemode2",
+                                                           "tessary-skeleton_medal1", "tessary-skeleton_medal2"};
 
 namespace {
 
@@ -257,9 +257,11 @@ TString PlayerManager::GetVTMedalName(int index) {
 
 void PlayerManager::SelectUser(int index) {
     if (index >= prefs->GetUserCount()) return;
-    prefs->SetCurrentUser(index);
-    // The current player lasts into the next run.
-    prefs->Commit();
+    // The current player lasts into the next run; an unchanged one costs no write.
+    if (prefs->GetCurrentUser() != (index < 0 ? -1 : index)) {
+        prefs->SetCurrentUser(index);
+        prefs->Commit();
+    }
     if (index < 0) return;
     hiscores->SetParameter(1, GetUserName(index));
     ApplyVolumes();

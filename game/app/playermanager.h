@@ -96,8 +96,8 @@ public:
     TS50::TString GetVTGameModeName(int index);
     TS50::TString GetVTMedalName(int index);
 
-    TCustomCursor* cursor = nullptr;                 // made by ApplyUserSettings; owned by the window manager
-    std::unique_ptr<TS50::TPrefsDB> prefs;           // commits enabled
+    TCustomCursor* cursor = nullptr;        // made by ApplyUserSettings; owned by the window manager
+    std::unique_ptr<TS50::TPrefsDB> prefs;  // commits enabled
     std::unique_ptr<TS50::TVtHiscores> hiscores;
     int gameMode = 0;
 

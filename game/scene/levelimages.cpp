@@ -4,13 +4,13 @@
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/prefs/prefsdb.h"
 #include "core/render/drawspec.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "core/prefs/prefsdb.h"
 #include "game/app/playermanager.h"
 #include "game/effects/fxsprite.h"
 

@@ -197,10 +197,10 @@ TEST_F(GameEntryRun, MetricsSessionsReachTheGameStateInOrder) {
     };
     Play(run);
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    Pairs expected = {{"SessionTime", "1"},          {"begin-session", "SessionData"},
-                      {"add-value", version},        {"add-timer", "SessionTime"},
-                      {"add-state", "LastGameHiScore"}, {"add-state", "HighestSwarmLevel"},
-                      {"end-session", "SessionData"}};
+    Pairs expected = {
+        {"SessionTime", "1"},          {"begin-session", "SessionData"}, {"add-value", version},
+        {"add-timer", "SessionTime"},  {"add-state", "LastGameHiScore"}, {"add-state", "HighestSwarmLevel"},
+        {"end-session", "SessionData"}};
     for (const char* minutes : {"15", "30", "45", "59"}) {
         const std::string progress = std::string("Progress-") + minutes;
         expected.emplace_back(std::string("begin-elapsed(") + minutes + ")", progress);
@@ -337,13 +337,14 @@ TEST_P(CloseRequest, AsksBeforeQuitting) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CloseRequest,
-    ::testing::Values(CloseCase{"Quit", "yes", nullptr, true, nullptr}, CloseCase{"Stay", "no", nullptr, false, nullptr},
-                      CloseCase{"NoQuestionFile", nullptr,
-                                [](const fs::path& a) { fs::remove(a / "scripts/quitverify.lua"); }, true,
-                                "scripts/quitverify.lua is missing: quitting without asking."}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Answers, CloseRequest,
+                         ::testing::Values(CloseCase{"Quit", "yes", nullptr, true, nullptr},
+                                           CloseCase{"Stay", "no", nullptr, false, nullptr},
+                                           CloseCase{
+                                               "NoQuestionFile", nullptr,
+                                               [](const fs::path& a) { fs::remove(a / "scripts/quitverify.lua"); },
+                                               true, "scripts/quitverify.lua is missing: quitting without asking."}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.what); });
 
 // Alt+Enter switches the display; the new state is stored as the global "fullscreen" at once, so that the next
 // start uses it.
