@@ -86,7 +86,7 @@ allow(tests/tools core/* game host/* platform/* tests/platform tests/support too
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
 allow(bench core/* host/* platform/* proto tests/support tools/*)
-allow(fuzz core/* host/os tests/core)
+allow(fuzz core/* host/os proto tests/core tests/support tools/common tools/samplemovie)
 # The font tool runs while core is built, so it stands alone; so do the other tools' own folders, over what the
 # tools share. The sample generator runs at build time and uses no engine code, so that it reruns only when it or
 # its manifests change.
