@@ -54,7 +54,8 @@ allow(core/model core/anim core/asset core/base core/file core/render core/scrip
 allow(core/online core/asset core/base core/file core/script core/sound core/system core/text ${core_extra})
 allow(core/window core/anim core/asset core/base core/file core/image core/online core/render core/script core/sound
       core/sprite core/system core/text ${core_extra})
-allow(core/video core/asset core/base core/file core/render core/sound core/system core/window ${core_extra})
+allow(core/video core/asset core/base core/file core/image core/render core/sound core/system core/window
+      ${core_extra})
 # The set-up: builds every service, so it may use them all.
 allow(core/app core/* ${core_extra})
 
