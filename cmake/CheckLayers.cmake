@@ -54,7 +54,8 @@ allow(core/model core/anim core/asset core/base core/file core/render core/scrip
 allow(core/online core/asset core/base core/file core/script core/sound core/system core/text ${core_extra})
 allow(core/window core/anim core/asset core/base core/file core/image core/online core/render core/script core/sound
       core/sprite core/system core/text ${core_extra})
-allow(core/video core/asset core/base core/file core/render core/sound core/system core/window ${core_extra})
+allow(core/video core/asset core/base core/file core/image core/render core/sound core/system core/window
+      ${core_extra})
 # The set-up: builds every service, so it may use them all.
 allow(core/app core/* ${core_extra})
 
@@ -86,7 +87,7 @@ allow(tests/tools core/* game host/* platform/* tests/platform tests/support too
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
 allow(bench core/* host/* platform/* game proto tests/support tools/*)
-allow(fuzz core/* host/os tests/core)
+allow(fuzz core/* host/os proto tests/core tests/support tools/common tools/samplemovie)
 # The font tool runs while core is built, so it stands alone; so do the other tools' own folders, over what the
 # tools share. The sample generator runs at build time and uses no engine code, so that it reruns only when it or
 # its manifests change.

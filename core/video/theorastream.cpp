@@ -9,6 +9,7 @@
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
+#include "core/image/imagecodec.h"
 #include "core/render/texture.h"
 
 namespace TS50 {
@@ -133,6 +134,9 @@ bool TTheoraStream::TState::ReadHeaders() {
         ++headers;
     }
     if (info.fps_numerator == 0 || info.fps_denominator == 0) return Damaged("its frame rate has a zero part");
+    // The decoder allocates its planes at the size the header claims, up to a million pixels each way.
+    if (!CheckImageSize(info.frame_width, info.frame_height, "Theora", name.CStr()))
+        return Damaged("its frames are larger than any picture");
     decoder = th_decode_alloc(&info, setup);
     if (!decoder) return Damaged("the decoder refused its set-up");
     return true;

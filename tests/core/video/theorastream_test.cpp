@@ -1,6 +1,7 @@
 #include "core/video/theorastream.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cstdlib>
 #include <string>
@@ -37,6 +38,28 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
             return false;
     }
     return true;
+}
+
+// The movie with the frame and picture size of its Theora identification header replaced (the frame in
+// macroblocks of 16 pixels), and the checksum of the page holding it made good again.
+std::string WithFrameSize(std::string movie, std::uint32_t width, std::uint32_t height) {
+    const std::size_t at = movie.find("\x80theora");
+    auto put = [&](std::size_t offset, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) movie[at + offset + i] = static_cast<char>(value >> (8 * (bytes - 1 - i)));
+    };
+    put(10, width / 16, 2);
+    put(12, height / 16, 2);
+    put(14, width, 3);
+    put(17, height, 3);
+    auto* bytes = reinterpret_cast<unsigned char*>(movie.data());
+    ogg_page page;
+    page.header = bytes;
+    page.header_len = 27 + bytes[26];
+    page.body = bytes + page.header_len;
+    page.body_len = 0;
+    for (int segment = 0; segment < bytes[26]; ++segment) page.body_len += bytes[27 + segment];
+    ogg_page_checksum_set(&page);
+    return movie;
 }
 
 class TheoraStreamTest : public imagetest::LoggedTest {
@@ -163,6 +186,10 @@ TEST_F(TheoraStreamTest, BrokenMoviesAreRefusedWithALogLine) {
         {"not a movie", Bytes(std::string(300000, 'x')), "is damaged: no Theora stream"},
         {"empty", Bytes(""), "is damaged: no Theora stream"},
         {"cut in its headers", Bytes(whole.substr(0, 200)), "is damaged"},
+        {"frames wider than any picture", Bytes(WithFrameSize(whole, 16400, 16)),
+         "is damaged: its frames are larger than any picture"},
+        {"frames of more pixels than any picture", Bytes(WithFrameSize(whole, 16384, 4112)),
+         "is damaged: its frames are larger than any picture"},
         {"missing", TString("movies/absent.ogv"), "Movie movies/absent.ogv cannot be opened."},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (preset "fuzz", clang with AddressSanitizer and UndefinedBehaviorSanitizer) and their
+# seeds, then runs them:
+#   fuzz/run.sh [SECONDS] [TARGET...]   each target for SECONDS (default 60), then a table of runs, CPU seconds,
+#                                       coverage and executions per second
+#   fuzz/run.sh --once [TARGET...]      each target once over its corpus and no further (CI)
+# Targets are the stems of fuzz/*.cpp; none named means all. FUZZ_CPUS="2 3" runs one target per listed core at a
+# time, pinned and at low priority. New inputs go to build/fuzz/corpus/<target>, findings to build/fuzz/findings;
+# a finding that has been mended is kept in fuzz/corpus/<target>.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+once=0
+seconds=60
+if [ "${1:-}" = "--once" ]; then
+  once=1
+  shift
+elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
+  seconds=$1
+  shift
+fi
+
+build=build/fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target fuzz_all -j "${FUZZ_BUILD_JOBS:-3}"
+rm -rf "$build/seeds"
+"$build/fuzz/fuzz_seeds" "$build/seeds"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
+
+# Corpus folders of a target: the working one first (libFuzzer writes new inputs there), then the kept findings,
+# the generated seeds and files of the game data that suit it.
+corpus_dirs() {
+  local target=$1
+  local dirs=("$build/corpus/$target")
+  for extra in "fuzz/corpus/$target" "$build/seeds/$target"; do
+    [ -d "$extra" ] && dirs+=("$extra")
+  done
+  case $target in
+    ogg_source) dirs+=(assets/sounds) ;;
+    png_decode) dirs+=(assets/pictures) ;;
+  esac
+  echo "${dirs[@]}"
+}
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/fuzz/intended-wrap.supp"
+mkdir -p "$build/logs" "$build/findings"
+
+run_one() {
+  local target=$1 cpu=$2
+  local dirs log=$build/logs/$target.log
+  read -r -a dirs <<<"$(corpus_dirs "$target")"
+  mkdir -p "${dirs[0]}"
+  local args=(-print_final_stats=1 -timeout=25 -rss_limit_mb=2048 "-artifact_prefix=$build/findings/$target-")
+  [ -f "fuzz/$target.dict" ] && args+=("-dict=fuzz/$target.dict")
+  if [ $once -eq 1 ]; then
+    args+=(-runs=0)
+  else
+    args+=("-max_total_time=$seconds")
+  fi
+  local prefix=(nice -n 19)
+  [ -n "$cpu" ] && prefix+=(taskset -c "$cpu")
+  local TIMEFORMAT='cpu: %U %S' status=0
+  { time "${prefix[@]}" "$build/fuzz/fuzz_$target" "${args[@]}" "${dirs[@]}" >"$log" 2>&1 || status=$?; } 2>>"$log.cpu"
+  cat "$log.cpu" >>"$log"
+  rm -f "$log.cpu"
+  [ $status -eq 0 ] && return 0
+  echo "fuzz_$target failed; see $log" >&2
+  return 1
+}
+
+# The last status line libFuzzer printed, and its final statistics.
+report() {
+  local target=$1 log=$build/logs/$1.log
+  local runs cov exec cpu
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  exec=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
+  cpu=$(awk '/^cpu: / { printf "%.0f", $2 + $3 }' "$log" | tail -1)
+  printf '%-18s %12s %9s %8s %10s\n' "$target" "${runs:--}" "${cpu:--}" "${cov:--}" "${exec:--}"
+}
+
+read -r -a cpus <<<"${FUZZ_CPUS:-}"
+[ ${#cpus[@]} -eq 0 ] && cpus=("")
+failed=0
+declare -A busy=()
+for target in "${targets[@]}"; do
+  # Wait for a free core.
+  while :; do
+    free=""
+    for cpu in "${cpus[@]}"; do
+      pid=${busy["c$cpu"]:-}
+      if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
+        if [ -n "$pid" ]; then wait "$pid" || failed=1; fi
+        busy["c$cpu"]=""
+        free=c$cpu
+        break
+      fi
+    done
+    [ -n "$free" ] && break
+    sleep 1
+  done
+  run_one "$target" "${free#c}" &
+  busy[$free]=$!
+done
+for pid in "${busy[@]}"; do
+  [ -n "$pid" ] && { wait "$pid" || failed=1; }
+done
+
+printf '%-18s %12s %9s %8s %10s\n' target runs cpu-s coverage execs/s
+for target in "${targets[@]}"; do report "$target"; done
+exit $failed
