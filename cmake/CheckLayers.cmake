@@ -57,6 +57,8 @@ allow(core/window core/anim core/asset core/base core/file core/image core/onlin
 allow(core/video core/asset core/base core/file core/render core/sound core/system core/window ${core_extra})
 # The set-up: builds every service, so it may use them all.
 allow(core/app core/* ${core_extra})
+# The scripted playthrough drives and reads the whole engine.
+allow(core/walk core/* ${core_extra})
 
 # ---- platform: the implementations behind the core facades, written against the host layer (never its device
 # headers: SDL and GL are reached through host/).

@@ -2,6 +2,8 @@
 -- closes it, then quits.
 return function()
   local result = DoModal("scripts/sample.lua")
+  -- Told to the game state, where a walk reads it.
+  SetState("sampledialog", tostring(result))
   DebugOut("The sample dialog closed with " .. tostring(result) .. ".")
   PostMessage(CreateNamedMessage(kQuitNow, ""))
 end
