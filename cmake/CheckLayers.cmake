@@ -83,6 +83,8 @@ allow_device(tests/game core/* host/* platform/* game samples proto tests/core t
 allow_device(tests/support/game core/* host/* platform/* game samples tests/core tests/host tests/platform
              tests/support)
 allow_device(tests/support core/* host/* platform/* tests/core)
+# The test-harness module is loaded into the game and stands alone.
+allow(tests/harness)
 # The sample content's tests read the generated folders through the game and run the generator.
 allow(tests/tools core/* game host/* platform/* tests/platform tests/support tools/*)
 

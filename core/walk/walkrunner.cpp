@@ -48,7 +48,9 @@ end
 
 function Until(test, limit, what)
   if type(test) ~= "function" then _Fail("script", "Until needs a test function", 2) end
-  return wait(test, limit, what or "a condition", 2)
+  -- Not a tail call: the failure's level counts this function.
+  local waited = wait(test, limit, what or "a condition", 2)
+  return waited
 end
 
 function Move(x, y)
