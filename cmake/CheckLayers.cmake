@@ -85,6 +85,8 @@ allow_device(tests/support/game core/* host/* platform/* game samples tests/core
 allow_device(tests/support core/* host/* platform/* tests/core)
 # The test-harness module is loaded into the game and stands alone.
 allow(tests/harness)
+# A tree the clock-read check runs on; it is never built.
+allow(tests/clockreads)
 # The sample content's tests read the generated folders through the game and run the generator.
 allow(tests/tools core/* game host/* platform/* tests/platform tests/support tools/*)
 
