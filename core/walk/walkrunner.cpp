@@ -167,17 +167,25 @@ public:
     }
 };
 
-TWalkOptions TWalkOptions::FromSettings() {
+TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TString>>& pairs,
+                                     const TString& userFolder) {
     TWalkOptions options;
-    options.file = GetSetting("playthrough");
+    auto value = [&pairs](const char* key, const char* fallback) {
+        TString found(fallback);
+        for (const auto& pair : pairs)
+            if (pair.first == key) found = pair.second;
+        return found;
+    };
+    options.file = value("playthrough", "");
     if (options.file.IsEmpty()) return options;
-    options.folder = GetSetting("playthroughdir");
-    if (options.folder.IsEmpty()) options.folder = GetSetting("userdata") + "/playthrough";
-    const int step = GetSetting("fixedstep", "20").ToInt();
+    options.folder = value("playthroughdir", "");
+    if (options.folder.IsEmpty()) options.folder = userFolder + "/playthrough";
+    const int step = value("fixedstep", "20").ToInt();
     if (step > 0) options.stepMs = static_cast<std::uint32_t>(step);
-    const TString seed = GetSetting("seed");
+    const TString seed = value("seed", "");
     if (seed.IsNotEmpty()) options.seed = seed.ToULong();
-    options.pace = GetSetting("pace", "0").ToInt() == 1;
+    options.pace = value("pace", "0").ToInt() == 1;
+    options.dryFrames = value("dryframes", "1").ToInt() != 0;
     return options;
 }
 
@@ -305,6 +313,10 @@ void TWalkRunner::Start() {
 }
 
 void TWalkRunner::Frame() {
+    if (mEndAfterShot && !mInput.IsShotPending()) {
+        mEndAfterShot = false;
+        mInput.EndProgram();
+    }
     if (!mStarted || mDone) return;
     ++mFrame;
     TakeLogLines();
@@ -352,7 +364,14 @@ void TWalkRunner::Finish(int exitCode, const TString& message) {
     const TString line = TString::Format("Walk %s %s: %s", mOptions.file, KindName(exitCode), message);
     DebugOut(line);
     if (exitCode != kWalkPassed) std::fprintf(stderr, "%s\n", line.CStr());
-    if (!mProgramEnded) mInput.EndProgram();
+    if (mProgramEnded) return;
+    if (exitCode != kWalkPassed && mFrame > 0) {
+        // A failure leaves the picture of where it happened; the program ends once it is saved.
+        mInput.RequestShot(ShotPath("failed"));
+        mEndAfterShot = true;
+        return;
+    }
+    mInput.EndProgram();
 }
 
 void TWalkRunner::WriteStatistics(const TString& text) {
@@ -471,12 +490,15 @@ int TWalkRunner::LuaLoaderIdle(lua_State* L) {
     return 1;
 }
 
+TString TWalkRunner::ShotPath(const TString& label) {
+    TString scene = gSceneQuery ? gSceneQuery() : TString();
+    if (scene.IsEmpty()) scene = "screen";
+    return mOptions.folder + "/" + TString::Format("%u-%s-%s.png", ++mShots, FileSafe(scene), FileSafe(label));
+}
+
 int TWalkRunner::LuaShot(lua_State* L) {
-    const TString scene = gSceneQuery ? gSceneQuery() : TString("screen");
-    const TString name =
-        TString::Format("%u-%s-%s.png", ++mShots, FileSafe(scene.IsEmpty() ? "screen" : scene), FileSafe(LuaToString(L, 1)));
-    const TString path = mOptions.folder + "/" + name;
-    Trace(TString("call Shot ") + name);
+    const TString path = ShotPath(LuaToString(L, 1));
+    Trace(TString("call Shot ") + path.Substring(mOptions.folder.Length() + 1, -1));
     mInput.RequestShot(path);
     LuaPushString(L, path);
     return 1;

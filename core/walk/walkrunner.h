@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/base/tstring.h"
@@ -16,19 +17,21 @@ namespace TS50 {
 class TPrefsDB;
 class TScript;
 
-// What switches the scripted playthrough ("the walk") on: the settings "playthrough" (a walkthrough file, a disk
-// path given on the command line), "playthroughdir" (screenshots, trace and statistics; the user folder's
-// "playthrough" when unset), "fixedstep" (milliseconds per frame, 20 when unset or not above 0), "seed" (1 when
-// unset) and "pace" (1: real speed, for a person watching).
+// What switches the scripted playthrough ("the walk") on, from the command line's "options=" pairs only (never from
+// game data): "playthrough" (a walkthrough file, a disk path), "playthroughdir" (screenshots, trace and statistics;
+// the user folder's "playthrough" when unset), "fixedstep" (milliseconds per frame, 20 when unset or not above 0), "seed" (1 when
+// unset), "pace" (1: real speed, for a person watching) and "dryframes" (0: every frame is drawn, to measure
+// what dry frames save).
 struct TWalkOptions {
     TString file;
     TString folder;
     std::uint32_t stepMs = 20;
     std::uint32_t seed = 1;
     bool pace = false;
+    bool dryFrames = true;
 
-    // Empty file when the walk is off.
-    static TWalkOptions FromSettings();
+    // Empty file when the walk is off. The last pair of a key counts.
+    static TWalkOptions FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder);
     bool IsOn() const { return file.IsNotEmpty(); }
 };
 
@@ -107,6 +110,8 @@ private:
 
     void Resume();
     void Finish(int exitCode, const TString& message);
+    // "<folder>/<n>-<scene>-<label>.png", counting the walk's screenshots.
+    TString ShotPath(const TString& label);
     void TakeLogLines();
     static void HearLog(const TString& message);
     static void HearValue(const TString& key, const TString& value, int userIndex);
@@ -144,6 +149,7 @@ private:
     bool mDone = false;
     bool mQuitting = false;
     bool mProgramEnded = false;
+    bool mEndAfterShot = false;
     int mExitCode = kWalkPassed;
     // The failure raised by a call, told apart from a plain Lua error when the coroutine stops.
     int mRaised = kWalkPassed;

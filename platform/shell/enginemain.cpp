@@ -157,7 +157,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
         state->SetState("userdatadir", data->userDataFolder);
     }
     Step("settings, handler modules and game state");
-    if (walking) data->walk = TWalkDriver::Start(*data);
+    if (walking) data->walk = TWalkDriver::Start(*data, line);
 
     data->RegisterFrameworkCallbacks();
     Step("device framework callbacks");

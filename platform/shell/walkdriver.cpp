@@ -75,8 +75,8 @@ bool TWalkDriver::IsAsked(const TCommandLine& line) {
 
 void TWalkDriver::PrepareSound() { host::dsound::SelectOutput(host::dsound::OutputKind::kNull); }
 
-std::unique_ptr<TWalkDriver> TWalkDriver::Start(THostPlatformData& data) {
-    const TWalkOptions options = TWalkOptions::FromSettings();
+std::unique_ptr<TWalkDriver> TWalkDriver::Start(THostPlatformData& data, const TCommandLine& line) {
+    const TWalkOptions options = TWalkOptions::FromPairs(line.OptionPairs(), data.userDataFolder);
     if (!options.IsOn()) return nullptr;
     std::unique_ptr<TWalkDriver> driver(new TWalkDriver(data, options));
     driver->mRunner->Start();
@@ -146,7 +146,7 @@ void TWalkDriver::BeforeDraw() {
             mShotState = TShotState::kNone;
         }
     }
-    mDrawKept = mOptions.pace || mShotState != TShotState::kNone;
+    mDrawKept = mOptions.pace || !mOptions.dryFrames || mShotState != TShotState::kNone;
     SetDry(!mDrawKept);
     mDrawStart = host::GetTimeMs64();
 }

@@ -33,8 +33,8 @@ public:
     // Before the sound manager is made: its device plays to the null output, without the sound thread.
     static void PrepareSound();
     // After the settings are written and before the game's init: seeds, clocks, and the walk run up to its first
-    // frame. Empty when the settings name no walkthrough.
-    static std::unique_ptr<TWalkDriver> Start(THostPlatformData& data);
+    // frame. Empty when the line's option pairs name no walkthrough.
+    static std::unique_ptr<TWalkDriver> Start(THostPlatformData& data, const TCommandLine& line);
     ~TWalkDriver() override;
 
     void BeforeUpdate();

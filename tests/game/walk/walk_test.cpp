@@ -125,6 +125,17 @@ TEST_F(Walk, TheDialogWalkPassesAndTwoRunsGiveByteIdenticalTraces) {
     std::free(pixels);
 }
 
+TEST_F(Walk, AKeyEntersWhereTheMainWindowsMessagesEnter) {
+    const fs::path walk = WriteWalk("escape.lua", R"(
+Until(function() return Window("ok") end, 500, "the sample dialog")
+Key("Escape")
+Until(function() return State("sampledialog") ~= "" end, 50, "the dialog's result")
+Expect(State("sampledialog") == "close", "Escape closes the dialog as its close box does")
+Quit()
+)");
+    EXPECT_EQ(Run(walk), kWalkPassed) << stderr_ << Trace();
+}
+
 TEST_F(Walk, ValuesOneWalkLeavesAreFoundByAWalkInTheNextProcess) {
     const fs::path first = WriteWalk("first.lua", R"(
 Begin { score = "7", chapter = "2" }
@@ -173,6 +184,8 @@ TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
     }
     // The wait stopped at its limit: 2 frames before it, 30 waited.
     EXPECT_NE(Trace("case1").find("32 end timed out"), std::string::npos) << Trace("case1");
+    // A failing step leaves the picture of where it failed.
+    EXPECT_TRUE(fs::exists(Output("case2") / "1-screen-failed.png"));
 }
 
 // The harness module beside a link to the shipped program switches the walk on; without its variable the program
