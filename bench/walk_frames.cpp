@@ -25,8 +25,8 @@ constexpr int kLongDrawnTicks = 650;
 double RunWalk(const fs::path& folder, int ticks, bool dry) {
     const fs::path walk = folder / ("ticks" + std::to_string(ticks) + ".lua");
     std::ofstream(walk) << "Ticks(" << ticks << ")\nQuit()\n";
-    const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + (folder / "out").string() +
-                                "&dryframes=" + (dry ? "1" : "0");
+    const std::string options = "options=playthrough=" + walk.string() +
+                                "&playthroughdir=" + (folder / "out").string() + "&dryframes=" + (dry ? "1" : "0");
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {

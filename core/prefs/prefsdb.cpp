@@ -22,7 +22,6 @@ namespace {
 
 std::atomic<TPrefsDB::TWriteListener> gWriteListener{nullptr};
 
-
 // Enciphered into each installation row: a value under another key fails to decipher to it.
 constexpr char kKeyCheckText[] = "prefsdb key check";
 // Far more players than any game shows; keeps a stray index from appending millions of rows.
@@ -508,7 +507,8 @@ void TPrefsDB::SetWriteListener(TWriteListener listener) { gWriteListener.store(
 
 void TPrefsDB::SetString(const TString& key, const TString& value, int userIndex, bool commit) {
     const int current = userIndex == kGlobal ? -1 : GetCurrentUser();
-    if (TWriteListener listener = gWriteListener.load()) listener(key, value, userIndex == kCurrentUser ? current : userIndex);
+    if (TWriteListener listener = gWriteListener.load())
+        listener(key, value, userIndex == kCurrentUser ? current : userIndex);
     if (userIndex == kGlobal || (userIndex == kCurrentUser && current < 0)) {
         // Only the current-user key changes whose values are cached (compared as the database compares keys).
         if (std::strcmp(key.CStr(), mCurrentUserKey.CStr()) == 0) {

@@ -18,7 +18,10 @@ public:
 
     static TWalkClock* Current();
 
-    void Advance() { mNow += mStepMs; ++mTicks; }
+    void Advance() {
+        mNow += mStepMs;
+        ++mTicks;
+    }
     std::uint32_t Now() const { return mNow; }
     std::uint32_t GetStepMs() const { return mStepMs; }
     std::uint32_t GetTicks() const { return mTicks; }

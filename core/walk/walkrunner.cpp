@@ -128,10 +128,14 @@ end
 
 const char* KindName(int exitCode) {
     switch (exitCode) {
-        case kWalkExpectationFailed: return "failed";
-        case kWalkWaitTimedOut: return "timed out";
-        case kWalkScriptError: return "script error";
-        default: return "passed";
+        case kWalkExpectationFailed:
+            return "failed";
+        case kWalkWaitTimedOut:
+            return "timed out";
+        case kWalkScriptError:
+            return "script error";
+        default:
+            return "passed";
     }
 }
 
@@ -140,8 +144,8 @@ TString FileSafe(const TString& text) {
     std::string out;
     for (const char* c = text.CStr(); *c; ++c) {
         const char ch = *c;
-        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                           ch == '-' || ch == '_';
+        const bool plain =
+            (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
         out += plain ? ch : '_';
     }
     return TString(out.c_str());
@@ -167,8 +171,7 @@ public:
     }
 };
 
-TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TString>>& pairs,
-                                     const TString& userFolder) {
+TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder) {
     TWalkOptions options;
     auto value = [&pairs](const char* key, const char* fallback) {
         TString found(fallback);
@@ -331,8 +334,8 @@ void TWalkRunner::ProgramEnded() {
     Trace("program ended");
     if (!mQuitting) Resume();
     if (mDone) return;
-    Finish(kWalkExpectationFailed, TString::Format("the program ended at frame %u while the walk was still going",
-                                                   mFrame));
+    Finish(kWalkExpectationFailed,
+           TString::Format("the program ended at frame %u while the walk was still going", mFrame));
 }
 
 void TWalkRunner::Resume() {

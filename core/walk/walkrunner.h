@@ -19,9 +19,9 @@ class TScript;
 
 // What switches the scripted playthrough ("the walk") on, from the command line's "options=" pairs only (never from
 // game data): "playthrough" (a walkthrough file, a disk path), "playthroughdir" (screenshots, trace and statistics;
-// the user folder's "playthrough" when unset), "fixedstep" (milliseconds per frame, 20 when unset or not above 0), "seed" (1 when
-// unset), "pace" (1: real speed, for a person watching) and "dryframes" (0: every frame is drawn, to measure
-// what dry frames save).
+// the user folder's "playthrough" when unset), "fixedstep" (milliseconds per frame, 20 when unset or not above 0),
+// "seed" (1 when unset), "pace" (1: real speed, for a person watching) and "dryframes" (0: every frame is drawn, to
+// measure what dry frames save).
 struct TWalkOptions {
     TString file;
     TString folder;

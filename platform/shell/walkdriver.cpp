@@ -40,9 +40,9 @@ int NamedKey(const TString& name) {
         const char* name;
         int key;
     } kKeys[] = {
-        {"Enter", host::VK_RETURN}, {"Escape", host::VK_ESCAPE}, {"Tab", host::VK_TAB},   {"Backspace", host::VK_BACK},
-        {"Delete", host::VK_DELETE}, {"Space", host::VK_SPACE},  {"Left", host::VK_LEFT}, {"Right", host::VK_RIGHT},
-        {"Up", host::VK_UP},         {"Down", host::VK_DOWN},    {"Home", host::VK_HOME}, {"End", host::VK_END},
+        {"Enter", host::VK_RETURN},  {"Escape", host::VK_ESCAPE}, {"Tab", host::VK_TAB},   {"Backspace", host::VK_BACK},
+        {"Delete", host::VK_DELETE}, {"Space", host::VK_SPACE},   {"Left", host::VK_LEFT}, {"Right", host::VK_RIGHT},
+        {"Up", host::VK_UP},         {"Down", host::VK_DOWN},     {"Home", host::VK_HOME}, {"End", host::VK_END},
     };
     for (const auto& key : kKeys)
         if (std::strcmp(name.CStr(), key.name) == 0) return key.key;
@@ -56,12 +56,18 @@ int NamedKey(const TString& name) {
 // The character a named key also types (the host sends one for these), or 0.
 int TypedByNamedKey(int key) {
     switch (key) {
-        case host::VK_RETURN: return '\r';
-        case host::VK_ESCAPE: return 0x1B;
-        case host::VK_TAB: return '\t';
-        case host::VK_BACK: return 0x08;
-        case host::VK_SPACE: return ' ';
-        default: return 0;
+        case host::VK_RETURN:
+            return '\r';
+        case host::VK_ESCAPE:
+            return 0x1B;
+        case host::VK_TAB:
+            return '\t';
+        case host::VK_BACK:
+            return 0x08;
+        case host::VK_SPACE:
+            return ' ';
+        default:
+            return 0;
     }
 }
 
@@ -166,8 +172,9 @@ bool TWalkDriver::SaveShot() {
     std::int32_t pitch = 0;
     if (!mCapture->Lock(&pixels, &pitch, 1)) return false;
     TMemoryImageSink sink;
-    const bool encoded = EncodePng(sink, mShotPath.CStr(), mCapture->GetWidth(), mCapture->GetHeight(),
-                                   static_cast<std::uint32_t>(pitch) * 4, reinterpret_cast<const std::uint8_t*>(pixels));
+    const bool encoded =
+        EncodePng(sink, mShotPath.CStr(), mCapture->GetWidth(), mCapture->GetHeight(),
+                  static_cast<std::uint32_t>(pitch) * 4, reinterpret_cast<const std::uint8_t*>(pixels));
     mCapture->Unlock();
     if (!encoded) return false;
     std::FILE* file = std::fopen(mShotPath.CStr(), "wb");
@@ -239,7 +246,8 @@ bool TWalkDriver::Key(const TString& key) {
     }
     if (virtualKey) Send(host::WM_KEYDOWN, static_cast<std::uintptr_t>(virtualKey), 1);
     if (typed) Send(host::WM_CHAR, static_cast<std::uintptr_t>(typed), 1);
-    if (virtualKey) Send(host::WM_KEYUP, static_cast<std::uintptr_t>(virtualKey), static_cast<std::intptr_t>(0xC0000001u));
+    if (virtualKey)
+        Send(host::WM_KEYUP, static_cast<std::uintptr_t>(virtualKey), static_cast<std::intptr_t>(0xC0000001u));
     return true;
 }
 

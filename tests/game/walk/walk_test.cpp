@@ -89,8 +89,7 @@ protected:
 
     // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out".
     int Run(const fs::path& walk, const std::string& home = "home") {
-        const std::string options =
-            "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
+        const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
         return Start(BRASSMOOR_EXECUTABLE, {"--multiple", options}, home);
     }
 
@@ -162,8 +161,8 @@ TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
         int exitCode;
         const char* said;
     } cases[] = {
-        {"a wait that never ends", "Ticks(2)\nUntil(function() return false end, 30, \"nothing\")\n",
-         kWalkWaitTimedOut, "case.lua:2: waited 30 frames for nothing"},
+        {"a wait that never ends", "Ticks(2)\nUntil(function() return false end, 30, \"nothing\")\n", kWalkWaitTimedOut,
+         "case.lua:2: waited 30 frames for nothing"},
         {"a failed expectation", "Ticks(1)\n\nExpect(Setting(\"gamename\") == \"Other\", \"the name\")\n",
          kWalkExpectationFailed, "case.lua:3: the name"},
         {"a Lua error", "Ticks(2)\nlocal t = nil\nt.field = 1\n", kWalkScriptError, "case.lua:3: attempt to index"},
