@@ -206,7 +206,9 @@ TEST_F(Walk, TheHarnessModuleAddsTheWalksOptions) {
 
     // Pairs given on the line stay: the harness's come first.
     EXPECT_EQ(Start(program, {"--multiple", "options=fixedstep=40"}, "home", {options}), kWalkWaitTimedOut);
-    EXPECT_NE(Read(Output("home") / "statistics.txt").find("game time 200 ms"), std::string::npos);
+    // Five frames of waiting and the one that keeps the failure's picture, 40 ms each.
+    EXPECT_NE(Read(Output("home") / "statistics.txt").find("game time 240 ms"), std::string::npos)
+        << Read(Output("home") / "statistics.txt");
 
     fs::remove_all(Output("home"));
     EXPECT_EQ(Start(program, {"--multiple", "options=headlessseconds=0.05"}, "plain"), 0) << stderr_;

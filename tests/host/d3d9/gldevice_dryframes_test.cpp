@@ -18,6 +18,7 @@ TEST_F(GlDeviceTest, DryFramesLeaveTheBackBufferAndStillFillTextureTargets) {
     EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex)), D3D_OK);
 
     IDirect3DTexture9* target = UseTextureTarget(16, 16);
+    device_->SetRenderState(D3DRS_ZENABLE, 0);
     EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 255, 0), 1.0f, 0), D3D_OK);
     MakeQuad(quad, 0, 0, 8, 16, 0xFFFFFFFFu);
     EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex)), D3D_OK);
