@@ -171,7 +171,8 @@ public:
     }
 };
 
-TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder) {
+TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder,
+                                     const TString& startFolder) {
     TWalkOptions options;
     auto value = [&pairs](const char* key, const char* fallback) {
         TString found(fallback);
@@ -179,9 +180,13 @@ TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TStrin
             if (pair.first == key) found = pair.second;
         return found;
     };
-    options.file = value("playthrough", "");
+    // The program works in its own folder: paths given relative mean the folder it was started in.
+    auto fromStart = [&startFolder](const TString& path) {
+        return path.IsEmpty() || path.CStr()[0] == '/' || startFolder.IsEmpty() ? path : startFolder + "/" + path;
+    };
+    options.file = fromStart(value("playthrough", ""));
     if (options.file.IsEmpty()) return options;
-    options.folder = value("playthroughdir", "");
+    options.folder = fromStart(value("playthroughdir", ""));
     if (options.folder.IsEmpty()) options.folder = userFolder + "/playthrough";
     const int step = value("fixedstep", "20").ToInt();
     if (step > 0) options.stepMs = static_cast<std::uint32_t>(step);

@@ -30,8 +30,9 @@ struct TWalkOptions {
     bool pace = false;
     bool dryFrames = true;
 
-    // Empty file when the walk is off. The last pair of a key counts.
-    static TWalkOptions FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder);
+    // Empty file when the walk is off. The last pair of a key counts; relative paths are taken from startFolder.
+    static TWalkOptions FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder,
+                                  const TString& startFolder);
     bool IsOn() const { return file.IsNotEmpty(); }
 };
 

@@ -82,7 +82,7 @@ bool TWalkDriver::IsAsked(const TCommandLine& line) {
 void TWalkDriver::PrepareSound() { host::dsound::SelectOutput(host::dsound::OutputKind::kNull); }
 
 std::unique_ptr<TWalkDriver> TWalkDriver::Start(THostPlatformData& data, const TCommandLine& line) {
-    const TWalkOptions options = TWalkOptions::FromPairs(line.OptionPairs(), data.userDataFolder);
+    const TWalkOptions options = TWalkOptions::FromPairs(line.OptionPairs(), data.userDataFolder, data.startupFolder);
     if (!options.IsOn()) return nullptr;
     std::unique_ptr<TWalkDriver> driver(new TWalkDriver(data, options));
     driver->mRunner->Start();
