@@ -45,15 +45,15 @@ function(brassmoor_cxx_only out)
   set(${out} ${ARGN} PARENT_SCOPE)
 endfunction()
 
-# lld links the large sanitizer executables in a fraction of the default linker's time. Sanitizer executables are
-# linked at a fixed address: position-independent ones spend most of each test process's start applying millions
-# of relocations.
+# lld links the large sanitizer executables in a fraction of the default linker's time. AddressSanitizer executables
+# are linked at a fixed address: position-independent ones spend a third of each test process's start applying
+# millions of relocations.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld BRASSMOOR_HAVE_LLD)
 if(BRASSMOOR_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
-if(BRASSMOOR_SANITIZE)
+if(BRASSMOOR_SANITIZE MATCHES "address")
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
