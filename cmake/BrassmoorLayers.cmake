@@ -1,3 +1,5 @@
+include(BrassmoorBuildSpeed)
+
 # One static library per layer, its sources picked up from the layer's folder tree (less the sources whose path
 # matches the optional EXCLUDE expression). A layer without sources yet is an interface library so that dependants
 # link regardless.
@@ -19,7 +21,7 @@ function(brassmoor_layer name dir)
   set(BRASSMOOR_LAYER_SCOPE ${scope} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per test folder; each test case is its own CTest test.
+# One GoogleTest executable per test folder, on its own precompiled header; each test suite is a CTest test.
 function(brassmoor_test_suite name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
@@ -28,7 +30,6 @@ function(brassmoor_test_suite name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # Listing the cases starts a sanitized process; on a loaded machine that takes far longer than CMake's 5 s.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+  brassmoor_use_test_pch(${name})
+  brassmoor_add_suite_tests(${name} ${CMAKE_CURRENT_BINARY_DIR} 300)
 endfunction()

@@ -1,0 +1,141 @@
+# What keeps the sanitizer build and its test run short: precompiled headers, ccache's settings for them, and
+# test executables registered with CTest one GoogleTest suite per test.
+
+# Precompiled headers measured slower than none on a 2-core sanitizer build (larger units, 64-166 MB headers read by
+# every compile), so they are opt-in; without them every file also proves it compiles on its own includes.
+option(BRASSMOOR_PCH "Precompile the standard library headers, and GoogleTest's and the engine's for the tests" OFF)
+
+# Library code and tools see only the C++ standard library through the precompiled header. An engine, device or
+# other package header must still be included where it is used, so the layering check sees every include and a
+# forgotten one fails the build.
+set(BRASSMOOR_PCH_STANDARD
+    <algorithm> <array> <atomic> <cerrno> <chrono> <climits> <cmath> <condition_variable> <cstddef> <cstdint>
+    <cstdio> <cstdlib> <cstring> <deque> <functional> <limits> <list> <map> <memory> <mutex> <set> <string>
+    <utility> <vector>)
+# The test executables add GoogleTest, the heavier standard headers tests use and the engine headers most of their
+# files include, each list within what its layer may include.
+set(BRASSMOOR_PCH_TESTS <filesystem> <fstream> <sstream> <thread> <gtest/gtest.h>)
+set(BRASSMOOR_PCH_host_tests [["host/os/files.h"]] [["host/os/clock.h"]] [["host/d3d9/gldevice.h"]]
+    [["host/video/glwindow.h"]])
+set(BRASSMOOR_PCH_core_tests [["core/base/settings.h"]] [["core/asset/assetmanager.h"]]
+    [["core/render/renderer.h"]] [["core/render/effect.h"]] [["core/script/script.h"]]
+    [["core/window/windowmanager.h"]] [["proto/p3d.pb.h"]] [["tests/core/file/filetestsupport.h"]])
+set(BRASSMOOR_PCH_platform_tests [["core/base/settings.h"]] [["core/asset/assetmanager.h"]]
+    [["core/render/renderer.h"]] [["core/render/effect.h"]] [["core/window/windowmanager.h"]]
+    [["host/d3d9/direct3d.h"]] [["host/video/glwindow.h"]])
+set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanager.h"]]
+    [["core/render/renderer.h"]] [["core/window/windowmanager.h"]] [["game/scene/levelimages.h"]])
+
+# Test cases that need a process of their own (full names, regular expressions); every other case runs in one
+# process with the rest of its suite. HostErrorsReachTheDebugLog: SDL reads the video driver it is to fail on only
+# when its video part starts, which an earlier start in the same process has done already.
+set(BRASSMOOR_ISOLATED_TESTS "^EngineMainTest\\.HostErrorsReachTheDebugLog$")
+
+if(BRASSMOOR_PCH AND BRASSMOOR_CCACHE)
+  # ccache caches a unit built on a precompiled header only with these.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                        ${BRASSMOOR_CCACHE})
+  endforeach()
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endif()
+
+# Precompiled headers for the C++ units only; C units in the same target compile as they are.
+function(brassmoor_cxx_only out)
+  list(TRANSFORM ARGN PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM ARGN APPEND ">")
+  set(${out} ${ARGN} PARENT_SCOPE)
+endfunction()
+
+# lld links the large sanitizer executables in a fraction of the default linker's time. AddressSanitizer executables
+# are linked at a fixed address: position-independent ones spend a third of each test process's start applying
+# millions of relocations.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld BRASSMOOR_HAVE_LLD)
+if(BRASSMOOR_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+if(BRASSMOOR_SANITIZE MATCHES "address")
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
+
+# The standard-library header is built once, by a target of its own, and reused by every other C++ target.
+if(BRASSMOOR_PCH)
+  set(pch_source ${CMAKE_BINARY_DIR}/brassmoor_pch.cpp)
+  if(NOT EXISTS ${pch_source})
+    file(WRITE ${pch_source} "")
+  endif()
+  add_library(brassmoor_pch OBJECT ${pch_source})
+  brassmoor_cxx_only(headers ${BRASSMOOR_PCH_STANDARD})
+  target_precompile_headers(brassmoor_pch PRIVATE ${headers})
+endif()
+
+function(brassmoor_use_standard_pch target)
+  if(NOT BRASSMOOR_PCH)
+    return()
+  endif()
+  get_target_property(own ${target} PRECOMPILE_HEADERS)
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(own OR reused)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM brassmoor_pch)
+endfunction()
+
+function(brassmoor_use_test_pch target)
+  if(BRASSMOOR_PCH)
+    brassmoor_cxx_only(headers ${BRASSMOOR_PCH_STANDARD} ${BRASSMOOR_PCH_TESTS} ${BRASSMOOR_PCH_${target}})
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
+endfunction()
+
+# Registers a GoogleTest executable's cases with CTest, one test per suite (see GTestSuites.cmake). The cases are
+# listed when CTest starts, so a rebuilt executable's new cases are picked up without configuring again.
+function(brassmoor_add_suite_tests target working_directory timeout)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake)
+  set(exe "$<TARGET_FILE:${target}>")
+  string(CONCAT content
+         "if(EXISTS [==[${exe}]==])\n"
+         "  if(NOT EXISTS [==[${tests_file}]==] OR NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${exe}]==] OR\n"
+         "     NOT [==[${tests_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE} OR\n"
+         "     NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${script}]==])\n"
+         "    set(EXECUTABLE [==[${exe}]==])\n"
+         "    set(PREFIX ${target})\n"
+         "    set(WORKING_DIRECTORY [==[${working_directory}]==])\n"
+         "    set(TIMEOUT ${timeout})\n"
+         "    set(ISOLATE [==[${BRASSMOOR_ISOLATED_TESTS}]==])\n"
+         "    set(OUTPUT [==[${tests_file}]==])\n"
+         "    include([==[${script}]==])\n"
+         "  endif()\n"
+         "  include([==[${tests_file}]==])\n"
+         "else()\n"
+         "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+         "endif()\n")
+  file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# Every C++ target made anywhere in the project without a precompiled header of its own reuses the standard one.
+function(brassmoor_standard_pch_everywhere dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(NOT imported AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$"
+       AND NOT target STREQUAL "brassmoor_pch")
+      get_target_property(sources ${target} SOURCES)
+      if(sources MATCHES "\\.(cpp|cc|cxx)(;|$)")
+        brassmoor_use_standard_pch(${target})
+      endif()
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    brassmoor_standard_pch_everywhere(${sub})
+  endforeach()
+endfunction()
+if(BRASSMOOR_PCH)
+  cmake_language(DEFER CALL brassmoor_standard_pch_everywhere ${PROJECT_SOURCE_DIR})
+endif()
