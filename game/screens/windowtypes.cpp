@@ -1,6 +1,8 @@
 #include "game/screens/windowtypes.h"
 
 #include "core/window/windowmanager.h"
+#include "game/screens/customtextedit.h"
+#include "game/screens/rolloverwindow.h"
 #include "game/screens/theoramoviewindow.h"
 
 namespace Brassmoor {
@@ -9,6 +11,8 @@ namespace {
 
 const WindowType kGameWindowTypes[] = {
     {"TheoraMovieWindow", &TTheoraMovieWindow::Create},
+    {"RolloverWindow", &TRolloverWindow::Create},
+    {"TextEdit", &TCustomTextEdit::Create},
 };
 
 }  // namespace
