@@ -1,6 +1,7 @@
 #include "game/screens/windowtypes.h"
 
 #include "core/window/windowmanager.h"
+#include "game/screens/chooseplayer.h"
 #include "game/screens/customtextedit.h"
 #include "game/screens/rolloverwindow.h"
 #include "game/screens/theoramoviewindow.h"
@@ -13,6 +14,7 @@ const WindowType kGameWindowTypes[] = {
     {"TheoraMovieWindow", &TTheoraMovieWindow::Create},
     {"RolloverWindow", &TRolloverWindow::Create},
     {"TextEdit", &TCustomTextEdit::Create},
+    {"ChoosePlayerWindow", &TChoosePlayer::Create},
 };
 
 }  // namespace
