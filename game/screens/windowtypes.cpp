@@ -1,6 +1,9 @@
 #include "game/screens/windowtypes.h"
 
 #include "core/window/windowmanager.h"
+#include "game/screens/chooseplayer.h"
+#include "game/screens/customtextedit.h"
+#include "game/screens/rolloverwindow.h"
 #include "game/screens/theoramoviewindow.h"
 
 namespace Brassmoor {
@@ -9,6 +12,9 @@ namespace {
 
 const WindowType kGameWindowTypes[] = {
     {"TheoraMovieWindow", &TTheoraMovieWindow::Create},
+    {"RolloverWindow", &TRolloverWindow::Create},
+    {"TextEdit", &TCustomTextEdit::Create},
+    {"ChoosePlayerWindow", &TChoosePlayer::Create},
 };
 
 }  // namespace
