@@ -85,7 +85,7 @@ allow_device(tests/support core/* host/* platform/* tests/core)
 allow(tests/tools core/* game host/* platform/* tests/platform tests/support tools/*)
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
-allow(bench core/* host/* platform/* proto tests/support tools/*)
+allow(bench core/* host/* platform/* game proto tests/support tools/*)
 allow(fuzz core/* host/os tests/core)
 # The font tool runs while core is built, so it stands alone; so do the other tools' own folders, over what the
 # tools share. The sample generator runs at build time and uses no engine code, so that it reruns only when it or

@@ -403,8 +403,9 @@ TPrefsDB::TSetUpResult TPrefsDB::SetUp() {
 }
 
 TString TPrefsDB::ReadValue(bool global, std::int64_t owner, const TString& key, const TString& defaultValue,
-                            bool* found) {
+                            bool* found, bool* missing) {
     if (found) *found = false;
+    if (missing) *missing = false;
     if (mDb == nullptr || owner == 0) return defaultValue;
     TStatement read(mDb, global ? "SELECT value FROM globals WHERE install=?1 AND key=?2"
                                 : "SELECT value FROM uservalues WHERE user=?1 AND key=?2");
@@ -412,6 +413,7 @@ TString TPrefsDB::ReadValue(bool global, std::int64_t owner, const TString& key,
     const int step = read.Step();
     if (step != SQLITE_ROW) {
         if (step != SQLITE_DONE) LogFailure("reading a preference");
+        if (missing) *missing = step == SQLITE_DONE;
         return defaultValue;
     }
     const int size = read.Bytes(0);
@@ -485,11 +487,14 @@ TString TPrefsDB::GetString(const TString& key, const TString& defaultValue, int
         if (key != mCurrentUserKey) {
             const auto it = mUserCache.find(key);
             if (it != mUserCache.end() && it->second.IsNotEmpty()) return it->second;
+            if (mUserMissing.count(key) != 0) return defaultValue;
         }
         bool found = false;
-        const TString value = ReadValue(false, UserId(current, false), key, defaultValue, &found);
-        // Only stored values are cached: a default belongs to one call.
+        bool missing = false;
+        const TString value = ReadValue(false, UserId(current, false), key, defaultValue, &found, &missing);
+        // Stored values are cached, and so is a name's absence, never a default: that belongs to one call.
         if (found) mUserCache[key] = value;
+        if (missing && key != mCurrentUserKey) mUserMissing.insert(key);
         return value;
     }
     if (userIndex < 0 || userIndex >= GetUserCount()) return defaultValue;
@@ -506,10 +511,11 @@ void TPrefsDB::SetString(const TString& key, const TString& value, int userIndex
         // Only the current-user key changes whose values are cached (compared as the database compares keys).
         if (std::strcmp(key.CStr(), mCurrentUserKey.CStr()) == 0) {
             mCurrentUser = -2;
-            mUserCache.clear();
+            ForgetUserCache();
         }
         WriteValue(true, mInstall, key, value);
     } else if (userIndex == kCurrentUser || userIndex == current) {
+        mUserMissing.erase(key);
         if (WriteValue(false, UserId(current, true), key, value)) {
             mUserCache[key] = value;
         } else {
@@ -527,12 +533,17 @@ void TPrefsDB::SetInt(const TString& key, int value, int userIndex, bool commit)
     SetString(key, TString::Format("%d", value), userIndex, commit);
 }
 
+void TPrefsDB::ForgetUserCache() {
+    mUserCache.clear();
+    mUserMissing.clear();
+}
+
 int TPrefsDB::GetCurrentUser() {
     if (mCurrentUser != -2) return mCurrentUser;
     int index = GetInt(mCurrentUserKey, -1, kGlobal);
     if (index < -1) index = -1;
     mCurrentUser = index;
-    mUserCache.clear();
+    ForgetUserCache();
     return index;
 }
 
@@ -540,7 +551,7 @@ void TPrefsDB::SetCurrentUser(int index) {
     if (index < -1) index = -1;
     SetInt(mCurrentUserKey, index, kGlobal, false);
     mCurrentUser = index;
-    mUserCache.clear();
+    ForgetUserCache();
 }
 
 void TPrefsDB::DeleteUser(int index) {
@@ -561,7 +572,7 @@ void TPrefsDB::DeleteUser(int index) {
         Exec("RELEASE deleteuser");
     }
     // Row numbers moved: cached values may belong to another user now.
-    mUserCache.clear();
+    ForgetUserCache();
     mCurrentUser = -2;
     Commit();
 }

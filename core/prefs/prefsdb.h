@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/base/tstring.h"
@@ -85,8 +86,10 @@ private:
     std::vector<std::uint8_t> Encipher(const TString& text);
     // Row id of a user of this installation; 0 when missing (with create, users are appended up to it).
     std::int64_t UserId(int index, bool create);
+    // found: a value was read; missing: the database has no row for it (not set when the read failed).
     TString ReadValue(bool global, std::int64_t owner, const TString& key, const TString& defaultValue,
-                      bool* found = nullptr);
+                      bool* found = nullptr, bool* missing = nullptr);
+    void ForgetUserCache();
     bool WriteValue(bool global, std::int64_t owner, const TString& key, const TString& value);
 
     TString mKey;
@@ -100,6 +103,8 @@ private:
         bool operator()(const TString& a, const TString& b) const;
     };
     std::map<TString, TString, TExactLess> mUserCache;
+    // The current user's names known to have no row: scene logic asks for never-set values on every pointer move.
+    std::set<TString, TExactLess> mUserMissing;
     bool mLoggedBadValue = false;
 };
 

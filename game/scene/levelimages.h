@@ -108,6 +108,8 @@ public:
     // The picture of that name; null, with the log line "LevelImages: Image not found: "name"", when there is none.
     // The record stays where it is for the set's life.
     Image* FindImage(const TS50::TString& name);
+    // The same without the log line, for questions asked on every pointer move; null when there is none.
+    Image* LookupImage(const TS50::TString& name);
     // Appends the names of the pictures whose first character is letter, in name order. Sectors are not pictures.
     void ListImagesByFirstChar(std::vector<TS50::TString>& names, char letter) const;
 
@@ -210,7 +212,6 @@ public:
 private:
     // The player's remembered flag of a picture or sector of this set.
     TS50::TString PrefKey(const TS50::TString& name) const;
-    Image* LookupImage(const TS50::TString& name);
     // Runs the command on this set when "levels/" + level is its folder; otherwise only stores that scene's flag.
     using LevelCommand = void (LevelImages::*)(const TS50::TString&, bool);
     void ForLevel(const TS50::TString& level, const TS50::TString& name, bool flag, LevelCommand command);

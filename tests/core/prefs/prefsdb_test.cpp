@@ -166,6 +166,42 @@ TEST_F(PrefsDBTest, GlobalWritesKeepTheCurrentUserCache) {
     EXPECT_EQ(TString("none"), db.GetString("name", "none", TPrefsDB::kCurrentUser));
 }
 
+TEST_F(PrefsDBTest, AValueKnownMissingIsAnsweredFromTheCacheUntilWrittenOrTheUserChanges) {
+    TPrefsDB db(true, Path());
+    db.SetString("name", "Ada", 0, true);
+    db.SetString("name", "Bo", 1, true);
+    db.SetCurrentUser(0);
+    db.Commit();
+    EXPECT_EQ(5, db.GetInt("tutor", 5, TPrefsDB::kCurrentUser));  // now known missing
+    const auto copyNameTo = [&](const char* key) {
+        // A row added behind the cache, enciphered as the player's name is.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(mPath.c_str(), &raw));
+        const std::string sql = std::string("INSERT OR REPLACE INTO uservalues(user, key, value) SELECT user, '") +
+                                key +
+                                "', value FROM uservalues WHERE key='name' AND "
+                                "user=(SELECT id FROM users WHERE position=0)";
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr));
+        sqlite3_close(raw);
+    };
+    copyNameTo("tutor");
+    // Each call still gets its own default.
+    EXPECT_EQ(TString("x"), db.GetString("tutor", "x", TPrefsDB::kCurrentUser));
+    EXPECT_EQ(TString("y"), db.GetString("tutor", "y", 0));
+
+    db.SetCurrentUser(1);
+    EXPECT_EQ(TString("none"), db.GetString("tutor", "none", TPrefsDB::kCurrentUser));
+    db.SetCurrentUser(0);
+    EXPECT_EQ(TString("Ada"), db.GetString("tutor", "none", TPrefsDB::kCurrentUser));
+
+    EXPECT_EQ(TString("none"), db.GetString("stage", "none", TPrefsDB::kCurrentUser));
+    db.SetInt("stage", 3, TPrefsDB::kCurrentUser, false);
+    EXPECT_EQ(3, db.GetInt("stage", 0, TPrefsDB::kCurrentUser));
+    EXPECT_EQ(TString("none"), db.GetString("hint", "none", 0));
+    db.SetInt("hint", 4, 0, false);
+    EXPECT_EQ(4, db.GetInt("hint", 0, TPrefsDB::kCurrentUser));
+}
+
 TEST_F(PrefsDBTest, WritingAUserBeyondTheCountAppendsEmptyUsers) {
     TPrefsDB db(true, Path());
     db.SetString("name", "Ada", 0, true);

@@ -1,1 +1,2 @@
 #include "tests/support/offscreenvideo.h"
+#include "game/scene/levellogic.h"

@@ -1,0 +1,283 @@
+#include "game/scene/levellogic.h"
+
+#include <luajit-2.1/lua.hpp>
+
+#include "core/base/debuglog.h"
+#include "core/file/file.h"
+#include "core/prefs/prefsdb.h"
+#include "core/script/script.h"
+#include "game/app/leveltips.h"
+#include "game/items/flyingitems.h"
+#include "game/items/gameitems.h"
+#include "game/scene/levelimages.h"
+#include "game/scene/levelscriptregistry.h"
+#include "game/sound/gamesound.h"
+
+namespace Brassmoor {
+
+using TS50::DebugOut;
+using TS50::TString;
+
+namespace {
+
+constexpr int kRopeSettleSteps = 100;
+const TS50::TVec2 kFlyerHome(512.0f, 400.0f);
+constexpr float kFlyerRadius = 250.0f;
+
+}  // namespace
+
+LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host, GameItems* items,
+                       TS50::TPrefsDB& prefs)
+    : mDir(dir), mImages(images), mItems(items), mPrefs(prefs) {
+    if (mItems) mFlying = std::make_unique<FlyingItems>(*mItems);
+    mTips = std::make_unique<LevelTips>(mPrefs);
+    mRegistry = std::make_unique<LevelScriptRegistry>(host, this, &mImages, mItems);
+    mSceneScript = mRegistry->Find(mDir);
+    mScript = std::make_unique<TS50::TScript>();
+    mLogicFile = mDir + "/logic.lua";
+    BindSceneApi(host);
+
+    if (mSceneScript) {
+        mSceneScript->Start();
+    } else {
+        const TString startFile = mDir + "/start.lua";
+        if (!TS50::FileExists(startFile)) {
+            DebugOut(TString::Format("LevelLogic: the scene has no \"%s\"", startFile));
+        } else if (!mScript->RunScript(startFile)) {
+            DebugOut(TString::Format("LevelLogic: \"%s\" failed", startFile));
+        }
+    }
+
+    mTips->AddFlyer(kFlyerHome, kFlyerRadius);
+    mTips->AddFlyer(kFlyerHome, kFlyerRadius);
+    if (mImages.ropes) {
+        for (int i = 0; i < kRopeSettleSteps; ++i) mImages.ropes->Step();
+    }
+
+    mClick = false;
+    mTipMode = false;
+    mHoverKind = kHoverNone;
+    mEventPoint[0] = mEventPoint[1] = 0;
+    if (mSceneScript) return;
+
+    if (!TS50::FileExists(mLogicFile)) {
+        DebugOut(TString::Format("LevelLogic: the scene has no \"%s\"", mLogicFile));
+        return;
+    }
+    TString error;
+    mLogicCode = TS50::LoadScriptCode(mLogicFile, mScript->GetPackagePath(), &error);
+    if (!mLogicCode) {
+        DebugOut(TString::Format("LevelLogic: cannot compile \"%s\": %s", mLogicFile, error));
+        return;
+    }
+    Run();
+}
+
+LevelLogic::~LevelLogic() {
+    mTearingDown = true;
+    if (mFlying) mFlying->FinishAll();
+    FireTimersAtTeardown();
+}
+
+void LevelLogic::FireTimersAtTeardown() {
+    // Scene chains start a timer from a timer's callback, so those fire too, in the order they were started.
+    for (int round = 0; !mTimers.empty(); ++round) {
+        if (round == kTeardownTimerRounds) {
+            DebugOut(
+                TString::Format("LevelLogic: \"%s\" still starts timers after %d rounds of its teardown; %d "
+                                "left unfired",
+                                mDir, kTeardownTimerRounds, static_cast<int>(mTimers.size())));
+            mTimers.clear();
+            return;
+        }
+        std::vector<SceneTimer> pending;
+        pending.swap(mTimers);
+        for (const SceneTimer& timer : pending) TimerFinished(timer.name);
+    }
+}
+
+void LevelLogic::Run() {
+    const RunScope scope(mRunDepth);
+    if (mSceneScript) {
+        mSceneScript->RunLogic();
+        return;
+    }
+    if (!mLogicCode) return;
+    lua_State* s = mScript->GetLuaState();
+    const int top = lua_gettop(s);
+    const TString code = mLogicCode->GetCode();
+    const TString chunkName = TString("@") + mLogicFile;
+    if (luaL_loadbufferx(s, code.CStr(), static_cast<size_t>(mLogicCode->GetSize()), chunkName.CStr(), "b") != 0) {
+        DebugOut(TString::Format("LevelLogic: cannot load \"%s\": %s", mLogicFile, TS50::LuaToString(s, -1)));
+    } else {
+        mScript->RunFunction(0, 0);
+    }
+    lua_settop(s, top);
+}
+
+bool LevelLogic::OnClick(const int point[2]) {
+    if (mTips->showing) mTips->EndTip();
+    if (mTips->OnClick(point)) return true;
+    mClick = true;
+    mHoverKind = kHoverNone;
+    mEventPoint[0] = point[0];
+    mEventPoint[1] = point[1];
+    Run();
+    return true;
+}
+
+bool LevelLogic::OnMouseMove(const int point[2]) {
+    mClick = false;
+    mHoverKind = kHoverNone;
+    mEventPoint[0] = point[0];
+    mEventPoint[1] = point[1];
+    mHoveredSector = TString();
+    Run();
+    return true;
+}
+
+void LevelLogic::DoTip() {
+    mTipMode = true;
+    Run();
+    mTipMode = false;
+    if (mTipTargets.empty()) return;
+    mTips->ShowTip(mTipTargets.front());
+    mTips->count = 0;
+    mTips->RefreshMeter();
+    mTipTargets.clear();
+}
+
+void LevelLogic::MinigameFinished(const TString& name) {
+    const RunScope scope(mRunDepth);
+    if (mSceneScript) {
+        mSceneScript->MinigameFinished(name);
+    } else {
+        CallSceneFunction("minigameFinished", name);
+    }
+}
+
+void LevelLogic::TimerFinished(const TString& name) {
+    const RunScope scope(mRunDepth);
+    if (mSceneScript) {
+        mSceneScript->TimerFinished(name);
+    } else {
+        CallSceneFunction("timerFinished", name);
+    }
+}
+
+void LevelLogic::CallSceneFunction(const char* function, const TString& name) {
+    // The name goes in as a value, never as code text, so no name can change what runs.
+    lua_State* s = mScript->GetLuaState();
+    const int top = lua_gettop(s);
+    lua_getglobal(s, function);
+    if (lua_isfunction(s, -1)) {
+        TS50::LuaPushString(s, name);
+        mScript->RunFunction(1, 0);
+    }
+    lua_settop(s, top);
+}
+
+void LevelLogic::UpdateTimers() {
+    // Only the timers pending when the walk began: one restarted from its own callback, even with 0 ms, waits for
+    // the next walk instead of firing forever.
+    const std::uint64_t limit = mNextTimerSerial;
+    std::size_t i = 0;
+    while (i < mTimers.size() && mTimers[i].serial < limit) {
+        if (mTimers[i].clock->GetTime() < mTimers[i].duration) {
+            ++i;
+            continue;
+        }
+        const TString name = mTimers[i].name;
+        mTimers.erase(mTimers.begin() + static_cast<std::ptrdiff_t>(i));
+        TimerFinished(name);
+    }
+}
+
+std::vector<TString> LevelLogic::GetTimerNames() const {
+    std::vector<TString> names;
+    for (const SceneTimer& timer : mTimers) names.push_back(timer.name);
+    return names;
+}
+
+const char* LevelLogic::HoverIcon(int kind) {
+    switch (kind) {
+        case kHoverSector:
+            return "qen/gear";
+        case kHoverSectorItem:
+            return "qen/gear_item";
+        default:
+            return nullptr;
+    }
+}
+
+// ---- The scene API's logic part ----
+
+bool LevelLogic::logicDebugClick(const TString&) { return false; }
+
+bool LevelLogic::logicSectorClick(const TString& sector) {
+    if (mTipMode) return false;
+    if (!mItems || mItems->HasSelectedItem()) return false;
+    if (!mImages.IsPointInSector(mEventPoint[0], mEventPoint[1], sector)) return false;
+    mHoverKind = kHoverSector;
+    mHoveredSector = sector;
+    return mClick;
+}
+
+bool LevelLogic::logicSectorItemClick(const TString& sector, const TString& item) {
+    if (mTipMode) return false;
+    if (!mImages.IsPointInSector(mEventPoint[0], mEventPoint[1], sector)) return false;
+    const TString selected = mItems ? mItems->GetSelectedItem() : TString();
+    if (selected == item) return mClick;
+    mHoverKind = kHoverSectorItem;
+    return false;
+}
+
+bool LevelLogic::logicImageClick(const TString& image) {
+    if (mTipMode) {
+        const LevelImages::Image* picture = mImages.LookupImage(image);
+        if (picture && picture->visible) mTipTargets.push_back(picture->pos);
+        return false;
+    }
+    if (!mClick) return false;
+    if (!mItems || mItems->HasSelectedItem()) return false;
+    return mImages.HitTestImage(image, mEventPoint[0], mEventPoint[1], true);
+}
+
+void LevelLogic::actionImageToItem(const TString& image, const TString& item) {
+    LevelImages::Image* picture = mImages.FindImage(image);
+    if (!picture) return;
+    mImages.actionImageShow(image, false);
+    if (!mItems) return;
+    // Teardown has landed the flights already; a late one would never be drawn, so its item counts now.
+    if (mTearingDown || !mFlying) {
+        mItems->actionItemAdd(item);
+        return;
+    }
+    mFlying->Add(item, picture->texture, picture->pos);
+}
+
+int LevelLogic::actionGetGlobal(const TString& name) {
+    return mPrefs.GetInt(TString("logicScript_") + name, 0, TS50::TPrefsDB::kCurrentUser);
+}
+
+void LevelLogic::actionSetGlobal(const TString& name, int value) {
+    mPrefs.SetInt(TString("logicScript_") + name, value, TS50::TPrefsDB::kCurrentUser, false);
+}
+
+void LevelLogic::actionTimer(const TString& name, int ms) {
+    SceneTimer timer;
+    timer.clock = TS50::MakeClock();
+    timer.clock->Start();
+    timer.name = name;
+    timer.duration = ms;
+    timer.serial = mNextTimerSerial++;
+    mTimers.push_back(std::move(timer));
+}
+
+void LevelLogic::actionMsg(const TString&) {}
+
+void LevelLogic::actionTipAdd(float x, float y, float radius) { mTips->AddFlyer(TS50::TVec2(x, y), radius); }
+
+void LevelLogic::actionSound(const TString& name) { PlayGameSound(name.CStr()); }
+
+}  // namespace Brassmoor

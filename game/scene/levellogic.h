@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/base/clock.h"
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+#include "core/script/luabind.h"
+
+namespace TS50 {
+class TPrefsDB;
+class TScript;
+class TScriptCode;
+}  // namespace TS50
+
+namespace Brassmoor {
+
+class FlyingItems;
+class GameItems;
+class LevelHost;
+class LevelImages;
+class LevelScriptRegistry;
+class LevelTips;
+class ScriptBase;
+
+// What a click, a pointer move or a hint request means in one scene. The scene's logic is not event-handler code:
+// a whole routine ("logic.lua" of the scene folder, or a compiled ScriptBase) runs from the top on every event and
+// asks about the event through the logic* questions of the scene API, which answer from the event state set
+// before the run, and acts through the action* commands. Solved minigames and expired scene timers come back as
+// the Lua functions minigameFinished (name) and timerFinished (name), which a scene may leave out.
+//
+// The logic has a Lua state of its own holding the scene API (levelapi.cpp); the game-window commands are there
+// only when a host is given. It owns the scene's hint system, its flying items and its timers. The game window
+// makes one per scene and must not delete it from inside one of its runs or callbacks. Main thread only.
+class LevelLogic {
+public:
+    // What the last run found under the pointer; the game window draws the matching icon at the pointer.
+    enum HoverKind { kHoverNone = 0, kHoverSector = 1, kHoverSectorItem = 2 };
+    // Teardown fires pending timers in rounds, since their callbacks may start more; no more than this many.
+    static constexpr int kTeardownTimerRounds = 8;
+
+    // Builds the logic of the scene folder dir ("levels/12"): binds the scene API, runs the scene's start (its
+    // compiled Start, else dir + "/start.lua"), sends out two hint flyers, lets the ropes come to rest and, for a
+    // Lua scene, compiles dir + "/logic.lua" and runs it once as a pointer move at (0, 0). A missing or failing
+    // file is logged and leaves the scene without that part. images, items and prefs outlive the logic; host and
+    // items may be null.
+    LevelLogic(const TS50::TString& dir, LevelImages& images, LevelHost* host, GameItems* items, TS50::TPrefsDB& prefs);
+    // Lands every flight (crediting its item), fires every pending timer in start order, including those the
+    // callbacks start (at most kTeardownTimerRounds rounds, logged when cut), then closes the Lua state.
+    ~LevelLogic();
+    LevelLogic(const LevelLogic&) = delete;
+    LevelLogic& operator=(const LevelLogic&) = delete;
+
+    // A click at point: ends a hint being shown, offers the click to the hint flyers and, unless one catches it,
+    // runs the logic as a click. Always true.
+    bool OnClick(const int point[2]);
+    // Runs the logic as a pointer move to point. Always true.
+    bool OnMouseMove(const int point[2]);
+    // A hint run: the visible pictures the logic asks logicImageClick about become tip targets in the order asked;
+    // the hint goes to the first and the meter is emptied only when there was one.
+    void DoTip();
+    // Calls the scene's minigameFinished / timerFinished with name as a Lua string; nothing when the scene lacks it.
+    void MinigameFinished(const TS50::TString& name);
+    void TimerFinished(const TS50::TString& name);
+    // Fires, in start order, the timers that were pending when the walk began and have run their time. A timer a
+    // callback starts waits for the next walk, even with 0 ms.
+    void UpdateTimers();
+
+    // ---- The scene API's logic part (bound as Lua globals of the same names) ----
+
+    bool logicDebugClick(const TS50::TString& text);
+    bool logicSectorClick(const TS50::TString& sector);
+    bool logicSectorItemClick(const TS50::TString& sector, const TS50::TString& item);
+    bool logicImageClick(const TS50::TString& image);
+    // Hides the picture and flies it to the item's panel slot; the item is counted when it lands, or at once while
+    // the logic is being torn down.
+    void actionImageToItem(const TS50::TString& image, const TS50::TString& item);
+    // The current player's "logicScript_" + name; 0 when never set.
+    int actionGetGlobal(const TS50::TString& name);
+    // Stores it, uncommitted: the game window commits on its own schedule.
+    void actionSetGlobal(const TS50::TString& name, int value);
+    // After ms milliseconds timerFinished (name) runs; several timers may share a name.
+    void actionTimer(const TS50::TString& name, int ms);
+    void actionMsg(const TS50::TString& text);
+    // A hint flyer wandering around (x, y) within radius.
+    void actionTipAdd(float x, float y, float radius);
+    void actionSound(const TS50::TString& name);
+
+    // ---- Event state and parts, for the game window and the tests ----
+
+    int GetHoverKind() const { return mHoverKind; }
+    // The pointer icon for a hover kind ("qen/gear", "qen/gear_item"); null for none.
+    static const char* HoverIcon(int kind);
+    // The sector the last run found the pointer over with no item held; empty when none.
+    const TS50::TString& GetHoveredSector() const { return mHoveredSector; }
+    LevelTips& GetTips() { return *mTips; }
+    FlyingItems* GetFlyingItems() { return mFlying.get(); }
+    TS50::TScript& GetScript() { return *mScript; }
+    bool IsTearingDown() const { return mTearingDown; }
+    // Whether a run or a callback of the logic is under way: the host then defers deleting it.
+    bool IsRunning() const { return mRunDepth > 0; }
+    // The pending timers' names in start order.
+    std::vector<TS50::TString> GetTimerNames() const;
+
+private:
+    struct SceneTimer {
+        TS50::TClockPtr clock;
+        TS50::TString name;
+        int duration = 0;
+        std::uint64_t serial = 0;  // start order
+    };
+
+    void BindSceneApi(LevelHost* host);
+    // One run of the scene's logic with the event state as it is.
+    void Run();
+    // Calls the Lua global function with name as its one argument when the scene defines it.
+    void CallSceneFunction(const char* function, const TS50::TString& name);
+    void FireTimersAtTeardown();
+
+    // Counts a run or callback for IsRunning while it lives.
+    class RunScope {
+    public:
+        explicit RunScope(int& depth) : mDepth(depth) { ++mDepth; }
+        ~RunScope() { --mDepth; }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        int& mDepth;
+    };
+
+    int mHoverKind = kHoverNone;
+    int mEventPoint[2] = {0, 0};
+    bool mClick = false;
+    bool mTipMode = false;
+    bool mTearingDown = false;
+    int mRunDepth = 0;  // nested runs and callbacks in progress
+    TS50::TString mHoveredSector;
+    std::vector<TS50::TVec2> mTipTargets;
+    std::vector<SceneTimer> mTimers;  // in start order
+    std::uint64_t mNextTimerSerial = 0;
+
+    TS50::TString mDir;
+    LevelImages& mImages;
+    GameItems* mItems;
+    TS50::TPrefsDB& mPrefs;
+    std::unique_ptr<FlyingItems> mFlying;  // only with items
+    std::unique_ptr<LevelTips> mTips;
+    std::unique_ptr<LevelScriptRegistry> mRegistry;
+    ScriptBase* mSceneScript = nullptr;  // owned by the registry
+    std::unique_ptr<TS50::TScript> mScript;
+    TS50::TLuaBindings mBindings;  // declared after the script: unbound before its state closes
+    TS50::TString mLogicFile;
+    std::shared_ptr<TS50::TScriptCode> mLogicCode;  // empty for a compiled scene or a missing or broken file
+};
+
+}  // namespace Brassmoor

@@ -1,0 +1,1 @@
+#include "samples/samplewindows.h"
