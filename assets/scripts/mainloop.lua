@@ -1,6 +1,7 @@
--- The game's main loop: shows the sample dialog until OK, its close box, Enter (outside the name field) or Escape
--- closes it, then quits.
+-- The game's main loop: until the game window arrives it shows the sample dialog, with a click at start-up, until
+-- OK, its close box, Enter (outside the name field) or Escape closes it, then quits.
 return function()
+  PlaySound("sounds/click.ogg?group=0?inmemory")
   local result = DoModal("scripts/sample.lua")
   DebugOut("The sample dialog closed with " .. tostring(result) .. ".")
   PostMessage(CreateNamedMessage(kQuitNow, ""))

@@ -4,9 +4,9 @@
 -- mutes the game, the slider sets the music's volume, and Enter in the name field stays there.
 local ui = "pictures/ui/"
 local cream = Color(240, 230, 200)
--- The music plays in sound group 1; the slider starts at the player's default music level.
+-- The music plays in sound group 1, at the player's level ("musiclevel") until the slider moves; the slider starts
+-- at the default level.
 local kMusicGroup, kMusicVolume = 1, 0.75
-SetGroupVolume(kMusicGroup, kMusicVolume)
 
 MakeDialog {
   SetStyle { font = { "__DEFAULT", 18, cream } },

@@ -352,6 +352,31 @@ void TVtHiscores::DeletePlayer(const TString& player) {
     Save();
 }
 
+void TVtHiscores::RenamePlayer(const TString& player, const TString& newName) {
+    if (player == newName) return;
+    HiscoreStore& store = mData->store;
+    for (auto& entry : store.tables) {
+        for (HiscoreRow& row : entry.second.rows) {
+            if (row.name == player) row.name = newName;
+        }
+    }
+    const auto medals = store.medals.find(player);
+    if (medals != store.medals.end()) {
+        std::vector<HiscoreMedal>& joined = store.medals[newName];
+        joined.insert(joined.end(), medals->second.begin(), medals->second.end());
+        store.medals.erase(player);
+    }
+    const auto account = store.accounts.find(player);
+    if (account != store.accounts.end()) {
+        HiscoreAccount moved = account->second;
+        moved.player = newName;
+        store.accounts.erase(account);
+        store.accounts[newName] = moved;
+    }
+    if (mData->player == player) mData->player = newName;
+    Save();
+}
+
 void TVtHiscores::AddMedal(const TString& medalName, bool perMode, const TString& gameData) {
     TData& d = *mData;
     std::vector<HiscoreMedal>& list = d.store.medals[d.player];

@@ -44,6 +44,9 @@ public:
     bool GetPlayerScore(int kind, std::int32_t* score, std::int32_t* rank, TString* gameData) const;
     // Removes the player's rows (re-ranking the rest), medals and remembered account, and saves.
     void DeletePlayer(const TString& player);
+    // Moves the player's rows, medals and remembered account to the name newName (joining what newName already
+    // holds), and saves. The current player follows when it was the one renamed.
+    void RenamePlayer(const TString& player, const TString& newName);
 
     // Awards a medal to the current player unless held ("game" medals once, per-mode ones once per game mode).
     void AddMedal(const TString& medalName, bool perMode, const TString& gameData);

@@ -428,7 +428,14 @@ double TWindowScript::GetTimer() {
     return platform ? platform->GetTime() : GetEngineTime();
 }
 
-TString TWindowScript::GetConfig(TString key, TString defaultValue) { return GetSetting(key, defaultValue); }
+TString TWindowScript::GetConfig(TString key, TString defaultValue) {
+    // The data key stays out of Lua, and so out of the console and whatever a script logs.
+    if (key == TString("encryptionkey")) {
+        DebugOut("GetConfig: the data key is not given to scripts.");
+        return defaultValue;
+    }
+    return GetSetting(key, defaultValue);
+}
 
 bool TWindowScript::IsEnabled(TString key) { return GetSettingBool(key); }
 

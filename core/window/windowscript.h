@@ -77,6 +77,7 @@ private:
     void SetWindowName(TString name);
     int FillRect(lua_State* L);
     double GetTimer();
+    // A setting, or defaultValue when unset; the data key ("encryptionkey") is never answered.
     TString GetConfig(TString key, TString defaultValue);
     bool IsEnabled(TString key);
     void DoSelectLayer(int layer);

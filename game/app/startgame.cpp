@@ -5,33 +5,40 @@
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/file/file.h"
 #include "core/file/settingsfile.h"
-#include "core/sound/sound.h"
+#include "core/online/gamestate.h"
+#include "core/prefs/prefsdb.h"
 #include "core/system/engineevent.h"
 #include "core/system/platform.h"
+#include "core/text/stringtable.h"
 #include "core/window/luaconsole.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
+#include "game/app/playermanager.h"
 #include "game/screens/windowtypes.h"
+#include "game/sound/gamesound.h"
 #include "platform/shell/enginemain.h"
+
+#ifndef BRASSMOOR_DATA_KEY
+#error "BRASSMOOR_DATA_KEY comes from the build configuration"
+#endif
 
 namespace Brassmoor {
 
 using namespace TS50;
 
+TClockPtr gPlayClock;
+
 namespace {
 
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
-
+constexpr const char* kMainLoopScript = "scripts/mainloop.lua";
+constexpr const char* kQuitVerifyScript = "scripts/quitverify.lua";
 constexpr int kConsoleWidth = 768;
 constexpr int kConsoleHeight = 576;
 
-struct StartGame {
-    std::shared_ptr<TSoundInstance> music;
-};
-StartGame* gGame = nullptr;
 WindowTypeTable gAddedWindowTypes;
+bool gInitFailed = false;
 
 bool IsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -39,78 +46,133 @@ bool IsHeadless() {
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
 
-// Starts a sound of the sample data; the instance, or empty with a log line.
-std::shared_ptr<TSoundInstance> PlaySound(const char* name, bool loop) {
-    std::shared_ptr<TSound> sound = TSound::Get(name, true);
-    std::shared_ptr<TSoundInstance> instance = sound ? sound->Play(loop, 0.0f) : nullptr;
-    if (!instance) DebugOut(TString::Format("The start-up sound %s could not be played.", name));
-    return instance;
-}
-
-bool GameInit(const char*) {
-    gGame = new StartGame();
-    if (!GetPlatform()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0)) return false;
+// Runs the script in the window script; what went wrong when it did not run.
+const char* RunWindowScript(const char* name) {
     TWindowManager* manager = GetWindowManager();
-    for (const WindowTypeTable& table : {GameWindowTypes(), gAddedWindowTypes}) RegisterWindowTypes(*manager, table);
-    if (!manager->GetScript()->RunScript("scripts/mainloop.lua")) DebugOut("scripts/mainloop.lua did not run");
-    GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
-    gGame->music = PlaySound("sounds/music_loop.ogg?group=1", true);
-    // The sound manager keeps a one-shot until it has played.
-    PlaySound("sounds/click.ogg?group=0?inmemory", false);
-    return true;
-}
-
-bool GameEvent(TEngineEvent* event) {
-    if (GetLuaConsole().OnEvent(*event)) return true;
-    if (TWindowManager* manager = GetWindowManager()) manager->HandleEvent(*event);
-    if (event->kind == kEventCloseRequest) GetPlatform()->Quit(0);
-    return true;
-}
-
-void GameUpdate(float elapsedSeconds) {
-    if (TWindowManager* manager = GetWindowManager()) manager->Update(elapsedSeconds);
-}
-
-void GameDraw() {
-    if (TWindowManager* manager = GetWindowManager()) manager->Draw();
-}
-
-void GameShutdown() {
-    GetLuaConsole().Shutdown();
-    delete gGame;
-    gGame = nullptr;
-}
-
-void SetDefault(const char* key, const char* value) {
-    if (GetSetting(key, "\x01") == "\x01") SetSetting(key, value);
+    TWindowScript* script = manager ? manager->GetScript() : nullptr;
+    if (!script || !FileExists(name)) return "is missing";
+    return script->RunScript(name) ? nullptr : "did not run";
 }
 
 }  // namespace
 
+void ApplyStartupSettings() {
+    SetSetting("gamename", "Brassmoor");
+    SetSetting("publisher", "Wrenfield Games");
+    SetSetting("verbosedebug", "1");
+    SetSetting("vsyncwinmode", "1");
+    SetSetting("encryptionkey", BRASSMOOR_DATA_KEY);
+    SetSetting("vtgamehandle", "tessary-skeleton");
+    for (int n = 1; n <= 2; ++n)
+        SetSetting(TString::Format("%s%d", "vtgamemodename", n), PlayerManager::kGameModeMedalNames[n - 1]);
+    for (int n = 1; n <= 2; ++n)
+        SetSetting(TString::Format("%s%d", "vtgamemedalname", n), PlayerManager::kGameModeMedalNames[n + 1]);
+}
+
+void DefineMetricsSessions() {
+    TGameState* state = GetGameState();
+    if (!state) return;
+    state->SetStateInt("SessionTime", 1);
+    state->SetState("begin-session", "SessionData");
+    state->SetState("add-value", GetSetting("version"));
+    state->SetState("add-timer", "SessionTime");
+    state->SetState("add-state", "LastGameHiScore");
+    state->SetState("add-state", "HighestSwarmLevel");
+    state->SetState("end-session", "SessionData");
+    for (const char* minutes : {"15", "30", "45", "59"}) {
+        const TString progress = TString("Progress-") + minutes;
+        state->SetState(TString::Format("begin-elapsed(%s)", minutes), progress);
+        state->SetState("add-state", "PlayedSimpleGame");
+        state->SetState(TString::Format("end-elapsed(%s)", minutes), progress);
+    }
+}
+
+bool GameInit(const char*) {
+    // Only this run's clock may be saved by the shutdown that follows, also when this init fails.
+    gPlayClock.reset();
+    gInitFailed = true;
+    TPlatform* platform = GetPlatform();
+    if (TStringTable* strings = platform ? platform->GetStringTable() : nullptr)
+        SetSetting("windowtitle", strings->GetString("windowtitle"));
+    DefineMetricsSessions();
+    PlayerManager::Create();
+    if (!gPlayerManager->ApplyUserSettings()) {
+        DebugOut("Game init: the display mode could not be set; the game cannot start.");
+        return false;
+    }
+    TWindowManager* manager = GetWindowManager();
+    for (const WindowTypeTable& table : {GameWindowTypes(), gAddedWindowTypes}) RegisterWindowTypes(*manager, table);
+    if (const char* failure = RunWindowScript(kMainLoopScript)) {
+        DebugOut(TString::Format("Game init: %s %s; the game cannot start.", kMainLoopScript, failure));
+        return false;
+    }
+    GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
+    const int playedMs = gPlayerManager->prefs->GetInt("globalTime", 0, TPrefsDB::kCurrentUser);
+    gPlayClock = MakeClock();
+    gPlayClock->Start();
+    gPlayClock->SetTime(playedMs);
+    delete gGameSound;
+    gGameSound = new GameSound();
+    gInitFailed = false;
+    return true;
+}
+
+bool GameEventFilter(TEngineEvent* event) {
+    if (event->kind == kEventCloseRequest) {
+        // Without the question the window could never be closed, so a close then quits at once.
+        if (const char* failure = RunWindowScript(kQuitVerifyScript)) {
+            DebugOut(TString::Format("%s %s: quitting without asking.", kQuitVerifyScript, failure));
+            if (TPlatform* platform = GetPlatform()) platform->Quit(0);
+        }
+    } else if (event->kind == kEventFullscreen) {
+        TPlatform* platform = GetPlatform();
+        if (platform && gPlayerManager)
+            gPlayerManager->prefs->SetInt("fullscreen", platform->IsFullscreen() ? 1 : 0, TPrefsDB::kGlobal, true);
+    }
+    if (GetLuaConsole().OnEvent(*event)) return true;
+    if (TWindowManager* manager = GetWindowManager()) manager->HandleEvent(*event);
+    return true;
+}
+
+void GameFrameMove(float elapsedSeconds) {
+    if (TWindowManager* manager = GetWindowManager()) manager->Update(elapsedSeconds);
+}
+
+void GameRender() {
+    if (TWindowManager* manager = GetWindowManager()) manager->Draw();
+}
+
+void GameShutdown() {
+    delete gGameSound;
+    gGameSound = nullptr;
+    if (gPlayerManager && gPlayClock)
+        gPlayerManager->prefs->SetInt("globalTime", gPlayClock->GetTime(), TPrefsDB::kCurrentUser, true);
+    GetLuaConsole().Shutdown();
+    delete gPlayerManager;
+    gPlayerManager = nullptr;
+}
+
 int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes) {
     gAddedWindowTypes = addedWindowTypes;
-    if (IsHeadless()) {
+    const bool headless = IsHeadless();
+    if (headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         // Nobody listens, and a real device could keep the start-up waiting.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     LoadSettingsXml();
-    SetDefault("gamename", "Brassmoor");
-    SetDefault("publisher", "Vantrell");
-    SetDefault("verbosedebug", "0");
-    SetDefault("vsyncwinmode", "1");
-    SetDefault("vtgamehandle", "brassmoor");
-    SetDefault("vtgamemodename1", "Adventure");
-    SetDefault("vtgamemodename2", "Casual");
-    SetDefault("vtgamemedalname1", "Gold");
-    SetDefault("vtgamemedalname2", "Silver");
-    if (IsHeadless()) {
+    ApplyStartupSettings();
+    if (headless) {
         // Nothing is shown headless, so nothing is gained by waiting for a retrace.
         SetSetting("vsyncwinmode", "0");
         SetSetting("headlessscreenshot", "1");
     }
     std::string line = commandLine ? commandLine : "";
-    return EngineMain(nullptr, nullptr, line.data(), 1, GameInit, GameEvent, GameDraw, GameUpdate, GameShutdown, false);
+    gInitFailed = false;
+    const int exitCode = EngineMain(nullptr, nullptr, line.data(), 1, GameInit, GameEventFilter, GameRender,
+                                    GameFrameMove, GameShutdown, false);
+    // The engine ends a refused init as a normal run; the game's failed start is not one.
+    return exitCode == 0 && gInitFailed ? kExitInitFailed : exitCode;
 }
 
 }  // namespace Brassmoor

@@ -1,17 +1,48 @@
 #pragma once
 
+#include "core/base/clock.h"
 #include "game/screens/windowtypes.h"
+
+namespace TS50 {
+struct TEngineEvent;
+}
 
 namespace Brassmoor {
 
-// The game's program entry: loads the engine settings, writes the game's start-up settings and runs the engine
-// with the start-up game: "scripts/mainloop.lua" runs in the window script and shows the sample dialog on a
-// 1024 x 768 screen with the sample music looping and a click played once at start-up; closing the dialog or a
-// close request ends the game. The window types of addedWindowTypes (the sample dialog's) are registered beside
-// the game's own.
+// The game's side of program start and end: the start-up settings, the play-statistics sessions and the five
+// engine callbacks. The init callback makes the program's objects (gPlayerManager, gGameSound, gPlayClock), sets
+// the display mode, registers the window types and runs "scripts/mainloop.lua", which opens the first window; the
+// shutdown callback saves the play time and deletes them again. Main thread only.
+
+// The exit code of a run whose GameInit failed.
+constexpr int kExitInitFailed = 2;
+
+// The accumulated play time in milliseconds, carried across runs in the current player's "globalTime": made and
+// started by the init callback, saved by the shutdown callback, and read by the game window between its ticks.
+extern TS50::TClockPtr gPlayClock;
+
+// Writes the game's engine settings (name, publisher, data key, high-score identities) in a fixed order, over the
+// same keys from "settings.xml".
+void ApplyStartupSettings();
+// Sends the play-statistics session definitions to the game-state store.
+void DefineMetricsSessions();
+
+// The engine callbacks. GameInit answers false, with a log line naming the step, when the display mode cannot be
+// set or "scripts/mainloop.lua" is missing or fails: the program then ends with kExitInitFailed.
+bool GameInit(const char* commandLine);
+// A close request runs "scripts/quitverify.lua" (which asks before quitting) and still reaches the window
+// manager; a full-screen change is stored as the global "fullscreen" at once.
+bool GameEventFilter(TS50::TEngineEvent* event);
+void GameFrameMove(float elapsedSeconds);
+void GameRender();
+void GameShutdown();
+
+// The program entry: loads the engine settings, writes the start-up settings and runs the engine with the game's
+// callbacks. The window types of addedWindowTypes (the sample dialog's) are registered after the game's own.
 // Without a display it runs on the offscreen video driver with the shell's headless screenshot (setting
 // "headlessscreenshot"): after the seconds of "headlessseconds" it saves "user:screenshot.png" and closes itself,
-// or with "headlessuntilclosed" at 1 runs on until the dialog is closed. Returns the exit code.
+// or with "headlessuntilclosed" at 1 runs on until the game ends. Returns the exit code (kExitInitFailed when
+// GameInit failed).
 int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes);
 
 }  // namespace Brassmoor

@@ -10,7 +10,8 @@
 #include "core/render/texture.h"
 #include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "game/app/playerprefs.h"
+#include "core/prefs/prefsdb.h"
+#include "game/app/playermanager.h"
 #include "game/effects/fxsprite.h"
 
 namespace Brassmoor {
@@ -27,6 +28,18 @@ constexpr std::uint32_t kHitAlphaAbove = 32;
 // A surface texture loads inside its first lock on the main thread, so a lock that keeps failing never will
 // succeed: the picture is missing or has no readable pixels.
 constexpr int kLockTries = 3;
+
+// The flags are the current player's, kept by the player manager; without one (tools, some tests) reads answer
+// the default and writes are dropped. Writes are not committed here: the game window commits on its schedule.
+int GetPlayerFlag(const TString& key, int defaultValue) {
+    TS50::TPrefsDB* prefs = gPlayerManager ? gPlayerManager->prefs.get() : nullptr;
+    return prefs ? prefs->GetInt(key, defaultValue, TS50::TPrefsDB::kCurrentUser) : defaultValue;
+}
+
+void SetPlayerFlag(const TString& key, int value) {
+    if (TS50::TPrefsDB* prefs = gPlayerManager ? gPlayerManager->prefs.get() : nullptr)
+        prefs->SetInt(key, value, TS50::TPrefsDB::kCurrentUser, false);
+}
 
 // A read-only view of a texture's pixels for the scope's life.
 class PixelLock {
@@ -94,7 +107,7 @@ LevelImages::~LevelImages() = default;
 TString LevelImages::PrefKey(const TString& name) const { return mDir + "_" + name; }
 
 void LevelImages::addImage(const TString& name, int x, int y, bool visible) {
-    visible = GetPlayerInt(PrefKey(name), visible ? 1 : 0) != 0;
+    visible = GetPlayerFlag(PrefKey(name), visible ? 1 : 0) != 0;
     if (name.CStr()[0] == '_') {
         AddSector(name, x, y, visible);
         return;
@@ -325,14 +338,14 @@ void LevelImages::actionImageShow(const TString& name, bool visible) {
     Image* image = FindImage(name);
     if (!image) return;
     image->visible = visible;
-    SetPlayerInt(PrefKey(name), visible ? 1 : 0);
+    SetPlayerFlag(PrefKey(name), visible ? 1 : 0);
 }
 
 void LevelImages::actionImageShowFast(const TString& name, bool visible) {
     Image* image = FindImage(name);
     if (!image) return;
     image->SetShown(visible);
-    SetPlayerInt(PrefKey(name), visible ? 1 : 0);
+    SetPlayerFlag(PrefKey(name), visible ? 1 : 0);
 }
 
 void LevelImages::ForLevel(const TString& level, const TString& name, bool flag, LevelCommand command) {
@@ -340,7 +353,7 @@ void LevelImages::ForLevel(const TString& level, const TString& name, bool flag,
     if (dir == mDir) {
         (this->*command)(name, flag);
     } else {
-        SetPlayerInt(dir + "_" + name, flag ? 1 : 0);
+        SetPlayerFlag(dir + "_" + name, flag ? 1 : 0);
     }
 }
 
@@ -352,7 +365,7 @@ void LevelImages::actionSectorEnable(const TString& name, bool enabled) {
     auto found = mSectors.find(name);
     if (found == mSectors.end()) return;
     found->second.enabled = enabled;
-    SetPlayerInt(PrefKey(name), enabled ? 1 : 0);
+    SetPlayerFlag(PrefKey(name), enabled ? 1 : 0);
 }
 
 void LevelImages::actionSectorEnableLevel(const TString& level, const TString& name, bool enabled) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/sprite/instance2d.h"
+#include "core/base/settings.h"
 #include "core/file/filenames.h"
 #include "core/render/renderer.h"
 #include "core/window/image.h"
@@ -106,6 +107,18 @@ TEST_F(WindowScriptTest, ATypeNameNeverBecomesLuaCode) {
     manager_->AddWindowType("Bad'); injected = true; --", &TWindow::Create);
     EXPECT_EQ(Eval("injected"), "nil");
     EXPECT_EQ(Eval("type(rawget(_G, \"Bad'); injected = true; --\"))"), "function");
+}
+
+// Scripts read settings, but the data key that enciphers the player's files never reaches Lua (nor so the
+// console), by any spelling of the call.
+TEST_F(WindowScriptTest, GetConfigNeverAnswersTheDataKey) {
+    SetSetting("encryptionkey", "secretkeyABC");
+    SetSetting("gamename", "Brassmoor");
+    EXPECT_EQ(Eval("GetConfig('gamename', '')"), "Brassmoor");
+    EXPECT_EQ(Eval("GetConfig(kEncryptionKey, 'none')"), "none");
+    EXPECT_EQ(Eval("GetConfig('encryptionkey')"), "");
+    EXPECT_EQ(Eval("IsEnabled('encryptionkey')"), "false");
+    SetSetting("encryptionkey", "");
 }
 
 TEST_F(WindowScriptTest, LabelHelpersFindTheHotKey) {

@@ -38,7 +38,7 @@ protected:
 
     fs::path Program() const { return root_ / "program/brassmoor"; }
     fs::path Assets() const { return root_ / "program/assets"; }
-    fs::path Log() const { return root_ / "home/data/Vantrell/Brassmoor/logfile.txt"; }
+    fs::path Log() const { return root_ / "home/data/Wrenfield Games/Brassmoor/logfile.txt"; }
 
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -129,6 +129,8 @@ TEST_F(HostileStart, AVideoDriverThatWillNotStartIsExplainedInTheLog) {
     ASSERT_NE(reason, std::string::npos) << log << "\nstderr:\n" << stderr_;
     ASSERT_NE(failure, std::string::npos) << log;
     EXPECT_LT(reason, failure) << log;
+    // The game's start says which step stopped it, and ends non-zero rather than showing an empty window.
+    EXPECT_NE(log.find("Game init: the display mode could not be set"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     ASSERT_TRUE(run.Ok());
     const std::string& folder = run.Folder();
 
-    const std::string shot = folder + "/Vantrell/Brassmoor/screenshot.png";
+    const std::string shot = folder + "/Wrenfield Games/Brassmoor/screenshot.png";
     ASSERT_TRUE(host::PathExists(shot));
     std::uint8_t* pixels = nullptr;
     std::uint32_t width = 0, height = 0;
@@ -239,13 +239,13 @@ int RunWithUser(ScriptedUser& user, Spoil spoil, std::string* log) {
         spoil(data / "assets");
         line += " -wd=" + data.string();
     }
-    user.screenshot = std::string(folder) + "/Vantrell/Brassmoor/screenshot.png";
+    user.screenshot = std::string(folder) + "/Wrenfield Games/Brassmoor/screenshot.png";
     gUser = &user;
     host::framework::SetFrameClock(ScriptedUserClock);
     const int exitCode = Brassmoor::BrassmoorMain(line.c_str(), Brassmoor::SampleWindowTypes());
     host::framework::SetFrameClock(nullptr);
     gUser = nullptr;
-    std::ifstream in(std::string(folder) + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);
+    std::ifstream in(std::string(folder) + "/Wrenfield Games/Brassmoor/logfile.txt", std::ios::binary);
     log->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::filesystem::remove_all(folder);
     return exitCode;
@@ -368,7 +368,7 @@ TEST(StartGame, TextCalibrationAtStartUpDrawsItsProbes) {
     const HeadlessRun run("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
     ASSERT_TRUE(run.Ok());
     const std::string& folder = run.Folder();
-    std::ifstream in(folder + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);
+    std::ifstream in(folder + "/Wrenfield Games/Brassmoor/logfile.txt", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log.find("exceeds the capacity"), std::string::npos) << log;
     EXPECT_EQ(log.find("Text calibration: no probe"), std::string::npos) << log;
@@ -381,7 +381,7 @@ TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheDummyAudioDriver) {
     const HeadlessRun run("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
     ASSERT_TRUE(run.Ok());
     const std::string& folder = run.Folder();
-    std::ifstream in(folder + "/Vantrell/Brassmoor/logfile.txt", std::ios::binary);
+    std::ifstream in(folder + "/Wrenfield Games/Brassmoor/logfile.txt", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("SDL audio driver dummy"), std::string::npos) << log;
     for (const char* failure : {"could not be played", "No valid sound file", "OGG", "DX Error"}) {

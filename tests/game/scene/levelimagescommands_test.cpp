@@ -101,9 +101,7 @@ TEST_F(LevelImagesCommandsTest, CommandsChangeTheSetAndRememberTheFlagPerPlayer)
          {{"levels/t/_key", 1}, {"levels/t_key", -1}}},
     };
     for (const Case& c : cases) {
-        prefs_ = std::make_unique<TS50::TPrefsDB>(false, (UserFolder() + "/prefsdb.dat").c_str());
-        prefs_->SetCurrentUser(0);
-        Brassmoor::SetPlayerPrefs(prefs_.get());
+        OpenPrefs();
         auto set = BuildScene();
         c.command(*set);
         const LevelImages::Image& lamp = *set->FindImage("lamp");

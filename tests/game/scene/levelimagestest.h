@@ -10,10 +10,10 @@
 #include "core/asset/asset.h"
 #include "core/asset/assetmanager.h"
 #include "core/prefs/prefsdb.h"
-#include "game/app/playerprefs.h"
 #include "game/scene/levelimages.h"
 #include "tests/core/text/pixeltexture.h"
 #include "tests/support/game/gamedatatest.h"
+#include "tests/support/game/playerprefs.h"
 
 namespace game_test {
 
@@ -27,13 +27,11 @@ protected:
     void SetUp() override {
         GameDataTest::SetUp();
         manager_ = std::make_unique<TS50::TAssetManager>();
-        prefs_ = std::make_unique<TS50::TPrefsDB>(false, (UserFolder() + "/prefsdb.dat").c_str());
-        prefs_->SetCurrentUser(0);
-        Brassmoor::SetPlayerPrefs(prefs_.get());
+        OpenPrefs();
     }
     void TearDown() override {
-        Brassmoor::SetPlayerPrefs(nullptr);
-        prefs_.reset();
+        prefs_ = nullptr;
+        player_.reset();
         textures_.clear();
         manager_.reset();
         GameDataTest::TearDown();
@@ -64,6 +62,17 @@ protected:
         return std::make_unique<Brassmoor::LevelImages>(dir.c_str());
     }
 
+    // A fresh player manager over the in-memory preferences of one current player.
+    void OpenPrefs() {
+        prefs_ = nullptr;
+        player_.reset();
+        auto prefs = std::make_unique<TS50::TPrefsDB>(false, (UserFolder() + "/prefsdb.dat").c_str());
+        prefs->SetString("name", "Ada", 0, false);
+        prefs->SetCurrentUser(0);
+        player_ = std::make_unique<PlayerScope>(std::move(prefs));
+        prefs_ = player_->Prefs();
+    }
+
     int Pref(const std::string& key, int fallback = -1) {
         return prefs_->GetInt(key.c_str(), fallback, TS50::TPrefsDB::kCurrentUser);
     }
@@ -72,7 +81,8 @@ protected:
     }
 
     std::unique_ptr<TS50::TAssetManager> manager_;
-    std::unique_ptr<TS50::TPrefsDB> prefs_;
+    std::unique_ptr<PlayerScope> player_;
+    TS50::TPrefsDB* prefs_ = nullptr;  // the player manager's
     std::vector<std::shared_ptr<Texture>> textures_;  // the cache keeps weak references only
 };
 

@@ -21,7 +21,6 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/playerprefs.h"
 #include "game/effects/fxsprite.h"
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
@@ -64,8 +63,8 @@ protected:
 
     void SetUp() override {
         GameDataTest::SetUp();
-        prefs_ = OpenPlayerPrefs(UserFolder() + "/prefsdb.dat");
-        Brassmoor::SetPlayerPrefs(prefs_.get());
+        player_ = std::make_unique<PlayerScope>(OpenPlayerPrefs(UserFolder() + "/prefsdb.dat"));
+        prefs_ = player_->Prefs();
         if (screen_.device == Device::kGl) {
             video_ = host::testing::OpenOffscreenVideo("game test", screen_.width, screen_.height);
             ASSERT_TRUE(video_) << "no offscreen GL device";
@@ -107,8 +106,8 @@ protected:
         video_.reset();
         if (recording_) recording_->Release();
         if (d3d_) d3d_->Release();
-        Brassmoor::SetPlayerPrefs(nullptr);
-        prefs_.reset();
+        prefs_ = nullptr;
+        player_.reset();
         TS50::ClearSettings();
         GameDataTest::TearDown();
     }
@@ -194,7 +193,8 @@ protected:
     const Screen screen_;
     const std::string level_;
     TS50::TFakeEngineTime time_{70000};
-    std::unique_ptr<TS50::TPrefsDB> prefs_;
+    std::unique_ptr<PlayerScope> player_;
+    TS50::TPrefsDB* prefs_ = nullptr;  // the player manager's
     TS50::TRenderer* renderer_ = nullptr;
     std::unique_ptr<TS50::TAssetManager> assets_;
     std::unique_ptr<TS50::TWindowManager> manager_;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/base/settings.h"
+#include "core/online/hiscores.h"
 #include "core/prefs/prefsdb.h"
+#include "game/app/playermanager.h"
 
 namespace game_test {
 
@@ -18,5 +20,26 @@ inline std::unique_ptr<TS50::TPrefsDB> OpenPlayerPrefs(const std::string& path) 
     prefs->SetCurrentUser(0);
     return prefs;
 }
+
+// The program's player manager over the given preferences (it owns them), with scores kept in memory and no Lua
+// functions, installed as gPlayerManager while the scope lives: the way the game's parts reach the player's values.
+class PlayerScope {
+public:
+    explicit PlayerScope(std::unique_ptr<TS50::TPrefsDB> prefs)
+        : mManager(std::move(prefs), std::make_unique<TS50::TVtHiscores>(false), nullptr) {
+        Brassmoor::gPlayerManager = &mManager;
+    }
+    ~PlayerScope() {
+        if (Brassmoor::gPlayerManager == &mManager) Brassmoor::gPlayerManager = nullptr;
+    }
+    PlayerScope(const PlayerScope&) = delete;
+    PlayerScope& operator=(const PlayerScope&) = delete;
+
+    TS50::TPrefsDB* Prefs() const { return mManager.prefs.get(); }
+    Brassmoor::PlayerManager& Manager() { return mManager; }
+
+private:
+    Brassmoor::PlayerManager mManager;
+};
 
 }  // namespace game_test
