@@ -57,6 +57,8 @@ allow(core/window core/anim core/asset core/base core/file core/image core/onlin
 allow(core/video core/asset core/base core/file core/render core/sound core/system core/window ${core_extra})
 # The set-up: builds every service, so it may use them all.
 allow(core/app core/* ${core_extra})
+# The scripted playthrough drives and reads the whole engine.
+allow(core/walk core/* ${core_extra})
 
 # ---- platform: the implementations behind the core facades, written against the host layer (never its device
 # headers: SDL and GL are reached through host/).
@@ -81,6 +83,10 @@ allow_device(tests/game core/* host/* platform/* game samples proto tests/core t
 allow_device(tests/support/game core/* host/* platform/* game samples tests/core tests/host tests/platform
              tests/support)
 allow_device(tests/support core/* host/* platform/* tests/core)
+# The test-harness module is loaded into the game and stands alone.
+allow(tests/harness)
+# A tree the clock-read check runs on; it is never built.
+allow(tests/clockreads)
 # The sample content's tests read the generated folders through the game and run the generator.
 allow(tests/tools core/* game host/* platform/* tests/platform tests/support tools/*)
 

@@ -3,6 +3,8 @@
 return function()
   PlaySound("sounds/click.ogg?group=0?inmemory")
   local result = DoModal("scripts/sample.lua")
+  -- Told to the game state, where a walk reads it.
+  SetState("sampledialog", tostring(result))
   DebugOut("The sample dialog closed with " .. tostring(result) .. ".")
   PostMessage(CreateNamedMessage(kQuitNow, ""))
 end

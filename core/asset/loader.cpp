@@ -292,6 +292,11 @@ bool TLoader::IsPaused() {
     return mPaused;
 }
 
+bool TLoader::IsIdle() {
+    TMutexLock lock(mQueueLock, -1);
+    return mQueue.empty() && !mUrgent && mInHand.empty();
+}
+
 void TLoader::Disable() {
     if (ExchangeEnabled(false)) LockWork();
 }

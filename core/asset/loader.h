@@ -73,6 +73,8 @@ public:
     void Pause();
     void Resume();
     bool IsPaused();
+    // Nothing queued, urgent or in hand: every asset asked for so far has loaded or failed. Any thread.
+    bool IsIdle();
     // Used by the renderer while the device is lost: clears the enabled flag, then takes the work lock and keeps
     // it, so no new load starts; the item in hand finishes first and goes back to the queue. Enable gives the lock
     // back and wakes the items put back. Both are called on the same thread; repeated calls change nothing.

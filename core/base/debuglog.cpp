@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,8 @@ std::string TakeEarlyEntries() {
     }
     return entries;
 }
+
+std::atomic<TDebugOutListener> gListener{nullptr};
 
 void WriteToStderr(const std::string& text) {
     if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
@@ -138,6 +141,7 @@ void InitDebugLog(const char* folderOrOption) {
 }
 
 void DebugOut(const TString& message) {
+    if (TDebugOutListener listener = gListener.load()) listener(message);
     const TString stamp = TString::Format("%s: ", TimeStamp().c_str());
     std::string entry(stamp.CStr(), static_cast<std::size_t>(stamp.ByteLength()));
     entry.append(message.CStr(), static_cast<std::size_t>(message.ByteLength()));
@@ -194,6 +198,8 @@ TString EscapeForLog(const char* bytes, std::size_t size) {
 TString EscapeForLog(const TString& text) {
     return EscapeForLog(text.CStr(), static_cast<std::size_t>(text.ByteLength()));
 }
+
+TDebugOutListener SetDebugOutListener(TDebugOutListener listener) { return gListener.exchange(listener); }
 
 TString GetLogFileName() {
     std::lock_guard<std::mutex> guard(gLogLock);

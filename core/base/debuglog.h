@@ -23,6 +23,11 @@ void InitDebugLog(const char* folderOrOption);
 // that cannot be opened, the entry is lost.
 void DebugOut(const TString& message);
 
+// Hears every message given to DebugOut (without its time stamp), on the thread that gave it, whether or not it
+// reaches a file; it must not call DebugOut itself. Null: none. Answers the previous listener.
+using TDebugOutListener = void (*)(const TString& message);
+TDebugOutListener SetDebugOutListener(TDebugOutListener listener);
+
 // Bytes from outside (file names inside archives, server text) made safe for one log line: printable ASCII and
 // well-formed UTF-8 stay, a backslash and a double quote get a backslash, anything else becomes \xHH.
 TString EscapeForLog(const char* bytes, std::size_t size);

@@ -9,12 +9,12 @@
 #include <limits>
 #include <string>
 
+#include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/xmlcheck.h"
 #include "core/online/metrics.h"
 #include "core/system/platform.h"
-#include "host/os/clock.h"
 
 namespace TS50 {
 
@@ -66,7 +66,7 @@ TMetricsClock DefaultMetricsClock() {
     TMetricsClock clock;
     clock.now = [] {
         const TPlatform* platform = GetPlatform();
-        return platform ? platform->GetTime() : host::GetTimeMs();
+        return platform ? platform->GetTime() : GetEngineTime();
     };
     clock.localTime = [] {
         const std::time_t now = std::time(nullptr);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -18,6 +19,9 @@
 namespace TS50 {
 
 namespace {
+
+std::atomic<TPrefsDB::TWriteListener> gWriteListener{nullptr};
+
 
 // Enciphered into each installation row: a value under another key fails to decipher to it.
 constexpr char kKeyCheckText[] = "prefsdb key check";
@@ -505,8 +509,11 @@ int TPrefsDB::GetInt(const TString& key, int defaultValue, int userIndex) {
     return GetString(key, TString::Format("%d", defaultValue), userIndex).ToInt();
 }
 
+void TPrefsDB::SetWriteListener(TWriteListener listener) { gWriteListener.store(listener); }
+
 void TPrefsDB::SetString(const TString& key, const TString& value, int userIndex, bool commit) {
     const int current = userIndex == kGlobal ? -1 : GetCurrentUser();
+    if (TWriteListener listener = gWriteListener.load()) listener(key, value, userIndex == kCurrentUser ? current : userIndex);
     if (userIndex == kGlobal || (userIndex == kCurrentUser && current < 0)) {
         // Only the current-user key changes whose values are cached (compared as the database compares keys).
         if (std::strcmp(key.CStr(), mCurrentUserKey.CStr()) == 0) {

@@ -57,6 +57,11 @@ public:
     // Makes every write so far durable (when commits are enabled).
     void Commit();
 
+    // Hears every SetString and SetInt of any instance before it is stored: the key, the value and the user it
+    // goes to (-1 the global values). Null: none. For the scripted playthrough's trace.
+    using TWriteListener = void (*)(const TString& key, const TString& value, int userIndex);
+    static void SetWriteListener(TWriteListener listener);
+
     // True while the preferences live in memory only (unreadable file, other key, or the file was busy).
     bool IsDetached() const { return mDetached; }
 

@@ -1,6 +1,6 @@
 #include "core/text/fontcache.h"
 
-#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/asset/asset.h"
+#include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
@@ -17,9 +18,9 @@
 namespace TS50 {
 namespace {
 
-using TClock = std::chrono::steady_clock;
-// How long a name that did not give a font is answered from memory, and how many such names are kept.
-constexpr auto kMissLifetime = std::chrono::seconds(10);
+// How long (engine milliseconds) a name that did not give a font is answered from memory, and how many such names
+// are kept.
+constexpr std::int32_t kMissLifetimeMs = 10000;
 constexpr std::size_t kMaxMisses = 256;
 // Spellings remembered with the file they name; past this the memory starts afresh (the fonts stay).
 constexpr std::size_t kMaxSpellings = 4096;
@@ -31,7 +32,7 @@ struct TFontCache {
     std::map<TString, std::unique_ptr<TVtMiniVecFont>, TByteOrder> fonts;
     std::size_t bytes = 0;
     std::map<TString, TString, TByteOrder> spellings;
-    std::map<TString, TClock::time_point, TByteOrder> misses;
+    std::map<TString, std::uint32_t, TByteOrder> misses;  // engine time of the miss
 };
 
 TFontCache& Cache() {
@@ -80,14 +81,14 @@ std::unique_ptr<TVtMiniVecFont> FontFromFile(const TString& name, std::size_t ro
 bool RecentlyMissed(TFontCache& cache, const TString& name) {
     const auto found = cache.misses.find(name);
     if (found == cache.misses.end()) return false;
-    if (TClock::now() - found->second < kMissLifetime) return true;
+    if (static_cast<std::int32_t>(GetEngineTime() - found->second) < kMissLifetimeMs) return true;
     cache.misses.erase(found);
     return false;
 }
 
 void RememberMiss(TFontCache& cache, const TString& name) {
     if (cache.misses.size() >= kMaxMisses) cache.misses.clear();
-    cache.misses[name] = TClock::now();
+    cache.misses[name] = GetEngineTime();
 }
 
 void RememberSpelling(TFontCache& cache, const TString& name, const TString& key) {

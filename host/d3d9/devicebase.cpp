@@ -316,6 +316,7 @@ HRESULT DeviceBase::Present(const RECT* source, const RECT* dest, void* override
     }
     HRESULT fault = core_->TakeFault(DeviceFault::kPresent);
     if (FAILED(fault)) return fault;
+    if (dry_) return D3D_OK;
     return OnPresent();
 }
 
@@ -362,7 +363,7 @@ HRESULT DeviceBase::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32
         Log("Clear: depth or stencil cleared without a depth-stencil surface");
         return D3DERR_INVALIDCALL;
     }
-    if (!IsOperational()) return D3D_OK;
+    if (!IsOperational() || SkipsPixels()) return D3D_OK;
     return OnClear(count, rects, flags, color, z, stencil);
 }
 
@@ -910,6 +911,7 @@ HRESULT DeviceBase::Draw(const char* call, const DrawRequest& draw) {
     if (!IsOperational()) return D3D_OK;
     HRESULT fault = core_->TakeFault(DeviceFault::kDraw);
     if (FAILED(fault)) return fault;
+    if (SkipsPixels()) return D3D_OK;
     return OnDraw(draw);
 }
 

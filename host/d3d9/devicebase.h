@@ -50,6 +50,11 @@ public:
         calls_.clear();
     }
     void SetRecording(bool on) { recording_ = on; }
+    // Dry frames: while on, clears and draws aimed at the back buffer and presents do no pixel work (they are
+    // still checked and recorded); drawing into texture targets goes on, so what they hold is there when a later
+    // frame is drawn for real.
+    void SetDryFrames(bool on) { dry_ = on; }
+    bool IsDryFrames() const { return dry_; }
     // The cursor image and position last given; the image is empty before any.
     struct CursorImage {
         std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
@@ -205,10 +210,12 @@ private:
                                   D3DPOOL pool, bool cube);
     std::uint32_t LevelsFor(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage);
     HRESULT Draw(const char* call, const DrawRequest& draw);
+    bool SkipsPixels() const { return dry_ && renderTarget_ == backBuffer_.get(); }
 
     std::atomic<std::uint32_t> refs_{1};
     Loss loss_ = Loss::kNone;
     bool recording_ = false;
+    bool dry_ = false;
     mutable std::mutex callsMutex_;
     std::vector<DeviceCall> calls_;
 };

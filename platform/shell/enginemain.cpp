@@ -25,6 +25,7 @@
 #include "platform/shell/enginesetup.h"
 #include "platform/shell/hostplatformdata.h"
 #include "platform/shell/socketportalchannel.h"
+#include "platform/shell/walkdriver.h"
 #include "platform/sound/dssoundmanagerdata.h"
 
 namespace TS50 {
@@ -82,6 +83,9 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     const TCommandLine line(commandLine);
     const bool hasWnd = line.Has("-wnd=");
     if (hasWnd || line.Has("--multiple")) allowMultipleInstances = true;
+    // A walk mixes its sound on the main thread, so the output is chosen before the sound manager exists.
+    const bool walking = TWalkDriver::IsAsked(line);
+    if (walking) TWalkDriver::PrepareSound();
 
     THostPlatformData::TCreateResult created;
     std::unique_ptr<THostPlatformData> owned =
@@ -132,7 +136,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     TLoader::SetRendererLock(&TRenderer::Instance()->GetData()->GetLock());
     TLoader::SetGraphicsNullQuery([] { return TRenderer::Instance()->GetOption("gfxnull") == "1"; });
     Step("renderer");
-    new TSoundManager();
+    new TSoundManager(!walking);
     Step("sound manager");
 
     SetSetting("installkey", data->programFolder);
@@ -153,6 +157,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
         state->SetState("userdatadir", data->userDataFolder);
     }
     Step("settings, handler modules and game state");
+    if (walking) data->walk = TWalkDriver::Start(*data, line);
 
     data->RegisterFrameworkCallbacks();
     Step("device framework callbacks");
@@ -162,12 +167,14 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
         Step("game init done; frame loop");
         TRenderer* renderer = TRenderer::Instance();
         renderer->PushViewport(renderer->GetViewport());
-        data->headlessShot = THeadlessShot::FromSettings();
+        // A walk makes its own screenshots and ends the program itself.
+        if (!data->walk) data->headlessShot = THeadlessShot::FromSettings();
         exitCode = data->RunMainLoop();
     } else {
         DebugOut("vtInit returned FALSE: going to immediate shutdown.");
     }
     if (data->failureExitCode) exitCode = data->failureExitCode;
+    if (data->walk) exitCode = data->walk->Finish(exitCode);
     data->headlessShot.reset();
     Shutdown(platform, shutdown);
     return exitCode;

@@ -1,5 +1,7 @@
 #include "platform/shell/hostplatformdata.h"
 
+#include "platform/shell/walkdriver.h"
+
 #include <unistd.h>
 
 #include <string>

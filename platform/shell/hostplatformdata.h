@@ -15,6 +15,7 @@
 namespace TS50 {
 
 class TLoader;
+class TWalkDriver;
 
 // The platform data over the window stand-ins and the device framework: program paths, the single-instance lock,
 // the main window and its procedure, the engine event queue and the device callbacks. Main thread only. It is
@@ -108,6 +109,8 @@ public:
     bool hoverTracking = false, leaveTracking = false;
     // Stepped after the game's update while it stands.
     std::unique_ptr<THeadlessShot> headlessShot;
+    // The scripted playthrough, when the options ask for one; stepped around the game's update and draw.
+    std::unique_ptr<TWalkDriver> walk;
 
 private:
     THostPlatformData() = default;

@@ -16,6 +16,7 @@
 #include "platform/render/dxerror.h"
 #include "platform/render/dxtexturedata.h"
 #include "platform/shell/hostplatformdata.h"
+#include "platform/shell/walkdriver.h"
 
 namespace fw = host::framework;
 
@@ -154,8 +155,11 @@ int THostPlatformData::RunMainLoop() {
 void THostPlatformData::FrameMove(double, float elapsedSeconds) {
     // The portal host's commands come in with the window's own messages, before the game's update.
     GetPortalBridge().PollHost(GetGameState());
+    // The walk's input of this frame is delivered with the window's own.
+    if (walk) walk->BeforeUpdate();
     DrainEvents();
     CallUpdate(updateCallback, elapsedSeconds);
+    if (walk) walk->AfterUpdate();
     if (headlessShot) headlessShot->Step(elapsedSeconds, width, height);
 }
 
@@ -175,7 +179,9 @@ void THostPlatformData::FrameRender(double, float) {
         if (hr < 0) REPORT_DX_ERROR(hr);
         device->SetViewport(&previous);
     }
+    if (walk) walk->BeforeDraw();
     if (drawCallback) drawCallback();
+    if (walk) walk->AfterDraw();
 }
 
 void THostPlatformData::OnDeviceCreated() {

@@ -1,0 +1,77 @@
+// Frames per second of the idle sample game under a walk: on the fixed step with dry frames (pixels only for the
+// frames a walk keeps) against every frame drawn. The ratio decides what a whole playthrough costs in CI. Each run
+// is the shipped program; the frame rate comes from the difference of a short and a long walk, so start-up and
+// shutdown cancel out.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kShortTicks = 50;
+// Dry frames cost so little that far more of them are needed to stand out from the start-up's variance.
+constexpr int kLongDryTicks = 10050;
+constexpr int kLongDrawnTicks = 650;
+
+// Wall seconds of one headless run of the program on a walk of that many frames.
+double RunWalk(const fs::path& folder, int ticks, bool dry) {
+    const fs::path walk = folder / ("ticks" + std::to_string(ticks) + ".lua");
+    std::ofstream(walk) << "Ticks(" << ticks << ")\nQuit()\n";
+    const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + (folder / "out").string() +
+                                "&dryframes=" + (dry ? "1" : "0");
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", (folder / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "home/data").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(BRASSMOOR_EXECUTABLE, BRASSMOOR_EXECUTABLE, "--multiple", options.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double FramesPerSecond(const fs::path& folder, bool dry) {
+    const int longTicks = dry ? kLongDryTicks : kLongDrawnTicks;
+    const double shortRun = RunWalk(folder, kShortTicks, dry);
+    const double longRun = RunWalk(folder, longTicks, dry);
+    return (longTicks - kShortTicks) / std::max(longRun - shortRun, 1e-6);
+}
+
+void BM_IdleSampleDryAgainstDrawn(benchmark::State& state) {
+    std::string pattern = (fs::temp_directory_path() / "walk-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const fs::path folder = pattern;
+    double dry = 0.0, drawn = 0.0;
+    for (auto _ : state) {
+        dry = FramesPerSecond(folder, true);
+        drawn = FramesPerSecond(folder, false);
+        state.SetIterationTime(1.0 / dry);
+    }
+    state.counters["dry_fps"] = dry;
+    state.counters["drawn_fps"] = drawn;
+    state.counters["ratio"] = dry / drawn;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_IdleSampleDryAgainstDrawn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+}  // namespace

@@ -1,0 +1,253 @@
+#include "platform/shell/walkdriver.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/base/debuglog.h"
+#include "core/base/random.h"
+#include "core/image/imagecodec.h"
+#include "core/image/imagestream.h"
+#include "core/particle/particlefunction.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/sound/soundmanager.h"
+#include "core/system/commandline.h"
+#include "core/walk/walkclock.h"
+#include "host/d3d9/devicebase.h"
+#include "host/dsound/output.h"
+#include "host/framework/framework.h"
+#include "host/os/clock.h"
+#include "host/win/keys.h"
+#include "host/win/messages.h"
+#include "host/win/window.h"
+#include "platform/shell/hostplatformdata.h"
+
+namespace fw = host::framework;
+
+namespace TS50 {
+
+namespace {
+
+TWalkDriver* gDriver = nullptr;
+
+// The virtual key of a key name, or 0.
+int NamedKey(const TString& name) {
+    static const struct {
+        const char* name;
+        int key;
+    } kKeys[] = {
+        {"Enter", host::VK_RETURN}, {"Escape", host::VK_ESCAPE}, {"Tab", host::VK_TAB},   {"Backspace", host::VK_BACK},
+        {"Delete", host::VK_DELETE}, {"Space", host::VK_SPACE},  {"Left", host::VK_LEFT}, {"Right", host::VK_RIGHT},
+        {"Up", host::VK_UP},         {"Down", host::VK_DOWN},    {"Home", host::VK_HOME}, {"End", host::VK_END},
+    };
+    for (const auto& key : kKeys)
+        if (std::strcmp(name.CStr(), key.name) == 0) return key.key;
+    if (name.CStr()[0] == 'F') {
+        const int number = std::atoi(name.CStr() + 1);
+        if (number >= 1 && number <= 12 && name.ByteLength() <= 3) return host::VK_F1 + number - 1;
+    }
+    return 0;
+}
+
+// The character a named key also types (the host sends one for these), or 0.
+int TypedByNamedKey(int key) {
+    switch (key) {
+        case host::VK_RETURN: return '\r';
+        case host::VK_ESCAPE: return 0x1B;
+        case host::VK_TAB: return '\t';
+        case host::VK_BACK: return 0x08;
+        case host::VK_SPACE: return ' ';
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool TWalkDriver::IsAsked(const TCommandLine& line) {
+    for (const auto& [key, value] : line.OptionPairs())
+        if (key == "playthrough" && value.IsNotEmpty()) return true;
+    return false;
+}
+
+void TWalkDriver::PrepareSound() { host::dsound::SelectOutput(host::dsound::OutputKind::kNull); }
+
+std::unique_ptr<TWalkDriver> TWalkDriver::Start(THostPlatformData& data, const TCommandLine& line) {
+    const TWalkOptions options = TWalkOptions::FromPairs(line.OptionPairs(), data.userDataFolder);
+    if (!options.IsOn()) return nullptr;
+    std::unique_ptr<TWalkDriver> driver(new TWalkDriver(data, options));
+    driver->mRunner->Start();
+    return driver;
+}
+
+TWalkDriver::TWalkDriver(THostPlatformData& data, const TWalkOptions& options) : mData(data), mOptions(options) {
+    gDriver = this;
+    mWallStart = host::GetTimeMs64();
+    mClock = std::make_unique<TWalkClock>(options.stepMs);
+    fw::SetFrameClock(&TWalkDriver::FrameSeconds);
+    host::SetMessageClock(&TWalkDriver::MessageTime);
+    srand(options.seed);
+    data.random.InitGenRand(options.seed);
+    SeedParticleRandom(options.seed);
+    DebugOut(TString::Format("Walk: %s, %u ms a frame, seed %u%s.", options.file, options.stepMs, options.seed,
+                             options.pace ? ", at real speed" : ""));
+    mRunner = std::make_unique<TWalkRunner>(options, *this);
+}
+
+TWalkDriver::~TWalkDriver() {
+    mRunner.reset();
+    SetDry(false);
+    fw::SetFrameClock(nullptr);
+    host::SetMessageClock(nullptr);
+    mClock.reset();
+    if (gDriver == this) gDriver = nullptr;
+}
+
+// The framework reads its clock once per frame, before the frame moves: that read is the tick.
+double TWalkDriver::FrameSeconds() {
+    TWalkDriver* driver = gDriver;
+    if (!driver) return 0.0;
+    driver->mClock->Advance();
+    if (driver->mOptions.pace) {
+        const std::uint64_t due = driver->mWallStart + driver->mClock->GetElapsedMs();
+        const std::uint64_t now = host::GetTimeMs64();
+        if (due > now) host::SleepMs(static_cast<std::uint32_t>(due - now));
+    }
+    return driver->mClock->GetElapsedMs() / 1000.0;
+}
+
+std::uint32_t TWalkDriver::MessageTime() { return gDriver ? gDriver->mClock->Now() : 0; }
+
+void TWalkDriver::BeforeUpdate() { mRunner->Frame(); }
+
+void TWalkDriver::AfterUpdate() {
+    // The sound thread's pass, then the output's time for one frame, so that sounds end by game time.
+    if (TSoundManager* sound = TSoundManager::Instance()) sound->UpdateStreams();
+    if (host::dsound::NullOutput* output = host::dsound::GetNullOutput()) output->AdvanceMs(mOptions.stepMs);
+}
+
+void TWalkDriver::SetDry(bool dry) {
+    if (auto* device = dynamic_cast<host::DeviceBase*>(fw::GetD3D9Device())) device->SetDryFrames(dry);
+}
+
+void TWalkDriver::BeforeDraw() {
+    TRenderer* renderer = TRenderer::Instance();
+    if (mShotState == TShotState::kWanted && renderer) {
+        mCapture = TTexture::Create(static_cast<std::uint32_t>(mData.width), static_cast<std::uint32_t>(mData.height),
+                                    false, 0);
+        if (mCapture) {
+            renderer->SetCaptureTexture(mCapture);
+            mShotState = TShotState::kCapturing;
+        } else {
+            DebugOut(TString::Format("Walk: no texture for the screenshot %s.", mShotPath));
+            mShotState = TShotState::kNone;
+        }
+    }
+    mDrawKept = mOptions.pace || !mOptions.dryFrames || mShotState != TShotState::kNone;
+    SetDry(!mDrawKept);
+    mDrawStart = host::GetTimeMs64();
+}
+
+void TWalkDriver::AfterDraw() {
+    if (mDrawKept) mDrawnFrameMs.push_back(static_cast<std::uint32_t>(host::GetTimeMs64() - mDrawStart));
+    TRenderer* renderer = TRenderer::Instance();
+    // The renderer lets go of the capture once the frame's back buffer has been copied into it.
+    if (mShotState != TShotState::kCapturing || !renderer || renderer->GetCaptureTexture()) return;
+    if (!SaveShot()) DebugOut(TString::Format("Walk: the screenshot %s could not be saved.", mShotPath));
+    mCapture.reset();
+    mShotState = TShotState::kNone;
+}
+
+bool TWalkDriver::SaveShot() {
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    if (!mCapture->Lock(&pixels, &pitch, 1)) return false;
+    TMemoryImageSink sink;
+    const bool encoded = EncodePng(sink, mShotPath.CStr(), mCapture->GetWidth(), mCapture->GetHeight(),
+                                   static_cast<std::uint32_t>(pitch) * 4, reinterpret_cast<const std::uint8_t*>(pixels));
+    mCapture->Unlock();
+    if (!encoded) return false;
+    std::FILE* file = std::fopen(mShotPath.CStr(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(sink.Bytes().data(), 1, sink.Bytes().size(), file) == sink.Bytes().size();
+    return std::fclose(file) == 0 && written;
+}
+
+int TWalkDriver::Finish(int programExitCode) {
+    if (mFinished) return mRunner->IsDone() ? mRunner->GetExitCode() : programExitCode;
+    mFinished = true;
+    mRunner->ProgramEnded();
+    std::vector<std::uint32_t> drawn = mDrawnFrameMs;
+    std::sort(drawn.begin(), drawn.end());
+    auto at = [&drawn](double part) {
+        return drawn.empty() ? 0u : drawn[std::min(drawn.size() - 1, static_cast<std::size_t>(part * drawn.size()))];
+    };
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    mRunner->WriteStatistics(TString::Format(
+        "game time %u ms\nticks %u\nframes drawn %u\nwall time %u ms\npeak memory %u KB\n"
+        "drawn frame ms: min %u, median %u, 90th percentile %u, max %u\n",
+        mClock->GetElapsedMs(), mClock->GetTicks(), static_cast<std::uint32_t>(drawn.size()),
+        static_cast<std::uint32_t>(host::GetTimeMs64() - mWallStart), static_cast<std::uint32_t>(usage.ru_maxrss),
+        at(0.0), at(0.5), at(0.9), drawn.empty() ? 0u : drawn.back()));
+    const int walkCode = mRunner->GetExitCode();
+    return walkCode != kWalkPassed ? walkCode : programExitCode;
+}
+
+void TWalkDriver::Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (host::HWND window = fw::GetHWND())
+        host::SendMessage(window, message, static_cast<host::WPARAM>(wParam), static_cast<host::LPARAM>(lParam));
+}
+
+void TWalkDriver::MouseMove(int x, int y) {
+    mMouseX = x;
+    mMouseY = y;
+    int ox = 0, oy = 0;
+    mData.GetLetterboxOffset(&ox, &oy);
+    Send(host::WM_MOUSEMOVE, mButtons, host::MAKELPARAM(x + ox, y + oy));
+}
+
+void TWalkDriver::MouseButton(int button, bool down) {
+    static const struct {
+        std::uint32_t down, up;
+        std::uintptr_t held;
+    } kButtons[] = {
+        {host::WM_LBUTTONDOWN, host::WM_LBUTTONUP, host::MK_LBUTTON},
+        {host::WM_RBUTTONDOWN, host::WM_RBUTTONUP, host::MK_RBUTTON},
+        {host::WM_MBUTTONDOWN, host::WM_MBUTTONUP, host::MK_MBUTTON},
+    };
+    const auto& which = kButtons[std::clamp(button, 0, 2)];
+    mButtons = down ? (mButtons | which.held) : (mButtons & ~which.held);
+    int ox = 0, oy = 0;
+    mData.GetLetterboxOffset(&ox, &oy);
+    Send(down ? which.down : which.up, mButtons, host::MAKELPARAM(mMouseX + ox, mMouseY + oy));
+}
+
+void TWalkDriver::MouseLeave() { Send(host::WM_MOUSELEAVE, 0, 0); }
+
+bool TWalkDriver::Key(const TString& key) {
+    int virtualKey = NamedKey(key);
+    int typed = TypedByNamedKey(virtualKey);
+    if (!virtualKey) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(key.CStr());
+        if (key.ByteLength() != 1 || bytes[0] < 0x20 || bytes[0] >= 0x7F) return false;
+        typed = bytes[0];
+        virtualKey = std::isalnum(typed) ? std::toupper(typed) : 0;
+    }
+    if (virtualKey) Send(host::WM_KEYDOWN, static_cast<std::uintptr_t>(virtualKey), 1);
+    if (typed) Send(host::WM_CHAR, static_cast<std::uintptr_t>(typed), 1);
+    if (virtualKey) Send(host::WM_KEYUP, static_cast<std::uintptr_t>(virtualKey), static_cast<std::intptr_t>(0xC0000001u));
+    return true;
+}
+
+void TWalkDriver::RequestShot(const TString& path) {
+    mShotPath = path;
+    mShotState = TShotState::kWanted;
+}
+
+void TWalkDriver::EndProgram() { mData.PostQuit(0); }
+
+}  // namespace TS50

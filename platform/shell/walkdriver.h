@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/base/tstring.h"
+#include "core/walk/walkrunner.h"
+
+namespace TS50 {
+
+class TCommandLine;
+class TTexture;
+class TWalkClock;
+class THostPlatformData;
+
+// The scripted playthrough in the engine's start-up and frame loop, whichever game entry runs it. Dormant unless
+// the command line's "options=" pairs name a walkthrough ("playthrough"). Then:
+// - one time source: the engine time, the device framework's frame timing and the window timers read a clock that
+//   advances "fixedstep" milliseconds per frame (at real speed with "pace");
+// - one seed: the engine's 15-bit generator, the platform's and the particles' Mersenne Twisters and the walk's
+//   Lua generator start from "seed";
+// - sound goes to the null output and is mixed on the main thread once per frame, after the game's update;
+// - dry frames: update and draw run every frame, but the back buffer gets pixels only on frames the walk keeps
+//   (screenshots; every frame with "pace", for a person watching);
+// - the walk is resumed once per frame before the game's input is delivered, and its input enters through the
+//   main window's procedure.
+// Main thread only.
+class TWalkDriver final : public TWalkInput {
+public:
+    // True when the line's option pairs set "playthrough": known before the sound manager is made.
+    static bool IsAsked(const TCommandLine& line);
+    // Before the sound manager is made: its device plays to the null output, without the sound thread.
+    static void PrepareSound();
+    // After the settings are written and before the game's init: seeds, clocks, and the walk run up to its first
+    // frame. Empty when the line's option pairs name no walkthrough.
+    static std::unique_ptr<TWalkDriver> Start(THostPlatformData& data, const TCommandLine& line);
+    ~TWalkDriver() override;
+
+    void BeforeUpdate();
+    void AfterUpdate();
+    void BeforeDraw();
+    void AfterDraw();
+    // The main loop has ended with the program's exit code: the walk's own code when it did not pass. Writes the
+    // run's statistics.
+    int Finish(int programExitCode);
+
+    TWalkRunner& GetRunner() { return *mRunner; }
+
+    // ---- TWalkInput ----
+    void MouseMove(int x, int y) override;
+    void MouseButton(int button, bool down) override;
+    void MouseLeave() override;
+    bool Key(const TString& key) override;
+    void RequestShot(const TString& path) override;
+    bool IsShotPending() const override { return mShotState != TShotState::kNone; }
+    void EndProgram() override;
+
+private:
+    enum class TShotState { kNone, kWanted, kCapturing };
+
+    TWalkDriver(THostPlatformData& data, const TWalkOptions& options);
+    static double FrameSeconds();
+    static std::uint32_t MessageTime();
+    void Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    bool SaveShot();
+    void SetDry(bool dry);
+
+    THostPlatformData& mData;
+    TWalkOptions mOptions;
+    std::unique_ptr<TWalkClock> mClock;
+    std::unique_ptr<TWalkRunner> mRunner;
+    int mMouseX = 0, mMouseY = 0;
+    std::uintptr_t mButtons = 0;
+    TShotState mShotState = TShotState::kNone;
+    TString mShotPath;
+    std::shared_ptr<TTexture> mCapture;
+    std::uint64_t mWallStart = 0;
+    std::uint64_t mDrawStart = 0;
+    bool mDrawKept = false;
+    std::vector<std::uint32_t> mDrawnFrameMs;
+    bool mFinished = false;
+};
+
+}  // namespace TS50

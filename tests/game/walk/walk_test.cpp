@@ -1,0 +1,217 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/image/imagecodec.h"
+#include "core/image/imagestream.h"
+#include "core/walk/walkrunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TS50::kWalkExpectationFailed;
+using TS50::kWalkPassed;
+using TS50::kWalkScriptError;
+using TS50::kWalkWaitTimedOut;
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The shipped game run headless on a walkthrough, each run in a temporary folder with a home of its own, as the
+// walks run side by side in CI.
+class Walk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::current_path() / "walk-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path Home(const std::string& name) const { return root_ / name; }
+    fs::path Output(const std::string& name) const { return root_ / (name + "-out"); }
+
+    fs::path WriteWalk(const std::string& name, const std::string& text) const {
+        const fs::path path = root_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Runs the program with these arguments and extra environment "NAME=value" entries; its exit code, or -1
+    // when a signal ended it or it hung.
+    int Start(const fs::path& program, const std::vector<std::string>& arguments, const std::string& home,
+              const std::vector<std::string>& environment = {}) {
+        const std::string err = (root_ / (home + "-stderr.txt")).string();
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("HOME", Home(home).c_str(), 1);
+            setenv("XDG_DATA_HOME", (Home(home) / "data").c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            unsetenv("BRASSMOOR_HARNESS_OPTIONS");
+            for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        // Only a guard against a run that never ends, far above any real one.
+        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+            if (waited == 3000) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        stderr_ = Read(err);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out".
+    int Run(const fs::path& walk, const std::string& home = "home") {
+        const std::string options =
+            "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
+        return Start(BRASSMOOR_EXECUTABLE, {"--multiple", options}, home);
+    }
+
+    std::string Trace(const std::string& home = "home") const { return Read(Output(home) / "trace.txt"); }
+
+    fs::path root_;
+    std::string stderr_;
+};
+
+TEST_F(Walk, TheDialogWalkPassesAndTwoRunsGiveByteIdenticalTraces) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "dialog.lua";
+    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_NE(trace.find("state sampledialog=ok"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("end passed"), std::string::npos) << trace;
+    EXPECT_NE(Read(Output("first") / "statistics.txt").find("frames drawn 1\n"), std::string::npos);
+
+    // The screenshot is the frame read back from the device: the dialog's title bar in its colour.
+    const std::string png = Read(Output("first") / "1-screen-dialog.png");
+    TS50::TMemoryImageSource source(png.data(), png.size());
+    std::uint8_t* pixels = nullptr;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(TS50::DecodePng(source, "shot", &pixels, &width, &height, nullptr));
+    ASSERT_EQ(width, 1024u);
+    ASSERT_EQ(height, 768u);
+    const std::uint8_t* title = pixels + (170 * width + 250) * 4;
+    EXPECT_NEAR(title[2], 120, 3);
+    EXPECT_NEAR(title[1], 92, 3);
+    EXPECT_NEAR(title[0], 52, 3);
+    std::free(pixels);
+}
+
+TEST_F(Walk, AKeyEntersWhereTheMainWindowsMessagesEnter) {
+    const fs::path walk = WriteWalk("escape.lua", R"(
+Until(function() return Window("ok") end, 500, "the sample dialog")
+Key("Escape")
+Until(function() return State("sampledialog") ~= "" end, 50, "the dialog's result")
+Expect(State("sampledialog") == "close", "Escape closes the dialog as its close box does")
+Quit()
+)");
+    EXPECT_EQ(Run(walk), kWalkPassed) << stderr_ << Trace();
+}
+
+TEST_F(Walk, ValuesOneWalkLeavesAreFoundByAWalkInTheNextProcess) {
+    const fs::path first = WriteWalk("first.lua", R"(
+Begin { score = "7", chapter = "2" }
+Ticks(3)
+Expect(Value("score") == "7", "the value was seeded")
+Quit()
+)");
+    const fs::path second = WriteWalk("second.lua", R"(
+Ticks(3)
+Expect(Value("score") == "7", "score is " .. tostring(Value("score")))
+Expect(Value("chapter") == "2", "chapter is " .. tostring(Value("chapter")))
+Expect(Value("nosuchvalue") == nil, "a value never written reads as nil")
+Quit()
+)");
+    ASSERT_EQ(Run(first), kWalkPassed) << stderr_ << Trace();
+    EXPECT_NE(Trace().find("value 0 score=7"), std::string::npos) << Trace();
+    EXPECT_EQ(Run(second), kWalkPassed) << stderr_ << Trace();
+}
+
+TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
+    struct Case {
+        const char* what;
+        const char* script;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"a wait that never ends", "Ticks(2)\nUntil(function() return false end, 30, \"nothing\")\n",
+         kWalkWaitTimedOut, "case.lua:2: waited 30 frames for nothing"},
+        {"a failed expectation", "Ticks(1)\n\nExpect(Setting(\"gamename\") == \"Other\", \"the name\")\n",
+         kWalkExpectationFailed, "case.lua:3: the name"},
+        {"a Lua error", "Ticks(2)\nlocal t = nil\nt.field = 1\n", kWalkScriptError, "case.lua:3: attempt to index"},
+        {"a syntax error", "Ticks(2)\nif then\n", kWalkScriptError, "case.lua:2:"},
+        {"Begin after the first frame", "Ticks(1)\nBegin { a = 1 }\n", kWalkScriptError,
+         "case.lua:2: Begin must come before"},
+        {"a missing button", "Ticks(1)\nButton(\"nosuchbutton\")\n", kWalkExpectationFailed,
+         "case.lua:2: no shown window named nosuchbutton"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = "case" + std::to_string(++number);
+        const fs::path walk = WriteWalk("case.lua", c.script);
+        EXPECT_EQ(Run(walk, home), c.exitCode) << stderr_;
+        EXPECT_NE(stderr_.find(c.said), std::string::npos) << stderr_;
+        EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
+    }
+    // The wait stopped at its limit: 2 frames before it, 30 waited.
+    EXPECT_NE(Trace("case1").find("32 end timed out"), std::string::npos) << Trace("case1");
+    // A failing step leaves the picture of where it failed.
+    EXPECT_TRUE(fs::exists(Output("case2") / "1-screen-failed.png"));
+}
+
+// The harness module beside a link to the shipped program switches the walk on; without its variable the program
+// starts as a player's would.
+TEST_F(Walk, TheHarnessModuleAddsTheWalksOptions) {
+    const fs::path program = root_ / "program/brassmoor";
+    fs::create_directories(program.parent_path());
+    std::error_code linked;
+    fs::create_hard_link(BRASSMOOR_EXECUTABLE, program, linked);
+    if (linked) fs::copy_file(BRASSMOOR_EXECUTABLE, program);
+    fs::copy_file(BRASSMOOR_HARNESS, program.parent_path() / "vtHarness.so");
+    fs::create_directory_symlink(fs::canonical(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets"),
+                                 program.parent_path() / "assets");
+    const fs::path walk = WriteWalk("limit.lua", "Until(function() return false end, 5, \"the harness\")\n");
+    const std::string options =
+        "BRASSMOOR_HARNESS_OPTIONS=playthrough=" + walk.string() + "&playthroughdir=" + Output("home").string();
+    EXPECT_EQ(Start(program, {"--multiple"}, "home", {options}), kWalkWaitTimedOut) << stderr_;
+    EXPECT_NE(Trace().find("5 end timed out"), std::string::npos) << Trace();
+
+    // Pairs given on the line stay: the harness's come first.
+    EXPECT_EQ(Start(program, {"--multiple", "options=fixedstep=40"}, "home", {options}), kWalkWaitTimedOut);
+    EXPECT_NE(Read(Output("home") / "statistics.txt").find("game time 200 ms"), std::string::npos);
+
+    fs::remove_all(Output("home"));
+    EXPECT_EQ(Start(program, {"--multiple", "options=headlessseconds=0.05"}, "plain"), 0) << stderr_;
+    EXPECT_FALSE(fs::exists(Output("home")));
+}
+
+}  // namespace
