@@ -1,6 +1,7 @@
 #include "game/screens/windowtypes.h"
 
 #include "core/window/windowmanager.h"
+#include "game/gamewindow/game.h"
 #include "game/screens/theoramoviewindow.h"
 
 namespace Brassmoor {
@@ -8,6 +9,7 @@ namespace Brassmoor {
 namespace {
 
 const WindowType kGameWindowTypes[] = {
+    {"GameWindow", &TGame::Create},
     {"TheoraMovieWindow", &TTheoraMovieWindow::Create},
 };
 
