@@ -39,6 +39,8 @@ bool gMenuPuzzlePending = false;
 
 namespace {
 
+TGame* gCurrentGame = nullptr;
+
 constexpr float kPi = 3.14159265358979f;
 constexpr float kSlideStepPerMs = 0.0015f;
 constexpr float kSlideStepMost = 0.05f;
@@ -59,6 +61,8 @@ TString CheckedLevel(const TString& level, const char* from) {
 
 TS50::TWindow* TGame::Create() { return new TGame(); }
 
+TGame* TGame::Current() { return gCurrentGame; }
+
 TGame::TGame() {
     mAssets.SetAutoLoad(true);
     static TS50::TPrefsDB sNoPrefs(false, "");
@@ -74,6 +78,7 @@ TGame::TGame() {
 }
 
 TGame::~TGame() {
+    if (gCurrentGame == this) gCurrentGame = nullptr;
     TearDown();
     if (mMusic) mMusic->Kill(2.0f);
     if (TS50::TGameState* state = TS50::GetGameState()) {
@@ -102,6 +107,7 @@ TString TGame::ChapterMusic(const TString& level) {
 }
 
 void TGame::Init(TS50::TWindowStyle& style) {
+    gCurrentGame = this;
     mLastTickMs = PlayClockNow();
     TString level;
     const char* from = "the player's \"CurLevel\"";

@@ -29,6 +29,10 @@ class TFxSprite;
 // the main menu, which adds the piece and clears the flag.
 extern bool gMenuPuzzlePending;
 
+// Gives a walk the scene calls (Scene, Visible, Flag, HasTask, Count, ClickOn, UseItem, Hint, Idle, Probe), the
+// player's values and the scene name for its screenshots (gamewalk.cpp).
+void RegisterWalkCalls();
+
 // The window the game is played in (window type "GameWindow"). It owns the scene on screen (its task list and
 // inventory, pictures and logic), the next scene while one slides in, the sky, the ambient sounds, the chapter
 // music and the effects around the scene. It ticks every 20 ms, routes the pointer to the scene and hosts the game
@@ -45,6 +49,8 @@ public:
     static constexpr const char* kPauseScript = "DoModal('scripts/pause.lua')";
 
     static TS50::TWindow* Create();
+    // The game window that loaded a scene last and still stands, or null.
+    static TGame* Current();
 
     TGame();
     ~TGame() override;
@@ -62,6 +68,8 @@ public:
     // "quitmenu" returns to the menu on the first tick 1000 ms later, "quit" at once; other texts do nothing.
     void SendGameMessage(TS50::TString text);
     void doTip();
+    // Tears the scene down, committing the progress, when the program ends with the window still standing.
+    void EndScene() { TearDown(); }
     // One tick, for "UpdatePuzzle".
     void UpdatePuzzle() { OnTimer(); }
 

@@ -155,6 +155,49 @@ Quit()
     EXPECT_EQ(Run(second), kWalkPassed) << stderr_ << Trace();
 }
 
+// Chapter 1's first walk plays scenes 12, 13 and 12 with the scene calls; two runs give the same trace.
+TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "first.lua";
+    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    for (const char* shot : {"1-12-arrival.png", "4-13-sliding.png", "5-13-scene13.png", "6-12-back.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+}
+
+// A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
+TEST_F(Walk, AQuitDuringASlideResumesInTheNewSceneWithTheTasksIntact) {
+    const fs::path slide = WriteWalk("slide.lua", R"(
+Until(function() return Window("ok") end, 500, "the sample dialog")
+Button("ok")
+Until(function() return Scene() == "12" end, 500, "scene 12")
+Idle()
+ClickOn("gear1")
+ClickOn("key")
+Idle()
+UseItem("key", "_hatch")
+Until(function() return Visible("doordone") end, 200, "the door")
+ClickOn("_door")
+Ticks(20)
+Quit()
+)");
+    const fs::path resume = WriteWalk("resume.lua", R"(
+Until(function() return Window("ok") end, 500, "the sample dialog")
+Button("ok")
+Until(function() return Scene() ~= "" end, 500, "a scene")
+Expect(Scene() == "13", "resumed in " .. Scene())
+Idle()
+Expect(HasTask("boiler") and Count("gear") == 1, "the boiler task holds its gear")
+Expect(not HasTask("hatch"), "the hatch task stays done")
+Quit()
+)");
+    ASSERT_EQ(Run(slide, "player"), kWalkPassed) << stderr_ << Trace("player");
+    EXPECT_EQ(Run(resume, "player"), kWalkPassed) << stderr_ << Trace("player");
+}
+
 TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
     struct Case {
         const char* what;
