@@ -87,10 +87,11 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out".
-    int Run(const fs::path& walk, const std::string& home = "home") {
+    // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out". More options
+    // ("&key=value") may follow.
+    int Run(const fs::path& walk, const std::string& home = "home", const std::string& more = "") {
         const std::string options =
-            "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
+            "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string() + more;
         return Start(BRASSMOOR_EXECUTABLE, {"--multiple", options}, home);
     }
 
@@ -158,8 +159,8 @@ Quit()
 // Chapter 1's first walk plays scenes 12, 13 and 12 with the scene calls; two runs give the same trace.
 TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "first.lua";
-    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
@@ -171,8 +172,6 @@ TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
 // A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
 TEST_F(Walk, AQuitDuringASlideResumesInTheNewSceneWithTheTasksIntact) {
     const fs::path slide = WriteWalk("slide.lua", R"(
-Until(function() return Window("ok") end, 500, "the sample dialog")
-Button("ok")
 Until(function() return Scene() == "12" end, 500, "scene 12")
 Idle()
 ClickOn("gear1")
@@ -185,8 +184,6 @@ Ticks(20)
 Quit()
 )");
     const fs::path resume = WriteWalk("resume.lua", R"(
-Until(function() return Window("ok") end, 500, "the sample dialog")
-Button("ok")
 Until(function() return Scene() ~= "" end, 500, "a scene")
 Expect(Scene() == "13", "resumed in " .. Scene())
 Idle()
@@ -194,8 +191,8 @@ Expect(HasTask("boiler") and Count("gear") == 1, "the boiler task holds its gear
 Expect(not HasTask("hatch"), "the hatch task stays done")
 Quit()
 )");
-    ASSERT_EQ(Run(slide, "player"), kWalkPassed) << stderr_ << Trace("player");
-    EXPECT_EQ(Run(resume, "player"), kWalkPassed) << stderr_ << Trace("player");
+    ASSERT_EQ(Run(slide, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
+    EXPECT_EQ(Run(resume, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
 }
 
 TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
