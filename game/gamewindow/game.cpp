@@ -14,8 +14,8 @@
 #include "core/system/engineevent.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "core/window/windowstyle.h"
 #include "core/window/windowscript.h"
+#include "core/window/windowstyle.h"
 #include "game/app/leveltips.h"
 #include "game/app/playermanager.h"
 #include "game/app/startgame.h"
@@ -138,13 +138,12 @@ void TGame::Init(TS50::TWindowStyle& style) {
     TWindow::Init(style);
 }
 
-void TGame::BuildScene(const TString& level, std::unique_ptr<LevelImages>& images,
-                       std::unique_ptr<LevelLogic>& logic) {
+void TGame::BuildScene(const TString& level, std::unique_ptr<LevelImages>& images, std::unique_ptr<LevelLogic>& logic) {
     static TS50::TPrefsDB sNoPrefs(false, "");
     images = std::make_unique<LevelImages>(MakeLevelDir(level));
     DebugOut("LevelImages Init...");
-    logic = std::make_unique<LevelLogic>(MakeLevelDir(level), *images, this, mItems.get(),
-                                         Prefs() ? *Prefs() : sNoPrefs);
+    logic =
+        std::make_unique<LevelLogic>(MakeLevelDir(level), *images, this, mItems.get(), Prefs() ? *Prefs() : sNoPrefs);
     DebugOut("LevelLogic Init...");
 }
 
@@ -393,8 +392,7 @@ bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
     const int p[2] = {point.x, point.y};
     mClickFx = CreateFxSprite(1, "fx/click.lua");
     if (mClickFx) {
-        mClickFx->particleOffset =
-            TS50::TVec3(static_cast<float>(mPointer[0]), static_cast<float>(mPointer[1]), 0.0f);
+        mClickFx->particleOffset = TS50::TVec3(static_cast<float>(mPointer[0]), static_cast<float>(mPointer[1]), 0.0f);
     }
     mClickCountdown = kClickFrames;
     if (!mSliding && mLogic) mLogic->OnClick(p);

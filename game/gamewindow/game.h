@@ -142,8 +142,8 @@ private:
     int mLastTickMs = 0;
     TS50::TString mLevel;
 
-    bool mDrawing = false;       // inside Draw: a scene change waits for the next tick
-    bool mTearingDown = false;   // scene changes are refused, a return to the menu waits
+    bool mDrawing = false;      // inside Draw: a scene change waits for the next tick
+    bool mTearingDown = false;  // scene changes are refused, a return to the menu waits
     bool mMenuAfterTeardown = false;
     bool mChangePending = false;  // asked for inside the draw pass
     TS50::TString mPendingLevel;

@@ -1,6 +1,5 @@
-#include <luajit-2.1/lua.hpp>
-
 #include <cstring>
+#include <luajit-2.1/lua.hpp>
 
 #include "core/prefs/prefsdb.h"
 #include "core/script/luabind.h"

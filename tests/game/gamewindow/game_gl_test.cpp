@@ -1,11 +1,10 @@
-#include "game/gamewindow/game.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/app/startgame.h"
+#include "game/gamewindow/game.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "game/screens/windowtypes.h"
@@ -46,8 +45,9 @@ protected:
         Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
         Brassmoor::gPlayClock = TS50::MakeClock();
         Brassmoor::gPlayClock->Start();
-        manager_->RunScriptWithWindow(gameWindow_, "GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, "
-                                                   "level = '12' }()");
+        manager_->RunScriptWithWindow(gameWindow_,
+                                      "GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, "
+                                      "level = '12' }()");
         game_ = dynamic_cast<TGame*>(gameWindow_->FindChild("game", -1));
         ASSERT_NE(game_, nullptr);
     }
@@ -56,7 +56,9 @@ protected:
         Brassmoor::gPlayClock.reset();
         GameTest::TearDown();
     }
-    std::vector<std::uint32_t> DrawGame() { return Frame([this] { game_->Draw(); }); }
+    std::vector<std::uint32_t> DrawGame() {
+        return Frame([this] { game_->Draw(); });
+    }
 
     TGame* game_ = nullptr;
 };

@@ -26,9 +26,9 @@ class GameWindowSceneTest : public GameWindowTest {
 protected:
     int Runs() { return Pref("logicScript_runs", 0); }
     void StartSlide(const char* level, int dx, int dy) {
-        SceneLua((std::string("actionChangeLevel('") + level + "', " + std::to_string(dx) + ", " +
-                  std::to_string(dy) + ")")
-                     .c_str());
+        SceneLua(
+            (std::string("actionChangeLevel('") + level + "', " + std::to_string(dx) + ", " + std::to_string(dy) + ")")
+                .c_str());
     }
 };
 
@@ -40,8 +40,8 @@ TEST_F(GameWindowSceneTest, SceneStartTakesTheStoredSceneThenTheStyleThenElevenA
         bool logged;
     };
     const Case cases[] = {
-        {"13", "12", "13", false}, {"", "12", "12", false},     {"", "", "11", false},
-        {"../x", "12", "11", true}, {"", "a b", "11", true},    {"", "12;os", "11", true},
+        {"13", "12", "13", false},  {"", "12", "12", false}, {"", "", "11", false},
+        {"../x", "12", "11", true}, {"", "a b", "11", true}, {"", "12;os", "11", true},
     };
     for (const char* name : {"11", "12", "13"}) Scene(name, kCountingLogic);
     for (const Case& c : cases) {
@@ -69,8 +69,9 @@ TEST(GameWindowMusicTest, ChapterMusicGoesByTheSceneNamesFirstCharacter) {
 }
 
 TEST_F(GameWindowSceneTest, TheStartScriptRunsThenOneHoverRunAtTheOrigin) {
-    Scene("12", "if actionGetGlobal('runs') == 0 then actionSetGlobal('first', actionGetGlobal('started')) end\n"
-                "actionSetGlobal('runs', actionGetGlobal('runs') + 1)\n",
+    Scene("12",
+          "if actionGetGlobal('runs') == 0 then actionSetGlobal('first', actionGetGlobal('started')) end\n"
+          "actionSetGlobal('runs', actionGetGlobal('runs') + 1)\n",
           "actionSetGlobal('started', 7)");
     Open("12");
     EXPECT_EQ(Pref("logicScript_first", -1), 7);
@@ -152,8 +153,9 @@ TEST_F(GameWindowSceneTest, ASecondChangeDuringASlideIsRefusedWithALogLine) {
 }
 
 TEST_F(GameWindowSceneTest, TheOldLogicsLastTimersFindTheNewSceneCurrentAndCannotStartAnotherChange) {
-    Scene("12", "function timerFinished(name) actionChangeLevel('14', 0, 0) actionQuit('12') end\n"
-                "if actionGetGlobal('armed') == 0 then actionSetGlobal('armed', 1) actionTimer('late', 600000) end\n");
+    Scene("12",
+          "function timerFinished(name) actionChangeLevel('14', 0, 0) actionQuit('12') end\n"
+          "if actionGetGlobal('armed') == 0 then actionSetGlobal('armed', 1) actionTimer('late', 600000) end\n");
     Scene("13", kCountingLogic);
     Scene("14", kCountingLogic);
     Open("12");

@@ -77,9 +77,7 @@ protected:
     }
     bool SceneLua(const char* code) { return game_->GetLogic()->GetScript().DoLuaString(code); }
     bool WindowLua(const char* code) { return script_->DoLuaString(code); }
-    std::string PrefText(const char* key) {
-        return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr();
-    }
+    std::string PrefText(const char* key) { return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr(); }
 
     TS50::TFakeEngineTime time_{100000};
     std::unique_ptr<TS50::TWindowManager> manager_;
