@@ -22,6 +22,7 @@ namespace {
 TWalkRunner* gCurrent = nullptr;
 TWalkRunner::TPrefsSource gPrefsSource = nullptr;
 TWalkRunner::TSceneQuery gSceneQuery = nullptr;
+TWalkRunner::TGameCalls gGameCalls = nullptr;
 
 // The calls written in Lua over the runner's primitives. A failure names the walk's line: _Fail's level counts
 // from the function that calls it.
@@ -216,6 +217,8 @@ void TWalkRunner::SetPrefsSource(TPrefsSource source) { gPrefsSource = source; }
 
 void TWalkRunner::SetSceneQuery(TSceneQuery query) { gSceneQuery = query; }
 
+void TWalkRunner::SetGameCalls(TGameCalls calls) { gGameCalls = calls; }
+
 void TWalkRunner::Trace(const TString& line) {
     if (mTrace) std::fprintf(mTrace, "%u %s\n", mFrame, line.CStr());
 }
@@ -296,6 +299,7 @@ void TWalkRunner::Start() {
         lua_pop(L, 1);
         return;
     }
+    if (gGameCalls) gGameCalls(script, mBindings);
 
     mThread = lua_newthread(L);
     mThreadRef = luaL_ref(L, LUA_REGISTRYINDEX);

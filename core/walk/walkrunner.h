@@ -102,6 +102,9 @@ public:
     // The scene name in screenshot names; "screen" without one.
     using TSceneQuery = TString (*)();
     static void SetSceneQuery(TSceneQuery query);
+    // The game's own calls (its scene questions and actions), bound into each walk's Lua state after the library.
+    using TGameCalls = void (*)(TScript& script, TLuaBindings& bindings);
+    static void SetGameCalls(TGameCalls calls);
 
     // Lines of the trace; also the game-state handler's and the listeners' way in.
     void Trace(const TString& line);

@@ -9,7 +9,6 @@
 #include "core/prefs/prefsdb.h"
 #include "core/sound/soundmanager.h"
 #include "core/system/platform.h"
-#include "core/walk/walkrunner.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
@@ -41,8 +40,6 @@ void PlayerManager::Create() {
     delete gPlayerManager;
     gPlayerManager = nullptr;
     gPlayerManager = new PlayerManager();
-    // A walk's Value reads the live database, not a snapshot of its last commit.
-    TWalkRunner::SetPrefsSource([]() -> TPrefsDB* { return gPlayerManager ? gPlayerManager->prefs.get() : nullptr; });
 }
 
 PlayerManager::PlayerManager()

@@ -16,6 +16,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "game/app/playermanager.h"
+#include "game/gamewindow/game.h"
 #include "game/screens/windowtypes.h"
 #include "game/sound/gamesound.h"
 #include "platform/shell/enginemain.h"
@@ -143,6 +144,8 @@ void GameRender() {
 }
 
 void GameShutdown() {
+    // The scene's parts hold the player's values and sounds: it goes, committed, before they do.
+    if (TGame* game = TGame::Current()) game->EndScene();
     delete gGameSound;
     gGameSound = nullptr;
     if (gPlayerManager && gPlayClock)
@@ -154,6 +157,7 @@ void GameShutdown() {
 
 int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes) {
     gAddedWindowTypes = addedWindowTypes;
+    RegisterWalkCalls();
     const bool headless = IsHeadless();
     if (headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);

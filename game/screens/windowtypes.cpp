@@ -1,6 +1,7 @@
 #include "game/screens/windowtypes.h"
 
 #include "core/window/windowmanager.h"
+#include "game/gamewindow/game.h"
 #include "game/screens/chooseplayer.h"
 #include "game/screens/customtextedit.h"
 #include "game/screens/rolloverwindow.h"
@@ -11,6 +12,7 @@ namespace Brassmoor {
 namespace {
 
 const WindowType kGameWindowTypes[] = {
+    {"GameWindow", &TGame::Create},
     {"TheoraMovieWindow", &TTheoraMovieWindow::Create},
     {"RolloverWindow", &TRolloverWindow::Create},
     {"TextEdit", &TCustomTextEdit::Create},

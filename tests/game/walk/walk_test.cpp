@@ -87,9 +87,11 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out".
-    int Run(const fs::path& walk, const std::string& home = "home") {
-        const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
+    // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out". More options
+    // ("&key=value") may follow.
+    int Run(const fs::path& walk, const std::string& home = "home", const std::string& more = "") {
+        const std::string options =
+            "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string() + more;
         return Start(BRASSMOOR_EXECUTABLE, {"--multiple", options}, home);
     }
 
@@ -152,6 +154,45 @@ Quit()
     ASSERT_EQ(Run(first), kWalkPassed) << stderr_ << Trace();
     EXPECT_NE(Trace().find("value 0 score=7"), std::string::npos) << Trace();
     EXPECT_EQ(Run(second), kWalkPassed) << stderr_ << Trace();
+}
+
+// Chapter 1's first walk plays scenes 12, 13 and 12 with the scene calls; two runs give the same trace.
+TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "first.lua";
+    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    for (const char* shot : {"1-12-arrival.png", "4-13-sliding.png", "5-13-scene13.png", "6-12-back.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+}
+
+// A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
+TEST_F(Walk, AQuitDuringASlideResumesInTheNewSceneWithTheTasksIntact) {
+    const fs::path slide = WriteWalk("slide.lua", R"(
+Until(function() return Scene() == "12" end, 500, "scene 12")
+Idle()
+ClickOn("gear1")
+ClickOn("key")
+Idle()
+UseItem("key", "_hatch")
+Until(function() return Visible("doordone") end, 200, "the door")
+ClickOn("_door")
+Ticks(20)
+Quit()
+)");
+    const fs::path resume = WriteWalk("resume.lua", R"(
+Until(function() return Scene() ~= "" end, 500, "a scene")
+Expect(Scene() == "13", "resumed in " .. Scene())
+Idle()
+Expect(HasTask("boiler") and Count("gear") == 1, "the boiler task holds its gear")
+Expect(not HasTask("hatch"), "the hatch task stays done")
+Quit()
+)");
+    ASSERT_EQ(Run(slide, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
+    EXPECT_EQ(Run(resume, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
 }
 
 TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {

@@ -1,0 +1,10 @@
+-- Scene 12 is set up: its tasks on the first visit, the wheel, the rope and a hint flyer over the yard.
+if actionGetGlobal("c1_boiler") == 0 and not logicTaskExist("boiler") then
+  actionTaskAdd("boiler", "gear", 2, "valve", 1)
+end
+if actionGetGlobal("c1_hatch") == 0 and not logicTaskExist("hatch") then
+  actionTaskAdd("hatch", "key", 1, "", 0)
+end
+actionAnimationAdd("wheel")
+actionRopeAdd(560, 440, 720, 440)
+actionTipAdd(400, 420, 160)

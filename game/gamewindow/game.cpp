@@ -1,0 +1,425 @@
+#include "game/gamewindow/game.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/base/debuglog.h"
+#include "core/online/gamestate.h"
+#include "core/prefs/prefsdb.h"
+#include "core/render/drawspec.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/sound/sound.h"
+#include "core/system/engineevent.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
+#include "core/window/windowstyle.h"
+#include "game/app/leveltips.h"
+#include "game/app/playermanager.h"
+#include "game/app/startgame.h"
+#include "game/effects/fxsprite.h"
+#include "game/items/flyingitems.h"
+#include "game/items/gameitems.h"
+#include "game/scene/levelimages.h"
+#include "game/scene/levellogic.h"
+#include "game/scene/world/ambientsounds.h"
+#include "game/scene/world/ropeworld.h"
+#include "game/scene/world/sky.h"
+#include "game/sound/gamesound.h"
+
+namespace Brassmoor {
+
+using TS50::DebugOut;
+using TS50::TString;
+using TS50::TVec2;
+
+bool gMenuPuzzlePending = false;
+
+namespace {
+
+TGame* gCurrentGame = nullptr;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kSlideStepPerMs = 0.0015f;
+constexpr float kSlideStepMost = 0.05f;
+
+TS50::TPrefsDB* Prefs() { return gPlayerManager ? gPlayerManager->prefs.get() : nullptr; }
+
+int PlayClockNow() { return gPlayClock ? gPlayClock->GetTime() : 0; }
+
+// The scene name to use: the wanted one when it is fit for a folder name, else the first scene.
+TString CheckedLevel(const TString& level, const char* from) {
+    if (TGame::IsSceneName(level)) return level;
+    DebugOut(TString::Format("TGame: scene name \"%s\" from %s is not allowed; opening \"%s\"",
+                             TS50::EscapeForLog(level), from, TGame::kDefaultLevel));
+    return TGame::kDefaultLevel;
+}
+
+}  // namespace
+
+TS50::TWindow* TGame::Create() { return new TGame(); }
+
+TGame* TGame::Current() { return gCurrentGame; }
+
+TGame::TGame() {
+    mAssets.SetAutoLoad(true);
+    static TS50::TPrefsDB sNoPrefs(false, "");
+    mSky = std::make_unique<Sky>(Prefs() ? *Prefs() : sNoPrefs);
+    if (TS50::TWindowManager* manager = TS50::GetWindowManager()) {
+        mBindings.Bind(*manager->GetScript(), "UpdatePuzzle", this, &TGame::UpdatePuzzle);
+    }
+    mCommitClock = TS50::MakeClock();
+    mCommitClock->Start();
+    mQuitClock = TS50::MakeClock();
+    if (TS50::TGameState* state = TS50::GetGameState()) state->SetStateInt("++PlayedSimpleGame", 0);
+    mFrame = mAssets.Get<TS50::TTexture>("qen/main_ui", TS50::kTextureLookup);
+}
+
+TGame::~TGame() {
+    if (gCurrentGame == this) gCurrentGame = nullptr;
+    TearDown();
+    if (mMusic) mMusic->Kill(2.0f);
+    if (TS50::TGameState* state = TS50::GetGameState()) {
+        state->SetState("begin-status", "SimpleGameComplete");
+        state->SetState("add-state", "LastGameHiScore");
+        state->SetState("end-status", "SimpleGameComplete");
+    }
+    CommitProgress();
+    mAmbient.reset();
+}
+
+bool TGame::IsSceneName(const TString& level) {
+    const char* text = level.CStr();
+    if (!*text) return false;
+    for (; *text; ++text) {
+        const unsigned char c = static_cast<unsigned char>(*text);
+        if (c >= 0x80 || !(std::isalnum(c) || c == '_')) return false;
+    }
+    return true;
+}
+
+TString TGame::ChapterMusic(const TString& level) {
+    const char first = level.CStr()[0];
+    const char chapter = first >= '2' && first <= '5' ? first : '1';
+    return TString::Format("audio/music/chapter%c.ogg?group=1", chapter);
+}
+
+void TGame::Init(TS50::TWindowStyle& style) {
+    gCurrentGame = this;
+    mLastTickMs = PlayClockNow();
+    TString level;
+    const char* from = "the player's \"CurLevel\"";
+    if (TS50::TPrefsDB* prefs = Prefs()) level = prefs->GetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser);
+    if (level.IsEmpty()) {
+        level = style.GetString("level", "");
+        from = "the window style";
+    }
+    if (level.IsEmpty()) level = kDefaultLevel;
+    mLevel = CheckedLevel(level, from);
+
+    static TS50::TPrefsDB sNoPrefs(false, "");
+    mItems = std::make_unique<GameItems>(Prefs() ? *Prefs() : sNoPrefs);
+    DebugOut("GameItems Init...");
+    AmbientSounds::Load(mLevel, mAmbient);
+    mAmbient->Update();
+    BuildScene(mLevel, mImages, mLogic);
+
+    if (auto sound = TS50::TSound::Get(ChapterMusic(mLevel), true)) mMusic = sound->Play(true, 1.0f);
+
+    if (TS50::TWindowManager* manager = TS50::GetWindowManager()) {
+        mBindings.Bind(*manager->GetScript(), "SendGameMessage", this, &TGame::SendGameMessage);
+        mBindings.Bind(*manager->GetScript(), "doTip", this, &TGame::doTip);
+    }
+    StartTimer(kTickMs, 1);
+    if (TS50::TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
+    mSparkFx = CreateFxSprite(1, "fx/spark.lua");
+    TWindow::Init(style);
+}
+
+void TGame::BuildScene(const TString& level, std::unique_ptr<LevelImages>& images, std::unique_ptr<LevelLogic>& logic) {
+    static TS50::TPrefsDB sNoPrefs(false, "");
+    images = std::make_unique<LevelImages>(MakeLevelDir(level));
+    DebugOut("LevelImages Init...");
+    logic =
+        std::make_unique<LevelLogic>(MakeLevelDir(level), *images, this, mItems.get(), Prefs() ? *Prefs() : sNoPrefs);
+    DebugOut("LevelLogic Init...");
+}
+
+void TGame::DrawScene(LevelImages& images) {
+    images.DrawImages();
+    if (images.ropes) images.ropes->Draw(images.offset);
+    images.DrawAnimations();
+    images.DrawFx();
+}
+
+void TGame::Draw() {
+    TS50::TRenderer* renderer = TS50::TRenderer::Instance();
+    if (!renderer || !mItems) return;
+    TS50::TBegin2dGuard block(renderer->Begin2d());
+    mDrawing = true;
+    mSky->Draw();
+    if (mImages) DrawScene(*mImages);
+    if (mSliding && mNextImages) DrawScene(*mNextImages);
+    if (!mSliding && mLogic) {
+        if (const char* icon = LevelLogic::HoverIcon(mLogic->GetHoverKind())) {
+            if (auto texture = mAssets.Get<TS50::TTexture>(icon, TS50::kTextureLookup)) {
+                texture->DrawSprite(static_cast<float>(mPointer[0] + 26), static_cast<float>(mPointer[1] + 40), 1.0f,
+                                    1.0f, mHintAngle, 0);
+            }
+        }
+    }
+    if (mItems) mItems->DrawPanel(mPointer[0], mPointer[1]);
+    if (mSparkFx) {
+        const TVec2 offset = mImages ? mImages->offset : TVec2();
+        mSparkFx->particleOffset = TS50::TVec3(offset.x * 2.0f, offset.y * 2.0f, 0.0f);
+        mSparkFx->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
+    }
+    if (mClickFx && mClickCountdown >= 0) mClickFx->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
+    if (mFrame) mFrame->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
+    if (mLogic) {
+        mLogic->GetTips().Draw();
+        if (FlyingItems* flying = mLogic->GetFlyingItems()) flying->Draw();
+        mLogic->UpdateTimers();
+    }
+    mDrawing = false;
+}
+
+bool TGame::OnTimer() {
+    const int now = PlayClockNow();
+    const int elapsed = now - mLastTickMs;
+    mLastTickMs = now;
+    if (!mItems) return false;
+    if (mCommitClock->GetTime() >= kCommitMs) {
+        CommitProgress();
+        mCommitClock->Reset();
+        mCommitClock->Start();
+    }
+    if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->Invalidate();
+    if (TS50::TGameState* state = TS50::GetGameState(); state && state->QueryJumpToMenu()) {
+        SendGameMessage("quit");
+        return false;
+    }
+    if (mChangePending) {
+        mChangePending = false;
+        StartChange(mPendingLevel, mPendingDx, mPendingDy);
+    }
+    if (mSliding) SlideStep(elapsed);
+    mHintAngle += 0.05f;
+    if (!mItems) return false;
+    mItems->Update();
+    if (mLogic) {
+        if (FlyingItems* flying = mLogic->GetFlyingItems()) flying->Update();
+        mLogic->GetTips().Update();
+    }
+    UpdateTipButton();
+    if (mImages) mImages->Update();
+    if (mSliding && mNextImages) mNextImages->Update();
+    --mClickCountdown;
+    if (mAmbient) mAmbient->Update();
+    if (mQuitClock->GetTime() >= kQuitDelayMs) {
+        TearDown();
+        ReturnToMenu();
+        return false;
+    }
+    return true;
+}
+
+void TGame::UpdateTipButton() {
+    TS50::TWindow* parent = GetParent();
+    TS50::TWindow* tip = parent ? parent->FindChild("tip") : nullptr;
+    if (!tip || !mLogic) return;
+    const bool full = mLogic->GetTips().count >= LevelTips::kMaxCount;
+    const std::uint32_t flags = tip->GetFlags();
+    const std::uint32_t wanted = full ? flags | TS50::kWindowVisible : flags & ~TS50::kWindowVisible;
+    if (wanted != flags) tip->SetFlags(wanted);
+}
+
+void TGame::SlideStep(int elapsedMs) {
+    mSlidePhase += std::min(static_cast<float>(std::max(elapsedMs, 0)) * kSlideStepPerMs, kSlideStepMost);
+    if (mSlidePhase >= kPi) {
+        EndSlide();
+        return;
+    }
+    const float k = 0.5f + 0.5f * std::cos(mSlidePhase);
+    const TVec2 out(-mSlideVector.x * (1.0f - k), -mSlideVector.y * (1.0f - k));
+    mImages->offset = out;
+    mLogic->GetTips().screenOffset = out;
+    mNextImages->offset = TVec2(mSlideVector.x * k, mSlideVector.y * k);
+    mSky->SetSlide(TVec2(out.x * 0.5f, out.y * 0.5f));
+}
+
+void TGame::EndSlide() {
+    mSliding = false;
+    mSlidePhase = 0.0f;
+    // The new scene takes the slots first: timers the old logic fires as it goes must find the new scene current.
+    std::unique_ptr<LevelLogic> oldLogic = std::move(mLogic);
+    std::unique_ptr<LevelImages> oldImages = std::move(mImages);
+    mImages = std::move(mNextImages);
+    mLogic = std::move(mNextLogic);
+    mImages->offset = TVec2();
+    DeleteLogic(oldLogic);
+    oldImages.reset();
+    mSky->Commit();
+    mSparkFx = CreateFxSprite(1, "fx/spark.lua");
+    CommitProgress();
+}
+
+void TGame::actionChangeLevel(TString level, int dx, int dy) {
+    if (mTearingDown || !mItems) {
+        DebugOut(TString::Format("TGame: change to scene \"%s\" refused while a scene is torn down",
+                                 TS50::EscapeForLog(level)));
+        return;
+    }
+    if (mSliding || mChangePending) {
+        DebugOut(TString::Format("TGame: change to scene \"%s\" refused while another change runs",
+                                 TS50::EscapeForLog(level)));
+        return;
+    }
+    if (mDrawing) {
+        // Building a scene waits for its pictures; the draw pass holds the renderer, so the change starts next tick.
+        mChangePending = true;
+        mPendingLevel = level;
+        mPendingDx = dx;
+        mPendingDy = dy;
+        return;
+    }
+    StartChange(level, dx, dy);
+}
+
+void TGame::StartChange(const TString& wanted, int dx, int dy) {
+    const TString level = CheckedLevel(wanted, "a scene change");
+    PlayGameSound("sfxLvlChange");
+    AmbientSounds::Load(level, mAmbient);
+    mAmbient->Update();
+    BuildScene(level, mNextImages, mNextLogic);
+    mSlideVector = TVec2(static_cast<float>(dx), static_cast<float>(dy));
+    mNextImages->offset = mSlideVector;
+    mSliding = true;
+    mSlidePhase = 0.0f;
+    mSky->Scroll(TVec2(-mSlideVector.x, -mSlideVector.y));
+    mLevel = level;
+    if (TS50::TPrefsDB* prefs = Prefs()) prefs->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+}
+
+void TGame::actionQuit(TString level) {
+    if (TS50::TPrefsDB* prefs = Prefs()) prefs->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+    ReturnToMenu();
+}
+
+void TGame::actionQuitPuzzle(TString level, int n) {
+    gMenuPuzzlePending = true;
+    if (TS50::TPrefsDB* prefs = Prefs()) {
+        prefs->SetInt("menuPuzzle", n - 1, TS50::TPrefsDB::kCurrentUser, false);
+        prefs->SetString("NextLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+    }
+    ReturnToMenu();
+}
+
+void TGame::ReturnToMenu() {
+    if (mTearingDown) {
+        mMenuAfterTeardown = true;
+        return;
+    }
+    CommitProgress();
+    if (gPlayerManager) gPlayerManager->QuitToMainMenu();
+}
+
+void TGame::SendGameMessage(TString text) {
+    if (text == "quitmenu") {
+        mQuitClock->Start();
+    } else if (text == "quit") {
+        TearDown();
+        ReturnToMenu();
+    }
+}
+
+void TGame::doTip() {
+    if (mLogic && !mSliding) mLogic->DoTip();
+    if (TS50::TWindow* parent = GetParent()) {
+        if (TS50::TWindow* tip = parent->FindChild("tip")) tip->SetFlags(tip->GetFlags() & ~TS50::kWindowVisible);
+    }
+}
+
+void TGame::PlayMusic(const TString& name) {
+    auto sound = TS50::TSound::Get(TString::Format("audio/music/%s.ogg?group=1", name), true);
+    if (!sound) return;
+    if (mMusic) mMusic->Kill(0.0f);
+    mMusic = sound->Play(true, 2.0f);
+}
+
+void TGame::SetAmbientVolume(const TString& name, float volume) {
+    if (mAmbient) mAmbient->SetVolume(name, volume);
+}
+
+void TGame::DeleteLogic(std::unique_ptr<LevelLogic>& logic) {
+    const bool outer = !mTearingDown;
+    mTearingDown = true;
+    logic.reset();
+    if (!outer) return;
+    mTearingDown = false;
+    if (mMenuAfterTeardown) {
+        mMenuAfterTeardown = false;
+        ReturnToMenu();
+    }
+}
+
+void TGame::TearDown() {
+    if (mTearingDown || !mItems) return;
+    mTearingDown = true;
+    mNextLogic.reset();
+    mNextImages.reset();
+    mLogic.reset();
+    mImages.reset();
+    CommitProgress();
+    mItems.reset();
+    mSliding = false;
+    mChangePending = false;
+    mTearingDown = false;
+    if (mMenuAfterTeardown) {
+        mMenuAfterTeardown = false;
+        ReturnToMenu();
+    }
+}
+
+void TGame::CommitProgress() {
+    if (mItems) mItems->SaveTasks();
+    if (TS50::TPrefsDB* prefs = Prefs()) prefs->Commit();
+}
+
+bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
+    const int p[2] = {point.x, point.y};
+    mClickFx = CreateFxSprite(1, "fx/click.lua");
+    if (mClickFx) {
+        mClickFx->particleOffset = TS50::TVec3(static_cast<float>(mPointer[0]), static_cast<float>(mPointer[1]), 0.0f);
+    }
+    mClickCountdown = kClickFrames;
+    if (!mSliding && mLogic) mLogic->OnClick(p);
+    if (mImages) mImages->MouseDown(point.x, point.y);
+    if (mItems) mItems->OnPanelClick(point.x, point.y);
+    return true;
+}
+
+bool TGame::OnMouseMove(const TS50::TWindowPoint& point) {
+    mPointer[0] = point.x;
+    mPointer[1] = point.y;
+    if (!mSliding && mLogic) mLogic->OnMouseMove(mPointer);
+    if (mImages) mImages->MouseMove(point.x, point.y);
+    return true;
+}
+
+bool TGame::OnMouseUp(const TS50::TWindowPoint& point) {
+    if (mImages) mImages->MouseUp(point.x, point.y);
+    return true;
+}
+
+bool TGame::OnMouseLeave() { return true; }
+
+bool TGame::OnKeyDown(std::int8_t key, int) {
+    if (key != TS50::kKeyEscape) return false;
+    if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->RunScriptWithWindow(this, kPauseScript);
+    return true;
+}
+
+}  // namespace Brassmoor

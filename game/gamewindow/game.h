@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/asset/assetmanager.h"
+#include "core/base/clock.h"
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+#include "core/script/luabind.h"
+#include "core/window/window.h"
+#include "game/scene/levelhost.h"
+
+namespace TS50 {
+class TSoundInstance;
+class TTexture;
+}  // namespace TS50
+
+namespace Brassmoor {
+
+class AmbientSounds;
+class GameItems;
+class LevelImages;
+class LevelLogic;
+class Sky;
+class TFxSprite;
+
+// The menu's pending puzzle piece: set by a scene that hands out a piece of the menu puzzle before it returns to
+// the main menu, which adds the piece and clears the flag.
+extern bool gMenuPuzzlePending;
+
+// Gives a walk the scene calls (Scene, Visible, Flag, HasTask, Count, ClickOn, UseItem, Hint, Idle, Probe), the
+// player's values and the scene name for its screenshots (gamewalk.cpp).
+void RegisterWalkCalls();
+
+// The window the game is played in (window type "GameWindow"). It owns the scene on screen (its task list and
+// inventory, pictures and logic), the next scene while one slides in, the sky, the ambient sounds, the chapter
+// music and the effects around the scene. It ticks every 20 ms, routes the pointer to the scene and hosts the game
+// window's part of the scene API. Main thread only.
+class TGame : public TS50::TWindow, public LevelHost {
+    TS_DECLARE_CLASS_FACTORY(TGame, TS50::TWindow, TGame::Create)
+
+public:
+    static constexpr int kTickMs = 20;
+    static constexpr int kCommitMs = 60000;
+    static constexpr int kQuitDelayMs = 1000;
+    static constexpr int kClickFrames = 15;
+    static constexpr const char* kDefaultLevel = "11";
+    static constexpr const char* kPauseScript = "DoModal('scripts/pause.lua')";
+
+    static TS50::TWindow* Create();
+    // The game window that loaded a scene last and still stands, or null.
+    static TGame* Current();
+
+    TGame();
+    ~TGame() override;
+
+    void Init(TS50::TWindowStyle& style) override;
+    void Draw() override;
+    bool OnTimer() override;
+    bool OnMouseDown(const TS50::TWindowPoint& point) override;
+    bool OnMouseUp(const TS50::TWindowPoint& point) override;
+    bool OnMouseMove(const TS50::TWindowPoint& point) override;
+    bool OnMouseLeave() override;
+    // Escape opens the pause dialog; the window system hands keys to the focus window here.
+    bool OnKeyDown(std::int8_t key, int modifiers) override;
+
+    // "quitmenu" returns to the menu on the first tick 1000 ms later, "quit" at once; other texts do nothing.
+    void SendGameMessage(TS50::TString text);
+    void doTip();
+    // Tears the scene down, committing the progress, when the program ends with the window still standing.
+    void EndScene() { TearDown(); }
+    // One tick, for "UpdatePuzzle".
+    void UpdatePuzzle() { OnTimer(); }
+
+    void actionChangeLevel(TS50::TString level, int dx, int dy) override;
+    void actionQuit(TS50::TString level) override;
+    void actionQuitPuzzle(TS50::TString level, int n) override;
+
+    // Plays "audio/music/" + name + ".ogg" looping in place of the current music; when missing the music goes on.
+    void PlayMusic(const TS50::TString& name);
+    void SetAmbientVolume(const TS50::TString& name, float volume);
+
+    static TS50::TString MakeLevelDir(const TS50::TString& name) { return TS50::TString("levels/") + name; }
+    // The chapter music of a scene: by its name's first character, "2" to "5" their chapter, all else chapter 1.
+    static TS50::TString ChapterMusic(const TS50::TString& level);
+    // Whether a scene name is fit to become a folder name: letters, digits and "_" only, not empty.
+    static bool IsSceneName(const TS50::TString& level);
+
+    // ---- State, for tests and the walk ----
+    const TS50::TString& GetLevel() const { return mLevel; }
+    bool IsSliding() const { return mSliding; }
+    float GetSlidePhase() const { return mSlidePhase; }
+    TS50::TVec2 GetSlideVector() const { return mSlideVector; }
+    LevelImages* GetImages() { return mImages.get(); }
+    LevelLogic* GetLogic() { return mLogic.get(); }
+    LevelImages* GetNextImages() { return mNextImages.get(); }
+    LevelLogic* GetNextLogic() { return mNextLogic.get(); }
+    GameItems* GetItems() { return mItems.get(); }
+    Sky& GetSky() { return *mSky; }
+    AmbientSounds* GetAmbientSounds() { return mAmbient.get(); }
+    const std::shared_ptr<TS50::TSoundInstance>& GetMusic() const { return mMusic; }
+    const std::shared_ptr<TFxSprite>& GetClickEffect() const { return mClickFx; }
+    int GetClickCountdown() const { return mClickCountdown; }
+    bool IsTornDown() const { return !mItems; }
+
+private:
+    // Builds the scene name's pictures and logic into the given slots.
+    void BuildScene(const TS50::TString& level, std::unique_ptr<LevelImages>& images,
+                    std::unique_ptr<LevelLogic>& logic);
+    void StartChange(const TS50::TString& level, int dx, int dy);
+    void SlideStep(int elapsedMs);
+    void EndSlide();
+    void TearDown();
+    // Deletes a logic whose teardown timers may ask for a scene change (refused) or the menu (after the delete).
+    void DeleteLogic(std::unique_ptr<LevelLogic>& logic);
+    void ReturnToMenu();
+    void CommitProgress();
+    void DrawScene(LevelImages& images);
+    void UpdateTipButton();
+
+    std::shared_ptr<TFxSprite> mSparkFx;
+    std::shared_ptr<TFxSprite> mClickFx;
+    int mClickCountdown = -1;
+    TS50::TAssetMap mAssets;
+    int mPointer[2] = {0, 0};
+    std::unique_ptr<GameItems> mItems;
+    std::unique_ptr<LevelImages> mImages;
+    std::unique_ptr<LevelLogic> mLogic;
+    std::unique_ptr<LevelImages> mNextImages;
+    std::unique_ptr<LevelLogic> mNextLogic;
+    float mSlidePhase = 0.0f;
+    bool mSliding = false;
+    TS50::TVec2 mSlideVector;
+    std::shared_ptr<TS50::TSoundInstance> mMusic;
+    std::unique_ptr<Sky> mSky;
+    float mHintAngle = 0.0f;
+    std::shared_ptr<TS50::TTexture> mFrame;
+    std::unique_ptr<AmbientSounds> mAmbient;
+    TS50::TClockPtr mCommitClock;
+    TS50::TClockPtr mQuitClock;
+    int mLastTickMs = 0;
+    TS50::TString mLevel;
+
+    bool mDrawing = false;      // inside Draw: a scene change waits for the next tick
+    bool mTearingDown = false;  // scene changes are refused, a return to the menu waits
+    bool mMenuAfterTeardown = false;
+    bool mChangePending = false;  // asked for inside the draw pass
+    TS50::TString mPendingLevel;
+    int mPendingDx = 0, mPendingDy = 0;
+
+    TS50::TLuaBindings mBindings;  // "UpdatePuzzle", "SendGameMessage", "doTip": removed with the window
+};
+
+}  // namespace Brassmoor

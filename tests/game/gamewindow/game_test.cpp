@@ -1,0 +1,285 @@
+#include "game/gamewindow/game.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/system/engineevent.h"
+#include "game/effects/fxsprite.h"
+#include "game/items/gameitems.h"
+#include "game/scene/levelimages.h"
+#include "game/scene/world/sky.h"
+#include "tests/game/gamewindow/gamewindowtest.h"
+
+namespace game_test {
+namespace {
+
+using Brassmoor::TGame;
+
+// Every logic run counts itself into the player's value "runs".
+constexpr const char* kCountingLogic = "actionSetGlobal('runs', actionGetGlobal('runs') + 1)\n";
+
+class GameWindowSceneTest : public GameWindowTest {
+protected:
+    int Runs() { return Pref("logicScript_runs", 0); }
+    void StartSlide(const char* level, int dx, int dy) {
+        SceneLua(
+            (std::string("actionChangeLevel('") + level + "', " + std::to_string(dx) + ", " + std::to_string(dy) + ")")
+                .c_str());
+    }
+};
+
+TEST_F(GameWindowSceneTest, SceneStartTakesTheStoredSceneThenTheStyleThenElevenAndRefusesNamesUnfitForAFolder) {
+    struct Case {
+        const char* stored;
+        const char* style;
+        const char* level;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"13", "12", "13", false},  {"", "12", "12", false}, {"", "", "11", false},
+        {"../x", "12", "11", true}, {"", "a b", "11", true}, {"", "12;os", "11", true},
+    };
+    for (const char* name : {"11", "12", "13"}) Scene(name, kCountingLogic);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.style);
+        prefs_->SetString("CurLevel", c.stored, TS50::TPrefsDB::kCurrentUser, false);
+        const std::size_t logBefore = LogText().size();
+        TGame& game = Open(c.style);
+        EXPECT_EQ(std::string(game.GetLevel().CStr()), c.level);
+        ASSERT_NE(game.GetImages(), nullptr);
+        EXPECT_EQ(std::string(game.GetImages()->GetDir().CStr()), std::string("levels/") + c.level);
+        EXPECT_EQ(LogText().find("is not allowed", logBefore) != std::string::npos, c.logged);
+        Close();
+    }
+}
+
+TEST(GameWindowMusicTest, ChapterMusicGoesByTheSceneNamesFirstCharacter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"21", "chapter2"}, {"3a", "chapter3"}, {"45", "chapter4"}, {"5", "chapter5"},
+        {"11", "chapter1"}, {"61", "chapter1"}, {"x2", "chapter1"}, {"0", "chapter1"},
+    };
+    for (const auto& [level, music] : cases) {
+        EXPECT_EQ(std::string(TGame::ChapterMusic(level).CStr()), std::string("audio/music/") + music + ".ogg?group=1")
+            << level;
+    }
+}
+
+TEST_F(GameWindowSceneTest, TheStartScriptRunsThenOneHoverRunAtTheOrigin) {
+    Scene("12",
+          "if actionGetGlobal('runs') == 0 then actionSetGlobal('first', actionGetGlobal('started')) end\n"
+          "actionSetGlobal('runs', actionGetGlobal('runs') + 1)\n",
+          "actionSetGlobal('started', 7)");
+    Open("12");
+    EXPECT_EQ(Pref("logicScript_first", -1), 7);
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_EQ(game_->GetLogic()->GetHoverKind(), Brassmoor::LevelLogic::kHoverNone);
+}
+
+TEST_F(GameWindowSceneTest, ASlideEndsOnTick105At20MsAndTick63At34MsOrMore) {
+    Scene("12", kCountingLogic);
+    Scene("13", kCountingLogic);
+    for (const auto& [ms, ticks] : {std::pair{20, 105}, std::pair{34, 63}, std::pair{50, 63}}) {
+        SCOPED_TRACE(ms);
+        prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
+        Open("12");
+        StartSlide("13", 1024, 0);
+        ASSERT_TRUE(game_->IsSliding());
+        EXPECT_EQ(PrefText("CurLevel"), "13");
+        ASSERT_NE(game_->GetNextImages(), nullptr);
+        EXPECT_FLOAT_EQ(game_->GetNextImages()->offset.x, 1024.0f);
+        int count = 0;
+        while (game_->IsSliding() && count < 500) {
+            Tick(ms);
+            ++count;
+        }
+        EXPECT_EQ(count, ticks);
+        EXPECT_EQ(std::string(game_->GetImages()->GetDir().CStr()), "levels/13");
+        EXPECT_EQ(game_->GetNextImages(), nullptr);
+        EXPECT_EQ(game_->GetNextLogic(), nullptr);
+        EXPECT_FLOAT_EQ(game_->GetImages()->offset.x, 0.0f);
+        Close();
+    }
+}
+
+TEST_F(GameWindowSceneTest, ASlideEasesBothScenesAndTheSkyAtHalfTheDistanceAndStaysInPlaceForZero) {
+    Scene("12", kCountingLogic);
+    Scene("13", kCountingLogic);
+    Open("12");
+    StartSlide("13", 1000, -200);
+    // Phase pi / 2 after 52 ticks of 0.03 and a last one of 0.0108 rad: both scenes halfway.
+    for (int i = 0; i < 52; ++i) Tick(20);
+    const float rest = (3.14159265f / 2.0f - game_->GetSlidePhase()) / 0.0015f;
+    Tick(static_cast<int>(std::lround(rest)));
+    const float k = 0.5f + 0.5f * std::cos(game_->GetSlidePhase());
+    EXPECT_NEAR(k, 0.5f, 0.01f);
+    EXPECT_NEAR(game_->GetImages()->offset.x, -1000.0f * (1 - k), 0.5f);
+    EXPECT_NEAR(game_->GetImages()->offset.y, 200.0f * (1 - k), 0.5f);
+    EXPECT_NEAR(game_->GetNextImages()->offset.x, 1000.0f * k, 0.5f);
+    EXPECT_NEAR(game_->GetSky().slideX, -500.0f * (1 - k), 0.5f);
+    EXPECT_NEAR(game_->GetSky().slideY, 100.0f * (1 - k), 0.5f);
+    while (game_->IsSliding()) Tick(20);
+    Close();
+
+    Open("13");
+    const float skyX = game_->GetSky().x;
+    StartSlide("12", 0, 0);
+    for (int i = 0; i < 60; ++i) {
+        Tick(20);
+        EXPECT_FLOAT_EQ(game_->GetImages()->offset.x, 0.0f);
+        EXPECT_FLOAT_EQ(game_->GetNextImages()->offset.y, 0.0f);
+        EXPECT_FLOAT_EQ(game_->GetSky().slideX, 0.0f);
+    }
+    while (game_->IsSliding()) Tick(20);
+    EXPECT_FLOAT_EQ(game_->GetSky().x, skyX);
+}
+
+TEST_F(GameWindowSceneTest, ASecondChangeDuringASlideIsRefusedWithALogLine) {
+    Scene("12", kCountingLogic);
+    Scene("13", kCountingLogic);
+    Scene("14", kCountingLogic);
+    Open("12");
+    StartSlide("13", 1024, 0);
+    Tick(20);
+    SceneLua("actionChangeLevel('14', 0, 1024)");
+    EXPECT_TRUE(LogHas("change to scene \"14\" refused while another change runs"));
+    EXPECT_EQ(std::string(game_->GetNextImages()->GetDir().CStr()), "levels/13");
+    EXPECT_EQ(PrefText("CurLevel"), "13");
+    while (game_->IsSliding()) Tick(20);
+    EXPECT_EQ(std::string(game_->GetImages()->GetDir().CStr()), "levels/13");
+}
+
+TEST_F(GameWindowSceneTest, TheOldLogicsLastTimersFindTheNewSceneCurrentAndCannotStartAnotherChange) {
+    Scene("12",
+          "function timerFinished(name) actionChangeLevel('14', 0, 0) actionQuit('12') end\n"
+          "if actionGetGlobal('armed') == 0 then actionSetGlobal('armed', 1) actionTimer('late', 600000) end\n");
+    Scene("13", kCountingLogic);
+    Scene("14", kCountingLogic);
+    Open("12");
+    StartSlide("13", 1024, 0);
+    while (game_->IsSliding()) Tick(20);
+    EXPECT_TRUE(LogHas("change to scene \"14\" refused while a scene is torn down"));
+    EXPECT_FALSE(game_->IsSliding());
+    ASSERT_NE(game_->GetImages(), nullptr);
+    EXPECT_EQ(std::string(game_->GetImages()->GetDir().CStr()), "levels/13");
+    EXPECT_EQ(game_->GetNextImages(), nullptr);
+    // The quit the timer asked for waited until the old logic was gone.
+    EXPECT_EQ(PrefText("CurLevel"), "12");
+}
+
+TEST_F(GameWindowSceneTest, MouseRoutingKeepsTheLogicOutDuringASlideAndPlacesTheClickAtTheLastMove) {
+    Scene("12", kCountingLogic);
+    Scene("13", kCountingLogic);
+    Open("12");
+    struct Step {
+        bool sliding;
+        int runsAdded;
+    };
+    for (const Step& step : {Step{false, 2}, Step{true, 0}}) {
+        SCOPED_TRACE(step.sliding);
+        if (step.sliding) StartSlide("13", 1024, 0);
+        const int before = Runs();
+        game_->OnMouseMove({300, 200});
+        game_->OnMouseDown({310, 210});
+        game_->OnMouseUp({310, 210});
+        EXPECT_EQ(Runs() - before, step.runsAdded);
+        EXPECT_EQ(game_->GetItems()->clickX, 310);
+        EXPECT_EQ(game_->GetClickCountdown(), TGame::kClickFrames);
+        ASSERT_NE(game_->GetClickEffect(), nullptr);
+        EXPECT_FLOAT_EQ(game_->GetClickEffect()->particleOffset.x, 300.0f);
+        EXPECT_FLOAT_EQ(game_->GetClickEffect()->particleOffset.y, 200.0f);
+    }
+}
+
+TEST_F(GameWindowSceneTest, QuitMenuTearsDownOnTheFirstTickAfter1000MsAndQuitAtOnce) {
+    Scene("12", kCountingLogic);
+    Open("12");
+    WindowLua("SendGameMessage('quitmenu')");
+    EXPECT_TRUE(Tick(999));
+    EXPECT_FALSE(game_->IsTornDown());
+    EXPECT_FALSE(Tick(1));
+    EXPECT_TRUE(game_->IsTornDown());
+    // Nothing is left to draw, tick or take input.
+    EXPECT_FALSE(Tick(20));
+    game_->OnMouseMove({10, 10});
+    game_->OnMouseDown({10, 10});
+    game_->OnMouseUp({10, 10});
+    WindowLua("doTip()");
+    Close();
+
+    Open("12");
+    WindowLua("SendGameMessage('other')");
+    EXPECT_FALSE(game_->IsTornDown());
+    WindowLua("SendGameMessage('quit')");
+    EXPECT_TRUE(game_->IsTornDown());
+    EXPECT_EQ(game_->GetLogic(), nullptr);
+}
+
+TEST_F(GameWindowSceneTest, EscapeReachesTheWindowThroughTheKeyPathAndOpensThePauseDialog) {
+    std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/scripts/pause.lua", std::ios::binary);
+    Put("scripts/pause.lua", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    Scene("12", kCountingLogic);
+    Open("12");
+    const std::size_t depth = manager_->GetModalStack().size();
+    TS50::TEngineEvent other;
+    other.kind = TS50::kEventKeyDown;
+    other.code = 'a';
+    manager_->HandleEvent(other);
+    EXPECT_EQ(manager_->GetModalStack().size(), depth);
+    TS50::TEngineEvent escape;
+    escape.kind = TS50::kEventKeyDown;
+    escape.code = TS50::kKeyEscape;
+    manager_->HandleEvent(escape);
+    ASSERT_EQ(manager_->GetModalStack().size(), depth + 1);
+    EXPECT_NE(manager_->GetModalStack().back()->FindChild("pause", -1), nullptr);
+}
+
+TEST_F(GameWindowSceneTest, UpdatePuzzleIsNilOnceTheWindowGoesUnlessAnotherWindowTookIt) {
+    Scene("12", kCountingLogic);
+    Open("12");
+    ASSERT_TRUE(WindowLua("keep = UpdatePuzzle; assert(type(keep) == 'function') keep()"));
+    Close();
+    EXPECT_TRUE(WindowLua("assert(UpdatePuzzle == nil and SendGameMessage == nil and doTip == nil)"));
+    EXPECT_TRUE(WindowLua("assert(not pcall(keep))"));
+
+    Open("12");
+    ASSERT_TRUE(WindowLua("function UpdatePuzzle() menuTick = true end"));
+    Close();
+    EXPECT_TRUE(WindowLua("UpdatePuzzle() assert(menuTick)"));
+}
+
+TEST_F(GameWindowSceneTest, ActionQuitPuzzleMarksThePendingPieceAndStoresItsValues) {
+    Scene("12", kCountingLogic);
+    Open("12");
+    SceneLua("actionQuitPuzzle('14', 3)");
+    EXPECT_TRUE(Brassmoor::gMenuPuzzlePending);
+    EXPECT_EQ(Pref("menuPuzzle", -1), 2);
+    EXPECT_EQ(PrefText("NextLevel"), "14");
+    SceneLua("actionQuit('13')");
+    EXPECT_EQ(PrefText("CurLevel"), "13");
+}
+
+TEST_F(GameWindowSceneTest, BadSceneDataIsLoggedWhileTheSceneShowsAndTheNextEventRuns) {
+    Scene("12", nullptr, nullptr);
+    Scene("13", "actionSetGlobal('runs', actionGetGlobal('runs') + 1)\nerror('broken on purpose')\n");
+    Open("12");
+    EXPECT_TRUE(LogHas("levels/12/start.lua"));
+    ASSERT_NE(game_->GetImages(), nullptr);
+    EXPECT_TRUE(game_->GetImages()->logicImageVisible("lamp"));
+    game_->OnMouseMove({5, 5});
+    EXPECT_TRUE(Tick(20));
+    Close();
+
+    Open("13");
+    EXPECT_TRUE(LogHas("broken on purpose"));
+    const int before = Runs();
+    game_->OnMouseMove({5, 5});
+    EXPECT_EQ(Runs(), before + 1);
+    EXPECT_TRUE(Tick(20));
+}
+
+}  // namespace
+}  // namespace game_test

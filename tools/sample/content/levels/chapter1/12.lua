@@ -1,0 +1,20 @@
+-- Chapter 1, scene 12: the boiler yard. Two gears and a valve go into the boiler task, the key opens the hatch,
+-- and a timer later the door to scene 13 swings open.
+folder "levels/12" {
+    back { },
+    image { "gear1", kind = "item", at = { 180, 520 } },
+    image { "valve", kind = "item", at = { 420, 600 } },
+    image { "key", kind = "item", at = { 640, 560 } },
+    image { "hatch", kind = "door", done = true, at = { 300, 300 } },
+    image { "door", kind = "door", done = true, at = { 760, 240 } },
+    sector { "_hatch", over = "hatch" },
+    sector { "_door", over = "door", enabled = false },
+    anim { "wheel", { layer = "wheel", preset = "spin", ms = 2000, at = { 520, 140 } } },
+    fx { "steam", template = "smoke", at = { 340, 280 } },
+    flower { "rose", at = { 120, 360 } },
+    rope { from = { 560, 440 }, to = { 720, 440 } },
+    sounds { "sfxC1Gear", "sfxC1Hatch", "sfxC1Door" },
+    ambient { wind = { volume = "0.4/0.7", pause = "2/5", pan = "-0.5, 0.5" } },
+    task { "boiler", items = { { "gear", 2 }, { "valve", 1 } } },
+    task { "hatch", items = { { "key", 1 } } },
+}
