@@ -41,6 +41,9 @@ protected:
         return scenes;
     }
 
+    // The generator's own test scenes, as opposed to the game's.
+    static bool IsTestScene(const std::string& folder) { return LeafOf(folder).rfind("sample", 0) == 0; }
+
     // The scene's picture set with its animations playing and its ropes hung, as its logic would start it.
     std::unique_ptr<LevelImages> Scene(const std::string& folder) {
         auto set = std::make_unique<LevelImages>(folder.c_str());
@@ -91,7 +94,9 @@ TEST_F(SampleSceneTest, ScenesShowEveryKeyColourAtRestAndSlidLeft) {
                     << p.name << " at offset " << offset << ", key (" << p.keyX << ", " << p.keyY << ")";
                 ++checked;
             }
-            EXPECT_GE(checked, 3) << folder << " at offset " << offset;
+            // The test scenes are laid out to show at least three keys at both offsets; a game scene shows what its
+            // manifest holds, one key at least.
+            EXPECT_GE(checked, IsTestScene(folder) ? 3 : 1) << folder << " at offset " << offset;
         }
     }
 }
@@ -248,7 +253,7 @@ TEST_F(SampleSceneTest, ScenesRunThreeHundredSteppedFramesWithoutAnErrorLine) {
                 mostParticles = std::max(mostParticles, fx.sprite->GetParticleSystem().GetLivingCount());
             for (const Brassmoor::AmbientGroup& group : ambience->GetGroups()) ambiencePlayed |= group.isPlaying;
         }
-        EXPECT_GT(mostParticles, 0) << folder << ": no effect showed a particle";
+        if (!effects.empty()) EXPECT_GT(mostParticles, 0) << folder << ": no effect showed a particle";
         EXPECT_TRUE(ambiencePlayed) << folder;
         for (const Named& anim : index_.anims) {
             if (anim.first == folder) {
