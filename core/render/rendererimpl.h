@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -114,7 +115,8 @@ protected:
     TRendererImpl();
     virtual void InvalidateDeviceCaches() = 0;
 
-    bool mDeviceLost = false;
+    // Set and cleared on the main thread; the loader thread reads it before it makes a texture.
+    std::atomic<bool> mDeviceLost{false};
     int mLastDeviceEvent = 0;
     TRenderStateBlock mPending;
     TRenderStateBlock mApplied;
