@@ -21,7 +21,8 @@ function(brassmoor_layer name dir)
   set(BRASSMOOR_LAYER_SCOPE ${scope} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per test folder, on its own precompiled header; each test suite is a CTest test.
+# One GoogleTest executable per test folder (on its own precompiled header when those are on); each test suite is a
+# CTest test. A suite may start the whole program many times, so its limit is the sum of many cases' limits.
 function(brassmoor_test_suite name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
@@ -31,5 +32,5 @@ function(brassmoor_test_suite name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   brassmoor_use_test_pch(${name})
-  brassmoor_add_suite_tests(${name} ${CMAKE_CURRENT_BINARY_DIR} 300)
+  brassmoor_add_suite_tests(${name} ${CMAKE_CURRENT_BINARY_DIR} 900)
 endfunction()
