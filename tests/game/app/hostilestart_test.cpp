@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/childprocess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,29 +50,13 @@ protected:
     // Runs the game headless until it closes itself; its exit code, or -1 when a signal ended it or it hung.
     int Run(const fs::path& dataHome) {
         const std::string err = (root_ / "stderr.txt").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("HOME", (root_ / "home").c_str(), 1);
-            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", videoDriver_.c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            execl(Program().c_str(), Program().c_str(), "--multiple", "options=headlessseconds=0.05", nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        // Only a guard against a start-up that never ends, far above any real run.
-        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
-            if (waited == 1200) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        const int code =
+            test_support::RunChild(Program().string(), {"--multiple", "options=headlessseconds=0.05"},
+                                   {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string(),
+                                    "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy"},
+                                   {}, err, 120);
         stderr_ = Read(err);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
     int Run() { return Run(root_ / "home/data"); }
 

@@ -18,6 +18,7 @@
 #include "core/image/imagecodec.h"
 #include "core/image/imagestream.h"
 #include "core/walk/walkrunner.h"
+#include "tests/support/childprocess.h"
 
 namespace {
 
@@ -57,34 +58,14 @@ protected:
     int Start(const fs::path& program, const std::vector<std::string>& arguments, const std::string& home,
               const std::vector<std::string>& environment = {}) {
         const std::string err = (root_ / (home + "-stderr.txt")).string();
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("HOME", Home(home).c_str(), 1);
-            setenv("XDG_DATA_HOME", (Home(home) / "data").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            unsetenv("BRASSMOOR_HARNESS_OPTIONS");
-            for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        // Only a guard against a run that never ends, far above any real one.
-        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
-            if (waited == 3000) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        std::vector<std::string> settings{"HOME=" + Home(home).string(),
+                                          "XDG_DATA_HOME=" + (Home(home) / "data").string(),
+                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+        settings.insert(settings.end(), environment.begin(), environment.end());
+        const int code =
+            test_support::RunChild(program.string(), arguments, settings, {"BRASSMOOR_HARNESS_OPTIONS"}, err, 300);
         stderr_ = Read(err);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 
     // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out". More options

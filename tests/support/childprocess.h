@@ -1,0 +1,50 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+// Runs a program in a fresh process, as a player starts it, for tests of what only a whole run shows.
+// `environment` holds "NAME=value" entries set in the child (over the test's own), `unset` names removed there;
+// its standard error goes to `stderrPath`. The exit code, or -1 when a signal ended it or it ran past
+// `limitSeconds` (a guard far above any real run; the child is killed then).
+inline int RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const std::vector<std::string>& unset,
+                    const std::string& stderrPath, int limitSeconds) {
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& name : unset) unsetenv(name.c_str());
+        for (const std::string& entry : environment) {
+            const std::size_t equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+        const int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+        if (waited == limitSeconds * 10) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace test_support
