@@ -113,15 +113,7 @@ protected:
         return false;
     }
 
-    struct NamedSources : TS50::TSoundDataSourceBuilder {
-        std::shared_ptr<TS50::TSoundDataSource> Build(const TS50::TString& name, bool) override {
-            const auto found = sources.find(name.CStr());
-            return found == sources.end() ? nullptr : found->second;
-        }
-        std::map<std::string, std::shared_ptr<TS50::TSoundDataSource>> sources;
-    };
-
-    NamedSources builder_;
+    sound_test::TNamedSourceBuilder builder_;
     std::unique_ptr<TS50::TSoundManager> sound_;
     host::dsound::NullOutput* output_ = nullptr;
 };

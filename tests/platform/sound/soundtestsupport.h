@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -69,6 +70,15 @@ class TNextSourceBuilder : public TS50::TSoundDataSourceBuilder {
 public:
     std::shared_ptr<TS50::TSoundDataSource> Build(const TS50::TString&, bool) override { return next; }
     std::shared_ptr<TS50::TSoundDataSource> next;
+};
+
+// Hands out the source registered under the asset's name; none for a name it does not know.
+struct TNamedSourceBuilder : TS50::TSoundDataSourceBuilder {
+    std::shared_ptr<TS50::TSoundDataSource> Build(const TS50::TString& name, bool) override {
+        const auto found = sources.find(name.CStr());
+        return found == sources.end() ? nullptr : found->second;
+    }
+    std::map<std::string, std::shared_ptr<TS50::TSoundDataSource>> sources;
 };
 
 // Engine time follows the null output's clock, so ramps and instance clocks move with the mix.
