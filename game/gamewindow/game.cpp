@@ -147,21 +147,14 @@ void TGame::BuildScene(const TString& level, std::unique_ptr<LevelImages>& image
     DebugOut("LevelLogic Init...");
 }
 
-void TGame::DrawScene(LevelImages& images) {
-    images.DrawImages();
-    if (images.ropes) images.ropes->Draw(images.offset);
-    images.DrawAnimations();
-    images.DrawFx();
-}
-
 void TGame::Draw() {
     TS50::TRenderer* renderer = TS50::TRenderer::Instance();
     if (!renderer || !mItems) return;
     TS50::TBegin2dGuard block(renderer->Begin2d());
     mDrawing = true;
     mSky->Draw();
-    if (mImages) DrawScene(*mImages);
-    if (mSliding && mNextImages) DrawScene(*mNextImages);
+    if (mImages) mImages->DrawAll();
+    if (mSliding && mNextImages) mNextImages->DrawAll();
     if (!mSliding && mLogic) {
         if (const char* icon = LevelLogic::HoverIcon(mLogic->GetHoverKind())) {
             if (auto texture = mAssets.Get<TS50::TTexture>(icon, TS50::kTextureLookup)) {

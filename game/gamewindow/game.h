@@ -116,7 +116,6 @@ private:
     void DeleteLogic(std::unique_ptr<LevelLogic>& logic);
     void ReturnToMenu();
     void CommitProgress();
-    void DrawScene(LevelImages& images);
     void UpdateTipButton();
 
     std::shared_ptr<TFxSprite> mSparkFx;

@@ -447,6 +447,13 @@ bool LevelImages::PlaceOnLayer(Fx& fx, const AniAnimation& animation) {
     return true;
 }
 
+void LevelImages::DrawAll() {
+    DrawImages();
+    if (ropes) ropes->Draw(offset);
+    DrawAnimations();
+    DrawFx();
+}
+
 void LevelImages::DrawFx() {
     const bool canDraw = TS50::GetRendererData() != nullptr;
     for (Fx& fx : mEffects) {

@@ -198,6 +198,8 @@ public:
     void ResetAnimations();
     // Draws the playing animations in name order, then puts the renderer's 2D effect back to normal blending.
     void DrawAnimations();
+    // The four steps of drawing the set, in order: pictures, ropes, animations, effects.
+    void DrawAll();
     // The picture dir/name from the set's assets, loaded on first use; empty, logged, when it cannot be had.
     std::shared_ptr<TS50::TTexture> GetPicture(const TS50::TString& name);
 

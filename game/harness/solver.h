@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "core/base/tstring.h"
+
+namespace Brassmoor {
+
+class MinigameBase;
+
+// One step a solver asks the walk to take. The walk carries it out through injected mouse input in game
+// coordinates (the puzzle's own input code does the rest) and lets the game tick before it asks again.
+struct SolverStep {
+    enum Kind {
+        kClick,     // press and release at (x, y)
+        kDrag,      // press at (x, y), move in steps to (toX, toY), release there
+        kWait,      // let frames ticks pass
+        kFinished,  // the puzzle shows its done state; the walk presses its done button
+        kStuck,     // the solver cannot go on: the walk fails with why
+    };
+    Kind kind = kWait;
+    int x = 0, y = 0;
+    int toX = 0, toY = 0;
+    int frames = 1;
+    TS50::TString why;  // a short note for the trace; the reason for kStuck
+};
+
+// Plays one puzzle class through the mouse only, reading the read-only view its puzzle class offers (found by a
+// dynamic_cast of the open puzzle) and the puzzle's data. One solver object per Solve call.
+class MinigameSolver {
+public:
+    virtual ~MinigameSolver() = default;
+    virtual SolverStep Next(const MinigameBase& puzzle) = 0;
+};
+
+// The solver of a puzzle class by its class name ("MinigameCode"); null when the class has none.
+std::unique_ptr<MinigameSolver> MakeSolver(const TS50::TString& puzzleClass);
+
+}  // namespace Brassmoor

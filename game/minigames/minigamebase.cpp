@@ -1,0 +1,78 @@
+#include "game/minigames/minigamebase.h"
+
+#include <string>
+
+#include "core/render/texture.h"
+#include "game/sound/gamesound.h"
+
+namespace Brassmoor {
+
+using TS50::TString;
+
+TString MinigameHelpName(const TString& dir) {
+    const std::string path = dir.CStr();
+    const std::string::size_type slash = path.rfind('/');
+    return TString(("help/" + (slash == std::string::npos ? path : path.substr(slash + 1))).c_str());
+}
+
+MinigameBase::MinigameBase(const TString& folder) : dir(folder) {
+    images = std::make_unique<LevelImages>(dir);
+    frameSmall = std::make_unique<LevelImages>(kSmallFrameDir);
+    frameSmall->AddButton("bclose", this);
+    frameBig = std::make_unique<LevelImages>(kBigFrameDir);
+    frameBig->AddButton("bclose", this);
+    helpTexture = TS50::TTexture::Get(MinigameHelpName(dir), TS50::TAssetNameSource::kData);
+}
+
+MinigameBase::~MinigameBase() = default;
+
+void MinigameBase::OnButton(TString name) {
+    if (name == "bclose" || name == "bdone") {
+        closeRequested = true;
+        PlayGameSound("sfxMgButton");
+    }
+}
+
+void MinigameBase::Draw() {
+    CurrentFrame().DrawAll();
+    if (helpShown && helpTexture) helpTexture->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
+}
+
+void MinigameBase::Update() { images->Update(); }
+
+bool MinigameBase::OnMouseDown(int x, int y) {
+    pressed = true;
+    CurrentFrame().MouseDown(x, y);
+    images->MouseDown(x, y);
+    return false;
+}
+
+bool MinigameBase::OnMouseUp(int x, int y) {
+    if (!pressed) return false;
+    CurrentFrame().MouseUp(x, y);
+    images->MouseUp(x, y);
+    return false;
+}
+
+bool MinigameBase::OnMouseLeave() { return false; }
+
+bool MinigameBase::OnMouseMove(int x, int y) {
+    if (!pressed) return false;
+    CurrentFrame().MouseMove(x, y);
+    images->MouseMove(x, y);
+    return false;
+}
+
+bool MinigameBase::IsSolved() { return false; }
+
+void MinigameBase::SetDone(bool playSound) {
+    if (!done) {
+        LevelImages& frame = CurrentFrame();
+        frame.AddButton("bdone", this);
+        frame.DisableButton("bclose");
+        if (playSound) PlayGameSound("sfxMgDone");
+    }
+    done = true;
+}
+
+}  // namespace Brassmoor

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+
+#include "core/base/tstring.h"
+#include "game/scene/levelimages.h"
+
+namespace TS50 {
+class TTexture;
+}
+
+namespace Brassmoor {
+
+// The base of every puzzle the game window shows over (small frame) or instead of (big frame) the scene. It owns
+// the puzzle's picture set ("levels/<instance>"), both frame sets with their close button, the help picture
+// ("help/<instance>") and the default mouse handling: events go to the current frame first (its "bclose" and
+// "bdone" buttons), then to the puzzle's own set. The game window routes input, ticks, draws, and when
+// closeRequested is set asks IsSolved, deletes the puzzle and tells the scene about a solved one.
+//
+// A subclass decides smallFrame and showInventory in its constructor, calls SetDone when its goal is reached and
+// ends its Draw with MinigameBase::Draw so the frame and help lie over the puzzle. Main thread only.
+class MinigameBase : public LevelImages::ButtonCallback {
+public:
+    static constexpr const char* kSmallFrameDir = "levels/mgmini";
+    static constexpr const char* kBigFrameDir = "levels/mgbig";
+
+    explicit MinigameBase(const TS50::TString& dir);
+    ~MinigameBase() override;
+    MinigameBase(const MinigameBase&) = delete;
+    MinigameBase& operator=(const MinigameBase&) = delete;
+
+    // "bclose" and "bdone" ask for the close and play "sfxMgButton"; other names do nothing.
+    void OnButton(TS50::TString name) override;
+    // The current frame and, while helpShown, the help picture centred on the screen; not the puzzle's pictures.
+    virtual void Draw();
+    // One 20 ms tick: the puzzle set's update.
+    virtual void Update();
+    // The answers are the subclass's own; the game window does not use them.
+    virtual bool OnMouseDown(int x, int y);
+    // Forwarded only after a press inside the puzzle, so the release of the click that opened it fires nothing.
+    virtual bool OnMouseUp(int x, int y);
+    virtual bool OnMouseLeave();
+    virtual bool OnMouseMove(int x, int y);
+    virtual bool IsSolved();
+
+    // The goal is reached: the first call swaps "bclose" for "bdone" on the current frame and, with playSound,
+    // plays "sfxMgDone"; later calls change nothing.
+    void SetDone(bool playSound);
+
+    bool IsDone() const { return done; }
+    bool WasPressed() const { return pressed; }
+    const TS50::TString& GetDir() const { return dir; }
+    LevelImages& GetImages() const { return *images; }
+    LevelImages& CurrentFrame() const { return smallFrame ? *frameSmall : *frameBig; }
+
+    // Read by the game window.
+    bool closeRequested = false;
+    bool smallFrame = true;
+    bool showInventory = true;
+    bool helpShown = false;
+    std::shared_ptr<TS50::TTexture> helpTexture;  // empty when the puzzle has no help page
+
+protected:
+    bool done = false;
+    bool pressed = false;
+    TS50::TString dir;
+    std::unique_ptr<LevelImages> images;
+    std::unique_ptr<LevelImages> frameSmall;
+    std::unique_ptr<LevelImages> frameBig;
+};
+
+// "help/" + the part of dir after its last '/'.
+TS50::TString MinigameHelpName(const TS50::TString& dir);
+
+}  // namespace Brassmoor
