@@ -26,6 +26,15 @@ public:
     void actionQuitPuzzle(TS50::TString level, int n) override {
         calls.push_back("quitpuzzle " + std::string(level.CStr()) + " " + std::to_string(n));
     }
+    void PlayMusic(const TS50::TString& name) override { calls.push_back("music " + std::string(name.CStr())); }
+    void SetAmbientVolume(const TS50::TString& name, float volume) override {
+        calls.push_back("ambient " + std::string(name.CStr()) + " " + std::to_string(volume));
+    }
+    void OpenMinigame(const TS50::TString& puzzleClass, const Brassmoor::MinigameArgs& args) override {
+        calls.push_back("open " + std::string(puzzleClass.CStr()) + " " + args.name.CStr() + " item '" +
+                        args.item.CStr() + "' code " + std::to_string(args.code) + " animation '" +
+                        args.animation.CStr() + "' " + std::to_string(args.durationMs) + " ms");
+    }
 
     std::vector<std::string> calls;
     const Brassmoor::LevelLogic* logic = nullptr;  // when set, a scene change notes whether it came from a run
