@@ -346,6 +346,11 @@ void TGame::SetAmbientVolume(const TString& name, float volume) {
     if (mAmbient) mAmbient->SetVolume(name, volume);
 }
 
+void TGame::OpenMinigame(const TString& puzzleClass, const MinigameArgs& args) {
+    DebugOut(TString::Format("GameWindow: minigame hosting is not built; %s \"%s\" stays closed", puzzleClass,
+                             TS50::EscapeForLog(args.name)));
+}
+
 void TGame::DeleteLogic(std::unique_ptr<LevelLogic>& logic) {
     const bool outer = !mTearingDown;
     mTearingDown = true;

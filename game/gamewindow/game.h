@@ -78,8 +78,10 @@ public:
     void actionQuitPuzzle(TS50::TString level, int n) override;
 
     // Plays "audio/music/" + name + ".ogg" looping in place of the current music; when missing the music goes on.
-    void PlayMusic(const TS50::TString& name);
-    void SetAmbientVolume(const TS50::TString& name, float volume);
+    void PlayMusic(const TS50::TString& name) override;
+    void SetAmbientVolume(const TS50::TString& name, float volume) override;
+    // Only logs until the game window hosts puzzles.
+    void OpenMinigame(const TS50::TString& puzzleClass, const MinigameArgs& args) override;
 
     static TS50::TString MakeLevelDir(const TS50::TString& name) { return TS50::TString("levels/") + name; }
     // The chapter music of a scene: by its name's first character, "2" to "5" their chapter, all else chapter 1.

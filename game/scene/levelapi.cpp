@@ -7,7 +7,8 @@
 namespace Brassmoor {
 
 // The scene API as the scene's Lua sees it: one global per command, in the order of the table the scene data was
-// written against. The puzzle openers are bound by the game window's minigame hosting.
+// written against. The game-window commands and the puzzle openers are there only with a host; the openers are the
+// host's own, shared with the compiled scripts.
 void LevelLogic::BindSceneApi(LevelHost* host) {
     TS50::TScript& s = *mScript;
     TS50::TLuaBindings& b = mBindings;
@@ -28,6 +29,24 @@ void LevelLogic::BindSceneApi(LevelHost* host) {
         b.Bind(s, "actionChangeLevel", host, &LevelHost::actionChangeLevel);
         b.Bind(s, "actionQuit", host, &LevelHost::actionQuit);
         b.Bind(s, "actionQuitPuzzle", host, &LevelHost::actionQuitPuzzle);
+        b.Bind(s, "actionMgPhoto", host, &LevelHost::actionMgPhoto);
+        b.Bind(s, "actionMgPhotoExt", host, &LevelHost::actionMgPhotoExt);
+        b.Bind(s, "actionMgCode", host, &LevelHost::actionMgCode);
+        b.Bind(s, "actionMgCode2", host, &LevelHost::actionMgCode2);
+        b.Bind(s, "actionMgSpy", host, &LevelHost::actionMgSpy);
+        b.Bind(s, "actionMgRot", host, &LevelHost::actionMgRot);
+        b.Bind(s, "actionMgPair", host, &LevelHost::actionMgPair);
+        b.Bind(s, "actionMgBubbles", host, &LevelHost::actionMgBubbles);
+        b.Bind(s, "actionMgAds", host, &LevelHost::actionMgAds);
+        b.Bind(s, "actionMgZX", host, &LevelHost::actionMgZX);
+        b.Bind(s, "actionMgZX2", host, &LevelHost::actionMgZX2);
+        b.Bind(s, "actionMgChain", host, &LevelHost::actionMgChain);
+        b.Bind(s, "actionMgCircle", host, &LevelHost::actionMgCircle);
+        b.Bind(s, "actionMgWater", host, &LevelHost::actionMgWater);
+        b.Bind(s, "actionMgPhotoSqrt", host, &LevelHost::actionMgPhotoSqrt);
+        b.Bind(s, "actionMgFinal", host, &LevelHost::actionMgFinal);
+        b.Bind(s, "actionMgAstro", host, &LevelHost::actionMgAstro);
+        b.Bind(s, "actionMgTable", host, &LevelHost::actionMgTable);
     }
 
     LevelImages* images = &mImages;

@@ -10,7 +10,7 @@
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
-#include "game/scene/levelscriptregistry.h"
+#include "game/scripts/levelscriptregistry.h"
 #include "game/sound/gamesound.h"
 
 namespace Brassmoor {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "core/system/engineevent.h"
@@ -12,6 +13,7 @@
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/world/sky.h"
+#include "game/scripts/levelscriptregistry.h"
 #include "tests/game/gamewindow/gamewindowtest.h"
 
 namespace game_test {
@@ -77,6 +79,37 @@ TEST_F(GameWindowSceneTest, TheStartScriptRunsThenOneHoverRunAtTheOrigin) {
     EXPECT_EQ(Pref("logicScript_first", -1), 7);
     EXPECT_EQ(Runs(), 1);
     EXPECT_EQ(game_->GetLogic()->GetHoverKind(), Brassmoor::LevelLogic::kHoverNone);
+}
+
+TEST_F(GameWindowSceneTest, ACompiledSceneStartsWithTheWindowAndItsHelpersReachTheWindow) {
+    // Scene 31's class, standing in for its chapter: counts its runs and leaves for 13 when the lamp is clicked.
+    class Scene31 : public Brassmoor::ScriptBase {
+    public:
+        void Start() override { actionSetGlobal("started", actionGetGlobal("started") + 1); }
+        void RunLogic() override {
+            actionSetGlobal("runs", actionGetGlobal("runs") + 1);
+            if (logicImageClick("lamp")) actionChangeLevel("13", 1024, 0);
+        }
+        void MinigameFinished(TS50::TString) override {}
+        void TimerFinished(TS50::TString) override {}
+    };
+    const Brassmoor::LevelScriptRegistry::ScopedSceneScript filed("levels/31", "Script31",
+                                                                  [] { return std::make_unique<Scene31>(); });
+    Scene("31", "actionSetGlobal('lua', 1)", "actionSetGlobal('lua', 1)");
+    Scene("13", nullptr);
+    Open("31");
+    EXPECT_EQ(Pref("logicScript_started", 0), 1);
+    EXPECT_EQ(Runs(), 0);
+    EXPECT_EQ(Pref("logicScript_lua", 0), 0);
+
+    game_->OnMouseMove({110, 110});
+    game_->OnMouseDown({110, 110});
+    game_->OnMouseUp({110, 110});
+    EXPECT_EQ(Runs(), 2);
+    EXPECT_TRUE(game_->IsSliding());
+    ASSERT_NE(game_->GetNextImages(), nullptr);
+    EXPECT_EQ(std::string(game_->GetNextImages()->GetDir().CStr()), "levels/13");
+    EXPECT_EQ(PrefText("CurLevel"), "13");
 }
 
 TEST_F(GameWindowSceneTest, ASlideEndsOnTick105At20MsAndTick63At34MsOrMore) {

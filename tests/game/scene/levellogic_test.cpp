@@ -13,23 +13,6 @@ namespace {
 
 using Brassmoor::LevelLogic;
 
-enum class RunKind { kClick, kMove, kTip };
-
-void RunEvent(LevelLogic& logic, RunKind kind, const int point[2]) {
-    switch (kind) {
-        case RunKind::kClick:
-            logic.OnClick(point);
-            break;
-        case RunKind::kMove:
-            logic.OnMouseMove(point);
-            break;
-        case RunKind::kTip:
-            logic.OnMouseMove(point);
-            logic.DoTip();
-            break;
-    }
-}
-
 TEST_F(LevelLogicTest, QuestionsAnswerByRunKindHeldItemAndPointer) {
     struct Case {
         const char* question;

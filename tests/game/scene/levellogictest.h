@@ -26,10 +26,37 @@ public:
     void actionQuitPuzzle(TS50::TString level, int n) override {
         calls.push_back("quitpuzzle " + std::string(level.CStr()) + " " + std::to_string(n));
     }
+    void PlayMusic(const TS50::TString& name) override { calls.push_back("music " + std::string(name.CStr())); }
+    void SetAmbientVolume(const TS50::TString& name, float volume) override {
+        calls.push_back("ambient " + std::string(name.CStr()) + " " + std::to_string(volume));
+    }
+    void OpenMinigame(const TS50::TString& puzzleClass, const Brassmoor::MinigameArgs& args) override {
+        calls.push_back("open " + std::string(puzzleClass.CStr()) + " " + args.name.CStr() + " item '" +
+                        args.item.CStr() + "' code " + std::to_string(args.code) + " animation '" +
+                        args.animation.CStr() + "' " + std::to_string(args.durationMs) + " ms");
+    }
 
     std::vector<std::string> calls;
     const Brassmoor::LevelLogic* logic = nullptr;  // when set, a scene change notes whether it came from a run
 };
+
+// The three kinds of logic run; a tip run comes after a move to the point.
+enum class RunKind { kClick, kMove, kTip };
+
+inline void RunEvent(Brassmoor::LevelLogic& logic, RunKind kind, const int point[2]) {
+    switch (kind) {
+        case RunKind::kClick:
+            logic.OnClick(point);
+            break;
+        case RunKind::kMove:
+            logic.OnMouseMove(point);
+            break;
+        case RunKind::kTip:
+            logic.OnMouseMove(point);
+            logic.DoTip();
+            break;
+    }
+}
 
 // A scene's logic over in-memory files, on a stepped engine time. Each Build gets a folder of its own (compiled
 // scripts are cached by name) holding the pictures lamp (shown, 20 x 20 at (100, 100)), coin (shown, at (300,
@@ -62,19 +89,26 @@ protected:
         Picture("coin", 20, 20, 0xFF808080u, dir_);
         Picture("key", 20, 20, 0xFF808080u, dir_);
         Picture("_door", 40, 40, 0xFF808080u, dir_);
-        images_ = LevelImagesTest::Build(R"(
+        std::string pictures = R"(
             addImage("lamp", 100, 100, true)
             addImage("key", 200, 100, false)
             addImage("coin", 300, 100, true)
             addImage("_door", 500, 300, true)
-        )",
-                                         "", dir_);
+        )";
+        AddScenePictures(pictures);
+        images_ = LevelImagesTest::Build(pictures, "", dir_);
         if (start) Put(dir_ + "/start.lua", start);
         if (logic) Put(dir_ + "/logic.lua", logic);
+        SceneReady();
         logic_ = std::make_unique<Brassmoor::LevelLogic>(dir_.c_str(), *images_, withHost ? &host_ : nullptr,
                                                          items_.get(), *prefs_);
         return *logic_;
     }
+
+    // For fixtures over this scene: more pictures (made with Picture under dir_ and added to the description),
+    // and a last look at the folder before its logic is built.
+    virtual void AddScenePictures(std::string&) {}
+    virtual void SceneReady() {}
 
     // A global of the logic's Lua state as text ("nil" when unset).
     std::string Global(const char* name) {

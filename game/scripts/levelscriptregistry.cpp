@@ -1,0 +1,100 @@
+#include "game/scripts/levelscriptregistry.h"
+
+#include <algorithm>
+
+#include "core/base/debuglog.h"
+
+namespace Brassmoor {
+
+using TS50::DebugOut;
+using TS50::TString;
+
+namespace {
+
+struct SceneClass {
+    const char* dir;
+    const char* className;
+    std::unique_ptr<ScriptBase> (*make)();  // null while the class is a stand-in
+    bool reported;
+};
+
+// The compiled scenes in creation order. A chapter's class takes its stand-in's place here by naming its maker,
+// e.g. {"levels/31", "Script31", &Make<Script31>, false}.
+SceneClass gSceneClasses[] = {
+    {"levels/11", "Script11", nullptr, false}, {"levels/31", "Script31", nullptr, false},
+    {"levels/32", "Script32", nullptr, false}, {"levels/33", "Script33", nullptr, false},
+    {"levels/34", "Script34", nullptr, false}, {"levels/41", "Script41", nullptr, false},
+    {"levels/42", "Script42", nullptr, false}, {"levels/43", "Script43", nullptr, false},
+    {"levels/44", "Script44", nullptr, false}, {"levels/51", "Script51", nullptr, false},
+    {"levels/52", "Script52", nullptr, false}, {"levels/53", "Script53", nullptr, false},
+    {"levels/54", "Script54", nullptr, false}, {"levels/61", "Script61", nullptr, false},
+    {"levels/62", "Script62", nullptr, false},
+};
+
+std::vector<LevelScriptRegistry::ScopedSceneScript*>& ScopedScripts() {
+    static std::vector<LevelScriptRegistry::ScopedSceneScript*> scripts;
+    return scripts;
+}
+
+}  // namespace
+
+LevelScriptRegistry::ScopedSceneScript::ScopedSceneScript(const TString& dir, const TString& className, Factory make)
+    : mDir(dir), mClassName(className), mMake(std::move(make)) {
+    ScopedScripts().push_back(this);
+}
+
+LevelScriptRegistry::ScopedSceneScript::~ScopedSceneScript() {
+    auto& scripts = ScopedScripts();
+    scripts.erase(std::remove(scripts.begin(), scripts.end(), this), scripts.end());
+}
+
+LevelScriptRegistry::LevelScriptRegistry(LevelHost* host, LevelLogic* logic, LevelImages* images, GameItems* items)
+    : mHost(host), mLogic(logic), mImages(images), mItems(items) {
+    for (SceneClass& scene : gSceneClasses) {
+        File(scene.dir, scene.className, scene.make ? Factory(scene.make) : Factory(), &scene.reported);
+    }
+    for (ScopedSceneScript* scene : ScopedScripts())
+        File(scene->mDir, scene->mClassName, scene->mMake, &scene->mReported);
+}
+
+void LevelScriptRegistry::File(const TString& dir, const TString& className, const Factory& make, bool* reported) {
+    if (make) {
+        Register(make(), dir);
+        return;
+    }
+    mScripts.erase(dir);
+    Remember(dir);
+    mStandIns[dir] = StandIn{className, reported};
+}
+
+void LevelScriptRegistry::Remember(const TString& dir) {
+    if (std::find(mDirs.begin(), mDirs.end(), dir) == mDirs.end()) mDirs.push_back(dir);
+}
+
+void LevelScriptRegistry::Register(std::unique_ptr<ScriptBase> script, const TString& dir) {
+    if (!script) {
+        DebugOut(TString::Format("LevelScriptRegistry: no script made for \"%s\"", dir));
+        return;
+    }
+    script->logic = mLogic;
+    script->images = mImages;
+    script->items = mItems;
+    script->host = mHost;
+    mStandIns.erase(dir);
+    Remember(dir);
+    mScripts[dir] = std::move(script);
+}
+
+ScriptBase* LevelScriptRegistry::Find(const TString& dir) const {
+    const auto found = mScripts.find(dir);
+    if (found != mScripts.end()) return found->second.get();
+    const auto standIn = mStandIns.find(dir);
+    if (standIn != mStandIns.end() && !*standIn->second.reported) {
+        *standIn->second.reported = true;
+        DebugOut(TString::Format("LevelScriptRegistry: %s is not built; \"%s\" runs in Lua form",
+                                 standIn->second.className, dir));
+    }
+    return nullptr;
+}
+
+}  // namespace Brassmoor

@@ -1,0 +1,243 @@
+#include "game/scripts/scriptbase.h"
+
+#include "core/base/debuglog.h"
+#include "game/items/gameitems.h"
+#include "game/scene/levelhost.h"
+#include "game/scene/levelimages.h"
+#include "game/scene/levellogic.h"
+
+namespace Brassmoor {
+
+using TS50::DebugOut;
+using TS50::TString;
+
+LevelHost* ScriptBase::Host(const char* helper) {
+    if (!host) DebugOut(TString::Format("ScriptBase: %s needs a game window; the scene has none", helper));
+    return host;
+}
+
+GameItems* ScriptBase::Items(const char* helper) {
+    if (!items) DebugOut(TString::Format("ScriptBase: %s needs the task list; the scene has none", helper));
+    return items;
+}
+
+bool ScriptBase::logicSectorClick(const TString& sector) { return logic->logicSectorClick(sector); }
+
+bool ScriptBase::logicSectorItemClick(const TString& sector, const TString& item) {
+    return logic->logicSectorItemClick(sector, item);
+}
+
+bool ScriptBase::logicImageClick(const TString& image) { return logic->logicImageClick(image); }
+
+bool ScriptBase::logicImageVisible(const TString& image) { return images->logicImageVisible(image); }
+
+bool ScriptBase::logicTaskExist(const TString& task) {
+    GameItems* list = Items("logicTaskExist");
+    return list && list->logicTaskExist(task);
+}
+
+void ScriptBase::actionImageShow(const TString& image, bool visible) { images->actionImageShow(image, visible); }
+
+void ScriptBase::actionImageShowFast(const TString& image, bool visible) {
+    images->actionImageShowFast(image, visible);
+}
+
+void ScriptBase::actionImageShowLevel(const TString& level, const TString& image, bool visible) {
+    images->actionImageShowLevel(level, image, visible);
+}
+
+void ScriptBase::actionSectorEnable(const TString& sector, bool enabled) {
+    images->actionSectorEnable(sector, enabled);
+}
+
+void ScriptBase::actionSectorEnableLevel(const TString& level, const TString& sector, bool enabled) {
+    images->actionSectorEnableLevel(level, sector, enabled);
+}
+
+void ScriptBase::actionAnimationAdd(const TString& name) { images->actionAnimationAdd(name); }
+
+void ScriptBase::actionAnimationDel(const TString& name) { images->actionAnimationDel(name); }
+
+void ScriptBase::actionAnimationSetTime(const TString& name, int ms) { images->actionAnimationSetTime(name, ms); }
+
+void ScriptBase::actionFxAdd(const TString& name, float x, float y) { images->actionFxAdd(name, x, y); }
+
+void ScriptBase::actionFxDel(const TString& name) { images->actionFxDel(name); }
+
+void ScriptBase::actionAnimationFxAdd(const TString& fx, const TString& animation, const TString& layer) {
+    images->actionAnimationFxAdd(fx, animation, layer);
+}
+
+void ScriptBase::actionFlowerAdd(const TString& name, int x, int y) { images->actionFlowerAdd(name, x, y); }
+
+void ScriptBase::actionItemAdd(const TString& item) {
+    if (GameItems* list = Items("actionItemAdd")) list->actionItemAdd(item);
+}
+
+void ScriptBase::actionItemDel(const TString& item) {
+    if (GameItems* list = Items("actionItemDel")) list->actionItemDel(item);
+}
+
+void ScriptBase::actionTaskAdd(const TString& task, const TString& item1, int count1, const TString& item2,
+                               int count2) {
+    if (GameItems* list = Items("actionTaskAdd")) list->actionTaskAdd(task, item1, count1, item2, count2);
+}
+
+void ScriptBase::actionTaskDel(const TString& task) {
+    if (GameItems* list = Items("actionTaskDel")) list->actionTaskDel(task);
+}
+
+void ScriptBase::actionImageToItem(const TString& image, const TString& item) { logic->actionImageToItem(image, item); }
+
+void ScriptBase::actionSetGlobal(const TString& name, int value) { logic->actionSetGlobal(name, value); }
+
+int ScriptBase::actionGetGlobal(const TString& name) { return logic->actionGetGlobal(name); }
+
+void ScriptBase::actionTimer(const TString& name, int ms) { logic->actionTimer(name, ms); }
+
+void ScriptBase::actionChangeLevel(const TString& level, int dx, int dy) {
+    if (LevelHost* window = Host("actionChangeLevel")) window->actionChangeLevel(level, dx, dy);
+}
+
+void ScriptBase::actionQuitPuzzle(const TString& level, int n) {
+    if (LevelHost* window = Host("actionQuitPuzzle")) window->actionQuitPuzzle(level, n);
+}
+
+void ScriptBase::PlayMusic(const TString& name) {
+    if (LevelHost* window = Host("PlayMusic")) window->PlayMusic(name);
+}
+
+void ScriptBase::SetAmbientVolume(const TString& name, float volume) {
+    if (LevelHost* window = Host("SetAmbientVolume")) window->SetAmbientVolume(name, volume);
+}
+
+void ScriptBase::actionMgPhoto(const TString& name, const TString& item) {
+    if (LevelHost* window = Host("actionMgPhoto")) window->actionMgPhoto(name, item);
+}
+
+void ScriptBase::actionMgBubbles(const TString& name, const TString& item) {
+    if (LevelHost* window = Host("actionMgBubbles")) window->actionMgBubbles(name, item);
+}
+
+void ScriptBase::actionMgCode(const TString& name, int code) {
+    if (LevelHost* window = Host("actionMgCode")) window->actionMgCode(name, code);
+}
+
+void ScriptBase::actionMgCode2(const TString& name, int code) {
+    if (LevelHost* window = Host("actionMgCode2")) window->actionMgCode2(name, code);
+}
+
+void ScriptBase::actionMgCode3(const TString& name, int code) {
+    if (LevelHost* window = Host("actionMgCode3")) window->actionMgCode3(name, code);
+}
+
+void ScriptBase::actionMgFinal(const TString& name, const TString& animation, int ms) {
+    if (LevelHost* window = Host("actionMgFinal")) window->actionMgFinal(name, animation, ms);
+}
+
+void ScriptBase::actionMgPhotoExt(const TString& name) {
+    if (LevelHost* window = Host("actionMgPhotoExt")) window->actionMgPhotoExt(name);
+}
+
+void ScriptBase::actionMgSpy(const TString& name) {
+    if (LevelHost* window = Host("actionMgSpy")) window->actionMgSpy(name);
+}
+
+void ScriptBase::actionMgRot(const TString& name) {
+    if (LevelHost* window = Host("actionMgRot")) window->actionMgRot(name);
+}
+
+void ScriptBase::actionMgRot2(const TString& name) {
+    if (LevelHost* window = Host("actionMgRot2")) window->actionMgRot2(name);
+}
+
+void ScriptBase::actionMgZX(const TString& name) {
+    if (LevelHost* window = Host("actionMgZX")) window->actionMgZX(name);
+}
+
+void ScriptBase::actionMgZX2(const TString& name) {
+    if (LevelHost* window = Host("actionMgZX2")) window->actionMgZX2(name);
+}
+
+void ScriptBase::actionMgChain(const TString& name) {
+    if (LevelHost* window = Host("actionMgChain")) window->actionMgChain(name);
+}
+
+void ScriptBase::actionMgCircle(const TString& name) {
+    if (LevelHost* window = Host("actionMgCircle")) window->actionMgCircle(name);
+}
+
+void ScriptBase::actionMgWater(const TString& name) {
+    if (LevelHost* window = Host("actionMgWater")) window->actionMgWater(name);
+}
+
+void ScriptBase::actionMgPhotoSqrt(const TString& name) {
+    if (LevelHost* window = Host("actionMgPhotoSqrt")) window->actionMgPhotoSqrt(name);
+}
+
+void ScriptBase::actionMgPhotoSqrt2(const TString& name) {
+    if (LevelHost* window = Host("actionMgPhotoSqrt2")) window->actionMgPhotoSqrt2(name);
+}
+
+void ScriptBase::actionMgAstro(const TString& name) {
+    if (LevelHost* window = Host("actionMgAstro")) window->actionMgAstro(name);
+}
+
+void ScriptBase::actionMgTable(const TString& name) {
+    if (LevelHost* window = Host("actionMgTable")) window->actionMgTable(name);
+}
+
+void ScriptBase::actionMgRomb(const TString& name) {
+    if (LevelHost* window = Host("actionMgRomb")) window->actionMgRomb(name);
+}
+
+void ScriptBase::actionMgPath(const TString& name) {
+    if (LevelHost* window = Host("actionMgPath")) window->actionMgPath(name);
+}
+
+void ScriptBase::actionMgPento(const TString& name) {
+    if (LevelHost* window = Host("actionMgPento")) window->actionMgPento(name);
+}
+
+void ScriptBase::actionMgBox(const TString& name) {
+    if (LevelHost* window = Host("actionMgBox")) window->actionMgBox(name);
+}
+
+void ScriptBase::actionMgWt(const TString& name) {
+    if (LevelHost* window = Host("actionMgWt")) window->actionMgWt(name);
+}
+
+void ScriptBase::actionMgPlitka(const TString& name) {
+    if (LevelHost* window = Host("actionMgPlitka")) window->actionMgPlitka(name);
+}
+
+void ScriptBase::actionMgKran(const TString& name) {
+    if (LevelHost* window = Host("actionMgKran")) window->actionMgKran(name);
+}
+
+void ScriptBase::ImageClickToItem(const TString& image, const TString& item) {
+    if (logicImageClick(image)) actionImageToItem(image, item);
+}
+
+void ScriptBase::NumberedImagesClickToItem(const TString& prefix, int count, const TString& item) {
+    for (int i = 1; i <= count; ++i) ImageClickToItem(TString::Format("%s%d", prefix, i), item);
+}
+
+void ScriptBase::ImageClickDoneToItem(const TString& image, const TString& item) {
+    if (!logicImageClick(image)) return;
+    const TString done = image + "done";
+    actionImageShow(image, false);
+    actionImageShow(done, true);
+    actionImageToItem(done, item);
+}
+
+void ScriptBase::EnablePlane33Step() {
+    const int steps = actionGetGlobal("enablePlane33");
+    if (steps >= 2) return;
+    actionSetGlobal("enablePlane33", steps + 1);
+    if (steps + 1 != 2) return;
+    actionImageShowLevel("33", "but02", true);
+    actionSectorEnableLevel("33", "_but", true);
+}
+
+}  // namespace Brassmoor

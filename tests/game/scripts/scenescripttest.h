@@ -1,0 +1,123 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/items/flyingitems.h"
+#include "game/scripts/levelscriptregistry.h"
+#include "game/scripts/scriptbase.h"
+#include "tests/game/scene/levellogictest.h"
+
+namespace game_test {
+
+// What the test's compiled scene does in each of its operations; an empty one does nothing.
+struct SceneScriptHooks {
+    std::function<void(Brassmoor::ScriptBase&)> start;
+    std::function<void(Brassmoor::ScriptBase&)> run;
+    std::function<void(Brassmoor::ScriptBase&, const std::string&)> minigameFinished;
+    std::function<void(Brassmoor::ScriptBase&, const std::string&)> timerFinished;
+};
+
+// A compiled scene class of the test: records each operation as one line ("start", "run", "minigame <name>",
+// "timer <name>") and then runs the hook. Counts the objects alive, so that ownership shows.
+class RecordingScript : public Brassmoor::ScriptBase {
+public:
+    RecordingScript(const SceneScriptHooks& hooks, std::vector<std::string>& calls) : mHooks(hooks), mCalls(calls) {
+        ++sAlive;
+    }
+    ~RecordingScript() override { --sAlive; }
+
+    void Start() override {
+        mCalls.push_back("start");
+        if (mHooks.start) mHooks.start(*this);
+    }
+    void RunLogic() override {
+        mCalls.push_back("run");
+        if (mHooks.run) mHooks.run(*this);
+    }
+    void MinigameFinished(TS50::TString name) override {
+        mCalls.push_back(std::string("minigame ") + name.CStr());
+        if (mHooks.minigameFinished) mHooks.minigameFinished(*this, name.CStr());
+    }
+    void TimerFinished(TS50::TString name) override {
+        mCalls.push_back(std::string("timer ") + name.CStr());
+        if (mHooks.timerFinished) mHooks.timerFinished(*this, name.CStr());
+    }
+
+    static inline int sAlive = 0;
+
+private:
+    const SceneScriptHooks& mHooks;
+    std::vector<std::string>& mCalls;
+};
+
+// The scene of LevelLogicTest with its logic in compiled form: Compiled files a RecordingScript class under the
+// next scene's folder, so that the real LevelLogic finds it and drives it. The scene also has the pictures key1,
+// key2 and key3 (shown, one on another at (400, 100)) and lampdone (hidden, at (100, 100), 10 x 10).
+class SceneScriptTest : public LevelLogicTest {
+protected:
+    static constexpr int kKeys[2] = {405, 105};
+
+    void TearDown() override {
+        LevelLogicTest::TearDown();
+        filed_.reset();
+    }
+
+    // The scene's logic built with hooks as its compiled script (no Lua files).
+    Brassmoor::LevelLogic& Compiled(SceneScriptHooks hooks, bool withHost = true) {
+        logic_.reset();
+        hooks_ = std::move(hooks);
+        calls_.clear();
+        compiled_ = true;
+        Build(nullptr, nullptr, withHost);
+        compiled_ = false;
+        return *logic_;
+    }
+    // Only the run hook.
+    Brassmoor::LevelLogic& Compiled(std::function<void(Brassmoor::ScriptBase&)> run, bool withHost = true) {
+        SceneScriptHooks hooks;
+        hooks.run = std::move(run);
+        return Compiled(std::move(hooks), withHost);
+    }
+
+    void AddScenePictures(std::string& description) override {
+        keys_.clear();
+        for (const char* key : {"key1", "key2", "key3"}) keys_.push_back(Picture(key, 20, 20, 0xFF808080u, dir_));
+        lampDone_ = Picture("lampdone", 10, 10, 0xFF808080u, dir_);
+        description += R"(
+            addImage("key1", 400, 100, true)
+            addImage("key2", 400, 100, true)
+            addImage("key3", 400, 100, true)
+            addImage("lampdone", 100, 100, false)
+        )";
+    }
+    void SceneReady() override {
+        filed_.reset();
+        if (compiled_) {
+            filed_ = std::make_unique<Brassmoor::LevelScriptRegistry::ScopedSceneScript>(
+                dir_.c_str(), "RecordingScript", [this] { return std::make_unique<RecordingScript>(hooks_, calls_); });
+        } else if (standIn_) {
+            filed_ =
+                std::make_unique<Brassmoor::LevelScriptRegistry::ScopedSceneScript>(dir_.c_str(), standIn_, nullptr);
+        }
+    }
+
+    // The item flights under way, as item names in start order.
+    std::vector<std::string> Flights() {
+        std::vector<std::string> names;
+        for (const auto& flight : logic_->GetFlyingItems()->GetFlights()) names.push_back(flight.name.CStr());
+        return names;
+    }
+
+    SceneScriptHooks hooks_;
+    std::vector<std::string> calls_;
+    bool compiled_ = false;
+    const char* standIn_ = nullptr;  // when set, Build files the scene as a stand-in of that class name
+    std::shared_ptr<Texture> lampDone_;
+    std::vector<std::shared_ptr<Texture>> keys_;
+    std::unique_ptr<Brassmoor::LevelScriptRegistry::ScopedSceneScript> filed_;
+};
+
+}  // namespace game_test
