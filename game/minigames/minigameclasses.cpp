@@ -6,7 +6,8 @@
 
 // Every puzzle class, one line each: X(ClassName). The class's file defines
 //   std::unique_ptr<MinigameBase> NewClassName(const TS50::TString& dir, const MinigameArgs& args);
-#define BRASSMOOR_MINIGAMES(X)
+#define BRASSMOOR_MINIGAMES(X) \
+    X(MinigameSpy) \
 
 namespace Brassmoor {
 
