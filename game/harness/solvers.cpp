@@ -6,6 +6,7 @@
 //   std::unique_ptr<MinigameSolver> NewSolverClassName();
 #define BRASSMOOR_SOLVERS(X) \
     X(MinigameSpy) \
+    X(MinigamePhoto) \
 
 namespace Brassmoor {
 

@@ -8,6 +8,7 @@
 //   std::unique_ptr<MinigameBase> NewClassName(const TS50::TString& dir, const MinigameArgs& args);
 #define BRASSMOOR_MINIGAMES(X) \
     X(MinigameSpy) \
+    X(MinigamePhoto) \
 
 namespace Brassmoor {
 

@@ -1,10 +1,10 @@
 #include "game/minigames/minigamespy.h"
 
 #include "core/prefs/prefsdb.h"
-#include "core/render/texture.h"
 #include "game/app/leveltips.h"
 #include "game/app/playermanager.h"
 #include "game/items/flyingitems.h"
+#include "game/minigames/puzzlepoints.h"
 #include "game/scene/levellogic.h"
 
 namespace Brassmoor {
@@ -16,53 +16,6 @@ namespace {
 TS50::TPrefsDB& PlayerPrefs() {
     static TS50::TPrefsDB sNoPrefs(false, "");
     return gPlayerManager && gPlayerManager->prefs ? *gPlayerManager->prefs : sNoPrefs;
-}
-
-constexpr int kSpotScanStep = 2;
-
-// A point of the picture that its pixel test hits, scanning from the centre's row outwards; false when none does.
-bool FindHitPoint(LevelImages& set, const TString& name, const LevelImages::Image& image, int& x, int& y) {
-    const int cx = static_cast<int>(image.pos.x);
-    const int cy = static_cast<int>(image.pos.y);
-    if (set.HitTestImage(name, cx, cy, true)) {
-        x = cx;
-        y = cy;
-        return true;
-    }
-    const int halfW = static_cast<int>(image.texture->GetWidth() / 2);
-    const int halfH = static_cast<int>(image.texture->GetHeight() / 2);
-    for (int dy = 0; dy <= halfH; dy += kSpotScanStep) {
-        for (const int row : {cy + dy, cy - dy}) {
-            for (int px = cx - halfW; px <= cx + halfW; px += kSpotScanStep) {
-                if (set.HitTestImage(name, px, row, true)) {
-                    x = px;
-                    y = row;
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-// A point strictly inside the sector's rectangle on its mask, nearest its middle row; false when the mask is empty.
-bool FindSectorPoint(const LevelImages& set, const TString& name, int& x, int& y) {
-    const LevelImages::Sector* sector = set.FindSector(name);
-    if (!sector || !sector->enabled) return false;
-    const int midY = (sector->y0 + sector->y1) / 2;
-    const int half = (sector->y1 - sector->y0) / 2;
-    for (int dy = 0; dy <= half; ++dy) {
-        for (const int row : {midY + dy, midY - dy}) {
-            for (int px = sector->x0 + 1; px < sector->x1; ++px) {
-                if (set.IsPointInSector(px, row, name)) {
-                    x = px;
-                    y = row;
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -104,10 +57,8 @@ MinigameSpy::View MinigameSpy::GetView() const {
     images->ListImageNames(names);
     for (const TString& name : names) {
         if (name == "back") continue;
-        const LevelImages::Image* image = images->LookupImage(name);
-        if (!image || !image->visible || !image->texture) continue;
         Spot spot{name};
-        if (FindHitPoint(*images, name, *image, spot.x, spot.y)) view.spots.push_back(spot);
+        if (FindImageHitPoint(*images, name, true, spot.x, spot.y)) view.spots.push_back(spot);
     }
     names.clear();
     images->ListSectorNames(names);
