@@ -7,6 +7,7 @@
 #define BRASSMOOR_SOLVERS(X) \
     X(MinigameSpy) \
     X(MinigamePhoto) \
+    X(MinigameBubbles) \
 
 namespace Brassmoor {
 

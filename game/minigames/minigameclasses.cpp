@@ -9,6 +9,7 @@
 #define BRASSMOOR_MINIGAMES(X) \
     X(MinigameSpy) \
     X(MinigamePhoto) \
+    X(MinigameBubbles) \
 
 namespace Brassmoor {
 
