@@ -7,9 +7,9 @@
 // Every puzzle class, one line each: X(ClassName). The class's file defines
 //   std::unique_ptr<MinigameBase> NewClassName(const TS50::TString& dir, const MinigameArgs& args);
 #define BRASSMOOR_MINIGAMES(X) \
-    X(MinigameSpy) \
-    X(MinigamePhoto) \
-    X(MinigameBubbles) \
+    X(MinigameSpy)             \
+    X(MinigamePhoto)           \
+    X(MinigameBubbles)
 
 namespace Brassmoor {
 

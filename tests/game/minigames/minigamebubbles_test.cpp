@@ -1,3 +1,5 @@
+#include "game/minigames/minigamebubbles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "game/harness/solver.h"
-#include "game/minigames/minigamebubbles.h"
 #include "game/minigames/minigameclasses.h"
 #include "tests/game/minigames/puzzlefixture.h"
 #include "tests/game/minigames/solverloop.h"
@@ -84,7 +85,8 @@ protected:
     int Solve() {
         auto solver = Brassmoor::MakeSolver("MinigameBubbles");
         EXPECT_TRUE(solver);
-        return RunSolver(*bubbles_, *solver, [&] { Tick(); }, 5000);
+        return RunSolver(
+            *bubbles_, *solver, [&] { Tick(); }, 5000);
     }
 
     std::string dir_;
@@ -146,7 +148,7 @@ TEST_F(MinigameBubblesTest, AClickPopsABubbleOnlyStrictlyInsideItsSector) {
     const struct {
         int rx, ry;
         bool pops;
-    } cases[] = {{30, 30, true}, {1, 1, true}, {59, 59, true}, {0, 30, false},
+    } cases[] = {{30, 30, true}, {1, 1, true},    {59, 59, true},  {0, 30, false},
                  {30, 0, false}, {60, 30, false}, {30, 60, false}, {-200, 30, false}};
     Open();
     for (const auto& c : cases) {

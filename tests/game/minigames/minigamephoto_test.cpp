@@ -1,3 +1,5 @@
+#include "game/minigames/minigamephoto.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 
 #include "game/harness/solver.h"
 #include "game/minigames/minigameclasses.h"
-#include "game/minigames/minigamephoto.h"
 #include "game/scene/ani/anianimation.h"
 #include "tests/game/minigames/puzzlefixture.h"
 #include "tests/game/minigames/solverloop.h"
@@ -113,8 +114,8 @@ TEST_F(MinigamePhotoTest, ThePieceCountFromTheCollectedItemKeepsTheFirstPiecesIn
         SCOPED_TRACE(testing::Message() << c.item << " x " << c.collected);
         while (items_->GetItemCount("pazzle") < c.collected) items_->actionItemAdd("pazzle");
         while (items_->GetItemCount("pazzle") > c.collected) items_->actionItemSub("pazzle");
-        auto puzzle = Brassmoor::FindMinigameClass("MinigamePhoto")(dir_.c_str(),
-                                                                   {"photo", c.item, 0, "", 0, items_.get()});
+        auto puzzle =
+            Brassmoor::FindMinigameClass("MinigamePhoto")(dir_.c_str(), {"photo", c.item, 0, "", 0, items_.get()});
         const auto& photo = dynamic_cast<MinigamePhoto&>(*puzzle);
         ASSERT_EQ(photo.GetLooseNames().size(), c.loose);
         for (std::size_t i = 0; i < c.loose; ++i) EXPECT_EQ(photo.GetLooseNames()[i], kPieces[i]);
@@ -125,8 +126,8 @@ TEST_F(MinigamePhotoTest, APieceSnapsOnlyWhenDroppedLessThanTenPixelsFromItsPlac
     const struct {
         int dx, dy;
         bool snaps;
-    } cases[] = {{0, 0, true}, {9, 0, true}, {0, -9, true}, {7, 7, true}, {10, 0, false}, {0, -10, false},
-                 {6, 8, false}, {300, 200, false}};
+    } cases[] = {{0, 0, true},   {9, 0, true},    {0, -9, true}, {7, 7, true},
+                 {10, 0, false}, {0, -10, false}, {6, 8, false}, {300, 200, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
         MinigamePhoto& photo = Open();
@@ -156,13 +157,12 @@ TEST_F(MinigamePhotoTest, TheTopmostPieceWinsAClickAndBecomesTopmostWhileClicksB
         int x, y;
         const char* held;
     } cases[] = {
-        {410, 300, "p03"},  // both cover it; p03 is later in the list
-        {390, 300, "p01"},  // only p01
-        {381, 281, "p01"},  // near p01's top-left corner
-        {377, 300, ""},     // beside p01
-        {600, 477, ""},     // above p02
-        {0, 0, ""},
-        {1100, 900, ""},  // outside the screen
+        {410, 300, "p03"},                   // both cover it; p03 is later in the list
+        {390, 300, "p01"},                   // only p01
+        {381, 281, "p01"},                   // near p01's top-left corner
+        {377, 300, ""},                      // beside p01
+        {600, 477, ""},                      // above p02
+        {0, 0, ""},        {1100, 900, ""},  // outside the screen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);

@@ -1,3 +1,5 @@
+#include "game/minigames/minigamespy.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 
 #include "game/harness/solver.h"
 #include "game/minigames/minigameclasses.h"
-#include "game/minigames/minigamespy.h"
 #include "game/scene/levellogic.h"
 #include "tests/game/minigames/puzzlefixture.h"
 #include "tests/game/minigames/solverloop.h"
@@ -80,10 +81,8 @@ TEST_F(MinigameSpyTest, ClicksRunTheLogicAndPointerMovesDoNot) {
         int lamp;
         const char* what;
     } cases[] = {
-        {420, 320, 1, "inside the sector"},
-        {400, 320, 0, "on the sector's left edge"},
-        {439, 339, 1, "the last pixel inside"},
-        {440, 320, 0, "just right of it"},
+        {420, 320, 1, "inside the sector"},     {400, 320, 0, "on the sector's left edge"},
+        {439, 339, 1, "the last pixel inside"}, {440, 320, 0, "just right of it"},
         {-5, 900, 0, "outside the screen"},
     };
     int runs = runsAtOpening;
