@@ -164,7 +164,9 @@ MinigameBubbles::View MinigameBubbles::GetView() const {
     View view;
     view.bubbles = &bubbles;
     view.remaining = remaining;
-    view.flying = flying ? static_cast<int>(flying->GetFlights().size()) : 0;
+    if (flying) {
+        for (const FlyingItems::Flight& flight : flying->GetFlights()) view.flights.push_back(flight.current);
+    }
     view.done = done;
     view.freePlay = item == "final";
     view.broken = broken;

@@ -38,7 +38,7 @@ public:
     struct View {
         const std::vector<Bubble>* bubbles = nullptr;  // in list order: a click pops the first one it hits
         int remaining = 0;
-        int flying = 0;  // pieces on their way to the panel
+        std::vector<TS50::TVec2> flights;  // where the pieces on their way to the panel are drawn
         bool done = false;
         bool freePlay = false;
         bool broken = false;

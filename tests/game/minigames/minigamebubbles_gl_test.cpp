@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/items/flyingitems.h"
 #include "game/minigames/minigamebubbles.h"
 #include "tests/game/minigames/puzzlefixture.h"
 #include "tests/support/rgbnear.h"
@@ -103,8 +102,10 @@ TEST_F(MinigameBubblesGlTest, BubblesCarryTheirContentsUnderTheFrameAndAPoppedPi
     Tick(game, 20);
     frame = Draw(game);
     SaveShot(frame, "minigamebubbles_middle.png");
-    const auto flights = game.GetView().flying;
-    ASSERT_EQ(flights, 1);
+    const std::vector<TS50::TVec2> flights = game.GetView().flights;
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_TRUE(RgbNear(At(frame, static_cast<int>(flights[0].x), static_cast<int>(flights[0].y)), kPiece))
+        << "the piece on its way";
 
     Tick(game, 40);
     frame = Draw(game);  // the piece arrives and is counted
