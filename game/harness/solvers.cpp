@@ -4,7 +4,10 @@
 
 // Every solver, one line each: X(ClassName) for the puzzle class it plays. The solver's file defines
 //   std::unique_ptr<MinigameSolver> NewSolverClassName();
-#define BRASSMOOR_SOLVERS(X)
+#define BRASSMOOR_SOLVERS(X) \
+    X(MinigameSpy)           \
+    X(MinigamePhoto)         \
+    X(MinigameBubbles)
 
 namespace Brassmoor {
 

@@ -6,7 +6,10 @@
 
 // Every puzzle class, one line each: X(ClassName). The class's file defines
 //   std::unique_ptr<MinigameBase> NewClassName(const TS50::TString& dir, const MinigameArgs& args);
-#define BRASSMOOR_MINIGAMES(X)
+#define BRASSMOOR_MINIGAMES(X) \
+    X(MinigameSpy)             \
+    X(MinigamePhoto)           \
+    X(MinigameBubbles)
 
 namespace Brassmoor {
 

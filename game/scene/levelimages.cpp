@@ -177,6 +177,14 @@ void LevelImages::ListImagesByFirstChar(std::vector<TString>& names, char letter
     }
 }
 
+void LevelImages::ListImageNames(std::vector<TString>& names) const {
+    for (const auto& entry : mImages) names.push_back(entry.first);
+}
+
+void LevelImages::ListSectorNames(std::vector<TString>& names) const {
+    for (const auto& entry : mSectors) names.push_back(entry.first);
+}
+
 bool HitTestTextureAlpha(int dx, int dy, TTexture& texture) {
     const std::uint32_t width = texture.GetWidth();
     const std::uint32_t height = texture.GetHeight();

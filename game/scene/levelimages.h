@@ -112,6 +112,9 @@ public:
     Image* LookupImage(const TS50::TString& name);
     // Appends the names of the pictures whose first character is letter, in name order. Sectors are not pictures.
     void ListImagesByFirstChar(std::vector<TS50::TString>& names, char letter) const;
+    // Appends the names of all pictures, then of all sectors, each in name order.
+    void ListImageNames(std::vector<TS50::TString>& names) const;
+    void ListSectorNames(std::vector<TS50::TString>& names) const;
 
     // Whether (x, y) lies on a pixel of the picture with alpha above 32, or next to one diagonally. With
     // visibleOnly a hidden picture never hits. Unknown names answer false without logging.
