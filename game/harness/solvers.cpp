@@ -7,7 +7,8 @@
 #define BRASSMOOR_SOLVERS(X) \
     X(MinigameSpy)           \
     X(MinigamePhoto)         \
-    X(MinigameBubbles)
+    X(MinigameBubbles)       \
+    X(MinigameCode)
 
 namespace Brassmoor {
 

@@ -9,7 +9,8 @@
 #define BRASSMOOR_MINIGAMES(X) \
     X(MinigameSpy)             \
     X(MinigamePhoto)           \
-    X(MinigameBubbles)
+    X(MinigameBubbles)         \
+    X(MinigameCode)
 
 namespace Brassmoor {
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/minigames/minigamebase.h"
+#include "game/sound/gamesound.h"
+#include "tests/game/scene/levelimagestest.h"
+
+namespace game_test {
+
+// A puzzle's folder in memory: its pictures (one colour each, placed by their top-left corner), the frame sets
+// "levels/mgmini" and "levels/mgbig" with their buttons, and a sound table without entries, so that every effect
+// a puzzle plays leaves the log line that names it (Played reads them back).
+class MinigameTest : public LevelImagesTest {
+protected:
+    struct Pic {
+        std::string name;
+        int x = 0, y = 0, w = 8, h = 8;
+        bool visible = true;
+    };
+
+    void SetUp() override {
+        LevelImagesTest::SetUp();
+        for (const char* frame : {Brassmoor::MinigameBase::kSmallFrameDir, Brassmoor::MinigameBase::kBigFrameDir}) {
+            std::vector<Pic> pics;
+            for (const char* button : {"bclose", "bdone"})
+                for (const char* look : {"", "_hover", "_click"})
+                    pics.push_back({std::string(button) + look, 980, 10, 30, 30, false});
+            Folder(frame, pics);
+        }
+        Put(Brassmoor::GameSound::kTablePath, "");
+        Brassmoor::gGameSound = new Brassmoor::GameSound();
+        logMark_ = LogText().size();
+    }
+    void TearDown() override {
+        delete Brassmoor::gGameSound;
+        Brassmoor::gGameSound = nullptr;
+        LevelImagesTest::TearDown();
+    }
+
+    // The folder's pictures and its "images.lua" listing them; sectors are pictures whose names begin with "_".
+    void Folder(const std::string& dir, const std::vector<Pic>& pics, std::uint32_t fill = 0xFF808080u) {
+        std::string lua;
+        for (const Pic& p : pics) {
+            Picture(p.name, static_cast<std::uint32_t>(p.w), static_cast<std::uint32_t>(p.h), fill, dir);
+            lua += "addImage(\"" + p.name + "\", " + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+                   (p.visible ? "true" : "false") + ")\n";
+        }
+        Put(dir + "/images.lua", lua);
+    }
+    // A help picture for the instance, so the base finds one.
+    void Help(const std::string& instance) { Picture(instance, 64, 48, 0xFF808080u, "help"); }
+
+    // The effects played since the last call (or the set-up), in order.
+    std::vector<std::string> Played() {
+        const std::string log = LogText();
+        const std::string mark = "GameSound: Sound not found \"";
+        std::vector<std::string> names;
+        for (std::size_t at = log.find(mark, logMark_); at != std::string::npos; at = log.find(mark, at + 1)) {
+            const std::size_t begin = at + mark.size();
+            names.push_back(log.substr(begin, log.find('"', begin) - begin));
+        }
+        logMark_ = log.size();
+        return names;
+    }
+    // The log written since the set-up.
+    std::string NewLog() const { return LogText().substr(std::min(logMark_, LogText().size())); }
+
+    // A press and release at (x, y) after a move there, with a tick after each, as the game window passes them.
+    static void Click(Brassmoor::MinigameBase& puzzle, int x, int y) {
+        puzzle.OnMouseMove(x, y);
+        puzzle.OnMouseDown(x, y);
+        puzzle.Update();
+        puzzle.OnMouseUp(x, y);
+        puzzle.Update();
+    }
+    static void Ticks(Brassmoor::MinigameBase& puzzle, int n) {
+        for (int i = 0; i < n; ++i) puzzle.Update();
+    }
+
+    std::size_t logMark_ = 0;
+};
+
+}  // namespace game_test

@@ -1,0 +1,8 @@
+-- The puzzles' help pictures, "help/" + the instance name, shown centred on the screen.
+folder "help" {
+    image { "11code", kind = "banner", size = { 480, 300 } },
+    image { "11lamp", kind = "banner", size = { 480, 300 } },
+    image { "11train", kind = "banner", size = { 480, 300 } },
+    image { "34code", kind = "banner", size = { 480, 300 } },
+    image { "53code", kind = "banner", size = { 480, 300 } },
+}
