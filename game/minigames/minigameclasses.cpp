@@ -10,7 +10,9 @@
     X(MinigameSpy)             \
     X(MinigamePhoto)           \
     X(MinigameBubbles)         \
-    X(MinigameCode)
+    X(MinigameCode)            \
+    X(MinigameCode2)           \
+    X(MinigameCode3)
 
 namespace Brassmoor {
 

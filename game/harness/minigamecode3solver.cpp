@@ -1,0 +1,60 @@
+#include <memory>
+#include <vector>
+
+#include "game/harness/clickpoints.h"
+#include "game/harness/solver.h"
+#include "game/minigames/minigamecode3.h"
+
+namespace Brassmoor {
+
+namespace {
+
+// Moves each lever on until it reads the target's digit, clicking where no other lever or the stick lies, then
+// pulls the stick where no lever lies.
+class Code3Solver : public MinigameSolver {
+public:
+    SolverStep Next(const MinigameBase& puzzle) override {
+        SolverStep step;
+        const auto* lock = dynamic_cast<const MinigameCode3*>(&puzzle);
+        if (!lock) return Stuck("not a lever lock");
+        const MinigameCode3::View view = lock->GetView();
+        if (view.done) {
+            step.kind = SolverStep::kFinished;
+            return step;
+        }
+        LevelImages& images = lock->GetImages();
+        const LevelImages::Image* stick = images.LookupImage("stick");
+        int want = view.target;
+        for (int lever = MinigameCode3::kLevers - 1; lever >= 0; --lever, want /= 10) {
+            if (view.digits[lever] == want % 10) continue;
+            std::vector<const LevelImages::Image*> others{stick};
+            for (int other = 0; other < MinigameCode3::kLevers; ++other)
+                if (other != lever) others.push_back(images.LookupImage(MinigameCode3::kLeverNames[other]));
+            const LevelImages::Image* picture = images.LookupImage(MinigameCode3::kLeverNames[lever]);
+            if (!picture || !PictureClickPoint(*picture, others, step.x, step.y)) return Stuck("a lever has no place");
+            step.kind = SolverStep::kClick;
+            step.why = TS50::TString::Format("move lever %d", lever + 1);
+            return step;
+        }
+        std::vector<const LevelImages::Image*> levers;
+        for (const char* name : MinigameCode3::kLeverNames) levers.push_back(images.LookupImage(name));
+        if (!stick || !PictureClickPoint(*stick, levers, step.x, step.y)) return Stuck("the stick has no place");
+        step.kind = SolverStep::kClick;
+        step.why = "pull the stick";
+        return step;
+    }
+
+private:
+    static SolverStep Stuck(const char* why) {
+        SolverStep step;
+        step.kind = SolverStep::kStuck;
+        step.why = why;
+        return step;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<MinigameSolver> NewSolverMinigameCode3() { return std::make_unique<Code3Solver>(); }
+
+}  // namespace Brassmoor
