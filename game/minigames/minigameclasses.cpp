@@ -12,7 +12,8 @@
     X(MinigameBubbles)         \
     X(MinigameCode)            \
     X(MinigameCode2)           \
-    X(MinigameCode3)
+    X(MinigameCode3)           \
+    X(MinigameRot)
 
 namespace Brassmoor {
 
