@@ -11,7 +11,8 @@
     X(MinigameCode)          \
     X(MinigameCode2)         \
     X(MinigameCode3)         \
-    X(MinigameRot)
+    X(MinigameRot)           \
+    X(MinigamePhotoExt)
 
 namespace Brassmoor {
 
