@@ -88,8 +88,10 @@ allow_device(tests/support core/* host/* platform/* tests/core)
 allow(tests/harness)
 # A tree the clock-read check runs on; it is never built.
 allow(tests/clockreads)
-# The sample content's tests read the generated folders through the game and run the generator.
-allow(tests/tools core/* game host/* platform/* tests/platform tests/support tools/*)
+# The sample content's tests read the generated folders through the game and run the generator; they play the
+# generated puzzles with the puzzle tests' solver loop.
+allow(tests/tools core/* game host/* platform/* tests/game/minigames/solverloop.h tests/platform tests/support
+      tools/*)
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
 allow(bench core/* host/* platform/* game proto tests/support tools/*)

@@ -1,9 +1,10 @@
 -- The train picture of scene 11 (MinigamePhotoExt): six pieces of 120 x 100 whose places ("i0" to "i5", hidden
 -- until placed) make a 3 x 2 picture at (120, 200); the loose pieces ("p%da", drawn by the puzzle, so hidden) with
 -- their shadows lie on the right, clear of the counter the puzzle writes at (830, 270). No picture other than the
--- places may begin with "i": their count is the number of pieces.
+-- places may begin with "i": their count is the number of pieces. The background is the puzzle's own ("board"),
+-- not a scene's "back".
 folder "levels/11train" {
-    back { },
+    back { name = "board" },
     image { "i0", kind = "piece", at = { 120, 200 }, size = { 120, 100 }, hidden = true },
     image { "i1", kind = "piece", at = { 240, 200 }, size = { 120, 100 }, hidden = true },
     image { "i2", kind = "piece", at = { 360, 200 }, size = { 120, 100 }, hidden = true },
