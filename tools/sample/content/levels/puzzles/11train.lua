@@ -23,6 +23,7 @@ folder "levels/11train" {
     image { "p3a", kind = "piece", at = { 690, 320 }, size = { 120, 100 }, hidden = true },
     image { "p4a", kind = "piece", at = { 550, 460 }, size = { 120, 100 }, hidden = true },
     image { "p5a", kind = "piece", at = { 680, 470 }, size = { 120, 100 }, hidden = true },
-    anim { "add", { layer = "steam", preset = { "bob", "fade" }, shape = "blob", size = { 64, 40 }, at = { 300, 150 } } },
+    anim { "add",
+        { layer = "steam", preset = { "bob", "fade" }, shape = "blob", size = { 64, 40 }, at = { 300, 150 } } },
     sounds { "sfxMgButton", "sfxMgPhotoExt" },
 }

@@ -8,7 +8,9 @@ folder "levels/53code" {
     image { "smalll", kind = "plain", at = { 345, 320 }, size = { 40, 120 }, hidden = true },
     image { "bigr", kind = "plain", at = { 664, 280 }, size = { 60, 200 }, hidden = true },
     image { "smallr", kind = "plain", at = { 639, 320 }, size = { 40, 120 }, hidden = true },
-    anim { "close", { layer = "bolt", preset = "bob", shape = "blob", size = { 48, 32 }, at = { 512, 500 }, ms = 600 } },
-    anim { "open", { layer = "bolt", preset = "swing", shape = "blob", size = { 48, 32 }, at = { 512, 500 }, ms = 900 } },
+    anim { "close",
+        { layer = "bolt", preset = "bob", shape = "blob", size = { 48, 32 }, at = { 512, 500 }, ms = 600 } },
+    anim { "open",
+        { layer = "bolt", preset = "swing", shape = "blob", size = { 48, 32 }, at = { 512, 500 }, ms = 900 } },
     sounds { "sfxMgButton", "sfxMgCode3", "sfxMgCode3Test" },
 }

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "tests/tools/sample/sampleindex.h"
+
+namespace sample_test {
+namespace {
+
+// The geometry that the code locks, the lamp square and the train picture fix, as the generated folders hold it.
+class PuzzleGeometryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(index_.Read(std::string(BRASSMOOR_SAMPLE_DIR) + "/sample.index", &error)) << error;
+        for (const PictureRecord& p : index_.pictures) pictures_[p.name] = p;
+        for (const SectorRecord& s : index_.sectors) sectors_[s.name] = s;
+    }
+    const PictureRecord& P(const std::string& name) {
+        EXPECT_EQ(pictures_.count(name), 1u) << name;
+        return pictures_[name];
+    }
+    // Centre as the game computes it: top-left plus half the size.
+    static double Cx(const PictureRecord& p) { return p.x + p.w / 2.0; }
+    static double Cy(const PictureRecord& p) { return p.y + p.h / 2.0; }
+    static bool Overlap(const PictureRecord& a, const PictureRecord& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+
+    SampleIndex index_;
+    std::map<std::string, PictureRecord> pictures_;
+    std::map<std::string, SectorRecord> sectors_;
+};
+
+// Each wheel's sector is its digit window: the digits' rectangle at the wheel's column ("inum1", "bg2", "bg3"),
+// and every digit shares that rectangle so that a rolling digit comes to rest in the window.
+TEST_F(PuzzleGeometryTest, TheBoxLockWheelsRollInTheirSectors) {
+    const PictureRecord& digit = P("levels/11code/inum1");
+    for (int d = 0; d < 10; ++d) {
+        const PictureRecord& other = P("levels/11code/inum" + std::to_string(d));
+        EXPECT_EQ(std::make_tuple(other.x, other.y, other.w, other.h),
+                  std::make_tuple(digit.x, digit.y, digit.w, digit.h));
+    }
+    const char* const columns[] = {"inum1", "bg2", "bg3"};
+    for (int wheel = 0; wheel < 3; ++wheel) {
+        const PictureRecord& column = P(std::string("levels/11code/") + columns[wheel]);
+        const SectorRecord& sector = sectors_["levels/11code/_num" + std::to_string(wheel + 1)];
+        EXPECT_EQ(sector.x + sector.w / 2.0, Cx(column)) << wheel;
+        EXPECT_EQ(std::make_tuple(sector.y, sector.w, sector.h), std::make_tuple(digit.y, digit.w, digit.h)) << wheel;
+        EXPECT_TRUE(sector.enabled);
+    }
+    EXPECT_EQ(P("levels/11code/but").state, "shown");
+}
+
+TEST_F(PuzzleGeometryTest, TheKnobLockDigitsStandAtTheirFixedPlacesAndTheKnobsApart) {
+    const int places[] = {315, 440, 560, 685};
+    for (int i = 1; i <= 4; ++i) {
+        const PictureRecord& window = P("levels/34code/win" + std::to_string(i));
+        EXPECT_EQ(Cx(window), places[i - 1]);
+        EXPECT_EQ(Cy(window), 260);
+        for (int j = i + 1; j <= 4; ++j)
+            EXPECT_FALSE(Overlap(P("levels/34code/b0" + std::to_string(i)), P("levels/34code/b0" + std::to_string(j))));
+    }
+    EXPECT_EQ(Cx(P("levels/34code/n1")), 315);
+    EXPECT_EQ(Cy(P("levels/34code/n1")), 260);
+}
+
+TEST_F(PuzzleGeometryTest, TheLeverLockSmallLeversLieOverTheirBigOnesAndNoneOverTheStick) {
+    EXPECT_TRUE(Overlap(P("levels/53code/smalll"), P("levels/53code/bigl")));
+    EXPECT_TRUE(Overlap(P("levels/53code/smallr"), P("levels/53code/bigr")));
+    for (const char* lever : {"bigl", "smalll", "bigr", "smallr"})
+        EXPECT_FALSE(Overlap(P(std::string("levels/53code/") + lever), P("levels/53code/stick"))) << lever;
+}
+
+// "nred" is lamp (0, 0), "nblue" one cell right of it, and each block mark is centred on its block.
+TEST_F(PuzzleGeometryTest, TheLampSquareCellAndBlockMarksFitTheLamps) {
+    const PictureRecord& red = P("levels/11lamp/nred");
+    const double cell = Cx(P("levels/11lamp/nblue")) - Cx(red);
+    EXPECT_GT(cell, red.w) << "lamps stand apart";
+    EXPECT_EQ(Cy(P("levels/11lamp/nblue")), Cy(red));
+    for (const char* mark : {"hover", "sel"}) {
+        for (int b = 0; b < 4; ++b) {
+            const PictureRecord& m =
+                P(std::string("levels/11lamp/") + mark + std::to_string(b % 2) + std::to_string(b / 2));
+            EXPECT_EQ(Cx(m), Cx(red) + cell * (b % 2 + 0.5)) << m.name;
+            EXPECT_EQ(Cy(m), Cy(red) + cell * (b / 2 + 0.5)) << m.name;
+        }
+    }
+}
+
+// Pieces are counted by the 'i' pictures; each has its loose picture, and no loose piece covers the counter.
+TEST_F(PuzzleGeometryTest, TheTrainPiecesAreCountedByTheirPlacesAndLeaveTheCounterFree) {
+    int places = 0;
+    for (const PictureRecord& p : SampleIndex::In(index_.pictures, "levels/11train"))
+        places += LeafOf(p.name)[0] == 'i';
+    EXPECT_EQ(places, 6);
+    PictureRecord counter;
+    counter.x = 830;
+    counter.y = 270;
+    counter.w = 130;
+    counter.h = 70;
+    for (int i = 0; i < places; ++i) {
+        const PictureRecord& loose = P("levels/11train/p" + std::to_string(i) + "a");
+        EXPECT_FALSE(Overlap(loose, counter)) << loose.name;
+        EXPECT_FALSE(Overlap(loose, P("levels/11train/i" + std::to_string(i)))) << "lies away from its place";
+    }
+}
+
+}  // namespace
+}  // namespace sample_test
