@@ -144,6 +144,22 @@ TEST_F(MinigamePhotoExtTest, TheLastPlacedPieceFinishesThePuzzleAndPlacedPiecesS
     EXPECT_FALSE(photo->closeRequested);
 }
 
+// Nothing of a game in progress is kept: a puzzle opened again after a close lays every piece out loose, and the
+// finished pictures are back to what the folder gives them, for this player too.
+TEST_F(MinigamePhotoExtTest, OpeningAgainStartsAfresh) {
+    {
+        auto photo = Open();
+        Drag(*photo, 530, 130, 130, 130);
+        Drag(*photo, 575, 175, 190 + 25, 130 + 25);
+        EXPECT_EQ(photo->GetView().placed, 2);
+    }
+    auto again = std::make_unique<MinigamePhotoExt>(kDir);
+    EXPECT_EQ(States(*again), (std::vector<int>{0, 0, 0}));
+    EXPECT_FALSE(again->GetImages().FindImage("i0")->visible);
+    EXPECT_FALSE(again->GetImages().FindImage("i1")->visible);
+    EXPECT_EQ(Pref(std::string(kDir) + "_i0"), -1) << "nothing stored for the player";
+}
+
 TEST_F(MinigamePhotoExtTest, TheSolverPlacesEveryPieceFromTheStartAndFromAPartlyDoneBoard) {
     for (const bool partly : {false, true}) {
         auto photo = Open();
