@@ -1,9 +1,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/harness/clickpoints.h"
 #include "game/harness/solver.h"
 #include "game/minigames/minigamecode2.h"
+#include "game/minigames/puzzlepoints.h"
 
 namespace Brassmoor {
 
@@ -27,11 +27,11 @@ public:
         int knob = 0;
         for (int i = MinigameCode2::kDigits - 1; i >= 0; --i, want /= 10)
             if (view.digits[i] != want % 10) knob = i;
-        std::vector<const LevelImages::Image*> others;
+        std::vector<TS50::TString> others;
         for (int other = 0; other < MinigameCode2::kDigits; ++other)
-            if (other != knob) others.push_back(images.LookupImage(TS50::TString::Format("b0%d", other + 1)));
-        const LevelImages::Image* picture = images.LookupImage(TS50::TString::Format("b0%d", knob + 1));
-        if (!picture || !PictureClickPoint(*picture, others, step.x, step.y)) return Stuck("a knob has no place");
+            if (other != knob) others.push_back(TS50::TString::Format("b0%d", other + 1));
+        if (!FindImageHitPointAvoiding(images, TS50::TString::Format("b0%d", knob + 1), others, false, step.x, step.y))
+            return Stuck("a knob has no place");
         step.kind = SolverStep::kClick;
         step.why = TS50::TString::Format("turn knob %d", knob + 1);
         return step;

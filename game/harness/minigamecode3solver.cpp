@@ -1,9 +1,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/harness/clickpoints.h"
 #include "game/harness/solver.h"
 #include "game/minigames/minigamecode3.h"
+#include "game/minigames/puzzlepoints.h"
 
 namespace Brassmoor {
 
@@ -23,22 +23,22 @@ public:
             return step;
         }
         LevelImages& images = lock->GetImages();
-        const LevelImages::Image* stick = images.LookupImage("stick");
         int want = view.target;
         for (int lever = MinigameCode3::kLevers - 1; lever >= 0; --lever, want /= 10) {
             if (view.digits[lever] == want % 10) continue;
-            std::vector<const LevelImages::Image*> others{stick};
+            std::vector<TS50::TString> others{"stick"};
             for (int other = 0; other < MinigameCode3::kLevers; ++other)
-                if (other != lever) others.push_back(images.LookupImage(MinigameCode3::kLeverNames[other]));
-            const LevelImages::Image* picture = images.LookupImage(MinigameCode3::kLeverNames[lever]);
-            if (!picture || !PictureClickPoint(*picture, others, step.x, step.y)) return Stuck("a lever has no place");
+                if (other != lever) others.emplace_back(MinigameCode3::kLeverNames[other]);
+            if (!FindImageHitPointAvoiding(images, MinigameCode3::kLeverNames[lever], others, false, step.x, step.y))
+                return Stuck("a lever has no place");
             step.kind = SolverStep::kClick;
             step.why = TS50::TString::Format("move lever %d", lever + 1);
             return step;
         }
-        std::vector<const LevelImages::Image*> levers;
-        for (const char* name : MinigameCode3::kLeverNames) levers.push_back(images.LookupImage(name));
-        if (!stick || !PictureClickPoint(*stick, levers, step.x, step.y)) return Stuck("the stick has no place");
+        const std::vector<TS50::TString> levers(std::begin(MinigameCode3::kLeverNames),
+                                                std::end(MinigameCode3::kLeverNames));
+        if (!FindImageHitPointAvoiding(images, "stick", levers, false, step.x, step.y))
+            return Stuck("the stick has no place");
         step.kind = SolverStep::kClick;
         step.why = "pull the stick";
         return step;

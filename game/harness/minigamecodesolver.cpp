@@ -1,8 +1,8 @@
 #include <memory>
 
-#include "game/harness/clickpoints.h"
 #include "game/harness/solver.h"
 #include "game/minigames/minigamecode.h"
+#include "game/minigames/puzzlepoints.h"
 
 namespace Brassmoor {
 
@@ -32,8 +32,8 @@ public:
         static const char* const kSectors[] = {"_num1", "_num2", "_num3"};
         for (int wheel = 0; wheel < MinigameCode::kWheels; ++wheel) {
             if (view.digits[wheel] == want[wheel]) continue;
-            const LevelImages::Sector* sector = lock->GetImages().FindSector(kSectors[wheel]);
-            if (!sector || !SectorClickPoint(*sector, step.x, step.y)) return Stuck("a wheel has no sector");
+            if (!FindSectorPoint(lock->GetImages(), kSectors[wheel], step.x, step.y))
+                return Stuck("a wheel has no sector");
             step.kind = SolverStep::kClick;
             step.why = TS50::TString::Format("roll wheel %d", wheel + 1);
             return step;

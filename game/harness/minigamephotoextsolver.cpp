@@ -1,9 +1,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/harness/clickpoints.h"
 #include "game/harness/solver.h"
 #include "game/minigames/minigamephotoext.h"
+#include "game/minigames/puzzlepoints.h"
 
 namespace Brassmoor {
 
@@ -24,11 +24,11 @@ public:
             return step;
         }
         LevelImages& images = photo->GetImages();
-        std::vector<const LevelImages::Image*> lower;
+        std::vector<TS50::TString> lower;
         for (int i = 0; i < static_cast<int>(view.pieces.size()); ++i) {
-            const LevelImages::Image* loose = images.LookupImage(TS50::TString::Format("p%da", i));
             if (view.pieces[i].state != MinigamePhotoExt::kLoose) continue;
-            if (!loose || !PictureClickPoint(*loose, lower, step.x, step.y)) {
+            const TS50::TString loose = TS50::TString::Format("p%da", i);
+            if (!FindImageHitPointAvoiding(images, loose, lower, false, step.x, step.y)) {
                 lower.push_back(loose);
                 continue;
             }

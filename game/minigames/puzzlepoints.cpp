@@ -10,9 +10,20 @@ namespace {
 
 constexpr int kScanStep = 2;
 
+bool HitsAny(LevelImages& set, const std::vector<TString>& names, int x, int y) {
+    for (const TString& name : names)
+        if (set.HitTestImage(name, x, y, false)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool FindImageHitPoint(LevelImages& set, const TString& name, bool visibleOnly, int& x, int& y) {
+    return FindImageHitPointAvoiding(set, name, {}, visibleOnly, x, y);
+}
+
+bool FindImageHitPointAvoiding(LevelImages& set, const TString& name, const std::vector<TString>& avoid,
+                               bool visibleOnly, int& x, int& y) {
     const LevelImages::Image* image = set.LookupImage(name);
     if (!image || !image->texture || (visibleOnly && !image->visible)) return false;
     const int cx = static_cast<int>(image->pos.x);
@@ -23,7 +34,7 @@ bool FindImageHitPoint(LevelImages& set, const TString& name, bool visibleOnly, 
         for (const int row : {cy + dy, cy - dy}) {
             for (int dx = 0; dx <= halfW; dx += kScanStep) {
                 for (const int column : {cx + dx, cx - dx}) {
-                    if (set.HitTestImage(name, column, row, visibleOnly)) {
+                    if (set.HitTestImage(name, column, row, visibleOnly) && !HitsAny(set, avoid, column, row)) {
                         x = column;
                         y = row;
                         return true;
