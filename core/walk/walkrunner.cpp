@@ -13,6 +13,7 @@
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
+#include "host/os/clock.h"
 #include "host/os/files.h"
 
 namespace TS50 {
@@ -116,7 +117,7 @@ function Log(pattern)
 end
 
 function Shot(label)
-  wait(_LoaderIdle, 3000, "the loader to be idle", 2)
+  if not _LoaderIdle() then _Fail("limit", "the loader stayed busy for 60 s", 2) end
   local path = _Shot(tostring(label or "shot"))
   while _ShotPending() do _Frame() end
   return path
@@ -497,8 +498,16 @@ int TWalkRunner::LuaLogLine(lua_State* L) {
 }
 
 int TWalkRunner::LuaLoaderIdle(lua_State* L) {
+    // Waits in real time without letting a frame pass: how long the loader thread takes must not move the game's
+    // frames, or two runs of one walk would differ. Counted sleeps, since the walk reads no clock of its own.
+    constexpr int kLimitMs = 60000;
     TLoader* loader = TLoader::GetInstance();
-    lua_pushboolean(L, !loader || loader->IsIdle());
+    bool idle = !loader || loader->IsIdle();
+    for (int waited = 0; !idle && waited < kLimitMs; ++waited) {
+        host::SleepMs(1);
+        idle = loader->IsIdle();
+    }
+    lua_pushboolean(L, idle);
     return 1;
 }
 
