@@ -68,6 +68,9 @@ public:
 // scripts, reads the current player's values, settings, game-state keys and the log, and writes a trace file
 // (frame, call, values written, game-state keys, error-class log lines) to the walk's folder. Main thread only,
 // apart from the log, which may be written from any thread.
+//
+// The log must stay clean: a Lua error or a missing picture, sound or file fails the walk at the frame it is heard,
+// naming the walk's line, unless the running step declared it with ExpectLog(text, step) (plain text of the line).
 class TWalkRunner {
 public:
     TWalkRunner(const TWalkOptions& options, TWalkInput& input);
@@ -117,6 +120,10 @@ private:
     // "<folder>/<n>-<scene>-<label>.png", counting the walk's screenshots.
     TString ShotPath(const TString& label);
     void TakeLogLines();
+    // The first log line the walk did not declare that tells of a Lua error or of something missing, or empty.
+    const TString& FirstUndeclared() const { return mUndeclared; }
+    // "<walk file>:<line>: " of the walk's innermost line on the coroutine's stack, or empty.
+    TString WalkLine();
     static void HearLog(const TString& message);
     static void HearValue(const TString& key, const TString& value, int userIndex);
 
@@ -139,6 +146,8 @@ private:
     int LuaShotPending(lua_State* L);
     int LuaQuit(lua_State* L);
     int LuaBegin(lua_State* L);
+    int LuaDeclare(lua_State* L);
+    int LuaUndeclare(lua_State* L);
 
     TWalkOptions mOptions;
     TWalkInput& mInput;
@@ -159,6 +168,9 @@ private:
     int mRaised = kWalkPassed;
     TString mRaisedMessage;
     std::vector<TString> mLog;
+    // The texts the running steps declared (innermost last), with how many lines each has met.
+    std::vector<std::pair<TString, int>> mDeclared;
+    TString mUndeclared;
     std::mutex mPendingLock;
     std::vector<TString> mPendingLog;
 };

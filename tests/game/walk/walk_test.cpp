@@ -78,6 +78,26 @@ protected:
 
     std::string Trace(const std::string& home = "home") const { return Read(Output(home) / "trace.txt"); }
 
+    // A link to the shipped program in a folder of its own whose assets are the staged ones but for one script of
+    // "scripts/", which has this text.
+    fs::path ProgramWithScript(const std::string& script, const std::string& text) const {
+        const fs::path program = root_ / "program/brassmoor";
+        const fs::path assets = program.parent_path() / "assets";
+        fs::create_directories(assets / "scripts");
+        std::error_code linked;
+        fs::create_hard_link(BRASSMOOR_EXECUTABLE, program, linked);
+        if (linked) fs::copy_file(BRASSMOOR_EXECUTABLE, program);
+        const fs::path staged = fs::canonical(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets");
+        for (const auto& entry : fs::directory_iterator(staged))
+            if (entry.path().filename() != "scripts")
+                fs::create_symlink(fs::canonical(entry.path()), assets / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(staged / "scripts"))
+            if (entry.path().filename() != script)
+                fs::create_symlink(fs::canonical(entry.path()), assets / "scripts" / entry.path().filename());
+        std::ofstream(assets / "scripts" / script, std::ios::binary) << text;
+        return program;
+    }
+
     fs::path root_;
     std::string stderr_;
 };
@@ -174,6 +194,40 @@ Quit()
 )");
     ASSERT_EQ(Run(slide, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
     EXPECT_EQ(Run(resume, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
+}
+
+// A missing picture fails the walk at the step that caused it unless that step declares the line; a declared line
+// that never comes fails the step too.
+TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
+    std::string pause = Read(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets/scripts/pause.lua");
+    const std::string field = "field.png";
+    ASSERT_NE(pause.find(field), std::string::npos);
+    pause.replace(pause.find(field), field.size(), "nosuchpanel.png");
+    const fs::path program = ProgramWithScript("pause.lua", pause);
+    const std::string toScene = "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n";
+    struct Case {
+        const char* what;
+        std::string steps;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"undeclared", "Key(\"Escape\")\nTicks(10)\nQuit()\n", kWalkExpectationFailed,
+         "case.lua:3: the log tells of a fault no step declared: Texture file not found: pictures/ui/nosuchpanel.png"},
+        {"declared", "ExpectLog(\"nosuchpanel.png\", function() Key(\"Escape\") end)\nTicks(10)\nQuit()\n", kWalkPassed,
+         "end passed"},
+        {"declared but absent", "ExpectLog(\"nosuchsound.ogg\", function() Ticks(2) end)\nQuit()\n",
+         kWalkExpectationFailed, "case.lua:3: the step expected the log line \"nosuchsound.ogg\""},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = "case" + std::to_string(++number);
+        const fs::path walk = WriteWalk("case.lua", toScene + c.steps);
+        const std::string options =
+            "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string() + "&play=1";
+        EXPECT_EQ(Start(program, {"--multiple", options}, home), c.exitCode) << stderr_ << Trace(home);
+        EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
+    }
 }
 
 TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
