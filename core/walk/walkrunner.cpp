@@ -126,6 +126,13 @@ function Quit()
   _Quit()
 end
 
+-- Draws the next frame for real once the loader is idle and keeps it for _Pixel.
+function _CaptureFrame(level)
+  wait(_LoaderIdle, 3000, "the loader to be idle", level + 1)
+  _Capture()
+  while _ShotPending() do _Frame() end
+end
+
 function ExpectLog(text, step)
   if type(step) ~= "function" then _Fail("script", "ExpectLog needs the step as a function", 2) end
   text = tostring(text)
@@ -216,6 +223,7 @@ TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TStrin
     if (seed.IsNotEmpty()) options.seed = seed.ToULong();
     options.pace = value("pace", "0").ToInt() == 1;
     options.dryFrames = value("dryframes", "1").ToInt() != 0;
+    options.sampleIndex = fromStart(value("sampleindex", ""));
     return options;
 }
 
@@ -330,6 +338,8 @@ void TWalkRunner::Start() {
         {"_LoaderIdle", &TWalkRunner::LuaLoaderIdle},
         {"_Shot", &TWalkRunner::LuaShot},
         {"_ShotPending", &TWalkRunner::LuaShotPending},
+        {"_Capture", &TWalkRunner::LuaCapture},
+        {"_Pixel", &TWalkRunner::LuaPixel},
         {"_Quit", &TWalkRunner::LuaQuit},
         {"Begin", &TWalkRunner::LuaBegin},
         {"_Declare", &TWalkRunner::LuaDeclare},
@@ -572,6 +582,18 @@ int TWalkRunner::LuaShot(lua_State* L) {
 
 int TWalkRunner::LuaShotPending(lua_State* L) {
     lua_pushboolean(L, mInput.IsShotPending());
+    return 1;
+}
+
+int TWalkRunner::LuaCapture(lua_State*) {
+    mInput.RequestShot(TString());
+    return 0;
+}
+
+int TWalkRunner::LuaPixel(lua_State* L) {
+    std::uint32_t argb = 0;
+    if (!mInput.ShotPixel(TLuaArg<int>::Get(L, 1), TLuaArg<int>::Get(L, 2), &argb)) return 0;
+    lua_pushinteger(L, static_cast<lua_Integer>(argb & 0xFFFFFFu));
     return 1;
 }
 

@@ -20,8 +20,9 @@ class TScript;
 // What switches the scripted playthrough ("the walk") on, from the command line's "options=" pairs only (never from
 // game data): "playthrough" (a walkthrough file, a disk path), "playthroughdir" (screenshots, trace and statistics;
 // the user folder's "playthrough" when unset), "fixedstep" (milliseconds per frame, 20 when unset or not above 0),
-// "seed" (1 when unset), "pace" (1: real speed, for a person watching) and "dryframes" (0: every frame is drawn, to
-// measure what dry frames save).
+// "seed" (1 when unset), "pace" (1: real speed, for a person watching), "dryframes" (0: every frame is drawn, to
+// measure what dry frames save) and "sampleindex" (the sample content's index that Probe reads, a disk path; the
+// platform puts the one beside the mounted sample archive when unset).
 struct TWalkOptions {
     TString file;
     TString folder;
@@ -29,6 +30,7 @@ struct TWalkOptions {
     std::uint32_t seed = 1;
     bool pace = false;
     bool dryFrames = true;
+    TString sampleIndex;
 
     // Empty file when the walk is off. The last pair of a key counts; relative paths are taken from startFolder.
     static TWalkOptions FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder,
@@ -56,9 +58,12 @@ public:
     // A key by name ("Enter", "Escape", "Tab", "Backspace", "Delete", "Space", "Left", "Right", "Up", "Down",
     // "Home", "End", "F1".."F12") or one character (typed as well as pressed); false for a name it does not know.
     virtual bool Key(const TString& key) = 0;
-    // The next frame is drawn for real and saved as a PNG at the disk path.
+    // The next frame is drawn for real and saved as a PNG at the disk path; with an empty path it is only kept for
+    // ShotPixel.
     virtual void RequestShot(const TString& path) = 0;
     virtual bool IsShotPending() const = 0;
+    // A pixel (0xAARRGGBB) of the last frame drawn for a shot, in game coordinates; false outside it or before one.
+    virtual bool ShotPixel(int x, int y, std::uint32_t* argb) const = 0;
     // Ends the main loop with exit code 0.
     virtual void EndProgram() = 0;
 };
@@ -144,6 +149,8 @@ private:
     int LuaLoaderIdle(lua_State* L);
     int LuaShot(lua_State* L);
     int LuaShotPending(lua_State* L);
+    int LuaCapture(lua_State* L);
+    int LuaPixel(lua_State* L);
     int LuaQuit(lua_State* L);
     int LuaBegin(lua_State* L);
     int LuaDeclare(lua_State* L);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/base/debuglog.h"
 #include "core/base/random.h"
@@ -71,6 +73,15 @@ int TypedByNamedKey(int key) {
     }
 }
 
+// The sample content's index lies beside the archive it was made with, which the assets folder holds or links to.
+TString IndexBesideArchive(const TString& assetsFolder) {
+    char* archive = realpath((assetsFolder + "sample.vtp").CStr(), nullptr);
+    if (!archive) return TString();
+    std::string path(archive);
+    std::free(archive);
+    return TString((path.substr(0, path.rfind('/') + 1) + "sample.index").c_str());
+}
+
 }  // namespace
 
 bool TWalkDriver::IsAsked(const TCommandLine& line) {
@@ -82,8 +93,9 @@ bool TWalkDriver::IsAsked(const TCommandLine& line) {
 void TWalkDriver::PrepareSound() { host::dsound::SelectOutput(host::dsound::OutputKind::kNull); }
 
 std::unique_ptr<TWalkDriver> TWalkDriver::Start(THostPlatformData& data, const TCommandLine& line) {
-    const TWalkOptions options = TWalkOptions::FromPairs(line.OptionPairs(), data.userDataFolder, data.startupFolder);
+    TWalkOptions options = TWalkOptions::FromPairs(line.OptionPairs(), data.userDataFolder, data.startupFolder);
     if (!options.IsOn()) return nullptr;
+    if (options.sampleIndex.IsEmpty()) options.sampleIndex = IndexBesideArchive(data.assetsFolder);
     std::unique_ptr<TWalkDriver> driver(new TWalkDriver(data, options));
     driver->mRunner->Start();
     return driver;
@@ -162,21 +174,30 @@ void TWalkDriver::AfterDraw() {
     TRenderer* renderer = TRenderer::Instance();
     // The renderer lets go of the capture once the frame's back buffer has been copied into it.
     if (mShotState != TShotState::kCapturing || !renderer || renderer->GetCaptureTexture()) return;
-    if (!SaveShot()) DebugOut(TString::Format("Walk: the screenshot %s could not be saved.", mShotPath));
+    if (!KeepShot()) DebugOut(TString::Format("Walk: the screenshot %s could not be kept.", mShotPath));
     mCapture.reset();
     mShotState = TShotState::kNone;
 }
 
-bool TWalkDriver::SaveShot() {
+bool TWalkDriver::KeepShot() {
     std::uint32_t* pixels = nullptr;
     std::int32_t pitch = 0;
+    mShotPixels.clear();
+    mShotWidth = mShotHeight = 0;
     if (!mCapture->Lock(&pixels, &pitch, 1)) return false;
-    TMemoryImageSink sink;
-    const bool encoded =
-        EncodePng(sink, mShotPath.CStr(), mCapture->GetWidth(), mCapture->GetHeight(),
-                  static_cast<std::uint32_t>(pitch) * 4, reinterpret_cast<const std::uint8_t*>(pixels));
+    const int width = static_cast<int>(mCapture->GetWidth()), height = static_cast<int>(mCapture->GetHeight());
+    mShotPixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, width,
+                    mShotPixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
     mCapture->Unlock();
-    if (!encoded) return false;
+    mShotWidth = width;
+    mShotHeight = height;
+    if (mShotPath.IsEmpty()) return true;
+    TMemoryImageSink sink;
+    if (!EncodePng(sink, mShotPath.CStr(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                   static_cast<std::uint32_t>(width) * 4, reinterpret_cast<const std::uint8_t*>(mShotPixels.data())))
+        return false;
     std::FILE* file = std::fopen(mShotPath.CStr(), "wb");
     if (!file) return false;
     const bool written = std::fwrite(sink.Bytes().data(), 1, sink.Bytes().size(), file) == sink.Bytes().size();
@@ -254,6 +275,13 @@ bool TWalkDriver::Key(const TString& key) {
 void TWalkDriver::RequestShot(const TString& path) {
     mShotPath = path;
     mShotState = TShotState::kWanted;
+}
+
+bool TWalkDriver::ShotPixel(int x, int y, std::uint32_t* argb) const {
+    if (x < 0 || y < 0 || x >= mShotWidth || y >= mShotHeight) return false;
+    *argb =
+        mShotPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(mShotWidth) + static_cast<std::size_t>(x)];
+    return true;
 }
 
 void TWalkDriver::EndProgram() { mData.PostQuit(0); }

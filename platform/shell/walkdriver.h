@@ -54,6 +54,7 @@ public:
     bool Key(const TString& key) override;
     void RequestShot(const TString& path) override;
     bool IsShotPending() const override { return mShotState != TShotState::kNone; }
+    bool ShotPixel(int x, int y, std::uint32_t* argb) const override;
     void EndProgram() override;
 
 private:
@@ -63,7 +64,8 @@ private:
     static double FrameSeconds();
     static std::uint32_t MessageTime();
     void Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-    bool SaveShot();
+    // Keeps the captured frame's pixels and, when a path was given, saves them.
+    bool KeepShot();
     void SetDry(bool dry);
 
     THostPlatformData& mData;
@@ -75,6 +77,8 @@ private:
     TShotState mShotState = TShotState::kNone;
     TString mShotPath;
     std::shared_ptr<TTexture> mCapture;
+    std::vector<std::uint32_t> mShotPixels;
+    int mShotWidth = 0, mShotHeight = 0;
     std::uint64_t mWallStart = 0;
     std::uint64_t mDrawStart = 0;
     bool mDrawKept = false;

@@ -230,6 +230,41 @@ TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
     }
 }
 
+// Probe draws the frame and reads the key point of a shown picture back: it holds against the sample's own index
+// and fails, naming the colours, against an index that records another colour.
+TEST_F(Walk, ProbeComparesAPicturesKeyColourWithTheDrawnFrame) {
+    const fs::path archive = fs::canonical(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets/sample.vtp");
+    std::string index = Read(archive.parent_path() / "sample.index");
+    const std::string gear = "picture levels/12/gear1 180 520 48 48 204 552 FF3DC7B7 shown";
+    ASSERT_NE(index.find(gear), std::string::npos) << "the sample's gear1 has moved; this test names its key";
+    index.replace(index.find(gear), gear.size(), "picture levels/12/gear1 180 520 48 48 204 552 FF3DC7D7 shown");
+    const fs::path altered = WriteWalk("altered.index", index);
+    struct Case {
+        const char* what;
+        std::string probe, more;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"the sample's index", "Probe(\"gear1\")\nProbe(\"door\")", "", kWalkPassed, "end passed"},
+        {"another colour", "Probe(\"gear1\")", "&sampleindex=" + altered.string(), kWalkExpectationFailed,
+         "case.lua:3: Probe gear1: the frame shows 3DC7B7 at (204, 552), not the key colour 3DC7D7"},
+        {"a hidden picture", "Probe(\"doordone\")", "", kWalkExpectationFailed,
+         "case.lua:3: Probe doordone in scene 12: the picture is not shown"},
+        {"no index", "Probe(\"gear1\")", "&sampleindex=" + (root_ / "none.index").string(), kWalkExpectationFailed,
+         "has no key colour for it"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = "case" + std::to_string(++number);
+        const fs::path walk =
+            WriteWalk("case.lua", "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n" +
+                                      c.probe + "\nQuit()\n");
+        EXPECT_EQ(Run(walk, home, "&play=1" + c.more), c.exitCode) << stderr_ << Trace(home);
+        EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
+    }
+}
+
 TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
     struct Case {
         const char* what;
