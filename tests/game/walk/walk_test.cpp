@@ -104,8 +104,8 @@ protected:
 
 TEST_F(Walk, TheDialogWalkPassesAndTwoRunsGiveByteIdenticalTraces) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "dialog.lua";
-    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_EQ(Run(walk, "first", "&sample=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&sample=1"), kWalkPassed) << stderr_ << Trace("second");
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_NE(trace.find("state sampledialog=ok"), std::string::npos) << trace;
@@ -135,7 +135,7 @@ Until(function() return State("sampledialog") ~= "" end, 50, "the dialog's resul
 Expect(State("sampledialog") == "close", "Escape closes the dialog as its close box does")
 Quit()
 )");
-    EXPECT_EQ(Run(walk), kWalkPassed) << stderr_ << Trace();
+    EXPECT_EQ(Run(walk, "home", "&sample=1"), kWalkPassed) << stderr_ << Trace();
 }
 
 TEST_F(Walk, ValuesOneWalkLeavesAreFoundByAWalkInTheNextProcess) {
@@ -160,8 +160,8 @@ Quit()
 // Chapter 1's first walk plays scenes 12, 13 and 12 with the scene calls; two runs give the same trace.
 TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "first.lua";
-    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
@@ -192,8 +192,8 @@ Expect(HasTask("boiler") and Count("gear") == 1, "the boiler task holds its gear
 Expect(not HasTask("hatch"), "the hatch task stays done")
 Quit()
 )");
-    ASSERT_EQ(Run(slide, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
-    EXPECT_EQ(Run(resume, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
+    ASSERT_EQ(Run(slide, "player"), kWalkPassed) << stderr_ << Trace("player");
+    EXPECT_EQ(Run(resume, "player"), kWalkPassed) << stderr_ << Trace("player");
 }
 
 // A missing picture fails the walk at the step that caused it unless that step declares the line; a declared line
@@ -223,8 +223,7 @@ TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
         SCOPED_TRACE(c.what);
         const std::string home = "case" + std::to_string(++number);
         const fs::path walk = WriteWalk("case.lua", toScene + c.steps);
-        const std::string options =
-            "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string() + "&play=1";
+        const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
         EXPECT_EQ(Start(program, {"--multiple", options}, home), c.exitCode) << stderr_ << Trace(home);
         EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
     }
@@ -260,7 +259,7 @@ TEST_F(Walk, ProbeComparesAPicturesKeyColourWithTheDrawnFrame) {
         const fs::path walk =
             WriteWalk("case.lua", "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n" +
                                       c.probe + "\nQuit()\n");
-        EXPECT_EQ(Run(walk, home, "&play=1" + c.more), c.exitCode) << stderr_ << Trace(home);
+        EXPECT_EQ(Run(walk, home, c.more), c.exitCode) << stderr_ << Trace(home);
         EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
     }
 }
@@ -288,7 +287,7 @@ TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
         SCOPED_TRACE(c.what);
         const std::string home = "case" + std::to_string(++number);
         const fs::path walk = WriteWalk("case.lua", c.script);
-        EXPECT_EQ(Run(walk, home), c.exitCode) << stderr_;
+        EXPECT_EQ(Run(walk, home, "&sample=1"), c.exitCode) << stderr_;
         EXPECT_NE(stderr_.find(c.said), std::string::npos) << stderr_;
         EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
     }
