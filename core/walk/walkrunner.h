@@ -21,8 +21,9 @@ class TScript;
 // game data): "playthrough" (a walkthrough file, a disk path), "playthroughdir" (screenshots, trace and statistics;
 // the user folder's "playthrough" when unset), "fixedstep" (milliseconds per frame, 20 when unset or not above 0),
 // "seed" (1 when unset), "pace" (1: real speed, for a person watching), "dryframes" (0: every frame is drawn, to
-// measure what dry frames save) and "sampleindex" (the sample content's index that Probe reads, a disk path; the
-// platform puts the one beside the mounted sample archive when unset).
+// measure what dry frames save), "sampleindex" (the sample content's index that Probe reads, a disk path; the
+// platform puts the one beside the mounted sample archive when unset) and "frametimes" (1: each frame's wall time
+// and the main thread's waits for the loader in it go to "frames.txt" in the walk's folder, for the benchmarks).
 struct TWalkOptions {
     TString file;
     TString folder;
@@ -31,6 +32,7 @@ struct TWalkOptions {
     bool pace = false;
     bool dryFrames = true;
     TString sampleIndex;
+    bool frameTimes = false;
 
     // Empty file when the walk is off. The last pair of a key counts; relative paths are taken from startFolder.
     static TWalkOptions FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/random.h"
 #include "core/image/imagecodec.h"
@@ -113,9 +114,26 @@ TWalkDriver::TWalkDriver(THostPlatformData& data, const TWalkOptions& options) :
     DebugOut(TString::Format("Walk: %s, %u ms a frame, seed %u%s.", options.file, options.stepMs, options.seed,
                              options.pace ? ", at real speed" : ""));
     mRunner = std::make_unique<TWalkRunner>(options, *this);
+    if (options.frameTimes) {
+        mMainThread = std::this_thread::get_id();
+        // Only the main thread's waits count: they are what holds a frame up.
+        TLoader::SetTestHook([this](TLoader::TEvent event, const TAsset*) {
+            if (event != TLoader::TEvent::kWaitStarted && event != TLoader::TEvent::kWaitEnded) return;
+            if (std::this_thread::get_id() != mMainThread) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (event == TLoader::TEvent::kWaitStarted) {
+                mWaitStart = now;
+                return;
+            }
+            mTimed.waitUs += static_cast<std::uint32_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(now - mWaitStart).count());
+            ++mTimed.waits;
+        });
+    }
 }
 
 TWalkDriver::~TWalkDriver() {
+    if (mOptions.frameTimes) TLoader::SetTestHook(nullptr);
     mRunner.reset();
     SetDry(false);
     fw::SetFrameClock(nullptr);
@@ -139,7 +157,35 @@ double TWalkDriver::FrameSeconds() {
 
 std::uint32_t TWalkDriver::MessageTime() { return gDriver ? gDriver->mClock->Now() : 0; }
 
-void TWalkDriver::BeforeUpdate() { mRunner->Frame(); }
+void TWalkDriver::BeforeUpdate() {
+    // The walk's input of this frame belongs to it: a click can build a scene.
+    if (mOptions.frameTimes) TimeFrame();
+    mRunner->Frame();
+}
+
+void TWalkDriver::TimeFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (mTimed.frame > 0) {
+        mTimed.frameUs = static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(now - mFrameStart).count());
+        mFrameTimes.push_back(mTimed);
+    }
+    mTimed = TFrameTime();
+    mTimed.frame = mRunner->GetFrame() + 1;
+    mFrameStart = now;
+}
+
+void TWalkDriver::WriteFrameTimes() const {
+    std::FILE* file = std::fopen((mOptions.folder + "/frames.txt").CStr(), "w");
+    if (!file) {
+        DebugOut(TString::Format("Walk: the frame times %s/frames.txt cannot be written.", mOptions.folder));
+        return;
+    }
+    std::fputs("# frame, wall microseconds, microseconds waiting for the loader, waits\n", file);
+    for (const TFrameTime& time : mFrameTimes)
+        std::fprintf(file, "%u %u %u %u\n", time.frame, time.frameUs, time.waitUs, time.waits);
+    std::fclose(file);
+}
 
 void TWalkDriver::AfterUpdate() {
     // The sound thread's pass, then the output's time for one frame, so that sounds end by game time.
@@ -208,6 +254,7 @@ int TWalkDriver::Finish(int programExitCode) {
     if (mFinished) return mRunner->IsDone() ? mRunner->GetExitCode() : programExitCode;
     mFinished = true;
     mRunner->ProgramEnded();
+    if (mOptions.frameTimes) WriteFrameTimes();
     std::vector<std::uint32_t> drawn = mDrawnFrameMs;
     std::sort(drawn.begin(), drawn.end());
     auto at = [&drawn](double part) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/base/tstring.h"
@@ -67,6 +69,9 @@ private:
     // Keeps the captured frame's pixels and, when a path was given, saves them.
     bool KeepShot();
     void SetDry(bool dry);
+    // With "frametimes": closes the frame timed so far and starts timing the frame the walk is about to run.
+    void TimeFrame();
+    void WriteFrameTimes() const;
 
     THostPlatformData& mData;
     TWalkOptions mOptions;
@@ -83,6 +88,18 @@ private:
     std::uint64_t mDrawStart = 0;
     bool mDrawKept = false;
     std::vector<std::uint32_t> mDrawnFrameMs;
+    // One frame from the start of its update to the start of the next frame's, and the loader waits in it.
+    struct TFrameTime {
+        std::uint32_t frame = 0;
+        std::uint32_t frameUs = 0;
+        std::uint32_t waitUs = 0;
+        std::uint32_t waits = 0;
+    };
+    std::vector<TFrameTime> mFrameTimes;
+    TFrameTime mTimed;
+    std::chrono::steady_clock::time_point mFrameStart;
+    std::chrono::steady_clock::time_point mWaitStart;
+    std::thread::id mMainThread;
     bool mFinished = false;
 };
 
