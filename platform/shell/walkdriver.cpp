@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,13 @@ int TypedByNamedKey(int key) {
     }
 }
 
+// Wall time for the frame times, finer than the host clock's milliseconds.
+std::uint64_t WallMicroseconds() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
 // The sample content's index lies beside the archive it was made with, which the assets folder holds or links to.
 TString IndexBesideArchive(const TString& assetsFolder) {
     char* archive = realpath((assetsFolder + "sample.vtp").CStr(), nullptr);
@@ -120,13 +128,12 @@ TWalkDriver::TWalkDriver(THostPlatformData& data, const TWalkOptions& options) :
         TLoader::SetTestHook([this](TLoader::TEvent event, const TAsset*) {
             if (event != TLoader::TEvent::kWaitStarted && event != TLoader::TEvent::kWaitEnded) return;
             if (std::this_thread::get_id() != mMainThread) return;
-            const auto now = std::chrono::steady_clock::now();
+            const std::uint64_t now = WallMicroseconds();
             if (event == TLoader::TEvent::kWaitStarted) {
-                mWaitStart = now;
+                mWaitStartUs = now;
                 return;
             }
-            mTimed.waitUs += static_cast<std::uint32_t>(
-                std::chrono::duration_cast<std::chrono::microseconds>(now - mWaitStart).count());
+            mTimed.waitUs += static_cast<std::uint32_t>(now - mWaitStartUs);
             ++mTimed.waits;
         });
     }
@@ -164,15 +171,14 @@ void TWalkDriver::BeforeUpdate() {
 }
 
 void TWalkDriver::TimeFrame() {
-    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t now = WallMicroseconds();
     if (mTimed.frame > 0) {
-        mTimed.frameUs = static_cast<std::uint32_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(now - mFrameStart).count());
+        mTimed.frameUs = static_cast<std::uint32_t>(now - mFrameStartUs);
         mFrameTimes.push_back(mTimed);
     }
     mTimed = TFrameTime();
     mTimed.frame = mRunner->GetFrame() + 1;
-    mFrameStart = now;
+    mFrameStartUs = now;
 }
 
 void TWalkDriver::WriteFrameTimes() const {

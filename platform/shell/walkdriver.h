@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -97,8 +96,8 @@ private:
     };
     std::vector<TFrameTime> mFrameTimes;
     TFrameTime mTimed;
-    std::chrono::steady_clock::time_point mFrameStart;
-    std::chrono::steady_clock::time_point mWaitStart;
+    std::uint64_t mFrameStartUs = 0;
+    std::uint64_t mWaitStartUs = 0;
     std::thread::id mMainThread;
     bool mFinished = false;
 };
