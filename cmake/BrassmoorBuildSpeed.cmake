@@ -29,10 +29,7 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
 # Test cases that need a process of their own (full names, regular expressions); every other case runs in one
 # process with the rest of its suite. HostErrorsReachTheDebugLog: SDL reads the video driver it is to fail on only
 # when its video part starts, which an earlier start in the same process has done already.
-# ARolloverShowsItsTargetWhileHovered: after another case has drawn text, its first text upload fails in GL
-# (invalid value in a texture's band upload), a device fault still open; alone it draws as it should.
-set(BRASSMOOR_ISOLATED_TESTS
-    "^(EngineMainTest\\.HostErrorsReachTheDebugLog|TextWidgetsTest\\.ARolloverShowsItsTargetWhileHovered)$")
+set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog)$")
 
 if(BRASSMOOR_PCH AND BRASSMOOR_CCACHE)
   # ccache caches a unit built on a precompiled header only with these.

@@ -16,7 +16,7 @@ set(allowed
   "core/online/metricshandler.cpp|the metrics' calendar date"
   "core/prefs/prefsdb.cpp|waiting for another program's lock on the preferences file takes real time"
   "platform/shell/enginesetup.cpp|the unseeded start of the 15-bit generator; a walk seeds it from \"seed\""
-  "platform/shell/walkdriver.cpp|the walk's pace and its wall-time statistics"
+  "platform/shell/walkdriver.cpp|the walk's pace, its wall-time statistics and its frame times"
 )
 set(allowed_files "")
 foreach(entry ${allowed})

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game optimised and starts it on the bundled assets.
+# Installs what is missing, builds the game optimised and starts it on the bundled assets, in scene 12
+# ("options=sample=1" shows the sample dialog instead).
 # With no display it runs headless for a few seconds and saves a screenshot.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,6 +1,7 @@
 #include "core/render/renderer.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/asset/loader.h"
 #include "core/base/clock.h"
@@ -19,6 +20,7 @@ namespace TS50 {
 namespace {
 
 TRenderer* gRenderer = nullptr;
+std::atomic<std::uint32_t> gDeviceGeneration{0};
 TRendererData* gRendererData = nullptr;
 std::uint32_t gLastRecompute = 0;
 TOverlayLabelMaker gOverlayLabelMaker = nullptr;
@@ -89,6 +91,10 @@ std::shared_ptr<TTexture> TRendererData::BindTexture(const std::shared_ptr<TText
     return t;
 }
 
+std::uint32_t TRenderer::GetDeviceGeneration() { return gDeviceGeneration.load(); }
+
+void TRenderer::AdvanceDeviceGeneration() { gDeviceGeneration.fetch_add(1); }
+
 TRenderer* TRenderer::Instance() {
     if (!gRenderer) gRenderer = new TRenderer();
     return gRenderer;
@@ -107,6 +113,7 @@ TRenderer::TRenderer() : mData(new TRendererData()) {
     mData->effect2d = T2dEffect::Create();
     // A thread waiting for a load lets go of the renderer lock, so the loader can create textures meanwhile.
     TLoader::SetRendererLock(&mData->lock);
+    AdvanceDeviceGeneration();
 }
 
 TRenderer::~TRenderer() {
@@ -116,6 +123,7 @@ TRenderer::~TRenderer() {
     delete mData;
     mData = nullptr;
     if (gRenderer == this) gRenderer = nullptr;
+    AdvanceDeviceGeneration();
 }
 
 void TRenderer::Flush() {

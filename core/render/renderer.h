@@ -131,6 +131,11 @@ class TRenderer {
 public:
     static TRenderer* Instance();
     static void DestroyInstance();
+    // Changes whenever textures made so far may have lost their device or their pixels: a renderer made or
+    // destroyed, a device made or reset. Who keeps pictures in device textures that nothing restores compares it
+    // before drawing with them.
+    static std::uint32_t GetDeviceGeneration();
+    static void AdvanceDeviceGeneration();
 
     // Frame blocks.
     bool BeginDraw();

@@ -44,7 +44,8 @@ public:
     // Sizes the storage for a width x height image and creates it. While the device is lost only the sizes are
     // set and the answer is true (Restore creates it later); false when the device refuses the storage.
     virtual bool Create(std::uint32_t width, std::uint32_t height, bool clear) = 0;
-    // Copies the rectangle (whole image when null) to (x, y) of the target texture, clipped to the target.
+    // Copies the rectangle (whole image when null) to (x, y) of the target texture, clipped to the target. A target
+    // that cannot be written (a render target, or one that will not lock) gets nothing, with a log line.
     virtual void CopyPixelsTo(std::int32_t x, std::int32_t y, const TRect* rect,
                               const std::shared_ptr<TTexture>& target) = 0;
     virtual void Clear() = 0;

@@ -273,6 +273,12 @@ void TVtMiniVecDraw::ClearGlyphCache() {
 
 void TVtMiniVecDraw::DrawGlyph(const std::uint8_t* outline, int qx, int qy) {
     if (!outline) return;
+    // Atlas pages of another device, or of one reset since, hold no glyphs any more; their quads are dropped.
+    if (mDeviceGeneration != TRenderer::GetDeviceGeneration()) {
+        mQuads.clear();
+        ClearGlyphCache();
+        mDeviceGeneration = TRenderer::GetDeviceGeneration();
+    }
     if (mAtlasFull) {
         ClearGlyphCache();
         mAtlasFull = false;

@@ -186,6 +186,7 @@ private:
     std::vector<TVertexColored> mQuads;
     int mQuadPage = -1;
     bool mAtlasFull = false;
+    std::uint32_t mDeviceGeneration = 0;  // TRenderer's when the atlas was last emptied
     bool mEmitLines = true;
     int mViewportX = 0, mViewportY = 0;
 

@@ -126,6 +126,23 @@ end
 function Quit()
   _Quit()
 end
+
+-- Draws the next frame for real once the loader is idle and keeps it for _Pixel.
+function _CaptureFrame(level)
+  wait(_LoaderIdle, 3000, "the loader to be idle", level + 1)
+  _Capture()
+  while _ShotPending() do _Frame() end
+end
+
+function ExpectLog(text, step)
+  if type(step) ~= "function" then _Fail("script", "ExpectLog needs the step as a function", 2) end
+  text = tostring(text)
+  _Declare(text)
+  step()
+  -- Lines written on the loader thread are heard at the next frame.
+  _Frame()
+  if _Undeclare() == 0 then _Fail("expect", "the step expected the log line \"" .. text .. "\"", 2) end
+end
 )lua";
 
 const char* KindName(int exitCode) {
@@ -159,6 +176,17 @@ bool IsErrorLine(const TString& line) {
     lower.ToLower();
     for (const char* word : {"error", "failed", "missing", "not found", "could not", "cannot"})
         if (lower.Find(word) >= 0) return true;
+    return false;
+}
+
+// Lines a clean walk never writes: a Lua error, or a picture, sound or file the game looked for and did not find.
+bool IsFaultLine(const TString& line) {
+    TString lower = line;
+    lower.ToLower();
+    for (const char* mark :
+         {"lua error", "cannot compile", "failed to run script", "not found", "failed to find", "is missing",
+          "could not be opened", "cannot be opened", "failed to open", "could not be loaded", "failed to load"})
+        if (lower.Find(mark) >= 0) return true;
     return false;
 }
 
@@ -196,6 +224,8 @@ TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TStrin
     if (seed.IsNotEmpty()) options.seed = seed.ToULong();
     options.pace = value("pace", "0").ToInt() == 1;
     options.dryFrames = value("dryframes", "1").ToInt() != 0;
+    options.sampleIndex = fromStart(value("sampleindex", ""));
+    options.frameTimes = value("frametimes", "0").ToInt() == 1;
     return options;
 }
 
@@ -243,8 +273,28 @@ void TWalkRunner::TakeLogLines() {
     }
     for (TString& line : lines) {
         if (IsErrorLine(line)) Trace(TString("log ") + line);
+        if (IsFaultLine(line)) {
+            auto declared = std::find_if(mDeclared.rbegin(), mDeclared.rend(),
+                                         [&line](const auto& text) { return line.Find(text.first) >= 0; });
+            if (declared != mDeclared.rend()) {
+                ++declared->second;
+            } else if (mUndeclared.IsEmpty()) {
+                mUndeclared = line;
+            }
+        }
         mLog.push_back(std::move(line));
     }
+}
+
+TString TWalkRunner::WalkLine() {
+    if (!mThread) return TString();
+    const TString source = TString("@") + mOptions.file;
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(mThread, level, &ar); ++level) {
+        if (!lua_getinfo(mThread, "Sl", &ar) || ar.currentline <= 0) continue;
+        if (source == ar.source) return TString::Format("%s:%d: ", ar.short_src, ar.currentline);
+    }
+    return TString();
 }
 
 void TWalkRunner::Start() {
@@ -290,8 +340,12 @@ void TWalkRunner::Start() {
         {"_LoaderIdle", &TWalkRunner::LuaLoaderIdle},
         {"_Shot", &TWalkRunner::LuaShot},
         {"_ShotPending", &TWalkRunner::LuaShotPending},
+        {"_Capture", &TWalkRunner::LuaCapture},
+        {"_Pixel", &TWalkRunner::LuaPixel},
         {"_Quit", &TWalkRunner::LuaQuit},
         {"Begin", &TWalkRunner::LuaBegin},
+        {"_Declare", &TWalkRunner::LuaDeclare},
+        {"_Undeclare", &TWalkRunner::LuaUndeclare},
     };
     for (const auto& call : calls) mBindings.Bind(script, call.name, this, call.call);
     if (luaL_loadbuffer(L, kWalkLibrary, std::char_traits<char>::length(kWalkLibrary), "=walk library") != 0 ||
@@ -333,6 +387,11 @@ void TWalkRunner::Frame() {
     if (!mStarted || mDone) return;
     ++mFrame;
     TakeLogLines();
+    if (mUndeclared.IsNotEmpty() && !mQuitting) {
+        Finish(kWalkExpectationFailed,
+               WalkLine() + TString("the log tells of a fault no step declared: ") + mUndeclared);
+        return;
+    }
     if (mQuitting) return;
     Resume();
 }
@@ -370,6 +429,12 @@ void TWalkRunner::Resume() {
 
 void TWalkRunner::Finish(int exitCode, const TString& message) {
     if (mDone) return;
+    if (exitCode == kWalkPassed) {
+        TakeLogLines();
+        if (mUndeclared.IsNotEmpty())
+            return Finish(kWalkExpectationFailed,
+                          WalkLine() + TString("the log tells of a fault no step declared: ") + mUndeclared);
+    }
     mDone = true;
     mExitCode = exitCode;
     Trace(TString::Format("end %s: %s", KindName(exitCode), message));
@@ -530,6 +595,18 @@ int TWalkRunner::LuaShotPending(lua_State* L) {
     return 1;
 }
 
+int TWalkRunner::LuaCapture(lua_State*) {
+    mInput.RequestShot(TString());
+    return 0;
+}
+
+int TWalkRunner::LuaPixel(lua_State* L) {
+    std::uint32_t argb = 0;
+    if (!mInput.ShotPixel(TLuaArg<int>::Get(L, 1), TLuaArg<int>::Get(L, 2), &argb)) return 0;
+    lua_pushinteger(L, static_cast<lua_Integer>(argb & 0xFFFFFFu));
+    return 1;
+}
+
 int TWalkRunner::LuaQuit(lua_State* L) {
     Trace("call Quit");
     mQuitting = true;
@@ -562,6 +639,21 @@ int TWalkRunner::LuaBegin(lua_State* L) {
     for (const auto& [key, value] : values) prefs.SetString(key, value, user, false);
     prefs.Commit();
     return 0;
+}
+
+int TWalkRunner::LuaDeclare(lua_State* L) {
+    const TString text = LuaToString(L, 1);
+    Trace(TString("call ExpectLog ") + text);
+    mDeclared.emplace_back(text, 0);
+    return 0;
+}
+
+int TWalkRunner::LuaUndeclare(lua_State* L) {
+    TakeLogLines();
+    const int met = mDeclared.empty() ? 0 : mDeclared.back().second;
+    if (!mDeclared.empty()) mDeclared.pop_back();
+    lua_pushinteger(L, met);
+    return 1;
 }
 
 }  // namespace TS50

@@ -20,8 +20,10 @@ class TScript;
 // What switches the scripted playthrough ("the walk") on, from the command line's "options=" pairs only (never from
 // game data): "playthrough" (a walkthrough file, a disk path), "playthroughdir" (screenshots, trace and statistics;
 // the user folder's "playthrough" when unset), "fixedstep" (milliseconds per frame, 20 when unset or not above 0),
-// "seed" (1 when unset), "pace" (1: real speed, for a person watching) and "dryframes" (0: every frame is drawn, to
-// measure what dry frames save).
+// "seed" (1 when unset), "pace" (1: real speed, for a person watching), "dryframes" (0: every frame is drawn, to
+// measure what dry frames save), "sampleindex" (the sample content's index that Probe reads, a disk path; the
+// platform puts the one beside the mounted sample archive when unset) and "frametimes" (1: each frame's wall time
+// and the main thread's waits for the loader in it go to "frames.txt" in the walk's folder, for the benchmarks).
 struct TWalkOptions {
     TString file;
     TString folder;
@@ -29,6 +31,8 @@ struct TWalkOptions {
     std::uint32_t seed = 1;
     bool pace = false;
     bool dryFrames = true;
+    TString sampleIndex;
+    bool frameTimes = false;
 
     // Empty file when the walk is off. The last pair of a key counts; relative paths are taken from startFolder.
     static TWalkOptions FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder,
@@ -56,9 +60,12 @@ public:
     // A key by name ("Enter", "Escape", "Tab", "Backspace", "Delete", "Space", "Left", "Right", "Up", "Down",
     // "Home", "End", "F1".."F12") or one character (typed as well as pressed); false for a name it does not know.
     virtual bool Key(const TString& key) = 0;
-    // The next frame is drawn for real and saved as a PNG at the disk path.
+    // The next frame is drawn for real and saved as a PNG at the disk path; with an empty path it is only kept for
+    // ShotPixel.
     virtual void RequestShot(const TString& path) = 0;
     virtual bool IsShotPending() const = 0;
+    // A pixel (0xAARRGGBB) of the last frame drawn for a shot, in game coordinates; false outside it or before one.
+    virtual bool ShotPixel(int x, int y, std::uint32_t* argb) const = 0;
     // Ends the main loop with exit code 0.
     virtual void EndProgram() = 0;
 };
@@ -68,6 +75,9 @@ public:
 // scripts, reads the current player's values, settings, game-state keys and the log, and writes a trace file
 // (frame, call, values written, game-state keys, error-class log lines) to the walk's folder. Main thread only,
 // apart from the log, which may be written from any thread.
+//
+// The log must stay clean: a Lua error or a missing picture, sound or file fails the walk at the frame it is heard,
+// naming the walk's line, unless the running step declared it with ExpectLog(text, step) (plain text of the line).
 class TWalkRunner {
 public:
     TWalkRunner(const TWalkOptions& options, TWalkInput& input);
@@ -117,6 +127,10 @@ private:
     // "<folder>/<n>-<scene>-<label>.png", counting the walk's screenshots.
     TString ShotPath(const TString& label);
     void TakeLogLines();
+    // The first log line the walk did not declare that tells of a Lua error or of something missing, or empty.
+    const TString& FirstUndeclared() const { return mUndeclared; }
+    // "<walk file>:<line>: " of the walk's innermost line on the coroutine's stack, or empty.
+    TString WalkLine();
     static void HearLog(const TString& message);
     static void HearValue(const TString& key, const TString& value, int userIndex);
 
@@ -137,8 +151,12 @@ private:
     int LuaLoaderIdle(lua_State* L);
     int LuaShot(lua_State* L);
     int LuaShotPending(lua_State* L);
+    int LuaCapture(lua_State* L);
+    int LuaPixel(lua_State* L);
     int LuaQuit(lua_State* L);
     int LuaBegin(lua_State* L);
+    int LuaDeclare(lua_State* L);
+    int LuaUndeclare(lua_State* L);
 
     TWalkOptions mOptions;
     TWalkInput& mInput;
@@ -159,6 +177,9 @@ private:
     int mRaised = kWalkPassed;
     TString mRaisedMessage;
     std::vector<TString> mLog;
+    // The texts the running steps declared (innermost last), with how many lines each has met.
+    std::vector<std::pair<TString, int>> mDeclared;
+    TString mUndeclared;
     std::mutex mPendingLock;
     std::vector<TString> mPendingLog;
 };

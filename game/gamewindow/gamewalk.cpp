@@ -1,6 +1,14 @@
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <luajit-2.1/lua.hpp>
+#include <map>
+#include <sstream>
+#include <string>
 
+#include "core/base/debuglog.h"
 #include "core/prefs/prefsdb.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
@@ -87,6 +95,76 @@ int WalkWhere(lua_State* L) {
     return 2;
 }
 
+// A picture's key point (a flat spot of one colour) as the sample's index records it: the picture's place in its
+// set and the key's, and the colour there.
+struct KeyRecord {
+    int x = 0, y = 0, w = 0, h = 0;
+    int keyX = 0, keyY = 0;
+    std::uint32_t rgb = 0;
+};
+
+// The index's pictures that have a key, by "levels/<scene>/<picture>"; read once per path.
+const std::map<std::string, KeyRecord>& SampleKeys(const TString& path) {
+    static std::string readPath;
+    static std::map<std::string, KeyRecord> keys;
+    if (readPath == path.CStr()) return keys;
+    readPath = path.CStr();
+    keys.clear();
+    std::ifstream in(readPath, std::ios::binary);
+    if (!in) {
+        TS50::DebugOut(TString::Format("Walk: the sample index %s cannot be read; Probe knows no key colour", path));
+        return keys;
+    }
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string kind, name, keyX, keyY, colour;
+        KeyRecord record;
+        if (!(fields >> kind) || kind != "picture") continue;
+        if (!(fields >> name >> record.x >> record.y >> record.w >> record.h >> keyX >> keyY >> colour) || keyX == "-")
+            continue;
+        record.keyX = std::atoi(keyX.c_str());
+        record.keyY = std::atoi(keyY.c_str());
+        record.rgb = static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 16)) & 0xFFFFFFu;
+        keys[name] = record;
+    }
+    return keys;
+}
+
+// The screen point of a shown picture's key and its colour (0xRRGGBB), and whether the picture has faded in
+// fully; nothing and the reason when the scene, the picture or its record is missing.
+int WalkKeyPoint(lua_State* L) {
+    const TString name = TS50::LuaToString(L, 1);
+    TGame* game = TGame::Current();
+    LevelImages* images = game && !game->IsTornDown() ? game->GetImages() : nullptr;
+    const LevelImages::Image* image = images ? images->LookupImage(name) : nullptr;
+    const TS50::TWalkRunner* walk = TS50::TWalkRunner::Current();
+    const char* missing = !images                     ? "no scene is shown"
+                          : !image || !image->visible ? "the picture is not shown"
+                          : !walk                     ? "no walk runs"
+                                                      : nullptr;
+    if (missing) {
+        lua_pushnil(L);
+        lua_pushstring(L, missing);
+        return 2;
+    }
+    const auto& keys = SampleKeys(walk->GetOptions().sampleIndex);
+    const auto record = keys.find((TString("levels/") + game->GetLevel() + "/" + name).CStr());
+    if (record == keys.end()) {
+        lua_pushnil(L);
+        TS50::LuaPushString(
+            L, TString::Format("the sample index %s has no key colour for it", walk->GetOptions().sampleIndex));
+        return 2;
+    }
+    const KeyRecord& key = record->second;
+    const float x = image->pos.x + images->offset.x + static_cast<float>(key.keyX) - key.x - key.w / 2.0f;
+    const float y = image->pos.y + images->offset.y + static_cast<float>(key.keyY) - key.y - key.h / 2.0f;
+    lua_pushinteger(L, static_cast<int>(std::lround(x)));
+    lua_pushinteger(L, static_cast<int>(std::lround(y)));
+    lua_pushinteger(L, static_cast<lua_Integer>(key.rgb));
+    lua_pushboolean(L, image->alpha >= 1.0f);
+    return 4;
+}
+
 constexpr const char* kSceneCalls = R"lua(
 function ClickOn(name)
   local x, y = _Where(name)
@@ -115,8 +193,35 @@ function Idle(limit)
   return Until(_Idle, limit or 500, "the scene to be still")
 end
 
-function Probe(name)
-  return _Where(name)
+local function channelsNear(a, b, tolerance)
+  for _, scale in ipairs({ 1, 256, 65536 }) do
+    local ca, cb = math.floor(a / scale) % 256, math.floor(b / scale) % 256
+    if math.abs(ca - cb) > tolerance then return false end
+  end
+  return true
+end
+
+-- The frame drawn for real shows the picture's key colour at its key point, within the tolerance (6 by default)
+-- in each channel.
+function Probe(name, tolerance)
+  name = tostring(name)
+  local x, y, want, opaque = _KeyPoint(name)
+  if not x then _Fail("expect", "Probe " .. name .. " in scene " .. Scene() .. ": " .. y, 2) end
+  _Trace("call Probe " .. name)
+  for _ = 1, 200 do
+    if opaque then break end
+    _Frame()
+    x, y, want, opaque = _KeyPoint(name)
+    if not x then _Fail("expect", "Probe " .. name .. " in scene " .. Scene() .. ": " .. y, 2) end
+  end
+  if not opaque then _Fail("limit", "Probe " .. name .. ": the picture did not finish fading in", 2) end
+  _CaptureFrame(2)
+  local got = _Pixel(x, y)
+  if not got then _Fail("expect", string.format("Probe %s: (%d, %d) is outside the frame", name, x, y), 2) end
+  if not channelsNear(got, want, tolerance or 6) then
+    _Fail("expect", string.format("Probe %s: the frame shows %06X at (%d, %d), not the key colour %06X", name, got,
+          x, y, want), 2)
+  end
 end
 )lua";
 
@@ -129,6 +234,7 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_Idle", &WalkIdle);
     bindings.Bind(script, "_Hint", &WalkHint);
     bindings.Bind(script, "_Where", &WalkWhere);
+    bindings.Bind(script, "_KeyPoint", &WalkKeyPoint);
     script.DoLuaString(kSceneCalls);
 }
 

@@ -483,6 +483,11 @@ void LevelImages::DrawFx() {
 AniAnimation* LevelImages::LoadAnimation(const TString& name) {
     std::unique_ptr<AniAnimation>& slot = mAnimations[name];
     slot = std::make_unique<AniAnimation>(mDir + "/" + name + ".ani");
+    // Every picture it shows is asked for now and held by the set, so that none is waited for when its key comes up
+    // (a scene's animations are made when its slide starts, long before their later keys are drawn).
+    for (const AniLayer& layer : slot->layers)
+        for (const auto& key : layer.imageKeys)
+            if (key.second != TString("none")) GetPicture(key.second);
     return slot.get();
 }
 

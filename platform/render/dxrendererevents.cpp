@@ -109,6 +109,8 @@ void TDxRendererImpl::OnDeviceEvent(int code) {
     // The framework reports the reset once the device has taken it: the restores that follow make device storage
     // again, which a renderer still marked lost would refuse.
     if (code == 1) mDeviceLost = false;
+    // A new or reset device holds none of the pixels of default-pool textures from before.
+    if (code == 1 || code == 2) TRenderer::AdvanceDeviceGeneration();
     if (code == 1 && mLoaderPaused) {
         mLoaderPaused = false;
         ResumeLoader();

@@ -347,15 +347,29 @@ void TDxTextureData::Clear() {
 void TDxTextureData::CopyPixelsTo(std::int32_t x, std::int32_t y, const TRect* rect,
                                   const std::shared_ptr<TTexture>& target) {
     if (!target) return;
+    // A render target's pixels live on the device: a lock only reads them, and what is written there is dropped.
+    if (target->IsRenderTarget()) {
+        DebugOut(
+            TString::Format("TDxTextureData::CopyPixelsTo: %s is a render target, drawn into and never written "
+                            "by a copy; nothing is copied",
+                            target->GetName()));
+        return;
+    }
     TRendererLockScope lock;
     if (IsPausedLoaderThread()) return;
     std::uint32_t* source = nullptr;
     std::int32_t sourcePitch = 0;
-    if (!Lock(&source, &sourcePitch, 1)) return;
+    if (!Lock(&source, &sourcePitch, 1)) {
+        DebugOut(
+            TString::Format("TDxTextureData::CopyPixelsTo: the pixels of %s cannot be read; nothing is copied", name));
+        return;
+    }
     std::uint32_t* dest = nullptr;
     std::int32_t destPitch = 0;
     if (!target->Lock(&dest, &destPitch, 0)) {
         Unlock();
+        DebugOut(TString::Format("TDxTextureData::CopyPixelsTo: %s cannot be written; nothing is copied",
+                                 target->GetName()));
         return;
     }
     const TRect r = rect ? *rect : TRect(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "core/asset/loader.h"
 #include "core/base/debuglog.h"
 #include "core/base/random.h"
 #include "core/image/imagecodec.h"
@@ -71,6 +75,22 @@ int TypedByNamedKey(int key) {
     }
 }
 
+// Wall time for the frame times, finer than the host clock's milliseconds.
+std::uint64_t WallMicroseconds() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+// The sample content's index lies beside the archive it was made with, which the assets folder holds or links to.
+TString IndexBesideArchive(const TString& assetsFolder) {
+    char* archive = realpath((assetsFolder + "sample.vtp").CStr(), nullptr);
+    if (!archive) return TString();
+    std::string path(archive);
+    std::free(archive);
+    return TString((path.substr(0, path.rfind('/') + 1) + "sample.index").c_str());
+}
+
 }  // namespace
 
 bool TWalkDriver::IsAsked(const TCommandLine& line) {
@@ -82,8 +102,9 @@ bool TWalkDriver::IsAsked(const TCommandLine& line) {
 void TWalkDriver::PrepareSound() { host::dsound::SelectOutput(host::dsound::OutputKind::kNull); }
 
 std::unique_ptr<TWalkDriver> TWalkDriver::Start(THostPlatformData& data, const TCommandLine& line) {
-    const TWalkOptions options = TWalkOptions::FromPairs(line.OptionPairs(), data.userDataFolder, data.startupFolder);
+    TWalkOptions options = TWalkOptions::FromPairs(line.OptionPairs(), data.userDataFolder, data.startupFolder);
     if (!options.IsOn()) return nullptr;
+    if (options.sampleIndex.IsEmpty()) options.sampleIndex = IndexBesideArchive(data.assetsFolder);
     std::unique_ptr<TWalkDriver> driver(new TWalkDriver(data, options));
     driver->mRunner->Start();
     return driver;
@@ -101,9 +122,25 @@ TWalkDriver::TWalkDriver(THostPlatformData& data, const TWalkOptions& options) :
     DebugOut(TString::Format("Walk: %s, %u ms a frame, seed %u%s.", options.file, options.stepMs, options.seed,
                              options.pace ? ", at real speed" : ""));
     mRunner = std::make_unique<TWalkRunner>(options, *this);
+    if (options.frameTimes) {
+        mMainThread = std::this_thread::get_id();
+        // Only the main thread's waits count: they are what holds a frame up.
+        TLoader::SetTestHook([this](TLoader::TEvent event, const TAsset*) {
+            if (event != TLoader::TEvent::kWaitStarted && event != TLoader::TEvent::kWaitEnded) return;
+            if (std::this_thread::get_id() != mMainThread) return;
+            const std::uint64_t now = WallMicroseconds();
+            if (event == TLoader::TEvent::kWaitStarted) {
+                mWaitStartUs = now;
+                return;
+            }
+            mTimed.waitUs += static_cast<std::uint32_t>(now - mWaitStartUs);
+            ++mTimed.waits;
+        });
+    }
 }
 
 TWalkDriver::~TWalkDriver() {
+    if (mOptions.frameTimes) TLoader::SetTestHook(nullptr);
     mRunner.reset();
     SetDry(false);
     fw::SetFrameClock(nullptr);
@@ -127,7 +164,34 @@ double TWalkDriver::FrameSeconds() {
 
 std::uint32_t TWalkDriver::MessageTime() { return gDriver ? gDriver->mClock->Now() : 0; }
 
-void TWalkDriver::BeforeUpdate() { mRunner->Frame(); }
+void TWalkDriver::BeforeUpdate() {
+    // The walk's input of this frame belongs to it: a click can build a scene.
+    if (mOptions.frameTimes) TimeFrame();
+    mRunner->Frame();
+}
+
+void TWalkDriver::TimeFrame() {
+    const std::uint64_t now = WallMicroseconds();
+    if (mTimed.frame > 0) {
+        mTimed.frameUs = static_cast<std::uint32_t>(now - mFrameStartUs);
+        mFrameTimes.push_back(mTimed);
+    }
+    mTimed = TFrameTime();
+    mTimed.frame = mRunner->GetFrame() + 1;
+    mFrameStartUs = now;
+}
+
+void TWalkDriver::WriteFrameTimes() const {
+    std::FILE* file = std::fopen((mOptions.folder + "/frames.txt").CStr(), "w");
+    if (!file) {
+        DebugOut(TString::Format("Walk: the frame times %s/frames.txt cannot be written.", mOptions.folder));
+        return;
+    }
+    std::fputs("# frame, wall microseconds, microseconds waiting for the loader, waits\n", file);
+    for (const TFrameTime& time : mFrameTimes)
+        std::fprintf(file, "%u %u %u %u\n", time.frame, time.frameUs, time.waitUs, time.waits);
+    std::fclose(file);
+}
 
 void TWalkDriver::AfterUpdate() {
     // The sound thread's pass, then the output's time for one frame, so that sounds end by game time.
@@ -162,21 +226,30 @@ void TWalkDriver::AfterDraw() {
     TRenderer* renderer = TRenderer::Instance();
     // The renderer lets go of the capture once the frame's back buffer has been copied into it.
     if (mShotState != TShotState::kCapturing || !renderer || renderer->GetCaptureTexture()) return;
-    if (!SaveShot()) DebugOut(TString::Format("Walk: the screenshot %s could not be saved.", mShotPath));
+    if (!KeepShot()) DebugOut(TString::Format("Walk: the screenshot %s could not be kept.", mShotPath));
     mCapture.reset();
     mShotState = TShotState::kNone;
 }
 
-bool TWalkDriver::SaveShot() {
+bool TWalkDriver::KeepShot() {
     std::uint32_t* pixels = nullptr;
     std::int32_t pitch = 0;
+    mShotPixels.clear();
+    mShotWidth = mShotHeight = 0;
     if (!mCapture->Lock(&pixels, &pitch, 1)) return false;
-    TMemoryImageSink sink;
-    const bool encoded =
-        EncodePng(sink, mShotPath.CStr(), mCapture->GetWidth(), mCapture->GetHeight(),
-                  static_cast<std::uint32_t>(pitch) * 4, reinterpret_cast<const std::uint8_t*>(pixels));
+    const int width = static_cast<int>(mCapture->GetWidth()), height = static_cast<int>(mCapture->GetHeight());
+    mShotPixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, width,
+                    mShotPixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
     mCapture->Unlock();
-    if (!encoded) return false;
+    mShotWidth = width;
+    mShotHeight = height;
+    if (mShotPath.IsEmpty()) return true;
+    TMemoryImageSink sink;
+    if (!EncodePng(sink, mShotPath.CStr(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                   static_cast<std::uint32_t>(width) * 4, reinterpret_cast<const std::uint8_t*>(mShotPixels.data())))
+        return false;
     std::FILE* file = std::fopen(mShotPath.CStr(), "wb");
     if (!file) return false;
     const bool written = std::fwrite(sink.Bytes().data(), 1, sink.Bytes().size(), file) == sink.Bytes().size();
@@ -187,6 +260,7 @@ int TWalkDriver::Finish(int programExitCode) {
     if (mFinished) return mRunner->IsDone() ? mRunner->GetExitCode() : programExitCode;
     mFinished = true;
     mRunner->ProgramEnded();
+    if (mOptions.frameTimes) WriteFrameTimes();
     std::vector<std::uint32_t> drawn = mDrawnFrameMs;
     std::sort(drawn.begin(), drawn.end());
     auto at = [&drawn](double part) {
@@ -254,6 +328,13 @@ bool TWalkDriver::Key(const TString& key) {
 void TWalkDriver::RequestShot(const TString& path) {
     mShotPath = path;
     mShotState = TShotState::kWanted;
+}
+
+bool TWalkDriver::ShotPixel(int x, int y, std::uint32_t* argb) const {
+    if (x < 0 || y < 0 || x >= mShotWidth || y >= mShotHeight) return false;
+    *argb =
+        mShotPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(mShotWidth) + static_cast<std::size_t>(x)];
+    return true;
 }
 
 void TWalkDriver::EndProgram() { mData.PostQuit(0); }

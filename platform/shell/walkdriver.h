@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/base/tstring.h"
@@ -54,6 +55,7 @@ public:
     bool Key(const TString& key) override;
     void RequestShot(const TString& path) override;
     bool IsShotPending() const override { return mShotState != TShotState::kNone; }
+    bool ShotPixel(int x, int y, std::uint32_t* argb) const override;
     void EndProgram() override;
 
 private:
@@ -63,8 +65,12 @@ private:
     static double FrameSeconds();
     static std::uint32_t MessageTime();
     void Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-    bool SaveShot();
+    // Keeps the captured frame's pixels and, when a path was given, saves them.
+    bool KeepShot();
     void SetDry(bool dry);
+    // With "frametimes": closes the frame timed so far and starts timing the frame the walk is about to run.
+    void TimeFrame();
+    void WriteFrameTimes() const;
 
     THostPlatformData& mData;
     TWalkOptions mOptions;
@@ -75,10 +81,24 @@ private:
     TShotState mShotState = TShotState::kNone;
     TString mShotPath;
     std::shared_ptr<TTexture> mCapture;
+    std::vector<std::uint32_t> mShotPixels;
+    int mShotWidth = 0, mShotHeight = 0;
     std::uint64_t mWallStart = 0;
     std::uint64_t mDrawStart = 0;
     bool mDrawKept = false;
     std::vector<std::uint32_t> mDrawnFrameMs;
+    // One frame from the start of its update to the start of the next frame's, and the loader waits in it.
+    struct TFrameTime {
+        std::uint32_t frame = 0;
+        std::uint32_t frameUs = 0;
+        std::uint32_t waitUs = 0;
+        std::uint32_t waits = 0;
+    };
+    std::vector<TFrameTime> mFrameTimes;
+    TFrameTime mTimed;
+    std::uint64_t mFrameStartUs = 0;
+    std::uint64_t mWaitStartUs = 0;
+    std::thread::id mMainThread;
     bool mFinished = false;
 };
 

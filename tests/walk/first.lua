@@ -1,8 +1,10 @@
--- Chapter 1's first scenes (run with the option play=1): scene 12, the boiler parts and the key, the key on the
+-- Chapter 1's first scenes, where the game starts: scene 12, the boiler parts and the key, the key on the
 -- hatch, the door that a timer opens, the slide to scene 13 and its gear, a hint, and the slide back to 12.
 Until(function() return Scene() == "12" end, 500, "scene 12")
 Idle()
 Shot("arrival")
+Probe("gear1")
+Probe("hatch")
 Expect(HasTask("boiler") and HasTask("hatch"), "scene 12 hands out the boiler and hatch tasks")
 
 ClickOn("gear1")
@@ -17,7 +19,9 @@ UseItem("key", "_hatch")
 Idle()
 Expect(Flag("c1_hatch") == 1, "the key opened the hatch")
 Expect(Visible("hatchdone") and not HasTask("hatch"), "the hatch shows open and its task is done")
+Probe("hatchdone")
 Until(function() return Visible("doordone") end, 200, "the door to open on its timer")
+Probe("doordone")
 Shot("door")
 
 ClickOn("_door")
@@ -26,6 +30,7 @@ Ticks(50)
 Shot("sliding")
 Idle()
 Shot("scene13")
+Probe("gate")
 Hint()
 Ticks(5)
 ClickOn("gear2")

@@ -15,6 +15,7 @@
 #include "game/scene/world/sky.h"
 #include "game/scripts/levelscriptregistry.h"
 #include "tests/game/gamewindow/gamewindowtest.h"
+#include "tests/support/game/playerprefs.h"
 
 namespace game_test {
 namespace {
@@ -312,6 +313,60 @@ TEST_F(GameWindowSceneTest, BadSceneDataIsLoggedWhileTheSceneShowsAndTheNextEven
     game_->OnMouseMove({5, 5});
     EXPECT_EQ(Runs(), before + 1);
     EXPECT_TRUE(Tick(20));
+}
+
+// The player's values on disk, as the game keeps them: only a commit makes a write visible to another reader.
+class GameWindowCommitTest : public GameWindowSceneTest {
+protected:
+    void SetUp() override {
+        GameWindowSceneTest::SetUp();
+        prefs_ = nullptr;
+        player_.reset();
+        player_ = std::make_unique<PlayerScope>(OpenPlayerPrefs(Path()));
+        prefs_ = player_->Prefs();
+    }
+    std::string Path() const { return UserFolder() + "/prefsdb.dat"; }
+    void Write(const char* value) { prefs_->SetString("progress", value, TS50::TPrefsDB::kCurrentUser, false); }
+    std::string Committed() const {
+        TS50::TPrefsDB reader(false, Path().c_str());
+        return reader.GetString("progress", "", 0).CStr();
+    }
+};
+
+TEST_F(GameWindowCommitTest, ProgressIsCommittedEveryMinuteAtTheEndOfASceneChangeAndWhenTheWindowGoes) {
+    Scene("12", "");
+    Scene("13", "");
+    Open("12");
+    Write("first minute");
+    EXPECT_TRUE(Tick(59999));
+    EXPECT_EQ(Committed(), "") << "nothing is committed before the minute is up";
+    EXPECT_TRUE(Tick(1));
+    EXPECT_EQ(Committed(), "first minute");
+
+    // The commit clock starts again at the commit, not at the window's start.
+    Write("second minute");
+    EXPECT_TRUE(Tick(20));
+    EXPECT_EQ(Committed(), "first minute");
+    EXPECT_TRUE(Tick(59960));
+    EXPECT_EQ(Committed(), "first minute");
+    EXPECT_TRUE(Tick(20));
+    EXPECT_EQ(Committed(), "second minute");
+
+    Write("slide");
+    StartSlide("13", 1024, 0);
+    int ticks = 0;
+    while (game_->IsSliding() && ticks++ < 200) {
+        EXPECT_EQ(Committed(), "second minute") << "tick " << ticks;
+        Tick(20);
+    }
+    EXPECT_FALSE(game_->IsSliding());
+    EXPECT_EQ(Committed(), "slide") << "the end of the scene change commits";
+
+    Write("window gone");
+    EXPECT_TRUE(Tick(20));
+    EXPECT_EQ(Committed(), "slide");
+    Close();
+    EXPECT_EQ(Committed(), "window gone");
 }
 
 }  // namespace

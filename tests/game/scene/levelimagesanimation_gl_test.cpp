@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/asset/loader.h"
 #include "core/render/effect.h"
 #include "game/scene/levelimages.h"
 #include "tests/game/scene/scenegltest.h"
@@ -54,6 +57,36 @@ TEST_F(AnimationGlTest, LayerMovesFadesAndHidesAtItsKeysAtTheOffset) {
     Run(set, 600);
     frame = DrawFrame(set);
     EXPECT_EQ(At(frame, 82, 30), kRed) << "the next picture key shows it again, at the last position";
+}
+
+// The pictures of an animation are asked for when it is added: once the loader has had them, a later key's picture
+// is drawn without the main thread waiting for the loader.
+TEST_F(AnimationGlTest, ALaterKeysPictureIsDrawnWithoutWaitingForTheLoader) {
+    WritePicture("red", 8, 8, kRed);
+    WritePicture("blue", 8, 8, kBlue);
+    WriteSceneFile("turns.ani", R"(
+        addLayer("block", false, 0)
+        addKeyImage(0, "red")
+        addKeyImage(1000, "blue")
+        addKeyPos(0, 20, 20)
+    )");
+    Mount();
+    LevelImages set("levels/t");
+    set.actionAnimationAdd("turns");
+    TS50::TLoader* loader = TS50::TLoader::GetInstance();
+    ASSERT_NE(loader, nullptr);
+    for (int spins = 0; !loader->IsIdle() && spins < 2000000; ++spins) std::this_thread::yield();
+    ASSERT_TRUE(loader->IsIdle());
+
+    std::atomic<int> waits{0};
+    TS50::TLoader::SetTestHook([&waits](TS50::TLoader::TEvent event, const TS50::TAsset*) {
+        if (event == TS50::TLoader::TEvent::kWaitStarted) ++waits;
+    });
+    Run(set, 1200);
+    const std::vector<std::uint32_t> frame = DrawFrame(set);
+    TS50::TLoader::SetTestHook(nullptr);
+    EXPECT_EQ(At(frame, 20, 20), kBlue);
+    EXPECT_EQ(waits.load(), 0);
 }
 
 TEST_F(AnimationGlTest, LayerIsScaledTurnedAndTinted) {

@@ -78,14 +78,34 @@ protected:
 
     std::string Trace(const std::string& home = "home") const { return Read(Output(home) / "trace.txt"); }
 
+    // A link to the shipped program in a folder of its own whose assets are the staged ones but for one script of
+    // "scripts/", which has this text.
+    fs::path ProgramWithScript(const std::string& script, const std::string& text) const {
+        const fs::path program = root_ / "program/brassmoor";
+        const fs::path assets = program.parent_path() / "assets";
+        fs::create_directories(assets / "scripts");
+        std::error_code linked;
+        fs::create_hard_link(BRASSMOOR_EXECUTABLE, program, linked);
+        if (linked) fs::copy_file(BRASSMOOR_EXECUTABLE, program);
+        const fs::path staged = fs::canonical(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets");
+        for (const auto& entry : fs::directory_iterator(staged))
+            if (entry.path().filename() != "scripts")
+                fs::create_symlink(fs::canonical(entry.path()), assets / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(staged / "scripts"))
+            if (entry.path().filename() != script)
+                fs::create_symlink(fs::canonical(entry.path()), assets / "scripts" / entry.path().filename());
+        std::ofstream(assets / "scripts" / script, std::ios::binary) << text;
+        return program;
+    }
+
     fs::path root_;
     std::string stderr_;
 };
 
 TEST_F(Walk, TheDialogWalkPassesAndTwoRunsGiveByteIdenticalTraces) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "dialog.lua";
-    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_EQ(Run(walk, "first", "&sample=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&sample=1"), kWalkPassed) << stderr_ << Trace("second");
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_NE(trace.find("state sampledialog=ok"), std::string::npos) << trace;
@@ -115,7 +135,7 @@ Until(function() return State("sampledialog") ~= "" end, 50, "the dialog's resul
 Expect(State("sampledialog") == "close", "Escape closes the dialog as its close box does")
 Quit()
 )");
-    EXPECT_EQ(Run(walk), kWalkPassed) << stderr_ << Trace();
+    EXPECT_EQ(Run(walk, "home", "&sample=1"), kWalkPassed) << stderr_ << Trace();
 }
 
 TEST_F(Walk, ValuesOneWalkLeavesAreFoundByAWalkInTheNextProcess) {
@@ -140,8 +160,8 @@ Quit()
 // Chapter 1's first walk plays scenes 12, 13 and 12 with the scene calls; two runs give the same trace.
 TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "first.lua";
-    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
@@ -172,8 +192,76 @@ Expect(HasTask("boiler") and Count("gear") == 1, "the boiler task holds its gear
 Expect(not HasTask("hatch"), "the hatch task stays done")
 Quit()
 )");
-    ASSERT_EQ(Run(slide, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
-    EXPECT_EQ(Run(resume, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
+    ASSERT_EQ(Run(slide, "player"), kWalkPassed) << stderr_ << Trace("player");
+    EXPECT_EQ(Run(resume, "player"), kWalkPassed) << stderr_ << Trace("player");
+}
+
+// A missing picture fails the walk at the step that caused it unless that step declares the line; a declared line
+// that never comes fails the step too.
+TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
+    std::string pause = Read(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets/scripts/pause.lua");
+    const std::string field = "field.png";
+    ASSERT_NE(pause.find(field), std::string::npos);
+    pause.replace(pause.find(field), field.size(), "nosuchpanel.png");
+    const fs::path program = ProgramWithScript("pause.lua", pause);
+    const std::string toScene = "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n";
+    struct Case {
+        const char* what;
+        std::string steps;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"undeclared", "Key(\"Escape\")\nTicks(10)\nQuit()\n", kWalkExpectationFailed,
+         "case.lua:3: the log tells of a fault no step declared: Texture file not found: pictures/ui/nosuchpanel.png"},
+        {"declared", "ExpectLog(\"nosuchpanel.png\", function() Key(\"Escape\") end)\nTicks(10)\nQuit()\n", kWalkPassed,
+         "end passed"},
+        {"declared but absent", "ExpectLog(\"nosuchsound.ogg\", function() Ticks(2) end)\nQuit()\n",
+         kWalkExpectationFailed, "case.lua:3: the step expected the log line \"nosuchsound.ogg\""},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = "case" + std::to_string(++number);
+        const fs::path walk = WriteWalk("case.lua", toScene + c.steps);
+        const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
+        EXPECT_EQ(Start(program, {"--multiple", options}, home), c.exitCode) << stderr_ << Trace(home);
+        EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
+    }
+}
+
+// Probe draws the frame and reads the key point of a shown picture back: it holds against the sample's own index
+// and fails, naming the colours, against an index that records another colour.
+TEST_F(Walk, ProbeComparesAPicturesKeyColourWithTheDrawnFrame) {
+    const fs::path archive = fs::canonical(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets/sample.vtp");
+    std::string index = Read(archive.parent_path() / "sample.index");
+    const std::string gear = "picture levels/12/gear1 180 520 48 48 204 552 FF3DC7B7 shown";
+    ASSERT_NE(index.find(gear), std::string::npos) << "the sample's gear1 has moved; this test names its key";
+    index.replace(index.find(gear), gear.size(), "picture levels/12/gear1 180 520 48 48 204 552 FF3DC7D7 shown");
+    const fs::path altered = WriteWalk("altered.index", index);
+    struct Case {
+        const char* what;
+        std::string probe, more;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"the sample's index", "Probe(\"gear1\")\nProbe(\"door\")", "", kWalkPassed, "end passed"},
+        {"another colour", "Probe(\"gear1\")", "&sampleindex=" + altered.string(), kWalkExpectationFailed,
+         "case.lua:3: Probe gear1: the frame shows 3DC7B7 at (204, 552), not the key colour 3DC7D7"},
+        {"a hidden picture", "Probe(\"doordone\")", "", kWalkExpectationFailed,
+         "case.lua:3: Probe doordone in scene 12: the picture is not shown"},
+        {"no index", "Probe(\"gear1\")", "&sampleindex=" + (root_ / "none.index").string(), kWalkExpectationFailed,
+         "has no key colour for it"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = "case" + std::to_string(++number);
+        const fs::path walk =
+            WriteWalk("case.lua", "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n" +
+                                      c.probe + "\nQuit()\n");
+        EXPECT_EQ(Run(walk, home, c.more), c.exitCode) << stderr_ << Trace(home);
+        EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
+    }
 }
 
 TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
@@ -199,7 +287,7 @@ TEST_F(Walk, EachWayAWalkFailsHasItsExitCodeAndNamesTheWalksLine) {
         SCOPED_TRACE(c.what);
         const std::string home = "case" + std::to_string(++number);
         const fs::path walk = WriteWalk("case.lua", c.script);
-        EXPECT_EQ(Run(walk, home), c.exitCode) << stderr_;
+        EXPECT_EQ(Run(walk, home, "&sample=1"), c.exitCode) << stderr_;
         EXPECT_NE(stderr_.find(c.said), std::string::npos) << stderr_;
         EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
     }

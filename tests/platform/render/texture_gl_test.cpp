@@ -12,6 +12,7 @@
 #include "core/base/mutex.h"
 #include "core/image/imagefile.h"
 #include "tests/platform/render/texturetest.h"
+#include "tests/support/testlog.h"
 
 namespace TS50::testing {
 namespace {
@@ -239,6 +240,20 @@ TEST_F(TextureGlTest, CopyClipsToSourceAndDestination) {
     source->CopyPixels(0, 0, nullptr, dest);
     EndFrame();
     EXPECT_EQ(ReadTexels(*dest)[0], 0u);
+}
+
+// A render target is drawn into: a copy cannot write its pixels and says so instead of leaving it as it was in
+// silence.
+TEST_F(TextureGlTest, ACopyIntoARenderTargetIsRefusedWithALogLine) {
+    TS50::testing::TestLog log;
+    std::shared_ptr<TTexture> source = TTexture::Create(4, 1, true, 0);
+    FillTexels(*source, {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u});
+    std::shared_ptr<TTexture> target = TTexture::Create(4, 1, true, 1);
+    const std::vector<std::uint32_t> before = ReadTexels(*target);
+    source->CopyPixels(0, 0, nullptr, target);
+    EXPECT_EQ(ReadTexels(*target), before);
+    EXPECT_NE(log.Text().find("is a render target, drawn into and never written by a copy"), std::string::npos)
+        << log.Text();
 }
 
 TEST_F(TextureGlTest, OnlyDefaultPoolUploadsWaitForTheRendererLock) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/asset/assetmanager.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
 #include "core/text/fontcache.h"
 #include "core/text/textgraphic.h"
 #include "core/text/vecdraw.h"
+#include "host/d3d9/devicebase.h"
 #include "host/video/glwindow.h"
 #include "tests/support/devicerenderhost.h"
 #include "tests/support/offscreenvideo.h"
@@ -34,21 +38,33 @@ Rgb Split(std::uint32_t p) { return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), in
 class TextDrawGl : public ::testing::Test {
 protected:
     void SetUp() override {
+        assets_ = std::make_unique<TAssetManager>();
+        OpenDevice();
+        TVtMiniVecDraw::Instance();
+    }
+    // The offscreen GL device, the renderer and the render target the frames are drawn into.
+    void OpenDevice() {
         video_ = host::testing::OpenOffscreenVideo("text", kWidth, kHeight);
         ASSERT_TRUE(video_) << "no offscreen GL device";
         host_.d3d = video_->Direct3D();
         host_.device = video_->Device();
         host_.Install();
         renderer_ = StartRenderer(kWidth, kHeight);
-        TVtMiniVecDraw::Instance();
         target_ = TTexture::Create(kWidth, kHeight, true, 1);
         ASSERT_TRUE(target_);
+    }
+    void CloseDevice() {
+        target_.reset();
+        if (renderer_) TRenderer::DestroyInstance();
+        renderer_ = nullptr;
+        video_.reset();
     }
     void TearDown() override {
         target_.reset();
         TVtMiniVecDraw::DestroyInstance();
         ClearFontCache();
         if (renderer_) TRenderer::DestroyInstance();
+        assets_.reset();
     }
 
     void Render(TTextGraphic& graphic, const TVec2& at) {
@@ -83,6 +99,7 @@ protected:
         return count;
     }
 
+    std::unique_ptr<TAssetManager> assets_;
     std::unique_ptr<host::video::VideoHost> video_;
     DeviceRenderHost host_;
     TRenderer* renderer_ = nullptr;
@@ -153,6 +170,36 @@ TEST_F(TextDrawGl, GlyphCacheServesLaterFrames) {
     EXPECT_EQ(draw->GetCacheMisses(), 0u);
     EXPECT_GT(draw->GetCacheHits(), 30u);
     EXPECT_EQ(pixels_, first);
+}
+
+// The glyph atlas keeps its pages in device textures: text drawn on a new device, or after the device was reset
+// (which empties dynamic textures), is drawn as it was, from pages made again.
+TEST_F(TextDrawGl, TextDrawsAsBeforeOnANewDeviceAndAfterADeviceReset) {
+    TTextGraphic g("Brassmoor, pressure valve", 600, kHeight, 0, "", 24, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    const TVec2 at(5.0f, 5.0f);
+    Render(g, at);
+    const std::vector<std::uint32_t> first = pixels_;
+    ASSERT_GT(std::count_if(first.begin(), first.end(), [](std::uint32_t p) { return Lit(Split(p)); }), 200);
+
+    CloseDevice();
+    OpenDevice();
+    Render(g, at);
+    EXPECT_EQ(pixels_, first) << "on a new device";
+
+    auto* device = static_cast<host::DeviceBase*>(video_->Device());
+    TRendererImpl* impl = TRendererImpl::GetCurrent();
+    ASSERT_NE(impl, nullptr);
+    device->InjectDeviceLost(true);
+    impl->OnDeviceEvent(4);
+    assets_->ReleaseAll();
+    host::D3DPRESENT_PARAMETERS params =
+        host::video::VideoHost::ToDeviceParameters(host::testing::OffscreenParameters(kWidth, kHeight));
+    ASSERT_EQ(device->Reset(&params), host::D3D_OK);
+    impl->OnDeviceEvent(1);
+    assets_->RestoreAll();
+    impl->OnDeviceEvent(0);
+    Render(g, at);
+    EXPECT_EQ(pixels_, first) << "after a device reset";
 }
 
 // The quads of the glyph atlas on the GL device show exactly the coverage the runs give when written into a

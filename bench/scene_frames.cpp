@@ -1,0 +1,193 @@
+// Frame times of the shipped program on the GL device (headless: offscreen SDL, Mesa's software renderer), every
+// frame drawn, on the sample's scenes 12 and 13: 300 frames of a still scene 12, then three slides (12 to 13, back,
+// and to 13 again) with both scenes drawn. The goal is a full scene at 60 frames per second on 2 cores in software.
+// The loader: entering a scene by a slide, only the first drawn frame of the new scene may wait for the loader (the
+// scene's pictures are asked for when the slide starts); a slide's 99th percentile stays within twice a still
+// scene's median. Each frame runs from the start of one update to the start of the next, present included.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStillFrames = 300;
+
+// Still scene 12 between "mark still" and "mark end"; each slide starts at the frame of the button's press after
+// "mark slide" (a click runs the logic as the button goes down) and ends before the frame at which the scene is
+// still again.
+constexpr const char* kWalk = R"lua(
+Until(function() return Scene() == "12" end, 500, "scene 12")
+Idle()
+Until(_LoaderIdle, 3000, "the loader")
+Ticks(20)
+_Trace("mark still")
+Ticks(300)
+_Trace("mark end")
+ClickOn("gear1")
+ClickOn("valve")
+ClickOn("key")
+Idle()
+UseItem("key", "_hatch")
+Idle()
+Until(function() return Visible("doordone") end, 300, "the door")
+Until(_LoaderIdle, 3000, "the loader")
+for _, way in ipairs({ "_door", "_gate", "_door" }) do
+  Ticks(20)
+  _Trace("mark slide")
+  ClickOn(way)
+  Idle()
+end
+Quit()
+)lua";
+
+struct FrameTime {
+    double ms = 0.0;
+    double waitMs = 0.0;
+    int waits = 0;
+};
+
+struct Distribution {
+    double median = 0.0, p99 = 0.0, longest = 0.0;
+};
+
+Distribution Of(std::vector<double> values) {
+    Distribution d;
+    if (values.empty()) return d;
+    std::sort(values.begin(), values.end());
+    d.median = values[values.size() / 2];
+    d.p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
+    d.longest = values.back();
+    return d;
+}
+
+// The frame number of each trace line "<frame> <text>" that starts with the text.
+std::vector<int> FramesOf(const std::string& trace, const std::string& text) {
+    std::vector<int> frames;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos && line.compare(space + 1, text.size(), text) == 0)
+            frames.push_back(std::stoi(line.substr(0, space)));
+    }
+    return frames;
+}
+
+// The first of the frame numbers after the given one.
+int FirstAfter(const std::vector<int>& frames, int after) {
+    for (const int frame : frames)
+        if (frame > after) return frame;
+    return -1;
+}
+
+// Runs the program on the walk; false when it did not pass.
+bool RunWalk(const fs::path& folder) {
+    const fs::path walk = folder / "frames.lua";
+    std::ofstream(walk) << kWalk;
+    const std::string options = "options=playthrough=" + walk.string() +
+                                "&playthroughdir=" + (folder / "out").string() + "&dryframes=0&frametimes=1";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", (folder / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "home/data").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(BRASSMOOR_EXECUTABLE, BRASSMOOR_EXECUTABLE, "--multiple", options.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
+    std::string pattern = (fs::temp_directory_path() / "frames-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const fs::path folder = pattern;
+    for (auto _ : state) {
+        if (!RunWalk(folder)) {
+            state.SkipWithError("the walk did not pass; see its trace");
+            break;
+        }
+    }
+    std::ifstream traceFile(folder / "out/trace.txt");
+    const std::string trace((std::istreambuf_iterator<char>(traceFile)), std::istreambuf_iterator<char>());
+    std::map<int, FrameTime> frames;
+    std::ifstream timesFile(folder / "out/frames.txt");
+    for (std::string line; std::getline(timesFile, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int frame = 0;
+        double us = 0.0, waitUs = 0.0;
+        int waits = 0;
+        if (fields >> frame >> us >> waitUs >> waits) frames[frame] = {us / 1000.0, waitUs / 1000.0, waits};
+    }
+    std::vector<double> still, slide, afterFirst;
+    double stillWait = 0.0;
+    double firstFrameWait = 0.0, laterWait = 0.0;
+    int laterWaits = 0, slides = 0, slideFrames = 0;
+    const std::vector<int> stillMarks = FramesOf(trace, "mark still");
+    const std::vector<int> ends = FramesOf(trace, "mark end");
+    if (!stillMarks.empty() && !ends.empty()) {
+        for (int frame = stillMarks[0]; frame < ends[0] && frame < stillMarks[0] + kStillFrames; ++frame) {
+            still.push_back(frames[frame].ms);
+            stillWait = std::max(stillWait, frames[frame].waitMs);
+        }
+    }
+    const std::vector<int> presses = FramesOf(trace, "call ButtonDown");
+    const std::vector<int> stills = FramesOf(trace, "met the scene to be still");
+    for (const int mark : FramesOf(trace, "mark slide")) {
+        const int first = FirstAfter(presses, mark);
+        const int still = FirstAfter(stills, first);
+        if (first < 0 || still < 0) continue;
+        ++slides;
+        for (int frame = first; frame < still; ++frame) {
+            const FrameTime& time = frames[frame];
+            slide.push_back(time.ms);
+            ++slideFrames;
+            if (frame == first) {
+                firstFrameWait = std::max(firstFrameWait, time.waitMs);
+            } else {
+                afterFirst.push_back(time.ms);
+                laterWait = std::max(laterWait, time.waitMs);
+                laterWaits += time.waits;
+            }
+        }
+    }
+    if (still.size() != static_cast<std::size_t>(kStillFrames) || slides != 3) {
+        state.SkipWithError("the trace does not show 300 still frames and three slides");
+    }
+    const Distribution s = Of(still), d = Of(slide), later = Of(afterFirst);
+    state.counters["still_median_ms"] = s.median;
+    state.counters["still_p99_ms"] = s.p99;
+    state.counters["still_longest_ms"] = s.longest;
+    state.counters["slide_frames"] = slideFrames;
+    state.counters["slide_median_ms"] = d.median;
+    state.counters["slide_p99_ms"] = d.p99;
+    state.counters["slide_longest_ms"] = d.longest;
+    state.counters["slide_p99_per_still_median"] = s.median > 0.0 ? d.p99 / s.median : 0.0;
+    // Without each slide's first frame, which builds the new scene.
+    state.counters["slide_later_p99_ms"] = later.p99;
+    state.counters["slide_later_p99_per_still_median"] = s.median > 0.0 ? later.p99 / s.median : 0.0;
+    state.counters["still_loader_wait_ms"] = stillWait;
+    state.counters["first_frame_loader_wait_ms"] = firstFrameWait;
+    state.counters["later_frames_loader_wait_ms"] = laterWait;
+    state.counters["later_frames_loader_waits"] = laterWaits;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SceneAndSlideFramesOnGl)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
