@@ -22,6 +22,8 @@
 #include "game/effects/fxsprite.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
+#include "game/minigames/minigamebase.h"
+#include "game/minigames/minigameclasses.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "game/scene/world/ambientsounds.h"
@@ -44,6 +46,9 @@ TGame* gCurrentGame = nullptr;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kSlideStepPerMs = 0.0015f;
 constexpr float kSlideStepMost = 0.05f;
+// Covers the hint button while a puzzle without a help page, or with its help page shown, is open.
+constexpr float kTipGlassX = 983.5f;
+constexpr float kTipGlassY = 40.5f;
 
 TS50::TPrefsDB* Prefs() { return gPlayerManager ? gPlayerManager->prefs.get() : nullptr; }
 
@@ -152,10 +157,13 @@ void TGame::Draw() {
     if (!renderer || !mItems) return;
     TS50::TBegin2dGuard block(renderer->Begin2d());
     mDrawing = true;
-    mSky->Draw();
-    if (mImages) mImages->DrawAll();
+    MinigameBase* puzzle = mMinigame.get();
+    if (!puzzle || puzzle->smallFrame) {
+        mSky->Draw();
+        if (mImages) mImages->DrawAll();
+    }
     if (mSliding && mNextImages) mNextImages->DrawAll();
-    if (!mSliding && mLogic) {
+    if (!puzzle && !mSliding && mLogic) {
         if (const char* icon = LevelLogic::HoverIcon(mLogic->GetHoverKind())) {
             if (auto texture = mAssets.Get<TS50::TTexture>(icon, TS50::kTextureLookup)) {
                 texture->DrawSprite(static_cast<float>(mPointer[0] + 26), static_cast<float>(mPointer[1] + 40), 1.0f,
@@ -163,7 +171,8 @@ void TGame::Draw() {
             }
         }
     }
-    if (mItems) mItems->DrawPanel(mPointer[0], mPointer[1]);
+    if (puzzle) puzzle->Draw();
+    if (mItems && (!puzzle || puzzle->showInventory)) mItems->DrawPanel(mPointer[0], mPointer[1]);
     if (mSparkFx) {
         const TVec2 offset = mImages ? mImages->offset : TVec2();
         mSparkFx->particleOffset = TS50::TVec3(offset.x * 2.0f, offset.y * 2.0f, 0.0f);
@@ -171,7 +180,13 @@ void TGame::Draw() {
     }
     if (mClickFx && mClickCountdown >= 0) mClickFx->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
     if (mFrame) mFrame->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
-    if (mLogic) {
+    if (puzzle) {
+        if (!puzzle->helpTexture || puzzle->helpShown) {
+            if (auto glass = mAssets.Get<TS50::TTexture>("qen/tipglass", TS50::kTextureLookup)) {
+                glass->DrawSprite(kTipGlassX, kTipGlassY, 1.0f, 1.0f, 0.0f, 0);
+            }
+        }
+    } else if (mLogic) {
         mLogic->GetTips().Draw();
         if (FlyingItems* flying = mLogic->GetFlyingItems()) flying->Draw();
         mLogic->UpdateTimers();
@@ -194,12 +209,18 @@ bool TGame::OnTimer() {
         SendGameMessage("quit");
         return false;
     }
+    if (mMinigamePending) {
+        mMinigamePending = false;
+        StartMinigame(mPendingClass, mPendingArgs);
+    }
     if (mChangePending) {
         mChangePending = false;
         StartChange(mPendingLevel, mPendingDx, mPendingDy);
     }
     if (mSliding) SlideStep(elapsed);
     mHintAngle += 0.05f;
+    if (!mItems) return false;
+    TickMinigame();
     if (!mItems) return false;
     mItems->Update();
     if (mLogic) {
@@ -222,10 +243,11 @@ bool TGame::OnTimer() {
 void TGame::UpdateTipButton() {
     TS50::TWindow* parent = GetParent();
     TS50::TWindow* tip = parent ? parent->FindChild("tip") : nullptr;
-    if (!tip || !mLogic) return;
-    const bool full = mLogic->GetTips().count >= LevelTips::kMaxCount;
+    if (!tip || (!mLogic && !mMinigame)) return;
+    const bool shown =
+        mMinigame ? mMinigame->helpTexture && !mMinigame->helpShown : mLogic->GetTips().count >= LevelTips::kMaxCount;
     const std::uint32_t flags = tip->GetFlags();
-    const std::uint32_t wanted = full ? flags | TS50::kWindowVisible : flags & ~TS50::kWindowVisible;
+    const std::uint32_t wanted = shown ? flags | TS50::kWindowVisible : flags & ~TS50::kWindowVisible;
     if (wanted != flags) tip->SetFlags(wanted);
 }
 
@@ -270,6 +292,11 @@ void TGame::actionChangeLevel(TString level, int dx, int dy) {
                                  TS50::EscapeForLog(level)));
         return;
     }
+    if (mMinigame || mMinigamePending) {
+        DebugOut(TString::Format("TGame: change to scene \"%s\" refused while the puzzle \"%s\" is open",
+                                 TS50::EscapeForLog(level), TS50::EscapeForLog(mMinigameName)));
+        return;
+    }
     if (mDrawing) {
         // Building a scene waits for its pictures; the draw pass holds the renderer, so the change starts next tick.
         mChangePending = true;
@@ -294,6 +321,63 @@ void TGame::StartChange(const TString& wanted, int dx, int dy) {
     mSky->Scroll(TVec2(-mSlideVector.x, -mSlideVector.y));
     mLevel = level;
     if (TS50::TPrefsDB* prefs = Prefs()) prefs->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+}
+
+void TGame::OpenMinigame(const TString& puzzleClass, const MinigameArgs& args) {
+    const char* refusal = nullptr;
+    if (mTearingDown || !mItems) {
+        refusal = "while the scene is torn down";
+    } else if (mMinigame || mMinigamePending) {
+        refusal = "while another puzzle is open";
+    } else if (mSliding || mChangePending) {
+        refusal = "while a scene slides in";
+    } else if (!IsSceneName(args.name)) {
+        refusal = "since its name is not fit for a folder name";
+    } else if (!FindMinigameClass(puzzleClass)) {
+        refusal = "since its class is not built";
+    }
+    if (refusal) {
+        DebugOut(TString::Format("TGame: puzzle \"%s\" of class %s refused %s", TS50::EscapeForLog(args.name),
+                                 TS50::EscapeForLog(puzzleClass), refusal));
+        return;
+    }
+    if (mDrawing) {
+        // A puzzle loads its pictures; the draw pass holds the renderer, so it opens at the next tick.
+        mMinigamePending = true;
+        mPendingClass = puzzleClass;
+        mPendingArgs = args;
+        return;
+    }
+    StartMinigame(puzzleClass, args);
+}
+
+void TGame::StartMinigame(const TString& puzzleClass, const MinigameArgs& args) {
+    MinigameArgs context = args;
+    context.items = mItems.get();
+    context.scene = mImages.get();
+    mMinigameName = args.name;
+    mMinigameClass = puzzleClass;
+    mMinigame = FindMinigameClass(puzzleClass)(MakeLevelDir(args.name), context);
+}
+
+void TGame::TickMinigame() {
+    if (mMinigame && mMinigame->closeRequested) {
+        std::unique_ptr<MinigameBase> closing = std::move(mMinigame);
+        const bool solved = !closing->HasFailed() && closing->IsSolved();
+        closing.reset();
+        const TString name = mMinigameName;
+        mMinigameName = TString();
+        mMinigameClass = TString();
+        if (solved && mLogic) mLogic->MinigameFinished(name);
+    }
+    if (mMinigame) mMinigame->Update();
+}
+
+void TGame::DropMinigame() {
+    mMinigamePending = false;
+    mMinigame.reset();
+    mMinigameName = TString();
+    mMinigameClass = TString();
 }
 
 void TGame::actionQuit(TString level) {
@@ -329,7 +413,11 @@ void TGame::SendGameMessage(TString text) {
 }
 
 void TGame::doTip() {
-    if (mLogic && !mSliding) mLogic->DoTip();
+    if (mMinigame) {
+        mMinigame->helpShown = true;
+    } else if (mLogic && !mSliding) {
+        mLogic->DoTip();
+    }
     if (TS50::TWindow* parent = GetParent()) {
         if (TS50::TWindow* tip = parent->FindChild("tip")) tip->SetFlags(tip->GetFlags() & ~TS50::kWindowVisible);
     }
@@ -344,11 +432,6 @@ void TGame::PlayMusic(const TString& name) {
 
 void TGame::SetAmbientVolume(const TString& name, float volume) {
     if (mAmbient) mAmbient->SetVolume(name, volume);
-}
-
-void TGame::OpenMinigame(const TString& puzzleClass, const MinigameArgs& args) {
-    DebugOut(TString::Format("GameWindow: minigame hosting is not built; %s \"%s\" stays closed", puzzleClass,
-                             TS50::EscapeForLog(args.name)));
 }
 
 void TGame::DeleteLogic(std::unique_ptr<LevelLogic>& logic) {
@@ -366,6 +449,8 @@ void TGame::DeleteLogic(std::unique_ptr<LevelLogic>& logic) {
 void TGame::TearDown() {
     if (mTearingDown || !mItems) return;
     mTearingDown = true;
+    // The puzzle first: it may hold the scene's pictures.
+    DropMinigame();
     mNextLogic.reset();
     mNextImages.reset();
     mLogic.reset();
@@ -393,7 +478,11 @@ bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
         mClickFx->particleOffset = TS50::TVec3(static_cast<float>(mPointer[0]), static_cast<float>(mPointer[1]), 0.0f);
     }
     mClickCountdown = kClickFrames;
-    if (!mSliding && mLogic) mLogic->OnClick(p);
+    if (mMinigame) {
+        if (!mMinigame->helpShown) mMinigame->OnMouseDown(point.x, point.y);
+    } else if (!mSliding && mLogic) {
+        mLogic->OnClick(p);
+    }
     if (mImages) mImages->MouseDown(point.x, point.y);
     if (mItems) mItems->OnPanelClick(point.x, point.y);
     return true;
@@ -402,17 +491,32 @@ bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
 bool TGame::OnMouseMove(const TS50::TWindowPoint& point) {
     mPointer[0] = point.x;
     mPointer[1] = point.y;
-    if (!mSliding && mLogic) mLogic->OnMouseMove(mPointer);
+    if (mMinigame) {
+        if (!mMinigame->helpShown) mMinigame->OnMouseMove(point.x, point.y);
+    } else if (!mSliding && mLogic) {
+        mLogic->OnMouseMove(mPointer);
+    }
     if (mImages) mImages->MouseMove(point.x, point.y);
     return true;
 }
 
 bool TGame::OnMouseUp(const TS50::TWindowPoint& point) {
+    if (mMinigame) {
+        // The release that follows a hint request only puts the help page away.
+        if (mMinigame->helpShown) {
+            mMinigame->helpShown = false;
+        } else {
+            mMinigame->OnMouseUp(point.x, point.y);
+        }
+    }
     if (mImages) mImages->MouseUp(point.x, point.y);
     return true;
 }
 
-bool TGame::OnMouseLeave() { return true; }
+bool TGame::OnMouseLeave() {
+    if (mMinigame && !mMinigame->helpShown) mMinigame->OnMouseLeave();
+    return true;
+}
 
 bool TGame::OnKeyDown(std::int8_t key, int) {
     if (key != TS50::kKeyEscape) return false;

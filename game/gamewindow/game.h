@@ -9,6 +9,7 @@
 #include "core/base/vec.h"
 #include "core/script/luabind.h"
 #include "core/window/window.h"
+#include "game/minigames/minigameargs.h"
 #include "game/scene/levelhost.h"
 
 namespace TS50 {
@@ -22,6 +23,7 @@ class AmbientSounds;
 class GameItems;
 class LevelImages;
 class LevelLogic;
+class MinigameBase;
 class Sky;
 class TFxSprite;
 
@@ -37,6 +39,13 @@ void RegisterWalkCalls();
 // inventory, pictures and logic), the next scene while one slides in, the sky, the ambient sounds, the chapter
 // music and the effects around the scene. It ticks every 20 ms, routes the pointer to the scene and hosts the game
 // window's part of the scene API. Main thread only.
+//
+// It hosts at most one puzzle over the scene: while one is open the pointer goes to the puzzle (the scene's
+// pictures and the inventory panel still see it, the scene logic does not), a hint request shows the puzzle's help
+// page, scene timers wait, and the tick that finds the puzzle asking to close deletes it and tells the scene logic
+// "minigame finished" with the name it was opened under, once, and only when it was solved. Opening a second
+// puzzle, or one while a scene slides in, is refused with a log line, and so is a scene change while a puzzle is
+// open (the puzzle may hold the scene's pictures).
 class TGame : public TS50::TWindow, public LevelHost {
     TS_DECLARE_CLASS_FACTORY(TGame, TS50::TWindow, TGame::Create)
 
@@ -76,12 +85,14 @@ public:
     void actionChangeLevel(TS50::TString level, int dx, int dy) override;
     void actionQuit(TS50::TString level) override;
     void actionQuitPuzzle(TS50::TString level, int n) override;
+    // Makes the puzzle class's puzzle on "levels/" + args.name, with the game's items and the current scene's
+    // pictures, the open puzzle. Refused with a log line for a class that is not built, while a puzzle is open or
+    // a scene slides in, and while the scene is torn down; asked inside the draw pass it opens at the next tick.
+    void OpenMinigame(const TS50::TString& puzzleClass, const MinigameArgs& args) override;
 
     // Plays "audio/music/" + name + ".ogg" looping in place of the current music; when missing the music goes on.
     void PlayMusic(const TS50::TString& name) override;
     void SetAmbientVolume(const TS50::TString& name, float volume) override;
-    // Only logs until the game window hosts puzzles.
-    void OpenMinigame(const TS50::TString& puzzleClass, const MinigameArgs& args) override;
 
     static TS50::TString MakeLevelDir(const TS50::TString& name) { return TS50::TString("levels/") + name; }
     // The chapter music of a scene: by its name's first character, "2" to "5" their chapter, all else chapter 1.
@@ -105,6 +116,10 @@ public:
     const std::shared_ptr<TFxSprite>& GetClickEffect() const { return mClickFx; }
     int GetClickCountdown() const { return mClickCountdown; }
     bool IsTornDown() const { return !mItems; }
+    // The open puzzle, null when none; its instance name ("11code") and class name ("MinigameCode").
+    MinigameBase* GetMinigame() const { return mMinigame.get(); }
+    const TS50::TString& GetMinigameName() const { return mMinigameName; }
+    const TS50::TString& GetMinigameClass() const { return mMinigameClass; }
 
 private:
     // Builds the scene name's pictures and logic into the given slots.
@@ -119,6 +134,11 @@ private:
     void ReturnToMenu();
     void CommitProgress();
     void UpdateTipButton();
+    void StartMinigame(const TS50::TString& puzzleClass, const MinigameArgs& args);
+    // The tick's part for the puzzle: a puzzle asking to close goes (reported when solved), an open one updates.
+    void TickMinigame();
+    // Deletes the open puzzle without a report.
+    void DropMinigame();
 
     std::shared_ptr<TFxSprite> mSparkFx;
     std::shared_ptr<TFxSprite> mClickFx;
@@ -142,6 +162,13 @@ private:
     TS50::TClockPtr mQuitClock;
     int mLastTickMs = 0;
     TS50::TString mLevel;
+
+    std::unique_ptr<MinigameBase> mMinigame;
+    TS50::TString mMinigameName;
+    TS50::TString mMinigameClass;
+    bool mMinigamePending = false;  // asked for inside the draw pass
+    TS50::TString mPendingClass;
+    MinigameArgs mPendingArgs;
 
     bool mDrawing = false;      // inside Draw: a scene change waits for the next tick
     bool mTearingDown = false;  // scene changes are refused, a return to the menu waits

@@ -12,7 +12,8 @@
     X(MinigameCode2)         \
     X(MinigameCode3)         \
     X(MinigameRot)           \
-    X(MinigamePhotoExt)
+    X(MinigamePhotoExt)      \
+    X(MinigameTestLock)
 
 namespace Brassmoor {
 

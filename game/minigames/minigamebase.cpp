@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/base/debuglog.h"
 #include "core/render/texture.h"
 #include "game/sound/gamesound.h"
 
@@ -73,6 +74,12 @@ void MinigameBase::SetDone(bool playSound) {
         if (playSound) PlayGameSound("sfxMgDone");
     }
     done = true;
+}
+
+void MinigameBase::Fail(const TString& reason) {
+    TS50::DebugOut(TString::Format("Minigame %s: %s; the puzzle closes unsolved", dir, reason));
+    failed = true;
+    closeRequested = true;
 }
 
 }  // namespace Brassmoor

@@ -18,7 +18,10 @@ namespace Brassmoor {
 // closeRequested is set asks IsSolved, deletes the puzzle and tells the scene about a solved one.
 //
 // A subclass decides smallFrame and showInventory in its constructor, calls SetDone when its goal is reached and
-// ends its Draw with MinigameBase::Draw so the frame and help lie over the puzzle. Main thread only.
+// ends its Draw with MinigameBase::Draw so the frame and help lie over the puzzle. A puzzle that cannot be played
+// (its data file missing or damaged, see RunPuzzleDataFile) calls Fail, from its constructor or later: the game
+// window then closes it at its next tick and tells the scene nothing, as for a puzzle abandoned unsolved, and the
+// scene goes on. Main thread only.
 class MinigameBase : public LevelImages::ButtonCallback {
 public:
     static constexpr const char* kSmallFrameDir = "levels/mgmini";
@@ -46,8 +49,13 @@ public:
     // The goal is reached: the first call swaps "bclose" for "bdone" on the current frame and, with playSound,
     // plays "sfxMgDone"; later calls change nothing.
     void SetDone(bool playSound);
+    // The puzzle cannot be played: logs "Minigame <dir>: <reason>" and asks for the close. The game window counts
+    // a failed puzzle as unsolved whatever IsSolved answers. A subclass stops its own input and drawing of what it
+    // lacks; the frame stays, so the player sees the puzzle go.
+    void Fail(const TS50::TString& reason);
 
     bool IsDone() const { return done; }
+    bool HasFailed() const { return failed; }
     bool WasPressed() const { return pressed; }
     const TS50::TString& GetDir() const { return dir; }
     LevelImages& GetImages() const { return *images; }
@@ -63,6 +71,7 @@ public:
 protected:
     bool done = false;
     bool pressed = false;
+    bool failed = false;
     TS50::TString dir;
     std::unique_ptr<LevelImages> images;
     std::unique_ptr<LevelImages> frameSmall;

@@ -14,7 +14,9 @@
     X(MinigameCode2)           \
     X(MinigameCode3)           \
     X(MinigameRot)             \
-    X(MinigamePhotoExt)
+    X(MinigamePhotoExt)        \
+    X(MinigameBonus)           \
+    X(MinigameTestLock)
 
 namespace Brassmoor {
 

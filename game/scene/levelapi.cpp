@@ -47,6 +47,8 @@ void LevelLogic::BindSceneApi(LevelHost* host) {
         b.Bind(s, "actionMgFinal", host, &LevelHost::actionMgFinal);
         b.Bind(s, "actionMgAstro", host, &LevelHost::actionMgAstro);
         b.Bind(s, "actionMgTable", host, &LevelHost::actionMgTable);
+        // Not one of the game's: the test scenes open our own lock with it.
+        b.Bind(s, "actionMgTestLock", host, &LevelHost::actionMgTestLock);
     }
 
     LevelImages* images = &mImages;

@@ -75,5 +75,6 @@ void LevelHost::actionMgBox(TString name) { OpenNamed("MinigameBox", name); }
 void LevelHost::actionMgWt(TString name) { OpenNamed("MinigameWt", name); }
 void LevelHost::actionMgPlitka(TString name) { OpenNamed("MinigamePlitka", name); }
 void LevelHost::actionMgKran(TString name) { OpenNamed("MinigameKran", name); }
+void LevelHost::actionMgTestLock(TString name) { OpenNamed("MinigameTestLock", name); }
 
 }  // namespace Brassmoor

@@ -58,6 +58,8 @@ public:
     void actionMgWt(TS50::TString name);
     void actionMgPlitka(TS50::TString name);
     void actionMgKran(TS50::TString name);
+    // Our own two-button lock (MinigameTestLock), for the test scenes and walks only; no scene of the game opens it.
+    void actionMgTestLock(TS50::TString name);
 
 private:
     void OpenNamed(const char* puzzleClass, const TS50::TString& name);

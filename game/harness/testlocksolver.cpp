@@ -1,0 +1,44 @@
+#include <memory>
+
+#include "game/harness/solver.h"
+#include "game/minigames/minigametestlock.h"
+
+namespace Brassmoor {
+
+namespace {
+
+// Presses the lock's buttons in the order its view gives.
+class TestLockSolver : public MinigameSolver {
+public:
+    SolverStep Next(const MinigameBase& puzzle) override {
+        SolverStep step;
+        const auto* lock = dynamic_cast<const MinigameTestLock*>(&puzzle);
+        if (!lock) {
+            step.kind = SolverStep::kStuck;
+            step.why = "the open puzzle is not a test lock";
+            return step;
+        }
+        const MinigameTestLock::View view = lock->GetView();
+        if (view.done) {
+            step.kind = SolverStep::kFinished;
+            return step;
+        }
+        const int button = view.order[view.next];
+        if (button < 1 || button > MinigameTestLock::kButtons) {
+            step.kind = SolverStep::kStuck;
+            step.why = "the lock has no order to follow";
+            return step;
+        }
+        step.kind = SolverStep::kClick;
+        step.x = static_cast<int>(view.buttons[button - 1].x);
+        step.y = static_cast<int>(view.buttons[button - 1].y);
+        step.why = TS50::TString::Format("press b%d", button);
+        return step;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<MinigameSolver> NewSolverMinigameTestLock() { return std::make_unique<TestLockSolver>(); }
+
+}  // namespace Brassmoor

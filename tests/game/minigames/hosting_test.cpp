@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "game/app/leveltips.h"
+#include "game/gamewindow/game.h"
+#include "game/minigames/minigamebase.h"
+#include "game/minigames/minigametestlock.h"
+#include "game/scene/levellogic.h"
+#include "tests/game/minigames/hostingtest.h"
+
+namespace game_test {
+namespace {
+
+constexpr const char* kOpenLock = "actionMgTestLock('lock')";
+
+TEST_F(HostingTest, AScenesOpenerMakesThePuzzleAndTheReleaseOfThatClickDoesNotReachIt) {
+    Open12(kOpenLock);
+    Click(kLamp);
+    ASSERT_NE(Puzzle(), nullptr);
+    EXPECT_NE(dynamic_cast<Brassmoor::MinigameTestLock*>(Puzzle()), nullptr);
+    EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), "lock");
+    EXPECT_EQ(std::string(game_->GetMinigameClass().CStr()), "MinigameTestLock");
+    EXPECT_EQ(std::string(Puzzle()->GetDir().CStr()), "levels/lock");
+    EXPECT_FALSE(Puzzle()->WasPressed());
+    EXPECT_TRUE(Puzzle()->helpTexture != nullptr);
+}
+
+// Each case opens the lock from the scene, plays, and counts the scene's "minigame finished" calls. Throughout,
+// presses and moves reach only the puzzle: the scene's logic does not run once while it is open.
+TEST_F(HostingTest, TheSceneHearsOfASolvedPuzzleOnceWhenItClosesAndOfNothingElse) {
+    struct Case {
+        const char* what;
+        std::function<void(HostingTest&)> play;
+        int finished;
+        bool open;
+    };
+    const auto tick = [](HostingTest& t) { t.Tick(20); };
+    const auto solve = [](HostingTest& t) {
+        t.Click(kB2);
+        t.Click(kB1);
+    };
+    const Case cases[] = {
+        {"solved, done pressed",
+         [&](HostingTest& t) {
+             solve(t);
+             t.Click(kClose);
+             tick(t);
+         },
+         1, false},
+        {"done pressed twice before the tick, then more ticks",
+         [&](HostingTest& t) {
+             solve(t);
+             t.Click(kClose);
+             t.Click(kClose);
+             for (int i = 0; i < 5; ++i) tick(t);
+         },
+         1, false},
+        {"a wrong press starts the lock over",
+         [&](HostingTest& t) {
+             t.Click(kB1);
+             t.Click(kB2);
+             t.Click(kB2);
+             t.Click(kB1);
+             t.Click(kClose);
+             tick(t);
+         },
+         1, false},
+        {"closed unsolved",
+         [&](HostingTest& t) {
+             t.Click(kB2);
+             t.Click(kClose);
+             tick(t);
+         },
+         0, false},
+        {"solved and left open",
+         [&](HostingTest& t) {
+             solve(t);
+             for (int i = 0; i < 5; ++i) tick(t);
+         },
+         0, true},
+        {"the close is acted on at the tick, not at the click",
+         [&](HostingTest& t) {
+             solve(t);
+             t.Click(kClose);
+         },
+         0, true},
+        {"done pressed, then the scene torn down before the tick",
+         [&](HostingTest& t) {
+             solve(t);
+             t.Click(kClose);
+             t.Close();
+         },
+         0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPref("logicScript_finished", 0);
+        Open12(kOpenLock);
+        Click(kLamp);
+        ASSERT_NE(Puzzle(), nullptr);
+        const int runs = Runs();
+        c.play(*this);
+        EXPECT_EQ(Finished(), c.finished);
+        if (c.finished) EXPECT_EQ(Pref("logicScript_last_lock", 0), 1);
+        EXPECT_EQ(Runs(), runs);
+        if (game_) EXPECT_EQ(Puzzle() != nullptr, c.open);
+        Close();
+    }
+}
+
+TEST_F(HostingTest, AHintShowsTheHelpPageAndTheNextReleaseOnlyPutsItAway) {
+    Open12(kOpenLock);
+    Tick(20);
+    const int meterBefore = game_->GetLogic()->GetTips().count;
+    EXPECT_TRUE(TipShown() == (meterBefore >= Brassmoor::LevelTips::kMaxCount));
+    Click(kLamp);
+    ASSERT_NE(Puzzle(), nullptr);
+    const int runs = Runs();
+    Tick(20);
+    EXPECT_TRUE(TipShown());  // a help page to show
+
+    game_->doTip();
+    EXPECT_TRUE(Puzzle()->helpShown);
+    EXPECT_FALSE(TipShown());
+    EXPECT_EQ(Runs(), runs);  // no hint run of the scene
+    Tick(20);
+    EXPECT_FALSE(TipShown());
+
+    // b2 then b1 solves the lock: with the help shown neither press nor release of b2 counts.
+    Click(kB2);
+    EXPECT_FALSE(Puzzle()->helpShown);
+    EXPECT_FALSE(Puzzle()->WasPressed());
+    Click(kB1);
+    EXPECT_FALSE(Puzzle()->IsDone());
+    Click(kB2);
+    Click(kB1);
+    EXPECT_TRUE(Puzzle()->IsDone());
+    Tick(20);
+    EXPECT_TRUE(TipShown());
+}
+
+TEST_F(HostingTest, APuzzleWithoutAHelpPageKeepsTheTipButtonHidden) {
+    Lock("nohelp", "a(1, 2)");
+    Open12("actionMgTestLock('nohelp')");
+    Click(kLamp);
+    ASSERT_NE(Puzzle(), nullptr);
+    EXPECT_EQ(Puzzle()->helpTexture, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        Tick(20);
+        EXPECT_FALSE(TipShown());
+    }
+}
+
+TEST_F(HostingTest, OpeningIsRefusedWithALogLineWhileAPuzzleIsOpenOrASceneSlidesAndForUnbuiltClassesOrBadNames) {
+    Scene("13", "");
+    Lock("other", "a(1, 2)");
+    struct Case {
+        const char* what;
+        const char* before;  // scene Lua run first
+        const char* open;    // then this
+        const char* logged;
+        const char* openName;  // the puzzle open afterwards ("" for none)
+    };
+    const Case cases[] = {
+        {"a second puzzle", "actionMgTestLock('lock')", "actionMgTestLock('other')", "another puzzle is open", "lock"},
+        {"during a slide", "actionChangeLevel('13', 1024, 0)", "actionMgTestLock('lock')", "slides in", ""},
+        {"a class not built", "", "actionMgAstro('34astro')", "class is not built", ""},
+        {"a name unfit for a folder", "", "actionMgTestLock('../lock')", "not fit for a folder", ""},
+        {"a scene change with a puzzle open", "actionMgTestLock('lock')", "actionChangeLevel('13', 1024, 0)",
+         "while the puzzle \"lock\" is open", "lock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open12("");
+        ASSERT_TRUE(SceneLua(c.before));
+        const std::size_t logBefore = LogText().size();
+        ASSERT_TRUE(SceneLua(c.open));
+        EXPECT_NE(LogText().find(c.logged, logBefore), std::string::npos);
+        EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), c.openName);
+        EXPECT_EQ(Puzzle() != nullptr, *c.openName != '\0');
+        EXPECT_EQ(game_->IsSliding(), std::string(c.what) == "during a slide");
+        Close();
+    }
+}
+
+TEST_F(HostingTest, ASolvedPuzzlesReportCanQuitToTheMenuWithTheNextScene) {
+    Open12(kOpenLock, "actionQuitPuzzle('13', 3)");
+    Click(kLamp);
+    Click(kB2);
+    Click(kB1);
+    Click(kClose);
+    Tick(20);
+    EXPECT_EQ(Finished(), 1);
+    EXPECT_TRUE(Brassmoor::gMenuPuzzlePending);
+    EXPECT_EQ(PrefText("NextLevel"), "13");
+    EXPECT_EQ(Pref("menuPuzzle"), 2);
+    EXPECT_EQ(Puzzle(), nullptr);
+}
+
+// A puzzle whose data file is missing or damaged closes itself at the next tick, logged, and the scene hears
+// nothing and goes on; the file runs with nothing but its registering function.
+TEST_F(HostingTest, APuzzleWithoutAUsableDataFileClosesUnsolvedAndTheSceneGoesOn) {
+    struct Case {
+        const char* folder;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"missing", nullptr},
+        {"syntax", "a(2, 1"},
+        {"twocalls", "a(2, 1) a(1, 2)"},
+        {"samebutton", "a(1, 1)"},
+        {"nolibrary", "os.exit(3) a(2, 1)"},
+        {"noloading", "loadstring('a(2, 1)')()"},
+        {"endless", "while true do end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Lock(c.folder, c.data);
+        Open12(std::string("actionMgTestLock('") + c.folder + "')");
+        Click(kLamp);
+        ASSERT_NE(Puzzle(), nullptr);
+        EXPECT_TRUE(Puzzle()->HasFailed());
+        EXPECT_TRUE(LogHas(std::string("Minigame levels/") + c.folder));
+        Tick(20);
+        EXPECT_EQ(Puzzle(), nullptr);
+        EXPECT_EQ(Finished(), 0);
+        const int runs = Runs();
+        Click(kLamp);
+        EXPECT_GT(Runs(), runs);
+        Tick(20);
+        Close();
+    }
+}
+
+}  // namespace
+}  // namespace game_test
