@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/gamewindow/game.h"
+#include "game/minigames/minigamebonus.h"
+#include "game/scene/ani/anianimation.h"
+#include "game/scene/levelimages.h"
+#include "tests/game/minigames/hostingtest.h"
+
+namespace game_test {
+namespace {
+
+// The bonus "bonus" over scene 12: its animation "b01" has a layer "level" going from the screen centre 100 pixels
+// right in 100 ms (the scene pans along), then a layer "other" that must not be taken for it.
+class BonusTest : public HostingTest {
+protected:
+    void SetUp() override {
+        HostingTest::SetUp();
+        Put("levels/bonus/images.lua", "");
+        Put("levels/bonus/b01.ani",
+            "addLayer('level', false, 0) addKeyPos(0, 512, 384) addKeyPos(100, 612, 384)\n"
+            "addLayer('other', false, 0) addKeyPos(0, 0, 0)\n");
+        Put("levels/bonus/flat.ani", "addLayer('other', false, 0) addKeyPos(0, 10, 10)\n");
+    }
+    void OpenBonus(const char* animation, int ms) {
+        Open12(std::string("actionMgFinal('bonus', '") + animation + "', " + std::to_string(ms) + ")");
+        Click(kLamp);
+    }
+    float SceneX() { return game_->GetImages()->offset.x; }
+    float SceneY() { return game_->GetImages()->offset.y; }
+};
+
+TEST_F(BonusTest, TheBonusPansTheSceneAlongItsLevelLayerThenClosesItselfSolvedAndPutsTheSceneBack) {
+    OpenBonus("b01", 200);
+    auto* bonus = dynamic_cast<Brassmoor::MinigameBonus*>(Puzzle());
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_TRUE(bonus->smallFrame);
+    EXPECT_TRUE(bonus->showInventory);
+    ASSERT_NE(bonus->GetAnimation(), nullptr);
+    EXPECT_TRUE(bonus->GetAnimation()->playing);
+    Tick(20);
+    EXPECT_NEAR(SceneX(), 20.0f, 0.01f);
+    EXPECT_NEAR(SceneY(), 0.0f, 0.01f);
+    Tick(30);
+    EXPECT_NEAR(SceneX(), 50.0f, 0.01f);
+    Tick(100);
+    EXPECT_NEAR(SceneX(), 100.0f, 0.01f);  // the last key holds
+    EXPECT_FALSE(Puzzle()->closeRequested);
+    Tick(50);  // 200 ms: the bonus asks to close
+    ASSERT_NE(Puzzle(), nullptr);
+    EXPECT_TRUE(Puzzle()->closeRequested);
+    EXPECT_TRUE(Puzzle()->IsDone());
+    EXPECT_EQ(Finished(), 0);
+    Tick(20);
+    EXPECT_EQ(Puzzle(), nullptr);
+    EXPECT_EQ(Finished(), 1);
+    EXPECT_EQ(Pref("logicScript_last_bonus", 0), 1);
+    EXPECT_FLOAT_EQ(SceneX(), 0.0f);
+    EXPECT_FLOAT_EQ(SceneY(), 0.0f);
+}
+
+TEST_F(BonusTest, AReleaseOverTheCloseButtonsPlaceEndsTheBonusAtOnceReportedAndTheSceneBack) {
+    OpenBonus("b01", 20000);
+    Tick(20);
+    Tick(20);
+    EXPECT_NEAR(SceneX(), 40.0f, 0.01f);
+    Click(kClose);
+    Tick(20);
+    EXPECT_EQ(Puzzle(), nullptr);
+    EXPECT_EQ(Finished(), 1);
+    EXPECT_FLOAT_EQ(SceneX(), 0.0f);
+}
+
+TEST_F(BonusTest, AZeroDurationAsksToCloseOnTheFirstTickAndGoesOnTheNext) {
+    OpenBonus("b01", 0);
+    Tick(20);
+    ASSERT_NE(Puzzle(), nullptr);
+    EXPECT_TRUE(Puzzle()->closeRequested);
+    Tick(20);
+    EXPECT_EQ(Puzzle(), nullptr);
+    EXPECT_EQ(Finished(), 1);
+    EXPECT_FLOAT_EQ(SceneX(), 0.0f);
+}
+
+TEST_F(BonusTest, ABonusWithoutItsAnimationFailsAndOneWithoutALevelLayerLeavesTheSceneInPlace) {
+    OpenBonus("missing", 100);
+    ASSERT_NE(Puzzle(), nullptr);
+    EXPECT_TRUE(Puzzle()->HasFailed());
+    EXPECT_TRUE(LogHas("levels/bonus/missing.ani is missing"));
+    Tick(20);
+    EXPECT_EQ(Puzzle(), nullptr);
+    EXPECT_EQ(Finished(), 0);
+    Close();
+
+    OpenBonus("flat", 100);
+    ASSERT_NE(Puzzle(), nullptr);
+    EXPECT_FALSE(Puzzle()->HasFailed());
+    EXPECT_TRUE(LogHas("has no layer \"level\""));
+    Tick(60);
+    EXPECT_FLOAT_EQ(SceneX(), 0.0f);
+    Tick(60);
+    Tick(20);
+    EXPECT_EQ(Puzzle(), nullptr);
+    EXPECT_EQ(Finished(), 1);
+    Close();
+
+    OpenBonus("../12/x", 100);
+    ASSERT_NE(Puzzle(), nullptr);
+    EXPECT_TRUE(Puzzle()->HasFailed());
+}
+
+TEST_F(BonusTest, TearingTheSceneDownWithTheBonusOpenReportsNothing) {
+    OpenBonus("b01", 20000);
+    Tick(20);
+    Close();
+    EXPECT_EQ(Finished(), 0);
+}
+
+}  // namespace
+}  // namespace game_test
