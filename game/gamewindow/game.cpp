@@ -182,9 +182,7 @@ void TGame::Draw() {
     if (mFrame) mFrame->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
     if (puzzle) {
         if (!puzzle->helpTexture || puzzle->helpShown) {
-            if (auto glass = mAssets.Get<TS50::TTexture>("qen/tipglass", TS50::kTextureLookup)) {
-                glass->DrawSprite(kTipGlassX, kTipGlassY, 1.0f, 1.0f, 0.0f, 0);
-            }
+            if (mTipGlass) mTipGlass->DrawSprite(kTipGlassX, kTipGlassY, 1.0f, 1.0f, 0.0f, 0);
         }
     } else if (mLogic) {
         mLogic->GetTips().Draw();
@@ -358,6 +356,9 @@ void TGame::StartMinigame(const TString& puzzleClass, const MinigameArgs& args) 
     mMinigameName = args.name;
     mMinigameClass = puzzleClass;
     mMinigame = FindMinigameClass(puzzleClass)(MakeLevelDir(args.name), context);
+    mMinigame->LoadPicturesNow();
+    if (!mTipGlass) mTipGlass = mAssets.Get<TS50::TTexture>("qen/tipglass", TS50::kTextureLookup);
+    if (mTipGlass && mTipGlass->GetLoadState() == TS50::kAssetNotLoaded) mTipGlass->LoadNow();
 }
 
 void TGame::TickMinigame() {

@@ -31,8 +31,8 @@ class TFxSprite;
 // the main menu, which adds the piece and clears the flag.
 extern bool gMenuPuzzlePending;
 
-// Gives a walk the scene calls (Scene, Visible, Flag, HasTask, Count, ClickOn, UseItem, Hint, Idle, Probe), the
-// player's values and the scene name for its screenshots (gamewalk.cpp).
+// Gives a walk the scene calls (Scene, Visible, Flag, HasTask, Count, ClickOn, UseItem, Hint, Idle, Probe) and the
+// puzzle calls (Minigame, Open, Solve), the player's values and the scene name for its screenshots (gamewalk.cpp).
 void RegisterWalkCalls();
 
 // The window the game is played in (window type "GameWindow"). It owns the scene on screen (its task list and
@@ -157,6 +157,7 @@ private:
     std::unique_ptr<Sky> mSky;
     float mHintAngle = 0.0f;
     std::shared_ptr<TS50::TTexture> mFrame;
+    std::shared_ptr<TS50::TTexture> mTipGlass;  // over the hint button while a puzzle is open
     std::unique_ptr<AmbientSounds> mAmbient;
     TS50::TClockPtr mCommitClock;
     TS50::TClockPtr mQuitClock;

@@ -15,8 +15,10 @@
 #include "core/walk/walkrunner.h"
 #include "game/app/playermanager.h"
 #include "game/gamewindow/game.h"
+#include "game/harness/solver.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
+#include "game/minigames/minigamebase.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 
@@ -165,6 +167,82 @@ int WalkKeyPoint(lua_State* L) {
     return 4;
 }
 
+// The open puzzle's instance and class names; nothing when none is open.
+int WalkMinigame(lua_State* L) {
+    TGame* game = TGame::Current();
+    if (!game || !game->GetMinigame()) return 0;
+    TS50::LuaPushString(L, game->GetMinigameName());
+    TS50::LuaPushString(L, game->GetMinigameClass());
+    return 2;
+}
+
+bool WalkOpen(TString name, TString puzzleClass) {
+    TGame* game = TGame::Current();
+    if (!game || game->IsTornDown()) return false;
+    MinigameArgs args;
+    args.name = name;
+    game->OpenMinigame(puzzleClass, args);
+    return game->GetMinigame() && game->GetMinigameName() == name;
+}
+
+// The solver of the puzzle Solve is playing, and that puzzle; a new Solve starts a new one.
+struct WalkSolver {
+    std::unique_ptr<MinigameSolver> solver;
+    const MinigameBase* puzzle = nullptr;
+};
+
+WalkSolver& Solver() {
+    static WalkSolver solver;
+    return solver;
+}
+
+bool WalkSolverStart() {
+    TGame* game = TGame::Current();
+    WalkSolver& current = Solver();
+    current.puzzle = game ? game->GetMinigame() : nullptr;
+    current.solver = current.puzzle ? MakeSolver(game->GetMinigameClass()) : nullptr;
+    return current.solver != nullptr;
+}
+
+// The solver's next step: kind ("click", "drag", "wait", "finished", "stuck"), x, y, toX, toY, frames, why.
+int WalkSolverNext(lua_State* L) {
+    TGame* game = TGame::Current();
+    WalkSolver& current = Solver();
+    SolverStep step;
+    if (!current.solver || !game || game->GetMinigame() != current.puzzle || !current.puzzle) {
+        step.kind = SolverStep::kStuck;
+        step.why = "the puzzle it was playing is gone";
+    } else {
+        step = current.solver->Next(*current.puzzle);
+    }
+    static const char* const kKinds[] = {"click", "drag", "wait", "finished", "stuck"};
+    lua_pushstring(L, kKinds[step.kind]);
+    lua_pushinteger(L, step.x);
+    lua_pushinteger(L, step.y);
+    lua_pushinteger(L, step.toX);
+    lua_pushinteger(L, step.toY);
+    lua_pushinteger(L, step.frames);
+    TS50::LuaPushString(L, step.why);
+    return 7;
+}
+
+// The screen point of the open puzzle's done button; nothing when it shows none.
+int WalkDoneButton(lua_State* L) {
+    TGame* game = TGame::Current();
+    MinigameBase* puzzle = game ? game->GetMinigame() : nullptr;
+    if (!puzzle) return 0;
+    LevelImages& frame = puzzle->CurrentFrame();
+    for (const LevelImages::Button& button : frame.GetButtons()) {
+        if (!button.enabled || button.name != "bdone") continue;
+        const LevelImages::Image* image = frame.LookupImage(button.hitName);
+        if (!image) return 0;
+        lua_pushinteger(L, static_cast<int>(image->pos.x + frame.offset.x));
+        lua_pushinteger(L, static_cast<int>(image->pos.y + frame.offset.y));
+        return 2;
+    }
+    return 0;
+}
+
 constexpr const char* kSceneCalls = R"lua(
 function ClickOn(name)
   local x, y = _Where(name)
@@ -223,6 +301,56 @@ function Probe(name, tolerance)
           x, y, want), 2)
   end
 end
+
+function Minigame()
+  return _Minigame()
+end
+
+function Open(name, class)
+  _Trace("call Open " .. tostring(name) .. " " .. tostring(class))
+  if not _Open(tostring(name), tostring(class)) then
+    _Fail("expect", "the puzzle " .. tostring(name) .. " of class " .. tostring(class) .. " did not open", 2)
+  end
+  _Frame()
+end
+
+-- Plays the open puzzle with its class's solver through the mouse, presses its done button and waits for it to
+-- close; answers the number of steps the solver took before it saw the done state.
+function Solve(limit)
+  limit = math.floor(tonumber(limit) or 0)
+  if limit <= 0 then _Fail("script", "Solve needs a limit above 0 steps", 2) end
+  local name, class = _Minigame()
+  if not name then _Fail("expect", "no puzzle is open to solve", 2) end
+  if not _SolverStart() then _Fail("expect", "the puzzle class " .. class .. " has no solver", 2) end
+  _Trace("call Solve " .. name .. " " .. class .. " " .. limit)
+  for step = 1, limit do
+    if _Minigame() ~= name then _Fail("expect", "the puzzle " .. name .. " closed before it was solved", 2) end
+    local kind, x, y, tx, ty, frames, why = _SolverNext()
+    _Trace("solver " .. kind .. " " .. x .. " " .. y .. " " .. tx .. " " .. ty .. " " .. frames .. " " .. why)
+    if kind == "click" then
+      Click(x, y)
+    elseif kind == "drag" then
+      Drag(x, y, tx, ty, 8)
+    elseif kind == "wait" then
+      for _ = 1, math.max(1, frames) do _Frame() end
+    elseif kind == "stuck" then
+      _Fail("expect", "the solver of " .. class .. " is stuck: " .. why, 2)
+    else
+      local bx, by = _DoneButton()
+      if not bx then _Fail("expect", "the solver of " .. class .. " finished but " .. name .. " shows no done button", 2) end
+      Click(bx, by)
+      for waited = 0, 50 do
+        if _Minigame() ~= name then
+          _Trace("solved " .. name .. " in " .. (step - 1) .. " steps")
+          return step - 1
+        end
+        _Frame()
+      end
+      _Fail("limit", "the puzzle " .. name .. " did not close after its done button", 2)
+    end
+  end
+  _Fail("limit", "the solver of " .. class .. " took more than " .. limit .. " steps", 2)
+end
 )lua";
 
 void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
@@ -235,6 +363,11 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_Hint", &WalkHint);
     bindings.Bind(script, "_Where", &WalkWhere);
     bindings.Bind(script, "_KeyPoint", &WalkKeyPoint);
+    bindings.Bind(script, "_Minigame", &WalkMinigame);
+    bindings.Bind(script, "_Open", &WalkOpen);
+    bindings.Bind(script, "_SolverStart", &WalkSolverStart);
+    bindings.Bind(script, "_SolverNext", &WalkSolverNext);
+    bindings.Bind(script, "_DoneButton", &WalkDoneButton);
     script.DoLuaString(kSceneCalls);
 }
 

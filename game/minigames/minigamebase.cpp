@@ -76,6 +76,13 @@ void MinigameBase::SetDone(bool playSound) {
     done = true;
 }
 
+void MinigameBase::LoadPicturesNow() {
+    images->LoadPicturesNow();
+    frameSmall->LoadPicturesNow();
+    frameBig->LoadPicturesNow();
+    if (helpTexture && helpTexture->GetLoadState() == TS50::kAssetNotLoaded) helpTexture->LoadNow();
+}
+
 void MinigameBase::Fail(const TString& reason) {
     TS50::DebugOut(TString::Format("Minigame %s: %s; the puzzle closes unsolved", dir, reason));
     failed = true;

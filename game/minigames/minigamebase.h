@@ -54,6 +54,10 @@ public:
     // lacks; the frame stays, so the player sees the puzzle go.
     void Fail(const TS50::TString& reason);
 
+    // Waits for the pictures of the puzzle's set, its frames and its help page, so that the first frame drawn after
+    // the puzzle opens shows it whole. The game window calls it once the puzzle is made.
+    void LoadPicturesNow();
+
     bool IsDone() const { return done; }
     bool HasFailed() const { return failed; }
     bool WasPressed() const { return pressed; }

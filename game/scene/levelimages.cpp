@@ -223,6 +223,12 @@ bool LevelImages::IsPointInSector(int x, int y, const TString& name) const {
     return index < sector->mask.size() && sector->mask[index] == 1;
 }
 
+void LevelImages::LoadPicturesNow() {
+    for (auto& [name, image] : mImages) {
+        if (image.texture && image.texture->GetLoadState() == TS50::kAssetNotLoaded) image.texture->LoadNow();
+    }
+}
+
 std::shared_ptr<TTexture> LevelImages::GetPicture(const TString& name) {
     return mAssets.Get<TTexture>(mDir + "/" + name, TS50::kTextureLookup);
 }

@@ -203,6 +203,8 @@ public:
     void DrawAnimations();
     // The four steps of drawing the set, in order: pictures, ropes, animations, effects.
     void DrawAll();
+    // Waits for every picture of the set that is still loading, so that the next frame shows the set whole.
+    void LoadPicturesNow();
     // The picture dir/name from the set's assets, loaded on first use; empty, logged, when it cannot be had.
     std::shared_ptr<TS50::TTexture> GetPicture(const TS50::TString& name);
 

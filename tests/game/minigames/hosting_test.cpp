@@ -97,15 +97,18 @@ TEST_F(HostingTest, TheSceneHearsOfASolvedPuzzleOnceWhenItClosesAndOfNothingElse
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetPref("logicScript_finished", 0);
+        SetPref("logicScript_last_lock", 0);
         Open12(kOpenLock);
         Click(kLamp);
         ASSERT_NE(Puzzle(), nullptr);
         const int runs = Runs();
         c.play(*this);
         EXPECT_EQ(Finished(), c.finished);
-        if (c.finished) EXPECT_EQ(Pref("logicScript_last_lock", 0), 1);
+        EXPECT_EQ(Pref("logicScript_last_lock", 0), c.finished);
         EXPECT_EQ(Runs(), runs);
-        if (game_) EXPECT_EQ(Puzzle() != nullptr, c.open);
+        if (game_) {
+            EXPECT_EQ(Puzzle() != nullptr, c.open);
+        }
         Close();
     }
 }

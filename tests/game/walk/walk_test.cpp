@@ -170,6 +170,21 @@ TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     }
 }
 
+// The puzzle walk opens the test lock from scene t1, solves it with its solver through the mouse, and the scene
+// hears of it once; two runs give the same trace.
+TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "puzzle.lua";
+    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_NE(trace.find("solved testlock in 2 steps"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    for (const char* shot : {"1-t1-arrival.png", "2-t1-lock.png", "3-t1-help.png", "4-t1-solved.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+}
+
 // A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
 TEST_F(Walk, AQuitDuringASlideResumesInTheNewSceneWithTheTasksIntact) {
     const fs::path slide = WriteWalk("slide.lua", R"(
