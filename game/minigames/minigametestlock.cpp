@@ -21,6 +21,8 @@ MinigameTestLock::MinigameTestLock(const TString& folder) : MinigameBase(folder)
         Fail(TString::Format("the data file %s/level.lua is missing or damaged", dir));
         return;
     }
+    smallFrame = !mBig;
+    showInventory = !mBig;
     for (const char* name : kButtonNames) images->AddButton(name, this);
 }
 
@@ -31,6 +33,7 @@ bool MinigameTestLock::ReadOrder() {
         for (int i = 0; i < kButtons; ++i) {
             mOrder[i] = i < static_cast<int>(args.size()) ? static_cast<int>(args[static_cast<std::size_t>(i)]) : 0;
         }
+        mBig = args.size() > kButtons && args[kButtons] == 1.0;
     });
     if (!ran || calls != 1) return false;
     return (mOrder[0] == 1 && mOrder[1] == 2) || (mOrder[0] == 2 && mOrder[1] == 1);

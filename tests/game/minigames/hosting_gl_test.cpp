@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "game/app/startgame.h"
+#include "game/gamewindow/game.h"
+#include "game/minigames/minigamebase.h"
+#include "game/scene/levelimages.h"
+#include "game/scene/levellogic.h"
+#include "game/screens/windowtypes.h"
+#include "tests/support/game/gametest.h"
+#include "tests/support/rgbnear.h"
+
+namespace game_test {
+namespace {
+
+using Brassmoor::TGame;
+
+constexpr std::uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u;
+constexpr std::uint32_t kFrame = 0xFF00A000u, kBigFrame = 0xFF006060u;
+constexpr std::uint32_t kClose = 0xFFFFFF00u, kCloseHover = 0xFFFFA000u, kCloseClick = 0xFFA0A000u;
+constexpr std::uint32_t kDone = 0xFF00FFFFu, kDoneHover = 0xFF00A0FFu, kDoneClick = 0xFF00A0A0u;
+constexpr std::uint32_t kB1 = 0xFF0000FFu, kB2 = 0xFFFF00FFu, kHelp = 0xFFFFFFFFu, kGlass = 0xFF808080u;
+constexpr std::uint32_t kItem = 0xFFC06000u, kStar = 0xFF60C0F0u;
+
+// The game window on the GL device over scene 12 (a red square 100 x 100 at (100, 100), a puzzle-piece task whose
+// missing piece shows in the panel at (993, 185)), the puzzle frames (small: a bar 300 x 20 at (362, 60); big: a
+// bar at (362, 20); both with "bclose" and "bdone" 40 x 40 at (700, 100) in their three looks), the test locks
+// "lock" (small frame) and "biglock" (big frame, no panel) with "b1" at (300, 300) and "b2" at (500, 300), the help
+// page of "lock" (200 x 100, white), the tip glass, and the bonus "bonus" whose animation moves the scene 100
+// pixels right in 100 ms while it shows a star.
+class HostingGlTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        Square("assets/levels/12/square", 100, 100, kRed);
+        Write("assets/levels/12/images.lua", "addImage('square', 100, 100, true)\n");
+        Write("assets/levels/12/start.lua", "actionTaskAdd('pazzle', 'p', 1, '', 0)\n");
+        Write("assets/levels/12/logic.lua",
+              "function timerFinished(name) if name == 'open' then actionMgTestLock('lock') end "
+              "actionSetGlobal('timer_' .. name, 1) end\n");
+        Square("assets/levels/items/pnone", 20, 20, kItem);
+        for (const auto& [frame, colour, y] : {std::tuple{"mgmini", kFrame, 60}, std::tuple{"mgbig", kBigFrame, 20}}) {
+            const std::string dir = std::string("assets/levels/") + frame;
+            Square(dir + "/frame", 300, 20, colour);
+            std::string images = "addImage('frame', 362, " + std::to_string(y) + ", true)\n";
+            const std::tuple<const char*, std::uint32_t, bool> looks[] = {
+                {"bclose", kClose, true}, {"bclose_hover", kCloseHover, false}, {"bclose_click", kCloseClick, false},
+                {"bdone", kDone, false},  {"bdone_hover", kDoneHover, false},   {"bdone_click", kDoneClick, false},
+            };
+            for (const auto& [name, look, shown] : looks) {
+                Square(dir + "/" + name, 40, 40, look);
+                images += std::string("addImage('") + name + "', 700, 100, " + (shown ? "true" : "false") + ")\n";
+            }
+            Write(dir + "/images.lua", images);
+        }
+        for (const auto& [lock, data] : {std::pair{"lock", "a(2, 1)"}, std::pair{"biglock", "a(2, 1, 1)"}}) {
+            const std::string dir = std::string("assets/levels/") + lock;
+            std::string images;
+            for (const auto& [button, look, x] : {std::tuple{"b1", kB1, 300}, std::tuple{"b2", kB2, 500}}) {
+                for (const char* suffix : {"", "_hover", "_click"}) {
+                    Square(dir + "/" + button + suffix, 40, 40, look);
+                    images += std::string("addImage('") + button + suffix + "', " + std::to_string(x) + ", 300, " +
+                              (*suffix ? "false" : "true") + ")\n";
+                }
+            }
+            Write(dir + "/images.lua", images);
+            Write(dir + "/level.lua", data);
+        }
+        Square("assets/help/lock", 200, 100, kHelp);
+        Square("assets/qen/tipglass", 20, 20, kGlass);
+        Square("assets/levels/bonus/star", 20, 20, kStar);
+        Write("assets/levels/bonus/images.lua", "addImage('star', 40, 600, true)\n");
+        Write("assets/levels/bonus/b01.ani",
+              "addLayer('level', false, 0) addKeyPos(0, 512, 384) addKeyPos(100, 612, 384)\n");
+        Mount();
+        Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
+        Brassmoor::gPlayClock = TS50::MakeClock();
+        Brassmoor::gPlayClock->Start();
+        manager_->RunScriptWithWindow(gameWindow_,
+                                      "GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '12' }()");
+        game_ = dynamic_cast<TGame*>(gameWindow_->FindChild("game", -1));
+        ASSERT_NE(game_, nullptr);
+    }
+    void TearDown() override {
+        manager_.reset();
+        Brassmoor::gPlayClock.reset();
+        GameTest::TearDown();
+    }
+
+    void Square(const std::string& path, std::uint32_t w, std::uint32_t h, std::uint32_t colour) {
+        WritePngFile(path + ".png", w, h, std::vector<std::uint32_t>(std::size_t{w} * h, colour));
+    }
+    bool SceneLua(const char* code) { return game_->GetLogic()->GetScript().DoLuaString(code); }
+    void Tick(int ms) {
+        Step(ms);
+        game_->OnTimer();
+    }
+    std::vector<std::uint32_t> DrawGame() {
+        return Frame([this] { game_->Draw(); });
+    }
+    void Mouse(int x, int y, int button) {
+        game_->OnMouseMove({x, y});
+        if (button > 0) game_->OnMouseDown({x, y});
+        if (button < 0) game_->OnMouseUp({x, y});
+    }
+    void Press(int x, int y) {
+        Mouse(x, y, 1);
+        Mouse(x, y, -1);
+    }
+    bool Is(const std::vector<std::uint32_t>& pixels, int x, int y, std::uint32_t colour) {
+        return TS50::testing::RgbNear(At(pixels, x, y), colour, 8);
+    }
+    // Saved beside the test programs for a person to look at.
+    void SaveShot(const std::vector<std::uint32_t>& pixels, const std::string& name) {
+        const std::string folder = BRASSMOOR_TEST_SHOTS;
+        std::filesystem::create_directories(folder);
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out << Png(static_cast<std::uint32_t>(screen_.width), static_cast<std::uint32_t>(screen_.height), pixels);
+        EXPECT_TRUE(out.good()) << folder << "/" << name;
+    }
+
+    TGame* game_ = nullptr;
+};
+
+TEST_F(HostingGlTest, TheSmallFrameLiesOverTheSceneWithItsCloseButtonTheHelpPageAndThenTheDoneButton) {
+    std::vector<std::uint32_t> pixels = DrawGame();
+    EXPECT_TRUE(Is(pixels, 150, 150, kRed));
+    EXPECT_TRUE(Is(pixels, 998, 185, kItem));
+
+    ASSERT_TRUE(SceneLua("actionMgTestLock('lock')"));
+    ASSERT_NE(game_->GetMinigame(), nullptr);
+    pixels = DrawGame();
+    SaveShot(pixels, "puzzle-small.png");
+    EXPECT_TRUE(Is(pixels, 150, 150, kRed));    // the scene around the small frame
+    EXPECT_TRUE(Is(pixels, 500, 70, kFrame));   // the frame
+    EXPECT_TRUE(Is(pixels, 720, 120, kClose));  // its close button
+    EXPECT_TRUE(Is(pixels, 320, 320, kB1));     // the puzzle's own pictures
+    EXPECT_TRUE(Is(pixels, 520, 320, kB2));
+    EXPECT_TRUE(Is(pixels, 998, 185, kItem));   // the panel: the lock shows the inventory
+    EXPECT_FALSE(Is(pixels, 983, 40, kGlass));  // a help page to offer: the hint button stays uncovered
+    EXPECT_FALSE(Is(pixels, 512, 384, kHelp));
+
+    game_->doTip();
+    pixels = DrawGame();
+    SaveShot(pixels, "puzzle-help.png");
+    EXPECT_TRUE(Is(pixels, 512, 384, kHelp));
+    EXPECT_TRUE(Is(pixels, 413, 335, kHelp));
+    EXPECT_TRUE(Is(pixels, 983, 40, kGlass));
+    Mouse(100, 700, 1);
+    Mouse(100, 700, -1);
+    pixels = DrawGame();
+    EXPECT_FALSE(Is(pixels, 512, 384, kHelp));
+
+    // The release that hid the help was all the puzzle saw: moves reach it only after its first press.
+    Mouse(720, 120, 0);
+    Tick(20);
+    EXPECT_TRUE(Is(DrawGame(), 720, 120, kClose));
+    Press(600, 600);
+    Mouse(720, 120, 0);
+    Tick(20);
+    EXPECT_TRUE(Is(DrawGame(), 720, 120, kCloseHover));
+    Mouse(720, 120, 1);
+    EXPECT_TRUE(Is(DrawGame(), 720, 120, kCloseClick));
+    Mouse(600, 600, 0);
+
+    Press(520, 320);
+    Press(320, 320);
+    ASSERT_TRUE(game_->GetMinigame()->IsDone());
+    Mouse(600, 600, 0);
+    pixels = DrawGame();
+    SaveShot(pixels, "puzzle-done.png");
+    EXPECT_TRUE(Is(pixels, 720, 120, kDone));
+    Mouse(720, 120, 0);
+    EXPECT_TRUE(Is(DrawGame(), 720, 120, kDoneHover));
+    Mouse(720, 120, 1);
+    EXPECT_TRUE(Is(DrawGame(), 720, 120, kDoneClick));
+    Mouse(720, 120, -1);
+    Tick(20);
+    EXPECT_EQ(game_->GetMinigame(), nullptr);
+    pixels = DrawGame();
+    EXPECT_FALSE(Is(pixels, 500, 70, kFrame));
+    EXPECT_FALSE(Is(pixels, 320, 320, kB1));
+}
+
+TEST_F(HostingGlTest, TheBigFrameHidesTheSceneAndAPuzzleWithoutInventoryHidesThePanel) {
+    ASSERT_TRUE(SceneLua("actionMgTestLock('biglock')"));
+    ASSERT_NE(game_->GetMinigame(), nullptr);
+    ASSERT_FALSE(game_->GetMinigame()->smallFrame);
+    const std::vector<std::uint32_t> pixels = DrawGame();
+    SaveShot(pixels, "puzzle-big.png");
+    EXPECT_TRUE(Is(pixels, 150, 150, kBlack));
+    EXPECT_TRUE(Is(pixels, 500, 30, kBigFrame));
+    EXPECT_FALSE(Is(pixels, 500, 70, kFrame));
+    EXPECT_TRUE(Is(pixels, 720, 120, kClose));
+    EXPECT_TRUE(Is(pixels, 320, 320, kB1));
+    EXPECT_FALSE(Is(pixels, 998, 185, kItem));
+    EXPECT_TRUE(Is(pixels, 983, 40, kGlass));  // no help page: the hint button is covered
+}
+
+TEST_F(HostingGlTest, TheBonusDrawsItsPicturesWithoutAFrameOverTheSceneItMoves) {
+    ASSERT_TRUE(SceneLua("actionMgFinal('bonus', 'b01', 1000)"));
+    ASSERT_NE(game_->GetMinigame(), nullptr);
+    Tick(20);
+    Tick(30);
+    std::vector<std::uint32_t> pixels = DrawGame();
+    SaveShot(pixels, "bonus.png");
+    EXPECT_TRUE(Is(pixels, 50, 610, kStar));
+    EXPECT_TRUE(Is(pixels, 245, 150, kRed));  // the square, 50 pixels right
+    EXPECT_TRUE(Is(pixels, 120, 150, kBlack));
+    EXPECT_FALSE(Is(pixels, 720, 120, kClose));  // no frame
+    EXPECT_FALSE(Is(pixels, 500, 70, kFrame));
+    Press(720, 120);  // its frame still takes the pointer
+    Tick(20);
+    EXPECT_EQ(game_->GetMinigame(), nullptr);
+    pixels = DrawGame();
+    EXPECT_TRUE(Is(pixels, 150, 150, kRed));
+    EXPECT_FALSE(Is(pixels, 50, 610, kStar));
+}
+
+TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneOpenedInTheDrawPassOpensAtTheNextTick) {
+    ASSERT_TRUE(SceneLua("actionTimer('open', 100) actionTimer('late', 150)"));
+    Step(120);
+    DrawGame();  // "open" fires in the draw pass
+    EXPECT_EQ(game_->GetMinigame(), nullptr);
+    Tick(20);
+    ASSERT_NE(game_->GetMinigame(), nullptr);
+    EXPECT_TRUE(Is(DrawGame(), 320, 320, kB1));
+    Step(200);
+    DrawGame();
+    EXPECT_EQ(prefs_->GetInt("logicScript_timer_late", 0, TS50::TPrefsDB::kCurrentUser), 0);
+    Press(720, 120);
+    Tick(20);
+    EXPECT_EQ(game_->GetMinigame(), nullptr);
+    DrawGame();
+    EXPECT_EQ(prefs_->GetInt("logicScript_timer_late", 0, TS50::TPrefsDB::kCurrentUser), 1);
+}
+
+}  // namespace
+}  // namespace game_test
