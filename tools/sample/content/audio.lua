@@ -12,6 +12,6 @@ folder "audio" {
         "sfxLvlChange",
         "sfxItemAdd", "sfxItemSub", "sfxItemDone", "sfxTaskAdd", "sfxTaskDone",
         "sfxHelpClick", "sfxHelpAdd", "sfxHelpReady",
-        "sfxMgButton", "sfxMgDone",
+        "sfxMgDone",
     },
 }

@@ -5,4 +5,8 @@ folder "help" {
     image { "11train", kind = "banner", size = { 480, 300 } },
     image { "34code", kind = "banner", size = { 480, 300 } },
     image { "53code", kind = "banner", size = { 480, 300 } },
+    image { "11spy", kind = "banner", size = { 480, 300 } },
+    image { "13photo", kind = "banner", size = { 480, 300 } },
+    image { "14bubbles", kind = "banner", size = { 480, 300 } },
+    image { "testlock", kind = "banner", size = { 480, 300 } },
 }

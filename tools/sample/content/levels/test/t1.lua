@@ -3,5 +3,6 @@ folder "levels/t1" {
     back { hue = 160 },
     image { "lockbox", kind = "door", at = { 420, 300 } },
     sector { "_lockbox", over = "lockbox" },
+    ambient { wind = { volume = "0.4/0.7", pause = "2/5", pan = "-0.5, 0.5" } },
     task { "t1medal", items = { { "medal", 1 } } },
 }
