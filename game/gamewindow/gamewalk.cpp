@@ -11,6 +11,7 @@
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/screens/menuwalk.h"
 
 namespace Brassmoor {
 
@@ -130,6 +131,7 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_Hint", &WalkHint);
     bindings.Bind(script, "_Where", &WalkWhere);
     script.DoLuaString(kSceneCalls);
+    BindMenuCalls(script, bindings);
 }
 
 TS50::TPrefsDB* PlayerPrefs() { return gPlayerManager ? gPlayerManager->prefs.get() : nullptr; }

@@ -1,0 +1,4 @@
+-- The loader's groups of the loading screen: the group "levels/<scene>" is the scene's pictures.
+setmetatable(_G, { __index = function(_, name)
+  if type(name) == "string" and string.match(name, "^levels/[%w_]+$") then return { name .. "/*.png" } end
+end })

@@ -1,0 +1,70 @@
+#include "game/screens/loading.h"
+
+#include <memory>
+
+#include "core/base/color.h"
+#include "core/render/renderer.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
+#include "core/window/windowstyle.h"
+
+namespace Brassmoor {
+
+TS50::TWindow* TLoading::Create() { return new TLoading(); }
+
+void TLoading::ReadProgress() {
+    TS50::TWindowManager* manager = TS50::GetWindowManager();
+    mProgress = manager ? manager->GetLoadProgress(false) : 1.0f;
+    if (mProgress >= 1.0f) RequestClose();
+}
+
+bool TLoading::OnActivate() {
+    ReadProgress();
+    if (mProgress < 1.0f) return true;
+    if (TS50::TWindow* parent = GetParent()) parent->SetFlags(parent->GetFlags() & ~TS50::kWindowVisible);
+    return false;
+}
+
+void TLoading::Init(TS50::TWindowStyle& style) {
+    StartTimer(kTickMs, 1);
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::unique_ptr<TS50::TLuaTable> bar{style.GetTable("loadingbar")}) {
+        x = static_cast<int>(bar->GetNumber("x"));
+        y = static_cast<int>(bar->GetNumber("y"));
+        w = static_cast<int>(bar->GetNumber("w"));
+        h = static_cast<int>(bar->GetNumber("h"));
+    }
+    TWindow::Init(style);
+    ResolveLayoutValue(x, w, true, false, false);
+    ResolveLayoutValue(y, h, false, false, false);
+    mBarLeft = x;
+    mBarTop = y;
+    mBarRight = x + w;
+    mBarBottom = y + h;
+}
+
+bool TLoading::OnTimer() {
+    ReadProgress();
+    if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->Invalidate();
+    return true;
+}
+
+int TLoading::BarRight(float progress) const {
+    return static_cast<int>(static_cast<float>(mBarRight - mBarLeft - 1) * progress + static_cast<float>(mBarLeft + 1));
+}
+
+void TLoading::Draw() {
+    TS50::TRenderer* renderer = TS50::TRenderer::Instance();
+    if (!renderer) return;
+    renderer->FillRect(TS50::TRect(mBarLeft, mBarTop, BarRight(mProgress), mBarBottom),
+                       TS50::TColor(0.9f, 0.9f, 0.9f, 1.0f), nullptr);
+}
+
+void TLoading::RequestClose() {
+    if (mClosing) return;
+    TS50::TWindowManager* manager = TS50::GetWindowManager();
+    if (manager && manager->GetScript()) manager->GetScript()->DoLuaString(kCloseCommand);
+    mClosing = true;
+}
+
+}  // namespace Brassmoor
