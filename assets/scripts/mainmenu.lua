@@ -28,4 +28,6 @@ MakeDialog {
 if gMenuFadeIn then
   gMenuFadeIn = nil
   table.insert(gCommandQueue, function() DoModal("scripts/transition.lua") end)
+  -- The queue is read when the waiting script wakes for a message.
+  PostMessage(CreateNamedMessage(0, "fadein"))
 end

@@ -4,6 +4,7 @@
 
 #include "core/base/color.h"
 #include "core/render/renderer.h"
+#include "core/window/message.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "core/window/windowstyle.h"
@@ -12,9 +13,11 @@ namespace Brassmoor {
 
 TS50::TWindow* TLoading::Create() { return new TLoading(); }
 
+// Read on the tick, outside the draw pass: while loads are outstanding the read leaves the loader a moment, which
+// it needs the renderer for, and the draw pass holds the renderer.
 void TLoading::ReadProgress() {
     TS50::TWindowManager* manager = TS50::GetWindowManager();
-    mProgress = manager ? manager->GetLoadProgress(false) : 1.0f;
+    mProgress = manager ? manager->GetLoadProgress(true) : 1.0f;
     if (mProgress >= 1.0f) RequestClose();
 }
 
@@ -63,7 +66,11 @@ void TLoading::Draw() {
 void TLoading::RequestClose() {
     if (mClosing) return;
     TS50::TWindowManager* manager = TS50::GetWindowManager();
-    if (manager && manager->GetScript()) manager->GetScript()->DoLuaString(kCloseCommand);
+    if (manager && manager->GetScript()) {
+        manager->GetScript()->DoLuaString(kCloseCommand);
+        // The queue is read when the script wakes, and a waiting script wakes for a message only.
+        manager->PostMessage(new TS50::TMessage(TS50::TMessage::kGeneric, kLoadedMessage, nullptr));
+    }
     mClosing = true;
 }
 

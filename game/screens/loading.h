@@ -9,16 +9,17 @@ namespace Brassmoor {
 // loop's command queue, once, when everything they were asked for has loaded. A loading screen opened when all is
 // loaded already hides its dialog at once.
 //
-// The progress is read on the window's 10 ms tick without waiting for the loader, never while drawing: the draw
-// pass holds the renderer, which the loader needs for its textures, and its frames must keep their pace. A bar is
-// never full, nor the dialog closed, before the last asset has loaded: play must not wait for a decode. Main
-// thread only.
+// The progress is read on the window's 10 ms tick, never while drawing: the read leaves the loader a moment while
+// loads are outstanding, and the loader needs the renderer, which the draw pass holds. A bar is never full, nor the
+// dialog closed, before the last asset has loaded: play must not wait for a decode. Main thread only.
 class TLoading : public TS50::TWindow {
     TS_DECLARE_CLASS_FACTORY(TLoading, TS50::TWindow, TLoading::Create)
 
 public:
     static constexpr int kTickMs = 10;
     static constexpr const char* kCloseCommand = "gCommandQueue[ #gCommandQueue+1 ]=function() CloseWindow() ; end;";
+    // Posted with the close command, to wake the waiting script.
+    static constexpr const char* kLoadedMessage = "loaded";
 
     static TS50::TWindow* Create();
 

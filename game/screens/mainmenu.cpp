@@ -87,7 +87,9 @@ TMainMenu::TMainMenu() {
     mImages = std::make_unique<LevelImages>(kMenuDir);
     if (gFirstMenu) {
         if (UserCount() > 0) {
-            mBoard = std::make_unique<MenuPuzzleBoard>(0, number, false);
+            // A stage still pending from an earlier run is laid loose here too: built complete, the board would
+            // have no loose piece, and the first tick would take the stage as laid.
+            mBoard = std::make_unique<MenuPuzzleBoard>(0, number, PendingPiece());
             mSequence = std::make_unique<MenuSequence>(*mImages, "levels/menu/sshort.lua");
         } else {
             mBoard = std::make_unique<MenuPuzzleBoard>(1, MenuPuzzleBoard::kStages - 1, false);
