@@ -1,5 +1,6 @@
 #include "game/screens/loading.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/base/color.h"
@@ -10,6 +11,24 @@
 #include "core/window/windowstyle.h"
 
 namespace Brassmoor {
+
+namespace {
+
+// A layout value of the bar against the window's own extent: sizes from kMax on reach the far edge (plus the
+// offset from kMax), from kCenter on half the extent (plus the offset); positions from kMax on lie that far from
+// the far edge, from kCenter on centre the bar. Smaller values are pixels.
+void Resolve(int& position, int& size, int extent) {
+    if (size >= TS50::kLayoutFarEdgeMin)
+        size = extent - std::max(position, 0) + (size - TS50::kMax);
+    else if (size >= TS50::kLayoutCentredMin)
+        size = extent / 2 + (size - TS50::kCenter);
+    if (position >= TS50::kLayoutFarEdgeMin)
+        position = extent + (position - TS50::kMax) - size;
+    else if (position >= TS50::kLayoutCentredMin)
+        position = (extent - size) / 2 + (position - TS50::kCenter);
+}
+
+}  // namespace
 
 TS50::TWindow* TLoading::Create() { return new TLoading(); }
 
@@ -38,8 +57,8 @@ void TLoading::Init(TS50::TWindowStyle& style) {
         h = static_cast<int>(bar->GetNumber("h"));
     }
     TWindow::Init(style);
-    ResolveLayoutValue(x, w, true, false, false);
-    ResolveLayoutValue(y, h, false, false, false);
+    Resolve(x, w, GetWidth());
+    Resolve(y, h, GetHeight());
     mBarLeft = x;
     mBarTop = y;
     mBarRight = x + w;

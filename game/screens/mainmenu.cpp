@@ -186,7 +186,7 @@ void TMainMenu::CompleteStage() {
     TPrefsDB* prefs = Prefs();
     if (!prefs) return;
     prefs->SetInt(kMenuPuzzlePendingKey, 0, TPrefsDB::kCurrentUser, false);
-    prefs->SetInt("menuPuzzle", StoredProgress() + 1, TPrefsDB::kCurrentUser, false);
+    prefs->SetInt("menuPuzzle", std::min(StoredProgress() + 1, MenuPuzzleBoard::kStages), TPrefsDB::kCurrentUser, false);
     prefs->SetString("CurLevel", prefs->GetString("NextLevel", TGame::kDefaultLevel, TPrefsDB::kCurrentUser),
                      TPrefsDB::kCurrentUser, false);
     prefs->Commit();

@@ -73,6 +73,7 @@ public:
     int GetNumber() const { return mNumber; }
     bool IsPending() const { return mPending; }
     const std::list<Piece>& GetPieces() const { return mPieces; }
+    std::list<Piece>& GetPieces() { return mPieces; }
     std::size_t LooseCount() const { return mPieces.size(); }
     const std::shared_ptr<TS50::TTexture>& GetOverlay() const { return mOverlay; }
     LevelImages* GetFallImages() { return mFallImages.get(); }

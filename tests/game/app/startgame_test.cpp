@@ -54,7 +54,7 @@ private:
 // The start-up game, headless: it opens its window, shows the sample dialog with its turning gear and its movie, saves
 // a screenshot, asks to close and answers its own close request with a clean exit.
 TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
-    const HeadlessRun run("--multiple options=headlessseconds=0.2&vsyncwinmode=0");
+    const HeadlessRun run("--multiple options=headlessseconds=0.2&vsyncwinmode=0&sample=1");
     ASSERT_TRUE(run.Ok());
     const std::string& folder = run.Folder();
 
@@ -231,7 +231,7 @@ int RunWithUser(ScriptedUser& user, Spoil spoil, std::string* log) {
     if (!mkdtemp(folder)) return -1;
     setenv("XDG_DATA_HOME", folder, 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string line = "--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0";
+    std::string line = "--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0&sample=1";
     if (spoil) {
         const std::filesystem::path data = std::filesystem::path(folder) / "data";
         std::filesystem::create_directories(data);
@@ -378,7 +378,7 @@ TEST(StartGame, TextCalibrationAtStartUpDrawsItsProbes) {
 // music and click load and play through it.
 TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheDummyAudioDriver) {
     unsetenv("SDL_AUDIODRIVER");
-    const HeadlessRun run("--multiple options=headlessseconds=0.1&vsyncwinmode=0");
+    const HeadlessRun run("--multiple options=headlessseconds=0.1&vsyncwinmode=0&sample=1");
     ASSERT_TRUE(run.Ok());
     const std::string& folder = run.Folder();
     std::ifstream in(folder + "/Wrenfield Games/Brassmoor/logfile.txt", std::ios::binary);

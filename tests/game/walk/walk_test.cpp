@@ -84,8 +84,8 @@ protected:
 
 TEST_F(Walk, TheDialogWalkPassesAndTwoRunsGiveByteIdenticalTraces) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "dialog.lua";
-    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_EQ(Run(walk, "first", "&sample=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&sample=1"), kWalkPassed) << stderr_ << Trace("second");
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_NE(trace.find("state sampledialog=ok"), std::string::npos) << trace;
@@ -115,7 +115,7 @@ Until(function() return State("sampledialog") ~= "" end, 50, "the dialog's resul
 Expect(State("sampledialog") == "close", "Escape closes the dialog as its close box does")
 Quit()
 )");
-    EXPECT_EQ(Run(walk), kWalkPassed) << stderr_ << Trace();
+    EXPECT_EQ(Run(walk, "home", "&sample=1"), kWalkPassed) << stderr_ << Trace();
 }
 
 TEST_F(Walk, ValuesOneWalkLeavesAreFoundByAWalkInTheNextProcess) {
