@@ -62,7 +62,8 @@ int TMainMenu::StoredProgress() {
     const int stored = prefs ? prefs->GetInt("menuPuzzle", 0, TPrefsDB::kCurrentUser) : 0;
     const int kept = std::clamp(stored, 0, MenuPuzzleBoard::kStages);
     if (kept != stored)
-        TS50::DebugOut(TString::Format("TMainMenu: stored board progress %d is out of range; taken as %d", stored, kept));
+        TS50::DebugOut(
+            TString::Format("TMainMenu: stored board progress %d is out of range; taken as %d", stored, kept));
     return kept;
 }
 
@@ -186,7 +187,8 @@ void TMainMenu::CompleteStage() {
     TPrefsDB* prefs = Prefs();
     if (!prefs) return;
     prefs->SetInt(kMenuPuzzlePendingKey, 0, TPrefsDB::kCurrentUser, false);
-    prefs->SetInt("menuPuzzle", std::min(StoredProgress() + 1, MenuPuzzleBoard::kStages), TPrefsDB::kCurrentUser, false);
+    prefs->SetInt("menuPuzzle", std::min(StoredProgress() + 1, MenuPuzzleBoard::kStages), TPrefsDB::kCurrentUser,
+                  false);
     prefs->SetString("CurLevel", prefs->GetString("NextLevel", TGame::kDefaultLevel, TPrefsDB::kCurrentUser),
                      TPrefsDB::kCurrentUser, false);
     prefs->Commit();
@@ -214,7 +216,8 @@ void TMainMenu::SendMenuMessage(TString name) {
 void TMainMenu::SetWelcomeName() {
     if (UserCount() == 0) {
         SetShown(FindChild("welcome"), false);
-        if (TS50::TWindow* change = FindChild("changeplayer")) change->SetFlags(change->GetFlags() & ~TS50::kWindowEnabled);
+        if (TS50::TWindow* change = FindChild("changeplayer"))
+            change->SetFlags(change->GetFlags() & ~TS50::kWindowEnabled);
     } else if (auto* welcome = TS50::CheckedCast<TS50::TText>(FindChild("welcome"))) {
         TS50::TPlatform* platform = TS50::GetPlatform();
         TS50::TStringTable* strings = platform ? platform->GetStringTable() : nullptr;

@@ -40,7 +40,8 @@ public:
     static constexpr int kIntroSoundMs = 20000;
     static constexpr const char* kMusic = "audio/music/mainmenumusic.ogg?group=1";
     static constexpr const char* kTwitterPage = "https://twitter.com/intent/tweet?text=Brassmoor";
-    static constexpr const char* kFacebookPage = "https://www.facebook.com/sharer/sharer.php?u=https://brassmoor.example";
+    static constexpr const char* kFacebookPage =
+        "https://www.facebook.com/sharer/sharer.php?u=https://brassmoor.example";
 
     static TS50::TWindow* Create();
     // The menu window made last that still stands, or null.

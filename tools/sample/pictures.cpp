@@ -215,12 +215,12 @@ Size DefaultSize(const std::string& kind) {
         const char* kind;
         Size size;
     } kSizes[] = {
-        {"piece", {72, 72}},       {"item", {48, 48}},        {"banner", {160, 44}}, {"door", {96, 160}},
-        {"button", {112, 40}},     {"frame", {200, 150}},     {"plain", {80, 60}},   {"task", {56, 56}},
-        {"ui_frame", {1024, 768}}, {"sky", {1024, 2048}},     {"box", {11, 4}},      {"badge", {30, 30}},
-        {"cursor", {40, 40}},      {"cursor_item", {40, 40}}, {"meter", {38, 70}},   {"meterglass", {38, 70}},
-        {"board_final", {1024, 768}}, {"board_start", {1024, 768}}, {"piece_mask", {88, 56}},
-        {"cut_mask", {98, 66}},    {"top_mask", {98, 66}},    {"shade", {1024, 768}}};
+        {"piece", {72, 72}},          {"item", {48, 48}},           {"banner", {160, 44}},    {"door", {96, 160}},
+        {"button", {112, 40}},        {"frame", {200, 150}},        {"plain", {80, 60}},      {"task", {56, 56}},
+        {"ui_frame", {1024, 768}},    {"sky", {1024, 2048}},        {"box", {11, 4}},         {"badge", {30, 30}},
+        {"cursor", {40, 40}},         {"cursor_item", {40, 40}},    {"meter", {38, 70}},      {"meterglass", {38, 70}},
+        {"board_final", {1024, 768}}, {"board_start", {1024, 768}}, {"piece_mask", {88, 56}}, {"cut_mask", {98, 66}},
+        {"top_mask", {98, 66}},       {"shade", {1024, 768}}};
     for (const auto& s : kSizes)
         if (kind == s.kind) return s.size;
     return {64, 64};

@@ -101,7 +101,7 @@ using Spoil = void (*)(const fs::path& assets);
 // own. Each frame the frame clock calls onFrame (until the test ends the run); after lastFrame frames the test
 // ends the run itself. The user may be asked to act through SDL's event queue, where the shell reads real input.
 struct GameRun {
-    std::string options = "headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0";
+    std::string options = "headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0&sample=1";
     Spoil spoil = nullptr;
     std::function<void(GameRun&)> onFrame;
     int lastFrame = 100;

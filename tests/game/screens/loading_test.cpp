@@ -28,8 +28,9 @@ protected:
         Mount();
     }
     TLoading* OpenLoading() {
-        manager_->RunScriptWithWindow(gameWindow_, "Loading{ name = 'bar', x = 100, y = 300, w = 400, h = 20,"
-                                                   " loadingbar = { x = 0, y = 0, w = kMax, h = kMax } }()");
+        manager_->RunScriptWithWindow(gameWindow_,
+                                      "Loading{ name = 'bar', x = 100, y = 300, w = 400, h = 20,"
+                                      " loadingbar = { x = 0, y = 0, w = kMax, h = kMax } }()");
         return TS50::CheckedCast<TLoading>(gameWindow_->FindChild("bar", -1));
     }
     int QueuedCommands() {

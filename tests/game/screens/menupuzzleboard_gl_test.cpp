@@ -1,5 +1,3 @@
-#include "game/screens/menupuzzleboard.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "core/base/random.h"
 #include "core/render/texture.h"
 #include "game/scene/levelimages.h"
+#include "game/screens/menupuzzleboard.h"
 #include "tests/support/game/gametest.h"
 
 namespace game_test {
@@ -51,7 +50,7 @@ protected:
         WritePngFile("assets/qen/pfinal.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, kFinal));
         WritePieceMasks(88, 56);
         for (const auto& [name, w, h, inset] : {std::tuple{"ps_hor", 98, 66, 5}, std::tuple{"ps_vert", 66, 98, 5},
-                                                 std::tuple{"pa_hor", 98, 66, 99}, std::tuple{"pa_vert", 66, 98, 99}})
+                                                std::tuple{"pa_hor", 98, 66, 99}, std::tuple{"pa_vert", 66, 98, 99}})
             WritePngFile(std::string("assets/qen/") + name + ".png", w, h, Mask(w, h, inset));
         for (const char* fall : {"down1", "down2"}) {
             Write(std::string("assets/levels/menu/") + fall + ".ani",
@@ -116,8 +115,8 @@ TEST_F(MenuBoardGlTest, FixedStagesAreCutOutOfThePlateAndAPendingStageLiesLoose)
         EXPECT_TRUE(Near(At(frame, 5, 5), kBackground)) << "outside the overlay";
         EXPECT_TRUE(Near(At(frame, CentreX(15), CentreY(0)), kBackground)) << "stage 0 is always cut";
         EXPECT_TRUE(Near(At(frame, CentreX(0), CentreY(2)), kBackground)) << "stage 0 is always cut";
-        for (const auto& [stage, cut, col, row] : {std::tuple{1, c.stage1Cut, 9, 3}, std::tuple{2, c.stage2Cut, 10, 9},
-                                                  std::tuple{3, c.stage3Cut, 3, 7}}) {
+        for (const auto& [stage, cut, col, row] :
+             {std::tuple{1, c.stage1Cut, 9, 3}, std::tuple{2, c.stage2Cut, 10, 9}, std::tuple{3, c.stage3Cut, 3, 7}}) {
             EXPECT_EQ(MenuPuzzleBoard::StageOf(col, row), stage);
             EXPECT_TRUE(Near(At(frame, CentreX(col), CentreY(row)), cut ? kBackground : kStart)) << "stage " << stage;
         }
@@ -179,8 +178,8 @@ TEST_F(MenuBoardGlTest, ADropSnapsHomeOnlyNearItsOwnCellAndAGrabTakesTheEarlierP
         bool snaps;
     };
     const Case cases[] = {
-        {"on the centre", 0.0f, 0.0f, true},        {"9.9 pixels right", 9.9f, 0.0f, true},
-        {"10 pixels right", 10.0f, 0.0f, false},    {"7 and 7", 7.0f, 7.0f, true},
+        {"on the centre", 0.0f, 0.0f, true},         {"9.9 pixels right", 9.9f, 0.0f, true},
+        {"10 pixels right", 10.0f, 0.0f, false},     {"7 and 7", 7.0f, 7.0f, true},
         {"8 and 6 (exactly 10)", 8.0f, 6.0f, false}, {"9.9 pixels up", 0.0f, -9.9f, true},
         {"one cell right", 56.0f, 0.0f, false},
     };

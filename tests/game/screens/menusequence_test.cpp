@@ -69,9 +69,8 @@ TEST_F(MenuSequenceTest, EntriesStartOnePerFrameByTheClockAndTheLastPlaysOnAfter
         bool finished;
     };
     const Step steps[] = {
-        {0, 0, "a", false},      {999, 0, "a", false},    {1000, 1, "b", false},
-        {1000, 2, "c", false},   {1400, 2, "c", false},   {1500, 3, "c", true},
-        {9000, 3, "c", true},
+        {0, 0, "a", false},    {999, 0, "a", false}, {1000, 1, "b", false}, {1000, 2, "c", false},
+        {1400, 2, "c", false}, {1500, 3, "c", true}, {9000, 3, "c", true},
     };
     for (const Step& step : steps) {
         StepAt(sequence, step.ms);

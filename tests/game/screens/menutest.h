@@ -27,9 +27,9 @@ protected:
         GameTest::SetUp();
         WritePngFile("assets/qen/pstart.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, 0xFF2040A0u));
         WritePngFile("assets/qen/pfinal.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, 0xFFC08040u));
-        for (const auto& [name, w, h] : {std::tuple{"p_hor", 88, 56}, std::tuple{"p_vert", 56, 88},
-                                          std::tuple{"ps_hor", 98, 66}, std::tuple{"ps_vert", 66, 98},
-                                          std::tuple{"pa_hor", 98, 66}, std::tuple{"pa_vert", 66, 98}}) {
+        for (const auto& [name, w, h] :
+             {std::tuple{"p_hor", 88, 56}, std::tuple{"p_vert", 56, 88}, std::tuple{"ps_hor", 98, 66},
+              std::tuple{"ps_vert", 66, 98}, std::tuple{"pa_hor", 98, 66}, std::tuple{"pa_vert", 66, 98}}) {
             WritePngFile(std::string("assets/qen/") + name + ".png", w, h,
                          std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, 0xFFFFFFFFu));
         }
@@ -45,8 +45,8 @@ protected:
         for (const auto& [name, from, to] : {std::tuple{"fadeout", 0, 1}, std::tuple{"fadein", 1, 0}}) {
             Write(std::string("assets/levels/addimages/") + name + ".ani",
                   "addLayer('shade', false, 0) addKeyImage(0, 'shade') addKeyPos(0, 32, 32) addKeyScale(0, 40, 40)"
-                  " addKeyColor(0, 1, 1, 1, " + std::to_string(from) + ") addKeyColor(500, 1, 1, 1, " +
-                      std::to_string(to) + ")\n");
+                  " addKeyColor(0, 1, 1, 1, " +
+                      std::to_string(from) + ") addKeyColor(500, 1, 1, 1, " + std::to_string(to) + ")\n");
         }
         Mount();
         Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
@@ -92,9 +92,7 @@ protected:
     int PrefInt(const char* key, int fallback = -1) {
         return prefs_->GetInt(key, fallback, TS50::TPrefsDB::kCurrentUser);
     }
-    std::string PrefText(const char* key) {
-        return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr();
-    }
+    std::string PrefText(const char* key) { return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr(); }
     void SetPrefInt(const char* key, int value) { prefs_->SetInt(key, value, TS50::TPrefsDB::kCurrentUser, true); }
 };
 

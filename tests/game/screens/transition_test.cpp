@@ -49,7 +49,10 @@ TEST_F(TransitionTest, TheFadeOutPlaysUntilStartFadeInAndTheFadeInStartsOnTheNex
         int outTime, inTime;
         bool inPlaying;
     };
-    const Step steps[] = {{false, 20, 0, false}, {false, 40, 0, false}, {true, 60, 0, true}, {false, 80, 20, true},
+    const Step steps[] = {{false, 20, 0, false},
+                          {false, 40, 0, false},
+                          {true, 60, 0, true},
+                          {false, 80, 20, true},
                           {true, 100, 40, true}};
     for (const Step& step : steps) {
         if (step.startFadeIn) {

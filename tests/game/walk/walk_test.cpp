@@ -150,6 +150,23 @@ TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     }
 }
 
+// The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
+// the same twice; a second process continues the player; a finished chapter from a committed start state lays its
+// board stage and goes on to the next scene.
+TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStage) {
+    const fs::path menu = fs::path(BRASSMOOR_WALKS) / "menu.lua";
+    ASSERT_EQ(Run(menu, "first"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(menu, "second"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-12-scene12.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+    EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menu2.lua", "first"), kWalkPassed) << stderr_ << Trace("first");
+    EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menupiece.lua", "piece"), kWalkPassed) << stderr_ << Trace("piece");
+}
+
 // A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
 TEST_F(Walk, AQuitDuringASlideResumesInTheNewSceneWithTheTasksIntact) {
     const fs::path slide = WriteWalk("slide.lua", R"(
