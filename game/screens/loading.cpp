@@ -5,6 +5,7 @@
 
 #include "core/base/color.h"
 #include "core/render/renderer.h"
+#include "core/walk/walkrunner.h"
 #include "core/window/message.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
@@ -34,9 +35,13 @@ TS50::TWindow* TLoading::Create() { return new TLoading(); }
 
 // Read on the tick, outside the draw pass: while loads are outstanding the read leaves the loader a moment, which
 // it needs the renderer for, and the draw pass holds the renderer.
+// Under a walk the game's frames must not depend on how fast the loader runs, so there the read waits for the
+// loads to finish.
 void TLoading::ReadProgress() {
     TS50::TWindowManager* manager = TS50::GetWindowManager();
     mProgress = manager ? manager->GetLoadProgress(true) : 1.0f;
+    for (int wait = 0; wait < kWalkWaits && mProgress < 1.0f && TS50::TWalkRunner::Current(); ++wait)
+        mProgress = manager->GetLoadProgress(true);
     if (mProgress >= 1.0f) RequestClose();
 }
 

@@ -11,13 +11,16 @@ namespace Brassmoor {
 //
 // The progress is read on the window's 10 ms tick, never while drawing: the read leaves the loader a moment while
 // loads are outstanding, and the loader needs the renderer, which the draw pass holds. A bar is never full, nor the
-// dialog closed, before the last asset has loaded: play must not wait for a decode. Main thread only.
+// dialog closed, before the last asset has loaded: play must not wait for a decode. Under a walk a tick waits for
+// the loads, so that the walk's frames are the same however fast the loader is. Main thread only.
 class TLoading : public TS50::TWindow {
     TS_DECLARE_CLASS_FACTORY(TLoading, TS50::TWindow, TLoading::Create)
 
 public:
     static constexpr int kTickMs = 10;
     static constexpr const char* kCloseCommand = "gCommandQueue[ #gCommandQueue+1 ]=function() CloseWindow() ; end;";
+    // Under a walk a tick waits for the loads, up to this many of the loader's pauses.
+    static constexpr int kWalkWaits = 4000;
     // Posted with the close command, to wake the waiting script.
     static constexpr const char* kLoadedMessage = "loaded";
 
