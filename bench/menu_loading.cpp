@@ -1,8 +1,9 @@
 // The menu and the loading screen on the GL device of an offscreen window, over the staged sample data the game
 // runs on: from making the main menu to its first drawn frame, and from opening the loading screen for scene 12
-// (its pictures asked for from the loader) through its frames to the first complete frame of the scene. Every frame
-// is drawn to the end; the loading frames' 99th percentile and longest frame are reported as counters (goal: 60
-// frames a second, 16.7 ms). Run it on two cores (taskset -c 0,1).
+// (its pictures asked for from the loader) through its frames, paced at 60 a second, to the first complete frame of
+// the scene. Every frame is drawn to the end; the loading frames' 99th percentile and longest frame (their work,
+// without the wait for the next retrace) are reported as counters (goal: 60 frames a second, 16.7 ms). Run it on
+// two cores (taskset -c 0,1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/asset/assetmanager.h"
@@ -135,6 +137,8 @@ void BM_LoadingToFirstSceneFrame(benchmark::State& state) {
                                              "Loading{ name = 'bar', x = kCenter, y = 360, w = 400, h = 24,"
                                              " loadingbar = { x = 0, y = 0, w = kMax, h = kMax } }()");
         auto* loading = TS50::CheckedCast<Brassmoor::TLoading>(screen.dialog_->FindChild("bar", -1));
+        // Frames paced at 60 a second, as the display's retrace paces them: the time a frame takes is its work.
+        Clock::time_point due = Clock::now();
         while (loading && !loading->IsClosing()) {
             const Clock::time_point frame = Clock::now();
             loading->OnTimer();
@@ -142,6 +146,8 @@ void BM_LoadingToFirstSceneFrame(benchmark::State& state) {
             const double ms = Ms(frame, Clock::now());
             frames.push_back(ms);
             longest = std::max(longest, ms);
+            due += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(due);
         }
         Brassmoor::LevelImages scene("levels/12");
         scene.Update();
@@ -153,7 +159,8 @@ void BM_LoadingToFirstSceneFrame(benchmark::State& state) {
     }
     std::sort(frames.begin(), frames.end());
     if (!frames.empty()) {
-        state.counters["loading_frames"] = static_cast<double>(frames.size());
+        state.counters["loading_frames"] =
+            benchmark::Counter(static_cast<double>(frames.size()), benchmark::Counter::kAvgIterations);
         state.counters["loading_p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
         state.counters["loading_max_ms"] = longest;
     }

@@ -33,13 +33,12 @@ void Resolve(int& position, int& size, int extent) {
 
 TS50::TWindow* TLoading::Create() { return new TLoading(); }
 
-// Read on the tick, outside the draw pass: while loads are outstanding the read leaves the loader a moment, which
-// it needs the renderer for, and the draw pass holds the renderer.
-// Under a walk the game's frames must not depend on how fast the loader runs, so there the read waits for the
-// loads to finish.
+// Read on the tick, never in the draw pass, and without waiting: the loader needs the renderer for its textures,
+// and the frames must keep their pace. Under a walk the game's frames must not depend on how fast the loader runs,
+// so there the read waits for the loads to finish, leaving the loader its moments.
 void TLoading::ReadProgress() {
     TS50::TWindowManager* manager = TS50::GetWindowManager();
-    mProgress = manager ? manager->GetLoadProgress(true) : 1.0f;
+    mProgress = manager ? manager->GetLoadProgress(false) : 1.0f;
     for (int wait = 0; wait < kWalkWaits && mProgress < 1.0f && TS50::TWalkRunner::Current(); ++wait)
         mProgress = manager->GetLoadProgress(true);
     if (mProgress >= 1.0f) RequestClose();

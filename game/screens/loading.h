@@ -9,10 +9,11 @@ namespace Brassmoor {
 // loop's command queue, once, when everything they were asked for has loaded. A loading screen opened when all is
 // loaded already hides its dialog at once.
 //
-// The progress is read on the window's 10 ms tick, never while drawing: the read leaves the loader a moment while
-// loads are outstanding, and the loader needs the renderer, which the draw pass holds. A bar is never full, nor the
-// dialog closed, before the last asset has loaded: play must not wait for a decode. Under a walk a tick waits for
-// the loads, so that the walk's frames are the same however fast the loader is. Main thread only.
+// The progress is read on the window's 10 ms tick without waiting for the loader, never while drawing: the draw
+// pass holds the renderer, which the loader needs for its textures, and the frames must keep their pace. A bar is
+// never full, nor the dialog closed, before the last asset has loaded: play must not wait for a decode. Under a
+// walk a tick waits for the loads, so that the walk's frames are the same however fast the loader is. Main thread
+// only.
 class TLoading : public TS50::TWindow {
     TS_DECLARE_CLASS_FACTORY(TLoading, TS50::TWindow, TLoading::Create)
 
