@@ -167,6 +167,26 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menupiece.lua", "piece"), kWalkPassed) << stderr_ << Trace("piece");
 }
 
+// The program ended during the intro of a first start leaves no player behind: the next start is a first start
+// again.
+TEST_F(Walk, AQuitDuringTheIntroLeavesNoPlayer) {
+    const fs::path quit = WriteWalk("quit.lua", R"(
+Until(function() return Window("intro") end, 100, "the intro")
+Ticks(20)
+Quit()
+)");
+    const fs::path again = WriteWalk("again.lua", R"(
+Until(function() return Window("skip") end, 100, "the intro")
+Button("skip")
+Until(function() return Window("menu") end, 100, "the menu")
+Expect(Value("name") == nil, "no player was made")
+Expect(not MenuReady(), "the first start's opening plays again")
+Quit()
+)");
+    ASSERT_EQ(Run(quit, "early"), kWalkPassed) << stderr_ << Trace("early");
+    EXPECT_EQ(Run(again, "early"), kWalkPassed) << stderr_ << Trace("early");
+}
+
 // A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
 TEST_F(Walk, AQuitDuringASlideResumesInTheNewSceneWithTheTasksIntact) {
     const fs::path slide = WriteWalk("slide.lua", R"(
