@@ -94,7 +94,7 @@ int FirstAfter(const std::vector<int>& frames, int after) {
 bool RunWalk(const fs::path& folder) {
     const fs::path walk = folder / "frames.lua";
     std::ofstream(walk) << kWalk;
-    const std::string options = "options=playthrough=" + walk.string() +
+    const std::string options = "options=play=1&playthrough=" + walk.string() +
                                 "&playthroughdir=" + (folder / "out").string() + "&dryframes=0&frametimes=1";
     const pid_t child = fork();
     if (child == 0) {

@@ -25,7 +25,7 @@ constexpr int kLongDrawnTicks = 650;
 double RunWalk(const fs::path& folder, int ticks, bool dry) {
     const fs::path walk = folder / ("ticks" + std::to_string(ticks) + ".lua");
     std::ofstream(walk) << "Ticks(" << ticks << ")\nQuit()\n";
-    const std::string options = "options=playthrough=" + walk.string() +
+    const std::string options = "options=play=1&playthrough=" + walk.string() +
                                 "&playthroughdir=" + (folder / "out").string() + "&dryframes=" + (dry ? "1" : "0");
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();

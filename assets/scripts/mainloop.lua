@@ -1,15 +1,52 @@
--- The game's main loop until the main menu exists: the game window plays from the player's scene (scene 12 the first
--- time) until it returns to the menu. With the option sample=1 it shows the sample dialog instead, with a click at
--- start-up, until OK, its close box, Enter (outside the name field) or Escape closes it. Then the game quits.
+-- The game's main loop: the intro, then the main menu until its quit button. The menu's roads: a new game or
+-- continue (a new player first when there is none) through the loading screen into the game window, which comes
+-- back here when it returns to the menu; the player choice; the options (the widget dialog). With the option
+-- play=1 the game window opens on the player's scene at once and the game quits when it returns to the menu; with
+-- sample=1 only the sample dialog shows, with a click at start-up, until OK, its close box, Enter (outside the name
+-- field) or Escape closes it.
+local function SampleDialog()
+  PlaySound("sounds/click.ogg?group=0?inmemory")
+  local result = DoModal("scripts/sample.lua")
+  -- Told to the game state, where a walk reads it.
+  SetState("sampledialog", tostring(result))
+  DebugOut("The sample dialog closed with " .. tostring(result) .. ".")
+end
+
+-- True when the dialog made a player, who is then the current one.
+local function NewPlayerDialog()
+  local players = GetNumUsers()
+  DoModal("scripts/newplayer.lua")
+  return GetNumUsers() > players
+end
+
+local function Play()
+  DoModal("scripts/loading.lua")
+  DoModal("scripts/game.lua")
+  gMenuFadeIn = true
+end
+
+local function Menu()
+  DoModal("scripts/intro.lua")
+  while true do
+    local road = DoModal("scripts/mainmenu.lua")
+    if road == "quit" then return end
+    if road == "gamemode2" or road == "continue" then
+      if GetNumUsers() > 0 or NewPlayerDialog() then Play() end
+    elseif road == "changeplayer" then
+      if DoModal("scripts/chooseplayer.lua") == "new" then NewPlayerDialog() end
+    elseif road == "options" then
+      DoModal("scripts/sample.lua")
+    end
+  end
+end
+
 return function()
-  if GetConfig("sample", "") == "1" then
-    PlaySound("sounds/click.ogg?group=0?inmemory")
-    local result = DoModal("scripts/sample.lua")
-    -- Told to the game state, where a walk reads it.
-    SetState("sampledialog", tostring(result))
-    DebugOut("The sample dialog closed with " .. tostring(result) .. ".")
-  else
+  if GetConfig("play", "") == "1" then
     DoModal("scripts/game.lua")
+  elseif GetConfig("sample", "") == "1" then
+    SampleDialog()
+  else
+    Menu()
   end
   PostMessage(CreateNamedMessage(kQuitNow, ""))
 end

@@ -327,7 +327,7 @@ void TAssetLoader::Start() {
     for (; s.countedAtlases < s.atlases.size(); ++s.countedAtlases) s.total += s.atlases[s.countedAtlases].weight;
 }
 
-float TAssetLoader::GetProgress() {
+float TAssetLoader::GetProgress(bool yieldToLoader) {
     const TState& s = *mState;
     std::int64_t done = 0;
     for (const auto& item : s.queued) {
@@ -337,7 +337,7 @@ float TAssetLoader::GetProgress() {
         const float progress = std::clamp(s.atlases[i].atlas->GetLoadingProgress(), 0.0f, 1.0f);
         done += static_cast<std::int64_t>(static_cast<double>(s.atlases[i].weight) * progress);
     }
-    if (done < s.total) {
+    if (yieldToLoader && done < s.total) {
         const std::int32_t delay = GetSetting("assetloaderdelay", "25").ToInt();
         if (delay > 0) host::SleepMs(static_cast<std::uint32_t>(delay));
     }

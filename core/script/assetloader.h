@@ -50,8 +50,9 @@ public:
     // logged and left out of the progress.
     void Start();
     // Finished share of everything started, weighted by file size, in 0..1; 1 when nothing was started. While
-    // loads are outstanding it sleeps "assetloaderdelay" milliseconds (default 25), to leave time to the loader.
-    float GetProgress();
+    // loads are outstanding it sleeps "assetloaderdelay" milliseconds (default 25), to leave time to the loader,
+    // unless yieldToLoader is false (a caller that must keep its frame rate).
+    float GetProgress(bool yieldToLoader = true);
 
     // The registered name after previous in the folder ("" starts), or "" at the end. A folder text that names a
     // registered file gives that file first. Sub-folders only with withSubfolders.

@@ -140,7 +140,9 @@ bool TWindowManager::SetLabelTranslation(bool on) {
     return previous;
 }
 
-float TWindowManager::GetLoadProgress() const { return mScript ? mScript->GetLoadProgress() : 1.0f; }
+float TWindowManager::GetLoadProgress(bool yieldToLoader) const {
+    return mScript ? mScript->GetLoadProgress(yieldToLoader) : 1.0f;
+}
 
 // ---- Modal stack and windows ----------------------------------------------------------------------------------
 

@@ -66,7 +66,7 @@ public:
     bool SetLabelTranslation(bool on);
     bool GetLabelTranslation() const { return mLabelTranslation; }
     void SetStringTablePresent(bool present) { SetLabelTranslation(present); }
-    float GetLoadProgress() const;
+    float GetLoadProgress(bool yieldToLoader = true) const;
     // The main window's close request: a movie that takes the input stops first.
     void OnCloseRequest();
 

@@ -303,10 +303,10 @@ void TWindowScript::Unload(TString name, TString group) {
     mLoaderMap.erase(found);
 }
 
-float TWindowScript::GetLoadProgress() const {
+float TWindowScript::GetLoadProgress(bool yieldToLoader) const {
     if (mLoaders.empty()) return 1.0f;
     float sum = 0;
-    for (TAssetLoader* loader : mLoaders) sum += loader->GetProgress();
+    for (TAssetLoader* loader : mLoaders) sum += loader->GetProgress(yieldToLoader);
     return sum / static_cast<float>(mLoaders.size());
 }
 

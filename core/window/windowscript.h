@@ -41,7 +41,8 @@ public:
     void PopWindow();
     // The current window; null when it is gone or there is none.
     TWindow* GetCurrentWindow() const;
-    float GetLoadProgress() const;
+    // The loaders' mean progress; see TAssetLoader::GetProgress.
+    float GetLoadProgress(bool yieldToLoader = true) const;
     int GetWaitingState() const { return mWaiting; }
     // Stops and deletes the dialog movie, if one plays; the Lua stack is left alone.
     void StopMovieSafe();

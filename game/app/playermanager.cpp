@@ -13,6 +13,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "game/app/customcursor.h"
+#include "game/gamewindow/game.h"
 
 namespace Brassmoor {
 
@@ -72,6 +73,7 @@ void PlayerManager::Bind(TScript& script) {
     b.Bind(script, "DeleteUser", this, &PlayerManager::DeleteUser);
     b.Bind(script, "IsNameInUse", this, &PlayerManager::IsNameInUse);
     b.Bind(script, "QuitToMainMenu", this, &PlayerManager::QuitToMainMenu);
+    b.Bind(script, "GetPlayerScene", this, &PlayerManager::GetPlayerScene);
     b.Bind(script, "LogHighScore", this, &PlayerManager::LogHighScore);
     b.Bind(script, "NumMedalsToSubmit", this, &PlayerManager::NumMedalsToSubmit);
     b.Bind(script, "NumEarnedMedals", this, &PlayerManager::NumEarnedMedals);
@@ -105,6 +107,11 @@ void PlayerManager::ApplyVolumes() {
 }
 
 TString PlayerManager::GetCurrentUserName() { return prefs->GetString("name", TString(), TPrefsDB::kCurrentUser); }
+
+TString PlayerManager::GetPlayerScene() {
+    const TString scene = prefs->GetString("CurLevel", TString(), TPrefsDB::kCurrentUser);
+    return TGame::IsSceneName(scene) ? scene : TString(TGame::kFirstScene);
+}
 
 TString PlayerManager::GetUserName(int index) {
     if (index < 0 || index >= prefs->GetUserCount()) return TString();

@@ -80,6 +80,9 @@ public:
     // was the first; none when none remains). Ignored unless 0 <= index < player count.
     void DeleteUser(int index);
     bool IsNameInUse(TS50::TString name);
+    // The scene the game window opens for the current player: the stored "CurLevel" when it is a scene name,
+    // else the first scene.
+    TS50::TString GetPlayerScene();
     // Closes every modal window above the root screen; the root stays.
     void QuitToMainMenu();
     // Adds the score for the current player (game mode 0 keeps each player's best, mode 1 every score), awards

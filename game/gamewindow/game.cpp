@@ -386,11 +386,23 @@ void TGame::actionQuit(TString level) {
     ReturnToMenu();
 }
 
+// A chapter's stage is laid once: reaching the chapter's end again after the menu has laid it only moves the player
+// on. The pending state is the player's and is committed with the return to the menu, so a crash before the stage
+// is laid loses nothing.
 void TGame::actionQuitPuzzle(TString level, int n) {
-    gMenuPuzzlePending = true;
-    if (TS50::TPrefsDB* prefs = Prefs()) {
-        prefs->SetInt("menuPuzzle", n - 1, TS50::TPrefsDB::kCurrentUser, false);
-        prefs->SetString("NextLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+    TS50::TPrefsDB* prefs = Prefs();
+    const int laid = prefs ? prefs->GetInt("menuPuzzle", 0, TS50::TPrefsDB::kCurrentUser) : 0;
+    if (laid >= n) {
+        DebugOut(TString::Format("TGame: the board stage of chapter end %d is laid already; going on to \"%s\"", n,
+                                 TS50::EscapeForLog(level)));
+        if (prefs) prefs->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+    } else {
+        gMenuPuzzlePending = true;
+        if (prefs) {
+            prefs->SetInt("menuPuzzle", n - 1, TS50::TPrefsDB::kCurrentUser, false);
+            prefs->SetString("NextLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+            prefs->SetInt(kMenuPuzzlePendingKey, 1, TS50::TPrefsDB::kCurrentUser, false);
+        }
     }
     ReturnToMenu();
 }

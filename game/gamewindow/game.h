@@ -28,8 +28,10 @@ class Sky;
 class TFxSprite;
 
 // The menu's pending puzzle piece: set by a scene that hands out a piece of the menu puzzle before it returns to
-// the main menu, which adds the piece and clears the flag.
+// the main menu, which adds the piece and clears the flag. The player's value kMenuPuzzlePendingKey (1) keeps it
+// across runs until the menu has laid the piece.
 extern bool gMenuPuzzlePending;
+constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 
 // Gives a walk the scene calls (Scene, Visible, Flag, HasTask, Count, ClickOn, UseItem, Hint, Idle, Probe) and the
 // puzzle calls (Minigame, Open, Solve), the player's values and the scene name for its screenshots (gamewalk.cpp).
@@ -55,6 +57,8 @@ public:
     static constexpr int kQuitDelayMs = 1000;
     static constexpr int kClickFrames = 15;
     static constexpr const char* kDefaultLevel = "11";
+    // The scene a new game begins in (scripts/game.lua names it too).
+    static constexpr const char* kFirstScene = "12";
     static constexpr const char* kPauseScript = "DoModal('scripts/pause.lua')";
 
     static TS50::TWindow* Create();

@@ -21,6 +21,7 @@
 #include "game/minigames/minigamebase.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/screens/menuwalk.h"
 
 namespace Brassmoor {
 
@@ -369,6 +370,7 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_SolverNext", &WalkSolverNext);
     bindings.Bind(script, "_DoneButton", &WalkDoneButton);
     script.DoLuaString(kSceneCalls);
+    BindMenuCalls(script, bindings);
 }
 
 TS50::TPrefsDB* PlayerPrefs() { return gPlayerManager ? gPlayerManager->prefs.get() : nullptr; }

@@ -4,8 +4,12 @@
 #include "game/gamewindow/game.h"
 #include "game/screens/chooseplayer.h"
 #include "game/screens/customtextedit.h"
+#include "game/screens/intro.h"
+#include "game/screens/loading.h"
+#include "game/screens/mainmenu.h"
 #include "game/screens/rolloverwindow.h"
 #include "game/screens/theoramoviewindow.h"
+#include "game/screens/transition.h"
 
 namespace Brassmoor {
 
@@ -17,6 +21,10 @@ const WindowType kGameWindowTypes[] = {
     {"RolloverWindow", &TRolloverWindow::Create},
     {"TextEdit", &TCustomTextEdit::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
+    {"MainMenu", &TMainMenu::Create},
+    {"IntroWindow", &TIntro::Create},
+    {"Transition", &TTransition::Create},
+    {"Loading", &TLoading::Create},
 };
 
 }  // namespace

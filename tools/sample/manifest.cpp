@@ -20,9 +20,10 @@ constexpr const char* kEntryLineKey = "__line";
 const char* const kEntryKinds[] = {"back", "image", "sector", "anim",    "fx",  "flower", "rope",
                                    "task", "item",  "sounds", "ambient", "pdt", "music",  "typing"};
 
-const std::set<std::string> kImageKinds = {"piece",  "item",        "banner",   "door",      "button", "frame",
-                                           "plain",  "task",        "ui_frame", "sky",       "box",    "badge",
-                                           "cursor", "cursor_item", "meter",    "meterglass"};
+const std::set<std::string> kImageKinds = {
+    "piece",       "item",        "banner",     "door",     "button",   "frame",       "plain", "task",
+    "ui_frame",    "sky",         "box",        "badge",    "cursor",   "cursor_item", "meter", "meterglass",
+    "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};

@@ -155,6 +155,53 @@ Picture UiFrame(Size size, const std::string& label) {
     return p;
 }
 
+// The menu's pipe-puzzle pictures: the board's cells (56 pixels from (60, 52)) in brass with a pipe through each,
+// the empty plate with its slots, and the masks that shape, cut and rim a piece. A mask's piece lies 5 pixels in
+// from its edges when it is larger than the piece.
+constexpr int kBoardCell = 56, kBoardLeft = 60, kBoardTop = 52, kMaskMargin = 5;
+
+Picture Board(Size size, bool final) {
+    Picture p{Canvas(size.w, size.h), std::nullopt, 0};
+    for (int y = 0; y < size.h; ++y) {
+        for (int x = 0; x < size.w; ++x) {
+            const int col = (x - kBoardLeft + kBoardCell * 4) / kBoardCell - 4;
+            const int row = (y - kBoardTop + kBoardCell * 4) / kBoardCell - 4;
+            const int cx = x - kBoardLeft - col * kBoardCell, cy = y - kBoardTop - row * kBoardCell;
+            if (!final) {
+                const bool edge = cx == 0 || cy == 0;
+                p.canvas.Set(x, y, edge ? Hsl(210, 0.15, 0.35) : Hsl(210, 0.2, 0.22));
+                continue;
+            }
+            const int hue = 25 + ((col * 7 + row * 13) % 5 + 5) % 5 * 6;
+            const bool pipe = (col + row) % 2 == 0 ? cy >= 20 && cy < 36 : cx >= 20 && cx < 36;
+            p.canvas.Set(x, y, pipe ? Hsl(hue, 0.55, 0.30) : Hsl(hue, 0.6, 0.50 + ((col + row) % 2) * 0.08));
+        }
+    }
+    const Argb keyColour = final ? p.canvas.Get(size.w / 2, size.h / 2) : Hsl(210, 0.2, 0.22);
+    if (!final) {
+        p.key = p.canvas.FlatPoint({size.w / 2 + 20, size.h / 2 + 20}, keyColour);
+        if (p.key) p.keyColour = keyColour;
+    }
+    return p;
+}
+
+Picture PieceMask(Size size, const std::string& kind) {
+    Picture p{Canvas(size.w, size.h), std::nullopt, 0};
+    const int m = kind == "piece_mask" ? 0 : kMaskMargin;
+    const Shape piece = RoundRect(m, m, size.w - m, size.h - m, 8);
+    const Shape rim = Minus(piece, RoundRect(m + 3, m + 3, size.w - m - 3, size.h - m - 3, 6));
+    for (int y = 0; y < size.h; ++y) {
+        for (int x = 0; x < size.w; ++x) {
+            if (kind == "top_mask") {
+                if (rim(x + 0.5, y + 0.5)) p.canvas.Set(x, y, Rgba(255, 236, 180, 170));
+            } else if (piece(x + 0.5, y + 0.5)) {
+                p.canvas.Set(x, y, kind == "cut_mask" ? Rgba(0, 0, 0, 255) : Rgba(255, 255, 255, 255));
+            }
+        }
+    }
+    return p;
+}
+
 void DrawCheckMark(Canvas& c, int w, int h, Argb colour) {
     const int width = std::max(2, std::min(w, h) / 16);
     c.Line(w * 30 / 100, h * 55 / 100, w * 45 / 100, h * 72 / 100, colour, width);
@@ -168,10 +215,12 @@ Size DefaultSize(const std::string& kind) {
         const char* kind;
         Size size;
     } kSizes[] = {
-        {"piece", {72, 72}},       {"item", {48, 48}},        {"banner", {160, 44}}, {"door", {96, 160}},
-        {"button", {112, 40}},     {"frame", {200, 150}},     {"plain", {80, 60}},   {"task", {56, 56}},
-        {"ui_frame", {1024, 768}}, {"sky", {1024, 2048}},     {"box", {11, 4}},      {"badge", {30, 30}},
-        {"cursor", {40, 40}},      {"cursor_item", {40, 40}}, {"meter", {38, 70}},   {"meterglass", {38, 70}}};
+        {"piece", {72, 72}},          {"item", {48, 48}},           {"banner", {160, 44}},    {"door", {96, 160}},
+        {"button", {112, 40}},        {"frame", {200, 150}},        {"plain", {80, 60}},      {"task", {56, 56}},
+        {"ui_frame", {1024, 768}},    {"sky", {1024, 2048}},        {"box", {11, 4}},         {"badge", {30, 30}},
+        {"cursor", {40, 40}},         {"cursor_item", {40, 40}},    {"meter", {38, 70}},      {"meterglass", {38, 70}},
+        {"board_final", {1024, 768}}, {"board_start", {1024, 768}}, {"piece_mask", {88, 56}}, {"cut_mask", {98, 66}},
+        {"top_mask", {98, 66}},       {"shade", {1024, 768}}};
     for (const auto& s : kSizes)
         if (kind == s.kind) return s.size;
     return {64, 64};
@@ -181,6 +230,12 @@ Picture DrawPicture(const PictureRequest& r) {
     const int w = r.size.w, h = r.size.h;
     if (r.kind == "sky") return Sky(r.size, r.hue >= 0 ? r.hue : 205);
     if (r.kind == "ui_frame") return UiFrame(r.size, r.label);
+    if (r.kind == "board_final" || r.kind == "board_start") return Board(r.size, r.kind == "board_final");
+    if (r.kind == "piece_mask" || r.kind == "cut_mask" || r.kind == "top_mask") return PieceMask(r.size, r.kind);
+    if (r.kind == "shade") {
+        Picture shade{Canvas(w, h, Rgba(0, 0, 0)), std::nullopt, 0};
+        return shade;
+    }
     Picture p{Canvas(w, h), std::nullopt, 0};
     const Look look = LookOf(r);
     if (r.kind == "box") {

@@ -8,3 +8,5 @@ end
 actionAnimationAdd("wheel")
 actionRopeAdd(560, 440, 720, 440)
 actionTipAdd(400, 420, 160)
+-- The player is in a game from the first scene on: the main menu offers "continue".
+if actionGetGlobal("PlayerInGame") ~= 1 then actionSetGlobal("PlayerInGame", 1) end

@@ -296,6 +296,39 @@ TEST_F(GameWindowSceneTest, ActionQuitPuzzleMarksThePendingPieceAndStoresItsValu
     EXPECT_EQ(PrefText("CurLevel"), "13");
 }
 
+// The chapter's end hands the menu its stage once, as the player's own pending state (committed with the return to
+// the menu). Reached again after the stage is laid, it only moves the player on.
+TEST_F(GameWindowSceneTest, AChaptersEndHandsOverItsStageOnceAndCommitted) {
+    struct Case {
+        const char* what;
+        int laid;  // "menuPuzzle" before the chapter's end
+        bool pending;
+        int storedAfter;
+        const char* curLevel;
+    };
+    const Case cases[] = {
+        {"first time", 2, true, 2, "12"},
+        {"reached again while pending", 2, true, 2, "12"},
+        {"after the stage was laid", 3, false, 3, "14"},
+        {"long after", 5, false, 5, "14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Brassmoor::gMenuPuzzlePending = false;
+        prefs_->SetInt("menuPuzzle", c.laid, TS50::TPrefsDB::kCurrentUser, false);
+        prefs_->SetInt(Brassmoor::kMenuPuzzlePendingKey, 0, TS50::TPrefsDB::kCurrentUser, false);
+        prefs_->SetString("CurLevel", "12", TS50::TPrefsDB::kCurrentUser, false);
+        Scene("12", kCountingLogic);
+        Open("12");
+        SceneLua("actionQuitPuzzle('14', 3)");
+        EXPECT_EQ(Brassmoor::gMenuPuzzlePending, c.pending);
+        EXPECT_EQ(Pref("menuPuzzle", -1), c.storedAfter);
+        EXPECT_EQ(Pref(Brassmoor::kMenuPuzzlePendingKey, -1), c.pending ? 1 : 0);
+        EXPECT_EQ(PrefText("CurLevel"), c.curLevel);
+        Close();
+    }
+}
+
 TEST_F(GameWindowSceneTest, BadSceneDataIsLoggedWhileTheSceneShowsAndTheNextEventRuns) {
     Scene("12", nullptr, nullptr);
     Scene("13", "actionSetGlobal('runs', actionGetGlobal('runs') + 1)\nerror('broken on purpose')\n");

@@ -160,8 +160,8 @@ Quit()
 // Chapter 1's first walk plays scenes 12, 13 and 12 with the scene calls; two runs give the same trace.
 TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "first.lua";
-    ASSERT_EQ(Run(walk, "first"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
@@ -183,6 +183,43 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
     for (const char* shot : {"1-t1-arrival.png", "2-t1-lock.png", "3-t1-help.png", "4-t1-solved.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
+}
+
+// The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
+// the same twice; a second process continues the player; a finished chapter from a committed start state lays its
+// board stage and goes on to the next scene.
+TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStage) {
+    const fs::path menu = fs::path(BRASSMOOR_WALKS) / "menu.lua";
+    ASSERT_EQ(Run(menu, "first"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(menu, "second"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-12-scene12.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+    EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menu2.lua", "first"), kWalkPassed) << stderr_ << Trace("first");
+    EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menupiece.lua", "piece"), kWalkPassed) << stderr_ << Trace("piece");
+}
+
+// The program ended during the intro of a first start leaves no player behind: the next start is a first start
+// again.
+TEST_F(Walk, AQuitDuringTheIntroLeavesNoPlayer) {
+    const fs::path quit = WriteWalk("quit.lua", R"(
+Until(function() return Window("intro") end, 100, "the intro")
+Ticks(20)
+Quit()
+)");
+    const fs::path again = WriteWalk("again.lua", R"(
+Until(function() return Window("skip") end, 100, "the intro")
+Button("skip")
+Until(function() return Window("menu") end, 100, "the menu")
+Expect(Value("name") == nil, "no player was made")
+Expect(not MenuReady(), "the first start's opening plays again")
+Quit()
+)");
+    ASSERT_EQ(Run(quit, "early"), kWalkPassed) << stderr_ << Trace("early");
+    EXPECT_EQ(Run(again, "early"), kWalkPassed) << stderr_ << Trace("early");
 }
 
 // A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
@@ -207,8 +244,8 @@ Expect(HasTask("boiler") and Count("gear") == 1, "the boiler task holds its gear
 Expect(not HasTask("hatch"), "the hatch task stays done")
 Quit()
 )");
-    ASSERT_EQ(Run(slide, "player"), kWalkPassed) << stderr_ << Trace("player");
-    EXPECT_EQ(Run(resume, "player"), kWalkPassed) << stderr_ << Trace("player");
+    ASSERT_EQ(Run(slide, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
+    EXPECT_EQ(Run(resume, "player", "&play=1"), kWalkPassed) << stderr_ << Trace("player");
 }
 
 // A missing picture fails the walk at the step that caused it unless that step declares the line; a declared line
@@ -259,12 +296,12 @@ TEST_F(Walk, ProbeComparesAPicturesKeyColourWithTheDrawnFrame) {
         int exitCode;
         const char* said;
     } cases[] = {
-        {"the sample's index", "Probe(\"gear1\")\nProbe(\"door\")", "", kWalkPassed, "end passed"},
-        {"another colour", "Probe(\"gear1\")", "&sampleindex=" + altered.string(), kWalkExpectationFailed,
+        {"the sample's index", "Probe(\"gear1\")\nProbe(\"door\")", "&play=1", kWalkPassed, "end passed"},
+        {"another colour", "Probe(\"gear1\")", "&play=1&sampleindex=" + altered.string(), kWalkExpectationFailed,
          "case.lua:3: Probe gear1: the frame shows 3DC7B7 at (204, 552), not the key colour 3DC7D7"},
-        {"a hidden picture", "Probe(\"doordone\")", "", kWalkExpectationFailed,
+        {"a hidden picture", "Probe(\"doordone\")", "&play=1", kWalkExpectationFailed,
          "case.lua:3: Probe doordone in scene 12: the picture is not shown"},
-        {"no index", "Probe(\"gear1\")", "&sampleindex=" + (root_ / "none.index").string(), kWalkExpectationFailed,
+        {"no index", "Probe(\"gear1\")", "&play=1&sampleindex=" + (root_ / "none.index").string(), kWalkExpectationFailed,
          "has no key colour for it"},
     };
     int number = 0;

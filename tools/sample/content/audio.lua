@@ -13,5 +13,6 @@ folder "audio" {
         "sfxItemAdd", "sfxItemSub", "sfxItemDone", "sfxTaskAdd", "sfxTaskDone",
         "sfxHelpClick", "sfxHelpAdd", "sfxHelpReady",
         "sfxMgDone",
+        "Intro", "PuzzleDone", "PuzzleGrab", "PuzzlePlace",
     },
 }

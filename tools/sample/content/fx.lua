@@ -1,6 +1,7 @@
 -- The effect scripts the game window and the hint system make by name.
 folder "fx" {
     fx { "spark", template = "spark" },
+    fx { "menuspark", template = "spark" },
     fx { "click", template = "click" },
     fx { "helpfx", template = "helpfx" },
     fx { "helpfull", template = "helpfull" },

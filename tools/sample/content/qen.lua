@@ -1,4 +1,4 @@
--- The shared pictures of the game window, the sky, the ropes, the inventory panel and the hint meter.
+-- The shared pictures of the game window, the sky, the ropes, the inventory panel, the hint meter and the menu board.
 folder "qen" {
     image { "main_ui", kind = "ui_frame" },  -- 1024 x 768, open in the middle
     image { "sky", kind = "sky" },           -- 1024 wide, wraps round
@@ -8,4 +8,14 @@ folder "qen" {
     image { "circle", kind = "badge" },      -- behind an item's missing count
     image { "tip", kind = "meter" },         -- the full hint meter
     image { "tipglass", kind = "meterglass" },
+    -- The main menu's pipe-puzzle board: the finished picture, the empty plate, and the masks that shape a loose piece
+    -- (the piece's size), cut its slot into the plate and rim it (5 pixels larger all round).
+    image { "pfinal", kind = "board_final" },
+    image { "pstart", kind = "board_start" },
+    image { "p_hor", kind = "piece_mask", size = { 88, 56 } },
+    image { "p_vert", kind = "piece_mask", size = { 56, 88 } },
+    image { "ps_hor", kind = "cut_mask", size = { 98, 66 } },
+    image { "ps_vert", kind = "cut_mask", size = { 66, 98 } },
+    image { "pa_hor", kind = "top_mask", size = { 98, 66 } },
+    image { "pa_vert", kind = "top_mask", size = { 66, 98 } },
 }

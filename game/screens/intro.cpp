@@ -1,0 +1,57 @@
+#include "game/screens/intro.h"
+
+#include "core/render/drawspec.h"
+#include "core/render/renderer.h"
+#include "core/sound/sound.h"
+#include "core/window/windowmanager.h"
+#include "game/app/playermanager.h"
+#include "game/effects/fxsprite.h"
+#include "game/scene/levelimages.h"
+#include "game/screens/mainmenu.h"
+#include "game/screens/menupuzzleboard.h"
+#include "game/screens/menusequence.h"
+
+namespace Brassmoor {
+
+TS50::TWindow* TIntro::Create() { return new TIntro(); }
+
+TIntro::TIntro() {
+    mBoard = std::make_unique<MenuPuzzleBoard>(1, MenuPuzzleBoard::kStages - 1, false);
+    mImages = std::make_unique<LevelImages>("levels/menu");
+    mSequence = std::make_unique<MenuSequence>(*mImages, "levels/menu/sequence.lua");
+    // Asked for now so that it is ready when the menu plays it.
+    TS50::TSound::Get(TMainMenu::kMusic, false);
+}
+
+TIntro::~TIntro() = default;
+
+void TIntro::PostChildrenInit(TS50::TWindowStyle& style) {
+    StartTimer(kTickMs, 1);
+    mSpark = CreateFxSprite(1, "fx/menuspark.lua");
+    TWindow::PostChildrenInit(style);
+}
+
+bool TIntro::OnTimer() {
+    if (!mQuit && mImages->clock->GetTime() >= kQuitMs) {
+        mQuit = true;
+        if (gPlayerManager) gPlayerManager->QuitToMainMenu();
+    }
+    mImages->Update();
+    if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->Invalidate();
+    return true;
+}
+
+void TIntro::Draw() {
+    TS50::TRenderer* renderer = TS50::TRenderer::Instance();
+    if (!renderer) return;
+    TS50::TBegin2dGuard block(renderer->Begin2d());
+    mSequence->Step();
+    mImages->DrawImages();
+    if (mImages->ropes) mImages->ropes->Draw(mImages->offset);
+    mImages->DrawAnimations();
+    mImages->DrawFx();
+    if (mSequence->IsFinished()) mBoard->Draw();
+    if (mSpark) mSpark->Draw(TS50::TDrawSpec(TS50::TVec2(), 1.0f, 1.0f, 0), -1);
+}
+
+}  // namespace Brassmoor

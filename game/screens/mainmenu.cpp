@@ -1,0 +1,263 @@
+#include "game/screens/mainmenu.h"
+
+#include <algorithm>
+
+#include "core/base/debuglog.h"
+#include "core/prefs/prefsdb.h"
+#include "core/render/drawspec.h"
+#include "core/render/renderer.h"
+#include "core/sound/sound.h"
+#include "core/system/platform.h"
+#include "core/text/stringtable.h"
+#include "core/window/text.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
+#include "game/app/playermanager.h"
+#include "game/effects/fxsprite.h"
+#include "game/gamewindow/game.h"
+#include "game/scene/levelimages.h"
+#include "game/screens/menupuzzleboard.h"
+#include "game/screens/menusequence.h"
+#include "game/sound/gamesound.h"
+
+namespace Brassmoor {
+
+using TS50::TPrefsDB;
+using TS50::TString;
+
+bool gFirstMenu = true;
+
+namespace {
+
+constexpr const char* kMenuDir = "levels/menu";
+constexpr const char* kButtons[] = {"options", "quit", "changeplayer", "gTextWnd0001", "welcome"};
+constexpr const char* kShareButtons[] = {"share", "twitter", "facebook"};
+
+TMainMenu* gCurrentMenu = nullptr;
+
+TPrefsDB* Prefs() { return gPlayerManager ? gPlayerManager->prefs.get() : nullptr; }
+
+int UserCount() { return Prefs() ? Prefs()->GetUserCount() : 0; }
+
+void SetShown(TS50::TWindow* window, bool shown) {
+    if (!window) return;
+    const std::uint32_t flags = window->GetFlags();
+    window->SetFlags(shown ? flags | TS50::kWindowVisible : flags & ~TS50::kWindowVisible);
+}
+
+void SetShownAndEnabled(TS50::TWindow* window, bool on) {
+    if (!window) return;
+    const std::uint32_t both = TS50::kWindowVisible | TS50::kWindowEnabled;
+    window->SetFlags(on ? window->GetFlags() | both : window->GetFlags() & ~both);
+}
+
+}  // namespace
+
+TS50::TWindow* TMainMenu::Create() { return new TMainMenu(); }
+
+TMainMenu* TMainMenu::Current() { return gCurrentMenu; }
+
+int TMainMenu::StoredProgress() {
+    TPrefsDB* prefs = Prefs();
+    const int stored = prefs ? prefs->GetInt("menuPuzzle", 0, TPrefsDB::kCurrentUser) : 0;
+    const int kept = std::clamp(stored, 0, MenuPuzzleBoard::kStages);
+    if (kept != stored)
+        TS50::DebugOut(
+            TString::Format("TMainMenu: stored board progress %d is out of range; taken as %d", stored, kept));
+    return kept;
+}
+
+bool TMainMenu::PendingPiece() {
+    TPrefsDB* prefs = Prefs();
+    return gMenuPuzzlePending || (prefs && prefs->GetInt(kMenuPuzzlePendingKey, 0, TPrefsDB::kCurrentUser) == 1);
+}
+
+int TMainMenu::BoardNumber() const { return StoredProgress() + (PendingPiece() ? 1 : 0); }
+
+TMainMenu::TMainMenu() {
+    if (TS50::TWindowManager* manager = TS50::GetWindowManager(); manager && manager->GetScript()) {
+        TS50::TWindowScript& script = *manager->GetScript();
+        mBindings.Bind(script, "SendMenuMessage", this, &TMainMenu::SendMenuMessage);
+        mBindings.Bind(script, "SetWelcomeName", this, &TMainMenu::SetWelcomeName);
+        mBindings.Bind(script, "UpdatePuzzle", this, &TMainMenu::UpdatePuzzle);
+        mBindings.Bind(script, "SendGameMessage", this, &TMainMenu::SendGameMessage);
+        mBindings.Bind(script, "GoBlack", this, &TMainMenu::GoBlack);
+    }
+    gCurrentMenu = this;
+    const int number = BoardNumber();
+    mImages = std::make_unique<LevelImages>(kMenuDir);
+    if (gFirstMenu) {
+        if (UserCount() > 0) {
+            // A stage still pending from an earlier run is laid loose here too: built complete, the board would
+            // have no loose piece, and the first tick would take the stage as laid.
+            mBoard = std::make_unique<MenuPuzzleBoard>(0, number, PendingPiece());
+            mSequence = std::make_unique<MenuSequence>(*mImages, "levels/menu/sshort.lua");
+        } else {
+            mBoard = std::make_unique<MenuPuzzleBoard>(1, MenuPuzzleBoard::kStages - 1, false);
+            mSequence = std::make_unique<MenuSequence>(*mImages, "levels/menu/slong.lua");
+        }
+    } else {
+        mBoard = std::make_unique<MenuPuzzleBoard>(0, number, PendingPiece());
+        if (AniAnimation* still = mImages->LoadAnimation("intro_final2")) {
+            still->time = 0;
+            still->playing = true;
+        }
+    }
+    if (auto sound = TS50::TSound::Get(kMusic, false)) mMusic = sound->Play(false, 2.0f);
+    mButtonsShown = true;
+    mImages->ResetAnimations();
+    mRefreshTask = std::make_unique<RefreshPuzzle>(*this);
+    if (TS50::TPlatform* platform = TS50::GetPlatform()) platform->AddDeviceResetTask(mRefreshTask.get());
+}
+
+TMainMenu::~TMainMenu() {
+    if (gCurrentMenu == this) gCurrentMenu = nullptr;
+    if (TS50::TPlatform* platform = TS50::GetPlatform()) platform->RemoveDeviceResetTask(mRefreshTask.get());
+    mRefreshTask.reset();
+    mBoard.reset();
+    mSequence.reset();
+    mImages.reset();
+    if (mMusic) mMusic->Kill(2.0f);
+}
+
+void TMainMenu::Init(TS50::TWindowStyle& style) {
+    gFirstMenu = false;
+    TWindow::Init(style);
+}
+
+void TMainMenu::ApplyPlayState() {
+    TPrefsDB* prefs = Prefs();
+    const bool inGame = prefs && prefs->GetInt("logicScript_PlayerInGame", 0, TPrefsDB::kCurrentUser) == 1;
+    SetShownAndEnabled(FindChild("continue"), inGame);
+    SetShownAndEnabled(FindChild("gamemode2"), !inGame);
+}
+
+void TMainMenu::ShowButtons(bool shown) {
+    for (const char* name : kButtons) SetShown(FindChild(name), shown);
+    if (FindChild("share")) {
+        for (const char* name : kShareButtons) SetShown(FindChild(name), shown);
+    }
+}
+
+void TMainMenu::PostChildrenInit(TS50::TWindowStyle& style) {
+    ApplyPlayState();
+    if (mSequence || PendingPiece()) {
+        SetShown(FindChild("continue"), false);
+        SetShown(FindChild("gamemode2"), false);
+        ShowButtons(false);
+        mButtonsShown = false;
+    }
+    StartTimer(kTickMs, 1);
+    SetWelcomeName();
+    TWindow::PostChildrenInit(style);
+    mSpark = CreateFxSprite(1, "fx/menuspark.lua");
+}
+
+bool TMainMenu::OnTimer() {
+    if (!mButtonsShown) {
+        int delay = kRevealMs;
+        if (UserCount() == 0) {
+            delay = kFirstStartRevealMs;
+            if (!mIntroSoundPlayed && mImages->clock->GetTime() > kIntroSoundMs) {
+                PlayGameSound("Intro");
+                mIntroSoundPlayed = true;
+            }
+        }
+        if (mBoard && mBoard->LooseCount() == 0 && PendingPiece()) {
+            CompleteStage();
+            delay = 0;
+        }
+        if (mImages->clock->GetTime() >= delay && !PendingPiece()) {
+            mButtonsShown = true;
+            ApplyPlayState();
+            ShowButtons(true);
+            SetWelcomeName();
+        }
+    }
+    mImages->Update();
+    if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->Invalidate();
+    return true;
+}
+
+// The stage is laid: the progress and the next scene are stored and committed at once, so that a crash now can
+// neither lose the chapter nor lay its stage a second time.
+void TMainMenu::CompleteStage() {
+    PlayGameSound("PuzzleDone");
+    gMenuPuzzlePending = false;
+    TPrefsDB* prefs = Prefs();
+    if (!prefs) return;
+    prefs->SetInt(kMenuPuzzlePendingKey, 0, TPrefsDB::kCurrentUser, false);
+    prefs->SetInt("menuPuzzle", std::min(StoredProgress() + 1, MenuPuzzleBoard::kStages), TPrefsDB::kCurrentUser,
+                  false);
+    prefs->SetString("CurLevel", prefs->GetString("NextLevel", TGame::kDefaultLevel, TPrefsDB::kCurrentUser),
+                     TPrefsDB::kCurrentUser, false);
+    prefs->Commit();
+}
+
+void TMainMenu::Draw() {
+    TS50::TRenderer* renderer = TS50::TRenderer::Instance();
+    if (!renderer) return;
+    TS50::TBegin2dGuard block(renderer->Begin2d());
+    mImages->DrawImages();
+    if (mImages->ropes) mImages->ropes->Draw(mImages->offset);
+    mImages->DrawAnimations();
+    mImages->DrawFx();
+    if (mSequence) mSequence->Step();
+    if (mBoard && (!mSequence || mSequence->IsFinished())) mBoard->Draw();
+    if (mSpark) mSpark->Draw(TS50::TDrawSpec(TS50::TVec2(), 1.0f, 1.0f, 0), -1);
+}
+
+void TMainMenu::SendMenuMessage(TString name) {
+    const char* page = name == "twitter" ? kTwitterPage : name == "facebook" ? kFacebookPage : nullptr;
+    if (!page) return;
+    if (TS50::TPlatform* platform = TS50::GetPlatform()) platform->OpenURL(page);
+}
+
+void TMainMenu::SetWelcomeName() {
+    if (UserCount() == 0) {
+        SetShown(FindChild("welcome"), false);
+        if (TS50::TWindow* change = FindChild("changeplayer"))
+            change->SetFlags(change->GetFlags() & ~TS50::kWindowEnabled);
+    } else if (auto* welcome = TS50::CheckedCast<TS50::TText>(FindChild("welcome"))) {
+        TS50::TPlatform* platform = TS50::GetPlatform();
+        TS50::TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
+        const TString name = gPlayerManager->GetCurrentUserName();
+        welcome->SetText(strings ? strings->GetString("welcome", name) : TString("Welcome, ") + name);
+    }
+    if (!PendingPiece() && !mSequence) ApplyPlayState();
+    UpdatePuzzle();
+}
+
+void TMainMenu::UpdatePuzzle() {
+    if (mBoard && mBoard->GetMode() == 1) return;
+    mBoard = std::make_unique<MenuPuzzleBoard>(0, BoardNumber(), PendingPiece());
+}
+
+void TMainMenu::RebuildPuzzle() {
+    if (!mBoard) return;
+    mBoard = std::make_unique<MenuPuzzleBoard>(0, BoardNumber(), PendingPiece());
+}
+
+void TMainMenu::GoBlack() {
+    SetFlags(GetFlags() & ~TS50::kWindowVisible);
+    OnTimer();
+}
+
+bool TMainMenu::OnMouseDown(const TS50::TWindowPoint& point) {
+    if (!PendingPiece() || !mBoard) return false;
+    mBoard->SetHeld(mBoard->GrabPiece(point.x, point.y));
+    mBoard->SetLastMouse(point.x, point.y);
+    return false;
+}
+
+bool TMainMenu::OnMouseMove(const TS50::TWindowPoint& point) {
+    if (PendingPiece() && mBoard) mBoard->DragPiece(point.x, point.y);
+    return false;
+}
+
+bool TMainMenu::OnMouseUp(const TS50::TWindowPoint&) {
+    if (PendingPiece() && mBoard) mBoard->PlacePiece();
+    return false;
+}
+
+}  // namespace Brassmoor

@@ -1,0 +1,195 @@
+#include "game/screens/mainmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/prefs/prefsdb.h"
+#include "game/gamewindow/game.h"
+#include "game/scene/levelimages.h"
+#include "game/screens/menupuzzleboard.h"
+#include "game/screens/menusequence.h"
+#include "tests/game/screens/menutest.h"
+
+namespace game_test {
+namespace {
+
+using Brassmoor::MenuPuzzleBoard;
+using Brassmoor::TMainMenu;
+
+class MainMenuTest : public MenuTest {
+protected:
+    // The menu's clock runs ms further and the menu ticks.
+    void Tick(TMainMenu& menu, int ms) {
+        time_.Advance(static_cast<std::uint32_t>(ms));
+        menu.OnTimer();
+    }
+    void DeleteAllPlayers() {
+        while (prefs_->GetUserCount() > 0) player_->Manager().DeleteUser(0);
+    }
+    // Drags every loose piece home through the menu's mouse handlers, first piece first.
+    void LayStage(TMainMenu& menu) {
+        for (int guard = 0; guard < 100 && menu.GetBoard()->LooseCount() > 0; ++guard) {
+            const MenuPuzzleBoard::Piece& piece = menu.GetBoard()->GetPieces().front();
+            const int x = static_cast<int>(piece.position.x), y = static_cast<int>(piece.position.y);
+            menu.OnMouseDown({x, y});
+            menu.OnMouseMove({static_cast<int>(piece.home.x), static_cast<int>(piece.home.y)});
+            menu.OnMouseUp({static_cast<int>(piece.home.x), static_cast<int>(piece.home.y)});
+        }
+    }
+};
+
+// Which opening a menu plays, which board it shows and when its buttons appear, by the players and whether it is
+// the first menu since the start.
+TEST_F(MainMenuTest, TheOpeningBoardAndButtonTimesFollowTheStartAndThePlayers) {
+    struct Case {
+        const char* what;
+        bool players;
+        bool first;
+        int mode;
+        bool sequence;
+        int revealMs;  // 0: shown from the start
+    };
+    const Case cases[] = {
+        {"the first menu with players", true, true, 0, true, 20000},
+        {"a later menu", true, false, 0, false, 0},
+        {"the very first start", false, true, 1, true, 70000},
+        {"a later menu without players", false, false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.players) DeleteAllPlayers();
+        Brassmoor::gFirstMenu = c.first;
+        TMainMenu* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_FALSE(Brassmoor::gFirstMenu) << "the first menu's Init clears the flag";
+        EXPECT_EQ(menu->GetBoard()->GetMode(), c.mode);
+        EXPECT_EQ(menu->GetSequence() != nullptr, c.sequence);
+        EXPECT_EQ(menu->GetImages()->FindAnimation("intro_final2") != nullptr, !c.first);
+        if (c.revealMs > 0) {
+            EXPECT_FALSE(Shown("gamemode2") || Shown("options") || Shown("quit") || Shown("welcome"));
+            Tick(*menu, c.revealMs - 20);
+            EXPECT_FALSE(menu->ButtonsShown());
+            Tick(*menu, 20);
+        }
+        EXPECT_TRUE(menu->ButtonsShown());
+        EXPECT_TRUE(Shown("gamemode2") && Shown("options") && Shown("quit") && Shown("changeplayer"));
+        EXPECT_FALSE(Shown("continue"));
+        EXPECT_EQ(Enabled("changeplayer"), c.players);
+        CloseWindow("menu");
+        EXPECT_EQ(TMainMenu::Current(), nullptr);
+    }
+}
+
+TEST_F(MainMenuTest, ThePlayStateShowsContinueOnlyForAPlayerInAGame) {
+    struct Case {
+        int inGame;
+        bool continueShown;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.inGame);
+        SetPrefInt("logicScript_PlayerInGame", c.inGame);
+        Brassmoor::gFirstMenu = false;
+        OpenMenu();
+        EXPECT_EQ(Shown("continue") && Enabled("continue"), c.continueShown);
+        EXPECT_EQ(Shown("gamemode2") && Enabled("gamemode2"), !c.continueShown);
+        CloseWindow("menu");
+    }
+}
+
+// A finished chapter's stage: the buttons wait while its pieces lie loose; the tick after the last one is placed
+// stores the progress and the next scene, clears the pending state and commits, once.
+TEST_F(MainMenuTest, APendingStageIsLaidByDraggingItsPiecesAndStoredOnceAndCommitted) {
+    SetPrefInt("menuPuzzle", 2);
+    SetPrefInt(Brassmoor::kMenuPuzzlePendingKey, 1);
+    prefs_->SetString("NextLevel", "31", TS50::TPrefsDB::kCurrentUser, true);
+    Brassmoor::gFirstMenu = false;
+    TMainMenu* menu = OpenMenu();
+    EXPECT_EQ(menu->GetBoard()->GetNumber(), 3);
+    EXPECT_EQ(menu->GetBoard()->LooseCount(), 37u);
+    EXPECT_FALSE(Shown("gamemode2") || Shown("quit"));
+    Tick(*menu, 20);
+    EXPECT_FALSE(menu->ButtonsShown());
+
+    menu->OnMouseDown({1, 1});
+    menu->OnMouseUp({1, 1});
+    EXPECT_EQ(menu->GetBoard()->LooseCount(), 37u);
+    LayStage(*menu);
+    EXPECT_EQ(menu->GetBoard()->LooseCount(), 0u);
+    Tick(*menu, 20);
+    EXPECT_TRUE(menu->ButtonsShown());
+    EXPECT_EQ(PrefInt("menuPuzzle"), 3);
+    EXPECT_EQ(PrefInt(Brassmoor::kMenuPuzzlePendingKey), 0);
+    EXPECT_EQ(PrefText("CurLevel"), "31");
+    Tick(*menu, 20);
+    EXPECT_EQ(PrefInt("menuPuzzle"), 3) << "the stage is stored once";
+
+    // What was stored is on disk: another database on the same file reads it.
+    const auto reread = OpenPlayerPrefs(UserFolder() + "/prefsdb.dat");
+    EXPECT_EQ(reread->GetInt("menuPuzzle", -1, TS50::TPrefsDB::kCurrentUser), 3);
+    EXPECT_EQ(reread->GetInt(Brassmoor::kMenuPuzzlePendingKey, -1, TS50::TPrefsDB::kCurrentUser), 0);
+    EXPECT_EQ(std::string(reread->GetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser).CStr()), "31");
+}
+
+// The stored progress is a player's value like any other and may hold anything: the board takes it within its
+// stages, and a stage pending beyond the last completes at once without overshooting.
+TEST_F(MainMenuTest, TheStoredProgressIsKeptWithinTheBoardsStages) {
+    struct Case {
+        int stored;
+        bool pending;
+        int number;
+        int storedAfter;
+    };
+    const Case cases[] = {
+        {-5, false, 0, -5}, {-5, true, 1, -5}, {5, true, 6, 6}, {99, true, 6, 6}, {1000000, false, 6, 1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SetPrefInt("menuPuzzle", c.stored);
+        SetPrefInt(Brassmoor::kMenuPuzzlePendingKey, c.pending ? 1 : 0);
+        Brassmoor::gFirstMenu = false;
+        TMainMenu* menu = OpenMenu();
+        EXPECT_EQ(menu->GetBoard()->GetNumber(), c.number);
+        if (c.pending && c.number == 6) {
+            EXPECT_EQ(menu->GetBoard()->LooseCount(), 0u);
+            Tick(*menu, 20);
+            EXPECT_TRUE(menu->ButtonsShown());
+            EXPECT_EQ(PrefText("CurLevel"), Brassmoor::TGame::kDefaultLevel) << "no NextLevel was stored";
+        }
+        EXPECT_EQ(PrefInt("menuPuzzle"), c.storedAfter);
+        CloseWindow("menu");
+    }
+}
+
+// The menu's Lua functions live as long as it does: afterwards the names are gone, unless a later window has
+// bound them for itself.
+TEST_F(MainMenuTest, TheMenusLuaFunctionsGoWithItAndLeaveALaterWindowsBindingsAlone) {
+    Brassmoor::gFirstMenu = false;
+    TMainMenu* menu = OpenMenu();
+    ASSERT_TRUE(Lua("UpdatePuzzle() SetWelcomeName() SendGameMessage('x') SendMenuMessage('Twitter')"));
+    CloseWindow("menu");
+    for (const char* name : {"UpdatePuzzle", "SendGameMessage", "SetWelcomeName", "SendMenuMessage", "GoBlack"})
+        EXPECT_TRUE(Lua(std::string("assert(") + name + " == nil)")) << name;
+
+    menu = OpenMenu();
+    ASSERT_TRUE(Lua("function UpdatePuzzle() laterWindow = true end"));
+    CloseWindow("menu");
+    EXPECT_TRUE(Lua("UpdatePuzzle() assert(laterWindow)"));
+}
+
+// A device reset rebuilds the board still, from the stored progress, also the first start's falling board.
+TEST_F(MainMenuTest, ADeviceResetReplacesTheFallingBoardWithAStillOne) {
+    DeleteAllPlayers();
+    TMainMenu* menu = OpenMenu();
+    ASSERT_EQ(menu->GetBoard()->GetMode(), 1);
+    menu->UpdatePuzzle();
+    EXPECT_EQ(menu->GetBoard()->GetMode(), 1) << "UpdatePuzzle leaves the falling board alone";
+    menu->RebuildPuzzle();
+    EXPECT_EQ(menu->GetBoard()->GetMode(), 0);
+    EXPECT_EQ(menu->GetBoard()->GetNumber(), 0);
+    menu->GoBlack();
+    EXPECT_FALSE(menu->HasFlag(TS50::kWindowVisible));
+}
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/base/random.h"
+#include "core/render/texture.h"
+#include "game/scene/levelimages.h"
+#include "game/screens/menupuzzleboard.h"
+#include "tests/support/game/gametest.h"
+
+namespace game_test {
+namespace {
+
+using Brassmoor::MenuPuzzleBoard;
+
+constexpr std::uint32_t kBackground = 0xFF404040u;
+constexpr std::uint32_t kStart = 0xFF2040A0u;  // the empty plate
+constexpr std::uint32_t kFinal = 0xFFC08040u;  // the finished picture
+
+bool Near(std::uint32_t pixel, std::uint32_t colour) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((colour >> shift) & 0xFF);
+        if (a - b > 8 || b - a > 8) return false;
+    }
+    return true;
+}
+
+// A mask of width x height: alpha 255 inside the rectangle [inset, size - inset), 0 outside; black.
+std::vector<std::uint32_t> Mask(int width, int height, int inset) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0u);
+    for (int y = inset; y < height - inset; ++y)
+        for (int x = inset; x < width - inset; ++x) pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u;
+    return pixels;
+}
+
+// The board on the GL device over pictures on disk: a blue plate, a brown finished picture, piece masks of the
+// piece's size that leave the piece's first 10 columns out, cut masks opaque over the piece (5 pixels in), clear
+// rims, and the fall animations of "levels/menu", which carry a piece 2000 pixels down in one second.
+class MenuBoardGlTest : public GameTest {
+protected:
+    MenuBoardGlTest() : GameTest({Device::kGl, 1024, 768, kBackground}) {}
+
+    void SetUp() override {
+        GameTest::SetUp();
+        WritePngFile("assets/qen/pstart.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, kStart));
+        WritePngFile("assets/qen/pfinal.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, kFinal));
+        WritePieceMasks(88, 56);
+        for (const auto& [name, w, h, inset] : {std::tuple{"ps_hor", 98, 66, 5}, std::tuple{"ps_vert", 66, 98, 5},
+                                                std::tuple{"pa_hor", 98, 66, 99}, std::tuple{"pa_vert", 66, 98, 99}})
+            WritePngFile(std::string("assets/qen/") + name + ".png", w, h, Mask(w, h, inset));
+        for (const char* fall : {"down1", "down2"}) {
+            Write(std::string("assets/levels/menu/") + fall + ".ani",
+                  "addLayer('f', false, 0) addKeyPos(0, 0, 0) addKeyPos(1000, 0, 2000) addKeyRot(0, 0)"
+                  " addKeyRot(1000, 90)\n");
+        }
+        Write("assets/levels/menu/images.lua", "");
+        TS50::srand(1);
+    }
+    // Piece masks of the given size for a horizontal piece (turned for a vertical one), clear in the first 10
+    // columns.
+    void WritePieceMasks(int longSide, int shortSide) {
+        for (const bool horizontal : {true, false}) {
+            const int w = horizontal ? longSide : shortSide, h = horizontal ? shortSide : longSide;
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0xFFFFFFFFu);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 10; ++x) pixels[static_cast<std::size_t>(y) * w + x] = 0x00FFFFFFu;
+            WritePngFile(std::string("assets/qen/") + (horizontal ? "p_hor" : "p_vert") + ".png", w, h, pixels);
+        }
+    }
+    std::vector<std::uint32_t> DrawBoard(MenuPuzzleBoard& board) {
+        return Frame([&] { board.Draw(); });
+    }
+    void SaveShot(const std::vector<std::uint32_t>& pixels, const std::string& name) {
+        const std::string folder = BRASSMOOR_TEST_SHOTS;
+        std::filesystem::create_directories(folder);
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out << Png(1024, 768, pixels);
+        EXPECT_TRUE(out.good()) << folder << "/" << name;
+    }
+    static int CentreX(int col) { return 60 + 56 * col + 28; }
+    static int CentreY(int row) { return 52 + 56 * row + 28; }
+};
+
+// Stages below the number are cut out of the plate (the set beneath shows through), the stage of the number is
+// cut too unless it is pending, when its pieces lie loose, and the stages above stay plate.
+TEST_F(MenuBoardGlTest, FixedStagesAreCutOutOfThePlateAndAPendingStageLiesLoose) {
+    Mount();
+    struct Case {
+        const char* shot;
+        int number;
+        bool pending;
+        std::size_t loose;
+        bool stage1Cut, stage2Cut, stage3Cut;
+    };
+    const Case cases[] = {
+        {"board-0.png", 0, false, 0, false, false, false},
+        {"board-0-pending.png", 0, true, 0, false, false, false},
+        {"board-2.png", 2, false, 0, true, true, false},
+        {"board-3-pending.png", 3, true, 37, true, true, false},
+        {"board-6-pending.png", 6, true, 0, true, true, true},
+        {"board-99.png", 99, true, 0, true, true, true},
+        {"board-negative.png", -4, false, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        MenuPuzzleBoard board(0, c.number, c.pending);
+        EXPECT_EQ(board.LooseCount(), c.loose);
+        for (Brassmoor::MenuPuzzleBoard::Piece& piece : board.GetPieces()) piece.position = {980.0f, 720.0f};
+        const std::vector<std::uint32_t> frame = DrawBoard(board);
+        SaveShot(frame, c.shot);
+        EXPECT_TRUE(Near(At(frame, 5, 5), kBackground)) << "outside the overlay";
+        EXPECT_TRUE(Near(At(frame, CentreX(15), CentreY(0)), kBackground)) << "stage 0 is always cut";
+        EXPECT_TRUE(Near(At(frame, CentreX(0), CentreY(2)), kBackground)) << "stage 0 is always cut";
+        for (const auto& [stage, cut, col, row] :
+             {std::tuple{1, c.stage1Cut, 9, 3}, std::tuple{2, c.stage2Cut, 10, 9}, std::tuple{3, c.stage3Cut, 3, 7}}) {
+            EXPECT_EQ(MenuPuzzleBoard::StageOf(col, row), stage);
+            EXPECT_TRUE(Near(At(frame, CentreX(col), CentreY(row)), cut ? kBackground : kStart)) << "stage " << stage;
+        }
+    }
+}
+
+// A loose piece is cut out of the finished picture and shaped by its mask: drawn at its place it shows the
+// picture, with the mask's clear columns letting the plate through.
+TEST_F(MenuBoardGlTest, ALoosePieceShowsTheFinishedPictureShapedByItsMask) {
+    Mount();
+    MenuPuzzleBoard board(0, 1, true);
+    ASSERT_EQ(board.LooseCount(), 29u);
+    Brassmoor::MenuPuzzleBoard::Piece& piece = board.GetPieces().back();
+    ASSERT_TRUE(piece.horizontal == MenuPuzzleBoard::IsHorizontal(piece.col, piece.row));
+    piece.position = {500.0f, 700.0f};
+    const std::vector<std::uint32_t> frame = DrawBoard(board);
+    SaveShot(frame, "board-loose-piece.png");
+    const int halfW = piece.horizontal ? 44 : 28;
+    EXPECT_TRUE(Near(At(frame, 500, 700), kFinal));
+    EXPECT_TRUE(Near(At(frame, 500 - halfW + 15, 700), kFinal));
+    // The clear columns of the mask: the cut mask under the piece is black there.
+    EXPECT_TRUE(Near(At(frame, 500 - halfW + 4, 700), 0xFF000000u));
+}
+
+// The first-start board: every piece of stages 1 to 5 at home, falling along its animation once its delay has
+// passed on the fall clock, which starts with the board; no piece is removed.
+TEST_F(MenuBoardGlTest, TheFirstStartBoardIsCompleteAndItsPiecesFallAwayAfterTheirDelays) {
+    Mount();
+    MenuPuzzleBoard board(1, 5, false);
+    EXPECT_EQ(board.LooseCount(), 142u);
+    for (const Brassmoor::MenuPuzzleBoard::Piece& piece : board.GetPieces()) {
+        // 59 s plus up to 1.5 s, 0.1 s earlier a row; one time in ten plus up to 3 s, 0.3 s earlier a row.
+        EXPECT_GE(piece.delay, 59000 - 300 * piece.row);
+        EXPECT_LT(piece.delay, 62000 - 100 * piece.row);
+    }
+    std::vector<std::uint32_t> frame = DrawBoard(board);
+    SaveShot(frame, "board-first-start.png");
+    EXPECT_TRUE(Near(At(frame, CentreX(9), CentreY(3)), kFinal)) << "the piece at home";
+    EXPECT_TRUE(Near(At(frame, CentreX(15), CentreY(0)), kBackground)) << "stage 0 is cut";
+
+    time_.Advance(50000);
+    frame = DrawBoard(board);
+    EXPECT_TRUE(Near(At(frame, CentreX(9), CentreY(3)), kFinal)) << "no piece falls before 57 seconds";
+    time_.Advance(14000);
+    frame = DrawBoard(board);
+    SaveShot(frame, "board-fallen.png");
+    EXPECT_TRUE(Near(At(frame, CentreX(9), CentreY(3)), kStart)) << "the piece has fallen off its place";
+    EXPECT_EQ(board.LooseCount(), 142u);
+    EXPECT_GT(board.GetPieces().front().position.y, 768.0f);
+}
+
+// A drop snaps home only closer than 10 pixels to the piece's own cell centre (truncated toward zero); a grab
+// takes the first loose piece in list order under the point.
+TEST_F(MenuBoardGlTest, ADropSnapsHomeOnlyNearItsOwnCellAndAGrabTakesTheEarlierPiece) {
+    Mount();
+    struct Case {
+        const char* what;
+        float dx, dy;
+        bool snaps;
+    };
+    const Case cases[] = {
+        {"on the centre", 0.0f, 0.0f, true},         {"9.9 pixels right", 9.9f, 0.0f, true},
+        {"10 pixels right", 10.0f, 0.0f, false},     {"7 and 7", 7.0f, 7.0f, true},
+        {"8 and 6 (exactly 10)", 8.0f, 6.0f, false}, {"9.9 pixels up", 0.0f, -9.9f, true},
+        {"one cell right", 56.0f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuPuzzleBoard board(0, 1, true);
+        Brassmoor::MenuPuzzleBoard::Piece& piece = board.GetPieces().front();
+        const float homeX = static_cast<float>(CentreX(piece.col)), homeY = static_cast<float>(CentreY(piece.row));
+        piece.position = {300.0f, 600.0f};
+        for (auto it = std::next(board.GetPieces().begin()); it != board.GetPieces().end(); ++it)
+            it->position = {980.0f, 720.0f};
+        board.SetHeld(board.GrabPiece(300, 600));
+        ASSERT_EQ(board.GetHeld(), &piece);
+        board.SetLastMouse(300, 600);
+        board.DragPiece(static_cast<int>(homeX) + 1, static_cast<int>(homeY));
+        piece.position = {homeX + c.dx, homeY + c.dy};
+        board.PlacePiece();
+        EXPECT_EQ(board.GetHeld(), nullptr);
+        EXPECT_EQ(board.LooseCount(), c.snaps ? 28u : 29u);
+    }
+
+    MenuPuzzleBoard board(0, 1, true);
+    auto first = board.GetPieces().begin();
+    auto second = std::next(first);
+    first->position = second->position = {400.0f, 400.0f};
+    EXPECT_EQ(board.GrabPiece(400, 400), &*first);
+    EXPECT_EQ(board.GrabPiece(10, 10), nullptr);
+}
+
+// Masks larger than the pieces are walked only over the piece's pixels, and a mask whose pixels cannot be had
+// costs its cuts, logged, instead of a lock retried for ever.
+TEST_F(MenuBoardGlTest, OversizedOrUnreadableMasksLeaveTheBoardWhole) {
+    WritePieceMasks(180, 120);
+    Write("assets/qen/ps_vert.png", "not a picture");
+    Mount();
+    MenuPuzzleBoard board(0, 1, true);
+    EXPECT_TRUE(LogHas("could not be locked"));
+    Brassmoor::MenuPuzzleBoard::Piece& piece = board.GetPieces().front();
+    ASSERT_TRUE(piece.texture);
+    EXPECT_EQ(piece.texture->GetWidth(), piece.horizontal ? 88u : 56u);
+    for (Brassmoor::MenuPuzzleBoard::Piece& other : board.GetPieces()) other.position = {980.0f, 720.0f};
+    piece.position = {500.0f, 600.0f};
+    const std::vector<std::uint32_t> frame = DrawBoard(board);
+    EXPECT_TRUE(Near(At(frame, 500, 600), kFinal));
+}
+
+}  // namespace
+}  // namespace game_test

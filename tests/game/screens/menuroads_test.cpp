@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/online/hiscores.h"
+#include "core/script/luahandle.h"
+#include "core/system/engineevent.h"
+#include "core/window/modalwindow.h"
+#include "game/app/playermanager.h"
+#include "game/screens/mainmenu.h"
+#include "tests/game/screens/menutest.h"
+
+namespace game_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's own menu scripts (main loop, intro, menu, new player, player choice) and button pictures over the
+// menu test's pictures, run by the window script as the game runs them.
+class MenuRoadsTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "transition"})
+            Copy(std::string("scripts/") + script + ".lua");
+        for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "pictures/ui"))
+            Copy("pictures/ui/" + entry.path().filename().string());
+        Mount();
+        // The player functions in the window script, as the game has them.
+        players_ = std::make_unique<Brassmoor::PlayerManager>(
+            OpenPlayerPrefs(UserFolder() + "/roads.dat"), std::make_unique<TS50::TVtHiscores>(false), script_.get());
+        Brassmoor::gPlayerManager = players_.get();
+        prefs_ = players_->prefs.get();
+    }
+    void TearDown() override {
+        manager_.reset();
+        Brassmoor::gPlayerManager = &player_->Manager();
+        players_.reset();
+        MenuTest::TearDown();
+    }
+    void Copy(const std::string& name) {
+        std::ifstream in(fs::path(BRASSMOOR_ASSETS) / name, std::ios::binary);
+        Write("assets/" + name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    // Starts the Lua text as the window script's coroutine, as the main loop is started.
+    void Start(const std::string& code) { ASSERT_TRUE(script_->DoLuaString(code.c_str())); }
+    void Frames(int count, int ms = 20) {
+        for (int i = 0; i < count; ++i) Step(ms);
+    }
+    std::string Global(const char* name) {
+        lua_State* L = script_->GetOwnLuaState();
+        TS50::TLuaStackGuard guard(L);
+        lua_getglobal(L, "tostring");
+        lua_getglobal(L, name);
+        lua_call(L, 1, 1);
+        return lua_tostring(L, -1);
+    }
+    TS50::TWindow* TopWindow(const char* name) {
+        TS50::TModalWindow* top = manager_->GetTopModal();
+        return top ? top->FindChild(name, -1) : nullptr;
+    }
+    void ClickOn(const char* name) {
+        TS50::TWindow* window = TopWindow(name);
+        ASSERT_NE(window, nullptr) << name;
+        const TS50::TRect r = window->GetScreenRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // A key pressed and typed, as the keyboard sends Enter and Escape.
+    void Key(int code) {
+        for (const int kind : {TS50::kEventKeyDown, TS50::kEventCharacter}) {
+            TS50::TEngineEvent event;
+            event.kind = kind;
+            event.code = code;
+            manager_->HandleEvent(event);
+        }
+    }
+
+    std::unique_ptr<Brassmoor::PlayerManager> players_;
+};
+
+// Each button of the menu, Enter and Escape close it with the road the main loop follows.
+TEST_F(MenuRoadsTest, EachButtonAndKeyClosesTheMenuWithItsRoad) {
+    struct Case {
+        const char* button;  // null: the key
+        int key;
+        const char* road;
+    };
+    const Case cases[] = {
+        {"gamemode2", 0, "gamemode2"}, {"changeplayer", 0, "changeplayer"}, {"options", 0, "options"},
+        {"quit", 0, "quit"},           {nullptr, TS50::kKeyEscape, "quit"}, {nullptr, TS50::kKeyEnter, "gamemode2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        Brassmoor::gFirstMenu = false;
+        Start("return function() road = DoModal('scripts/mainmenu.lua') end");
+        Frames(2);
+        ASSERT_NE(TopWindow("menu"), nullptr);
+        if (c.button) {
+            ClickOn(c.button);
+        } else {
+            Key(c.key);
+        }
+        Frames(3);
+        EXPECT_EQ(Global("road"), c.road);
+        EXPECT_EQ(Brassmoor::TMainMenu::Current(), nullptr);
+    }
+}
+
+// The main loop: the intro (a click skips it), the first menu, and its roads: a new game without a player asks for
+// one (Escape makes none and comes back to the menu), the player choice, and quit, which ends the loop.
+TEST_F(MenuRoadsTest, TheMainLoopRunsFromTheIntroThroughTheMenusRoads) {
+    while (prefs_->GetUserCount() > 0) players_->DeleteUser(0);
+    std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
+    Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    Frames(2);
+    ASSERT_NE(TopWindow("intro"), nullptr);
+    ClickOn("skip");
+    Frames(3);
+    ASSERT_NE(TopWindow("menu"), nullptr) << "the intro leads to the menu";
+    EXPECT_FALSE(TopWindow("gamemode2")->HasFlag(TS50::kWindowVisible)) << "the first start's opening";
+    Frames(1, 70000);
+    Frames(2);
+    ASSERT_TRUE(TopWindow("gamemode2")->HasFlag(TS50::kWindowVisible));
+
+    ClickOn("gamemode2");
+    Frames(3);
+    ASSERT_NE(TopWindow("playername"), nullptr) << "a new game without a player asks for one";
+    Key(TS50::kKeyEscape);
+    Frames(3);
+    EXPECT_EQ(prefs_->GetUserCount(), 0) << "Escape makes no player";
+    ASSERT_NE(TopWindow("menu"), nullptr);
+    EXPECT_TRUE(TopWindow("gamemode2")->HasFlag(TS50::kWindowVisible)) << "a later menu shows its buttons at once";
+
+    ClickOn("quit");
+    Frames(3);
+    EXPECT_EQ(TopWindow("menu"), nullptr) << "quit ends the loop";
+}
+
+}  // namespace
+}  // namespace game_test
