@@ -4,6 +4,7 @@
 #include "game/gamewindow/game.h"
 #include "game/screens/chooseplayer.h"
 #include "game/screens/customtextedit.h"
+#include "game/screens/options.h"
 #include "game/screens/rolloverwindow.h"
 #include "game/screens/theoramoviewindow.h"
 
@@ -17,6 +18,7 @@ const WindowType kGameWindowTypes[] = {
     {"RolloverWindow", &TRolloverWindow::Create},
     {"TextEdit", &TCustomTextEdit::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
+    {"OptionsWindow", &TOptions::Create},
 };
 
 }  // namespace
