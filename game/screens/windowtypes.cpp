@@ -4,6 +4,7 @@
 #include "game/gamewindow/game.h"
 #include "game/screens/chooseplayer.h"
 #include "game/screens/customtextedit.h"
+#include "game/screens/hiscore.h"
 #include "game/screens/options.h"
 #include "game/screens/rolloverwindow.h"
 #include "game/screens/theoramoviewindow.h"
@@ -19,6 +20,7 @@ const WindowType kGameWindowTypes[] = {
     {"TextEdit", &TCustomTextEdit::Create},
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
     {"OptionsWindow", &TOptions::Create},
+    {"HiscoreWindow", &THiscore::Create},
 };
 
 }  // namespace

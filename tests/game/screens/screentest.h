@@ -17,6 +17,7 @@
 #include "game/app/playermanager.h"
 #include "game/screens/windowtypes.h"
 #include "tests/support/game/gametest.h"
+#include "tests/support/hiscoreserver.h"
 
 namespace game_test {
 
@@ -47,10 +48,10 @@ protected:
     }
 
     // The player manager on the test's preferences file, as a new run of the game makes it.
-    void OpenPlayers(TS50::THiscoreTransport transport = TS50::THiscoreTransport()) {
+    void OpenPlayers() {
         ClosePlayers();
         players_ = std::make_unique<Brassmoor::PlayerManager>(OpenPlayerPrefs(UserFolder() + "/prefsdb.dat"),
-                                                              std::make_unique<TS50::TVtHiscores>(false, transport),
+                                                              std::make_unique<TS50::TVtHiscores>(false, transport_),
                                                               script_.get());
         Brassmoor::gPlayerManager = players_.get();
         prefs_ = players_->prefs.get();
@@ -128,6 +129,32 @@ protected:
 
     std::unique_ptr<TS50::TSoundManager> sound_;
     std::unique_ptr<Brassmoor::PlayerManager> players_;
+    TS50::THiscoreTransport transport_;  // empty: the engine's HTTP client
+};
+
+// A screen whose player manager's high scores go to the tests' high-score server on 127.0.0.1; each exchange
+// ends before the request is polled.
+class OnlineScreenTest : public ScreenTest {
+protected:
+    // The key the player preferences set, which the server deciphers submissions with.
+    static constexpr char kCipherKey[] = "Br4ssm00rTest";
+    static constexpr char kStoryMode[] = "tessary-skeleton_gamemode1";
+    static constexpr char kTimedMode[] = "tessary-skeleton_gamemode2";
+
+    void SetUp() override {
+        ScreenTest::SetUp();
+        TS50::SetSetting("version", "1.0");
+        TS50::SetSetting("vtgamehandle", "brassmoor-test");
+        ASSERT_NE(server_.Port(), 0);
+        transport_ = hiscore_test::LoopbackTransport(server_.Port());
+        OpenPlayers();
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        server_.Stop();
+    }
+
+    hiscore_test::HiscoreServer server_{kCipherKey};
 };
 
 }  // namespace game_test
