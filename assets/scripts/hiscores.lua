@@ -34,7 +34,7 @@ end
 
 local function Submit()
   local outcome = DoModal("scripts/submit.lua")
-  if outcome ~= nil then SubmissionDone(outcome == "qualified") end
+  if outcome == "qualified" or outcome == "success" then SubmissionDone(outcome == "qualified") end
 end
 
 local rows = {}

@@ -7,6 +7,7 @@
 #include "game/screens/hiscore.h"
 #include "game/screens/options.h"
 #include "game/screens/rolloverwindow.h"
+#include "game/screens/serversubmit.h"
 #include "game/screens/theoramoviewindow.h"
 
 namespace Brassmoor {
@@ -21,6 +22,7 @@ const WindowType kGameWindowTypes[] = {
     {"ChoosePlayerWindow", &TChoosePlayer::Create},
     {"OptionsWindow", &TOptions::Create},
     {"HiscoreWindow", &THiscore::Create},
+    {"SubmitWindow", &TServerSubmit::Create},
 };
 
 }  // namespace

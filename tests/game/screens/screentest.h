@@ -81,10 +81,11 @@ protected:
             if (modal == dialog) return true;
         return false;
     }
-    // A key pressed and released, with the character it types as the platform sends it, and the messages it made
-    // delivered.
+    // A key pressed and released, with the character it types (none for keys below 1, such as Delete) as the
+    // platform sends it, and the messages it made delivered.
     void Key(int code) {
         for (const int kind : {TS50::kEventKeyDown, TS50::kEventCharacter, TS50::kEventKeyUp}) {
+            if (kind == TS50::kEventCharacter && code <= 0) continue;
             TS50::TEngineEvent event;
             event.kind = kind;
             event.code = code;
