@@ -3,6 +3,7 @@
 #include "core/window/windowmanager.h"
 #include "game/gamewindow/game.h"
 #include "game/screens/chooseplayer.h"
+#include "game/screens/credits.h"
 #include "game/screens/customtextedit.h"
 #include "game/screens/hiscore.h"
 #include "game/screens/options.h"
@@ -23,6 +24,7 @@ const WindowType kGameWindowTypes[] = {
     {"OptionsWindow", &TOptions::Create},
     {"HiscoreWindow", &THiscore::Create},
     {"SubmitWindow", &TServerSubmit::Create},
+    {"CreditsWindow", &TCredits::Create},
 };
 
 }  // namespace
