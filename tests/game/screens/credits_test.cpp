@@ -100,8 +100,12 @@ TEST_F(CreditsTest, TheScrollFollowsThePeriodAndThePause) {
             EXPECT_NEAR(credits->ScrollOffset(start + at.first),
                         at.second * static_cast<float>(credits->GetScrollRange()), 1.0f);
         }
-        if (c.logged) EXPECT_TRUE(LogHas(c.logged));
-        if (c.file.empty()) EXPECT_EQ(Text(credits, 2), Tail(200 / 20)) << "blank lines only";
+        if (c.logged) {
+            EXPECT_TRUE(LogHas(c.logged));
+        }
+        if (c.file.empty()) {
+            EXPECT_EQ(Text(credits, 2), Tail(200 / 20)) << "blank lines only";
+        }
         gameWindow_->DeleteChildren();
         manager_->DestroyPendingWindows();
     }

@@ -182,9 +182,10 @@ TEST_F(HiscoreTest, TheServerListPagesByTenRows) {
         EXPECT_EQ(screen->GetScroll(), c.scroll);
         const std::vector<std::string> rows = Rows();
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.shown));
-        if (c.shown > 0)
+        if (c.shown > 0) {
             EXPECT_EQ(rows[0], std::to_string(c.first + 1) + ". p" + std::to_string(c.first) + " " +
                                    std::to_string(1000 - c.first));
+        }
         EXPECT_EQ(Shown("scrollup"), c.up);
         EXPECT_EQ(Shown("scrolldown"), c.down);
         Key(TS50::kKeyEscape);

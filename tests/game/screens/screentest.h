@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override {
         GameTest::SetUp();
-        for (const char* folder : {"scripts", "pictures", "sounds", "credits"}) {
+        for (const char* folder : {"scripts", "pictures", "sounds", "credits", "movies"}) {
             std::filesystem::copy(std::filesystem::path(BRASSMOOR_ASSETS) / folder,
                                   std::filesystem::path(root_) / "assets" / folder,
                                   std::filesystem::copy_options::recursive);
