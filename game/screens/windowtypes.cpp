@@ -9,6 +9,7 @@
 #include "game/screens/options.h"
 #include "game/screens/rolloverwindow.h"
 #include "game/screens/serversubmit.h"
+#include "game/screens/swarm.h"
 #include "game/screens/theoramoviewindow.h"
 
 namespace Brassmoor {
@@ -25,6 +26,7 @@ const WindowType kGameWindowTypes[] = {
     {"HiscoreWindow", &THiscore::Create},
     {"SubmitWindow", &TServerSubmit::Create},
     {"CreditsWindow", &TCredits::Create},
+    {"Swarm", &TSwarm::Create},
 };
 
 }  // namespace

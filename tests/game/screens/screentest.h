@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override {
         GameTest::SetUp();
-        for (const char* folder : {"scripts", "pictures", "sounds", "credits", "movies"}) {
+        for (const char* folder : {"scripts", "pictures", "sounds", "credits", "movies", "anim", "fx"}) {
             std::filesystem::copy(std::filesystem::path(BRASSMOOR_ASSETS) / folder,
                                   std::filesystem::path(root_) / "assets" / folder,
                                   std::filesystem::copy_options::recursive);
@@ -45,6 +45,13 @@ protected:
         ClosePlayers();
         sound_.reset();
         GameTest::TearDown();
+    }
+
+    // The generated sample content (the archive the build stages beside the game) under the test's assets.
+    void MountSampleArchive() {
+        std::filesystem::copy_file(std::filesystem::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets" / "sample.vtp",
+                                   std::filesystem::path(root_) / "assets" / "sample.vtp");
+        Mount();
     }
 
     // The player manager on the test's preferences file, as a new run of the game makes it.
