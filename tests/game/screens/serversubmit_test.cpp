@@ -221,6 +221,26 @@ TEST_F(ServerSubmitTest, TheAnonymousNameIsKeptWhenTheRequestFails) {
     EXPECT_EQ(TextOf("nameedit"), "Ada Z");
 }
 
+// A message from the server is shown as it is: markup in it is text, never a link that presses a button of the
+// form.
+TEST_F(ServerSubmitTest, AServerMessageIsShownLiterally) {
+    players_->LogHighScore(420, false, false);
+    const char* message = "<a id='cancel'>Closed</a> for <b>now</b>";
+    server_.SetNextReply(
+        "<?xml version=\"1.0\"?><hiscore><message>&lt;a id='cancel'&gt;Closed&lt;/a&gt; for &lt;b&gt;now&lt;/b&gt;"
+        "</message></hiscore>");
+    ASSERT_NE(OpenForm(), nullptr);
+    Clear("nameedit");
+    Type("nameedit", "Ada");
+    ClickOn(dialog_, "submittoserver");
+    Settle();
+    ASSERT_TRUE(Shown("submiterror"));
+    EXPECT_EQ(TextOf("submiterror"), TS50::TText::EscapeMarkup(message).CStr());
+    ClickOn(dialog_, "submiterror");
+    Settle();
+    EXPECT_TRUE(IsOpen(dialog_));
+}
+
 // The high-score screen opens the form; a score sent from it comes back as the server list with its
 // congratulations.
 TEST_F(ServerSubmitTest, AScoreSentFromTheHighScoreScreenShowsInItsList) {
