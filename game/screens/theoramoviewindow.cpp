@@ -3,6 +3,8 @@
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
+#include "core/window/windowstyle.h"
+#include "game/app/playermanager.h"
 
 namespace Brassmoor {
 
@@ -11,6 +13,7 @@ using namespace TS50;
 TWindow* TTheoraMovieWindow::Create() { return new TTheoraMovieWindow(); }
 
 void TTheoraMovieWindow::Init(TWindowStyle& style) {
+    mReturnToMenu = style.GetBool("returntomenu", false);
     TVideoWindow::Init(style);
     if (TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
 }
@@ -19,6 +22,7 @@ void TTheoraMovieWindow::OnMovieEnd() {
     if (TWindowManager* manager = GetWindowManager()) {
         manager->PostMessage(new TMessage(TMessage::kGeneric, kMovieEndedMessage, this));
     }
+    if (mReturnToMenu && gPlayerManager) gPlayerManager->QuitToMainMenu();
 }
 
 }  // namespace Brassmoor

@@ -1,15 +1,20 @@
-#include "game/screens/windowtypes.h"
 
 #include "core/window/windowmanager.h"
 #include "game/gamewindow/game.h"
 #include "game/screens/chooseplayer.h"
+#include "game/screens/credits.h"
 #include "game/screens/customtextedit.h"
+#include "game/screens/hiscore.h"
 #include "game/screens/intro.h"
 #include "game/screens/loading.h"
 #include "game/screens/mainmenu.h"
+#include "game/screens/options.h"
 #include "game/screens/rolloverwindow.h"
+#include "game/screens/serversubmit.h"
+#include "game/screens/swarm.h"
 #include "game/screens/theoramoviewindow.h"
 #include "game/screens/transition.h"
+#include "game/screens/windowtypes.h"
 
 namespace Brassmoor {
 
@@ -25,6 +30,11 @@ const WindowType kGameWindowTypes[] = {
     {"IntroWindow", &TIntro::Create},
     {"Transition", &TTransition::Create},
     {"Loading", &TLoading::Create},
+    {"OptionsWindow", &TOptions::Create},
+    {"HiscoreWindow", &THiscore::Create},
+    {"SubmitWindow", &TServerSubmit::Create},
+    {"CreditsWindow", &TCredits::Create},
+    {"Swarm", &TSwarm::Create},
 };
 
 }  // namespace

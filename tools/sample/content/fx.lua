@@ -6,4 +6,8 @@ folder "fx" {
     fx { "helpfx", template = "helpfx" },
     fx { "helpfull", template = "helpfull" },
     fx { "tipfx", template = "tipfx" },
+    -- The swarm sample's pointer effects and the star they share.
+    fx { "spinstars", template = "spark" },
+    fx { "spinshine", template = "glow" },
+    image { "star", kind = "badge", size = { 16, 16 } },
 }
