@@ -1,6 +1,6 @@
 -- The game's main loop: the intro, then the main menu until its quit button. The menu's roads: a new game or
 -- continue (a new player first when there is none) through the loading screen into the game window, which comes
--- back here when it returns to the menu; the player choice; the options (the widget dialog). With the option
+-- back here when it returns to the menu; the player choice; the options. With the option
 -- play=1 the game window opens on the player's scene at once and the game quits when it returns to the menu; with
 -- sample=1 only the sample dialog shows, with a click at start-up, until OK, its close box, Enter (outside the name
 -- field) or Escape closes it.
@@ -35,7 +35,7 @@ local function Menu()
     elseif road == "changeplayer" then
       if DoModal("scripts/chooseplayer.lua") == "new" then NewPlayerDialog() end
     elseif road == "options" then
-      DoModal("scripts/sample.lua")
+      DoModal("scripts/options.lua")
     end
   end
 end

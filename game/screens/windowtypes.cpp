@@ -1,3 +1,4 @@
+#include "game/screens/windowtypes.h"
 
 #include "core/window/windowmanager.h"
 #include "game/gamewindow/game.h"
@@ -14,7 +15,6 @@
 #include "game/screens/swarm.h"
 #include "game/screens/theoramoviewindow.h"
 #include "game/screens/transition.h"
-#include "game/screens/windowtypes.h"
 
 namespace Brassmoor {
 
