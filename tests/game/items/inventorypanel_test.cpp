@@ -309,7 +309,9 @@ TEST_F(InventoryPanelTest, AHeldItemFollowsThePointerAndFliesBackToItsSlotWhenDr
         Draw(items);
         const std::size_t slots = 7;  // the panel's own sprites come first
         ASSERT_EQ(drawn_.size(), slots + (c.drawn ? 1 : 0)) << c.updates;
-        if (c.drawn) EXPECT_TRUE(Same(drawn_.back(), c.sprite)) << c.updates << ": " << drawn_.back();
+        if (c.drawn) {
+            EXPECT_TRUE(Same(drawn_.back(), c.sprite)) << c.updates << ": " << drawn_.back();
+        }
     }
 }
 

@@ -101,7 +101,9 @@ TEST_F(MinigamePhotoExtTest, APressTakesTheLowestNumberedLoosePieceUnderIt) {
         auto photo = Open();
         photo->OnMouseDown(c.x, c.y);
         EXPECT_EQ(photo->GetView().dragged, c.dragged) << c.what;
-        if (c.dragged >= 0) EXPECT_EQ(States(*photo)[c.dragged], 1) << c.what;
+        if (c.dragged >= 0) {
+            EXPECT_EQ(States(*photo)[c.dragged], 1) << c.what;
+        }
     }
 }
 

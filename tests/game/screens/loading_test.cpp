@@ -80,14 +80,18 @@ TEST_F(LoadingTest, TheBarFollowsTheLoaderAndClosesOnceWhenEverythingHasLoaded) 
         loading->OnTimer();
         const float own = manager_->GetLoadProgress(false);
         EXPECT_GE(own + 1e-6f, loading->GetProgress());
-        if (!loading->IsClosing()) EXPECT_LT(loading->BarRight(loading->GetProgress()), 400);
+        if (!loading->IsClosing()) {
+            EXPECT_LT(loading->BarRight(loading->GetProgress()), 400);
+        }
         Frame([&] { loading->Draw(); });
     }
     ASSERT_TRUE(loading->IsClosing());
     EXPECT_FLOAT_EQ(manager_->GetLoadProgress(false), 1.0f);
     for (int i = 0; i < 6; ++i) {
         const auto texture = TS50::FindCachedTexture(("pictures/p" + std::to_string(i) + ".png").c_str());
-        if (texture) EXPECT_NE(texture->GetLoadState(), TS50::kAssetNotLoaded) << i;
+        if (texture) {
+            EXPECT_NE(texture->GetLoadState(), TS50::kAssetNotLoaded) << i;
+        }
     }
     for (int i = 0; i < 5; ++i) {
         loading->OnTimer();

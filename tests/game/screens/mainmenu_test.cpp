@@ -165,13 +165,13 @@ TEST_F(MainMenuTest, TheStoredProgressIsKeptWithinTheBoardsStages) {
 // bound them for itself.
 TEST_F(MainMenuTest, TheMenusLuaFunctionsGoWithItAndLeaveALaterWindowsBindingsAlone) {
     Brassmoor::gFirstMenu = false;
-    TMainMenu* menu = OpenMenu();
+    ASSERT_NE(OpenMenu(), nullptr);
     ASSERT_TRUE(Lua("UpdatePuzzle() SetWelcomeName() SendGameMessage('x') SendMenuMessage('Twitter')"));
     CloseWindow("menu");
     for (const char* name : {"UpdatePuzzle", "SendGameMessage", "SetWelcomeName", "SendMenuMessage", "GoBlack"})
         EXPECT_TRUE(Lua(std::string("assert(") + name + " == nil)")) << name;
 
-    menu = OpenMenu();
+    ASSERT_NE(OpenMenu(), nullptr);
     ASSERT_TRUE(Lua("function UpdatePuzzle() laterWindow = true end"));
     CloseWindow("menu");
     EXPECT_TRUE(Lua("UpdatePuzzle() assert(laterWindow)"));

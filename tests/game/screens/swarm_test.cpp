@@ -109,7 +109,9 @@ TEST_F(SwarmTest, CatchingBirdsCountsTheScoreAndTheLevel) {
         ClickBird(swarm, i);
         EXPECT_FALSE(swarm->GetBird(i)->IsVisible());
         EXPECT_EQ(swarm->GetCaught(), i + 1);
-        if (i == 2) EXPECT_EQ(State("score"), "13");
+        if (i == 2) {
+            EXPECT_EQ(State("score"), "13");
+        }
     }
     EXPECT_EQ(State("score"), "20");
     EXPECT_EQ(State("level"), "3");

@@ -83,7 +83,9 @@ TEST_F(SceneScriptTest, QuestionsAnswerAsInLuaByRunKindHeldItemAndPointer) {
         RunEvent(compiled, c.run, c.point);
         EXPECT_EQ(answer, c.answer ? "true" : "false");
         const int hover = compiled.GetHoverKind();
-        if (c.run != RunKind::kTip) EXPECT_EQ(hover, c.hover);
+        if (c.run != RunKind::kTip) {
+            EXPECT_EQ(hover, c.hover);
+        }
 
         LevelLogic& lua = Build(("answer = tostring(" + c.question.lua + ")").c_str());
         items_->selected = c.held;
@@ -162,7 +164,9 @@ TEST_F(SceneScriptTest, AQueryActsOnlyWhenTheTermsBeforeItHeld) {
             continue;
         }
         EXPECT_EQ(logic.GetTips().showing, c.tipTargetX != 0.0f);
-        if (c.tipTargetX != 0.0f) EXPECT_FLOAT_EQ(logic.GetTips().tipTarget.x, c.tipTargetX);
+        if (c.tipTargetX != 0.0f) {
+            EXPECT_FLOAT_EQ(logic.GetTips().tipTarget.x, c.tipTargetX);
+        }
         EXPECT_TRUE(Flights().empty());
     }
 }
@@ -478,7 +482,9 @@ TEST_F(SceneScriptTest, ACollectedImageFliesToItsItemOnlyOnAClickOnIt) {
         EXPECT_EQ(Flights(), c.taken ? std::vector<std::string>{"gear"} : std::vector<std::string>{});
         EXPECT_EQ(images_->LookupImage("lamp")->visible, !c.taken);
         EXPECT_EQ(Pref(dir_ + "_lamp"), c.taken ? 0 : -1);
-        if (c.run == RunKind::kTip) EXPECT_TRUE(logic.GetTips().showing);
+        if (c.run == RunKind::kTip) {
+            EXPECT_TRUE(logic.GetTips().showing);
+        }
     }
 }
 

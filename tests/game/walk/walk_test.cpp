@@ -275,7 +275,8 @@ TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
         SCOPED_TRACE(c.what);
         const std::string home = "case" + std::to_string(++number);
         const fs::path walk = WriteWalk("case.lua", toScene + c.steps);
-        const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
+        const std::string options =
+            "options=play=1&playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
         EXPECT_EQ(Start(program, {"--multiple", options}, home), c.exitCode) << stderr_ << Trace(home);
         EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
     }

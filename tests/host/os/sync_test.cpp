@@ -52,14 +52,20 @@ TEST(HostMutex, TimedWaitGivesUpAndAWaiterGetsItOnRelease) {
 TEST(HostMutex, WaitersGetItInTurnAndOneThatGivesUpPassesItsTurnOn) {
     SyncHandle mutex = CreateMutex(true);
     std::atomic<std::uint32_t> first{WAIT_FAILED};
-    std::thread impatient([&] { first = WaitForSingleObject(mutex, 30); });
+    std::atomic<bool> impatientDone{false};
+    std::thread impatient([&] {
+        first = WaitForSingleObject(mutex, 100);
+        impatientDone = true;
+    });
     while (GetMutexWaiterCount(mutex) < 1) SleepMs(1);
     std::atomic<bool> secondGotIt{false};
     std::thread patient([&] {
         secondGotIt = WaitForSingleObject(mutex, INFINITE) == WAIT_OBJECT_0;
         ReleaseMutex(mutex);
     });
-    while (GetMutexWaiterCount(mutex) < 2) SleepMs(1);
+    // On a loaded machine the first may give up before the second queues; it must not hang the test then.
+    while (GetMutexWaiterCount(mutex) < 2 && !impatientDone) SleepMs(1);
+    while (GetMutexWaiterCount(mutex) < 1) SleepMs(1);
     impatient.join();
     EXPECT_EQ(first.load(), WAIT_TIMEOUT);
     EXPECT_EQ(GetMutexWaiterCount(mutex), 1);

@@ -460,7 +460,8 @@ TEST_F(EngineMainTest, DeviceAcceptanceChecksWhatDrawingNeeds) {
         if (c.logLine) {
             EXPECT_GE(Find(log, c.logLine), 0);
         } else {
-            EXPECT_LT(Find(log, "Device failed"), 0);
+            const int failed = Find(log, "Device failed");
+            if (failed >= 0) ADD_FAILURE() << "refused: [" << log[static_cast<std::size_t>(failed)] << "]";
         }
         std::filesystem::remove(std::string(mFolder) + "/Vantrell/Tessary Application/logfile.txt");
         // A refused device posts the quit that ends the program; the next run in this process must not take it.

@@ -33,12 +33,23 @@ public:
 
 class SampleSceneTest : public SampleTest {
 protected:
-    // The scenes with a background: the ones a player walks into.
+    // The scenes a player walks into: folders with a background named as scenes are ("12", and the test scenes
+    // "sample1", "t1"), not the menu's or a puzzle's folder ("11code"), which may have a background too.
     std::vector<std::string> Scenes() const {
         std::vector<std::string> scenes;
-        for (const PictureRecord& p : index_.pictures)
-            if (LeafOf(p.name) == "back" && p.state == "shown") scenes.push_back(FolderOf(p.name));
+        for (const PictureRecord& p : index_.pictures) {
+            const std::string folder = FolderOf(p.name);
+            if (LeafOf(p.name) == "back" && p.state == "shown" && IsSceneName(LeafOf(folder))) scenes.push_back(folder);
+        }
         return scenes;
+    }
+    static bool IsSceneName(const std::string& leaf) {
+        const auto digitsFrom = [&leaf](std::size_t start) {
+            return leaf.size() > start && leaf.find_first_not_of("0123456789", start) == std::string::npos;
+        };
+        if (leaf.size() == 2) return digitsFrom(0);
+        if (leaf.rfind("sample", 0) == 0) return digitsFrom(6);
+        return leaf[0] == 't' && digitsFrom(1);
     }
 
     // The generator's own test scenes, as opposed to the game's.
@@ -253,7 +264,9 @@ TEST_F(SampleSceneTest, ScenesRunThreeHundredSteppedFramesWithoutAnErrorLine) {
                 mostParticles = std::max(mostParticles, fx.sprite->GetParticleSystem().GetLivingCount());
             for (const Brassmoor::AmbientGroup& group : ambience->GetGroups()) ambiencePlayed |= group.isPlaying;
         }
-        if (!effects.empty()) EXPECT_GT(mostParticles, 0) << folder << ": no effect showed a particle";
+        if (!effects.empty()) {
+            EXPECT_GT(mostParticles, 0) << folder << ": no effect showed a particle";
+        }
         EXPECT_TRUE(ambiencePlayed) << folder;
         for (const Named& anim : index_.anims) {
             if (anim.first == folder) {
