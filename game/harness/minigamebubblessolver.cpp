@@ -17,10 +17,10 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         SolverStep step;
         const auto* game = dynamic_cast<const MinigameBubbles*>(&puzzle);
-        if (!game) return Stuck("not a bubbles puzzle");
+        if (!game) return SolverStep::Stuck("not a bubbles puzzle");
         const MinigameBubbles::View view = game->GetView();
-        if (view.broken) return Stuck("the bubbles puzzle cannot be played");
-        if (view.freePlay) return Stuck("free play is never solved; close it");
+        if (view.broken) return SolverStep::Stuck("the bubbles puzzle cannot be played");
+        if (view.freePlay) return SolverStep::Stuck("free play is never solved; close it");
         if (view.done) {
             step.kind = SolverStep::kFinished;
             step.why = "the item has all its pieces";
@@ -45,14 +45,6 @@ public:
         step.kind = SolverStep::kWait;
         step.frames = kWaitFrames;
         step.why = view.remaining > 0 ? "no piece bubble in reach" : "pieces on their way";
-        return step;
-    }
-
-private:
-    static SolverStep Stuck(const char* why) {
-        SolverStep step;
-        step.kind = SolverStep::kStuck;
-        step.why = why;
         return step;
     }
 };

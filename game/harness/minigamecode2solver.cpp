@@ -16,12 +16,9 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         SolverStep step;
         const auto* lock = dynamic_cast<const MinigameCode2*>(&puzzle);
-        if (!lock) return Stuck("not a four-knob lock");
+        if (!lock) return SolverStep::Stuck("not a four-knob lock");
         const MinigameCode2::View view = lock->GetView();
-        if (view.done) {
-            step.kind = SolverStep::kFinished;
-            return step;
-        }
+        if (view.done) return SolverStep::Finished();
         LevelImages& images = lock->GetImages();
         int want = view.target;
         int knob = 0;
@@ -31,17 +28,9 @@ public:
         for (int other = 0; other < MinigameCode2::kDigits; ++other)
             if (other != knob) others.push_back(TS50::TString::Format("b0%d", other + 1));
         if (!FindImageHitPointAvoiding(images, TS50::TString::Format("b0%d", knob + 1), others, false, step.x, step.y))
-            return Stuck("a knob has no place");
+            return SolverStep::Stuck("a knob has no place");
         step.kind = SolverStep::kClick;
         step.why = TS50::TString::Format("turn knob %d", knob + 1);
-        return step;
-    }
-
-private:
-    static SolverStep Stuck(const char* why) {
-        SolverStep step;
-        step.kind = SolverStep::kStuck;
-        step.why = why;
         return step;
     }
 };

@@ -16,12 +16,9 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         SolverStep step;
         const auto* lock = dynamic_cast<const MinigameCode3*>(&puzzle);
-        if (!lock) return Stuck("not a lever lock");
+        if (!lock) return SolverStep::Stuck("not a lever lock");
         const MinigameCode3::View view = lock->GetView();
-        if (view.done) {
-            step.kind = SolverStep::kFinished;
-            return step;
-        }
+        if (view.done) return SolverStep::Finished();
         LevelImages& images = lock->GetImages();
         int want = view.target;
         for (int lever = MinigameCode3::kLevers - 1; lever >= 0; --lever, want /= 10) {
@@ -30,7 +27,7 @@ public:
             for (int other = 0; other < MinigameCode3::kLevers; ++other)
                 if (other != lever) others.emplace_back(MinigameCode3::kLeverNames[other]);
             if (!FindImageHitPointAvoiding(images, MinigameCode3::kLeverNames[lever], others, false, step.x, step.y))
-                return Stuck("a lever has no place");
+                return SolverStep::Stuck("a lever has no place");
             step.kind = SolverStep::kClick;
             step.why = TS50::TString::Format("move lever %d", lever + 1);
             return step;
@@ -38,17 +35,9 @@ public:
         const std::vector<TS50::TString> levers(std::begin(MinigameCode3::kLeverNames),
                                                 std::end(MinigameCode3::kLeverNames));
         if (!FindImageHitPointAvoiding(images, "stick", levers, false, step.x, step.y))
-            return Stuck("the stick has no place");
+            return SolverStep::Stuck("the stick has no place");
         step.kind = SolverStep::kClick;
         step.why = "pull the stick";
-        return step;
-    }
-
-private:
-    static SolverStep Stuck(const char* why) {
-        SolverStep step;
-        step.kind = SolverStep::kStuck;
-        step.why = why;
         return step;
     }
 };

@@ -14,12 +14,9 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         SolverStep step;
         const auto* lock = dynamic_cast<const MinigameCode*>(&puzzle);
-        if (!lock) return Stuck("not a three-wheel lock");
+        if (!lock) return SolverStep::Stuck("not a three-wheel lock");
         const MinigameCode::View view = lock->GetView();
-        if (view.done) {
-            step.kind = SolverStep::kFinished;
-            return step;
-        }
+        if (view.done) return SolverStep::Finished();
         const int want[MinigameCode::kWheels] = {view.target / 100 % 10, view.target / 10 % 10, view.target % 10};
         for (int wheel = 0; wheel < MinigameCode::kWheels; ++wheel) {
             if (view.rolling[wheel]) {
@@ -33,7 +30,7 @@ public:
         for (int wheel = 0; wheel < MinigameCode::kWheels; ++wheel) {
             if (view.digits[wheel] == want[wheel]) continue;
             if (!FindSectorPoint(lock->GetImages(), kSectors[wheel], step.x, step.y))
-                return Stuck("a wheel has no sector");
+                return SolverStep::Stuck("a wheel has no sector");
             step.kind = SolverStep::kClick;
             step.why = TS50::TString::Format("roll wheel %d", wheel + 1);
             return step;
@@ -46,15 +43,7 @@ public:
             step.why = "try the code";
             return step;
         }
-        return Stuck("no button \"but\"");
-    }
-
-private:
-    static SolverStep Stuck(const char* why) {
-        SolverStep step;
-        step.kind = SolverStep::kStuck;
-        step.why = why;
-        return step;
+        return SolverStep::Stuck("no button \"but\"");
     }
 };
 

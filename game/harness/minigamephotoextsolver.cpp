@@ -17,12 +17,9 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         SolverStep step;
         const auto* photo = dynamic_cast<const MinigamePhotoExt*>(&puzzle);
-        if (!photo) return Stuck("not a picture-piece puzzle");
+        if (!photo) return SolverStep::Stuck("not a picture-piece puzzle");
         const MinigamePhotoExt::View view = photo->GetView();
-        if (view.done) {
-            step.kind = SolverStep::kFinished;
-            return step;
-        }
+        if (view.done) return SolverStep::Finished();
         LevelImages& images = photo->GetImages();
         std::vector<TS50::TString> lower;
         for (int i = 0; i < static_cast<int>(view.pieces.size()); ++i) {
@@ -39,15 +36,7 @@ public:
             step.why = TS50::TString::Format("place piece %d", i);
             return step;
         }
-        return Stuck("no loose piece can be taken");
-    }
-
-private:
-    static SolverStep Stuck(const char* why) {
-        SolverStep step;
-        step.kind = SolverStep::kStuck;
-        step.why = why;
-        return step;
+        return SolverStep::Stuck("no loose piece can be taken");
     }
 };
 

@@ -14,30 +14,22 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         SolverStep step;
         const auto* photo = dynamic_cast<const MinigamePhoto*>(&puzzle);
-        if (!photo) return Stuck("not a jigsaw");
+        if (!photo) return SolverStep::Stuck("not a jigsaw");
         const MinigamePhoto::View view = photo->GetView();
-        if (view.broken) return Stuck("the jigsaw cannot be played");
+        if (view.broken) return SolverStep::Stuck("the jigsaw cannot be played");
         if (view.done || view.loose.empty()) {
             step.kind = SolverStep::kFinished;
             step.why = "every piece lies on its place";
             return step;
         }
         const MinigamePhoto::Piece& top = view.loose.back();
-        if (!top.hittable) return Stuck("the topmost piece cannot be hit");
+        if (!top.hittable) return SolverStep::Stuck("the topmost piece cannot be hit");
         step.kind = SolverStep::kDrag;
         step.x = top.hitX;
         step.y = top.hitY;
         step.toX = top.hitX + static_cast<int>(std::lround(top.target.x - top.pos.x));
         step.toY = top.hitY + static_cast<int>(std::lround(top.target.y - top.pos.y));
         step.why = top.name;
-        return step;
-    }
-
-private:
-    static SolverStep Stuck(const char* why) {
-        SolverStep step;
-        step.kind = SolverStep::kStuck;
-        step.why = why;
         return step;
     }
 };

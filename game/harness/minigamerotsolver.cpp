@@ -47,12 +47,9 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         SolverStep step;
         const auto* square = dynamic_cast<const MinigameRot*>(&puzzle);
-        if (!square) return Stuck("not a lamp square");
+        if (!square) return SolverStep::Stuck("not a lamp square");
         const MinigameRot::View view = square->GetView();
-        if (view.done) {
-            step.kind = SolverStep::kFinished;
-            return step;
-        }
+        if (view.done) return SolverStep::Finished();
         if (view.turning) {
             step.kind = SolverStep::kWait;
             step.frames = 2;
@@ -60,19 +57,11 @@ public:
             return step;
         }
         const int block = FirstTurn(view.lamps);
-        if (block < 0) return Stuck("no way to the sorted rows");
+        if (block < 0) return SolverStep::Stuck("no way to the sorted rows");
         step.kind = SolverStep::kClick;
         step.x = static_cast<int>(view.origin.x + view.cell * (static_cast<float>(block % 2) + 0.5f));
         step.y = static_cast<int>(view.origin.y + view.cell * (static_cast<float>(block / 2) + 0.5f));
         step.why = TS50::TString::Format("turn block %d%d", block % 2, block / 2);
-        return step;
-    }
-
-private:
-    static SolverStep Stuck(const char* why) {
-        SolverStep step;
-        step.kind = SolverStep::kStuck;
-        step.why = why;
         return step;
     }
 };

@@ -14,11 +14,7 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         const auto* spy = dynamic_cast<const MinigameSpy*>(&puzzle);
         SolverStep step;
-        if (!spy) {
-            step.kind = SolverStep::kStuck;
-            step.why = "not a peep view";
-            return step;
-        }
+        if (!spy) return SolverStep::Stuck("not a peep view");
         if (mSettle > 0) {
             --mSettle;
             step.kind = SolverStep::kWait;

@@ -23,6 +23,20 @@ struct SolverStep {
     int toX = 0, toY = 0;
     int frames = 1;
     TS50::TString why;  // a short note for the trace; the reason for kStuck
+
+    static SolverStep Finished() { return Of(kFinished); }
+    static SolverStep Stuck(const TS50::TString& why) {
+        SolverStep step = Of(kStuck);
+        step.why = why;
+        return step;
+    }
+
+private:
+    static SolverStep Of(Kind kind) {
+        SolverStep step;
+        step.kind = kind;
+        return step;
+    }
 };
 
 // Plays one puzzle class through the mouse only, reading the read-only view its puzzle class offers (found by a

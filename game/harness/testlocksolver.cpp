@@ -13,22 +13,12 @@ public:
     SolverStep Next(const MinigameBase& puzzle) override {
         SolverStep step;
         const auto* lock = dynamic_cast<const MinigameTestLock*>(&puzzle);
-        if (!lock) {
-            step.kind = SolverStep::kStuck;
-            step.why = "the open puzzle is not a test lock";
-            return step;
-        }
+        if (!lock) return SolverStep::Stuck("the open puzzle is not a test lock");
         const MinigameTestLock::View view = lock->GetView();
-        if (view.done) {
-            step.kind = SolverStep::kFinished;
-            return step;
-        }
+        if (view.done) return SolverStep::Finished();
         const int button = view.order[view.next];
-        if (button < 1 || button > MinigameTestLock::kButtons) {
-            step.kind = SolverStep::kStuck;
-            step.why = "the lock has no order to follow";
-            return step;
-        }
+        if (button < 1 || button > MinigameTestLock::kButtons)
+            return SolverStep::Stuck("the lock has no order to follow");
         step.kind = SolverStep::kClick;
         step.x = static_cast<int>(view.buttons[button - 1].x);
         step.y = static_cast<int>(view.buttons[button - 1].y);
