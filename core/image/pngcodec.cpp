@@ -115,6 +115,10 @@ bool RunPngEncode(PngContext* c, std::uint32_t width, std::uint32_t height, std:
     png_set_write_fn(c->png, c, PngWrite, PngFlush);
     png_set_IHDR(c->png, c->info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots are written while the game runs (the walk takes hundreds): a light deflate over one cheap row
+    // filter encodes about four times faster than the defaults for files about a third larger.
+    png_set_compression_level(c->png, 3);
+    png_set_filter(c->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(c->png, c->info);
     png_set_bgr(c->png);
     c->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
