@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game optimised and starts it on the bundled assets, in scene 12
-# ("options=sample=1" shows the sample dialog instead).
+# Installs what is missing, builds the game optimised and starts it on the bundled assets: the intro, then the main
+# menu ("options=play=1" goes straight into the player's scene, "options=sample=1" shows the sample dialog).
 # With no display it runs headless for a few seconds and saves a screenshot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
