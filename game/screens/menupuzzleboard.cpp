@@ -95,6 +95,29 @@ private:
     bool mLocked = false;
 };
 
+// Cuts a mask's shape out of the overlay's alpha with its top-left corner at (x, y) of the overlay, darkening the
+// two pixels below and right of the shape's inner edge.
+void CutPixels(const BoardLock& overlay, const BoardLock& mask, int maskWidth, int maskHeight, int x, int y) {
+    constexpr int kWidth = MenuPuzzleBoard::kOverlayWidth, kHeight = MenuPuzzleBoard::kOverlayHeight;
+    for (int r = 0; r < maskHeight; ++r) {
+        for (int c = 0; c < maskWidth; ++c) {
+            const int X = x - kCutShift + c, Y = y - kCutShift + r;
+            if (X < 0 || Y < 0 || X >= kWidth || Y >= kHeight) continue;
+            const std::uint32_t inverse = 255 - (mask.At(c, r) >> 24);
+            std::uint32_t& pixel = overlay.At(X, Y);
+            const std::uint32_t alpha = std::min(pixel >> 24, inverse);
+            pixel = (pixel & 0x00FFFFFFu) | (alpha << 24);
+            if (inverse < 10 && X >= 1 && Y >= 1 && X < kWidth - 2 && Y < kHeight - 2) {
+                overlay.At(X + 1, Y + 1) &= 0xFF000000u;
+                overlay.At(X + 2, Y + 2) &= 0xFF000000u;
+            }
+        }
+    }
+}
+
+int Width(const std::shared_ptr<TTexture>& texture) { return texture ? static_cast<int>(texture->GetWidth()) : 0; }
+int Height(const std::shared_ptr<TTexture>& texture) { return texture ? static_cast<int>(texture->GetHeight()) : 0; }
+
 struct StageTable {
     int stage[MenuPuzzleBoard::kRows][MenuPuzzleBoard::kColumns];
     StageTable() {
@@ -130,6 +153,30 @@ TVec2 MenuPuzzleBoard::HomeCentre(int col, int row) {
     return TVec2(static_cast<float>((r.left + r.right) / 2), static_cast<float>((r.top + r.bottom) / 2));
 }
 
+// A lock per cut or piece would read a whole picture back and keep a copy of it every time. The final picture and
+// the piece masks are locked only for a board with loose pieces. Every picture is loaded before the first lock
+// takes the renderer lock, so no load waits while it is held.
+struct MenuPuzzleBoard::BuildLocks {
+    BuildLocks(const MenuPuzzleBoard& board, bool loosePieces)
+        : loaded(LoadAll(board)),
+          overlay(board.mOverlay.get(), 0, "overlay"),
+          finalPicture(loosePieces ? board.mFinalPicture.get() : nullptr, 1, "final picture"),
+          pieceMaskH(loosePieces ? board.mPieceMaskH.get() : nullptr, 1, "piece mask"),
+          pieceMaskV(loosePieces ? board.mPieceMaskV.get() : nullptr, 1, "piece mask"),
+          cutMaskH(board.mCutMaskH.get(), 1, "cut mask"),
+          cutMaskV(board.mCutMaskV.get(), 1, "cut mask") {}
+    static bool LoadAll(const MenuPuzzleBoard& board) {
+        for (const TTexture* texture : {board.mFinalPicture.get(), board.mPieceMaskH.get(), board.mPieceMaskV.get(),
+                                        board.mCutMaskH.get(), board.mCutMaskV.get()}) {
+            if (texture) texture->GetWidth();
+        }
+        return true;
+    }
+
+    bool loaded;
+    BoardLock overlay, finalPicture, pieceMaskH, pieceMaskV, cutMaskH, cutMaskV;
+};
+
 MenuPuzzleBoard::MenuPuzzleBoard(int mode, int number, bool pending)
     : mNumber(std::clamp(number, 0, kStages)), mPending(pending), mMode(mode) {
     mFinalPicture = GetTexture("qen/pfinal");
@@ -145,12 +192,16 @@ MenuPuzzleBoard::MenuPuzzleBoard(int mode, int number, bool pending)
     mTopMaskH = GetTexture("qen/pa_hor?dynamic");
     mCutMaskV = GetTexture("qen/ps_vert?dynamic");
     mTopMaskV = GetTexture("qen/pa_vert?dynamic");
-
-    LayStage0();
-    ++mStage;
-    for (int s = 1; s < kStages; ++s) {
-        LayStage(s);
+    {
+        const BuildLocks build(*this, mMode == 1 || mPending);
+        mBuild = &build;
+        LayStage0();
         ++mStage;
+        for (int s = 1; s < kStages; ++s) {
+            LayStage(s);
+            ++mStage;
+        }
+        mBuild = nullptr;
     }
     if (mMode == 1) {
         mFallImages = std::make_unique<LevelImages>("levels/menu");
@@ -205,27 +256,21 @@ void MenuPuzzleBoard::FixPiece(int col, int row) {
 
 void MenuPuzzleBoard::CutOverlay(int x, int y, const std::shared_ptr<TTexture>& mask) {
     if (!mask || !mOverlay) return;
+    if (mBuild) {
+        const BoardLock& maskPixels = mask == mCutMaskH ? mBuild->cutMaskH : mBuild->cutMaskV;
+        if (mBuild->overlay.Locked() && maskPixels.Locked())
+            CutPixels(mBuild->overlay, maskPixels, Width(mask), Height(mask), x, y);
+        return;
+    }
     const BoardLock source(mask.get(), 1, "cut mask");
     if (!source.Locked()) return;
     const BoardLock overlay(mOverlay.get(), 0, "overlay");
     if (!overlay.Locked()) return;
-    const int width = static_cast<int>(mask->GetWidth()), height = static_cast<int>(mask->GetHeight());
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const int X = x - kCutShift + c, Y = y - kCutShift + r;
-            if (X < 0 || Y < 0 || X >= kOverlayWidth || Y >= kOverlayHeight) continue;
-            const std::uint32_t inverse = 255 - (source.At(c, r) >> 24);
-            std::uint32_t& pixel = overlay.At(X, Y);
-            const std::uint32_t alpha = std::min(pixel >> 24, inverse);
-            pixel = (pixel & 0x00FFFFFFu) | (alpha << 24);
-            if (inverse < 10 && X >= 1 && Y >= 1 && X < kOverlayWidth - 2 && Y < kOverlayHeight - 2) {
-                overlay.At(X + 1, Y + 1) &= 0xFF000000u;
-                overlay.At(X + 2, Y + 2) &= 0xFF000000u;
-            }
-        }
-    }
+    CutPixels(overlay, source, Width(mask), Height(mask), x, y);
 }
 
+// Loose pieces are made only while the board is built. A piece takes its home rectangle of the final picture, with
+// the alpha of its mask where both have pixels: a mask larger than the piece would write past the piece.
 void MenuPuzzleBoard::AddLoosePiece(int col, int row) {
     Piece piece;
     piece.col = col;
@@ -237,9 +282,28 @@ void MenuPuzzleBoard::AddLoosePiece(int col, int row) {
     piece.horizontal = IsHorizontal(col, row);
     piece.texture = TTexture::Create(static_cast<std::uint32_t>(home.right - home.left),
                                      static_cast<std::uint32_t>(home.bottom - home.top), true, kPieceTextureKind);
-    if (piece.texture) {
-        if (mFinalPicture) mFinalPicture->CopyPixels(0, 0, &home, piece.texture);
-        MaskPiece(*piece.texture, (piece.horizontal ? mPieceMaskH : mPieceMaskV).get());
+    if (piece.texture && mBuild) {
+        const BoardLock target(piece.texture.get(), 0, "piece");
+        if (target.Locked()) {
+            const int width = home.right - home.left, height = home.bottom - home.top;
+            if (mBuild->finalPicture.Locked()) {
+                const int sourceWidth = Width(mFinalPicture), sourceHeight = Height(mFinalPicture);
+                for (int y = std::max(0, -home.top); y < height && home.top + y < sourceHeight; ++y) {
+                    for (int x = std::max(0, -home.left); x < width && home.left + x < sourceWidth; ++x)
+                        target.At(x, y) = mBuild->finalPicture.At(home.left + x, home.top + y);
+                }
+            }
+            const std::shared_ptr<TTexture>& mask = piece.horizontal ? mPieceMaskH : mPieceMaskV;
+            const BoardLock& maskPixels = piece.horizontal ? mBuild->pieceMaskH : mBuild->pieceMaskV;
+            if (maskPixels.Locked()) {
+                for (int y = 0; y < std::min(height, Height(mask)); ++y) {
+                    for (int x = 0; x < std::min(width, Width(mask)); ++x) {
+                        std::uint32_t& pixel = target.At(x, y);
+                        pixel = (pixel & 0x00FFFFFFu) | (maskPixels.At(x, y) & 0xFF000000u);
+                    }
+                }
+            }
+        }
     }
     piece.home = HomeCentre(col, row);
     piece.angle = 0.0f;
@@ -248,23 +312,6 @@ void MenuPuzzleBoard::AddLoosePiece(int col, int row) {
     piece.fall = TS50::rand() % 2 + 1;
     if (mMode == 1) piece.position = piece.home;
     mPieces.push_back(std::move(piece));
-}
-
-// Only the part both textures have is walked: a mask larger than the piece would write past the piece's pixels.
-void MenuPuzzleBoard::MaskPiece(TTexture& piece, TTexture* mask) {
-    if (!mask) return;
-    const BoardLock source(mask, 1, "piece mask");
-    if (!source.Locked()) return;
-    const BoardLock target(&piece, 0, "piece");
-    if (!target.Locked()) return;
-    const int width = static_cast<int>(std::min(mask->GetWidth(), piece.GetWidth()));
-    const int height = static_cast<int>(std::min(mask->GetHeight(), piece.GetHeight()));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t& pixel = target.At(x, y);
-            pixel = (pixel & 0x00FFFFFFu) | (source.At(x, y) & 0xFF000000u);
-        }
-    }
 }
 
 MenuPuzzleBoard::Piece* MenuPuzzleBoard::GrabPiece(int x, int y) {

@@ -23,7 +23,8 @@ class LevelImages;
 // "down1"/"down2" of "levels/menu" after about a minute.
 //
 // The board is built complete by its constructor: all shapes are cut on the CPU then, drawing only draws textures.
-// A texture lock that keeps failing gives up after a few tries with a log line; the piece or cut is left out.
+// The pictures it cuts from and into stay locked for the whole build. A texture lock that keeps failing gives up
+// after a few tries with a log line; the pieces or cuts needing it are left out.
 // Main thread only.
 class MenuPuzzleBoard {
 public:
@@ -79,13 +80,14 @@ public:
     LevelImages* GetFallImages() { return mFallImages.get(); }
 
 private:
+    struct BuildLocks;
+
     void LayStage0();
     void LayStage(int stage);
     void LayPiece(int col, int row);
     void FixPiece(int col, int row);
     void CutOverlay(int x, int y, const std::shared_ptr<TS50::TTexture>& mask);
     void AddLoosePiece(int col, int row);
-    void MaskPiece(TS50::TTexture& piece, TS50::TTexture* mask);
     void UpdateFall();
 
     int mStage = 0;
@@ -98,6 +100,7 @@ private:
     std::shared_ptr<TS50::TTexture> mPieceMaskH, mPieceMaskV, mCutMaskH, mCutMaskV, mTopMaskH, mTopMaskV;
     std::list<Piece> mPieces;
     std::unique_ptr<LevelImages> mFallImages;
+    const BuildLocks* mBuild = nullptr;  // while the constructor lays the stages
 };
 
 }  // namespace Brassmoor
