@@ -4,16 +4,19 @@
 
 #include "core/base/debuglog.h"
 #include "core/sound/oggdatasource.h"
+#include "fuzz/oggpages.h"
 
 // The Ogg Vorbis source over the fuzzer's bytes as an in-memory file: opened, read through in the spooler's
 // steps into blocks of exactly the size asked (so a write past one shows under the sanitizer), read again after a
-// seek and past its end, and, when short, held whole as PCM. Seeds: assets/sounds.
+// seek and past its end, and, when short, held whole as PCM. The pages' checksums are mended first. Seeds:
+// assets/sounds.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace TS50;
     static const bool logOff = (InitDebugLog(nullptr), true);
     (void)logOff;
+    const std::vector<std::uint8_t> file = WithOggPageChecksums(data, size);
     TOggDataSource source;
-    if (!source.OpenMemory(data, size)) return 0;
+    if (!source.OpenMemory(file.data(), file.size())) return 0;
     // A damaged file may claim any length: decode no more than a few seconds' worth.
     constexpr std::uint32_t kMaxBytes = 4u << 20;
     const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(source.GetByteLength(), kMaxBytes));

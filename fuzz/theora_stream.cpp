@@ -4,15 +4,17 @@
 #include "core/base/debuglog.h"
 #include "core/file/filenames.h"
 #include "core/video/theorastream.h"
+#include "fuzz/oggpages.h"
 
 // A Theora movie of the fuzzer's bytes opened and its first frames decoded, each picture converted into a buffer
 // of exactly the size the stream claims (so a write past it shows under the sanitizer) and into a smaller and a
-// larger one. Seeds: fuzz_seeds, from the sample-movie maker.
+// larger one. The pages' checksums are mended first. Seeds: fuzz_seeds, from the sample-movie maker.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace TS50;
     static const bool logOff = (InitDebugLog(nullptr), true);
     (void)logOff;
-    RegisterMemoryFile("movies/fuzz.ogv", data, static_cast<std::uint32_t>(size));
+    const std::vector<std::uint8_t> movie = WithOggPageChecksums(data, size);
+    RegisterMemoryFile("movies/fuzz.ogv", movie.data(), static_cast<std::uint32_t>(movie.size()));
     {
         TTheoraStream stream;
         if (stream.Open("movies/fuzz.ogv")) {
