@@ -28,8 +28,9 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
 
 # Test cases that need a process of their own (full names, regular expressions); every other case runs in one
 # process with the rest of its suite. HostErrorsReachTheDebugLog: SDL reads the video driver it is to fail on only
-# when its video part starts, which an earlier start in the same process has done already.
-set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog)$")
+# when its video part starts, which an earlier start in the same process has done already. Walks: each runs the
+# game in processes of its own, so a suite of them would be one long serial test; apart they run side by side.
+set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog|Walk\\..*)$")
 
 if(BRASSMOOR_PCH AND BRASSMOOR_CCACHE)
   # ccache caches a unit built on a precompiled header only with these.
