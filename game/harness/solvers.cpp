@@ -14,7 +14,9 @@
     X(MinigameRot)           \
     X(MinigamePhotoExt)      \
     X(MinigameTestLock)      \
-    X(MinigameCircle)
+    X(MinigameCircle)        \
+    X(MinigamePhotoSqrt)     \
+    X(MinigamePhotoSqrt2)
 
 namespace Brassmoor {
 

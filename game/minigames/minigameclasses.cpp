@@ -17,7 +17,9 @@
     X(MinigamePhotoExt)        \
     X(MinigameBonus)           \
     X(MinigameTestLock)        \
-    X(MinigameCircle)
+    X(MinigameCircle)          \
+    X(MinigamePhotoSqrt)       \
+    X(MinigamePhotoSqrt2)
 
 namespace Brassmoor {
 

@@ -10,4 +10,6 @@ folder "help" {
     image { "14bubbles", kind = "banner", size = { 480, 300 } },
     image { "testlock", kind = "banner", size = { 480, 300 } },
     image { "23circle", kind = "banner", size = { 480, 300 } },
+    image { "24photo", kind = "banner", size = { 480, 300 } },
+    image { "32photo", kind = "banner", size = { 480, 300 } },
 }
