@@ -16,7 +16,8 @@
     X(MinigameTestLock)      \
     X(MinigameCircle)        \
     X(MinigamePhotoSqrt)     \
-    X(MinigamePhotoSqrt2)
+    X(MinigamePhotoSqrt2)    \
+    X(MinigamePair)
 
 namespace Brassmoor {
 

@@ -19,7 +19,8 @@
     X(MinigameTestLock)        \
     X(MinigameCircle)          \
     X(MinigamePhotoSqrt)       \
-    X(MinigamePhotoSqrt2)
+    X(MinigamePhotoSqrt2)      \
+    X(MinigamePair)
 
 namespace Brassmoor {
 

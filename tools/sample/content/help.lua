@@ -12,4 +12,5 @@ folder "help" {
     image { "23circle", kind = "banner", size = { 480, 300 } },
     image { "24photo", kind = "banner", size = { 480, 300 } },
     image { "32photo", kind = "banner", size = { 480, 300 } },
+    image { "22pair", kind = "banner", size = { 480, 300 } },
 }
