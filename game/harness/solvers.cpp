@@ -17,7 +17,8 @@
     X(MinigameCircle)        \
     X(MinigamePhotoSqrt)     \
     X(MinigamePhotoSqrt2)    \
-    X(MinigamePair)
+    X(MinigamePair)          \
+    X(MinigameBox)
 
 namespace Brassmoor {
 

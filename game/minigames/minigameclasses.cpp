@@ -20,7 +20,8 @@
     X(MinigameCircle)          \
     X(MinigamePhotoSqrt)       \
     X(MinigamePhotoSqrt2)      \
-    X(MinigamePair)
+    X(MinigamePair)            \
+    X(MinigameBox)
 
 namespace Brassmoor {
 

@@ -13,4 +13,5 @@ folder "help" {
     image { "24photo", kind = "banner", size = { 480, 300 } },
     image { "32photo", kind = "banner", size = { 480, 300 } },
     image { "22pair", kind = "banner", size = { 480, 300 } },
+    image { "41box", kind = "banner", size = { 480, 300 } },
 }
