@@ -14,4 +14,5 @@ folder "help" {
     image { "32photo", kind = "banner", size = { 480, 300 } },
     image { "22pair", kind = "banner", size = { 480, 300 } },
     image { "41box", kind = "banner", size = { 480, 300 } },
+    image { "22samo", kind = "banner", size = { 480, 300 } },
 }
