@@ -107,9 +107,40 @@ const Action kActions[] = {
     Place(2, 3),          Place(2, 4),           Place(2, 5),    Place(2, 6), Place(2, 7),
 };
 
-// Solves the puzzle through the mouse. The outer ring is filled by OuterStep; the sixteen inner places and the hub
-// (a little over two hundred thousand boards) are then searched once, backwards from the solved board, and each
-// step takes a move that comes one nearer.
+using Distances = std::unordered_map<std::uint64_t, int>;
+
+// The number of actions from every board of the inner places and hub to the solved one, the outer ring green. It is
+// the same for every game, so it is searched once.
+const Distances& InnerDistances() {
+    static const Distances distances = [] {
+        Distances distance;
+        Board solved;
+        solved.rings[0].fill(kGreen);
+        solved.rings[1].fill(1);
+        solved.rings[2].fill(2);
+        std::deque<Board> open{solved};
+        distance[Key(solved)] = 0;
+        while (!open.empty()) {
+            const Board board = open.front();
+            open.pop_front();
+            const int d = distance[Key(board)];
+            // Moves of balls undo each other; a disc turn is undone by seven more.
+            for (const Action& action : kActions) {
+                Board back = board;
+                const int times = action.kind == Action::kPlace ? 1 : kSpokes - 1;
+                bool moved = true;
+                for (int i = 0; i < times && moved; ++i) moved = Apply(back, action);
+                if (!moved) continue;
+                if (distance.emplace(Key(back), d + 1).second) open.push_back(back);
+            }
+        }
+        return distance;
+    }();
+    return distances;
+}
+
+// Solves the puzzle through the mouse. The outer ring is filled by OuterStep; then each step takes an action that
+// comes one nearer to the solved board by InnerDistances (a little over two hundred thousand boards).
 class CircleSolver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -142,8 +173,8 @@ public:
     }
 
 private:
-    Action InnerStep(const Board& board) {
-        if (distance.empty()) Search(board.rings[0]);
+    static Action InnerStep(const Board& board) {
+        const Distances& distance = InnerDistances();
         const auto here = distance.find(Key(board));
         if (here == distance.end()) return {};
         for (const Action& action : kActions) {
@@ -153,29 +184,6 @@ private:
             if (there != distance.end() && there->second + 1 == here->second) return action;
         }
         return {};
-    }
-
-    void Search(const std::array<int, kSpokes>& outer) {
-        Board solved;
-        solved.rings[0] = outer;
-        solved.rings[1].fill(1);
-        solved.rings[2].fill(2);
-        std::deque<Board> open{solved};
-        distance[Key(solved)] = 0;
-        while (!open.empty()) {
-            const Board board = open.front();
-            open.pop_front();
-            const int d = distance[Key(board)];
-            // Moves of balls undo each other; a disc turn is undone by seven more.
-            for (const Action& action : kActions) {
-                Board back = board;
-                const int times = action.kind == Action::kPlace ? 1 : kSpokes - 1;
-                bool moved = true;
-                for (int i = 0; i < times && moved; ++i) moved = Apply(back, action);
-                if (!moved) continue;
-                if (distance.emplace(Key(back), d + 1).second) open.push_back(back);
-            }
-        }
     }
 
     // Where the player clicks for an action; disc points keep clear of every place and the hub.
@@ -220,7 +228,6 @@ private:
         return false;
     }
 
-    std::unordered_map<std::uint64_t, int> distance;
     int innerX = 0, innerY = 0, middleX = 0, middleY = 0;
 };
 
