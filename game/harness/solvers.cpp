@@ -13,7 +13,12 @@
     X(MinigameCode3)         \
     X(MinigameRot)           \
     X(MinigamePhotoExt)      \
-    X(MinigameTestLock)
+    X(MinigameTestLock)      \
+    X(MinigameCircle)        \
+    X(MinigamePhotoSqrt)     \
+    X(MinigamePhotoSqrt2)    \
+    X(MinigamePair)          \
+    X(MinigameBox)
 
 namespace Brassmoor {
 

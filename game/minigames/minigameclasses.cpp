@@ -16,7 +16,12 @@
     X(MinigameRot)             \
     X(MinigamePhotoExt)        \
     X(MinigameBonus)           \
-    X(MinigameTestLock)
+    X(MinigameTestLock)        \
+    X(MinigameCircle)          \
+    X(MinigamePhotoSqrt)       \
+    X(MinigamePhotoSqrt2)      \
+    X(MinigamePair)            \
+    X(MinigameBox)
 
 namespace Brassmoor {
 

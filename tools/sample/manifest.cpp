@@ -23,7 +23,7 @@ const char* const kEntryKinds[] = {"back", "image", "sector", "anim",    "fx",  
 const std::set<std::string> kImageKinds = {
     "piece",       "item",        "banner",     "door",     "button",   "frame",       "plain", "task",
     "ui_frame",    "sky",         "box",        "badge",    "cursor",   "cursor_item", "meter", "meterglass",
-    "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade"};
+    "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade",       "photo"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};

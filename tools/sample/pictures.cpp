@@ -113,6 +113,18 @@ std::string Fitted(const std::string& label, int width) {
     return label.size() > static_cast<std::size_t>(chars) ? label.substr(0, chars) : label;
 }
 
+// A photograph stand-in for the sliding-tile puzzles: hue across, lightness down and a fine grid, so that every part
+// of it looks different and a tile shows where it belongs.
+Picture Photo(Size size, int hue) {
+    Picture p{Canvas(size.w, size.h), std::nullopt, 0};
+    for (int y = 0; y < size.h; ++y)
+        for (int x = 0; x < size.w; ++x) {
+            const bool line = x % 30 == 0 || y % 30 == 0;
+            p.canvas.Set(x, y, Hsl(hue + 300.0 * x / size.w, 0.6, line ? 0.15 : 0.25 + 0.5 * y / size.h));
+        }
+    return p;
+}
+
 Picture Sky(Size size, int hue) {
     Picture p{Canvas(size.w, size.h), std::nullopt, 0};
     for (int y = 0; y < size.h; ++y) {
@@ -229,6 +241,7 @@ Size DefaultSize(const std::string& kind) {
 Picture DrawPicture(const PictureRequest& r) {
     const int w = r.size.w, h = r.size.h;
     if (r.kind == "sky") return Sky(r.size, r.hue >= 0 ? r.hue : 205);
+    if (r.kind == "photo") return Photo(r.size, r.hue >= 0 ? r.hue : 0);
     if (r.kind == "ui_frame") return UiFrame(r.size, r.label);
     if (r.kind == "board_final" || r.kind == "board_start") return Board(r.size, r.kind == "board_final");
     if (r.kind == "piece_mask" || r.kind == "cut_mask" || r.kind == "top_mask") return PieceMask(r.size, r.kind);

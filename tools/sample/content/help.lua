@@ -9,4 +9,10 @@ folder "help" {
     image { "13photo", kind = "banner", size = { 480, 300 } },
     image { "14bubbles", kind = "banner", size = { 480, 300 } },
     image { "testlock", kind = "banner", size = { 480, 300 } },
+    image { "23circle", kind = "banner", size = { 480, 300 } },
+    image { "24photo", kind = "banner", size = { 480, 300 } },
+    image { "32photo", kind = "banner", size = { 480, 300 } },
+    image { "22pair", kind = "banner", size = { 480, 300 } },
+    image { "41box", kind = "banner", size = { 480, 300 } },
+    image { "22samo", kind = "banner", size = { 480, 300 } },
 }
