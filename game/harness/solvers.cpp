@@ -14,7 +14,8 @@
     X(MinigameRot)           \
     X(MinigamePhotoExt)      \
     X(MinigameTestLock)      \
-    X(MinigameRot2)
+    X(MinigameRot2)          \
+    X(MinigameAstro)
 
 namespace Brassmoor {
 

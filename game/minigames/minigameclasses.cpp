@@ -17,7 +17,8 @@
     X(MinigamePhotoExt)        \
     X(MinigameBonus)           \
     X(MinigameTestLock)        \
-    X(MinigameRot2)
+    X(MinigameRot2)            \
+    X(MinigameAstro)
 
 namespace Brassmoor {
 

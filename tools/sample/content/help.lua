@@ -10,4 +10,5 @@ folder "help" {
     image { "14bubbles", kind = "banner", size = { 480, 300 } },
     image { "testlock", kind = "banner", size = { 480, 300 } },
     image { "34rot", kind = "banner", size = { 480, 300 } },
+    image { "34astro", kind = "banner", size = { 480, 300 } },
 }
