@@ -15,7 +15,8 @@
     X(MinigamePhotoExt)      \
     X(MinigameTestLock)      \
     X(MinigameRot2)          \
-    X(MinigameAstro)
+    X(MinigameAstro)         \
+    X(MinigameTable)
 
 namespace Brassmoor {
 

@@ -18,7 +18,8 @@
     X(MinigameBonus)           \
     X(MinigameTestLock)        \
     X(MinigameRot2)            \
-    X(MinigameAstro)
+    X(MinigameAstro)           \
+    X(MinigameTable)
 
 namespace Brassmoor {
 

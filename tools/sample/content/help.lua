@@ -11,4 +11,5 @@ folder "help" {
     image { "testlock", kind = "banner", size = { 480, 300 } },
     image { "34rot", kind = "banner", size = { 480, 300 } },
     image { "34astro", kind = "banner", size = { 480, 300 } },
+    image { "34table", kind = "banner", size = { 480, 300 } },
 }
