@@ -16,7 +16,8 @@
     X(MinigameTestLock)      \
     X(MinigameRot2)          \
     X(MinigameAstro)         \
-    X(MinigameTable)
+    X(MinigameTable)         \
+    X(MinigameAds)
 
 namespace Brassmoor {
 

@@ -19,7 +19,8 @@
     X(MinigameTestLock)        \
     X(MinigameRot2)            \
     X(MinigameAstro)           \
-    X(MinigameTable)
+    X(MinigameTable)           \
+    X(MinigameAds)
 
 namespace Brassmoor {
 

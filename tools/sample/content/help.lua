@@ -12,4 +12,5 @@ folder "help" {
     image { "34rot", kind = "banner", size = { 480, 300 } },
     image { "34astro", kind = "banner", size = { 480, 300 } },
     image { "34table", kind = "banner", size = { 480, 300 } },
+    image { "22ads", kind = "banner", size = { 480, 300 } },
 }
