@@ -21,7 +21,11 @@
     X(MinigamePhotoSqrt)       \
     X(MinigamePhotoSqrt2)      \
     X(MinigamePair)            \
-    X(MinigameBox)
+    X(MinigameBox)             \
+    X(MinigameRot2)            \
+    X(MinigameAstro)           \
+    X(MinigameTable)           \
+    X(MinigameAds)
 
 namespace Brassmoor {
 

@@ -162,14 +162,14 @@ TEST_F(HostingTest, OpeningIsRefusedWithALogLineWhileAPuzzleIsOpenOrASceneSlides
     struct Case {
         const char* what;
         const char* before;  // scene Lua run first
-        const char* open;    // then this
+        const char* open;    // then this; "" opens the class "MinigameNotBuilt" through the game window
         const char* logged;
         const char* openName;  // the puzzle open afterwards ("" for none)
     };
     const Case cases[] = {
         {"a second puzzle", "actionMgTestLock('lock')", "actionMgTestLock('other')", "another puzzle is open", "lock"},
         {"during a slide", "actionChangeLevel('13', 1024, 0)", "actionMgTestLock('lock')", "slides in", ""},
-        {"a class not built", "", "actionMgAstro('34astro')", "class is not built", ""},
+        {"a class not built", "", "", "class is not built", ""},
         {"a name unfit for a folder", "", "actionMgTestLock('../lock')", "not fit for a folder", ""},
         {"a scene change with a puzzle open", "actionMgTestLock('lock')", "actionChangeLevel('13', 1024, 0)",
          "while the puzzle \"lock\" is open", "lock"},
@@ -179,7 +179,13 @@ TEST_F(HostingTest, OpeningIsRefusedWithALogLineWhileAPuzzleIsOpenOrASceneSlides
         Open12("");
         ASSERT_TRUE(SceneLua(c.before));
         const std::size_t logBefore = LogText().size();
-        ASSERT_TRUE(SceneLua(c.open));
+        if (*c.open) {
+            ASSERT_TRUE(SceneLua(c.open));
+        } else {
+            Brassmoor::MinigameArgs args;
+            args.name = "34none";
+            game_->OpenMinigame("MinigameNotBuilt", args);
+        }
         EXPECT_NE(LogText().find(c.logged, logBefore), std::string::npos);
         EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), c.openName);
         EXPECT_EQ(Puzzle() != nullptr, *c.openName != '\0');

@@ -108,5 +108,68 @@ TEST_F(PuzzleGeometryTest, TheTrainPiecesAreCountedByTheirPlacesAndLeaveTheCount
     }
 }
 
+// Every part of the two-wheel map stands on a cell of the 75-pixel grid round a wheel's centre, the centres left
+// free; the first three fill the column both wheels share, inside the middle zone.
+TEST_F(PuzzleGeometryTest, TheMapPartsFillTheGridsRoundBothWheels) {
+    std::map<std::pair<double, double>, int> cells;
+    for (int i = 1; i <= 13; ++i) {
+        const PictureRecord& part = P("levels/34rot/p" + std::to_string(i));
+        const double x = Cx(part), y = Cy(part);
+        const bool onRight = x >= 515 && x <= 665, onLeft = x >= 365 && x <= 515;
+        EXPECT_TRUE(onRight || onLeft) << part.name;
+        EXPECT_EQ(static_cast<int>(2 * (x - 365)) % 150, 0) << part.name;
+        EXPECT_EQ(static_cast<int>(2 * (y - 238.5)) % 150, 0) << part.name;
+        EXPECT_TRUE(y >= 238.5 && y <= 388.5) << part.name;
+        EXPECT_FALSE(y == 313.5 && (x == 590 || x == 440)) << part.name << " stands on a wheel's centre";
+        EXPECT_EQ(x > 450 && x < 580, i <= 3) << part.name;
+        EXPECT_LT(part.w, 75);
+        EXPECT_LT(part.h, 75);
+        ++cells[{x, y}];
+    }
+    EXPECT_EQ(cells.size(), 13u);
+}
+
+// The panel draws the shutters from the first lit face's truncated centre plus half its width, one pitch apart
+// (the truncated distance to the second face plus one), so each shutter covers its face to within a pixel.
+TEST_F(PuzzleGeometryTest, TheIndicatorShuttersFallOnTheirFaces) {
+    const PictureRecord& first = P("levels/22ads/s01");
+    const int base = static_cast<int>(Cx(first)) + first.w / 2;
+    const int pitch = static_cast<int>(static_cast<int>(Cx(P("levels/22ads/s02"))) - Cx(first)) + 1;
+    for (int i = 0; i < 7; ++i) {
+        const PictureRecord& face = P("levels/22ads/s0" + std::to_string(i + 1));
+        const PictureRecord& shutter = P("levels/22ads/a0" + std::to_string(i + 1));
+        EXPECT_EQ(std::make_tuple(shutter.x, shutter.y, shutter.w, shutter.h),
+                  std::make_tuple(face.x, face.y, face.w, face.h));
+        EXPECT_NEAR(base + i * pitch - face.w / 2.0, Cx(face), 1.0) << face.name;
+    }
+}
+
+// The goal frame marks where the table snaps on column 1, row 2, and the table opens on column 2, row 1.
+TEST_F(PuzzleGeometryTest, TheTableOpensOnItsStartCellAndTheGoalFrameMarksItsGoal) {
+    const PictureRecord& table = P("levels/34table/table");
+    const auto snapped = [&](int column, int row) {
+        return std::make_pair(306 + 50 * column + table.w / 2 - 2, 124 + 50 * row + table.h / 2 - 7);
+    };
+    EXPECT_EQ(std::make_pair(static_cast<int>(Cx(table)), static_cast<int>(Cy(table))), snapped(2, 1));
+    const PictureRecord& goal = P("levels/34table/goal");
+    EXPECT_EQ(std::make_pair(static_cast<int>(Cx(goal)), static_cast<int>(Cy(goal))), snapped(1, 2));
+    EXPECT_EQ(std::make_pair(goal.w, goal.h), std::make_pair(table.w, table.h));
+}
+
+// The rings at rest touch in a chain below the big one: the pivot lies the small and middle radii below it.
+TEST_F(PuzzleGeometryTest, TheGearedRingsTouchInAChainAtRest) {
+    const PictureRecord& big = P("levels/34astro/rolb");
+    const PictureRecord& middle = P("levels/34astro/rolm");
+    const PictureRecord& small = P("levels/34astro/rols");
+    const double rb = big.h / 2.0, rm = middle.h / 2.0, rs = small.h / 2.0;
+    const double pivot = Cy(big) + rs + rm;
+    EXPECT_EQ(Cx(middle), Cx(big));
+    EXPECT_EQ(Cx(small), Cx(big));
+    EXPECT_EQ(Cy(middle), pivot + rb - rs);
+    EXPECT_EQ(Cy(small), pivot + rm + rb);
+    EXPECT_EQ(Cx(P("levels/34astro/roll")), Cx(big));
+    EXPECT_EQ(Cy(P("levels/34astro/roll")), pivot);
+}
+
 }  // namespace
 }  // namespace sample_test

@@ -15,4 +15,8 @@ folder "help" {
     image { "22pair", kind = "banner", size = { 480, 300 } },
     image { "41box", kind = "banner", size = { 480, 300 } },
     image { "22samo", kind = "banner", size = { 480, 300 } },
+    image { "34rot", kind = "banner", size = { 480, 300 } },
+    image { "34astro", kind = "banner", size = { 480, 300 } },
+    image { "34table", kind = "banner", size = { 480, 300 } },
+    image { "22ads", kind = "banner", size = { 480, 300 } },
 }
