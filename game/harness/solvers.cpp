@@ -14,7 +14,8 @@
     X(MinigameRot)           \
     X(MinigamePhotoExt)      \
     X(MinigameTestLock)      \
-    X(MinigameKran)
+    X(MinigameKran)          \
+    X(MinigamePlitka)
 
 namespace Brassmoor {
 

@@ -17,7 +17,8 @@
     X(MinigamePhotoExt)        \
     X(MinigameBonus)           \
     X(MinigameTestLock)        \
-    X(MinigameKran)
+    X(MinigameKran)            \
+    X(MinigamePlitka)
 
 namespace Brassmoor {
 
