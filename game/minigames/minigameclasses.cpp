@@ -25,7 +25,9 @@
     X(MinigameRot2)            \
     X(MinigameAstro)           \
     X(MinigameTable)           \
-    X(MinigameAds)
+    X(MinigameAds)             \
+    X(MinigameKran)            \
+    X(MinigamePlitka)
 
 namespace Brassmoor {
 

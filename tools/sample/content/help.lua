@@ -19,4 +19,6 @@ folder "help" {
     image { "34astro", kind = "banner", size = { 480, 300 } },
     image { "34table", kind = "banner", size = { 480, 300 } },
     image { "22ads", kind = "banner", size = { 480, 300 } },
+    image { "51kran", kind = "banner", size = { 480, 300 } },
+    image { "52plitka", kind = "banner", size = { 480, 300 } },
 }
