@@ -14,7 +14,8 @@
     X(MinigameRot)           \
     X(MinigamePhotoExt)      \
     X(MinigameTestLock)      \
-    X(MinigameWt)
+    X(MinigameWt)            \
+    X(MinigameRomb)
 
 namespace Brassmoor {
 

@@ -17,7 +17,8 @@
     X(MinigamePhotoExt)        \
     X(MinigameBonus)           \
     X(MinigameTestLock)        \
-    X(MinigameWt)
+    X(MinigameWt)              \
+    X(MinigameRomb)
 
 namespace Brassmoor {
 

@@ -10,4 +10,5 @@ folder "help" {
     image { "14bubbles", kind = "banner", size = { 480, 300 } },
     image { "testlock", kind = "banner", size = { 480, 300 } },
     image { "41wt", kind = "banner", size = { 480, 300 } },
+    image { "42romb", kind = "banner", size = { 480, 300 } },
 }
