@@ -15,7 +15,8 @@
     X(MinigamePhotoExt)      \
     X(MinigameTestLock)      \
     X(MinigameWt)            \
-    X(MinigameRomb)
+    X(MinigameRomb)          \
+    X(MinigamePento)
 
 namespace Brassmoor {
 

@@ -18,7 +18,8 @@
     X(MinigameBonus)           \
     X(MinigameTestLock)        \
     X(MinigameWt)              \
-    X(MinigameRomb)
+    X(MinigameRomb)            \
+    X(MinigamePento)
 
 namespace Brassmoor {
 

@@ -11,4 +11,5 @@ folder "help" {
     image { "testlock", kind = "banner", size = { 480, 300 } },
     image { "41wt", kind = "banner", size = { 480, 300 } },
     image { "42romb", kind = "banner", size = { 480, 300 } },
+    image { "44pento", kind = "banner", size = { 480, 300 } },
 }
