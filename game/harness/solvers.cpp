@@ -16,7 +16,8 @@
     X(MinigameTestLock)      \
     X(MinigameWt)            \
     X(MinigameRomb)          \
-    X(MinigamePento)
+    X(MinigamePento)         \
+    X(MinigamePath)
 
 namespace Brassmoor {
 

@@ -19,7 +19,8 @@
     X(MinigameTestLock)        \
     X(MinigameWt)              \
     X(MinigameRomb)            \
-    X(MinigamePento)
+    X(MinigamePento)           \
+    X(MinigamePath)
 
 namespace Brassmoor {
 

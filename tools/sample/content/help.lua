@@ -12,4 +12,5 @@ folder "help" {
     image { "41wt", kind = "banner", size = { 480, 300 } },
     image { "42romb", kind = "banner", size = { 480, 300 } },
     image { "44pento", kind = "banner", size = { 480, 300 } },
+    image { "43path", kind = "banner", size = { 480, 300 } },
 }
