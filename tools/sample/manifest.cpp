@@ -371,9 +371,8 @@ private:
         const bool even = !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const std::string& row) {
             return !row.empty() && row.size() == rows[0].size() && row.find_first_not_of("01") == std::string::npos;
         });
-        const bool filled = std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
-            return row.find('1') != std::string::npos;
-        });
+        const bool filled = std::any_of(rows.begin(), rows.end(),
+                                        [](const std::string& row) { return row.find('1') != std::string::npos; });
         if (!even || !filled) {
             r.Fail("cells are rows of equal length of '0' and '1' with at least one '1'");
         } else if (!size || size->w % static_cast<int>(rows[0].size()) != 0 ||
