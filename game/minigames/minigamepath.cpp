@@ -17,7 +17,7 @@ const TS50::TColor kColours[MinigamePath::kLinks] = {
     {1.0f, 0.95f, 0.49f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, {0.09f, 0.39f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
 
 // The twelve cells round the four corners.
-const int kBlocked[12][2] = {{0, 0},  {1, 0},  {0, 1},   {11, 0},  {12, 0},  {12, 1},
+const int kBlocked[12][2] = {{0, 0},  {1, 0},  {0, 1},  {11, 0},  {12, 0},  {12, 1},
                              {0, 12}, {1, 12}, {0, 11}, {11, 12}, {12, 12}, {12, 11}};
 
 void DrawTinted(const LevelImages::Image* image, float x, float y, float angle, const TS50::TColor& colour) {

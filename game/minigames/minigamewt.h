@@ -38,7 +38,7 @@ public:
         TS50::TVec2 pos;
         TS50::TVec2 home;
         bool onScale = false;
-        bool left = false;  // its side, while on the scale
+        bool left = false;       // its side, while on the scale
         int hitX = 0, hitY = 0;  // a point that picks this weight (no later weight covers it); valid with hittable
         bool hittable = false;
     };

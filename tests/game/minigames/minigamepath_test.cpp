@@ -34,8 +34,8 @@ protected:
     }
 
     MinigamePath& Open(const std::string& leaveOut = "") {
-        std::vector<Pic> pics = {{"link01", 0, 0, 60, 14, false}, {"link02", 0, 0, 30, 30, false},
-                                 {"points", 175, 80, 650, 650, false}};
+        std::vector<Pic> pics = {
+            {"link01", 0, 0, 60, 14, false}, {"link02", 0, 0, 30, 30, false}, {"points", 175, 80, 650, 650, false}};
         std::vector<Pic> kept;
         for (const Pic& p : pics)
             if (p.name != leaveOut) kept.push_back(p);
@@ -79,9 +79,9 @@ TEST_F(MinigamePathTest, OpensWithHolesCornersBlockedAndTheEndpointsMarked) {
         int X, Y, value;
     };
     const Case cases[] = {
-        {1, 1, -1}, {5, 7, -1}, {0, 0, -1}, {1, 0, -1}, {0, 1, -1}, {11, 0, -1}, {12, 1, -1}, {12, 12, -1},
-        {11, 12, -1}, {0, 11, -1}, {2, 0, 0}, {0, 2, 0}, {2, 2, 1}, {10, 10, 1}, {2, 6, 2}, {10, 4, 2},
-        {4, 4, 3}, {10, 6, 3}, {8, 2, 4}, {6, 8, 4}, {6, 6, 0}, {12, 2, 0}, {3, 4, 0},
+        {1, 1, -1},   {5, 7, -1},  {0, 0, -1}, {1, 0, -1}, {0, 1, -1}, {11, 0, -1}, {12, 1, -1}, {12, 12, -1},
+        {11, 12, -1}, {0, 11, -1}, {2, 0, 0},  {0, 2, 0},  {2, 2, 1},  {10, 10, 1}, {2, 6, 2},   {10, 4, 2},
+        {4, 4, 3},    {10, 6, 3},  {8, 2, 4},  {6, 8, 4},  {6, 6, 0},  {12, 2, 0},  {3, 4, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Cell(c.X, c.Y), c.value) << c.X << ", " << c.Y;
     EXPECT_FALSE(path.IsSolved());
@@ -95,9 +95,9 @@ TEST_F(MinigamePathTest, APressGrabsTheEndpointUnderItsCellEdgesIncluded) {
     };
     // Node (1, 1) is cell (2, 2): x 275..324, y 180..229.
     const Case cases[] = {
-        {"its middle", 300, 205, true},   {"its top-left pixel", 275, 180, true},
+        {"its middle", 300, 205, true},       {"its top-left pixel", 275, 180, true},
         {"its bottom-right", 324, 229, true}, {"one left", 274, 205, false},
-        {"one below", 300, 230, false},   {"a free node", 500, 405, false},
+        {"one below", 300, 230, false},       {"a free node", 500, 405, false},
         {"outside the board", 60, 20, false}, {"far outside", 3000, -3000, false},
     };
     for (const Case& c : cases) {

@@ -32,11 +32,11 @@ struct PieceDef {
 //   10  5 10  6  8  8  9  7
 //   10 10 10  8  8  9  9  9
 const std::vector<PieceDef> kPieces = {
-    {{"10", "11", "10"}, 0, 0, 90, 30},           {{"111", "011"}, 1, 0, 300, 28},
-    {{"111", "100", "100"}, 4, 0, 60, 284},       {{"001", "111", "100"}, 5, 0, 60, 538},
-    {{"011", "110", "010"}, 0, 2, 790, 90},       {{"010", "111", "010"}, 2, 2, 790, 320},
-    {{"11", "01", "01"}, 6, 2, 820, 550},         {{"001", "011", "110"}, 3, 3, 300, 548},
-    {{"010", "010", "111"}, 5, 3, 540, 548},      {{"101", "111"}, 0, 4, 540, 28},
+    {{"10", "11", "10"}, 0, 0, 90, 30},      {{"111", "011"}, 1, 0, 300, 28},
+    {{"111", "100", "100"}, 4, 0, 60, 284},  {{"001", "111", "100"}, 5, 0, 60, 538},
+    {{"011", "110", "010"}, 0, 2, 790, 90},  {{"010", "111", "010"}, 2, 2, 790, 320},
+    {{"11", "01", "01"}, 6, 2, 820, 550},    {{"001", "011", "110"}, 3, 3, 300, 548},
+    {{"010", "010", "111"}, 5, 3, 540, 548}, {{"101", "111"}, 0, 4, 540, 28},
 };
 
 std::string PieceName(int k) { return (k < 9 ? "i0" : "i") + std::to_string(k + 1); }
@@ -71,7 +71,8 @@ protected:
         auto texture = Picture(name, w, h, 0xFF808080u, dir);
         for (std::uint32_t y = 0; y < h; ++y)
             for (std::uint32_t x = 0; x < w; ++x)
-                if (p.cells[y / kCell][x / kCell] != '1') SetAlpha(*texture, static_cast<int>(x), static_cast<int>(y), 0);
+                if (p.cells[y / kCell][x / kCell] != '1')
+                    SetAlpha(*texture, static_cast<int>(x), static_cast<int>(y), 0);
     }
     // The set of pieces, shadowCount shadows and the shape text (the pieces' own when empty).
     MinigamePento& Open(const std::vector<PieceDef>& pieces = kPieces, int shadowCount = -1,

@@ -35,7 +35,8 @@ protected:
         std::vector<Pic> pics;
         for (int i = 0; i < 4; ++i) {
             const std::string name = "s0" + std::to_string(i);
-            if (name != leaveOut) pics.push_back({name, kPlace[i][0] - 30, kPlace[i][1] - 30, 60, 60, !(hideS03 && i == 3)});
+            if (name != leaveOut)
+                pics.push_back({name, kPlace[i][0] - 30, kPlace[i][1] - 30, 60, 60, !(hideS03 && i == 3)});
         }
         const std::string dir = "levels/42romb" + std::to_string(++opened_);
         Folder(dir, pics);
@@ -43,9 +44,7 @@ protected:
         Played();
         return *romb_;
     }
-    TVec2 Pos(int piece) const {
-        return romb_->GetImages().LookupImage(("s0" + std::to_string(piece)).c_str())->pos;
-    }
+    TVec2 Pos(int piece) const { return romb_->GetImages().LookupImage(("s0" + std::to_string(piece)).c_str())->pos; }
     static TVec2 At(int place) {
         return TVec2(static_cast<float>(kPlace[place][0]), static_cast<float>(kPlace[place][1]));
     }
@@ -166,7 +165,8 @@ TEST_F(MinigameRombTest, EveryPieceOnItsPlaceWithTheCentreEmptyFinishesOnceTheLa
 }
 
 TEST_F(MinigameRombTest, TheSolverFinishesFromTheStartAndFromOtherReachedStates) {
-    for (const std::vector<int>& clicks : {std::vector<int>{}, std::vector<int>{1, 4}, std::vector<int>{3, 0, 1, 4, 3}}) {
+    for (const std::vector<int>& clicks :
+         {std::vector<int>{}, std::vector<int>{1, 4}, std::vector<int>{3, 0, 1, 4, 3}}) {
         MinigameRomb& romb = Open();
         for (const int place : clicks) ClickPlace(place);
         EXPECT_FALSE(romb.IsSolved());

@@ -34,7 +34,8 @@ protected:
 
     // Every weight of height h; leaveOut drops a picture, extra adds one.
     MinigameWt& Open(int h = 70, const std::string& leaveOut = "", const Pic& extra = {}) {
-        std::vector<Pic> pics = {{"bgl", 70, 570, 340, 20}, {"bgr", 640, 570, 300, 20}, {"arr", 500, 150, 24, 180, false}};
+        std::vector<Pic> pics = {
+            {"bgl", 70, 570, 340, 20}, {"bgr", 640, 570, 300, 20}, {"arr", 500, 150, 24, 180, false}};
         for (int i = 0; i < MinigameWt::kWeights; ++i) pics.push_back({Name(i), HomeX(i) - 20, kHomeY, 40, h, false});
         if (!extra.name.empty()) pics.push_back(extra);
         std::vector<Pic> kept;

@@ -48,8 +48,7 @@ TEST(SampleCellsTest, FaultyCellsAreNamedWithTheirLineAndEntry) {
          "m.lua:2: image \"a\": cells are rows of equal length of '0' and '1' with at least one '1'"},
         {"folder \"levels/x\" {\n  image { \"a\", size = { 45, 60 }, cells = { \"11\", \"01\" } },\n}",
          "m.lua:2: image \"a\": cells need a size that the grid of 2 x 2 cells divides"},
-        {"folder \"levels/x\" {\n  image { \"a\", cells = { \"1\" } },\n}",
-         "m.lua:2: image \"a\": cells need a size"},
+        {"folder \"levels/x\" {\n  image { \"a\", cells = { \"1\" } },\n}", "m.lua:2: image \"a\": cells need a size"},
         {"folder \"levels/x\" {\n  image { \"a\", size = { 60, 60 }, cells = \"11\" },\n}",
          "m.lua:2: image \"a\": cells is not a list of rows"},
     };
