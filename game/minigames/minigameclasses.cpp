@@ -27,7 +27,11 @@
     X(MinigameTable)           \
     X(MinigameAds)             \
     X(MinigameKran)            \
-    X(MinigamePlitka)
+    X(MinigamePlitka)          \
+    X(MinigameWt)              \
+    X(MinigameRomb)            \
+    X(MinigamePento)           \
+    X(MinigamePath)
 
 namespace Brassmoor {
 

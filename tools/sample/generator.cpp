@@ -160,7 +160,7 @@ private:
         std::optional<Point> key;
         for (const Variant& v : variants) {
             if (!mNames.insert(v.name).second) Fail(e.origin, "the folder has a picture " + v.name + " already");
-            const Picture picture = DrawPicture({seed, v.name, e.kind, v.variant, size, e.hue});
+            const Picture picture = DrawPicture({seed, v.name, e.kind, v.variant, size, e.hue}, e.cells);
             const std::optional<Point> k =
                 AddPicture(dir, v.name, picture, rect, placed ? (v.shown ? "shown" : "hidden") : "file", e.origin);
             if (v.variant.empty()) key = k;

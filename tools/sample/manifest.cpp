@@ -339,7 +339,7 @@ private:
     void Image(EntryReader& r) {
         ImageEntry e;
         e.name = r.Name(1, "name");
-        r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue"}, 1);
+        r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue", "cells"}, 1);
         e.kind = r.OneOf("kind", "plain", kImageKinds);
         e.at = r.PointAt("at");
         e.size = r.SizeAt("size");
@@ -347,8 +347,40 @@ private:
         e.done = r.Boolean("done", false);
         e.hue = r.Integer("hue", -1, 0, 359);
         if (!e.name.empty() && e.name[0] == '_') r.Fail("a picture name may not begin with '_' (that marks a sector)");
+        e.cells = Cells(r, e.size);
         e.origin = r.GetOrigin();
         if (!r.Failed()) mFolder.images.push_back(e);
+    }
+
+    // The rows of an image's cells: equal lengths, only '0' and '1', at least one '1', and a size (which must be
+    // given) that the grid divides into whole cells.
+    std::vector<std::string> Cells(EntryReader& r, const std::optional<Size>& size) {
+        std::vector<std::string> rows;
+        const bool present = r.With("cells", 0, [&] {
+            if (!lua_istable(L, -1)) {
+                r.Fail("cells is not a list of rows");
+                return;
+            }
+            for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+                lua_rawgeti(L, -1, i);
+                rows.push_back(lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "");
+                lua_pop(L, 1);
+            }
+        });
+        if (!present) return rows;
+        const bool even = !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return !row.empty() && row.size() == rows[0].size() && row.find_first_not_of("01") == std::string::npos;
+        });
+        const bool filled = std::any_of(rows.begin(), rows.end(),
+                                        [](const std::string& row) { return row.find('1') != std::string::npos; });
+        if (!even || !filled) {
+            r.Fail("cells are rows of equal length of '0' and '1' with at least one '1'");
+        } else if (!size || size->w % static_cast<int>(rows[0].size()) != 0 ||
+                   size->h % static_cast<int>(rows.size()) != 0) {
+            r.Fail("cells need a size that the grid of " + std::to_string(rows[0].size()) + " x " +
+                   std::to_string(rows.size()) + " cells divides");
+        }
+        return rows;
     }
 
     void Sector(EntryReader& r) {

@@ -51,6 +51,8 @@ struct ImageEntry {
     bool hidden = false;
     bool done = false;  // a twin name + "done" at the same place, hidden
     int hue = -1;
+    // A shape on a grid of equal cells instead of the kind's: rows of '1' (filled) and '0' (empty), top first.
+    std::vector<std::string> cells;
 };
 
 // An invisible click sector ("_" + name): over a picture (its shape and rectangle), or a rounded box of its own.

@@ -85,6 +85,16 @@ Shape KindShape(const std::string& kind, double w, double h) {
     return RoundRect(0, 0, w, h, std::min(3.0, std::min(w, h) / 4));
 }
 
+// Whole cells of the grid: a cell marked '1' is filled, edge to edge with its filled neighbours.
+Shape CellShape(const std::vector<std::string>& cells, double w, double h) {
+    const double cw = w / static_cast<double>(cells[0].size()), ch = h / static_cast<double>(cells.size());
+    return [cells, cw, ch](double x, double y) {
+        const int row = static_cast<int>(y / ch), column = static_cast<int>(x / cw);
+        return row >= 0 && column >= 0 && row < static_cast<int>(cells.size()) &&
+               column < static_cast<int>(cells[row].size()) && cells[row][column] == '1';
+    };
+}
+
 // The label's top row; the key point is looked for below it.
 int LabelTop(const std::string& kind, int w, int h) {
     if (kind == "piece") return h / 9 + 5;
@@ -238,7 +248,9 @@ Size DefaultSize(const std::string& kind) {
     return {64, 64};
 }
 
-Picture DrawPicture(const PictureRequest& r) {
+Picture DrawPicture(const PictureRequest& r) { return DrawPicture(r, {}); }
+
+Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cells) {
     const int w = r.size.w, h = r.size.h;
     if (r.kind == "sky") return Sky(r.size, r.hue >= 0 ? r.hue : 205);
     if (r.kind == "photo") return Photo(r.size, r.hue >= 0 ? r.hue : 0);
@@ -255,7 +267,7 @@ Picture DrawPicture(const PictureRequest& r) {
         p.canvas.FillRect({0, 0, w, h}, Rgba(236, 228, 216));
         return p;
     }
-    const Shape shape = KindShape(r.kind, w, h);
+    const Shape shape = cells.empty() ? KindShape(r.kind, w, h) : CellShape(cells, w, h);
     if (r.variant == "sector") {
         // A click mask: the shape at alpha 200, nothing drawn on it.
         for (int y = 0; y < h; ++y)

@@ -33,6 +33,8 @@ Size DefaultSize(const std::string& kind);
 
 // A picture of one of the kinds a manifest names.
 Picture DrawPicture(const PictureRequest& request);
+// The same in a shape of whole cells instead of the kind's (rows of '1' filled and '0' empty, top first).
+Picture DrawPicture(const PictureRequest& request, const std::vector<std::string>& cells);
 
 // A frame of an animation layer: shape blob, gear, glow, bird, fly or marker; frame 1 is the second look of a
 // blinking layer.

@@ -21,4 +21,8 @@ folder "help" {
     image { "22ads", kind = "banner", size = { 480, 300 } },
     image { "51kran", kind = "banner", size = { 480, 300 } },
     image { "52plitka", kind = "banner", size = { 480, 300 } },
+    image { "41wt", kind = "banner", size = { 480, 300 } },
+    image { "42romb", kind = "banner", size = { 480, 300 } },
+    image { "44pento", kind = "banner", size = { 480, 300 } },
+    image { "43path", kind = "banner", size = { 480, 300 } },
 }
