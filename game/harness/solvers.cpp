@@ -13,7 +13,8 @@
     X(MinigameCode3)         \
     X(MinigameRot)           \
     X(MinigamePhotoExt)      \
-    X(MinigameTestLock)
+    X(MinigameTestLock)     \
+    X(MinigameChain)
 
 namespace Brassmoor {
 

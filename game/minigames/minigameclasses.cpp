@@ -16,7 +16,8 @@
     X(MinigameRot)             \
     X(MinigamePhotoExt)        \
     X(MinigameBonus)           \
-    X(MinigameTestLock)
+    X(MinigameTestLock)       \
+    X(MinigameChain)
 
 namespace Brassmoor {
 

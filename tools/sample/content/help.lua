@@ -9,4 +9,5 @@ folder "help" {
     image { "13photo", kind = "banner", size = { 480, 300 } },
     image { "14bubbles", kind = "banner", size = { 480, 300 } },
     image { "testlock", kind = "banner", size = { 480, 300 } },
+    image { "21chain", kind = "banner", size = { 480, 300 } },
 }
