@@ -14,7 +14,8 @@
     X(MinigameRot)           \
     X(MinigamePhotoExt)      \
     X(MinigameTestLock)     \
-    X(MinigameChain)
+    X(MinigameChain)        \
+    X(MinigameWater)
 
 namespace Brassmoor {
 

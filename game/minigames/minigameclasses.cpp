@@ -17,7 +17,8 @@
     X(MinigamePhotoExt)        \
     X(MinigameBonus)           \
     X(MinigameTestLock)       \
-    X(MinigameChain)
+    X(MinigameChain)          \
+    X(MinigameWater)
 
 namespace Brassmoor {
 

@@ -10,4 +10,5 @@ folder "help" {
     image { "14bubbles", kind = "banner", size = { 480, 300 } },
     image { "testlock", kind = "banner", size = { 480, 300 } },
     image { "21chain", kind = "banner", size = { 480, 300 } },
+    image { "21water", kind = "banner", size = { 480, 300 } },
 }
