@@ -15,7 +15,9 @@
     X(MinigamePhotoExt)      \
     X(MinigameTestLock)     \
     X(MinigameChain)        \
-    X(MinigameWater)
+    X(MinigameWater)        \
+    X(MinigameZX)           \
+    X(MinigameZX2)
 
 namespace Brassmoor {
 

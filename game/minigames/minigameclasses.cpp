@@ -18,7 +18,9 @@
     X(MinigameBonus)           \
     X(MinigameTestLock)       \
     X(MinigameChain)          \
-    X(MinigameWater)
+    X(MinigameWater)          \
+    X(MinigameZX)             \
+    X(MinigameZX2)
 
 namespace Brassmoor {
 

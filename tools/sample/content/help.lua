@@ -11,4 +11,6 @@ folder "help" {
     image { "testlock", kind = "banner", size = { 480, 300 } },
     image { "21chain", kind = "banner", size = { 480, 300 } },
     image { "21water", kind = "banner", size = { 480, 300 } },
+    image { "21zx", kind = "banner", size = { 480, 300 } },
+    image { "34zx", kind = "banner", size = { 480, 300 } },
 }
