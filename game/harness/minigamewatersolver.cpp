@@ -101,8 +101,8 @@ public:
         for (int at = 0; at < kTiles; ++at) {
             const int target = plan_->Target(at);
             const int kind = view.kinds[static_cast<std::size_t>(at)];
-            if (target < 0 || Water::Openings(kind, target) ==
-                                  Water::Openings(kind, view.rotations[static_cast<std::size_t>(at)]))
+            if (target < 0 ||
+                Water::Openings(kind, target) == Water::Openings(kind, view.rotations[static_cast<std::size_t>(at)]))
                 continue;
             SolverStep step;
             step.kind = SolverStep::kClick;

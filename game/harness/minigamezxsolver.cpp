@@ -24,7 +24,8 @@ public:
         const std::vector<int>& course = *view.course;
         const int cells = layout.cellsPerLine;
         const auto cell = [&](int line, int k) {
-            return course[static_cast<std::size_t>(line) * static_cast<std::size_t>(cells) + static_cast<std::size_t>(k)];
+            return course[static_cast<std::size_t>(line) * static_cast<std::size_t>(cells) +
+                          static_cast<std::size_t>(k)];
         };
         if (view.canFire) {
             for (int line = view.first; line < view.first + layout.linesOnScreen; ++line)

@@ -13,10 +13,10 @@
     X(MinigameCode3)         \
     X(MinigameRot)           \
     X(MinigamePhotoExt)      \
-    X(MinigameTestLock)     \
-    X(MinigameChain)        \
-    X(MinigameWater)        \
-    X(MinigameZX)           \
+    X(MinigameTestLock)      \
+    X(MinigameChain)         \
+    X(MinigameWater)         \
+    X(MinigameZX)            \
     X(MinigameZX2)
 
 namespace Brassmoor {

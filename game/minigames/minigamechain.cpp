@@ -184,7 +184,8 @@ MinigameChain::View MinigameChain::GetView() const {
         for (int s = 0; s < kSignals; ++s) {
             std::vector<TString> later(names.begin() + s + 1, names.end());
             int x = 0, y = 0;
-            view.hittable[s] = FindImageHitPointAvoiding(*images, names[static_cast<std::size_t>(s)], later, false, x, y);
+            view.hittable[s] =
+                FindImageHitPointAvoiding(*images, names[static_cast<std::size_t>(s)], later, false, x, y);
             view.sticks[s] = TS50::TVec2(static_cast<float>(x), static_cast<float>(y));
         }
     }

@@ -32,9 +32,9 @@ public:
         int progress = 0;
         int state = kPause;
         int timer = 0;
-        std::vector<int> shown;  // signal numbers less one
-        int length = 0;          // of the whole sequence; known from the lamps
-        int index = 0;           // the player's place in it while waiting
+        std::vector<int> shown;        // signal numbers less one
+        int length = 0;                // of the whole sequence; known from the lamps
+        int index = 0;                 // the player's place in it while waiting
         TS50::TVec2 sticks[kSignals];  // a point that hits the stick and no later one (a later stick wins)
         bool hittable[kSignals] = {};
         bool done = false;

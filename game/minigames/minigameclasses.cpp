@@ -16,10 +16,10 @@
     X(MinigameRot)             \
     X(MinigamePhotoExt)        \
     X(MinigameBonus)           \
-    X(MinigameTestLock)       \
-    X(MinigameChain)          \
-    X(MinigameWater)          \
-    X(MinigameZX)             \
+    X(MinigameTestLock)        \
+    X(MinigameChain)           \
+    X(MinigameWater)           \
+    X(MinigameZX)              \
     X(MinigameZX2)
 
 namespace Brassmoor {

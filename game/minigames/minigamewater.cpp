@@ -107,8 +107,8 @@ TVec2 MinigameWater::Centre(int column, int row) const {
 }
 
 bool MinigameWater::Accepts(int column, int row, int side) {
-    const TVec2 q = TS50::Vec2Add(Centre(column, row), TVec2(kEdge * static_cast<float>(kStepX[side]),
-                                                              kEdge * static_cast<float>(kStepY[side])));
+    const TVec2 q = TS50::Vec2Add(
+        Centre(column, row), TVec2(kEdge * static_cast<float>(kStepX[side]), kEdge * static_cast<float>(kStepY[side])));
     if (column < 0 || column >= kColumns) {
         if (row <= 1 || row == 6) leaks.push_back(q);
         return false;
@@ -209,10 +209,9 @@ void MinigameWater::Draw() {
         for (int column = 0; column < kColumns; ++column) {
             for (int row = 0; row < kRows; ++row) {
                 const Tile& tile = tiles[static_cast<std::size_t>(At(column, row))];
-                const TString name = tile.kind == kOutlet
-                                         ? TString(solved ? "t0f" : "t0")
-                                         : TString::Format("t%d_%d%s", tile.kind + 1, tile.variant + 1,
-                                                           tile.filled ? "f" : "");
+                const TString name = tile.kind == kOutlet ? TString(solved ? "t0f" : "t0")
+                                                          : TString::Format("t%d_%d%s", tile.kind + 1, tile.variant + 1,
+                                                                            tile.filled ? "f" : "");
                 const std::shared_ptr<TS50::TTexture> texture = Texture(name);
                 if (!texture) continue;
                 float angle = static_cast<float>(tile.rotation) * kPi / 2.0f;

@@ -20,6 +20,16 @@ namespace {
 
 const char* const kCellNames[9] = {nullptr, "water", "wall", "marine0", "marine1", "marine2", "kit", "dock", "fin"};
 constexpr int kCrashTicks = 20;  // the crash timer rises 0.05 a tick to 1
+constexpr int kRunTick = 200;    // the countdown's length
+
+// The countdown's pictures: each shown with the start sound, then hidden.
+struct StartCue {
+    int tick;
+    const char* picture;
+    bool shown;
+};
+constexpr StartCue kStartCues[] = {{50, "start1", true},   {95, "start1", false}, {100, "start2", true},
+                                   {145, "start2", false}, {150, "start3", true}, {195, "start3", false}};
 
 const MinigameShipGame::Layout kHorizontal = {10, 15, 1, 4, 0.025f, -1, false, "qen/mgzx/"};
 
@@ -91,9 +101,7 @@ void MinigameShipGame::LogOnce(bool& logged, const TString& what) {
     TS50::DebugOut(TString::Format("Minigame %s: %s", dir, what));
 }
 
-int MinigameShipGame::First() const {
-    return std::max(0, std::min(static_cast<int>(scroll), Limit()));
-}
+int MinigameShipGame::First() const { return std::max(0, std::min(static_cast<int>(scroll), Limit())); }
 
 void MinigameShipGame::OnButton(TString name) {
     MinigameBase::OnButton(name);
@@ -112,9 +120,9 @@ void MinigameShipGame::OnButton(TString name) {
     }
 }
 
-void MinigameShipGame::ShowStart(const char* name, bool shown, bool sound) {
+void MinigameShipGame::ShowStart(const char* name, bool shown) {
     if (LevelImages::Image* picture = images->LookupImage(name)) picture->SetShown(shown);
-    if (sound) PlayGameSound("sfxMgZxStart");
+    if (shown) PlayGameSound("sfxMgZxStart");
 }
 
 void MinigameShipGame::Update() {
@@ -133,18 +141,10 @@ void MinigameShipGame::Update() {
             state = kCrashed;
         }
     }
-    switch (++countdown) {
-        case 50: ShowStart("start1", true, true); break;
-        case 95: ShowStart("start1", false, false); break;
-        case 100: ShowStart("start2", true, true); break;
-        case 145: ShowStart("start2", false, false); break;
-        case 150: ShowStart("start3", true, true); break;
-        case 195: ShowStart("start3", false, false); break;
-        case 200:
-            if (state == kCountdown) state = kRunning;
-            break;
-        default: break;
-    }
+    ++countdown;
+    for (const StartCue& cue : kStartCues)
+        if (countdown == cue.tick) ShowStart(cue.picture, cue.shown);
+    if (countdown == kRunTick && state == kCountdown) state = kRunning;
     if (state == kRunning) {
         RunningTick();
         scroll += layout.speed;
@@ -190,12 +190,10 @@ void MinigameShipGame::Draw() {
         const int first = First();
         for (int l = 0; l < layout.linesOnScreen; ++l) {
             for (int k = 0; k < layout.cellsPerLine; ++k) {
-                const int v = course[static_cast<std::size_t>(first + l) * static_cast<std::size_t>(layout.cellsPerLine) +
-                                     static_cast<std::size_t>(k)];
+                const int v = Cell(first + l, k);
                 int look = v;
                 if (v == kKit && HideKit() && !shipShown) look = 1;
-                if (v == kClearing) look = flash % 10 > -5 ? 1 : kDock;
-                else if (v < 0) look = 1;
+                if (v < 0) look = v == kClearing && flash % 10 <= -5 ? kDock : 1;
                 if (look <= 0) continue;
                 const std::shared_ptr<TS50::TTexture>& texture = cellTextures[static_cast<std::size_t>(look)];
                 const TVec2 at = TS50::Vec2Add(CellPlace(l, k), shake);

@@ -39,11 +39,11 @@ public:
     struct Layout {
         int cellsPerLine;
         int linesOnScreen;
-        int shipLine;   // the ship's screen line
-        int shipStart;  // its position in the line at every start
-        float speed;    // lines per tick
-        int upStep;     // what "bup" adds to the position ("bdown" the opposite)
-        bool vertical;  // lines are screen rows
+        int shipLine;          // the ship's screen line
+        int shipStart;         // its position in the line at every start
+        float speed;           // lines per tick
+        int upStep;            // what "bup" adds to the position ("bdown" the opposite)
+        bool vertical;         // lines are screen rows
         const char* textures;  // "qen/mgzx/"
     };
 
@@ -123,7 +123,8 @@ protected:
     bool broken = false;
 
 private:
-    void ShowStart(const char* name, bool shown, bool sound);
+    // Shows (with the start sound) or hides a countdown picture at once.
+    void ShowStart(const char* name, bool shown);
     TS50::TVec2 CellPlace(int line, int position) const;
 
     bool loggedEdge = false;

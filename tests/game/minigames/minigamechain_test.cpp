@@ -73,9 +73,9 @@ TEST_F(MinigameChainTest, SequencesGrowWithTheLampsAndNoSignalFollowsItself) {
     };
     const Case cases[] = {
         {{2, 1}, {2, 1}},
-        {{3, 3, 3, 0}, {3, 0}},          // a repeat is drawn again
-        {{6, 5}, {2, 1}},                // the draws are taken mod 4
-        {{-1, 3, 2}, {3, 2}},            // a negative draw too, and it counts as its remainder
+        {{3, 3, 3, 0}, {3, 0}},  // a repeat is drawn again
+        {{6, 5}, {2, 1}},        // the draws are taken mod 4
+        {{-1, 3, 2}, {3, 2}},    // a negative draw too, and it counts as its remainder
     };
     for (const Case& c : cases) {
         auto chain = Open(Draws(c.draws));
@@ -210,7 +210,10 @@ TEST_F(MinigameChainTest, TheSolverRepeatsEverySequenceFromTheStartAndAfterAMist
         auto chain = Open({});
         auto solver = Brassmoor::MakeSolver("MinigameChain");
         ASSERT_NE(solver, nullptr);
-        EXPECT_GT(RunSolver(*chain, *solver, [&] { chain->Update(); }, 5000), 0) << seed;
+        EXPECT_GT(RunSolver(
+                      *chain, *solver, [&] { chain->Update(); }, 5000),
+                  0)
+            << seed;
         EXPECT_TRUE(chain->IsSolved());
     }
     // From three lamps, with a wrong stick in the middle of the showing.
@@ -225,7 +228,9 @@ TEST_F(MinigameChainTest, TheSolverRepeatsEverySequenceFromTheStartAndAfterAMist
     ASSERT_EQ(chain->GetView().progress, 2);
     Ticks(*chain, 60);
     auto solver = Brassmoor::MakeSolver("MinigameChain");
-    EXPECT_GT(RunSolver(*chain, *solver, [&] { chain->Update(); }, 5000), 0);
+    EXPECT_GT(RunSolver(
+                  *chain, *solver, [&] { chain->Update(); }, 5000),
+              0);
     EXPECT_TRUE(chain->IsDone());
 
     Brassmoor::MinigameArgs args;

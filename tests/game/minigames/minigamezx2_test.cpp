@@ -129,7 +129,9 @@ TEST_F(MinigameZX2Test, TheSolverKeepsClearOfTheKitsAndFindsTheGaps) {
     auto game = Open(course);
     auto solver = Brassmoor::MakeSolver("MinigameZX2");
     ASSERT_NE(solver, nullptr);
-    EXPECT_GT(RunSolver(*game, *solver, [&] { game->Update(); }, 5000), 0);
+    EXPECT_GT(RunSolver(
+                  *game, *solver, [&] { game->Update(); }, 5000),
+              0);
     EXPECT_TRUE(game->IsSolved());
     EXPECT_EQ(LogText().find("sfxMgZxCrash"), std::string::npos) << "no crash on the way";
 
@@ -138,7 +140,9 @@ TEST_F(MinigameZX2Test, TheSolverKeepsClearOfTheKitsAndFindsTheGaps) {
     for (int i = 0; i < 3; ++i) Press(*again, kUpX);
     ASSERT_TRUE(TicksUntil(*again, MinigameShipGame::kCrashed, 400)) << "into the wall of line 6";
     auto second = Brassmoor::MakeSolver("MinigameZX2");
-    EXPECT_GT(RunSolver(*again, *second, [&] { again->Update(); }, 5000), 0);
+    EXPECT_GT(RunSolver(
+                  *again, *second, [&] { again->Update(); }, 5000),
+              0);
     EXPECT_TRUE(again->IsSolved());
 
     Brassmoor::MinigameArgs args;

@@ -30,8 +30,8 @@ protected:
             const struct {
                 const char* name;
                 std::uint32_t colour;
-            } looks[] = {{"water", kWater}, {"wall", kWall},   {"marine0", kWall}, {"marine1", kWall},
-                         {"marine2", kWall}, {"kit", kWall},    {"dock", kWall},    {"fin", kFin},
+            } looks[] = {{"water", kWater},  {"wall", kWall},      {"marine0", kWall}, {"marine1", kWall},
+                         {"marine2", kWall}, {"kit", kWall},       {"dock", kWall},    {"fin", kFin},
                          {"ship", kShip},    {"shipcrash", kCrash}};
             for (const auto& look : looks) PutPicture(std::string(folder) + look.name, 40, 40, look.colour);
         }
@@ -69,8 +69,8 @@ TEST_F(MinigameZXGlTest, TheHorizontalCourseScrollsUnderTheMonitorWithTheShipAnd
     for (int line = 0; line < 32; ++line) {
         const int middle = line == 17 ? 8 : 1;
         const int block = line == 4 ? 2 : middle;
-        lua += "a(2, " + std::to_string(middle) + ", " + std::to_string(middle) + ", " + std::to_string(middle) +
-               ", " + std::to_string(block) + ") a(" + std::to_string(middle) + ", " + std::to_string(middle) + ", " +
+        lua += "a(2, " + std::to_string(middle) + ", " + std::to_string(middle) + ", " + std::to_string(middle) + ", " +
+               std::to_string(block) + ") a(" + std::to_string(middle) + ", " + std::to_string(middle) + ", " +
                std::to_string(middle) + ", " + std::to_string(middle) + ", 2)\n";
     }
     Put("levels/glzx/level.lua", lua);

@@ -71,8 +71,8 @@ TEST_F(MinigameZXTest, TheCountdownShowsItsThreePicturesWithTheirSoundsAndTheBut
         bool shown;
         bool sound;
     };
-    const Step steps[] = {{50, "start1", true, true},   {95, "start1", false, false}, {100, "start2", true, true},
-                          {145, "start2", false, false}, {150, "start3", true, true}, {195, "start3", false, false}};
+    const Step steps[] = {{50, "start1", true, true},    {95, "start1", false, false}, {100, "start2", true, true},
+                          {145, "start2", false, false}, {150, "start3", true, true},  {195, "start3", false, false}};
     int tick = 0;
     for (const Step& s : steps) {
         Ticks(*game, s.tick - 1 - tick);
@@ -278,7 +278,9 @@ TEST_F(MinigameZXTest, TheSolverSteersThroughWallsCreaturesAndDocksFromTheStartA
     auto game = Open(course);
     auto solver = Brassmoor::MakeSolver("MinigameZX");
     ASSERT_NE(solver, nullptr);
-    EXPECT_GT(RunSolver(*game, *solver, [&] { game->Update(); }, 5000), 0);
+    EXPECT_GT(RunSolver(
+                  *game, *solver, [&] { game->Update(); }, 5000),
+              0);
     EXPECT_TRUE(game->IsSolved());
     EXPECT_EQ(LogText().find("sfxMgZxCrash"), std::string::npos) << "no crash on the way";
 
@@ -288,7 +290,9 @@ TEST_F(MinigameZXTest, TheSolverSteersThroughWallsCreaturesAndDocksFromTheStartA
     for (int i = 0; i < 3; ++i) Press(*again, kDownX);
     ASSERT_TRUE(TicksUntil(*again, MinigameShipGame::kCrashed, 400));
     auto second = Brassmoor::MakeSolver("MinigameZX");
-    EXPECT_GT(RunSolver(*again, *second, [&] { again->Update(); }, 5000), 0);
+    EXPECT_GT(RunSolver(
+                  *again, *second, [&] { again->Update(); }, 5000),
+              0);
     EXPECT_TRUE(again->IsSolved());
 
     Brassmoor::MinigameArgs args;

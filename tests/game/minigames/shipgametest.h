@@ -36,15 +36,33 @@ protected:
         for (const std::string& line : map) {
             for (const char c : line) {
                 switch (c) {
-                    case '#': cells.push_back(2); break;
-                    case 'a': cells.push_back(3); break;
-                    case 'b': cells.push_back(4); break;
-                    case 'c': cells.push_back(5); break;
-                    case 'k': cells.push_back(6); break;
-                    case 'd': cells.push_back(7); break;
-                    case 'f': cells.push_back(8); break;
-                    case '9': cells.push_back(9); break;
-                    default: cells.push_back(1); break;
+                    case '#':
+                        cells.push_back(2);
+                        break;
+                    case 'a':
+                        cells.push_back(3);
+                        break;
+                    case 'b':
+                        cells.push_back(4);
+                        break;
+                    case 'c':
+                        cells.push_back(5);
+                        break;
+                    case 'k':
+                        cells.push_back(6);
+                        break;
+                    case 'd':
+                        cells.push_back(7);
+                        break;
+                    case 'f':
+                        cells.push_back(8);
+                        break;
+                    case '9':
+                        cells.push_back(9);
+                        break;
+                    default:
+                        cells.push_back(1);
+                        break;
                 }
             }
         }

@@ -157,8 +157,8 @@ TEST_F(SampleChapterTwoPuzzlesTest, TheShipGamesRunTheirCoursesInsideTheMonitorT
         EXPECT_GE(monitor->x + monitor->w - 16, 809);
         EXPECT_GE(monitor->y + monitor->h - 16, 495);
         const std::string textures = std::string("qen/") + (c.name == std::string("21zx") ? "mgzx/" : "mgzx2/");
-        for (const char* look : {"water", "wall", "marine0", "marine1", "marine2", "kit", "dock", "fin", "ship",
-                                 "shipcrash"}) {
+        for (const char* look :
+             {"water", "wall", "marine0", "marine1", "marine2", "kit", "dock", "fin", "ship", "shipcrash"}) {
             const PictureRecord* p = Picture(textures + look);
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(p->w, 40);
