@@ -24,6 +24,17 @@ const std::set<std::string> kImageKinds = {
     "piece",       "item",        "banner",     "door",     "button",   "frame",       "plain", "task",
     "ui_frame",    "sky",         "box",        "badge",    "cursor",   "cursor_item", "meter", "meterglass",
     "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade"};
+// Pipe tiles for the puzzles that turn them: a hub and arms to the open sides.
+const std::set<std::string> kPipeKinds = {"pipe_outlet", "pipe_elbow", "pipe_straight", "pipe_tee", "pipe_cross"};
+
+const std::set<std::string>& ImageKinds() {
+    static const std::set<std::string> kinds = [] {
+        std::set<std::string> all = kImageKinds;
+        all.insert(kPipeKinds.begin(), kPipeKinds.end());
+        return all;
+    }();
+    return kinds;
+}
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};
@@ -340,7 +351,7 @@ private:
         ImageEntry e;
         e.name = r.Name(1, "name");
         r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue"}, 1);
-        e.kind = r.OneOf("kind", "plain", kImageKinds);
+        e.kind = r.OneOf("kind", "plain", ImageKinds());
         e.at = r.PointAt("at");
         e.size = r.SizeAt("size");
         e.hidden = r.Boolean("hidden", false);

@@ -94,6 +94,7 @@ protected:
         text << in.rdbuf();
         Put(name, text.str());
     }
+    void RunShipGame(const char* puzzleClass, const char* name, const char* textures);
     const PictureRecord* Picture(const std::string& name) const {
         for (const PictureRecord& p : index_.pictures)
             if (p.name == name) return &p;
@@ -102,7 +103,13 @@ protected:
     }
 };
 
-TEST_F(SampleChapterTwoPuzzlesTest, TheSignalSequenceIsPlayedToItsTenLamps) {
+// One fixture per puzzle, so that each long run is a test of its own.
+class SampleSignalSequenceTest : public SampleChapterTwoPuzzlesTest {};
+class SamplePipeFlowTest : public SampleChapterTwoPuzzlesTest {};
+class SampleShipGameTest : public SampleChapterTwoPuzzlesTest {};
+class SampleVerticalShipGameTest : public SampleChapterTwoPuzzlesTest {};
+
+TEST_F(SampleSignalSequenceTest, TheSignalSequenceIsPlayedToItsTenLamps) {
     for (int s = 1; s <= 4; ++s) {
         const PictureRecord* stick = Picture("levels/21chain/stick" + std::to_string(s));
         ASSERT_NE(stick, nullptr);
@@ -120,7 +127,7 @@ TEST_F(SampleChapterTwoPuzzlesTest, TheSignalSequenceIsPlayedToItsTenLamps) {
     EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
 }
 
-TEST_F(SampleChapterTwoPuzzlesTest, ThePipeFlowTilesFitTheirCellsAndTheWaterReachesTheOutlet) {
+TEST_F(SamplePipeFlowTest, ThePipeFlowTilesFitTheirCellsAndTheWaterReachesTheOutlet) {
     for (const char* tile : {"t0", "t0f", "t1_4", "t2_3f", "t3_4", "t4_5f"}) {
         const PictureRecord* p = Picture(std::string("qen/mgwater/") + tile);
         ASSERT_NE(p, nullptr);
@@ -141,36 +148,37 @@ TEST_F(SampleChapterTwoPuzzlesTest, ThePipeFlowTilesFitTheirCellsAndTheWaterReac
     EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
 }
 
-TEST_F(SampleChapterTwoPuzzlesTest, TheShipGamesRunTheirCoursesInsideTheMonitorToTheEnd) {
-    PutAsset("levels/21zx/level.lua");
-    struct Case {
-        const char* puzzleClass;
-        const char* name;
-    };
-    for (const Case& c : {Case{"MinigameZX", "21zx"}, Case{"MinigameZX2", "34zx"}}) {
-        SCOPED_TRACE(c.name);
-        const PictureRecord* monitor = Picture(std::string("levels/") + c.name + "/monitor");
-        ASSERT_NE(monitor, nullptr);
-        // The frame's open middle (16 pixels of border) holds every cell: centres 229..789 by 115..475, 40 wide.
-        EXPECT_LE(monitor->x + 16, 209);
-        EXPECT_LE(monitor->y + 16, 95);
-        EXPECT_GE(monitor->x + monitor->w - 16, 809);
-        EXPECT_GE(monitor->y + monitor->h - 16, 495);
-        const std::string textures = std::string("qen/") + (c.name == std::string("21zx") ? "mgzx/" : "mgzx2/");
-        for (const char* look :
-             {"water", "wall", "marine0", "marine1", "marine2", "kit", "dock", "fin", "ship", "shipcrash"}) {
-            const PictureRecord* p = Picture(textures + look);
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->w, 40);
-            EXPECT_EQ(p->h, 40);
-        }
-        auto game = OpenPuzzle(c.puzzleClass, c.name);
-        ASSERT_TRUE(game);
-        EXPECT_FALSE(game->closeRequested);
-        EXPECT_GT(Solve(*game, c.puzzleClass), 0);
-        EXPECT_TRUE(game->IsSolved());
+// The course's cells lie inside the monitor frame's open middle (16 pixels of border): centres 229..789 by
+// 115..475, 40 wide; the game runs its course to the end.
+void SampleChapterTwoPuzzlesTest::RunShipGame(const char* puzzleClass, const char* name, const char* textures) {
+    const PictureRecord* monitor = Picture(std::string("levels/") + name + "/monitor");
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_LE(monitor->x + 16, 209);
+    EXPECT_LE(monitor->y + 16, 95);
+    EXPECT_GE(monitor->x + monitor->w - 16, 809);
+    EXPECT_GE(monitor->y + monitor->h - 16, 495);
+    for (const char* look :
+         {"water", "wall", "marine0", "marine1", "marine2", "kit", "dock", "fin", "ship", "shipcrash"}) {
+        const PictureRecord* p = Picture(std::string(textures) + look);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->w, 40);
+        EXPECT_EQ(p->h, 40);
     }
+    auto game = OpenPuzzle(puzzleClass, name);
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->closeRequested);
+    EXPECT_GT(Solve(*game, puzzleClass), 0);
+    EXPECT_TRUE(game->IsSolved());
     EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
+}
+
+TEST_F(SampleShipGameTest, TheHorizontalShipGameRunsItsCourseInsideTheMonitorToTheEnd) {
+    PutAsset("levels/21zx/level.lua");
+    RunShipGame("MinigameZX", "21zx", "qen/mgzx/");
+}
+
+TEST_F(SampleVerticalShipGameTest, TheVerticalShipGameRunsItsCourseInsideTheMonitorToTheEnd) {
+    RunShipGame("MinigameZX2", "34zx", "qen/mgzx2/");
 }
 
 }  // namespace
