@@ -28,7 +28,11 @@
     X(MinigameWt)            \
     X(MinigameRomb)          \
     X(MinigamePento)         \
-    X(MinigamePath)
+    X(MinigamePath)          \
+    X(MinigameChain)         \
+    X(MinigameWater)         \
+    X(MinigameZX)            \
+    X(MinigameZX2)
 
 namespace Brassmoor {
 

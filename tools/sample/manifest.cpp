@@ -21,9 +21,11 @@ const char* const kEntryKinds[] = {"back", "image", "sector", "anim",    "fx",  
                                    "task", "item",  "sounds", "ambient", "pdt", "music",  "typing"};
 
 const std::set<std::string> kImageKinds = {
-    "piece",       "item",        "banner",     "door",     "button",   "frame",       "plain", "task",
-    "ui_frame",    "sky",         "box",        "badge",    "cursor",   "cursor_item", "meter", "meterglass",
-    "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade",       "photo"};
+    "piece", "item", "banner", "door", "button", "frame", "plain", "task", "ui_frame", "sky", "box", "badge", "cursor",
+    "cursor_item", "meter", "meterglass", "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade",
+    "photo",
+    // Pipe tiles for the puzzles that turn them: a hub and arms to the open sides.
+    "pipe_outlet", "pipe_elbow", "pipe_straight", "pipe_tee", "pipe_cross"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};

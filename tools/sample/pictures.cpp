@@ -47,7 +47,25 @@ Shape GearShape(double cx, double cy, double outer, double inner, int teeth, dou
     };
 }
 
+// A pipe tile as it stands unturned: a hub and an arm to each open side (bits: 1 right, 2 bottom, 4 left, 8 top), so
+// that a tile the game turns shows where its water goes.
+Shape PipeShape(int openings, double w, double h) {
+    const double a = std::min(w, h) * 0.2;  // half an arm's width
+    Shape shape = RoundRect(w / 2 - a - 3, h / 2 - a - 3, w / 2 + a + 3, h / 2 + a + 3, 4);
+    if (openings & 1) shape = Union(shape, RoundRect(w / 2, h / 2 - a, w, h / 2 + a, 0));
+    if (openings & 2) shape = Union(shape, RoundRect(w / 2 - a, h / 2, w / 2 + a, h, 0));
+    if (openings & 4) shape = Union(shape, RoundRect(0, h / 2 - a, w / 2, h / 2 + a, 0));
+    if (openings & 8) shape = Union(shape, RoundRect(w / 2 - a, 0, w / 2 + a, h / 2, 0));
+    return shape;
+}
+
 Shape KindShape(const std::string& kind, double w, double h) {
+    static const struct {
+        const char* kind;
+        int openings;
+    } kPipes[] = {{"pipe_outlet", 2}, {"pipe_elbow", 3}, {"pipe_straight", 10}, {"pipe_tee", 11}, {"pipe_cross", 15}};
+    for (const auto& pipe : kPipes)
+        if (kind == pipe.kind) return PipeShape(pipe.openings, w, h);
     if (kind == "piece") {
         const double m = std::min(w, h) / 9.0, knob = std::min(w, h) / 10.0;
         return Minus(Union(Union(RoundRect(m, m, w - m, h - m, m * 0.75), Ellipse(w - m, h / 2, knob, knob)),

@@ -10,4 +10,6 @@ folder "fx" {
     fx { "spinstars", template = "spark" },
     fx { "spinshine", template = "glow" },
     image { "star", kind = "badge", size = { 16, 16 } },
+    -- The pipe flow's leaks.
+    fx { "drop", template = "spark" },
 }

@@ -25,4 +25,8 @@ folder "help" {
     image { "42romb", kind = "banner", size = { 480, 300 } },
     image { "44pento", kind = "banner", size = { 480, 300 } },
     image { "43path", kind = "banner", size = { 480, 300 } },
+    image { "21chain", kind = "banner", size = { 480, 300 } },
+    image { "21water", kind = "banner", size = { 480, 300 } },
+    image { "21zx", kind = "banner", size = { 480, 300 } },
+    image { "34zx", kind = "banner", size = { 480, 300 } },
 }

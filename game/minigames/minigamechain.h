@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+#include "game/minigames/minigameargs.h"
+#include "game/minigames/minigamebase.h"
+
+namespace Brassmoor {
+
+// Repeat the signals: four signals light up one after another in a random order, then the player repeats the order
+// on four sticks. A sequence repeated right lights one of ten lamps, a wrong stick puts one out; sequences grow from
+// two signals to five with the lamps lit. Ten lamps finish it. Big frame, no inventory panel.
+//
+// Pictures: the sticks "stick1" to "stick4" (hit by their pixels), the lamps "progress1" to "progress10" and the lamp
+// looks "progressdone" and "progresserror", which the puzzle draws at each lamp's place. Animations "signal1" to
+// "signal4" and "stick1on" to "stick4on" from the folder's ".ani" files. A set without the stick or lamp pictures is
+// refused (logged, closed unsolved).
+class MinigameChain : public MinigameBase {
+public:
+    static constexpr int kLamps = 10;
+    static constexpr int kSignals = 4;
+    static constexpr int kPause = -1, kShowing = 0, kWaiting = 1, kFinished = 2, kError = -2;
+    static constexpr int kSignalTicks = 50;
+
+    // What a player sees and has seen, for the solver: the sequence as shown so far (all of it once the player's
+    // turn has come), how much of it has been repeated, and where each stick can be hit.
+    struct View {
+        int progress = 0;
+        int state = kPause;
+        int timer = 0;
+        std::vector<int> shown;        // signal numbers less one
+        int length = 0;                // of the whole sequence; known from the lamps
+        int index = 0;                 // the player's place in it while waiting
+        TS50::TVec2 sticks[kSignals];  // a point that hits the stick and no later one (a later stick wins)
+        bool hittable[kSignals] = {};
+        bool done = false;
+        bool broken = false;
+    };
+
+    // random draws the signals (the C library's generator unless a test gives its own).
+    explicit MinigameChain(const TS50::TString& dir, const std::function<int()>& random = {});
+    ~MinigameChain() override;
+
+    void Draw() override;
+    void Update() override;
+    bool OnMouseDown(int x, int y) override;
+    bool IsSolved() override { return progress == kLamps; }
+
+    View GetView() const;
+    // Signals in a sequence at that many lamps: 2 at 0 to 2 lamps, then one more per three lamps.
+    static int SequenceLength(int lamps) { return lamps / 3 + 2; }
+
+private:
+    void NewSequence();
+    void StartAnimation(const TS50::TString& name);
+    void DrawOnLamps(const LevelImages::Image* look, int count);
+
+    int progress = 0;
+    int state = kPause;
+    int timer = 0;
+    std::vector<int> sequence;
+    int index = 0;
+    std::function<int()> draw;
+    LevelImages::Image* sticks[kSignals] = {};
+    LevelImages::Image* lamps[kLamps] = {};
+    LevelImages::Image* lampDone = nullptr;
+    LevelImages::Image* lampError = nullptr;
+    bool broken = false;
+};
+
+std::unique_ptr<MinigameBase> NewMinigameChain(const TS50::TString& dir, const MinigameArgs& args);
+
+}  // namespace Brassmoor

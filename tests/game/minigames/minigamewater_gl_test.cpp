@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/minigames/minigamewater.h"
+#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/support/rgbnear.h"
+
+namespace game_test {
+namespace {
+
+using Brassmoor::MinigameWater;
+using TS50::testing::RgbNear;
+
+constexpr std::uint32_t kBack = 0xFF303030u, kDry = 0xFF808080u, kWet = 0xFF0000FFu, kMark = 0xFFFFFF00u;
+constexpr std::uint32_t kOutletDry = 0xFF804000u, kOutletWet = 0xFF00FFFFu, kStream = 0xFF00FF00u;
+
+using Rotations = std::array<std::array<int, 8>, 7>;
+const Rotations kSolved = {{{0, 1, 1, 0, 1, 0, 1, 1},
+                            {3, 1, 0, 2, 0, 0, 3, 1},
+                            {1, 0, 2, 0, 0, 0, 1, 3},
+                            {3, 2, 0, 2, 0, 0, 2, 0},
+                            {1, 0, 2, 0, 2, 3, 2, 0},
+                            {0, 2, 0, 2, 3, 1, 0, 1},
+                            {3, 1, 2, 3, 1, 2, 3, 2}}};
+
+std::function<int()> DrawsFor(const Rotations& rotations) {
+    auto values = std::make_shared<std::vector<int>>();
+    for (int column = 0; column < 8; ++column) {
+        for (int row = 0; row < 7; ++row) {
+            values->push_back(rotations[row][column]);
+            if (MinigameWater::LayoutKind(column, row) != MinigameWater::kOutlet) values->push_back(0);
+        }
+    }
+    auto next = std::make_shared<std::size_t>(0);
+    return [values, next] { return *next < values->size() ? (*values)[(*next)++] : 0; };
+}
+
+// Tiles of 80 x 80 in one colour, dry or full; the elbows carry a mark in their right-bottom quarter, where their
+// openings are at rotation 0, so the read-back shows which way a tile is turned.
+class MinigameWaterGlTest : public PuzzleGlTest {
+protected:
+    void SetUp() override {
+        PuzzleGlTest::SetUp();
+        if (HasFatalFailure()) return;
+        Put("levels/mgbig/images.lua", "");
+        PutPicture("levels/glwater/back", 1024, 768, kBack);
+        std::string lua = "addImage(\"back\", 0, 0, true)\n";
+        for (int i = 1; i <= 4; ++i) {
+            PutPicture("levels/glwater/water" + std::to_string(i), 40, 40, kStream);
+            lua += "addImage(\"water" + std::to_string(i) + "\", 900, " + std::to_string(100 * i) + ", false)\n";
+        }
+        Put("levels/glwater/images.lua", lua);
+        PutPicture("qen/mgwater/t0", 80, 80, kOutletDry);
+        PutPicture("qen/mgwater/t0f", 80, 80, kOutletWet);
+        for (int kind = 1; kind <= 4; ++kind) {
+            for (const bool full : {false, true}) {
+                std::vector<std::uint32_t> pixels(80 * 80, full ? kWet : kDry);
+                if (kind == 1)
+                    for (int y = 48; y < 80; ++y)
+                        for (int x = 48; x < 80; ++x) pixels[static_cast<std::size_t>(y * 80 + x)] = kMark;
+                Put("qen/mgwater/t" + std::to_string(kind) + "_1" + (full ? "f" : "") + ".png", Png(80, 80, pixels));
+            }
+        }
+    }
+    void Tick(MinigameWater& water, int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            Step(20);
+            water.Update();
+        }
+    }
+    // A point of tile (column, row), dx and dy from its centre.
+    static std::pair<int, int> In(int column, int row, int dx = 0, int dy = 0) {
+        return {228 + 81 * column + dx, 140 + 81 * row + dy};
+    }
+    std::uint32_t Pixel(const std::vector<std::uint32_t>& frame, std::pair<int, int> at) const {
+        return At(frame, at.first, at.second);
+    }
+};
+
+TEST_F(MinigameWaterGlTest, TilesFillTurnToTheirOpeningsAndTheOutletFillsWhenSolved) {
+    Rotations start = kSolved;
+    start[6][4] = 0;  // one straight turned across the water's way
+    start[0][0] = 1;  // the top-left elbow opens bottom and left
+    MinigameWater water("levels/glwater", DrawsFor(start));
+    Tick(water, 5);
+    std::vector<std::uint32_t> frame = Frame([&] { water.Draw(); });
+    SaveShot(frame, "minigamewater_start.png");
+    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 2)), kWet)) << "a source tile is full";
+    EXPECT_TRUE(RgbNear(Pixel(frame, In(7, 0)), kOutletDry));
+    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 0, -25, 25)), kMark)) << "turned a quarter: the mark lies bottom-left";
+    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 0, 25, 25)), kWet)) << "filled from below";
+    EXPECT_TRUE(RgbNear(At(frame, 920, 120), kBack)) << "no stream yet";
+
+    // The tile turns in over four ticks: halfway its mark points left.
+    const auto [x, y] = In(0, 0);
+    water.OnMouseDown(x, y);
+    Tick(water, 2);
+    frame = Frame([&] { water.Draw(); });
+    SaveShot(frame, "minigamewater_middle.png");
+    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 0, -35, 0)), kMark)) << "half way from bottom-left to top-left";
+    EXPECT_FALSE(RgbNear(Pixel(frame, In(0, 0, 35, 0)), kMark));
+    Tick(water, 2);
+    frame = Frame([&] { water.Draw(); });
+    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 0, -25, -25)), kMark)) << "turned a half";
+    water.OnMouseDown(x, y);
+    water.OnMouseDown(x, y);
+    Tick(water, 4);
+
+    const auto [sx, sy] = In(4, 6);
+    water.OnMouseDown(sx, sy);
+    ASSERT_TRUE(water.IsDone());
+    Tick(water, 25);
+    frame = Frame([&] { water.Draw(); });
+    SaveShot(frame, "minigamewater_solved.png");
+    EXPECT_TRUE(RgbNear(Pixel(frame, In(7, 0)), kOutletWet));
+    EXPECT_TRUE(RgbNear(Pixel(frame, In(6, 0)), kWet));
+    EXPECT_TRUE(RgbNear(At(frame, 920, 120), kStream)) << "the streams have faded in";
+}
+
+}  // namespace
+}  // namespace game_test
