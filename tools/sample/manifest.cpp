@@ -17,13 +17,13 @@ constexpr const char* kFoldersKey = "sample.folders";
 constexpr const char* kEntryKindKey = "__kind";
 constexpr const char* kEntryLineKey = "__line";
 
-const char* const kEntryKinds[] = {"back", "image", "sector", "anim",    "fx",  "flower", "rope",
-                                   "task", "item",  "sounds", "ambient", "pdt", "music",  "typing"};
+const char* const kEntryKinds[] = {"back", "image",  "sector",  "anim", "fx",    "flower", "rope", "task",
+                                   "item", "sounds", "ambient", "pdt",  "music", "typing", "model"};
 
 const std::set<std::string> kImageKinds = {
     "piece",       "item",        "banner",     "door",     "button",   "frame",       "plain", "task",
     "ui_frame",    "sky",         "box",        "badge",    "cursor",   "cursor_item", "meter", "meterglass",
-    "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade"};
+    "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade",       "white", "toonramp"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};
@@ -322,6 +322,7 @@ public:
         if (kind == "pdt") return Pdt(r);
         if (kind == "music") return Music(r);
         if (kind == "typing") return Typing(r);
+        if (kind == "model") return Model(r);
     }
 
 private:
@@ -630,6 +631,16 @@ private:
         e.count = r.Integer("count", 4, 1, 9);
         e.origin = r.GetOrigin();
         if (!r.Failed()) mFolder.typing.push_back(e);
+    }
+
+    void Model(EntryReader& r) {
+        ModelEntry e;
+        e.name = r.Name(1, "name");
+        r.CheckKeys({"shape", "format"}, 1);
+        e.shape = r.OneOf("shape", "pawn", {"pawn", "tower"});
+        e.format = r.OneOf("format", "p3d", {"p3d", "dae"});
+        e.origin = r.GetOrigin();
+        if (!r.Failed()) mFolder.models.push_back(e);
     }
 
     lua_State* L;
