@@ -98,12 +98,12 @@ allow(bench core/* host/* platform/* game proto tests/support tools/*)
 allow(fuzz core/* host/os proto tests/core tests/support tools/common tools/samplemovie)
 # The font tool runs while core is built, so it stands alone; so do the other tools' own folders, over what the
 # tools share. The sample generator runs at build time and uses no engine code, so that it reruns only when it or
-# its manifests change.
+# its manifests change; it writes model files with the file format's own message classes.
 allow(tools/mvecfont)
 allow(tools/common)
 allow(tools/samplemovie tools/common)
 allow(tools/soundgen tools/common)
-allow(tools/sample tools/common tools/soundgen)
+allow(tools/sample tools/common tools/soundgen proto)
 allow(tools core/* tools/*)
 
 set(violations "")

@@ -22,7 +22,8 @@ MakeDialog {
     MenuButton("gamemode2", "MENU_NEWGAME", 200, { default = true }),
     MenuButton("changeplayer", "MENU_PLAYER", 260),
     MenuButton("options", "MENU_OPTIONS", 320),
-    MenuButton("quit", "MENU_QUIT", 380, { cancel = true }),
+    MenuButton("extras", "MENU_EXTRAS", 380),
+    MenuButton("quit", "MENU_QUIT", 440, { cancel = true }),
   },
 }
 if gMenuFadeIn then

@@ -30,7 +30,9 @@ bool gFirstMenu = true;
 namespace {
 
 constexpr const char* kMenuDir = "levels/menu";
-constexpr const char* kButtons[] = {"options", "quit", "changeplayer", "gTextWnd0001", "welcome"};
+// "extras" (high scores, credits, the movie and the samples) is a button of our menu layout; a layout without it
+// loses nothing.
+constexpr const char* kButtons[] = {"options", "quit", "changeplayer", "gTextWnd0001", "welcome", "extras"};
 constexpr const char* kShareButtons[] = {"share", "twitter", "facebook"};
 
 TMainMenu* gCurrentMenu = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/window/windowmanager.h"
 #include "game/gamewindow/game.h"
+#include "game/screens/chesspiece.h"
 #include "game/screens/chooseplayer.h"
 #include "game/screens/credits.h"
 #include "game/screens/customtextedit.h"
@@ -35,6 +36,7 @@ const WindowType kGameWindowTypes[] = {
     {"SubmitWindow", &TServerSubmit::Create},
     {"CreditsWindow", &TCredits::Create},
     {"Swarm", &TSwarm::Create},
+    {"ChessPiece", &TChessPiece::Create},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tools/common/vtpwriter.h"
 #include "tools/sample/layout.h"
+#include "tools/sample/models.h"
 #include "tools/sample/pictures.h"
 #include "tools/sample/scenefiles.h"
 #include "tools/sample/synth.h"
@@ -460,8 +461,13 @@ private:
         }
     }
 
-    // What any folder may name: tasks and items, sounds, number lists, music and typing clicks.
+    // What any folder may name: tasks and items, sounds, number lists, music, typing clicks and models.
     void Common(const Folder& folder) {
+        for (const ModelEntry& m : folder.models) {
+            for (auto& [name, bytes] : MakeModel(folder.path, m.name, m.shape, m.format))
+                AddFile(name, std::move(bytes), m.origin);
+            Record(Join({"model", folder.path + "/" + m.name + "." + m.format, m.shape}));
+        }
         for (const TaskEntry& t : folder.tasks) {
             mTasks.emplace(t.name, t.origin);
             std::string line = Join({"task", folder.path, t.name});

@@ -23,6 +23,7 @@ struct Output {
     //   rope <folder> hanging <x1> <y1> <x2> <y2> | rope <folder> vertical <x> <y> <length>
     //   task <folder> <task> <item1> <count1> [<item2> <count2>]
     //   sound <effect> <file> | music <name> | ambient <scene> <section> | pdt <name> <count> | typing <count>
+    //   model <file> <shape>  (the ".p3d" or ".dae" file)
     //   folder <path> set|shared
     // A placed picture's rectangle and key are in set coordinates; a picture that is only a file has them relative
     // to its own top-left (x and y 0).

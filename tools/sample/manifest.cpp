@@ -17,15 +17,17 @@ constexpr const char* kFoldersKey = "sample.folders";
 constexpr const char* kEntryKindKey = "__kind";
 constexpr const char* kEntryLineKey = "__line";
 
-const char* const kEntryKinds[] = {"back", "image", "sector", "anim",    "fx",  "flower", "rope",
-                                   "task", "item",  "sounds", "ambient", "pdt", "music",  "typing"};
+const char* const kEntryKinds[] = {"back", "image",  "sector",  "anim", "fx",    "flower", "rope", "task",
+                                   "item", "sounds", "ambient", "pdt",  "music", "typing", "model"};
 
 const std::set<std::string> kImageKinds = {
     "piece", "item", "banner", "door", "button", "frame", "plain", "task", "ui_frame", "sky", "box", "badge", "cursor",
     "cursor_item", "meter", "meterglass", "board_final", "board_start", "piece_mask", "cut_mask", "top_mask", "shade",
     "photo",
     // Pipe tiles for the puzzles that turn them: a hub and arms to the open sides.
-    "pipe_outlet", "pipe_elbow", "pipe_straight", "pipe_tee", "pipe_cross"};
+    "pipe_outlet", "pipe_elbow", "pipe_straight", "pipe_tee", "pipe_cross",
+    // The models' plain white and toon shading bands.
+    "white", "toonramp"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};
@@ -324,6 +326,7 @@ public:
         if (kind == "pdt") return Pdt(r);
         if (kind == "music") return Music(r);
         if (kind == "typing") return Typing(r);
+        if (kind == "model") return Model(r);
     }
 
 private:
@@ -664,6 +667,16 @@ private:
         e.count = r.Integer("count", 4, 1, 9);
         e.origin = r.GetOrigin();
         if (!r.Failed()) mFolder.typing.push_back(e);
+    }
+
+    void Model(EntryReader& r) {
+        ModelEntry e;
+        e.name = r.Name(1, "name");
+        r.CheckKeys({"shape", "format"}, 1);
+        e.shape = r.OneOf("shape", "pawn", {"pawn", "tower"});
+        e.format = r.OneOf("format", "p3d", {"p3d", "dae"});
+        e.origin = r.GetOrigin();
+        if (!r.Failed()) mFolder.models.push_back(e);
     }
 
     lua_State* L;

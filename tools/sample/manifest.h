@@ -41,7 +41,8 @@ struct BackEntry {
 };
 
 // A picture of a set, or of a shared folder. Kinds: piece, item, banner, door, button (with "_hover" and "_click"
-// twins), frame, plain, task; for the shared pictures ui_frame, sky, box, badge, cursor, meter, meterglass.
+// twins), frame, plain, task; for the shared pictures ui_frame, sky, box, badge, cursor, meter, meterglass; for
+// models white (a plain white texture) and toonramp (the toon effect's shading bands, dark to light across).
 struct ImageEntry {
     Origin origin;
     std::string name;
@@ -152,6 +153,14 @@ struct TypingEntry {
     int count = 4;
 };
 
+// A 3D model turned on a lathe, "<folder>/<name>.p3d" or ".dae", with its textures. Shapes: pawn, tower.
+struct ModelEntry {
+    Origin origin;
+    std::string name;
+    std::string shape;
+    std::string format = "p3d";
+};
+
 struct Folder {
     Origin origin;
     std::string path;
@@ -168,6 +177,7 @@ struct Folder {
     std::vector<PdtEntry> pdts;
     std::vector<MusicEntry> music;
     std::vector<TypingEntry> typing;
+    std::vector<ModelEntry> models;
 
     // A folder under "levels/" other than the item pictures: the game builds a picture set of it, so it gets an
     // "images.lua".

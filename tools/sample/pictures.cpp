@@ -248,6 +248,18 @@ void DrawCheckMark(Canvas& c, int w, int h, Argb colour) {
     c.Line(w * 45 / 100, h * 72 / 100, w * 72 / 100, h * 40 / 100, colour, width);
 }
 
+// The toon effect looks its shading up by how squarely the light falls (0 at the left, 1 at the right): three flat
+// bands, so a lit model shows three tones and no gradient.
+Picture ToonRamp(Size size) {
+    Picture p{Canvas(size.w, size.h), std::nullopt, 0};
+    for (int x = 0; x < size.w; ++x) {
+        const double across = (x + 0.5) / size.w;
+        const int level = across < 0.3 ? 100 : across < 0.7 ? 180 : 255;
+        p.canvas.FillRect({x, 0, 1, size.h}, Rgba(level, level, level));
+    }
+    return p;
+}
+
 }  // namespace
 
 Size DefaultSize(const std::string& kind) {
@@ -279,6 +291,8 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         Picture shade{Canvas(w, h, Rgba(0, 0, 0)), std::nullopt, 0};
         return shade;
     }
+    if (r.kind == "white") return Picture{Canvas(w, h, Rgba(255, 255, 255)), std::nullopt, 0};
+    if (r.kind == "toonramp") return ToonRamp(r.size);
     Picture p{Canvas(w, h), std::nullopt, 0};
     const Look look = LookOf(r);
     if (r.kind == "box") {

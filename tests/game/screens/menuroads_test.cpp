@@ -24,8 +24,10 @@ class MenuRoadsTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "transition"})
+        for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "transition", "extras",
+                                   "hiscores", "submit", "credits", "movie", "swarm", "chesspiece", "pause"})
             Copy(std::string("scripts/") + script + ".lua");
+        for (const char* file : {"credits/credits.txt", "movies/testpattern.ogv"}) Copy(file);
         for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "pictures/ui"))
             Copy("pictures/ui/" + entry.path().filename().string());
         Mount();
@@ -89,8 +91,13 @@ TEST_F(MenuRoadsTest, EachButtonAndKeyClosesTheMenuWithItsRoad) {
         const char* road;
     };
     const Case cases[] = {
-        {"gamemode2", 0, "gamemode2"}, {"changeplayer", 0, "changeplayer"}, {"options", 0, "options"},
-        {"quit", 0, "quit"},           {nullptr, TS50::kKeyEscape, "quit"}, {nullptr, TS50::kKeyEnter, "gamemode2"},
+        {"gamemode2", 0, "gamemode2"},
+        {"changeplayer", 0, "changeplayer"},
+        {"options", 0, "options"},
+        {"extras", 0, "extras"},
+        {"quit", 0, "quit"},
+        {nullptr, TS50::kKeyEscape, "quit"},
+        {nullptr, TS50::kKeyEnter, "gamemode2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road);
@@ -121,9 +128,11 @@ TEST_F(MenuRoadsTest, TheMainLoopRunsFromTheIntroThroughTheMenusRoads) {
     Frames(3);
     ASSERT_NE(TopWindow("menu"), nullptr) << "the intro leads to the menu";
     EXPECT_FALSE(TopWindow("gamemode2")->HasFlag(TS50::kWindowVisible)) << "the first start's opening";
+    EXPECT_FALSE(TopWindow("extras")->HasFlag(TS50::kWindowVisible)) << "hidden with the other buttons";
     Frames(1, 70000);
     Frames(2);
     ASSERT_TRUE(TopWindow("gamemode2")->HasFlag(TS50::kWindowVisible));
+    EXPECT_TRUE(TopWindow("extras")->HasFlag(TS50::kWindowVisible));
 
     ClickOn("gamemode2");
     Frames(3);
@@ -137,6 +146,46 @@ TEST_F(MenuRoadsTest, TheMainLoopRunsFromTheIntroThroughTheMenusRoads) {
     ClickOn("quit");
     Frames(3);
     EXPECT_EQ(TopWindow("menu"), nullptr) << "quit ends the loop";
+}
+
+// The extras: from the menu's "extras" button each screen opens and its close comes back to the extras; the movie's
+// Skip comes back too; Back (and Escape) returns to the menu.
+TEST_F(MenuRoadsTest, TheExtrasOpenEveryScreenAndComeBack) {
+    Brassmoor::gFirstMenu = false;
+    std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
+    Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    Frames(2);
+    ClickOn("skip");
+    Frames(3);
+    ASSERT_NE(TopWindow("menu"), nullptr);
+    ClickOn("extras");
+    Frames(3);
+    ASSERT_NE(TopWindow("back"), nullptr) << "the extras";
+    struct Case {
+        const char* button;
+        const char* screen;  // a window only that screen has
+        const char* close;
+    };
+    for (const Case& c :
+         {Case{"hiscores", "hiscores", "close"}, Case{"credits", "credits", "close"}, Case{"movie", "movie", "skip"},
+          Case{"swarm", "swarm", "close"}, Case{"chesspiece", "chesspiece", "close"}}) {
+        SCOPED_TRACE(c.button);
+        ClickOn(c.button);
+        Frames(3);
+        ASSERT_NE(TopWindow(c.screen), nullptr) << LogText();
+        ClickOn(c.close);
+        Frames(3);
+        ASSERT_NE(TopWindow("back"), nullptr) << "the extras again";
+    }
+    ClickOn("back");
+    Frames(3);
+    ASSERT_NE(TopWindow("menu"), nullptr) << "Back returns to the menu";
+    ClickOn("extras");
+    Frames(3);
+    ASSERT_NE(TopWindow("back"), nullptr);
+    Key(TS50::kKeyEscape);
+    Frames(3);
+    ASSERT_NE(TopWindow("menu"), nullptr) << "so does Escape";
 }
 
 }  // namespace

@@ -202,6 +202,21 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menupiece.lua", "piece"), kWalkPassed) << stderr_ << Trace("piece");
 }
 
+// Every screen from the main menu, a picture of each, and the sound switched off in the options found off again in
+// a second process on the same user folder.
+TEST_F(Walk, TheScreensWalkVisitsEveryScreenAndKeepsAnOptionAcrossARestart) {
+    ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "screens.lua", "screens"), kWalkPassed) << stderr_ << Trace("screens");
+    for (const char* shot : {"menu", "chooseplayer", "newplayer", "options", "extras", "hiscores", "credits", "movie",
+                             "swarm", "chesspiece"}) {
+        bool found = false;
+        for (const auto& entry : fs::directory_iterator(Output("screens")))
+            found =
+                found || entry.path().filename().string().find(std::string("-") + shot + ".png") != std::string::npos;
+        EXPECT_TRUE(found) << shot;
+    }
+    EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens"), kWalkPassed) << stderr_ << Trace("screens");
+}
+
 // The program ended during the intro of a first start leaves no player behind: the next start is a first start
 // again.
 TEST_F(Walk, AQuitDuringTheIntroLeavesNoPlayer) {
@@ -302,8 +317,8 @@ TEST_F(Walk, ProbeComparesAPicturesKeyColourWithTheDrawnFrame) {
          "case.lua:3: Probe gear1: the frame shows 3DC7B7 at (204, 552), not the key colour 3DC7D7"},
         {"a hidden picture", "Probe(\"doordone\")", "&play=1", kWalkExpectationFailed,
          "case.lua:3: Probe doordone in scene 12: the picture is not shown"},
-        {"no index", "Probe(\"gear1\")", "&play=1&sampleindex=" + (root_ / "none.index").string(), kWalkExpectationFailed,
-         "has no key colour for it"},
+        {"no index", "Probe(\"gear1\")", "&play=1&sampleindex=" + (root_ / "none.index").string(),
+         kWalkExpectationFailed, "has no key colour for it"},
     };
     int number = 0;
     for (const Case& c : cases) {

@@ -72,6 +72,7 @@ struct SampleIndex {
     std::vector<std::string> music;
     std::vector<Named> ambient;  // scene, section
     std::vector<Named> pdts;     // name, count
+    std::vector<Named> models;   // file, shape
     int typing = 0;
 
     // False, with the line in error, when the file does not read.
@@ -154,6 +155,10 @@ struct SampleIndex {
                 music.push_back(name);
             } else if (kind == "typing") {
                 ok = static_cast<bool>(f >> typing);
+            } else if (kind == "model") {
+                Named m;
+                ok = static_cast<bool>(f >> m.first >> m.second);
+                models.push_back(m);
             } else {
                 ok = false;
             }
