@@ -170,6 +170,20 @@ TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     }
 }
 
+// Escape in the shipped program, with the main loop waiting for the game window's dialog: the pause dialog opens
+// and stays, Escape and "continue" go back to the scene, "menu" ends the scene; the same twice.
+TEST_F(Walk, ThePauseWalkOpensThePauseDialogWithEscapeResumesAndEndsTheSceneForTheMenu) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "pause.lua";
+    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    for (const char* shot : {"1-12-paused.png", "2-12-resumed.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+}
+
 // The puzzle walk opens the test lock from scene t1, solves it with its solver through the mouse, and the scene
 // hears of it once; two runs give the same trace.
 TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
