@@ -200,7 +200,7 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
 }
 
 // The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
-// the same twice; a second process continues the player; a finished chapter from a committed start state lays its
+// back to the menu from the pause dialog and on into the same scene, the same twice; a second process continues the player; a finished chapter from a committed start state lays its
 // board stage and goes on to the next scene.
 TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStage) {
     const fs::path menu = fs::path(BRASSMOOR_WALKS) / "menu.lua";
@@ -209,7 +209,8 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-12-scene12.png"}) {
+    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-12-scene12.png",
+                             "5-screen-menuagain.png", "6-12-continued.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menu2.lua", "first"), kWalkPassed) << stderr_ << Trace("first");
