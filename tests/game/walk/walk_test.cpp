@@ -171,8 +171,11 @@ TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
 }
 
 // Escape in the shipped program, with the main loop waiting for the game window's dialog: the pause dialog opens
-// and stays, Escape and "continue" go back to the scene, "menu" ends the scene; the same twice.
-TEST_F(Walk, ThePauseWalkOpensThePauseDialogWithEscapeResumesAndEndsTheSceneForTheMenu) {
+// and stays, Escape and "continue" go back to the scene, "menu" ends the scene; the same twice. A suite of its own,
+// so that it runs beside the other walks.
+class PauseWalk : public Walk {};
+
+TEST_F(PauseWalk, ThePauseWalkOpensThePauseDialogWithEscapeResumesAndEndsTheSceneForTheMenu) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "pause.lua";
     ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
     ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
