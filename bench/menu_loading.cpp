@@ -1,9 +1,9 @@
 // The menu and the loading screen on the GL device of an offscreen window, over the staged sample data the game
 // runs on: from making the main menu to its first drawn frame, and from opening the loading screen for scene 12
 // (its pictures asked for from the loader) through its frames, paced at 60 a second, to the first complete frame of
-// the scene. Every frame is drawn to the end; the loading frames' 99th percentile and longest frame (their work,
-// without the wait for the next retrace) are reported as counters (goal: 60 frames a second, 16.7 ms). Run it on
-// two cores (taskset -c 0,1).
+// the scene. Every frame is drawn to the end; the loading frames' median, 99th percentile and longest frame (their
+// work, without the wait for the next retrace) are reported as counters (goal: 60 frames a second, 16.7 ms). Run it
+// on two cores (taskset -c 0,1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -161,6 +161,7 @@ void BM_LoadingToFirstSceneFrame(benchmark::State& state) {
     if (!frames.empty()) {
         state.counters["loading_frames"] =
             benchmark::Counter(static_cast<double>(frames.size()), benchmark::Counter::kAvgIterations);
+        state.counters["loading_median_ms"] = frames[frames.size() / 2];
         state.counters["loading_p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
         state.counters["loading_max_ms"] = longest;
     }

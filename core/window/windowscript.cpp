@@ -181,8 +181,12 @@ int TWindowScript::HandleGetMessage(lua_State* L) {
     if (!mChild || L != mChild->GetOwnLuaState()) {
         return luaL_error(L, "WaitForMessage: only the window script's coroutine can wait for messages");
     }
-    // A missing or nil time-out waits for a message alone: the task is not woken every frame.
-    if (lua_gettop(L) == 1 && lua_type(L, 1) == LUA_TNUMBER) {
+    // A missing or nil time-out waits for a message alone: the task is not woken every frame. Commands queued
+    // while the script was busy (a command it ran may queue more) wake it on the next pass, as a time-out of 0
+    // would: the wait takes them then, without a message having to come first.
+    if (QueueLength(L, "gCommandQueue") > 0) {
+        SetPeriod(0, kFromNow);
+    } else if (lua_gettop(L) == 1 && lua_type(L, 1) == LUA_TNUMBER) {
         SetPeriod(TLuaArg<int>::Get(L, 1), kFromNow);
     } else {
         Stop();
@@ -191,6 +195,12 @@ int TWindowScript::HandleGetMessage(lua_State* L) {
     mYieldTop = lua_gettop(L);
     lua_getglobal(L, "gYieldResult");
     return lua_yield(L, 1);
+}
+
+int TWindowScript::QueueLength(lua_State* L, const char* queueName) {
+    TLuaStackGuard guard(L);
+    lua_getglobal(L, queueName);
+    return lua_istable(L, -1) ? static_cast<int>(lua_objlen(L, -1)) : 0;
 }
 
 void TWindowScript::AppendToQueue(const char* queueName) {

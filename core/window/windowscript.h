@@ -52,6 +52,8 @@ private:
 
     void BindWindowApi();
     int InnermostTop() const;
+    // The number of entries of the global queue table; 0 when it is no table.
+    static int QueueLength(lua_State* L, const char* queueName);
     // Appends the value on the top of the own state to the global queue table (popped).
     void AppendToQueue(const char* queueName);
     TModalWindow* TopModal() const;

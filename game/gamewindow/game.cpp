@@ -531,8 +531,8 @@ bool TGame::OnMouseLeave() {
     return true;
 }
 
-bool TGame::OnKeyDown(std::int8_t key, int) {
-    if (key != TS50::kKeyEscape) return false;
+bool TGame::OnChar(const TString& text) {
+    if (text.GetChar(0) != static_cast<std::uint32_t>(TS50::kKeyEscape)) return false;
     if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->RunScriptWithWindow(this, kPauseScript);
     return true;
 }

@@ -75,8 +75,9 @@ public:
     bool OnMouseUp(const TS50::TWindowPoint& point) override;
     bool OnMouseMove(const TS50::TWindowPoint& point) override;
     bool OnMouseLeave() override;
-    // Escape opens the pause dialog; the window system hands keys to the focus window here.
-    bool OnKeyDown(std::int8_t key, int modifiers) override;
+    // Escape's character opens the pause dialog. Not its key-down: the character of the same press comes after it
+    // and would reach the new dialog, whose cancel button would close it at once.
+    bool OnChar(const TS50::TString& text) override;
 
     // "quitmenu" returns to the menu on the first tick 1000 ms later, "quit" at once; other texts do nothing.
     void SendGameMessage(TS50::TString text);

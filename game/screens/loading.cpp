@@ -6,7 +6,6 @@
 #include "core/base/color.h"
 #include "core/render/renderer.h"
 #include "core/walk/walkrunner.h"
-#include "core/window/message.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "core/window/windowstyle.h"
@@ -89,11 +88,7 @@ void TLoading::Draw() {
 void TLoading::RequestClose() {
     if (mClosing) return;
     TS50::TWindowManager* manager = TS50::GetWindowManager();
-    if (manager && manager->GetScript()) {
-        manager->GetScript()->DoLuaString(kCloseCommand);
-        // The queue is read when the script wakes, and a waiting script wakes for a message only.
-        manager->PostMessage(new TS50::TMessage(TS50::TMessage::kGeneric, kLoadedMessage, nullptr));
-    }
+    if (manager && manager->GetScript()) manager->GetScript()->DoLuaString(kCloseCommand);
     mClosing = true;
 }
 

@@ -22,8 +22,6 @@ public:
     static constexpr const char* kCloseCommand = "gCommandQueue[ #gCommandQueue+1 ]=function() CloseWindow() ; end;";
     // Under a walk a tick waits for the loads, up to this many of the loader's pauses.
     static constexpr int kWalkWaits = 4000;
-    // Posted with the close command, to wake the waiting script.
-    static constexpr const char* kLoadedMessage = "loaded";
 
     static TS50::TWindow* Create();
 

@@ -1,5 +1,6 @@
 -- The menu family from an empty user folder: the intro with its falling board, the first menu, a new player, the
--- first scene. menu2.lua continues the player in a second process.
+-- first scene, back to the menu from the pause dialog and on into the same scene. menu2.lua continues the player in
+-- a second process.
 Until(function() return Window("intro") end, 100, "the intro")
 Ticks(200)
 Shot("intro")
@@ -15,5 +16,27 @@ Expect(Value("name") == "Ada", "the new player is current")
 Expect(Flag("PlayerInGame") == 1, "the player is in a game")
 Idle()
 Shot("scene12")
+
+-- Back to the menu from the pause dialog and on again: the player continues in the same scene as he left it.
+ClickOn("gear1")
+Idle()
+Expect(Count("gear") == 1, "the gear is picked up")
+Key("Escape")
+Until(function() return Window("pause") end, 5, "Escape to open the pause dialog")
+Button("menu")
+Until(function() return MenuReady() and (Window("continue") or Window("gamemode2")) end, 1500,
+      "the menu's buttons after the pause dialog's menu button")
+Expect(Scene() == "", "the scene has ended")
+Expect(Flag("PlayerInGame") == 1 and Value("levels/12_gear1") == "0", "the player's game is stored")
+Expect(string.find(Value("Tasks") or "", "gear", 1, true) ~= nil, "the player's tasks are stored")
+Expect(Window("continue") and not Window("gamemode2"), "the player in a game can continue")
+Shot("menuagain")
+Continue()
+Until(function() return Scene() == "12" end, 500, "the same scene again")
+Idle()
+Expect(Count("gear") == 1 and not Visible("gear1"), "the scene is as the player left it")
+Expect(HasTask("boiler") and HasTask("hatch"), "the tasks are still held")
+Expect(Value("name") == "Ada", "the player is still current")
+Shot("continued")
 Expect(Log("not found") == nil, "no picture, sound or file is missing: " .. tostring(Log("not found")))
 Quit()

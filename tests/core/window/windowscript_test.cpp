@@ -91,6 +91,30 @@ TEST_F(WindowScriptTest, MessagesArrivingWhileNoCoroutineWaitsAreQueued) {
     EXPECT_EQ(Global("newest"), "second");
 }
 
+// Commands queued for the waiting script (by the host while it was busy, or by Lua it ran) run on the next passes,
+// newest first, with no message to wake it; one that queues itself again runs once a pass instead of for ever.
+TEST_F(WindowScriptTest, QueuedCommandsRunOnTheNextPassWithoutAMessage) {
+    Run("ran = '' got = 'none'");
+    Run("table.insert(gCommandQueue, function() ran = ran .. 'c' end)");
+    StartCoroutine("while true do got = tostring(WaitForMessage()) end");
+    Frames(1);
+    EXPECT_EQ(Global("ran"), "c") << "queued while no coroutine waited";
+
+    Run("ran = ''");
+    script_->DoLuaString("table.insert(gCommandQueue, function() ran = ran .. 'a' end)"
+                         " table.insert(gCommandQueue, function() ran = ran .. 'b' end)");
+    EXPECT_EQ(Global("ran"), "");
+    Frames(2);
+    EXPECT_EQ(Global("ran"), "ba") << "queued by Lua run while the script waits";
+
+    Run("ran = ''");
+    script_->DoLuaString("function again() ran = ran .. 'x' table.insert(gCommandQueue, again) end"
+                         " table.insert(gCommandQueue, again)");
+    Frames(3);
+    EXPECT_EQ(Global("ran"), "xxx") << "queueing itself again";
+    EXPECT_EQ(Global("got"), "none") << "no message came";
+}
+
 TEST_F(WindowScriptTest, AnUnknownWindowTypeKeepsTheWindowStackBalanced) {
     Write("assets/scripts/mystery.lua",
           "MakeDialog{ Window{ name = 'outer', function() DoWindow({ typename = 'Mystery', name = 'm' }) end,"

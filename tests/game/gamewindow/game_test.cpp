@@ -252,23 +252,34 @@ TEST_F(GameWindowSceneTest, QuitMenuTearsDownOnTheFirstTickAfter1000MsAndQuitAtO
     EXPECT_EQ(game_->GetLogic(), nullptr);
 }
 
-TEST_F(GameWindowSceneTest, EscapeReachesTheWindowThroughTheKeyPathAndOpensThePauseDialog) {
+// A whole key press as the window system delivers it (key down, its character, key up) while the main loop's
+// coroutine waits for messages, as it does in the program: the pause dialog opens and stays open.
+TEST_F(GameWindowSceneTest, EscapeOpensThePauseDialogWhichTheSamePressLeavesOpen) {
     std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/scripts/pause.lua", std::ios::binary);
     Put("scripts/pause.lua", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     Scene("12", kCountingLogic);
     Open("12");
+    ASSERT_TRUE(WindowLua("return function() while true do WaitForMessage() end end"));
+    ASSERT_TRUE(script_->IsYielded());
     const std::size_t depth = manager_->GetModalStack().size();
-    TS50::TEngineEvent other;
-    other.kind = TS50::kEventKeyDown;
-    other.code = 'a';
-    manager_->HandleEvent(other);
+    const auto press = [this](int key, int character) {
+        TS50::TEngineEvent event;
+        event.kind = TS50::kEventKeyDown;
+        event.code = key;
+        manager_->HandleEvent(event);
+        event.kind = TS50::kEventCharacter;
+        event.code = character;
+        manager_->HandleEvent(event);
+        event.kind = TS50::kEventKeyUp;
+        event.code = key;
+        manager_->HandleEvent(event);
+    };
+    press('A', 'a');
     EXPECT_EQ(manager_->GetModalStack().size(), depth);
-    TS50::TEngineEvent escape;
-    escape.kind = TS50::kEventKeyDown;
-    escape.code = TS50::kKeyEscape;
-    manager_->HandleEvent(escape);
+    press(TS50::kKeyEscape, TS50::kKeyEscape);
     ASSERT_EQ(manager_->GetModalStack().size(), depth + 1);
     EXPECT_NE(manager_->GetModalStack().back()->FindChild("pause", -1), nullptr);
+    EXPECT_TRUE(script_->IsYielded());
 }
 
 TEST_F(GameWindowSceneTest, UpdatePuzzleIsNilOnceTheWindowGoesUnlessAnotherWindowTookIt) {

@@ -170,6 +170,23 @@ TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     }
 }
 
+// Escape in the shipped program, with the main loop waiting for the game window's dialog: the pause dialog opens
+// and stays, Escape and "continue" go back to the scene, "menu" ends the scene; the same twice. A suite of its own,
+// so that it runs beside the other walks.
+class PauseWalk : public Walk {};
+
+TEST_F(PauseWalk, ThePauseWalkOpensThePauseDialogWithEscapeResumesAndEndsTheSceneForTheMenu) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "pause.lua";
+    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    for (const char* shot : {"1-12-paused.png", "2-12-resumed.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+}
+
 // The puzzle walk opens the test lock from scene t1, solves it with its solver through the mouse, and the scene
 // hears of it once; two runs give the same trace.
 TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
@@ -186,7 +203,7 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
 }
 
 // The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
-// the same twice; a second process continues the player; a finished chapter from a committed start state lays its
+// back to the menu from the pause dialog and on into the same scene, the same twice; a second process continues the player; a finished chapter from a committed start state lays its
 // board stage and goes on to the next scene.
 TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStage) {
     const fs::path menu = fs::path(BRASSMOOR_WALKS) / "menu.lua";
@@ -195,7 +212,8 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-12-scene12.png"}) {
+    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-12-scene12.png",
+                             "5-screen-menuagain.png", "6-12-continued.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menu2.lua", "first"), kWalkPassed) << stderr_ << Trace("first");

@@ -1,0 +1,33 @@
+-- Escape in the game window: the pause dialog opens and stays open; Escape or "continue" go back to the scene,
+-- which takes clicks again; "menu" ends the scene for the main menu, where with play=1 the program ends.
+Until(function() return Scene() == "12" end, 500, "scene 12")
+Idle()
+ClickOn("gear1")
+Idle()
+
+Key("Escape")
+Until(function() return Window("pause") end, 5, "Escape to open the pause dialog")
+Expect(Window("continue") and Window("menu"), "the pause dialog offers continue and menu")
+Ticks(10)
+Expect(Window("pause"), "the pause dialog stays open")
+Shot("paused")
+Key("Escape")
+Until(function() return not Window("pause") end, 20, "Escape to close the pause dialog")
+
+Key("Escape")
+Until(function() return Window("pause") end, 5, "a second Escape to open the pause dialog again")
+Button("continue")
+Until(function() return not Window("pause") end, 20, "continue to close the pause dialog")
+Expect(Scene() == "12", "the scene goes on")
+ClickOn("valve")
+Idle()
+Expect(Count("gear") == 1 and Count("valve") == 1, "the scene takes clicks again")
+Shot("resumed")
+
+Key("Escape")
+Until(function() return Window("pause") end, 5, "Escape to open the pause dialog once more")
+Button("menu")
+Until(function() return Scene() == "" end, 100, "the scene to end for the main menu")
+Expect(string.find(Value("Tasks") or "", "gear", 1, true) ~= nil, "the player's tasks are stored")
+Expect(Log("not found") == nil, "no picture, sound or file is missing: " .. tostring(Log("not found")))
+Quit()
