@@ -195,7 +195,7 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-12-scene12.png"}) {
+    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-11-scene11.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menu2.lua", "first"), kWalkPassed) << stderr_ << Trace("first");
@@ -225,6 +225,7 @@ Quit()
 // A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
 TEST_F(Walk, AQuitDuringASlideResumesInTheNewSceneWithTheTasksIntact) {
     const fs::path slide = WriteWalk("slide.lua", R"(
+Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
 Idle()
 ClickOn("gear1")
@@ -256,7 +257,8 @@ TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
     ASSERT_NE(pause.find(field), std::string::npos);
     pause.replace(pause.find(field), field.size(), "nosuchpanel.png");
     const fs::path program = ProgramWithScript("pause.lua", pause);
-    const std::string toScene = "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n";
+    const std::string toScene =
+        "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n";
     struct Case {
         const char* what;
         std::string steps;
@@ -310,7 +312,8 @@ TEST_F(Walk, ProbeComparesAPicturesKeyColourWithTheDrawnFrame) {
         SCOPED_TRACE(c.what);
         const std::string home = "case" + std::to_string(++number);
         const fs::path walk =
-            WriteWalk("case.lua", "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n" +
+            WriteWalk("case.lua",
+                      "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n" +
                                       c.probe + "\nQuit()\n");
         EXPECT_EQ(Run(walk, home, c.more), c.exitCode) << stderr_ << Trace(home);
         EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);

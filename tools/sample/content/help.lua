@@ -9,4 +9,6 @@ folder "help" {
     image { "13photo", kind = "banner", size = { 480, 300 } },
     image { "14bubbles", kind = "banner", size = { 480, 300 } },
     image { "testlock", kind = "banner", size = { 480, 300 } },
+    -- The bonus overlay shows no help, but the puzzles' base loads a help page for every instance.
+    image { "bonus01", kind = "banner", size = { 480, 300 } },
 }

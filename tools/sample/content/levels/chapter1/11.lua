@@ -35,7 +35,7 @@ folder "levels/11" {
     image { "bolt03", kind = "plain", hidden = true, at = { 300, 480 }, size = { 40, 40 } },
     image { "spydoor", kind = "door", hidden = true, at = { 420, 440 }, size = { 80, 60 } },
     image { "boxdoor", kind = "door", hidden = true, at = { 740, 300 }, size = { 120, 110 } },
-    image { "iscoba3", kind = "item", hidden = true, at = { 776, 330 } },
+    image { "iscoba3", kind = "item", hidden = true, at = { 748, 306 } },
     image { "boxarrow", kind = "plain", done = true, at = { 780, 440 }, size = { 40, 70 } },
     image { "trainbut", kind = "plain", hidden = true, at = { 560, 600 }, size = { 48, 48 } },
     image { "trainbuton", kind = "plain", hidden = true, at = { 560, 600 }, size = { 48, 48 } },
