@@ -28,12 +28,12 @@ struct SceneClass {
 // e.g. {"levels/31", "Script31", &Make<Script31>, false}.
 SceneClass gSceneClasses[] = {
     {"levels/11", "Script11", &Make<Script11>, false}, {"levels/31", "Script31", nullptr, false},
-    {"levels/32", "Script32", nullptr, false}, {"levels/33", "Script33", nullptr, false},
-    {"levels/34", "Script34", nullptr, false}, {"levels/41", "Script41", nullptr, false},
-    {"levels/42", "Script42", nullptr, false}, {"levels/43", "Script43", nullptr, false},
-    {"levels/44", "Script44", nullptr, false}, {"levels/51", "Script51", nullptr, false},
-    {"levels/52", "Script52", nullptr, false}, {"levels/53", "Script53", nullptr, false},
-    {"levels/54", "Script54", nullptr, false}, {"levels/61", "Script61", nullptr, false},
+    {"levels/32", "Script32", nullptr, false},         {"levels/33", "Script33", nullptr, false},
+    {"levels/34", "Script34", nullptr, false},         {"levels/41", "Script41", nullptr, false},
+    {"levels/42", "Script42", nullptr, false},         {"levels/43", "Script43", nullptr, false},
+    {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", nullptr, false},
+    {"levels/52", "Script52", nullptr, false},         {"levels/53", "Script53", nullptr, false},
+    {"levels/54", "Script54", nullptr, false},         {"levels/61", "Script61", nullptr, false},
     {"levels/62", "Script62", nullptr, false},
 };
 

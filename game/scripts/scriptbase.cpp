@@ -72,9 +72,7 @@ void ScriptBase::actionFlowerAdd(const TString& name, int x, int y) { images->ac
 
 void ScriptBase::actionRopeAdd(float x1, float y1, float x2, float y2) { images->actionRopeAdd(x1, y1, x2, y2); }
 
-void ScriptBase::actionRopeVerticalAdd(float x, float y, float length) {
-    images->actionRopeVerticalAdd(x, y, length);
-}
+void ScriptBase::actionRopeVerticalAdd(float x, float y, float length) { images->actionRopeVerticalAdd(x, y, length); }
 
 void ScriptBase::actionItemAdd(const TString& item) {
     if (GameItems* list = Items("actionItemAdd")) list->actionItemAdd(item);

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "core/prefs/prefsdb.h"
+#include "game/app/leveltips.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
+#include "game/minigames/minigameargs.h"
 #include "game/scene/ani/anianimation.h"
+#include "game/scene/levelhost.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
-#include "game/app/leveltips.h"
 #include "game/scripts/levelscriptregistry.h"
 #include "game/sound/gamesound.h"
-#include "tests/game/scene/levellogictest.h"
 #include "tests/tools/sample/sampletest.h"
 
 namespace sample_test {
@@ -23,6 +24,31 @@ namespace {
 using Brassmoor::LevelImages;
 using Brassmoor::LevelLogic;
 using TS50::TString;
+
+// The game window's part of a scene's logic, recorded as one line per command.
+class RecordingLevelHost : public Brassmoor::LevelHost {
+public:
+    void actionChangeLevel(TString level, int dx, int dy) override {
+        calls.push_back("change " + std::string(level.CStr()) + " " + std::to_string(dx) + " " + std::to_string(dy) +
+                        (logic && logic->IsRunning() ? " inside a run" : ""));
+    }
+    void actionQuit(TString level) override { calls.push_back("quit " + std::string(level.CStr())); }
+    void actionQuitPuzzle(TString level, int n) override {
+        calls.push_back("quitpuzzle " + std::string(level.CStr()) + " " + std::to_string(n));
+    }
+    void PlayMusic(const TString& name) override { calls.push_back("music " + std::string(name.CStr())); }
+    void SetAmbientVolume(const TString& name, float) override {
+        calls.push_back("ambient " + std::string(name.CStr()));
+    }
+    void OpenMinigame(const TString& puzzleClass, const Brassmoor::MinigameArgs& args) override {
+        calls.push_back("open " + std::string(puzzleClass.CStr()) + " " + args.name.CStr() + " item '" +
+                        args.item.CStr() + "' code " + std::to_string(args.code) + " animation '" +
+                        args.animation.CStr() + "' " + std::to_string(args.durationMs) + " ms");
+    }
+
+    std::vector<std::string> calls;
+    const LevelLogic* logic = nullptr;  // when set, a scene change notes whether it came from a run
+};
 
 // Scene 11's compiled script run by the real logic on the generated scene: the recording host takes the game
 // window's part (puzzles opened, scene changes, the quit to the menu), the set, the task list and the player's
@@ -96,7 +122,8 @@ protected:
     }
     std::vector<std::string> Effects() const {
         std::vector<std::string> names;
-        for (const LevelImages::Fx& fx : images_->GetEffects()) names.push_back(fx.name.IsEmpty() ? "flower" : fx.name.CStr());
+        for (const LevelImages::Fx& fx : images_->GetEffects())
+            names.push_back(fx.name.IsEmpty() ? "flower" : fx.name.CStr());
         return names;
     }
     std::vector<std::string> TakeCalls() {
@@ -119,7 +146,7 @@ protected:
         return "elsewhere";
     }
 
-    game_test::RecordingLevelHost host_;
+    RecordingLevelHost host_;
     std::unique_ptr<Brassmoor::GameItems> items_;
     std::unique_ptr<LevelImages> images_;
     std::unique_ptr<LevelLogic> logic_;
@@ -159,8 +186,8 @@ TEST_F(Script11Test, StartRebuildsTheSceneFromTheSavedStages) {
         std::vector<TString> timers;
         std::vector<std::string> calls;
     };
-    const std::vector<std::string> engine = {"11e07", "11e06",      "11e05",      "11e04",  "11e03",
-                                             "11e02", "11e01",      "11engine03", "11engine04"};
+    const std::vector<std::string> engine = {"11e07", "11e06", "11e05",      "11e04",     "11e03",
+                                             "11e02", "11e01", "11engine03", "11engine04"};
     std::vector<std::string> running = engine;
     running.push_back("steam11");
     const Case cases[] = {
@@ -169,7 +196,10 @@ TEST_F(Script11Test, StartRebuildsTheSceneFromTheSavedStages) {
         {{{"tutor", 7}, {"bolt11", 3}}, {"11steam"}, {}, {}},
         {{{"tutor", 7}, {"box11", 2}}, {"11boxred"}, {}, {}},
         {{{"tutor", 7}, {"box11", 3}}, {"11boxgreen"}, {}, {}},
-        {{{"tutor", 7}, {"Part1Finish", 1}}, {}, {}, {"open MinigameBonus bonus01 item '' code 0 animation 'b01' 20000 ms"}},
+        {{{"tutor", 7}, {"Part1Finish", 1}},
+         {},
+         {},
+         {"open MinigameBonus bonus01 item '' code 0 animation 'b01' 20000 ms"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values.begin()->first + " " + std::to_string(c.values.begin()->second) + " .. " +
@@ -384,19 +414,21 @@ TEST_F(Script11Test, AHintRunFiresNoClickRuleAndPointsAtTheFirstPictureAskedFor)
 // logs nothing missing.
 TEST_F(Script11Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
     const char* const pictures[] = {
-        "t_01",     "t_02",      "t_02b",     "t_04",         "door12",     "but12",       "spydoor",    "boxdoor",
-        "boxarrow", "boxarrowdone", "bolt01", "bolt02",       "bolt03",     "engine01",    "engine02a",  "engine02b",
-        "engine03", "engine04",  "engine05",  "e01",          "e02",        "e03",         "e04",        "e05",
-        "e06",      "e07",       "trainbut",  "trainbuton",   "traindoor",  "iscoba1",     "iscoba2",    "iscoba3",
-        "lamp01",   "lamp01done", "ie01",     "ie02",         "truba01",    "pazzle01",    "pazzle02",   "pazzle03",
-        "pazzle04", "pazzle05",  "pazzle01done", "pazzle02done", "pazzle03done", "pazzle04done", "pazzle05done"};
-    const char* const sectors[] = {"_whell", "_engine", "_bolt01",  "_bolt02", "_bolt03", "_trainbut",
-                                   "_traindoor", "_level12", "_but12", "_11spy", "_box", "_boxstick"};
-    const char* const effects[] = {"smoke", "steam11", "11steam", "11boxred", "11boxgreen", "11e01", "11e02", "11e03",
-                                   "11e04", "11e05",  "11e06",  "11e07",  "11engine03", "11engine04", "flower"};
-    const char* const sounds[] = {"sfxP1Whell",      "sfxP1Bolt",       "sfxP1EngineWork", "sfxP1Door03",
-                                  "sfxP1DoorBut",    "sfxP1DoorPechOpen", "sfxP1Svetofor03", "sfxP1Svetofor01",
-                                  "sfxP1Svetofor02", "bonus011",        "sfxP1Door01",     "sfxP1Door02",
+        "t_01",         "t_02",         "t_02b",        "t_04",         "door12",      "but12",      "spydoor",
+        "boxdoor",      "boxarrow",     "boxarrowdone", "bolt01",       "bolt02",      "bolt03",     "engine01",
+        "engine02a",    "engine02b",    "engine03",     "engine04",     "engine05",    "e01",        "e02",
+        "e03",          "e04",          "e05",          "e06",          "e07",         "trainbut",   "trainbuton",
+        "traindoor",    "iscoba1",      "iscoba2",      "iscoba3",      "lamp01",      "lamp01done", "ie01",
+        "ie02",         "truba01",      "pazzle01",     "pazzle02",     "pazzle03",    "pazzle04",   "pazzle05",
+        "pazzle01done", "pazzle02done", "pazzle03done", "pazzle04done", "pazzle05done"};
+    const char* const sectors[] = {"_whell",     "_engine",  "_bolt01", "_bolt02", "_bolt03", "_trainbut",
+                                   "_traindoor", "_level12", "_but12",  "_11spy",  "_box",    "_boxstick"};
+    const char* const effects[] = {"smoke", "steam11", "11steam",    "11boxred",   "11boxgreen",
+                                   "11e01", "11e02",   "11e03",      "11e04",      "11e05",
+                                   "11e06", "11e07",   "11engine03", "11engine04", "flower"};
+    const char* const sounds[] = {"sfxP1Whell",        "sfxP1Bolt",         "sfxP1EngineWork", "sfxP1Door03",
+                                  "sfxP1DoorBut",      "sfxP1DoorPechOpen", "sfxP1Svetofor03", "sfxP1Svetofor01",
+                                  "sfxP1Svetofor02",   "bonus011",          "sfxP1Door01",     "sfxP1Door02",
                                   "sfxP1DoorPechClose"};
     const char* const items[] = {"pazzle", "key11", "truba11", "e11", "ilamp11", "scoba12"};
     const auto has = [](const auto& records, const std::string& name, auto key) {
@@ -412,12 +444,12 @@ TEST_F(Script11Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
             << s;
     for (const char* a : {"whell", "but"})
         EXPECT_TRUE(has(index_.anims, a, [](const Named& r) { return r.first == "levels/11" ? r.second : ""; })) << a;
-    for (const char* e : effects)
-        EXPECT_TRUE(has(index_.scripts, e, [](const Named& r) { return r.first; })) << e;
+    for (const char* e : effects) EXPECT_TRUE(has(index_.scripts, e, [](const Named& r) { return r.first; })) << e;
     for (const char* s : sounds) EXPECT_TRUE(has(index_.sounds, s, [](const Named& r) { return r.first; })) << s;
     for (const char* i : items)
-        EXPECT_TRUE(has(index_.pictures, std::string("levels/items/") + i, [](const PictureRecord& r) { return r.name; }))
-            << i;
+        EXPECT_TRUE(has(index_.pictures, std::string("levels/items/") + i, [](const PictureRecord& r) {
+            return r.name;
+        })) << i;
     EXPECT_TRUE(has(index_.ropes, "levels/11", [](const RopeRecord& r) {
         return r.x1 == 338 && r.y1 == 174 && r.x2 == 883 && r.y2 == 397 ? r.folder : "";
     }));
@@ -425,8 +457,8 @@ TEST_F(Script11Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
     Seed({{"tutor", 5}, {"taskScoba", 1}, {"bolt11", 3}});
     Enter();
     Wait(3000);
-    for (const char* name : {"_whell", "_11spy", "_11spy", "iscoba1", "_engine", "ie01", "ie02", "truba01",
-                             "pazzle01", "pazzle02", "pazzle04", "pazzle05", "_box"})
+    for (const char* name : {"_whell", "_11spy", "_11spy", "iscoba1", "_engine", "ie01", "ie02", "truba01", "pazzle01",
+                             "pazzle02", "pazzle04", "pazzle05", "_box"})
         Click(name);
     Click("_engine", "truba11");
     Click("_engine", "e11");

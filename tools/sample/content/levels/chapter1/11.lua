@@ -56,8 +56,11 @@ folder "levels/11" {
     sector { "_boxstick", over = "boxarrow", enabled = false },
     sector { "_trainbut", over = "trainbut", enabled = false },
     sector { "_traindoor", over = "traindoor", enabled = false },
-    anim { "whell", { layer = "wheel", preset = "spin", shape = "gear", ms = 2000, at = { 30, 300 }, size = { 100, 100 } } },
-    anim { "but", { layer = "glow", preset = "blink", shape = "glow", ms = 800, at = { 552, 592 }, size = { 64, 64 } } },
+    -- Animation layers are placed by their centres: the wheel over its sector, the glow over the train button.
+    anim { "whell",
+        { layer = "wheel", preset = "spin", shape = "gear", ms = 2000, at = { 80, 350 }, size = { 100, 100 } } },
+    anim { "but",
+        { layer = "glow", preset = "blink", shape = "glow", ms = 800, at = { 584, 624 }, size = { 64, 64 } } },
     rope { from = { 338, 174 }, to = { 883, 397 } },
     sounds {
         "sfxP1Whell", "sfxP1Bolt", "sfxP1EngineWork", "sfxP1Door03", "sfxP1DoorBut", "sfxP1DoorPechOpen",

@@ -2,5 +2,6 @@
 -- scene along a path around the screen's middle, and a banner says the chapter is done.
 folder "levels/bonus01" {
     image { "chapterdone", kind = "banner", at = { 432, 80 } },
-    anim { "b01", { layer = "level", preset = "path", shape = "marker", ms = 20000, at = { 480, 352 }, size = { 64, 64 } } },
+    anim { "b01",
+        { layer = "level", preset = "path", shape = "marker", ms = 20000, at = { 512, 384 }, size = { 64, 64 } } },
 }
