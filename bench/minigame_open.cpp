@@ -1,6 +1,7 @@
 // Puzzles in the game window on the GL device with the staged sample data: the time from the click that opens the
 // test lock in scene t1 to its first complete frame (the puzzle made, its pictures loaded, one frame drawn and
-// rasterised), and the time of one puzzle frame against one frame of the still scene (median, p99 and longest).
+// rasterised), the time of one puzzle frame against one frame of the still scene (median, p99 and longest), and
+// the frame time of each of chapter 1's puzzles opened over scene 11 as its opener opens it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -23,6 +24,8 @@
 #include "core/window/windowscript.h"
 #include "game/app/startgame.h"
 #include "game/gamewindow/game.h"
+#include "game/items/gameitems.h"
+#include "game/minigames/minigameargs.h"
 #include "game/minigames/minigamebase.h"
 #include "game/screens/windowtypes.h"
 #include "host/d3d9/devicebase.h"
@@ -49,7 +52,7 @@ double Ms(Clock::time_point from, Clock::time_point to) {
 // offscreen GL window, the window manager with the game window on scene t1.
 class GameOnGl {
 public:
-    GameOnGl() {
+    explicit GameOnGl(const char* level = "t1") : mLevel(level) {
         mOldFolder = fs::current_path();
         std::string pattern = (fs::temp_directory_path() / "minigame-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
@@ -61,7 +64,7 @@ public:
         TS50::InitFileSystem();
         mPlayer =
             std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs((mHome / "user/prefsdb.dat").string()));
-        mPlayer->Prefs()->SetString("CurLevel", "t1", TS50::TPrefsDB::kCurrentUser, false);
+        mPlayer->Prefs()->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
 
         mVideo = host::testing::OpenOffscreenVideo("minigame bench", 1024, 768);
         if (!mVideo) return;
@@ -102,7 +105,7 @@ public:
         if (!mHome.empty()) fs::remove_all(mHome, ignored);
     }
 
-    bool Ready() const { return mGame && mGame->GetLevel() == "t1"; }
+    bool Ready() const { return mGame && mGame->GetLevel() == mLevel.c_str(); }
     Brassmoor::TGame& Game() { return *mGame; }
 
     // One tick and one frame drawn and rasterised.
@@ -122,6 +125,7 @@ public:
     }
 
 private:
+    std::string mLevel;
     fs::path mOldFolder, mHome;
     std::unique_ptr<game_test::PlayerScope> mPlayer;
     std::unique_ptr<host::video::VideoHost> mVideo;
@@ -205,5 +209,53 @@ void BM_PuzzleFrameAgainstStillScene(benchmark::State& state) {
     Distribution(state, puzzle, "puzzle_");
 }
 BENCHMARK(BM_PuzzleFrameAgainstStillScene)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Chapter 1's puzzles by instance and class, with what their openers hand them.
+struct ChapterPuzzle {
+    const char* name;
+    const char* puzzleClass;
+    const char* item;
+    int code;
+};
+constexpr ChapterPuzzle kChapterOne[] = {
+    {"11code", "MinigameCode", "", 713},       {"11lamp", "MinigameRot", "", 0},
+    {"11train", "MinigamePhotoExt", "", 0},    {"11spy", "MinigameSpy", "", 0},
+    {"13photo", "MinigamePhoto", "pazzle", 0}, {"14bubbles", "MinigameBubbles", "e11", 0},
+};
+
+// 300 frames of one chapter-1 puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in
+// the engine's task, as in the game.
+void BM_ChapterOnePuzzleFrame(benchmark::State& state) {
+    const ChapterPuzzle& puzzle = kChapterOne[state.range(0)];
+    state.SetLabel(std::string(puzzle.name) + "/" + puzzle.puzzleClass);
+    GameOnGl game("11");
+    if (!game.Ready()) {
+        state.SkipWithError("the game window on scene 11 could not be made");
+        return;
+    }
+    if (Brassmoor::GameItems* items = game.Game().GetItems()) items->actionTaskAdd("tengine02", "truba11", 8, "e11", 7);
+    Brassmoor::MinigameArgs args;
+    args.name = puzzle.name;
+    args.item = puzzle.item;
+    args.code = puzzle.code;
+    game.Game().OpenMinigame(puzzle.puzzleClass, args);
+    for (int i = 0; i < 200 && (i < 10 || !TS50::TLoader::GetInstance()->IsIdle()); ++i) game.Frame();
+    if (!game.Game().GetMinigame()) {
+        state.SkipWithError("the puzzle did not open");
+        return;
+    }
+    constexpr int kFrames = 300;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (int i = 0; i < kFrames; ++i) {
+            const Clock::time_point start = Clock::now();
+            game.Frame();
+            frames.push_back(Ms(start, Clock::now()));
+        }
+    }
+    if (!game.Game().GetMinigame()) state.SkipWithError("the puzzle closed while it was timed");
+    Distribution(state, frames, "");
+}
+BENCHMARK(BM_ChapterOnePuzzleFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,4 +1,4 @@
--- The game window over the whole screen. It opens the player's stored scene, else scene 12.
+-- The game window over the whole screen. It opens the player's stored scene, else scene 11, where a new game begins.
 MakeDialog {
-  GameWindow { name = "game", x = 0, y = 0, w = kMax, h = kMax, level = "12" },
+  GameWindow { name = "game", x = 0, y = 0, w = kMax, h = kMax, level = "11" },
 }

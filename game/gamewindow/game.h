@@ -58,7 +58,7 @@ public:
     static constexpr int kClickFrames = 15;
     static constexpr const char* kDefaultLevel = "11";
     // The scene a new game begins in (scripts/game.lua names it too).
-    static constexpr const char* kFirstScene = "12";
+    static constexpr const char* kFirstScene = "11";
     static constexpr const char* kPauseScript = "DoModal('scripts/pause.lua')";
 
     static TS50::TWindow* Create();

@@ -13,6 +13,7 @@
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "core/walk/walkrunner.h"
+#include "game/app/leveltips.h"
 #include "game/app/playermanager.h"
 #include "game/gamewindow/game.h"
 #include "game/harness/solver.h"
@@ -68,6 +69,16 @@ bool WalkIdle() {
 
 void WalkHint() {
     if (TGame* game = TGame::Current()) game->doTip();
+}
+
+// Where the hint being shown points, in scene coordinates (a picture's centre); nothing when no hint shows.
+int WalkHintTarget(lua_State* L) {
+    TGame* game = TGame::Current();
+    LevelLogic* logic = game ? game->GetLogic() : nullptr;
+    if (!logic || !logic->GetTips().showing) return 0;
+    lua_pushinteger(L, static_cast<int>(std::lround(logic->GetTips().tipTarget.x)));
+    lua_pushinteger(L, static_cast<int>(std::lround(logic->GetTips().tipTarget.y)));
+    return 2;
 }
 
 // The screen point of a shown picture, an enabled sector or a task item's panel slot ("item:" + name); nothing
@@ -268,6 +279,15 @@ function Hint()
   _Frame()
 end
 
+-- Asks for a hint and answers whether it points at the named shown picture (the scene at rest).
+function HintOn(name)
+  Hint()
+  local x, y = _HintTarget()
+  local px, py = _Where(tostring(name))
+  _Trace("hint at " .. tostring(x) .. " " .. tostring(y))
+  return x ~= nil and px ~= nil and math.abs(x - px) <= 1 and math.abs(y - py) <= 1
+end
+
 function Idle(limit)
   return Until(_Idle, limit or 500, "the scene to be still")
 end
@@ -362,6 +382,7 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "Count", &WalkCount);
     bindings.Bind(script, "_Idle", &WalkIdle);
     bindings.Bind(script, "_Hint", &WalkHint);
+    bindings.Bind(script, "_HintTarget", &WalkHintTarget);
     bindings.Bind(script, "_Where", &WalkWhere);
     bindings.Bind(script, "_KeyPoint", &WalkKeyPoint);
     bindings.Bind(script, "_Minigame", &WalkMinigame);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/debuglog.h"
+#include "game/scripts/script11.h"
 
 namespace Brassmoor {
 
@@ -10,6 +11,11 @@ using TS50::DebugOut;
 using TS50::TString;
 
 namespace {
+
+template <class Script>
+std::unique_ptr<ScriptBase> Make() {
+    return std::make_unique<Script>();
+}
 
 struct SceneClass {
     const char* dir;
@@ -21,13 +27,13 @@ struct SceneClass {
 // The compiled scenes in creation order. A chapter's class takes its stand-in's place here by naming its maker,
 // e.g. {"levels/31", "Script31", &Make<Script31>, false}.
 SceneClass gSceneClasses[] = {
-    {"levels/11", "Script11", nullptr, false}, {"levels/31", "Script31", nullptr, false},
-    {"levels/32", "Script32", nullptr, false}, {"levels/33", "Script33", nullptr, false},
-    {"levels/34", "Script34", nullptr, false}, {"levels/41", "Script41", nullptr, false},
-    {"levels/42", "Script42", nullptr, false}, {"levels/43", "Script43", nullptr, false},
-    {"levels/44", "Script44", nullptr, false}, {"levels/51", "Script51", nullptr, false},
-    {"levels/52", "Script52", nullptr, false}, {"levels/53", "Script53", nullptr, false},
-    {"levels/54", "Script54", nullptr, false}, {"levels/61", "Script61", nullptr, false},
+    {"levels/11", "Script11", &Make<Script11>, false}, {"levels/31", "Script31", nullptr, false},
+    {"levels/32", "Script32", nullptr, false},         {"levels/33", "Script33", nullptr, false},
+    {"levels/34", "Script34", nullptr, false},         {"levels/41", "Script41", nullptr, false},
+    {"levels/42", "Script42", nullptr, false},         {"levels/43", "Script43", nullptr, false},
+    {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", nullptr, false},
+    {"levels/52", "Script52", nullptr, false},         {"levels/53", "Script53", nullptr, false},
+    {"levels/54", "Script54", nullptr, false},         {"levels/61", "Script61", nullptr, false},
     {"levels/62", "Script62", nullptr, false},
 };
 

@@ -70,6 +70,10 @@ void ScriptBase::actionAnimationFxAdd(const TString& fx, const TString& animatio
 
 void ScriptBase::actionFlowerAdd(const TString& name, int x, int y) { images->actionFlowerAdd(name, x, y); }
 
+void ScriptBase::actionRopeAdd(float x1, float y1, float x2, float y2) { images->actionRopeAdd(x1, y1, x2, y2); }
+
+void ScriptBase::actionRopeVerticalAdd(float x, float y, float length) { images->actionRopeVerticalAdd(x, y, length); }
+
 void ScriptBase::actionItemAdd(const TString& item) {
     if (GameItems* list = Items("actionItemAdd")) list->actionItemAdd(item);
 }
@@ -94,6 +98,8 @@ void ScriptBase::actionSetGlobal(const TString& name, int value) { logic->action
 int ScriptBase::actionGetGlobal(const TString& name) { return logic->actionGetGlobal(name); }
 
 void ScriptBase::actionTimer(const TString& name, int ms) { logic->actionTimer(name, ms); }
+
+void ScriptBase::actionSound(const TString& name) { logic->actionSound(name); }
 
 void ScriptBase::actionChangeLevel(const TString& level, int dx, int dy) {
     if (LevelHost* window = Host("actionChangeLevel")) window->actionChangeLevel(level, dx, dy);

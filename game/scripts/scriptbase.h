@@ -56,6 +56,8 @@ public:
     void actionFxDel(const TS50::TString& name);
     void actionAnimationFxAdd(const TS50::TString& fx, const TS50::TString& animation, const TS50::TString& layer);
     void actionFlowerAdd(const TS50::TString& name, int x, int y);
+    void actionRopeAdd(float x1, float y1, float x2, float y2);
+    void actionRopeVerticalAdd(float x, float y, float length);
 
     // ---- Items and tasks (GameItems; the flight through LevelLogic) ----
     void actionItemAdd(const TS50::TString& item);
@@ -69,6 +71,8 @@ public:
     void actionSetGlobal(const TS50::TString& name, int value);
     int actionGetGlobal(const TS50::TString& name);
     void actionTimer(const TS50::TString& name, int ms);
+    // A sound of the game's effect table by name.
+    void actionSound(const TS50::TString& name);
 
     // ---- The game window (LevelHost) ----
     void actionChangeLevel(const TS50::TString& level, int dx, int dy);

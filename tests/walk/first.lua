@@ -1,5 +1,6 @@
 -- Chapter 1's first scenes, where the game starts: scene 12, the boiler parts and the key, the key on the
 -- hatch, the door that a timer opens, the slide to scene 13 and its gear, a hint, and the slide back to 12.
+Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
 Idle()
 Shot("arrival")

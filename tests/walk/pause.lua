@@ -1,6 +1,6 @@
 -- Escape in the game window: the pause dialog opens and stays open; Escape or "continue" go back to the scene,
 -- which takes clicks again; "menu" ends the scene for the main menu, where with play=1 the program ends.
-Until(function() return Scene() == "12" end, 500, "scene 12")
+Begin { CurLevel = "12" } Until(function() return Scene() == "12" end, 500, "scene 12")
 Idle()
 ClickOn("gear1")
 Idle()

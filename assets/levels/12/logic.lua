@@ -1,6 +1,7 @@
 -- Scene 12: pick up the gear, the valve and the key; the key opens the hatch, and the door opens a little later.
 -- Each question also names a hint target while a hint is asked for. Once the boiler's three parts have landed in
--- the panel its task is done (the same in scene 13).
+-- the panel its task is done (the same in scene 13). With the diving gear the pool gives up the engine's key, and
+-- the pipe's pieces are taken once scene 11's engine asks for them.
 function boilerPart()
   actionSetGlobal("c1_parts", actionGetGlobal("c1_parts") + 1)
   if actionGetGlobal("c1_parts") == 3 then actionTimer("boiler", 1500) end
@@ -35,6 +36,33 @@ end
 if logicSectorClick("_door") then
   actionChangeLevel("13", 1024, 0)
 end
+if logicSectorClick("_down") then
+  actionChangeLevel("11", 0, 768)
+end
+
+-- The key lies at the bottom of the pool; it is brought up only once the engine waits for it, so that it lands
+-- in the engine's task.
+if logicSectorItemClick("_pool", "scoba12") then
+  if logicTaskExist("tengine01") then
+    actionImageShow("key11", true)
+    actionImageToItem("key11", "key11")
+    actionTaskDel("scoba")
+    actionSetGlobal("c1_dive", 1)
+    actionSound("sfxC1Dive")
+  else
+    actionMsg("Something glints at the bottom of the pool")
+  end
+end
+if logicTaskExist("tengine02") then
+  for _, piece in ipairs({ "truba02", "truba03", "truba04" }) do
+    if logicImageClick(piece) then actionImageToItem(piece, "truba11") end
+  end
+end
+if logicImageClick("pazzle06") then
+  actionImageShow("pazzle06", false)
+  actionImageShow("pazzle06done", true)
+  actionImageToItem("pazzle06done", "pazzle")
+end
 
 function timerFinished(name)
   if name == "boiler" then
@@ -47,5 +75,12 @@ function timerFinished(name)
     actionImageShow("doordone", true)
     actionSectorEnable("_door", true)
     actionSound("sfxC1Door")
+  end
+  -- The tutorial's fifth stage: scene 11 now points at the pieces of the diving gear.
+  if name == "scoba" and actionGetGlobal("taskScoba") == 0 then
+    actionSetGlobal("taskScoba", 1)
+    if actionGetGlobal("tutor") == 4 then actionSetGlobal("tutor", 5) end
+    actionTaskAdd("scoba", "scoba12", 3, "", 0)
+    actionMsg("Diving gear would reach the bottom of the pool")
   end
 end

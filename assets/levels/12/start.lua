@@ -10,3 +10,7 @@ actionRopeAdd(560, 440, 720, 440)
 actionTipAdd(400, 420, 160)
 -- The player is in a game from the first scene on: the main menu offers "continue".
 if actionGetGlobal("PlayerInGame") ~= 1 then actionSetGlobal("PlayerInGame", 1) end
+-- Through the door of scene 11 the tutorial goes on: the engine may be repaired now, and a moment later (or as
+-- the player leaves, when the timer fires at once) the diving gear is asked for.
+if actionGetGlobal("tutor") == 3 then actionSetGlobal("tutor", 4) end
+if actionGetGlobal("tutor") >= 4 and actionGetGlobal("taskScoba") == 0 then actionTimer("scoba", 2000) end

@@ -202,6 +202,35 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
     }
 }
 
+// Chapter 1 from a new player: scenes 11 to 14 and the chapter's six puzzles solved through the mouse by their
+// solvers, up to the bonus that names "23" as the next scene. The program ends in the middle and a second process
+// goes on from the stored player; each half run on two fresh players gives the same trace. A suite of its own, so
+// that the longest walk runs beside the others.
+class ChapterWalk : public Walk {};
+
+TEST_F(ChapterWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToTheNextChapterTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter1.lua";
+    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter1b.lua";
+    for (const char* home : {"first", "second"}) {
+        ASSERT_EQ(Run(walk, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
+        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+    }
+    for (const char* part : {"trace1.txt", "trace.txt"}) {
+        const std::string trace = Read(Output("first") / part);
+        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
+        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    }
+    const std::string trace = Trace("first");
+    for (const char* solved : {"solved 11spy", "solved 13photo", "solved 14bubbles", "solved 11lamp", "solved 11train"})
+        EXPECT_NE(trace.find(solved), std::string::npos) << solved;
+    EXPECT_NE(Read(Output("first") / "trace1.txt").find("solved 11code"), std::string::npos);
+    for (const char* shot : {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-11-spy.png", "5-13-jigsaw.png",
+                             "7-14-bubbles.png", "9-11-lamp.png", "11-11-trainpicture.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+}
+
 // The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
 // back to the menu from the pause dialog and on into the same scene, the same twice; a second process continues the player; a finished chapter from a committed start state lays its
 // board stage and goes on to the next scene.
@@ -212,8 +241,8 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     const std::string trace = Trace("first");
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-12-scene12.png",
-                             "5-screen-menuagain.png", "6-12-continued.png"}) {
+    for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-11-scene11.png",
+                             "5-screen-menuagain.png", "6-11-continued.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menu2.lua", "first"), kWalkPassed) << stderr_ << Trace("first");
@@ -258,6 +287,7 @@ Quit()
 // A quit in the middle of a slide: the next process starts in the new scene with the tasks as they were.
 TEST_F(Walk, AQuitDuringASlideResumesInTheNewSceneWithTheTasksIntact) {
     const fs::path slide = WriteWalk("slide.lua", R"(
+Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
 Idle()
 ClickOn("gear1")
@@ -289,7 +319,8 @@ TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
     ASSERT_NE(pause.find(field), std::string::npos);
     pause.replace(pause.find(field), field.size(), "nosuchpanel.png");
     const fs::path program = ProgramWithScript("pause.lua", pause);
-    const std::string toScene = "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n";
+    const std::string toScene =
+        "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n";
     struct Case {
         const char* what;
         std::string steps;
@@ -342,9 +373,10 @@ TEST_F(Walk, ProbeComparesAPicturesKeyColourWithTheDrawnFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string home = "case" + std::to_string(++number);
-        const fs::path walk =
-            WriteWalk("case.lua", "Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n" +
-                                      c.probe + "\nQuit()\n");
+        const fs::path walk = WriteWalk(
+            "case.lua",
+            "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n" +
+                c.probe + "\nQuit()\n");
         EXPECT_EQ(Run(walk, home, c.more), c.exitCode) << stderr_ << Trace(home);
         EXPECT_NE(Trace(home).find(c.said), std::string::npos) << Trace(home);
     }

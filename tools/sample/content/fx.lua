@@ -12,4 +12,21 @@ folder "fx" {
     image { "star", kind = "badge", size = { 16, 16 } },
     -- The pipe flow's leaks.
     fx { "drop", template = "spark" },
+    -- Scene 11's effects, added by its script only: the chimney, the steam, the box lights, the running engine
+    -- and the flowers.
+    fx { "smoke", template = "smoke" },
+    fx { "steam11", template = "smoke" },
+    fx { "11steam", template = "smoke" },
+    fx { "11boxred", template = "glow" },
+    fx { "11boxgreen", template = "glow" },
+    fx { "11e01", template = "spark" },
+    fx { "11e02", template = "spark" },
+    fx { "11e03", template = "spark" },
+    fx { "11e04", template = "spark" },
+    fx { "11e05", template = "spark" },
+    fx { "11e06", template = "spark" },
+    fx { "11e07", template = "spark" },
+    fx { "11engine03", template = "glow" },
+    fx { "11engine04", template = "smoke" },
+    fx { "flower", template = "flower" },
 }

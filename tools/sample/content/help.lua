@@ -29,4 +29,6 @@ folder "help" {
     image { "21water", kind = "banner", size = { 480, 300 } },
     image { "21zx", kind = "banner", size = { 480, 300 } },
     image { "34zx", kind = "banner", size = { 480, 300 } },
+    -- The bonus overlay shows no help, but the puzzles' base loads a help page for every instance.
+    image { "bonus01", kind = "banner", size = { 480, 300 } },
 }

@@ -1,11 +1,27 @@
--- Chapter 1, scene 13: the pump room, beside scene 12. It holds the second gear; the gate leads back.
+-- Chapter 1, scene 13: the pump room, beside scene 12. It holds the second gear and the gate back; a torn
+-- photograph on the wall opens the jigsaw ("13photo") with the picture pieces collected so far, and once it is
+-- whole the door to scene 14 opens. Four pieces of the pipe (taken once the engine asks for them), four lamps
+-- (taken once the box of scene 11 asks for them and the tutorial is over) and a piece of the picture lie about.
 folder "levels/13" {
     back { },
     image { "gear2", kind = "item", at = { 520, 540 } },
     image { "gate", kind = "door", at = { 100, 260 } },
+    image { "photo", kind = "plain", at = { 300, 80 }, size = { 160, 120 } },
+    image { "door14", kind = "door", done = true, at = { 740, 480 } },
+    image { "truba05", kind = "item", at = { 220, 620 } },
+    image { "truba06", kind = "item", at = { 380, 440 } },
+    image { "truba07", kind = "item", at = { 620, 160 } },
+    image { "truba08", kind = "item", at = { 640, 660 } },
+    image { "lamp02", kind = "item", at = { 120, 80 } },
+    image { "lamp03", kind = "item", at = { 520, 300 } },
+    image { "lamp04", kind = "item", at = { 260, 460 } },
+    image { "lamp05", kind = "item", at = { 800, 160 } },
+    image { "pazzle07", kind = "piece", done = true, at = { 40, 600 } },
     sector { "_gate", over = "gate" },
+    sector { "_photo", over = "photo" },
+    sector { "_door14", over = "door14", enabled = false },
     anim { "pump", { layer = "piston", preset = "bob", shape = "blob", size = { 40, 64 }, at = { 700, 300 } } },
     rope { top = { 860, 120 }, length = 160 },
-    sounds { "sfxC1Pump" },
+    sounds { "sfxC1Pump", "sfxC1Photo" },
     ambient { hum = { volume = 0.3, loop = 1 } },
 }

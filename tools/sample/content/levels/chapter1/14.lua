@@ -1,0 +1,18 @@
+-- Chapter 1, scene 14: the bubble works, right of scene 13. The machine opens the rising bubbles ("14bubbles"),
+-- which carry the rest of the engine's "e" set into the panel once the engine asks for it. Four lamps (taken once
+-- the box of scene 11 asks for them and the tutorial is over) and a piece of the picture lie about; the way on the
+-- left leads back to scene 13.
+folder "levels/14" {
+    back { },
+    image { "machine", kind = "plain", at = { 380, 260 }, size = { 200, 160 } },
+    image { "lamp06", kind = "item", at = { 140, 120 } },
+    image { "lamp07", kind = "item", at = { 700, 200 } },
+    image { "lamp08", kind = "item", at = { 240, 560 } },
+    image { "lamp09", kind = "item", at = { 640, 580 } },
+    image { "pazzle08", kind = "piece", done = true, at = { 460, 520 } },
+    sector { "_bubbles", over = "machine" },
+    sector { "_back", at = { 24, 300 }, size = { 64, 200 } },
+    anim { "pipes", { layer = "bubble", preset = "bob", shape = "blob", size = { 32, 32 }, at = { 460, 200 } } },
+    sounds { "sfxC1Machine" },
+    ambient { hum = { volume = 0.3, loop = 1 } },
+}
