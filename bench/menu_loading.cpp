@@ -15,99 +15,22 @@
 #include <thread>
 #include <vector>
 
-#include "core/asset/assetmanager.h"
+#include "bench/windowscreen.h"
 #include "core/base/settings.h"
-#include "core/file/filenames.h"
-#include "core/render/drawcache.h"
-#include "core/render/renderer.h"
-#include "core/render/surfacetexture.h"
-#include "core/window/modalwindow.h"
-#include "core/window/windowmanager.h"
-#include "core/window/windowscript.h"
 #include "game/app/playermanager.h"
 #include "game/scene/levelimages.h"
 #include "game/screens/loading.h"
 #include "game/screens/mainmenu.h"
-#include "game/screens/windowtypes.h"
-#include "host/d3d9/devicebase.h"
-#include "host/video/glwindow.h"
-#include "platform/render/dxtexturedata.h"
-#include "tests/support/devicerenderhost.h"
-#include "tests/support/offscreenvideo.h"
-#include "tests/support/startrenderer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 1024, kHeight = 768;
-
-double Ms(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The screen: device, renderer, a fresh asset manager (nothing cached), the window manager with its script and a
-// dialog over the screen, on the staged sample data beside the program.
-class Screen {
-public:
-    Screen() {
-        std::filesystem::current_path(std::filesystem::path(BRASSMOOR_EXECUTABLE).parent_path());
-        TS50::InitFileSystem();
-        video_ = host::testing::OpenOffscreenVideo("menu bench", kWidth, kHeight);
-        if (!video_) return;
-        host_.d3d = video_->Direct3D();
-        device_ = static_cast<host::DeviceBase*>(video_->Device());
-        host_.device = device_;
-        host_.Install();
-        TS50::TDxTextureData::ChooseFormats(host_.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
-        renderer_ = TS50::testing::StartRenderer(kWidth, kHeight);
-        renderer_->SetViewport(TS50::TRect(0, 0, kWidth, kHeight));
-        assets_ = std::make_unique<TS50::TAssetManager>();
-        TS50::RegisterTextureFactories(*assets_);
-        manager_ = std::make_unique<TS50::TWindowManager>();
-        manager_->SetScreen(kWidth, kHeight);
-        script_ = std::make_unique<TS50::TWindowScript>();
-        manager_->SetScript(script_.get());
-        dialog_ = new TS50::TModalWindow();
-        dialog_->SetSize(kWidth, kHeight);
-        manager_->PushModal(dialog_);
-        Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
-    }
-    ~Screen() {
-        manager_.reset();
-        script_.reset();
-        assets_.reset();
-        if (renderer_) TS50::TRenderer::DestroyInstance();
-        video_.reset();
-    }
-    bool Ok() const { return renderer_ != nullptr; }
-
-    // One frame of the windows, drawn to the end.
-    void Frame(const std::function<void()>& extra = {}) {
-        renderer_->BeginDraw();
-        device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        manager_->DrawModals();
-        if (extra) {
-            renderer_->Begin2d();
-            extra();
-            renderer_->End2d();
-        }
-        renderer_->GetData()->GetDrawCache()->Flush();
-        renderer_->EndDraw(1);
-    }
-
-    std::unique_ptr<host::video::VideoHost> video_;
-    TS50::testing::DeviceRenderHost host_;
-    host::DeviceBase* device_ = nullptr;
-    TS50::TRenderer* renderer_ = nullptr;
-    std::unique_ptr<TS50::TAssetManager> assets_;
-    std::unique_ptr<TS50::TWindowManager> manager_;
-    std::unique_ptr<TS50::TWindowScript> script_;
-    TS50::TModalWindow* dialog_ = nullptr;
-};
+using bench::Clock;
+using bench::Ms;
+using Screen = bench::WindowScreen;
 
 void BM_MenuToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        Screen screen;
+        Screen screen("menu bench");
         if (!screen.Ok()) {
             state.SkipWithError("no offscreen GL device");
             return;
@@ -126,7 +49,7 @@ void BM_LoadingToFirstSceneFrame(benchmark::State& state) {
     std::vector<double> frames;
     double longest = 0.0;
     for (auto _ : state) {
-        Screen screen;
+        Screen screen("menu bench");
         if (!screen.Ok()) {
             state.SkipWithError("no offscreen GL device");
             return;
