@@ -10,6 +10,7 @@
 
 #include "game/harness/solver.h"
 #include "game/minigames/minigameclasses.h"
+#include "tests/game/minigames/minigametest.h"
 #include "tests/game/minigames/puzzlefixture.h"
 #include "tests/game/minigames/solverloop.h"
 
@@ -63,27 +64,9 @@ protected:
         Put(dir + "/images.lua", lua);
     }
     // The effects played since the last call, in order.
-    std::vector<std::string> Played() {
-        const std::string log = LogText();
-        const std::string mark = "GameSound: Sound not found \"";
-        std::vector<std::string> names;
-        for (std::size_t at = log.find(mark, logMark_); at != std::string::npos; at = log.find(mark, at + 1)) {
-            const std::size_t begin = at + mark.size();
-            names.push_back(log.substr(begin, log.find('"', begin) - begin));
-        }
-        logMark_ = log.size();
-        return names;
-    }
-    static void Click(Brassmoor::MinigameBase& puzzle, int x, int y) {
-        puzzle.OnMouseMove(x, y);
-        puzzle.OnMouseDown(x, y);
-        puzzle.Update();
-        puzzle.OnMouseUp(x, y);
-        puzzle.Update();
-    }
-    static void Ticks(Brassmoor::MinigameBase& puzzle, int n) {
-        for (int i = 0; i < n; ++i) puzzle.Update();
-    }
+    std::vector<std::string> Played() { return PlayedSince(LogText(), &logMark_); }
+    // The GL fixture's own Click (a click on the game window) would hide the puzzle's.
+    static void Click(Brassmoor::MinigameBase& puzzle, int x, int y) { game_test::Click(puzzle, x, y); }
 
     std::size_t logMark_ = 0;
 };

@@ -12,6 +12,32 @@
 
 namespace game_test {
 
+// The effects the log names as played from *mark on, in order (the sound table is empty, so every effect leaves a
+// "not found" line); *mark moves to the log's end.
+inline std::vector<std::string> PlayedSince(const std::string& log, std::size_t* mark) {
+    const std::string line = "GameSound: Sound not found \"";
+    std::vector<std::string> names;
+    for (std::size_t at = log.find(line, *mark); at != std::string::npos; at = log.find(line, at + 1)) {
+        const std::size_t begin = at + line.size();
+        names.push_back(log.substr(begin, log.find('"', begin) - begin));
+    }
+    *mark = log.size();
+    return names;
+}
+
+// A press and release at (x, y) after a move there, with a tick after each, as the game window passes them.
+inline void Click(Brassmoor::MinigameBase& puzzle, int x, int y) {
+    puzzle.OnMouseMove(x, y);
+    puzzle.OnMouseDown(x, y);
+    puzzle.Update();
+    puzzle.OnMouseUp(x, y);
+    puzzle.Update();
+}
+
+inline void Ticks(Brassmoor::MinigameBase& puzzle, int n) {
+    for (int i = 0; i < n; ++i) puzzle.Update();
+}
+
 // A puzzle's folder in memory: its pictures (one colour each, placed by their top-left corner), the frame sets
 // "levels/mgmini" and "levels/mgbig" with their buttons, and a sound table without entries, so that every effect
 // a puzzle plays leaves the log line that names it (Played reads them back).
@@ -56,31 +82,9 @@ protected:
     void Help(const std::string& instance) { Picture(instance, 64, 48, 0xFF808080u, "help"); }
 
     // The effects played since the last call (or the set-up), in order.
-    std::vector<std::string> Played() {
-        const std::string log = LogText();
-        const std::string mark = "GameSound: Sound not found \"";
-        std::vector<std::string> names;
-        for (std::size_t at = log.find(mark, logMark_); at != std::string::npos; at = log.find(mark, at + 1)) {
-            const std::size_t begin = at + mark.size();
-            names.push_back(log.substr(begin, log.find('"', begin) - begin));
-        }
-        logMark_ = log.size();
-        return names;
-    }
+    std::vector<std::string> Played() { return PlayedSince(LogText(), &logMark_); }
     // The log written since the set-up.
     std::string NewLog() const { return LogText().substr(std::min(logMark_, LogText().size())); }
-
-    // A press and release at (x, y) after a move there, with a tick after each, as the game window passes them.
-    static void Click(Brassmoor::MinigameBase& puzzle, int x, int y) {
-        puzzle.OnMouseMove(x, y);
-        puzzle.OnMouseDown(x, y);
-        puzzle.Update();
-        puzzle.OnMouseUp(x, y);
-        puzzle.Update();
-    }
-    static void Ticks(Brassmoor::MinigameBase& puzzle, int n) {
-        for (int i = 0; i < n; ++i) puzzle.Update();
-    }
 
     std::size_t logMark_ = 0;
 };
