@@ -419,19 +419,46 @@ TString TPrefsDB::ReadValue(bool global, std::int64_t owner, const TString& key,
         if (missing) *missing = step == SQLITE_DONE;
         return defaultValue;
     }
-    const int size = read.Bytes(0);
-    const std::int32_t plain = Decrypt(read.Blob(0), size, nullptr, 0, false);
-    std::vector<char> text(plain > 0 ? static_cast<std::size_t>(plain) : 1);
-    if (plain < 0 || (plain > 0 && Decrypt(read.Blob(0), size, text.data(), plain, false) != 0)) {
+    TString text;
+    if (!Decipher(read.Blob(0), read.Bytes(0), key, &text)) return defaultValue;
+    if (found) *found = true;
+    return text;
+}
+
+bool TPrefsDB::Decipher(const void* blob, int size, const TString& key, TString* text) {
+    const std::int32_t plain = Decrypt(blob, size, nullptr, 0, false);
+    std::vector<char> bytes(plain > 0 ? static_cast<std::size_t>(plain) : 1);
+    if (plain < 0 || (plain > 0 && Decrypt(blob, size, bytes.data(), plain, false) != 0)) {
         // Never handed on: a caller could otherwise write garbage back under the right key.
         if (!mLoggedBadValue) {
             DebugOut(TString::Format("Preferences: value \"%s\" cannot be deciphered; its default is used", key));
             mLoggedBadValue = true;
         }
-        return defaultValue;
+        return false;
     }
-    if (found) *found = true;
-    return TextOf(text.data(), plain);
+    *text = TextOf(bytes.data(), plain);
+    return true;
+}
+
+std::vector<std::pair<TString, TString>> TPrefsDB::GetValues(int userIndex) {
+    std::vector<std::pair<TString, TString>> values;
+    const int user = userIndex == kCurrentUser ? GetCurrentUser() : userIndex;
+    // As for single values, the current user's are the global values while no user is current.
+    const bool global = userIndex == kGlobal || (userIndex == kCurrentUser && user < 0);
+    const std::int64_t owner = global ? mInstall : UserId(user, false);
+    if (mDb == nullptr || owner == 0) return values;
+    TStatement read(mDb, global ? "SELECT key, value FROM globals WHERE install=?1"
+                                : "SELECT key, value FROM uservalues WHERE user=?1");
+    read.Bind(1, owner);
+    int step;
+    while ((step = read.Step()) == SQLITE_ROW) {
+        const TString key = TextOf(static_cast<const char*>(read.Blob(0)), read.Bytes(0));
+        TString value;
+        if (Decipher(read.Blob(1), read.Bytes(1), key, &value)) values.emplace_back(key, value);
+    }
+    if (step != SQLITE_DONE) LogFailure("reading a user's preferences");
+    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return TExactLess()(a.first, b.first); });
+    return values;
 }
 
 bool TPrefsDB::WriteValue(bool global, std::int64_t owner, const TString& key, const TString& value) {

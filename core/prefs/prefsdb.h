@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/base/tstring.h"
@@ -45,6 +46,9 @@ public:
     // Writing to a user at or beyond the user count first appends users without values up to it.
     void SetString(const TString& key, const TString& value, int userIndex, bool commit);
     void SetInt(const TString& key, int value, int userIndex, bool commit);
+    // Every readable value of a user (user indices as for GetString), ordered by name in byte order; empty for a
+    // user that does not exist. For the scripted playthrough's saved chapter states.
+    std::vector<std::pair<TString, TString>> GetValues(int userIndex);
 
     // -1 when no user is current. The stored index is not checked against the user count.
     int GetCurrentUser();
@@ -94,6 +98,8 @@ private:
     // found: a value was read; missing: the database has no row for it (not set when the read failed).
     TString ReadValue(bool global, std::int64_t owner, const TString& key, const TString& defaultValue,
                       bool* found = nullptr, bool* missing = nullptr);
+    // The plain text of a stored value; false (and logged once) when it cannot be deciphered.
+    bool Decipher(const void* blob, int size, const TString& key, TString* text);
     void ForgetUserCache();
     bool WriteValue(bool global, std::int64_t owner, const TString& key, const TString& value);
 

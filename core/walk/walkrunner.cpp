@@ -1,6 +1,7 @@
 #include "core/walk/walkrunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -344,6 +345,8 @@ void TWalkRunner::Start() {
         {"_Pixel", &TWalkRunner::LuaPixel},
         {"_Quit", &TWalkRunner::LuaQuit},
         {"Begin", &TWalkRunner::LuaBegin},
+        {"BeginFrom", &TWalkRunner::LuaBeginFrom},
+        {"SaveState", &TWalkRunner::LuaSaveState},
         {"_Declare", &TWalkRunner::LuaDeclare},
         {"_Undeclare", &TWalkRunner::LuaUndeclare},
     };
@@ -613,20 +616,61 @@ int TWalkRunner::LuaQuit(lua_State* L) {
     return lua_yield(L, 0);
 }
 
-int TWalkRunner::LuaBegin(lua_State* L) {
-    if (mFrame != 0) {
-        lua_settop(L, 0);
-        lua_pushstring(L, "script");
-        lua_pushstring(L, "Begin must come before the walk's first frame");
-        lua_pushinteger(L, 1);
-        return LuaFail(L);
+namespace {
+
+// A chapter state's name becomes a file name: letters, digits, '-' and '_' only.
+bool IsStateName(const TString& name) {
+    if (name.IsEmpty()) return false;
+    for (const char* c = name.CStr(); *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '-' && *c != '_') return false;
     }
-    luaL_checktype(L, 1, LUA_TTABLE);
-    Trace("call Begin");
+    return true;
+}
+
+// One "key=value" line per value; '\\', line feeds and carriage returns in either are escaped.
+std::string EscapeStateText(const TString& text) {
+    std::string out;
+    for (const char* c = text.CStr(); *c; ++c) {
+        switch (*c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += *c;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeStateText(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+}  // namespace
+
+void TWalkRunner::Seed(std::vector<std::pair<TString, TString>> values) {
     TPrefsDB prefs(true);
     if (prefs.GetCurrentUser() < 0) prefs.SetCurrentUser(prefs.GetUserCount());
     const int user = prefs.GetCurrentUser();
     // In key order, so the trace is the same every run.
+    std::sort(values.begin(), values.end(),
+              [](const auto& a, const auto& b) { return std::strcmp(a.first.CStr(), b.first.CStr()) < 0; });
+    for (const auto& [key, value] : values) prefs.SetString(key, value, user, false);
+    prefs.Commit();
+}
+
+int TWalkRunner::LuaBegin(lua_State* L) {
+    if (mFrame != 0) return RaiseScriptError(L, "Begin must come before the walk's first frame");
+    luaL_checktype(L, 1, LUA_TTABLE);
+    Trace("call Begin");
     std::vector<std::pair<TString, TString>> values;
     lua_pushnil(L);
     while (lua_next(L, 1) != 0) {
@@ -634,11 +678,69 @@ int TWalkRunner::LuaBegin(lua_State* L) {
         values.emplace_back(LuaToString(L, -1), LuaToString(L, -2));
         lua_pop(L, 2);
     }
-    std::sort(values.begin(), values.end(),
-              [](const auto& a, const auto& b) { return std::strcmp(a.first.CStr(), b.first.CStr()) < 0; });
-    for (const auto& [key, value] : values) prefs.SetString(key, value, user, false);
-    prefs.Commit();
+    Seed(std::move(values));
     return 0;
+}
+
+int TWalkRunner::LuaBeginFrom(lua_State* L) {
+    if (mFrame != 0) return RaiseScriptError(L, "BeginFrom must come before the walk's first frame");
+    const TString name = LuaToString(L, 1);
+    const std::string file(mOptions.file.CStr());
+    const std::string folder = file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/'));
+    const std::string path = folder + "/states/" + name.CStr() + ".txt";
+    std::vector<std::pair<TString, TString>> values;
+    std::FILE* in = IsStateName(name) ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (!in) return RaiseScriptError(L, TString::Format("the start state \"%s\" (%s) cannot be read", name, path.c_str()));
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+    std::fclose(in);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            return RaiseScriptError(L, TString::Format("the start state \"%s\" has a line without a name: %s", name,
+                                                       line.c_str()));
+        }
+        values.emplace_back(TString(UnescapeStateText(line.substr(0, equals)).c_str()),
+                            TString(UnescapeStateText(line.substr(equals + 1)).c_str()));
+    }
+    Trace(TString("call BeginFrom ") + name);
+    Seed(std::move(values));
+    return 0;
+}
+
+int TWalkRunner::LuaSaveState(lua_State* L) {
+    const TString name = LuaToString(L, 1);
+    if (!IsStateName(name)) return RaiseScriptError(L, TString::Format("\"%s\" is not a state's name", name));
+    std::vector<std::pair<TString, TString>> values;
+    if (TPrefsDB* prefs = gPrefsSource ? gPrefsSource() : nullptr) {
+        values = prefs->GetValues(TPrefsDB::kCurrentUser);
+    } else {
+        TPrefsDB snapshot(false);
+        values = snapshot.GetValues(TPrefsDB::kCurrentUser);
+    }
+    std::string text;
+    for (const auto& [key, value] : values) text += EscapeStateText(key) + "=" + EscapeStateText(value) + "\n";
+    const TString path = mOptions.folder + "/" + name + ".txt";
+    std::FILE* out = std::fopen(path.CStr(), "wb");
+    const bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if ((out && std::fclose(out) != 0) || !written) return RaiseScriptError(L, TString::Format("%s cannot be written", path));
+    Trace(TString::Format("call SaveState %s (%d values)", name, static_cast<int>(values.size())));
+    return 0;
+}
+
+int TWalkRunner::RaiseScriptError(lua_State* L, const TString& message) {
+    lua_settop(L, 0);
+    lua_pushstring(L, "script");
+    LuaPushString(L, message);
+    lua_pushinteger(L, 1);
+    return LuaFail(L);
 }
 
 int TWalkRunner::LuaDeclare(lua_State* L) {

@@ -155,6 +155,14 @@ private:
     int LuaPixel(lua_State* L);
     int LuaQuit(lua_State* L);
     int LuaBegin(lua_State* L);
+    // Seeds a fresh player from "<walk file's folder>/states/<name>.txt".
+    int LuaBeginFrom(lua_State* L);
+    // Writes the current player's values to "<walk folder>/<name>.txt", in BeginFrom's form.
+    int LuaSaveState(lua_State* L);
+    // Fails the walk as a script error naming the walk's line; call as "return RaiseScriptError(...)".
+    int RaiseScriptError(lua_State* L, const TString& message);
+    // The current player's values (a new player when there is none), written in key order.
+    void Seed(std::vector<std::pair<TString, TString>> values);
     int LuaDeclare(lua_State* L);
     int LuaUndeclare(lua_State* L);
 

@@ -139,6 +139,31 @@ TEST_F(PrefsDBTest, GlobalAndUserValues) {
 }
 
 // Only a write of the current-user key itself drops what is cached for the current user.
+// A user's values as a whole, for saved chapter states: only that user's (the global ones while there is none),
+// uncommitted writes included, in byte order.
+TEST_F(PrefsDBTest, AUsersValuesComeWholeInByteOrder) {
+    TPrefsDB db(true, Path());
+    EXPECT_TRUE(db.GetValues(TPrefsDB::kCurrentUser).empty());
+    db.SetString("tutor", "1", TPrefsDB::kCurrentUser, false);
+    const std::vector<std::pair<TString, TString>> global = {{"tutor", "1"}};
+    EXPECT_EQ(global, db.GetValues(TPrefsDB::kCurrentUser));  // no user yet: the global values
+    db.SetString("name", "Ada", 0, true);
+    db.SetString("name", "Bo", 1, true);
+    db.SetString("fullscreen", "1", TPrefsDB::kGlobal, true);
+    db.SetCurrentUser(1);
+    db.SetString("b", "two\nlines", TPrefsDB::kCurrentUser, false);
+    db.SetString("B", "upper", TPrefsDB::kCurrentUser, false);
+    db.SetString("a", "", TPrefsDB::kCurrentUser, false);
+    const std::vector<std::pair<TString, TString>> expected = {
+        {"B", "upper"}, {"a", ""}, {"b", "two\nlines"}, {"name", "Bo"}};
+    EXPECT_EQ(expected, db.GetValues(TPrefsDB::kCurrentUser));
+    EXPECT_EQ(expected, db.GetValues(1));
+    EXPECT_EQ(3u, db.GetValues(TPrefsDB::kGlobal).size());  // with "curuser"
+    ASSERT_EQ(1u, db.GetValues(0).size());
+    EXPECT_EQ(TString("Ada"), db.GetValues(0)[0].second);
+    EXPECT_TRUE(db.GetValues(5).empty());
+}
+
 TEST_F(PrefsDBTest, GlobalWritesKeepTheCurrentUserCache) {
     TPrefsDB db(true, Path());
     db.SetString("name", "Ada", 0, true);
@@ -405,6 +430,7 @@ TEST_F(PrefsDBTest, ValuesThatDoNotDecipherReadAsMissing) {
     EXPECT_EQ(1, db.GetInt("level", 1, 0));
     db.SetCurrentUser(0);
     EXPECT_EQ(TString("nobody"), db.GetString("name", "nobody", TPrefsDB::kCurrentUser));
+    EXPECT_TRUE(db.GetValues(0).empty());
 }
 
 TEST_F(PrefsDBTest, DamagedFileIsLeftAloneAndTheSessionRunsInMemory) {

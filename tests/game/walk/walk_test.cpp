@@ -78,6 +78,16 @@ protected:
 
     std::string Trace(const std::string& home = "home") const { return Read(Output(home) / "trace.txt"); }
 
+    // The chain between chapters: the state a walk saved with SaveState(state) is the next chapter's committed
+    // start state, which that chapter's walk reads with BeginFrom(state).
+    void ExpectChained(const std::string& home, const std::string& state) const {
+        const fs::path committed = fs::path(BRASSMOOR_WALKS) / "states" / (state + ".txt");
+        const fs::path saved = Output(home) / (state + ".txt");
+        ASSERT_TRUE(fs::exists(saved)) << saved;
+        EXPECT_EQ(Read(saved), Read(committed))
+            << "the end state differs from " << committed << " (scripts/walk-states.sh regenerates the start states)";
+    }
+
     // A link to the shipped program in a folder of its own whose assets are the staged ones but for one script of
     // "scripts/", which has this text.
     fs::path ProgramWithScript(const std::string& script, const std::string& text) const {
@@ -225,6 +235,7 @@ TEST_F(ChapterWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleTo
     for (const char* solved : {"solved 11spy", "solved 13photo", "solved 14bubbles", "solved 11lamp", "solved 11train"})
         EXPECT_NE(trace.find(solved), std::string::npos) << solved;
     EXPECT_NE(Read(Output("first") / "trace1.txt").find("solved 11code"), std::string::npos);
+    ExpectChained("first", "chapter2");
     for (const char* shot : {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-11-spy.png", "5-13-jigsaw.png",
                              "7-14-bubbles.png", "9-11-lamp.png", "11-11-trainpicture.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
@@ -262,6 +273,30 @@ TEST_F(Walk, TheScreensWalkVisitsEveryScreenAndKeepsAnOptionAcrossARestart) {
         EXPECT_TRUE(found) << shot;
     }
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens"), kWalkPassed) << stderr_ << Trace("screens");
+}
+
+// A chapter's start state seeds a fresh player before the first frame, and the state saved at its end reads back
+// the same, escapes included; a state that is missing or misnamed fails the walk as a script error.
+TEST_F(Walk, AStartStateSeedsThePlayerAndASavedStateReadsBackTheSame) {
+    fs::create_directories(root_ / "states");
+    const std::string start = "CurLevel=12\nlines=one\\ntwo \\\\ back\nname=Ada\n";
+    std::ofstream(root_ / "states" / "start.txt", std::ios::binary) << start;
+    const fs::path walk = WriteWalk("chain.lua", R"(
+BeginFrom("start")
+Until(function() return Scene() == "12" end, 500, "scene 12")
+Expect(Value("lines") == "one\ntwo \\ back", "the escapes are read: " .. tostring(Value("lines")))
+SaveState("end")
+Quit()
+)");
+    ASSERT_EQ(Run(walk, "chain", "&play=1"), kWalkPassed) << stderr_ << Trace("chain");
+    const std::string saved = Read(Output("chain") / "end.txt");
+    for (const char* line : {"CurLevel=12\n", "lines=one\\ntwo \\\\ back\n", "name=Ada\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << " in " << saved;
+
+    for (const char* steps : {"BeginFrom(\"nosuch\")\nQuit()\n", "BeginFrom(\"../states/start\")\nQuit()\n",
+                              "Ticks(1)\nBeginFrom(\"start\")\nQuit()\n", "Ticks(1)\nSaveState(\"a/b\")\nQuit()\n"}) {
+        EXPECT_EQ(Run(WriteWalk("bad.lua", steps), "bad"), kWalkScriptError) << steps << Trace("bad");
+    }
 }
 
 // The program ended during the intro of a first start leaves no player behind: the next start is a first start
