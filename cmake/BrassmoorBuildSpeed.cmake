@@ -30,7 +30,10 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
 # process with the rest of its suite. HostErrorsReachTheDebugLog: SDL reads the video driver it is to fail on only
 # when its video part starts, which an earlier start in the same process has done already. Walks: each runs the
 # game in processes of its own, so a suite of them would be one long serial test; apart they run side by side.
-set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog|Walk\\..*)$")
+set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*)$")
+# The whole game's walks, one per part of the game, and the check of what they covered together.
+set(BRASSMOOR_GAME_WALKS "^GameWalk\\.")
+set(BRASSMOOR_GAME_WALK_CHECK "^GameWalkCoverage$")
 
 if(BRASSMOOR_PCH AND BRASSMOOR_CCACHE)
   # ccache caches a unit built on a precompiled header only with these.
@@ -107,6 +110,8 @@ function(brassmoor_add_suite_tests target working_directory timeout)
          "    set(WORKING_DIRECTORY [==[${working_directory}]==])\n"
          "    set(TIMEOUT ${timeout})\n"
          "    set(ISOLATE [==[${BRASSMOOR_ISOLATED_TESTS}]==])\n"
+         "    set(GAME_WALKS [==[${BRASSMOOR_GAME_WALKS}]==])\n"
+         "    set(GAME_WALK_CHECK [==[${BRASSMOOR_GAME_WALK_CHECK}]==])\n"
          "    set(OUTPUT [==[${tests_file}]==])\n"
          "    include([==[${script}]==])\n"
          "  endif()\n"

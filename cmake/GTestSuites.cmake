@@ -1,7 +1,10 @@
 # Run by CTest before the tests (see brassmoor_add_suite_tests): lists the cases of a GoogleTest executable and
 # writes one CTest test per test suite, "<PREFIX>.<suite>", that runs the suite's cases in one process. Cases whose
 # full name matches ISOLATE keep a process, and a CTest test ("<PREFIX>.<suite>.<case>"), of their own.
-# Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, TIMEOUT, ISOLATE (a regular expression, may be empty), OUTPUT.
+# Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, TIMEOUT, ISOLATE (a regular expression, may be empty), OUTPUT,
+# and for the whole game's walks GAME_WALKS and GAME_WALK_CHECK (regular expressions, may be empty): a walk's test
+# has ten minutes and sets up the fixture "gamewalks"; the check of what all walks covered requires it, so it runs
+# after every walk and fails when one of them failed.
 
 # Listing the cases starts a sanitized process; on a loaded machine that takes far longer than a few seconds.
 execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests WORKING_DIRECTORY "${WORKING_DIRECTORY}"
@@ -25,11 +28,20 @@ foreach(line IN LISTS lines)
 endforeach()
 
 function(emit name filter count)
+  set(timeout ${TIMEOUT})
+  set(more "")
+  if(GAME_WALKS AND name MATCHES "${GAME_WALKS}")
+    set(timeout 600)
+    set(more " FIXTURES_SETUP gamewalks")
+  elseif(GAME_WALK_CHECK AND name MATCHES "${GAME_WALK_CHECK}")
+    set(more " FIXTURES_REQUIRED gamewalks")
+  endif()
   set(name "${PREFIX}.${name}")
   string(APPEND script
          "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] "
-         "TIMEOUT ${TIMEOUT} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\] ${count} tests?, listed below]==])\n")
+         "TIMEOUT ${timeout}${more} "
+         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\] ${count} tests?, listed below]==])\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 

@@ -396,6 +396,12 @@ void TWalkRunner::Frame() {
         return;
     }
     if (mQuitting) return;
+    // Every scene the walk enters is in the trace: the whole game's run checks them against the sample's scenes.
+    const TString scene = gSceneQuery ? gSceneQuery() : TString();
+    if (scene.IsNotEmpty() && scene != mScene) {
+        mScene = scene;
+        Trace(TString("scene ") + scene);
+    }
     Resume();
 }
 

@@ -188,6 +188,7 @@ private:
     // The texts the running steps declared (innermost last), with how many lines each has met.
     std::vector<std::pair<TString, int>> mDeclared;
     TString mUndeclared;
+    TString mScene;  // the last scene the trace named
     std::mutex mPendingLock;
     std::vector<TString> mPendingLog;
 };

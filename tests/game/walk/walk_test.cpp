@@ -18,6 +18,7 @@
 #include "core/image/imagecodec.h"
 #include "core/image/imagestream.h"
 #include "core/walk/walkrunner.h"
+#include "tests/game/walk/walkfixture.h"
 #include "tests/support/childprocess.h"
 
 namespace {
@@ -27,90 +28,8 @@ using TS50::kWalkExpectationFailed;
 using TS50::kWalkPassed;
 using TS50::kWalkScriptError;
 using TS50::kWalkWaitTimedOut;
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The shipped game run headless on a walkthrough, each run in a temporary folder with a home of its own, as the
-// walks run side by side in CI.
-class Walk : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::current_path() / "walk-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path Home(const std::string& name) const { return root_ / name; }
-    fs::path Output(const std::string& name) const { return root_ / (name + "-out"); }
-
-    fs::path WriteWalk(const std::string& name, const std::string& text) const {
-        const fs::path path = root_ / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    // Runs the program with these arguments and extra environment "NAME=value" entries; its exit code, or -1
-    // when a signal ended it or it hung.
-    int Start(const fs::path& program, const std::vector<std::string>& arguments, const std::string& home,
-              const std::vector<std::string>& environment = {}) {
-        const std::string err = (root_ / (home + "-stderr.txt")).string();
-        std::vector<std::string> settings{"HOME=" + Home(home).string(),
-                                          "XDG_DATA_HOME=" + (Home(home) / "data").string(),
-                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-        settings.insert(settings.end(), environment.begin(), environment.end());
-        const int code =
-            test_support::RunChild(program.string(), arguments, settings, {"BRASSMOOR_HARNESS_OPTIONS"}, err, 300);
-        stderr_ = Read(err);
-        return code;
-    }
-
-    // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out". More options
-    // ("&key=value") may follow.
-    int Run(const fs::path& walk, const std::string& home = "home", const std::string& more = "") {
-        const std::string options =
-            "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string() + more;
-        return Start(BRASSMOOR_EXECUTABLE, {"--multiple", options}, home);
-    }
-
-    std::string Trace(const std::string& home = "home") const { return Read(Output(home) / "trace.txt"); }
-
-    // The chain between chapters: the state a walk saved with SaveState(state) is the next chapter's committed
-    // start state, which that chapter's walk reads with BeginFrom(state).
-    void ExpectChained(const std::string& home, const std::string& state) const {
-        const fs::path committed = fs::path(BRASSMOOR_WALKS) / "states" / (state + ".txt");
-        const fs::path saved = Output(home) / (state + ".txt");
-        ASSERT_TRUE(fs::exists(saved)) << saved;
-        EXPECT_EQ(Read(saved), Read(committed))
-            << "the end state differs from " << committed << " (scripts/walk-states.sh regenerates the start states)";
-    }
-
-    // A link to the shipped program in a folder of its own whose assets are the staged ones but for one script of
-    // "scripts/", which has this text.
-    fs::path ProgramWithScript(const std::string& script, const std::string& text) const {
-        const fs::path program = root_ / "program/brassmoor";
-        const fs::path assets = program.parent_path() / "assets";
-        fs::create_directories(assets / "scripts");
-        std::error_code linked;
-        fs::create_hard_link(BRASSMOOR_EXECUTABLE, program, linked);
-        if (linked) fs::copy_file(BRASSMOOR_EXECUTABLE, program);
-        const fs::path staged = fs::canonical(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets");
-        for (const auto& entry : fs::directory_iterator(staged))
-            if (entry.path().filename() != "scripts")
-                fs::create_symlink(fs::canonical(entry.path()), assets / entry.path().filename());
-        for (const auto& entry : fs::directory_iterator(staged / "scripts"))
-            if (entry.path().filename() != script)
-                fs::create_symlink(fs::canonical(entry.path()), assets / "scripts" / entry.path().filename());
-        std::ofstream(assets / "scripts" / script, std::ios::binary) << text;
-        return program;
-    }
-
-    fs::path root_;
-    std::string stderr_;
-};
+using walk_test::Read;
+using walk_test::Walk;
 
 TEST_F(Walk, TheDialogWalkPassesAndTwoRunsGiveByteIdenticalTraces) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "dialog.lua";
@@ -208,36 +127,6 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
     EXPECT_NE(trace.find("solved testlock in 2 steps"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
     for (const char* shot : {"1-t1-arrival.png", "2-t1-lock.png", "3-t1-help.png", "4-t1-solved.png"}) {
-        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
-    }
-}
-
-// Chapter 1 from a new player: scenes 11 to 14 and the chapter's six puzzles solved through the mouse by their
-// solvers, up to the bonus that names "23" as the next scene. The program ends in the middle and a second process
-// goes on from the stored player; each half run on two fresh players gives the same trace. A suite of its own, so
-// that the longest walk runs beside the others.
-class ChapterWalk : public Walk {};
-
-TEST_F(ChapterWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToTheNextChapterTheSameTwice) {
-    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter1.lua";
-    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter1b.lua";
-    for (const char* home : {"first", "second"}) {
-        ASSERT_EQ(Run(walk, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
-        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-    }
-    for (const char* part : {"trace1.txt", "trace.txt"}) {
-        const std::string trace = Read(Output("first") / part);
-        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
-        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    }
-    const std::string trace = Trace("first");
-    for (const char* solved : {"solved 11spy", "solved 13photo", "solved 14bubbles", "solved 11lamp", "solved 11train"})
-        EXPECT_NE(trace.find(solved), std::string::npos) << solved;
-    EXPECT_NE(Read(Output("first") / "trace1.txt").find("solved 11code"), std::string::npos);
-    ExpectChained("first", "chapter2");
-    for (const char* shot : {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-11-spy.png", "5-13-jigsaw.png",
-                             "7-14-bubbles.png", "9-11-lamp.png", "11-11-trainpicture.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
 }

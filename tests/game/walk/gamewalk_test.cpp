@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/image/imagecodec.h"
+#include "core/image/imagestream.h"
+#include "core/walk/walkrunner.h"
+#include "tests/game/walk/walkfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TS50::kWalkPassed;
+using walk_test::Read;
+
+bool IsDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The whole game is walked in parts, one test each, side by side in CI. Each part keeps its screenshots, traces and
+// a contact sheet in the build folder ("walks/<part>") for a person to look through, and for the coverage check
+// that runs after every part.
+class GameWalk : public walk_test::Walk {
+protected:
+    static fs::path Kept(const std::string& part) { return fs::path(BRASSMOOR_WALK_KEEP) / part; }
+
+    // Draws the run's contact sheet and replaces the part's kept output by the run's.
+    void Keep(const std::string& home, const std::string& part) {
+        DrawContactSheet(Output(home));
+        const fs::path kept = Kept(part);
+        fs::remove_all(kept);
+        fs::create_directories(kept.parent_path());
+        fs::copy(Output(home), kept, fs::copy_options::recursive);
+    }
+
+    // "sheet.png": the part's screenshots in the order they were taken, a quarter of their size, six to a row.
+    static void DrawContactSheet(const fs::path& folder) {
+        std::vector<std::pair<int, fs::path>> shots;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".png" && IsDigits(name.substr(0, name.find('-'))))
+                shots.emplace_back(std::stoi(name), entry.path());
+        }
+        // Later parts of a walk number their shots afresh: the file's time keeps them in the order taken.
+        std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) {
+            return fs::last_write_time(a.second) < fs::last_write_time(b.second);
+        });
+        if (shots.empty()) return;
+        constexpr std::uint32_t kThumbWidth = 256, kThumbHeight = 192, kColumns = 6;
+        const std::uint32_t rows = static_cast<std::uint32_t>((shots.size() + kColumns - 1) / kColumns);
+        const std::uint32_t width = kThumbWidth * kColumns, height = kThumbHeight * rows;
+        std::vector<std::uint8_t> sheet(static_cast<std::size_t>(width) * height * 4, 0);
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            const std::string png = Read(shots[i].second);
+            TS50::TMemoryImageSource source(png.data(), png.size());
+            std::uint8_t* pixels = nullptr;
+            std::uint32_t w = 0, h = 0;
+            if (!TS50::DecodePng(source, "shot", &pixels, &w, &h, nullptr)) continue;
+            const std::uint32_t left = static_cast<std::uint32_t>(i % kColumns) * kThumbWidth;
+            const std::uint32_t top = static_cast<std::uint32_t>(i / kColumns) * kThumbHeight;
+            for (std::uint32_t y = 0; y < kThumbHeight; ++y) {
+                for (std::uint32_t x = 0; x < kThumbWidth; ++x) {
+                    const std::uint32_t sx = x * w / kThumbWidth, sy = y * h / kThumbHeight;
+                    std::copy_n(pixels + (static_cast<std::size_t>(sy) * w + sx) * 4, 4,
+                                sheet.data() + (static_cast<std::size_t>(top + y) * width + left + x) * 4);
+                }
+            }
+            std::free(pixels);
+        }
+        TS50::TMemoryImageSink sink;
+        ASSERT_TRUE(TS50::EncodePng(sink, "sheet", width, height, width * 4, sheet.data()));
+        std::ofstream(folder / "sheet.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(sink.Bytes().data()), static_cast<std::streamsize>(sink.Bytes().size()));
+    }
+};
+
+// Chapter 1 from a new player: scenes 11 to 14 and the chapter's six puzzles solved through the mouse by their
+// solvers, up to the bonus that names "23" as the next scene. The program ends in the middle and a second process
+// goes on from the stored player; each half run on two fresh players gives the same trace.
+TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToTheNextChapterTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter1.lua";
+    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter1b.lua";
+    for (const char* home : {"first", "second"}) {
+        ASSERT_EQ(Run(walk, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
+        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+    }
+    for (const char* part : {"trace1.txt", "trace.txt"}) {
+        const std::string trace = Read(Output("first") / part);
+        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
+        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    }
+    const std::string trace = Trace("first");
+    for (const char* solved : {"solved 11spy", "solved 13photo", "solved 14bubbles", "solved 11lamp", "solved 11train"})
+        EXPECT_NE(trace.find(solved), std::string::npos) << solved;
+    EXPECT_NE(Read(Output("first") / "trace1.txt").find("solved 11code"), std::string::npos);
+    ExpectChained("first", "chapter2");
+    for (const char* shot : {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-11-spy.png", "5-13-jigsaw.png",
+                             "7-14-bubbles.png", "9-11-lamp.png", "11-11-trainpicture.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+    Keep("first", "chapter1");
+}
+
+}  // namespace
