@@ -157,7 +157,11 @@ double TWalkDriver::FrameSeconds() {
     if (driver->mOptions.pace) {
         const std::uint64_t due = driver->mWallStart + driver->mClock->GetElapsedMs();
         const std::uint64_t now = host::GetTimeMs64();
-        if (due > now) host::SleepMs(static_cast<std::uint32_t>(due - now));
+        if (due > now) {
+            const std::uint64_t before = WallMicroseconds();
+            host::SleepMs(static_cast<std::uint32_t>(due - now));
+            driver->mTimed.paceUs += static_cast<std::uint32_t>(WallMicroseconds() - before);
+        }
     }
     return driver->mClock->GetElapsedMs() / 1000.0;
 }
@@ -187,9 +191,10 @@ void TWalkDriver::WriteFrameTimes() const {
         DebugOut(TString::Format("Walk: the frame times %s/frames.txt cannot be written.", mOptions.folder));
         return;
     }
-    std::fputs("# frame, wall microseconds, microseconds waiting for the loader, waits\n", file);
+    std::fputs("# frame, wall microseconds, microseconds waiting for the loader, waits, microseconds slept for pace\n",
+               file);
     for (const TFrameTime& time : mFrameTimes)
-        std::fprintf(file, "%u %u %u %u\n", time.frame, time.frameUs, time.waitUs, time.waits);
+        std::fprintf(file, "%u %u %u %u %u\n", time.frame, time.frameUs, time.waitUs, time.waits, time.paceUs);
     std::fclose(file);
 }
 
@@ -270,10 +275,10 @@ int TWalkDriver::Finish(int programExitCode) {
     getrusage(RUSAGE_SELF, &usage);
     mRunner->WriteStatistics(TString::Format(
         "game time %u ms\nticks %u\nframes drawn %u\nwall time %u ms\npeak memory %u KB\n"
-        "drawn frame ms: min %u, median %u, 90th percentile %u, max %u\n",
+        "drawn frame ms: min %u, median %u, 90th percentile %u, 99th percentile %u, max %u\n",
         mClock->GetElapsedMs(), mClock->GetTicks(), static_cast<std::uint32_t>(drawn.size()),
         static_cast<std::uint32_t>(host::GetTimeMs64() - mWallStart), static_cast<std::uint32_t>(usage.ru_maxrss),
-        at(0.0), at(0.5), at(0.9), drawn.empty() ? 0u : drawn.back()));
+        at(0.0), at(0.5), at(0.9), at(0.99), drawn.empty() ? 0u : drawn.back()));
     const int walkCode = mRunner->GetExitCode();
     return walkCode != kWalkPassed ? walkCode : programExitCode;
 }

@@ -93,6 +93,7 @@ private:
         std::uint32_t frameUs = 0;
         std::uint32_t waitUs = 0;
         std::uint32_t waits = 0;
+        std::uint32_t paceUs = 0;  // slept to keep real speed ("pace"), not work
     };
     std::vector<TFrameTime> mFrameTimes;
     TFrameTime mTimed;

@@ -1,0 +1,137 @@
+// The whole game's walk, part by part, on the shipped program (headless: offscreen SDL, Mesa's software renderer).
+// BM_GameWalk runs a part as CI does, on the fixed step with dry frames: game time, ticks, frames drawn, wall time,
+// peak memory and the drawn frames' 99th percentile. BM_GameWalkAtPace plays it at real speed ("pace=1"), every
+// frame drawn, as a person watching sees it: the goal is 60 frames per second on 2 cores in software, so it reports
+// the share of frames whose work (the frame's wall time less the sleep that keeps real speed) passes 16.7 ms. Pin it
+// to two cores as CI has them: `taskset -c 6,7 build/release/bench/bench_game_walks`.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A part of the game: its walk files, played one after another on one player, and the options they run with.
+struct Part {
+    const char* name;
+    std::vector<const char*> walks;
+    const char* options;
+};
+
+const Part kParts[] = {
+    {"chapter1", {"chapter1.lua", "chapter1b.lua"}, "&play=1"},
+};
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The number after "<key> " in a statistics file, or 0.
+double Statistic(const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(key + " ");
+    return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + key.size() + 1);
+}
+
+// Runs one walk file of the part in the folder's home; false when it did not pass.
+bool RunWalk(const fs::path& folder, const Part& part, const char* walk, const std::string& more) {
+    const std::string options = std::string("options=playthrough=") + BRASSMOOR_WALKS + "/" + walk +
+                                "&playthroughdir=" + (folder / "out").string() + part.options + more;
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", (folder / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "home/data").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(BRASSMOOR_EXECUTABLE, BRASSMOOR_EXECUTABLE, "--multiple", options.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+fs::path TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "game-walk-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+void BM_GameWalk(benchmark::State& state) {
+    const Part& part = kParts[state.range(0)];
+    state.SetLabel(part.name);
+    double gameMs = 0, ticks = 0, drawn = 0, wallMs = 0, peakKb = 0, drawnP99 = 0;
+    for (auto _ : state) {
+        const fs::path folder = TemporaryFolder();
+        gameMs = ticks = drawn = wallMs = peakKb = drawnP99 = 0;
+        for (const char* walk : part.walks) {
+            if (!RunWalk(folder, part, walk, "")) {
+                state.SkipWithError((std::string(walk) + " did not pass; run its test for the reason").c_str());
+                break;
+            }
+            const std::string statistics = Read(folder / "out/statistics.txt");
+            gameMs += Statistic(statistics, "game time");
+            ticks += Statistic(statistics, "ticks");
+            drawn += Statistic(statistics, "frames drawn");
+            wallMs += Statistic(statistics, "wall time");
+            peakKb = std::max(peakKb, Statistic(statistics, "peak memory"));
+            drawnP99 = std::max(drawnP99, Statistic(statistics, "99th percentile"));
+        }
+        fs::remove_all(folder);
+    }
+    state.counters["game_s"] = gameMs / 1000.0;
+    state.counters["ticks"] = ticks;
+    state.counters["frames_drawn"] = drawn;
+    state.counters["wall_s"] = wallMs / 1000.0;
+    state.counters["wall_ms_per_tick"] = ticks > 0 ? wallMs / ticks : 0.0;
+    state.counters["peak_memory_mb"] = peakKb / 1024.0;
+    state.counters["drawn_p99_ms"] = drawnP99;
+}
+
+void BM_GameWalkAtPace(benchmark::State& state) {
+    const Part& part = kParts[state.range(0)];
+    state.SetLabel(part.name);
+    std::vector<double> work;
+    for (auto _ : state) {
+        const fs::path folder = TemporaryFolder();
+        work.clear();
+        for (const char* walk : part.walks) {
+            if (!RunWalk(folder, part, walk, "&pace=1&frametimes=1")) {
+                state.SkipWithError((std::string(walk) + " did not pass; run its test for the reason").c_str());
+                break;
+            }
+            std::istringstream frames(Read(folder / "out/frames.txt"));
+            for (std::string line; std::getline(frames, line);) {
+                if (line.empty() || line[0] == '#') continue;
+                std::istringstream fields(line);
+                double frame = 0, us = 0, waitUs = 0, waits = 0, paceUs = 0;
+                if (fields >> frame >> us >> waitUs >> waits >> paceUs) work.push_back((us - paceUs) / 1000.0);
+            }
+        }
+        fs::remove_all(folder);
+    }
+    std::sort(work.begin(), work.end());
+    const double over = static_cast<double>(work.end() - std::upper_bound(work.begin(), work.end(), 1000.0 / 60.0));
+    state.counters["frames"] = static_cast<double>(work.size());
+    state.counters["over_16_7ms_share"] = work.empty() ? 0.0 : over / work.size();
+    state.counters["work_median_ms"] = work.empty() ? 0.0 : work[work.size() / 2];
+    state.counters["work_p99_ms"] = work.empty() ? 0.0 : work[std::min(work.size() - 1, work.size() * 99 / 100)];
+    state.counters["work_longest_ms"] = work.empty() ? 0.0 : work.back();
+}
+
+void Parts(benchmark::internal::Benchmark* bench) {
+    for (std::size_t i = 0; i < std::size(kParts); ++i) bench->Arg(static_cast<int>(i));
+}
+
+BENCHMARK(BM_GameWalk)->Apply(Parts)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GameWalkAtPace)->Apply(Parts)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
