@@ -13,21 +13,20 @@ work=$(mktemp -d)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
 export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 
-# The chain in play order: the walk files of a chapter (run one after another on one player) and the state its
-# end saves.
+# The chain in play order: the walk files of a chapter (run one after another on one player), the state its end
+# saves and the options it runs with (a chapter that starts from the menu has none).
 chain=(
-  "chapter1.lua chapter1b.lua:chapter2"
+  "chapter1.lua chapter1b.lua:chapter2:&play=1"
 )
 
 for link in "${chain[@]}"; do
-  walks=${link%%:*}
-  state=${link##*:}
+  IFS=: read -r walks state options <<<"$link"
   home="$work/$state"
   mkdir -p "$home/data"
   for walk in $walks; do
     echo "== $walk"
     HOME="$home" XDG_DATA_HOME="$home/data" "$program" --multiple \
-      "options=playthrough=$PWD/tests/walk/$walk&playthroughdir=$home/out&play=1" >"$home/log.txt" 2>&1 || {
+      "options=playthrough=$PWD/tests/walk/$walk&playthroughdir=$home/out$options" >"$home/log.txt" 2>&1 || {
       echo "$walk failed; its log: $home/log.txt" >&2
       tail -20 "$home/log.txt" >&2
       exit 1
