@@ -51,10 +51,10 @@ function(brassmoor_cxx_only out)
   set(${out} ${ARGN} PARENT_SCOPE)
 endfunction()
 
-# The sanitizer presets keep line tables only (-g1): a sanitizer report still names file and line, and dropping the
-# variable and type records nearly halves a unit's compile. Test code itself runs once per case and mostly waits on
-# the engine, so it is not optimised: that halves a test unit's compile again, while the engine and game libraries
-# it drives stay at the preset's level and set the test run's speed.
+# The sanitizer presets keep line tables only (-g1): a sanitizer report still names file and line, and a library
+# unit compiles in a fifth less time without the variable and type records. Test code runs once per case and mostly
+# waits on the engine, so it is not optimised: with -g1 that halves a test unit's compile, while the engine and game
+# libraries it drives stay at the preset's level and set the test run's speed.
 function(brassmoor_test_code_flags target)
   if(BRASSMOOR_SANITIZE)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
