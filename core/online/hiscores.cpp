@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,8 +56,43 @@ TString DiskPath() {
     return locator.kind == TFileLocator::kDiskPath ? locator.path : TString();
 }
 
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    if (text.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// A plain "http://" address whose host is this machine's loopback (127.0.0.1, [::1] or localhost), with at most a
+// port: scores sent there never leave the machine (the tests' local server). No user part, so that
+// "http://127.0.0.1@elsewhere/" does not pass for local.
+bool IsLoopbackHttp(const std::string& url) {
+    if (!StartsWithNoCase(url, "http://")) return false;
+    const std::size_t end = url.find_first_of("/?#", 7);
+    const std::string authority = url.substr(7, end == std::string::npos ? std::string::npos : end - 7);
+    std::string host = authority;
+    std::string port;
+    if (!authority.empty() && authority[0] == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(0, close + 1);
+        port = authority.substr(close + 1);
+    } else if (const std::size_t colon = authority.find(':'); colon != std::string::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon);
+    }
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (host != "127.0.0.1" && host != "[::1]" && host != "localhost") return false;
+    if (port.empty()) return true;
+    if (port[0] != ':' || port.size() < 2 || port.size() > 6) return false;
+    return std::all_of(port.begin() + 1, port.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 // The endpoint named by "hiscoreserver.txt" in the program's folder: its first line, trimmed, when it is an https
-// address; else the default.
+// address or a plain http one on this machine's loopback; else the default.
 TString ReadServerUrl() {
     const std::string folder = host::GetProgramFolder();
     if (folder.empty()) return kDefaultServerUrl;
@@ -72,9 +108,11 @@ TString ReadServerUrl() {
     const auto last = line.find_last_not_of(" \t");
     line = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
     const TString url(line.c_str());
-    if (url.Find("https://", TStringFlags(TStringFlags::kIgnoreCase, TStringFlags::kAtStartOnly), 0) != 0 ||
-        url.ByteLength() <= 8 || url.FindFirstOf(" \t\"<>\\") != TString::kNotFound) {
-        DebugOut(TString::Format("HiScores: %s does not hold an https address; the default server is used", path));
+    const bool https = StartsWithNoCase(line, "https://") && line.size() > 8;
+    if ((!https && !IsLoopbackHttp(line)) || url.FindFirstOf(" \t\"<>\\") != TString::kNotFound) {
+        DebugOut(TString::Format(
+            "HiScores: %s does not hold an https address (or an http one on this machine); the default server is used",
+            path));
         return kDefaultServerUrl;
     }
     DebugOut(TString::Format("HiScores: server %s from %s", EscapeForLog(url), path));

@@ -1,43 +1,13 @@
 #include <cstring>
 
 #include "game/harness/solver.h"
-
-// Every solver, one line each: X(ClassName) for the puzzle class it plays. The solver's file defines
-//   std::unique_ptr<MinigameSolver> NewSolverClassName();
-#define BRASSMOOR_SOLVERS(X) \
-    X(MinigameSpy)           \
-    X(MinigamePhoto)         \
-    X(MinigameBubbles)       \
-    X(MinigameCode)          \
-    X(MinigameCode2)         \
-    X(MinigameCode3)         \
-    X(MinigameRot)           \
-    X(MinigamePhotoExt)      \
-    X(MinigameTestLock)      \
-    X(MinigameCircle)        \
-    X(MinigamePhotoSqrt)     \
-    X(MinigamePhotoSqrt2)    \
-    X(MinigamePair)          \
-    X(MinigameBox)           \
-    X(MinigameRot2)          \
-    X(MinigameAstro)         \
-    X(MinigameTable)         \
-    X(MinigameAds)           \
-    X(MinigameKran)          \
-    X(MinigamePlitka)        \
-    X(MinigameWt)            \
-    X(MinigameRomb)          \
-    X(MinigamePento)         \
-    X(MinigamePath)          \
-    X(MinigameChain)         \
-    X(MinigameWater)         \
-    X(MinigameZX)            \
-    X(MinigameZX2)
+#include "game/minigames/minigamelist.h"
 
 namespace Brassmoor {
 
+#define BRASSMOOR_NO_SOLVER(cls)  // a class the walk cannot solve has no entry
 #define BRASSMOOR_DECLARE_SOLVER(cls) std::unique_ptr<MinigameSolver> NewSolver##cls();
-BRASSMOOR_SOLVERS(BRASSMOOR_DECLARE_SOLVER)
+BRASSMOOR_MINIGAMES(BRASSMOOR_DECLARE_SOLVER, BRASSMOOR_NO_SOLVER)
 #undef BRASSMOOR_DECLARE_SOLVER
 
 namespace {
@@ -48,8 +18,9 @@ struct Entry {
 };
 
 #define BRASSMOOR_SOLVER_ENTRY(cls) {#cls, &NewSolver##cls},
-const Entry kSolvers[] = {BRASSMOOR_SOLVERS(BRASSMOOR_SOLVER_ENTRY){nullptr, nullptr}};
+const Entry kSolvers[] = {BRASSMOOR_MINIGAMES(BRASSMOOR_SOLVER_ENTRY, BRASSMOOR_NO_SOLVER){nullptr, nullptr}};
 #undef BRASSMOOR_SOLVER_ENTRY
+#undef BRASSMOOR_NO_SOLVER
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 -- Every screen from the main menu, with a picture of each: the player choice and the new-player dialog with its
--- typing field, the options (the sound switched off and kept with OK), and the extras: high scores, credits, the
--- movie, the swarm and the chess pieces. screens2.lua finds the option applied in a second process.
+-- typing field, the options (the sound switched off and kept with OK), and the extras: high scores with a score
+-- sent to the server, credits, the movie, the swarm and the chess pieces. screens2.lua finds the option applied in a
+-- second process.
 
 -- Whether an options switch shows its "on" picture, whose middle is dark; the "off" picture is gold throughout. The
 -- switches' boxes stand 40 pixels into the 480-pixel options window, 24 pixels wide.
@@ -46,6 +47,24 @@ Expect(Value("soundoff") == "1", "OK keeps the sound switched off")
 Button("extras")
 Until(function() return Window("back") end, 100, "the extras")
 Shot("extras")
+
+-- A finished game's score sent from the high scores through the score submission to the local server that the
+-- walk's test started (named beside the program): the form closes and the server's list congratulates.
+LogScore(420)
+Button("hiscores")
+Until(function() return Window("submit") end, 100, "the high scores' submit button")
+Button("submit")
+Until(function() return Window("nameedit") end, 100, "the score submission")
+Button("nameedit")
+for c in ("Bea"):gmatch(".") do Key(c) end
+Shot("submit")
+Button("submittoserver")
+Until(function() return Window("congratulations") end, 500, "the server's list with its congratulations")
+Expect(not Window("submittoserver"), "the submission form closed")
+Shot("submitted")
+Button("close")
+Until(function() return Window("back") end, 100, "the extras after the submission")
+
 local screens = {
   { "hiscores", "close", "close" },
   { "credits", "creditsframe", "close" },

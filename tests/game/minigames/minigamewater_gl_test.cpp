@@ -9,6 +9,7 @@
 
 #include "game/minigames/minigamewater.h"
 #include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/waterboard.h"
 #include "tests/support/rgbnear.h"
 
 namespace game_test {
@@ -20,26 +21,10 @@ using TS50::testing::RgbNear;
 constexpr std::uint32_t kBack = 0xFF303030u, kDry = 0xFF808080u, kWet = 0xFF0000FFu, kMark = 0xFFFFFF00u;
 constexpr std::uint32_t kOutletDry = 0xFF804000u, kOutletWet = 0xFF00FFFFu, kStream = 0xFF00FF00u;
 
-using Rotations = std::array<std::array<int, 8>, 7>;
-const Rotations kSolved = {{{0, 1, 1, 0, 1, 0, 1, 1},
-                            {3, 1, 0, 2, 0, 0, 3, 1},
-                            {1, 0, 2, 0, 0, 0, 1, 3},
-                            {3, 2, 0, 2, 0, 0, 2, 0},
-                            {1, 0, 2, 0, 2, 3, 2, 0},
-                            {0, 2, 0, 2, 3, 1, 0, 1},
-                            {3, 1, 2, 3, 1, 2, 3, 2}}};
-
-std::function<int()> DrawsFor(const Rotations& rotations) {
-    auto values = std::make_shared<std::vector<int>>();
-    for (int column = 0; column < 8; ++column) {
-        for (int row = 0; row < 7; ++row) {
-            values->push_back(rotations[row][column]);
-            if (MinigameWater::LayoutKind(column, row) != MinigameWater::kOutlet) values->push_back(0);
-        }
-    }
-    auto next = std::make_shared<std::size_t>(0);
-    return [values, next] { return *next < values->size() ? (*values)[(*next)++] : 0; };
-}
+using water_board::Centre;
+using water_board::DrawsFor;
+using water_board::kSolved;
+using water_board::Rotations;
 
 // Tiles of 80 x 80 in one colour, dry or full; the elbows carry a mark in their right-bottom quarter, where their
 // openings are at rotation 0, so the read-back shows which way a tile is turned.
@@ -74,10 +59,6 @@ protected:
             water.Update();
         }
     }
-    // A point of tile (column, row), dx and dy from its centre.
-    static std::pair<int, int> In(int column, int row, int dx = 0, int dy = 0) {
-        return {228 + 81 * column + dx, 140 + 81 * row + dy};
-    }
     std::uint32_t Pixel(const std::vector<std::uint32_t>& frame, std::pair<int, int> at) const {
         return At(frame, at.first, at.second);
     }
@@ -91,35 +72,35 @@ TEST_F(MinigameWaterGlTest, TilesFillTurnToTheirOpeningsAndTheOutletFillsWhenSol
     Tick(water, 5);
     std::vector<std::uint32_t> frame = Frame([&] { water.Draw(); });
     SaveShot(frame, "minigamewater_start.png");
-    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 2)), kWet)) << "a source tile is full";
-    EXPECT_TRUE(RgbNear(Pixel(frame, In(7, 0)), kOutletDry));
-    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 0, -25, 25)), kMark)) << "turned a quarter: the mark lies bottom-left";
-    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 0, 25, 25)), kWet)) << "filled from below";
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 2)), kWet)) << "a source tile is full";
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(7, 0)), kOutletDry));
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 0, -25, 25)), kMark)) << "turned a quarter: the mark lies bottom-left";
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 0, 25, 25)), kWet)) << "filled from below";
     EXPECT_TRUE(RgbNear(At(frame, 920, 120), kBack)) << "no stream yet";
 
     // The tile turns in over four ticks: halfway its mark points left.
-    const auto [x, y] = In(0, 0);
+    const auto [x, y] = Centre(0, 0);
     water.OnMouseDown(x, y);
     Tick(water, 2);
     frame = Frame([&] { water.Draw(); });
     SaveShot(frame, "minigamewater_middle.png");
-    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 0, -35, 0)), kMark)) << "half way from bottom-left to top-left";
-    EXPECT_FALSE(RgbNear(Pixel(frame, In(0, 0, 35, 0)), kMark));
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 0, -35, 0)), kMark)) << "half way from bottom-left to top-left";
+    EXPECT_FALSE(RgbNear(Pixel(frame, Centre(0, 0, 35, 0)), kMark));
     Tick(water, 2);
     frame = Frame([&] { water.Draw(); });
-    EXPECT_TRUE(RgbNear(Pixel(frame, In(0, 0, -25, -25)), kMark)) << "turned a half";
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 0, -25, -25)), kMark)) << "turned a half";
     water.OnMouseDown(x, y);
     water.OnMouseDown(x, y);
     Tick(water, 4);
 
-    const auto [sx, sy] = In(4, 6);
+    const auto [sx, sy] = Centre(4, 6);
     water.OnMouseDown(sx, sy);
     ASSERT_TRUE(water.IsDone());
     Tick(water, 25);
     frame = Frame([&] { water.Draw(); });
     SaveShot(frame, "minigamewater_solved.png");
-    EXPECT_TRUE(RgbNear(Pixel(frame, In(7, 0)), kOutletWet));
-    EXPECT_TRUE(RgbNear(Pixel(frame, In(6, 0)), kWet));
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(7, 0)), kOutletWet));
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(6, 0)), kWet));
     EXPECT_TRUE(RgbNear(At(frame, 920, 120), kStream)) << "the streams have faded in";
 }
 

@@ -14,21 +14,17 @@
 #include "game/minigames/minigameclasses.h"
 #include "tests/game/minigames/minigametest.h"
 #include "tests/game/minigames/solverloop.h"
+#include "tests/game/minigames/waterboard.h"
 
 namespace game_test {
 namespace {
 
 using Brassmoor::MinigameWater;
-using Rotations = std::array<std::array<int, 8>, 7>;  // [row][column]
+using water_board::Centre;
+using water_board::DrawsFor;
+using water_board::kSolved;
+using water_board::Rotations;
 
-// A board where the water runs from all four sources to the outlet and out at the right in rows 2 and 5.
-const Rotations kSolved = {{{0, 1, 1, 0, 1, 0, 1, 1},
-                            {3, 1, 0, 2, 0, 0, 3, 1},
-                            {1, 0, 2, 0, 0, 0, 1, 3},
-                            {3, 2, 0, 2, 0, 0, 2, 0},
-                            {1, 0, 2, 0, 2, 3, 2, 0},
-                            {0, 2, 0, 2, 3, 1, 0, 1},
-                            {3, 1, 2, 3, 1, 2, 3, 2}}};
 // A closed network in rows 2 to 6 without a leak that never reaches the outlet.
 const Rotations kClosedAway = {{{0, 0, 0, 0, 0, 0, 0, 0},
                                 {0, 0, 0, 0, 0, 0, 0, 0},
@@ -37,20 +33,6 @@ const Rotations kClosedAway = {{{0, 0, 0, 0, 0, 0, 0, 0},
                                 {1, 0, 2, 0, 1, 1, 0, 0},
                                 {0, 2, 0, 2, 3, 2, 0, 0},
                                 {3, 1, 2, 3, 1, 2, 0, 0}}};
-
-// The draws that open the board with these rotations and every tile in its first look: per column, per row, the
-// rotation and (but for the outlet) the look.
-std::function<int()> DrawsFor(const Rotations& rotations) {
-    auto values = std::make_shared<std::vector<int>>();
-    for (int column = 0; column < 8; ++column) {
-        for (int row = 0; row < 7; ++row) {
-            values->push_back(rotations[row][column]);
-            if (MinigameWater::LayoutKind(column, row) != MinigameWater::kOutlet) values->push_back(0);
-        }
-    }
-    auto next = std::make_shared<std::size_t>(0);
-    return [values, next] { return *next < values->size() ? (*values)[(*next)++] : 0; };
-}
 
 Rotations Turned(Rotations rotations, int column, int row, int rotation) {
     rotations[row][column] = rotation;
@@ -72,7 +54,6 @@ protected:
         Played();
         return water;
     }
-    static std::pair<int, int> Centre(int column, int row) { return {228 + 81 * column, 140 + 81 * row}; }
     static int Rotation(const MinigameWater& water, int column, int row) {
         return water.GetBoard()[static_cast<std::size_t>(MinigameWater::At(column, row))].rotation;
     }

@@ -9,9 +9,10 @@ namespace game_test {
 
 // Plays a puzzle with its solver through the puzzle's own mouse slots, as the walk does through the game window,
 // with tick() (advance the test's time, then the puzzle's Update) after every event. Answers the number of steps
-// taken when the solver reports the puzzle finished, -1 when it is stuck or runs out of steps.
+// taken when the solver reports the puzzle finished, -1 when it is stuck (its reason in *stuckWhy) or runs out of
+// steps.
 inline int RunSolver(Brassmoor::MinigameBase& puzzle, Brassmoor::MinigameSolver& solver,
-                     const std::function<void()>& tick, int maxSteps = 2000) {
+                     const std::function<void()>& tick, int maxSteps = 2000, TS50::TString* stuckWhy = nullptr) {
     using Brassmoor::SolverStep;
     for (int step = 0; step < maxSteps; ++step) {
         const SolverStep next = solver.Next(puzzle);
@@ -19,6 +20,7 @@ inline int RunSolver(Brassmoor::MinigameBase& puzzle, Brassmoor::MinigameSolver&
             case SolverStep::kFinished:
                 return puzzle.IsDone() ? step : -1;
             case SolverStep::kStuck:
+                if (stuckWhy) *stuckWhy = next.why;
                 return -1;
             case SolverStep::kWait:
                 for (int i = 0; i < next.frames; ++i) tick();

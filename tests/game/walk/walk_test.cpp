@@ -20,6 +20,7 @@
 #include "core/walk/walkrunner.h"
 #include "tests/game/walk/walkfixture.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/hiscoreserver.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
 }
 
 // The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
-// back to the menu from the pause dialog and on into the same scene, the same twice; a second process continues the player; a finished chapter from a committed start state lays its
-// board stage and goes on to the next scene.
+// back to the menu from the pause dialog and on into the same scene, the same twice; a second process continues the
+// player; a finished chapter from a committed start state lays its board stage and goes on to the next scene.
 TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStage) {
     const fs::path menu = fs::path(BRASSMOOR_WALKS) / "menu.lua";
     ASSERT_EQ(Run(menu, "first"), kWalkPassed) << stderr_ << Trace("first");
@@ -149,19 +150,69 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menupiece.lua", "piece"), kWalkPassed) << stderr_ << Trace("piece");
 }
 
-// Every screen from the main menu, a picture of each, and the sound switched off in the options found off again in
-// a second process on the same user folder.
-TEST_F(Walk, TheScreensWalkVisitsEveryScreenAndKeepsAnOptionAcrossARestart) {
-    ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "screens.lua", "screens"), kWalkPassed) << stderr_ << Trace("screens");
-    for (const char* shot : {"menu", "chooseplayer", "newplayer", "options", "extras", "hiscores", "credits", "movie",
-                             "swarm", "chesspiece"}) {
+// Every screen from the main menu, a picture of each, a score sent through the score submission to a local server
+// named beside a copy of the program, and the sound switched off in the options found off again in a second process
+// on the same user folder.
+TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossARestart) {
+    hiscore_test::HiscoreServer server(BRASSMOOR_DATA_KEY);
+    ASSERT_NE(server.Port(), 0);
+    server.AddCategory("all", "All");
+    const fs::path program = ProgramWithServer("http://127.0.0.1:" + std::to_string(server.Port()) + "/hiscore");
+    ASSERT_EQ(
+        Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens.lua", "screens")}, "screens"),
+        kWalkPassed)
+        << stderr_ << Trace("screens");
+    for (const char* shot : {"menu", "chooseplayer", "newplayer", "options", "extras", "submit", "submitted",
+                             "hiscores", "credits", "movie", "swarm", "chesspiece"}) {
         bool found = false;
         for (const auto& entry : fs::directory_iterator(Output("screens")))
             found =
                 found || entry.path().filename().string().find(std::string("-") + shot + ".png") != std::string::npos;
         EXPECT_TRUE(found) << shot;
     }
-    EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens"), kWalkPassed) << stderr_ << Trace("screens");
+    const std::vector<std::string> sent = server.Submissions();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("name=\"Bea\""), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("score=\"420\""), std::string::npos) << sent[0];
+    // The same program: a copy elsewhere does not find the players this one made.
+    EXPECT_EQ(
+        Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens")}, "screens"),
+        kWalkPassed)
+        << stderr_ << Trace("screens");
+}
+
+// A plain http address off this machine beside the program is not taken: the score goes to the default server,
+// which cannot be reached, and the form shows the failure. (127.0.0.1, [::1] and localhost are taken, as above.)
+TEST_F(Walk, AScoreForAPlainHttpAddressOffThisMachineIsNotSentThere) {
+    hiscore_test::HiscoreServer server(BRASSMOOR_DATA_KEY);
+    ASSERT_NE(server.Port(), 0);
+    const fs::path program = ProgramWithServer("http://scores.brassmoor.invalid:" + std::to_string(server.Port()));
+    const fs::path walk = WriteWalk("offsite.lua", R"lua(
+Begin { name = "Cy" }
+Until(function() return Window("skip") end, 100, "the intro")
+Button("skip")
+Until(MenuReady, 1500, "the menu's buttons")
+LogScore(420)
+Button("extras")
+Until(function() return Window("back") end, 100, "the extras")
+Button("hiscores")
+Until(function() return Window("submit") end, 100, "the high scores' submit button")
+Button("submit")
+Until(function() return Window("nameedit") end, 100, "the score submission")
+Button("nameedit")
+Key("C")
+Button("submittoserver")
+Until(function() return Window("submiterror") end, 500, "the failure")
+Expect(Log("Error creating connection %(HTTPS%)"), "the score went to the default https server")
+Quit()
+)lua");
+    EXPECT_EQ(Start(program, {"--multiple", WalkOptions(walk, "offsite")}, "offsite"), kWalkPassed)
+        << stderr_ << Trace("offsite");
+    EXPECT_TRUE(server.Requests().empty());
+    std::string log;
+    for (const auto& entry : fs::recursive_directory_iterator(Home("offsite")))
+        if (entry.path().filename() == "logfile.txt") log += Read(entry.path());
+    EXPECT_NE(log.find("does not hold an https address"), std::string::npos) << log;
 }
 
 // A chapter's start state seeds a fresh player before the first frame, and the state saved at its end reads back

@@ -97,6 +97,19 @@ protected:
         return program;
     }
 
+    // A copy as ProgramWithScript makes, its scripts unchanged, with "hiscoreserver.txt" naming this address beside it.
+    fs::path ProgramWithServer(const std::string& url) const {
+        const std::string script = "submit.lua";
+        const fs::path program =
+            ProgramWithScript(script, Read(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets/scripts" / script));
+        std::ofstream(program.parent_path() / "hiscoreserver.txt", std::ios::binary) << url << "\n";
+        return program;
+    }
+    // The options that run this walk with its output in "<home>-out".
+    std::string WalkOptions(const fs::path& walk, const std::string& home) const {
+        return "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
+    }
+
     fs::path root_;
     std::string stderr_;
 };

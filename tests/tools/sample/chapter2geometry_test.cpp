@@ -5,34 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/sample/sampleindex.h"
+#include "tests/tools/sample/samplegeometrytest.h"
 
 namespace sample_test {
 namespace {
 
 // The geometry that chapter 2's puzzles fix, as the generated folders hold it.
-class Chapter2GeometryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(index_.Read(std::string(BRASSMOOR_SAMPLE_DIR) + "/sample.index", &error)) << error;
-        for (const PictureRecord& p : index_.pictures) pictures_[p.name] = p;
-        for (const SectorRecord& s : index_.sectors) sectors_[s.name] = s;
-    }
-    const PictureRecord& P(const std::string& name) {
-        EXPECT_EQ(pictures_.count(name), 1u) << name;
-        return pictures_[name];
-    }
-    static double Cx(const PictureRecord& p) { return p.x + p.w / 2.0; }
-    static double Cy(const PictureRecord& p) { return p.y + p.h / 2.0; }
-    static bool Inside(double x, double y, const PictureRecord& p) {
-        return p.x <= x && x < p.x + p.w && p.y <= y && y < p.y + p.h;
-    }
-
-    SampleIndex index_;
-    std::map<std::string, PictureRecord> pictures_;
-    std::map<std::string, SectorRecord> sectors_;
-};
+class Chapter2GeometryTest : public SampleGeometryTest {};
 
 // Both discs turn about one centre, the hub; the inner places lie on the inner disc, the middle ones on the middle
 // disc but off the inner one (a click there would turn the wrong disc), the outer ones off both, and every place

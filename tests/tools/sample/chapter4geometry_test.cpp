@@ -4,33 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/sample/sampleindex.h"
+#include "tests/tools/sample/samplegeometrytest.h"
 
 namespace sample_test {
 namespace {
 
 // The geometry that the chapter-four puzzles fix, as the generated folders hold it.
-class Chapter4GeometryTest : public ::testing::Test {
+class Chapter4GeometryTest : public SampleGeometryTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(index_.Read(std::string(BRASSMOOR_SAMPLE_DIR) + "/sample.index", &error)) << error;
-        for (const PictureRecord& p : index_.pictures) pictures_[p.name] = p;
-    }
-    const PictureRecord& P(const std::string& name) {
-        EXPECT_EQ(pictures_.count(name), 1u) << name;
-        return pictures_[name];
-    }
     std::vector<PictureRecord> Family(const std::string& dir, char letter) const {
         std::vector<PictureRecord> family;
         for (const PictureRecord& p : SampleIndex::In(index_.pictures, dir))
             if (LeafOf(p.name)[0] == letter) family.push_back(p);
         return family;
-    }
-    static double Cx(const PictureRecord& p) { return p.x + p.w / 2.0; }
-    static double Cy(const PictureRecord& p) { return p.y + p.h / 2.0; }
-    static bool Overlap(const PictureRecord& a, const PictureRecord& b) {
-        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     }
     static PictureRecord Rect(int x, int y, int w, int h) {
         PictureRecord r;
@@ -40,9 +26,6 @@ protected:
         r.h = h;
         return r;
     }
-
-    SampleIndex index_;
-    std::map<std::string, PictureRecord> pictures_;
 };
 
 // Ten weights lie apart on the ground below the pans' limit (y 575), each tall enough (64 pixels) to stand above

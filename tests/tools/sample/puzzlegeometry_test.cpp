@@ -4,35 +4,13 @@
 #include <string>
 #include <tuple>
 
-#include "tests/tools/sample/sampleindex.h"
+#include "tests/tools/sample/samplegeometrytest.h"
 
 namespace sample_test {
 namespace {
 
 // The geometry that the code locks, the lamp square and the train picture fix, as the generated folders hold it.
-class PuzzleGeometryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(index_.Read(std::string(BRASSMOOR_SAMPLE_DIR) + "/sample.index", &error)) << error;
-        for (const PictureRecord& p : index_.pictures) pictures_[p.name] = p;
-        for (const SectorRecord& s : index_.sectors) sectors_[s.name] = s;
-    }
-    const PictureRecord& P(const std::string& name) {
-        EXPECT_EQ(pictures_.count(name), 1u) << name;
-        return pictures_[name];
-    }
-    // Centre as the game computes it: top-left plus half the size.
-    static double Cx(const PictureRecord& p) { return p.x + p.w / 2.0; }
-    static double Cy(const PictureRecord& p) { return p.y + p.h / 2.0; }
-    static bool Overlap(const PictureRecord& a, const PictureRecord& b) {
-        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-    }
-
-    SampleIndex index_;
-    std::map<std::string, PictureRecord> pictures_;
-    std::map<std::string, SectorRecord> sectors_;
-};
+class PuzzleGeometryTest : public SampleGeometryTest {};
 
 // Each wheel's sector is its digit window: the digits' rectangle at the wheel's column ("inum1", "bg2", "bg3"),
 // and every digit shares that rectangle so that a rolling digit comes to rest in the window.

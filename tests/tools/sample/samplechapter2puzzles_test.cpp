@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "game/harness/solver.h"
 #include "game/minigames/minigamebase.h"
-#include "game/minigames/minigameclasses.h"
 #include "game/sound/gamesound.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/tools/sample/puzzlesampletest.h"
 
 namespace sample_test {
 namespace {
@@ -19,88 +14,19 @@ namespace {
 // The signal sequence, the pipe flow and the two monitor ship games opened on the generated sample by their class
 // names, as the game window opens them, and played by their solvers while every frame is drawn. The frame sets and
 // help pages are not part of these folders and are left out of the log check.
-class SampleChapterTwoPuzzlesTest : public SampleTest {
+class SampleChapterTwoPuzzlesTest : public PuzzleSampleTest {
 protected:
     void SetUp() override {
-        SampleTest::SetUp();
+        PuzzleSampleTest::SetUp();
         if (HasFatalFailure()) return;
         Brassmoor::gGameSound = new Brassmoor::GameSound();
     }
 
-    std::unique_ptr<Brassmoor::MinigameBase> OpenPuzzle(const char* puzzleClass, const char* name) {
-        const Brassmoor::MinigameFactory factory = Brassmoor::FindMinigameClass(puzzleClass);
-        EXPECT_NE(factory, nullptr) << puzzleClass;
-        if (!factory) return nullptr;
-        Brassmoor::MinigameArgs args;
-        args.name = name;
-        return factory(TS50::TString("levels/") + name, args);
-    }
-    // Plays it with its solver through its mouse slots, a tick after every event and a drawn frame after every
-    // fourth tick (the runs are long); the steps taken until the solver reports it finished, -1 when it is stuck or
-    // runs out of steps.
+    // The runs are long: a frame is drawn after every fourth tick.
     int Solve(Brassmoor::MinigameBase& puzzle, const char* puzzleClass) {
-        using Brassmoor::SolverStep;
-        auto solver = Brassmoor::MakeSolver(puzzleClass);
-        EXPECT_TRUE(solver) << puzzleClass;
-        if (!solver) return -1;
-        int ticks = 0;
-        const auto tick = [&] {
-            Step(20);
-            puzzle.Update();
-            if (++ticks % 4 == 0) DrawFrame([&] { puzzle.Draw(); });
-        };
-        for (int step = 0; step < 5000; ++step) {
-            const SolverStep next = solver->Next(puzzle);
-            switch (next.kind) {
-                case SolverStep::kFinished:
-                    return puzzle.IsDone() ? step : -1;
-                case SolverStep::kStuck:
-                    ADD_FAILURE() << next.why.CStr();
-                    return -1;
-                case SolverStep::kWait:
-                    for (int i = 0; i < next.frames; ++i) tick();
-                    break;
-                case SolverStep::kClick:
-                case SolverStep::kDrag:
-                    puzzle.OnMouseMove(next.x, next.y);
-                    puzzle.OnMouseDown(next.x, next.y);
-                    tick();
-                    puzzle.OnMouseUp(next.x, next.y);
-                    tick();
-                    break;
-            }
-        }
-        return -1;
-    }
-    static std::vector<std::string> PuzzleErrorLines() {
-        std::vector<std::string> lines = ErrorLines();
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [](const std::string& line) {
-                                       return line.find("levels/mgmini") != std::string::npos ||
-                                              line.find("levels/mgbig") != std::string::npos ||
-                                              line.find("help/") != std::string::npos ||
-                                              line.find("Image not found: \"bclose") != std::string::npos ||
-                                              line.find("Image not found: \"bdone") != std::string::npos ||
-                                              line.find("sfxMgButton") != std::string::npos ||
-                                              line.find("sfxMgDone") != std::string::npos;
-                                   }),
-                    lines.end());
-        return lines;
-    }
-    void PutAsset(const std::string& name) {
-        std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + name, std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        std::ostringstream text;
-        text << in.rdbuf();
-        Put(name, text.str());
+        return PuzzleSampleTest::Solve(puzzle, puzzleClass, 4);
     }
     void RunShipGame(const char* puzzleClass, const char* name, const char* textures);
-    const PictureRecord* Picture(const std::string& name) const {
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == name) return &p;
-        ADD_FAILURE() << "no picture " << name;
-        return nullptr;
-    }
 };
 
 // One fixture per puzzle, so that each long run is a test of its own.
@@ -119,7 +45,7 @@ TEST_F(SampleSignalSequenceTest, TheSignalSequenceIsPlayedToItsTenLamps) {
             EXPECT_LE(stick->x + stick->w, other->x) << "sticks stand apart";
         }
     }
-    auto chain = OpenPuzzle("MinigameChain", "21chain");
+    auto chain = Open("MinigameChain", "21chain");
     ASSERT_TRUE(chain);
     EXPECT_FALSE(chain->closeRequested);
     EXPECT_GT(Solve(*chain, "MinigameChain"), 0);
@@ -140,7 +66,7 @@ TEST_F(SamplePipeFlowTest, ThePipeFlowTilesFitTheirCellsAndTheWaterReachesTheOut
         EXPECT_GE(stream->x, 836) << "right of the board";
         EXPECT_EQ(stream->state, "hidden");
     }
-    auto water = OpenPuzzle("MinigameWater", "21water");
+    auto water = Open("MinigameWater", "21water");
     ASSERT_TRUE(water);
     EXPECT_FALSE(water->closeRequested);
     EXPECT_GT(Solve(*water, "MinigameWater"), 0);
@@ -164,7 +90,7 @@ void SampleChapterTwoPuzzlesTest::RunShipGame(const char* puzzleClass, const cha
         EXPECT_EQ(p->w, 40);
         EXPECT_EQ(p->h, 40);
     }
-    auto game = OpenPuzzle(puzzleClass, name);
+    auto game = Open(puzzleClass, name);
     ASSERT_TRUE(game);
     EXPECT_FALSE(game->closeRequested);
     EXPECT_GT(Solve(*game, puzzleClass), 0);

@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "game/harness/solver.h"
 #include "game/items/gameitems.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigamebubbles.h"
-#include "game/minigames/minigameclasses.h"
 #include "game/minigames/minigamephoto.h"
 #include "game/minigames/minigamespy.h"
 #include "game/sound/gamesound.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/tools/sample/puzzlesampletest.h"
 
 namespace sample_test {
 namespace {
@@ -23,102 +18,26 @@ namespace {
 // The peep view of scene 11, the jigsaw of scene 13 and the bubbles of scene 14 opened on the generated sample by
 // their class names, as the game window opens them, and played by their solvers while every frame is drawn. The
 // frame sets and help pages are not part of these folders and are left out of the log check.
-class SamplePuzzlesTest : public SampleTest {
+class SamplePuzzlesTest : public PuzzleSampleTest {
 protected:
     void SetUp() override {
-        SampleTest::SetUp();
+        PuzzleSampleTest::SetUp();
         if (HasFatalFailure()) return;
         Brassmoor::gGameSound = new Brassmoor::GameSound();
         items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
     }
     void TearDown() override {
         items_.reset();
-        SampleTest::TearDown();
+        PuzzleSampleTest::TearDown();
     }
 
     std::unique_ptr<Brassmoor::MinigameBase> OpenPuzzle(const char* puzzleClass, const char* name,
                                                         const char* item = "") {
-        const Brassmoor::MinigameFactory factory = Brassmoor::FindMinigameClass(puzzleClass);
-        EXPECT_NE(factory, nullptr) << puzzleClass;
-        if (!factory) return nullptr;
         Brassmoor::MinigameArgs args;
         args.name = name;
         args.item = item;
         args.items = items_.get();
-        return factory(TS50::TString("levels/") + name, args);
-    }
-    // Plays it with its solver through its mouse slots, a tick and a drawn frame after every event, as the walk
-    // does; the steps taken until the solver reports it finished, -1 when it is stuck or runs out of steps.
-    int Solve(Brassmoor::MinigameBase& puzzle, const char* puzzleClass) {
-        using Brassmoor::SolverStep;
-        auto solver = Brassmoor::MakeSolver(puzzleClass);
-        EXPECT_TRUE(solver) << puzzleClass;
-        if (!solver) return -1;
-        const auto tick = [&] {
-            Step(20);
-            puzzle.Update();
-            DrawFrame([&] { puzzle.Draw(); });
-        };
-        constexpr int kMoves = 8;
-        for (int step = 0; step < 5000; ++step) {
-            const SolverStep next = solver->Next(puzzle);
-            switch (next.kind) {
-                case SolverStep::kFinished:
-                    return puzzle.IsDone() ? step : -1;
-                case SolverStep::kStuck:
-                    ADD_FAILURE() << next.why.CStr();
-                    return -1;
-                case SolverStep::kWait:
-                    for (int i = 0; i < next.frames; ++i) tick();
-                    break;
-                case SolverStep::kClick:
-                case SolverStep::kDrag: {
-                    const bool drag = next.kind == SolverStep::kDrag;
-                    puzzle.OnMouseMove(next.x, next.y);
-                    puzzle.OnMouseDown(next.x, next.y);
-                    tick();
-                    for (int i = 1; drag && i <= kMoves; ++i) {
-                        puzzle.OnMouseMove(next.x + (next.toX - next.x) * i / kMoves,
-                                           next.y + (next.toY - next.y) * i / kMoves);
-                        tick();
-                    }
-                    puzzle.OnMouseUp(drag ? next.toX : next.x, drag ? next.toY : next.y);
-                    tick();
-                    break;
-                }
-            }
-        }
-        return -1;
-    }
-    // The log's fault lines but those of the frame sets and help pages, which other folders provide.
-    static std::vector<std::string> PuzzleErrorLines() {
-        std::vector<std::string> lines = ErrorLines();
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [](const std::string& line) {
-                                       return line.find("levels/mgmini") != std::string::npos ||
-                                              line.find("levels/mgbig") != std::string::npos ||
-                                              line.find("help/") != std::string::npos ||
-                                              line.find("Image not found: \"bclose") != std::string::npos ||
-                                              line.find("Image not found: \"bdone") != std::string::npos ||
-                                              line.find("sfxMgButton") != std::string::npos;
-                                   }),
-                    lines.end());
-        return lines;
-    }
-    // A hand-written file of the game's assets, put where the game reads it (the sample holds only what it makes).
-    void PutAsset(const std::string& name) {
-        std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + name, std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        std::ostringstream text;
-        text << in.rdbuf();
-        Put(name, text.str());
-    }
-    const PictureRecord* Picture(const std::string& name) const {
-        for (const PictureRecord& p : index_.pictures) {
-            if (p.name == name) return &p;
-        }
-        ADD_FAILURE() << "no picture " << name;
-        return nullptr;
+        return Open(puzzleClass, args);
     }
 
     std::unique_ptr<Brassmoor::GameItems> items_;
