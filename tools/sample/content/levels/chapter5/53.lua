@@ -1,7 +1,7 @@
 -- Chapter 5, scene 53 (compiled: Script53), where the chapter ends: the way up to scene 54 ("_54") and down to
 -- scene 52 ("_52"), the case with the lever lock ("casebox", "_case01"; its open form "case01" holds the arrow
 -- "arrow01"), and the clock on the wall ("clock_a", "clock_as", "clock_b"), which gives way to its animation
--- "clock" once scene 54's clock is whole. "pazzle01", the chapter's last piece, can be taken only then.
+-- "clock" beside them once scene 54's clock is whole. "pazzle01", the chapter's last piece, can be taken only then.
 folder "levels/53" {
     back { },
     image { "casebox", kind = "plain", at = { 90, 300 }, size = { 150, 130 } },
@@ -21,6 +21,7 @@ folder "levels/53" {
     sector { "_52", at = { 420, 670 }, size = { 200, 70 } },
     sector { "_case01", over = "casebox" },
     anim { "clock",
-        { layer = "hand", preset = "spin", shape = "gear", ms = 6000, at = { 765, 255 }, size = { 120, 120 } } },
+        { layer = "hand", preset = "spin", shape = "gear", ms = 6000, at = { 610, 255 }, size = { 110, 110 } } },
     sounds { "53case" },
+    ambient { wind = { volume = "0.3/0.5", pause = "3/6", pan = "-0.5, 0.5" } },
 }

@@ -1,5 +1,5 @@
 -- Chapter 5, scene 54 (compiled: Script54), above scene 53 ("_53" leads down): the clock ("clockface", "_clock")
--- shown by one stage animation at a time ("clock_b" bare, "clock_1" with its pieces, "clock_2" with its arrows,
+-- beside one stage animation at a time ("clock_b" bare, "clock_1" with its pieces, "clock_2" with its arrows,
 -- "clock_c" whole, 180 s long so that it can start at any phase) under the pendulum "clock"; the case with a
 -- clock piece ("casebox", "_case01", open form "case01", piece "clock01"), the old man ("ded", "_ded") and his
 -- hint clouds "cloud" and "cloud_ex", the peep hole ("_spy") and the chimney, whose smoke "smoke2" is a shared
@@ -25,13 +25,13 @@ folder "levels/54" {
     anim { "clock",
         { layer = "pendulum", preset = "swing", shape = "marker", ms = 2000, at = { 510, 400 }, size = { 40, 80 } } },
     anim { "clock_b",
-        { layer = "face", preset = "fade", shape = "glow", ms = 4000, at = { 510, 260 }, size = { 150, 150 } } },
+        { layer = "face", preset = "fade", shape = "glow", ms = 4000, at = { 690, 260 }, size = { 140, 140 } } },
     anim { "clock_1",
-        { layer = "face", preset = "spin", shape = "gear", ms = 8000, at = { 510, 260 }, size = { 150, 150 } } },
+        { layer = "face", preset = "spin", shape = "gear", ms = 8000, at = { 690, 260 }, size = { 140, 140 } } },
     anim { "clock_2",
-        { layer = "face", preset = "blink", shape = "marker", ms = 3000, at = { 510, 260 }, size = { 150, 150 } } },
+        { layer = "face", preset = "blink", shape = "marker", ms = 3000, at = { 690, 260 }, size = { 140, 140 } } },
     anim { "clock_c",
-        { layer = "face", preset = "spin", shape = "gear", ms = 180000, at = { 510, 260 }, size = { 150, 150 } } },
+        { layer = "face", preset = "spin", shape = "gear", ms = 180000, at = { 690, 260 }, size = { 140, 140 } } },
     anim { "ded", { layer = "head", preset = "bob", shape = "blob", ms = 2500, at = { 170, 420 }, size = { 60, 50 } } },
     anim { "cloud",
         { layer = "cloud", preset = "fade", shape = "blob", ms = 6500, at = { 290, 360 }, size = { 140, 90 } } },
