@@ -35,7 +35,7 @@ SceneClass gSceneClasses[] = {
     {"levels/32", "Script32", nullptr, false},         {"levels/33", "Script33", nullptr, false},
     {"levels/34", "Script34", nullptr, false},         {"levels/41", "Script41", nullptr, false},
     {"levels/42", "Script42", nullptr, false},         {"levels/43", "Script43", nullptr, false},
-    {"levels/44", "Script44", nullptr, false}, {"levels/51", "Script51", &Make<Script51>, false},
+    {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", &Make<Script51>, false},
     {"levels/52", "Script52", &Make<Script52>, false}, {"levels/53", "Script53", &Make<Script53>, false},
     {"levels/54", "Script54", &Make<Script54>, false}, {"levels/61", "Script61", nullptr, false},
     {"levels/62", "Script62", nullptr, false},
