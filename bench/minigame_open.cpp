@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +222,7 @@ constexpr ChapterPuzzle kChapterOne[] = {
     {"11code", "MinigameCode", "", 713},       {"11lamp", "MinigameRot", "", 0},
     {"11train", "MinigamePhotoExt", "", 0},    {"11spy", "MinigameSpy", "", 0},
     {"13photo", "MinigamePhoto", "pazzle", 0}, {"14bubbles", "MinigameBubbles", "e11", 0},
+    {"51kran", "MinigameKran", "", 0},         {"52plitka", "MinigamePlitka", "", 0},
 };
 
 // 300 frames of one chapter-1 puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in
@@ -256,6 +258,9 @@ void BM_ChapterOnePuzzleFrame(benchmark::State& state) {
     if (!game.Game().GetMinigame()) state.SkipWithError("the puzzle closed while it was timed");
     Distribution(state, frames, "");
 }
-BENCHMARK(BM_ChapterOnePuzzleFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChapterOnePuzzleFrame)
+    ->DenseRange(0, static_cast<int>(std::size(kChapterOne)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

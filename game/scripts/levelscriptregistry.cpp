@@ -4,6 +4,10 @@
 
 #include "core/base/debuglog.h"
 #include "game/scripts/script11.h"
+#include "game/scripts/script51.h"
+#include "game/scripts/script52.h"
+#include "game/scripts/script53.h"
+#include "game/scripts/script54.h"
 
 namespace Brassmoor {
 
@@ -31,9 +35,9 @@ SceneClass gSceneClasses[] = {
     {"levels/32", "Script32", nullptr, false},         {"levels/33", "Script33", nullptr, false},
     {"levels/34", "Script34", nullptr, false},         {"levels/41", "Script41", nullptr, false},
     {"levels/42", "Script42", nullptr, false},         {"levels/43", "Script43", nullptr, false},
-    {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", nullptr, false},
-    {"levels/52", "Script52", nullptr, false},         {"levels/53", "Script53", nullptr, false},
-    {"levels/54", "Script54", nullptr, false},         {"levels/61", "Script61", nullptr, false},
+    {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", &Make<Script51>, false},
+    {"levels/52", "Script52", &Make<Script52>, false}, {"levels/53", "Script53", &Make<Script53>, false},
+    {"levels/54", "Script54", &Make<Script54>, false}, {"levels/61", "Script61", nullptr, false},
     {"levels/62", "Script62", nullptr, false},
 };
 

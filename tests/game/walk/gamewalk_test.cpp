@@ -108,4 +108,35 @@ TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToThe
     Keep("first", "chapter1");
 }
 
+// Chapter 5 from the end of chapter 4: the menu lays chapter 4's stage and the player goes on into scene 51, whose
+// opening bonus plays; scenes 51 to 54, both peep views, the tile walk, the valves and the lever lock through the
+// mouse with their solvers, the clock made whole, and the last piece of scene 53 ends the chapter with "61" as the
+// next scene. The program ends in the middle and a second process goes on; the same twice on two fresh players.
+TEST_F(GameWalk, TheChapterFiveWalkPlaysScenesFiftyOneToFiftyFourAndEveryPuzzleToTheFinaleTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter5.lua";
+    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter5b.lua";
+    for (const char* home : {"first", "second"}) {
+        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
+        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
+        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+    }
+    for (const char* part : {"trace1.txt", "trace.txt"}) {
+        const std::string trace = Read(Output("first") / part);
+        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
+        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    }
+    const std::string first = Read(Output("first") / "trace1.txt");
+    for (const char* solved : {"solved 52spy", "solved 52plitka"})
+        EXPECT_NE(first.find(solved), std::string::npos) << solved;
+    const std::string second = Trace("first");
+    for (const char* solved : {"solved 51kran", "solved 53code", "solved 54spy"})
+        EXPECT_NE(second.find(solved), std::string::npos) << solved;
+    ExpectChained("first", "finale");
+    for (const char* shot : {"2-51-opening.png", "3-51-arrival.png", "6-52-spy.png", "7-52-tiles.png",
+                             "2-51-valves.png", "6-53-lock.png", "10-53-end.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+    Keep("first", "chapter5");
+}
+
 }  // namespace

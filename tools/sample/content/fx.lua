@@ -29,4 +29,12 @@ folder "fx" {
     fx { "11engine03", template = "glow" },
     fx { "11engine04", template = "smoke" },
     fx { "flower", template = "flower" },
+    -- Scene 52's fountain and scene 54's chimney, added by their scripts only.
+    fx { "water521", template = "spark" },
+    fx { "water522", template = "smoke" },
+    fx { "water523", template = "spark" },
+    fx { "water524", template = "smoke" },
+    fx { "water525", template = "spark" },
+    fx { "water526", template = "smoke" },
+    fx { "smoke2", template = "smoke" },
 }

@@ -1,0 +1,2 @@
+-- The peep view of scene 52 keeps what the player took and what scene 51's valves changed in the pictures' saved
+-- flags; nothing to set up.

@@ -1,0 +1,1 @@
+-- The peep view of scene 54 keeps what the player took in the pictures' saved flags; nothing to set up.

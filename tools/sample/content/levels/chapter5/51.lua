@@ -1,0 +1,35 @@
+-- Chapter 5, scene 51 (compiled: Script51), where the chapter begins with the bonus "bonus042". The door to scene
+-- 52 on the right ("_52", its animation "door" runs 6 s: open at 0, shut at the end), the case on the left whose
+-- open form "case01" shows the water piece "water01", the basin ("_water") where the valve puzzle opens, and the
+-- ship "ship_c" the opening hides until the bonus has played. Pieces for scenes 52 and 54 lie about; they are
+-- taken once those scenes' tasks ask for them.
+folder "levels/51" {
+    back { },
+    image { "ship_c", kind = "plain", at = { 400, 40 }, size = { 260, 110 } },
+    image { "casebox", kind = "plain", at = { 70, 200 }, size = { 150, 130 } },
+    image { "case01", kind = "door", hidden = true, at = { 70, 200 }, size = { 150, 130 } },
+    image { "water01", kind = "item", done = true, hidden = true, at = { 117, 237 } },
+    image { "basin", kind = "plain", at = { 380, 470 }, size = { 240, 110 } },
+    image { "water02", kind = "item", done = true },
+    image { "clock01", kind = "item", done = true },
+    image { "clock02", kind = "item", done = true },
+    image { "clock03", kind = "item", done = true },
+    image { "plitka01", kind = "item", done = true },
+    image { "plitka02", kind = "item", done = true },
+    image { "plitka03", kind = "item", done = true },
+    image { "plitka04", kind = "item", done = true },
+    image { "plitka05", kind = "item", done = true },
+    image { "pazzle01", kind = "piece", done = true },
+    image { "pazzle02", kind = "piece", done = true },
+    image { "pazzle03", kind = "piece", done = true },
+    image { "pazzle04", kind = "piece", done = true },
+    image { "pazzle05", kind = "piece", done = true },
+    sector { "_52", at = { 850, 230 }, size = { 120, 260 } },
+    sector { "_case01", over = "casebox" },
+    sector { "_water", over = "basin" },
+    anim { "door",
+        { layer = "leaf", preset = "fade", shape = "glow", ms = 6000, at = { 910, 360 }, size = { 100, 230 } } },
+    sounds { "51door_open", "51door_close", "51case_open", "51case_close", "51water", "bonus042" },
+    ambient { wind = { volume = "0.3/0.5", pause = "3/6", pan = "-0.5, 0.5" } },
+    task { "twater51", items = { { "water51", 5 } } },
+}

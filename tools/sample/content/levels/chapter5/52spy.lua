@@ -1,0 +1,15 @@
+-- Chapter 5, the peep view of scene 52 ("52spy"): the cistern behind the wall, full of water ("bg_water") until
+-- scene 51's valves are shut, then drained, showing the key to scene 52's upper door ("key01"), an arrow of scene
+-- 54's clock ("arrow01") and two picture pieces. A tile and a water piece lie on the ledge from the start. Its
+-- pictures lie in the middle of the small frame, drawn over it.
+folder "levels/52spy" {
+    image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
+    image { "bg_water", kind = "plain", at = { 332, 380 }, size = { 360, 130 }, hue = 200 },
+    image { "key01", kind = "item", hidden = true, at = { 360, 430 } },
+    image { "arrow01", kind = "item", hidden = true, at = { 460, 430 } },
+    image { "pazzle01", kind = "piece", hidden = true, at = { 560, 420 } },
+    image { "pazzle02", kind = "piece", hidden = true, at = { 630, 420 } },
+    image { "plitka01", kind = "item", at = { 360, 270 } },
+    image { "water01", kind = "item", at = { 560, 270 } },
+    sounds { "sfxSpyPick" },
+}

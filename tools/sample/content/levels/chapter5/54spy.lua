@@ -1,0 +1,11 @@
+-- Chapter 5, the peep view of scene 54 ("54spy"): the clockmaker's shelf with the last clock piece ("clock01")
+-- and three picture pieces. Its pictures lie in the middle of the small frame, drawn over it.
+folder "levels/54spy" {
+    image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
+    image { "shelf", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
+    image { "clock01", kind = "item", at = { 380, 360 } },
+    image { "pazzle01", kind = "piece", at = { 480, 280 } },
+    image { "pazzle02", kind = "piece", at = { 560, 280 } },
+    image { "pazzle03", kind = "piece", at = { 640, 350 } },
+    sounds { "sfxSpyPick" },
+}
