@@ -27,6 +27,7 @@ constexpr int kStillFrames = 300;
 // "mark slide" (a click runs the logic as the button goes down) and ends before the frame at which the scene is
 // still again.
 constexpr const char* kWalk = R"lua(
+Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
 Idle()
 Until(_LoaderIdle, 3000, "the loader")
