@@ -215,6 +215,8 @@ bool TGame::OnTimer() {
         mChangePending = false;
         StartChange(mPendingLevel, mPendingDx, mPendingDy);
     }
+    // Before the slide step: the tick that ends a slide does no more than that.
+    ReleaseRetiredPart();
     if (mSliding) SlideStep(elapsed);
     mHintAngle += 0.05f;
     if (!mItems) return false;
@@ -272,11 +274,31 @@ void TGame::EndSlide() {
     mImages = std::move(mNextImages);
     mLogic = std::move(mNextLogic);
     mImages->offset = TVec2();
-    DeleteLogic(oldLogic);
-    oldImages.reset();
+    FinishLogic(*oldLogic);
+    ReleaseRetired();
+    mRetired.logic = std::move(oldLogic);
+    mRetired.images = std::move(oldImages);
+    mRetired.spark = std::move(mSparkFx);
     mSky->Commit();
     mSparkFx = CreateFxSprite(1, "fx/spark.lua");
     CommitProgress();
+}
+
+bool TGame::ReleaseRetiredPart() {
+    // The logic first: it refers to its pictures.
+    if (mRetired.logic) {
+        mRetired.logic.reset();
+        return true;
+    }
+    if (mRetired.images) {
+        if (!mRetired.images->ReleaseLastEffect()) mRetired.images.reset();
+        return true;
+    }
+    if (mRetired.spark) {
+        mRetired.spark.reset();
+        return true;
+    }
+    return false;
 }
 
 void TGame::actionChangeLevel(TString level, int dx, int dy) {
@@ -447,10 +469,10 @@ void TGame::SetAmbientVolume(const TString& name, float volume) {
     if (mAmbient) mAmbient->SetVolume(name, volume);
 }
 
-void TGame::DeleteLogic(std::unique_ptr<LevelLogic>& logic) {
+void TGame::FinishLogic(LevelLogic& logic) {
     const bool outer = !mTearingDown;
     mTearingDown = true;
-    logic.reset();
+    logic.Finish();
     if (!outer) return;
     mTearingDown = false;
     if (mMenuAfterTeardown) {
@@ -464,6 +486,7 @@ void TGame::TearDown() {
     mTearingDown = true;
     // The puzzle first: it may hold the scene's pictures.
     DropMinigame();
+    ReleaseRetired();
     mNextLogic.reset();
     mNextImages.reset();
     mLogic.reset();

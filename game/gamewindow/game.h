@@ -114,6 +114,8 @@ public:
     LevelLogic* GetLogic() { return mLogic.get(); }
     LevelImages* GetNextImages() { return mNextImages.get(); }
     LevelLogic* GetNextLogic() { return mNextLogic.get(); }
+    // The pictures of the scene that slid out while they wait for their turn to go; null when gone.
+    const LevelImages* GetRetiredImages() const { return mRetired.images.get(); }
     GameItems* GetItems() { return mItems.get(); }
     Sky& GetSky() { return *mSky; }
     AmbientSounds* GetAmbientSounds() { return mAmbient.get(); }
@@ -134,8 +136,14 @@ private:
     void SlideStep(int elapsedMs);
     void EndSlide();
     void TearDown();
-    // Deletes a logic whose teardown timers may ask for a scene change (refused) or the menu (after the delete).
-    void DeleteLogic(std::unique_ptr<LevelLogic>& logic);
+    // Finishes a logic whose teardown timers may ask for a scene change (refused) or the menu (after them).
+    void FinishLogic(LevelLogic& logic);
+    // Lets go of the next part of the scene that slid out; false when nothing was left.
+    bool ReleaseRetiredPart();
+    void ReleaseRetired() {
+        while (ReleaseRetiredPart()) {
+        }
+    }
     void ReturnToMenu();
     void CommitProgress();
     void UpdateTipButton();
@@ -155,6 +163,15 @@ private:
     std::unique_ptr<LevelLogic> mLogic;
     std::unique_ptr<LevelImages> mNextImages;
     std::unique_ptr<LevelLogic> mNextLogic;
+    // The scene that slid out, finished but not yet deleted: its parts go one per tick (the logic, its pictures'
+    // effects one by one, the pictures, the old spark effect), since each closes a script state, and all of them
+    // at once would lengthen the slide's last frame by more than a frame.
+    struct RetiredScene {
+        std::unique_ptr<LevelLogic> logic;
+        std::unique_ptr<LevelImages> images;
+        std::shared_ptr<TFxSprite> spark;
+    };
+    RetiredScene mRetired;
     float mSlidePhase = 0.0f;
     bool mSliding = false;
     TS50::TVec2 mSlideVector;

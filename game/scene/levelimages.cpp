@@ -442,6 +442,12 @@ void LevelImages::actionFxDel(const TString& name) {
     if (found != mEffects.end()) mEffects.erase(found);
 }
 
+bool LevelImages::ReleaseLastEffect() {
+    if (mEffects.empty()) return false;
+    mEffects.pop_back();
+    return true;
+}
+
 bool LevelImages::PlaceOnLayer(Fx& fx, const AniAnimation& animation) {
     if (fx.layerIndex == -1) fx.layerIndex = animation.FindLayer(fx.layer);
     if (fx.layerIndex == -1) {

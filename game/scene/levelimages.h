@@ -174,6 +174,9 @@ public:
     void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
     // Removes the first entry of that name (flowers have the empty name), releasing its effect.
     void actionFxDel(const TS50::TString& name);
+    // Deletes the last entry with its effect; false when there is none. For an owner that lets go of a set a part
+    // at a time.
+    bool ReleaseLastEffect();
     // Places and draws the entries; the effects' particles run on the effect sprites' own task.
     void DrawFx();
     const std::vector<Fx>& GetEffects() const { return mEffects; }

@@ -73,7 +73,9 @@ LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host,
     Run();
 }
 
-LevelLogic::~LevelLogic() {
+LevelLogic::~LevelLogic() { Finish(); }
+
+void LevelLogic::Finish() {
     mTearingDown = true;
     if (mFlying) mFlying->FinishAll();
     FireTimersAtTeardown();

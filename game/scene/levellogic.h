@@ -47,9 +47,13 @@ public:
     // file is logged and leaves the scene without that part. images, items and prefs outlive the logic; host and
     // items may be null.
     LevelLogic(const TS50::TString& dir, LevelImages& images, LevelHost* host, GameItems* items, TS50::TPrefsDB& prefs);
-    // Lands every flight (crediting its item), fires every pending timer in start order, including those the
-    // callbacks start (at most kTeardownTimerRounds rounds, logged when cut), then closes the Lua state.
+    // Finish, then closes the Lua state.
     ~LevelLogic();
+    // The teardown's part that the scene still sees: lands every flight (crediting its item) and fires every
+    // pending timer in start order, including those the callbacks start (at most kTeardownTimerRounds rounds,
+    // logged when cut). From then on the logic counts as torn down; a second call finds nothing left to do. The
+    // owner may then keep the logic for a while before deleting it, which only releases its parts.
+    void Finish();
     LevelLogic(const LevelLogic&) = delete;
     LevelLogic& operator=(const LevelLogic&) = delete;
 

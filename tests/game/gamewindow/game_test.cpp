@@ -204,6 +204,41 @@ TEST_F(GameWindowSceneTest, TheOldLogicsLastTimersFindTheNewSceneCurrentAndCanno
     EXPECT_EQ(PrefText("CurLevel"), "12");
 }
 
+// Closing the old scene's script states all in the slide's last frame would make that frame several frames long:
+// the last tick only finishes the old logic (its timers fire there), and the old scene goes a part per tick after.
+TEST_F(GameWindowSceneTest, TheSceneThatSlidOutIsFinishedAtTheEndAndLetGoOfAPartPerTickAfter) {
+    Scene("12",
+          "function timerFinished(name) actionSetGlobal('fired', actionGetGlobal('fired') + 1) end\n"
+          "if actionGetGlobal('armed') == 0 then actionSetGlobal('armed', 1) actionTimer('late', 600000) end\n");
+    Put("levels/12/fx.lua", "addFx('glow', 10, 10)\naddFlower('bloom', 5, 5)\n");
+    Scene("13", kCountingLogic);
+    Scene("14", kCountingLogic);
+    Open("12");
+    StartSlide("13", 1024, 0);
+    while (game_->IsSliding()) Tick(20);
+    EXPECT_EQ(Pref("logicScript_fired", 0), 1) << "the old logic's timers fire on the slide's last tick";
+    const Brassmoor::LevelImages* old = game_->GetRetiredImages();
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(std::string(old->GetDir().CStr()), "levels/12");
+    EXPECT_EQ(old->GetEffects().size(), 2u);
+    Tick(20);  // the old logic
+    ASSERT_EQ(game_->GetRetiredImages(), old);
+    EXPECT_EQ(old->GetEffects().size(), 2u);
+    Tick(20);
+    EXPECT_EQ(old->GetEffects().size(), 1u);
+    Tick(20);
+    EXPECT_EQ(old->GetEffects().size(), 0u);
+    Tick(20);
+    EXPECT_EQ(game_->GetRetiredImages(), nullptr);
+    EXPECT_EQ(Pref("logicScript_fired", 0), 1) << "the timers fired once";
+
+    // A window that goes while the old scene is still going lets go of all of it, its logic before its pictures.
+    StartSlide("14", 0, 0);
+    while (game_->IsSliding()) Tick(20);
+    EXPECT_NE(game_->GetRetiredImages(), nullptr);
+    Close();
+}
+
 TEST_F(GameWindowSceneTest, MouseRoutingKeepsTheLogicOutDuringASlideAndPlacesTheClickAtTheLastMove) {
     Scene("12", kCountingLogic);
     Scene("13", kCountingLogic);
