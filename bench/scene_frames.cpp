@@ -22,10 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kStillFrames = 300;
+// The frames after each slide's window that still belong to the change: the game lets go of the scene that slid
+// out over its first ticks at rest.
+constexpr int kSettleFrames = 10;
 
 // Still scene 12 between "mark still" and "mark end"; each slide starts at the frame of the button's press after
 // "mark slide" (a click runs the logic as the button goes down) and ends before the frame at which the scene is
-// still again.
+// still again; its settling frames follow.
 constexpr const char* kWalk = R"lua(
 Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
@@ -49,6 +52,7 @@ for _, way in ipairs({ "_door", "_gate", "_door" }) do
   ClickOn(way)
   Idle()
 end
+Ticks(20)
 Quit()
 )lua";
 
@@ -136,7 +140,7 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
         int waits = 0;
         if (fields >> frame >> us >> waitUs >> waits) frames[frame] = {us / 1000.0, waitUs / 1000.0, waits};
     }
-    std::vector<double> still, slide, afterFirst;
+    std::vector<double> still, slide, afterFirst, settle;
     double stillWait = 0.0;
     double firstFrameWait = 0.0, laterWait = 0.0;
     int laterWaits = 0, slides = 0, slideFrames = 0;
@@ -155,6 +159,7 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
         const int still = FirstAfter(stills, first);
         if (first < 0 || still < 0) continue;
         ++slides;
+        for (int frame = still; frame < still + kSettleFrames; ++frame) settle.push_back(frames[frame].ms);
         for (int frame = first; frame < still; ++frame) {
             const FrameTime& time = frames[frame];
             slide.push_back(time.ms);
@@ -171,7 +176,7 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     if (still.size() != static_cast<std::size_t>(kStillFrames) || slides != 3) {
         state.SkipWithError("the trace does not show 300 still frames and three slides");
     }
-    const Distribution s = Of(still), d = Of(slide), later = Of(afterFirst);
+    const Distribution s = Of(still), d = Of(slide), later = Of(afterFirst), after = Of(settle);
     state.counters["still_median_ms"] = s.median;
     state.counters["still_p99_ms"] = s.p99;
     state.counters["still_longest_ms"] = s.longest;
@@ -183,6 +188,8 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     // Without each slide's first frame, which builds the new scene.
     state.counters["slide_later_p99_ms"] = later.p99;
     state.counters["slide_later_p99_per_still_median"] = s.median > 0.0 ? later.p99 / s.median : 0.0;
+    state.counters["settle_longest_ms"] = after.longest;
+    state.counters["settle_longest_per_still_median"] = s.median > 0.0 ? after.longest / s.median : 0.0;
     state.counters["still_loader_wait_ms"] = stillWait;
     state.counters["first_frame_loader_wait_ms"] = firstFrameWait;
     state.counters["later_frames_loader_wait_ms"] = laterWait;
