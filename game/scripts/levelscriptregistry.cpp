@@ -4,6 +4,8 @@
 
 #include "core/base/debuglog.h"
 #include "game/scripts/script11.h"
+#include "game/scripts/script61.h"
+#include "game/scripts/script62.h"
 
 namespace Brassmoor {
 
@@ -33,8 +35,8 @@ SceneClass gSceneClasses[] = {
     {"levels/42", "Script42", nullptr, false},         {"levels/43", "Script43", nullptr, false},
     {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", nullptr, false},
     {"levels/52", "Script52", nullptr, false},         {"levels/53", "Script53", nullptr, false},
-    {"levels/54", "Script54", nullptr, false},         {"levels/61", "Script61", nullptr, false},
-    {"levels/62", "Script62", nullptr, false},
+    {"levels/54", "Script54", nullptr, false},         {"levels/61", "Script61", &Make<Script61>, false},
+    {"levels/62", "Script62", &Make<Script62>, false},
 };
 
 std::vector<LevelScriptRegistry::ScopedSceneScript*>& ScopedScripts() {

@@ -29,4 +29,6 @@ folder "fx" {
     fx { "11engine03", template = "glow" },
     fx { "11engine04", template = "smoke" },
     fx { "flower", template = "flower" },
+    -- Scene 61's smoke, bound by its script to the old man's layer "fx".
+    fx { "smokefx24", template = "smoke" },
 }

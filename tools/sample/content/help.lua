@@ -7,6 +7,7 @@ folder "help" {
     image { "53code", kind = "banner", size = { 480, 300 } },
     image { "11spy", kind = "banner", size = { 480, 300 } },
     image { "13photo", kind = "banner", size = { 480, 300 } },
+    image { "43photo", kind = "banner", size = { 480, 300 } },
     image { "14bubbles", kind = "banner", size = { 480, 300 } },
     image { "testlock", kind = "banner", size = { 480, 300 } },
     image { "23circle", kind = "banner", size = { 480, 300 } },
