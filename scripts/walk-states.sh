@@ -17,6 +17,7 @@ export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppres
 # end saves.
 chain=(
   "chapter1.lua chapter1b.lua:chapter2"
+  "finale.lua finaleb.lua:end"
 )
 
 for link in "${chain[@]}"; do
