@@ -13,17 +13,22 @@ work=$(mktemp -d)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
 export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 
-# The chain in play order: the walk files of a chapter (run one after another on one player), the state its end
-# saves and the options it runs with (a chapter that starts from the menu has none).
+# The chain in play order: the walk files of a chapter (run one after another on one player, each with the options
+# after its "@", if any: a part that starts from the menu has none) and the state its end saves.
 chain=(
-  "chapter1.lua chapter1b.lua:chapter2:&play=1"
+  "chapter1.lua@&play=1 chapter1b.lua@&play=1:chapter2"
+  "chapter5.lua chapter5b.lua@&play=1:finale"
+  "finale.lua finaleb.lua@&play=1:end"
 )
 
 for link in "${chain[@]}"; do
-  IFS=: read -r walks state options <<<"$link"
+  IFS=: read -r walks state <<<"$link"
   home="$work/$state"
   mkdir -p "$home/data"
-  for walk in $walks; do
+  for entry in $walks; do
+    walk=${entry%%@*}
+    options=${entry#"$walk"}
+    options=${options#@}
     echo "== $walk"
     HOME="$home" XDG_DATA_HOME="$home/data" "$program" --multiple \
       "options=playthrough=$PWD/tests/walk/$walk&playthroughdir=$home/out$options" >"$home/log.txt" 2>&1 || {

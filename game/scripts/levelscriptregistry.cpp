@@ -8,6 +8,8 @@
 #include "game/scripts/script52.h"
 #include "game/scripts/script53.h"
 #include "game/scripts/script54.h"
+#include "game/scripts/script61.h"
+#include "game/scripts/script62.h"
 
 namespace Brassmoor {
 
@@ -37,8 +39,8 @@ SceneClass gSceneClasses[] = {
     {"levels/42", "Script42", nullptr, false},         {"levels/43", "Script43", nullptr, false},
     {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", &Make<Script51>, false},
     {"levels/52", "Script52", &Make<Script52>, false}, {"levels/53", "Script53", &Make<Script53>, false},
-    {"levels/54", "Script54", &Make<Script54>, false}, {"levels/61", "Script61", nullptr, false},
-    {"levels/62", "Script62", nullptr, false},
+    {"levels/54", "Script54", &Make<Script54>, false}, {"levels/61", "Script61", &Make<Script61>, false},
+    {"levels/62", "Script62", &Make<Script62>, false},
 };
 
 std::vector<LevelScriptRegistry::ScopedSceneScript*>& ScopedScripts() {

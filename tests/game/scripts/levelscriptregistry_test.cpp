@@ -81,16 +81,25 @@ TEST_F(LevelScriptRegistryTest, ALaterRegistrationReplacesAndFreesTheEarlierAndT
 
 TEST_F(LevelScriptRegistryTest, AFiledClassReachesEveryRegistryWhileItLivesAndReplacesACompiledScene) {
     Build("");
+    const auto compiled = [](ScriptBase* script) { return script && !dynamic_cast<RecordingScript*>(script); };
+    ASSERT_TRUE(compiled(Registry()->Find("levels/61")));
     {
-        const LevelScriptRegistry::ScopedSceneScript filed("levels/31", "Script31", [this] { return Script(); });
+        const LevelScriptRegistry::ScopedSceneScript filed("levels/61", "Script61", [this] { return Script(); });
         const auto a = Registry();
         const auto b = Registry();
-        ASSERT_NE(a->Find("levels/31"), nullptr);
-        ASSERT_NE(b->Find("levels/31"), nullptr);
-        EXPECT_NE(a->Find("levels/31"), b->Find("levels/31"));
+        EXPECT_NE(dynamic_cast<RecordingScript*>(a->Find("levels/61")), nullptr);
+        EXPECT_NE(dynamic_cast<RecordingScript*>(b->Find("levels/61")), nullptr);
+        EXPECT_NE(a->Find("levels/61"), b->Find("levels/61"));
         EXPECT_EQ(a->GetDirs().size(), 15u);
+        {
+            const LevelScriptRegistry::ScopedSceneScript standIn("levels/61", "Script61", nullptr);
+            EXPECT_TRUE(Registry()->IsStandIn("levels/61"));
+            EXPECT_EQ(Registry()->Find("levels/61"), nullptr);
+        }
     }
-    EXPECT_TRUE(Registry()->IsStandIn("levels/31"));
+    const auto after = Registry();
+    EXPECT_TRUE(compiled(after->Find("levels/61")));
+    EXPECT_FALSE(after->IsStandIn("levels/61"));
 }
 
 TEST_F(LevelScriptRegistryTest, AStandInIsReportedNotBuiltOnceInTheProgram) {

@@ -139,4 +139,37 @@ TEST_F(GameWalk, TheChapterFiveWalkPlaysScenesFiftyOneToFiftyFourAndEveryPuzzleT
     Keep("first", "chapter5");
 }
 
+// The finale from the committed state at the end of chapter 5: scene 61's radio through the five chapter tunes,
+// the gallery of scene 62 with each of its twenty buttons' puzzles replayed and solved through the mouse (the
+// bubbles' free play closed), and back to scene 61 at the game's end. The program ends in the middle and a second
+// process goes on in the gallery; each half run on two fresh players gives the same trace.
+TEST_F(GameWalk, TheFinaleWalkPlaysTheRadioAndEveryGalleryReplayToTheGamesEndTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "finale.lua";
+    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "finaleb.lua";
+    for (const char* home : {"first", "second"}) {
+        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
+        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
+        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+    }
+    for (const char* part : {"trace1.txt", "trace.txt"}) {
+        const std::string trace = Read(Output("first") / part);
+        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
+        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    }
+    const std::string first = Read(Output("first") / "trace1.txt");
+    for (const char* solved : {"21chain", "32photo", "21zx", "52plitka"})
+        EXPECT_NE(first.find(std::string("solved ") + solved + " in"), std::string::npos) << solved;
+    EXPECT_EQ(first.find("solved 14bubbles"), std::string::npos) << "free play has no end";
+    const std::string second = Trace("first");
+    for (const char* solved : {"24photo", "22samo", "42romb", "41wt", "43photo", "43path", "11train", "34zx", "11lamp",
+                               "51kran", "21water", "23circle", "34rot", "44pento", "13photo"})
+        EXPECT_NE(second.find(std::string("solved ") + solved + " in"), std::string::npos) << solved;
+    ExpectChained("first", "end");
+    for (const char* shot : {"1-61-arrival.png", "2-61-radio.png", "3-62-gallery.png", "4-62-21chain.png",
+                             "6-62-14bubbles.png", "1-62-continued.png", "16-62-13photo.png", "18-61-end.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+    Keep("first", "finale");
+}
+
 }  // namespace

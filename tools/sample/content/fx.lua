@@ -37,4 +37,6 @@ folder "fx" {
     fx { "water525", template = "spark" },
     fx { "water526", template = "smoke" },
     fx { "smoke2", template = "smoke" },
+    -- Scene 61's smoke, bound by its script to the old man's layer "fx".
+    fx { "smokefx24", template = "smoke" },
 }
