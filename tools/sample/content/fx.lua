@@ -29,4 +29,6 @@ folder "fx" {
     fx { "11engine03", template = "glow" },
     fx { "11engine04", template = "smoke" },
     fx { "flower", template = "flower" },
+    -- Scene 41's chimney, added by its script when the chapter's opening ends.
+    fx { "smoke41", template = "smoke" },
 }

@@ -31,4 +31,9 @@ folder "help" {
     image { "34zx", kind = "banner", size = { 480, 300 } },
     -- The bonus overlay shows no help, but the puzzles' base loads a help page for every instance.
     image { "bonus01", kind = "banner", size = { 480, 300 } },
+    image { "41spy", kind = "banner", size = { 480, 300 } },
+    image { "43spy", kind = "banner", size = { 480, 300 } },
+    image { "43photo", kind = "banner", size = { 480, 300 } },
+    image { "bonus032", kind = "banner", size = { 480, 300 } },
+    image { "bonus041", kind = "banner", size = { 480, 300 } },
 }
