@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,7 +211,7 @@ void BM_PuzzleFrameAgainstStillScene(benchmark::State& state) {
 }
 BENCHMARK(BM_PuzzleFrameAgainstStillScene)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Chapter 1's puzzles by instance and class, with what their openers hand them.
+// The chapters' puzzles by instance and class, with what their openers hand them.
 struct ChapterPuzzle {
     const char* name;
     const char* puzzleClass;
@@ -221,9 +222,13 @@ constexpr ChapterPuzzle kChapterOne[] = {
     {"11code", "MinigameCode", "", 713},       {"11lamp", "MinigameRot", "", 0},
     {"11train", "MinigamePhotoExt", "", 0},    {"11spy", "MinigameSpy", "", 0},
     {"13photo", "MinigamePhoto", "pazzle", 0}, {"14bubbles", "MinigameBubbles", "e11", 0},
+    {"41wt", "MinigameWt", "", 0},             {"42romb", "MinigameRomb", "", 0},
+    {"44pento", "MinigamePento", "", 0},       {"43path", "MinigamePath", "", 0},
+    {"41spy", "MinigameSpy", "", 0},           {"43spy", "MinigameSpy", "", 0},
+    {"43photo", "MinigamePhoto", "", 0},       {"41box", "MinigameBox", "", 0},
 };
 
-// 300 frames of one chapter-1 puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in
+// 300 frames of one puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in
 // the engine's task, as in the game.
 void BM_ChapterOnePuzzleFrame(benchmark::State& state) {
     const ChapterPuzzle& puzzle = kChapterOne[state.range(0)];
@@ -256,6 +261,9 @@ void BM_ChapterOnePuzzleFrame(benchmark::State& state) {
     if (!game.Game().GetMinigame()) state.SkipWithError("the puzzle closed while it was timed");
     Distribution(state, frames, "");
 }
-BENCHMARK(BM_ChapterOnePuzzleFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChapterOnePuzzleFrame)
+    ->DenseRange(0, static_cast<int>(std::size(kChapterOne)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,6 @@
 -- Chapter 4, scene 41 (compiled: Script41), where the chapter begins. The flap of the peep view at the top left, the
 -- case with the weight beside it and the case with the "cost" piece at the top right, the scales in the middle with
--- their two levers, the bar across the way right to scene 42 (lifted once the balance is solved), the lamp's lever
+-- their two levers, the bar across the way right to scene 42 (kept clear of the inventory panel) (lifted once the balance is solved), the lamp's lever
 -- at the left and the plane at the top. The pieces for other scenes' tasks and the six weights lie about; the
 -- script shows the cases' contents and the lifted bar later.
 folder "levels/41" {
@@ -14,8 +14,8 @@ folder "levels/41" {
     image { "cost01", kind = "item", done = true, hidden = true, at = { 690, 96 } },
     image { "lvl01", kind = "plain", at = { 430, 440 }, size = { 70, 40 } },
     image { "lvl02", kind = "plain", at = { 530, 440 }, size = { 70, 40 } },
-    image { "bar01", kind = "plain", at = { 920, 220 }, size = { 40, 300 } },
-    image { "bar02", kind = "plain", hidden = true, at = { 880, 170 }, size = { 120, 36 } },
+    image { "bar01", kind = "plain", at = { 815, 220 }, size = { 40, 300 } },
+    image { "bar02", kind = "plain", hidden = true, at = { 780, 170 }, size = { 100, 36 } },
     image { "slon01", kind = "item", done = true, at = { 60, 560 } },
     image { "ship01", kind = "item", done = true, at = { 300, 600 } },
     image { "pento01", kind = "item", done = true, at = { 700, 600 } },
@@ -23,14 +23,14 @@ folder "levels/41" {
     image { "wt02", kind = "item", done = true, at = { 300, 300 } },
     image { "wt03", kind = "item", done = true, at = { 360, 560 } },
     image { "wt04", kind = "item", done = true, at = { 620, 330 } },
-    image { "wt05", kind = "item", done = true, at = { 780, 520 } },
-    image { "wt06", kind = "item", done = true, at = { 820, 250 } },
+    image { "wt05", kind = "item", done = true, at = { 700, 540 } },
+    image { "wt06", kind = "item", done = true, at = { 720, 400 } },
     image { "pazzle01", kind = "piece", done = true, at = { 120, 640 } },
     image { "pazzle02", kind = "piece", done = true, at = { 440, 200 } },
     image { "pazzle03", kind = "piece", done = true, at = { 560, 600 } },
-    image { "pazzle04", kind = "piece", done = true, at = { 800, 380 } },
+    image { "pazzle04", kind = "piece", done = true, at = { 630, 440 } },
     image { "pazzle05", kind = "piece", done = true, at = { 440, 580 } },
-    sector { "_42", at = { 900, 200 }, size = { 110, 340 }, enabled = false },
+    sector { "_42", at = { 790, 210 }, size = { 85, 320 }, enabled = false },
     sector { "_ispy", at = { 50, 60 }, size = { 100, 90 } },
     sector { "_wt", at = { 410, 360 }, size = { 210, 180 } },
     sector { "_case03", over = "case03" },
