@@ -17,6 +17,7 @@ export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppres
 # end saves.
 chain=(
   "chapter1.lua chapter1b.lua:chapter2"
+  "chapter4.lua chapter4b.lua:chapter5"
 )
 
 for link in "${chain[@]}"; do

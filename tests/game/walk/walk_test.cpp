@@ -264,6 +264,7 @@ TEST_F(ChapterWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzz
     const std::string trace = Trace("first");
     for (const char* solved : {"solved 43spy", "solved 44pento", "solved 43path"})
         EXPECT_NE(trace.find(solved), std::string::npos) << solved;
+    ExpectChained("first", "chapter5");
     for (const char* shot : {"1-41-opening.png", "3-41-spy.png", "4-41-balance.png", "6-42-scene42.png",
                              "7-43-scene43.png", "8-42-romb.png", "10-43-jigsaw.png", "1-43-continued.png",
                              "2-44-scene44.png", "5-43-vessels.png", "7-44-shapes.png", "8-44-links.png"}) {
