@@ -244,8 +244,11 @@ TEST_F(ChapterWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleTo
 
 // Chapter 4 from the state chapter 3 leaves: scenes 41 to 44, their five puzzles and two peep views solved through
 // the mouse by their solvers, and the pouring vessels no scene opens, up to the bonus that names "51" as the next
-// scene. The program ends in the middle and a second process goes on; two fresh players give the same traces.
-TEST_F(ChapterWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
+// scene. The program ends in the middle and a second process goes on; two fresh players give the same traces. A suite
+// of its own, so that it runs beside the other chapters' walks.
+class ChapterFourWalk : public Walk {};
+
+TEST_F(ChapterFourWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter4.lua";
     const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter4b.lua";
     for (const char* home : {"first", "second"}) {

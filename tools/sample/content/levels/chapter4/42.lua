@@ -40,8 +40,8 @@ folder "levels/42" {
     sector { "_case05", over = "case05" },
     anim { "cost", { layer = "glow", preset = "fade", shape = "glow", ms = 5000, at = { 515, 310 }, size = { 200, 110 } } },
     anim { "arrow", { layer = "arrow", preset = "bob", shape = "marker", ms = 1000, at = { 515, 460 }, size = { 40, 40 } } },
-    anim { "stick", { layer = "stick", preset = "swing", ms = 1500, at = { 515, 410 }, size = { 90, 30 } } },
-    anim { "case03", { layer = "lid", preset = "swing", ms = 6000, at = { 85, 495 }, size = { 70, 130 } } },
+    anim { "stick", { layer = "stick", preset = "swing", ms = 1500, at = { 515, 455 }, size = { 90, 30 } } },
+    anim { "case03", { layer = "lid", preset = "swing", ms = 6000, at = { 85, 395 }, size = { 60, 40 } } },
     anim { "case01", { layer = "lid", preset = "swing", ms = 6000, at = { 815, 475 }, size = { 100, 100 } } },
     rope { from = { 39, 201 }, to = { 520, 64 } },
     sounds {

@@ -28,7 +28,7 @@ folder "levels/43" {
     sector { "_slon", over = "mg01" },
     sector { "_key", at = { 380, 170 }, size = { 120, 90 } },
     sector { "_case01", over = "case01" },
-    anim { "door", { layer = "glow", preset = "fade", shape = "glow", ms = 2000, at = { 658, 160 }, size = { 190, 150 } } },
+    anim { "door", { layer = "glow", preset = "fade", shape = "glow", ms = 2000, at = { 658, 262 }, size = { 190, 40 } } },
     anim { "zfront", { layer = "bird", preset = "path", shape = "bird", ms = 8000, at = { 512, 250 }, size = { 40, 30 } } },
     sounds { "43door", "43case_open", "43case_close", "bonus041" },
     ambient { birds = { volume = "0.3/0.6", pause = "2/5", pan = "-0.6, 0.6" } },
