@@ -211,7 +211,7 @@ void BM_PuzzleFrameAgainstStillScene(benchmark::State& state) {
 }
 BENCHMARK(BM_PuzzleFrameAgainstStillScene)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Chapter 1's puzzles by instance and class, with what their openers hand them.
+// The chapters' puzzles by instance and class, with what their openers hand them.
 struct ChapterPuzzle {
     const char* name;
     const char* puzzleClass;
@@ -223,9 +223,13 @@ constexpr ChapterPuzzle kChapterOne[] = {
     {"11train", "MinigamePhotoExt", "", 0},    {"11spy", "MinigameSpy", "", 0},
     {"13photo", "MinigamePhoto", "pazzle", 0}, {"14bubbles", "MinigameBubbles", "e11", 0},
     {"51kran", "MinigameKran", "", 0},         {"52plitka", "MinigamePlitka", "", 0},
+    {"41wt", "MinigameWt", "", 0},             {"42romb", "MinigameRomb", "", 0},
+    {"44pento", "MinigamePento", "", 0},       {"43path", "MinigamePath", "", 0},
+    {"41spy", "MinigameSpy", "", 0},           {"43spy", "MinigameSpy", "", 0},
+    {"43photo", "MinigamePhoto", "", 0},       {"41box", "MinigameBox", "", 0},
 };
 
-// 300 frames of one chapter-1 puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in
+// 300 frames of one puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in
 // the engine's task, as in the game.
 void BM_ChapterOnePuzzleFrame(benchmark::State& state) {
     const ChapterPuzzle& puzzle = kChapterOne[state.range(0)];

@@ -4,6 +4,10 @@
 
 #include "core/base/debuglog.h"
 #include "game/scripts/script11.h"
+#include "game/scripts/script41.h"
+#include "game/scripts/script42.h"
+#include "game/scripts/script43.h"
+#include "game/scripts/script44.h"
 #include "game/scripts/script51.h"
 #include "game/scripts/script52.h"
 #include "game/scripts/script53.h"
@@ -35,9 +39,9 @@ struct SceneClass {
 SceneClass gSceneClasses[] = {
     {"levels/11", "Script11", &Make<Script11>, false}, {"levels/31", "Script31", nullptr, false},
     {"levels/32", "Script32", nullptr, false},         {"levels/33", "Script33", nullptr, false},
-    {"levels/34", "Script34", nullptr, false},         {"levels/41", "Script41", nullptr, false},
-    {"levels/42", "Script42", nullptr, false},         {"levels/43", "Script43", nullptr, false},
-    {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", &Make<Script51>, false},
+    {"levels/34", "Script34", nullptr, false},         {"levels/41", "Script41", &Make<Script41>, false},
+    {"levels/42", "Script42", &Make<Script42>, false}, {"levels/43", "Script43", &Make<Script43>, false},
+    {"levels/44", "Script44", &Make<Script44>, false}, {"levels/51", "Script51", &Make<Script51>, false},
     {"levels/52", "Script52", &Make<Script52>, false}, {"levels/53", "Script53", &Make<Script53>, false},
     {"levels/54", "Script54", &Make<Script54>, false}, {"levels/61", "Script61", &Make<Script61>, false},
     {"levels/62", "Script62", &Make<Script62>, false},

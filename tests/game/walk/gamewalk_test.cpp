@@ -108,6 +108,37 @@ TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToThe
     Keep("first", "chapter1");
 }
 
+// Chapter 4 from the state chapter 3 leaves: scenes 41 to 44, their five puzzles and two peep views solved through
+// the mouse by their solvers, and the pouring vessels no scene opens, up to the bonus that names "51" as the next
+// scene. The program ends in the middle and a second process goes on; two fresh players give the same traces.
+TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter4.lua";
+    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter4b.lua";
+    for (const char* home : {"first", "second"}) {
+        ASSERT_EQ(Run(walk, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
+        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+    }
+    for (const char* part : {"trace1.txt", "trace.txt"}) {
+        const std::string trace = Read(Output("first") / part);
+        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
+        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    }
+    const std::string first = Read(Output("first") / "trace1.txt");
+    for (const char* solved : {"solved 41spy", "solved 41wt", "solved 42romb", "solved 43photo"})
+        EXPECT_NE(first.find(solved), std::string::npos) << solved;
+    const std::string trace = Trace("first");
+    for (const char* solved : {"solved 43spy", "solved 44pento", "solved 43path"})
+        EXPECT_NE(trace.find(solved), std::string::npos) << solved;
+    ExpectChained("first", "chapter5");
+    for (const char* shot : {"1-41-opening.png", "3-41-spy.png", "4-41-balance.png", "6-42-scene42.png",
+                             "7-43-scene43.png", "8-42-romb.png", "10-43-jigsaw.png", "1-43-continued.png",
+                             "2-44-scene44.png", "5-43-vessels.png", "7-44-shapes.png", "8-44-links.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+    Keep("first", "chapter4");
+}
+
 // Chapter 5 from the end of chapter 4: the menu lays chapter 4's stage and the player goes on into scene 51, whose
 // opening bonus plays; scenes 51 to 54, both peep views, the tile walk, the valves and the lever lock through the
 // mouse with their solvers, the clock made whole, and the last piece of scene 53 ends the chapter with "61" as the

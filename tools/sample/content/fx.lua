@@ -39,4 +39,6 @@ folder "fx" {
     fx { "smoke2", template = "smoke" },
     -- Scene 61's smoke, bound by its script to the old man's layer "fx".
     fx { "smokefx24", template = "smoke" },
+    -- Scene 41's chimney, added by its script when the chapter's opening ends.
+    fx { "smoke41", template = "smoke" },
 }

@@ -1,0 +1,14 @@
+-- The peep view of scene 43: three ship pieces and three shape pieces for scene 44, each taken only while its task
+-- is asked for.
+local function take(picture, task, item)
+  if logicTaskExist(task) and logicImageClick(picture) then
+    actionImageToItem(picture, item)
+    actionSound("sfxSpyPick")
+  end
+end
+take("iship1", "tmore44", "ship44")
+take("iship2", "tmore44", "ship44")
+take("iship3", "tmore44", "ship44")
+take("ipento1", "tpento44", "pento44")
+take("ipento2", "tpento44", "pento44")
+take("ipento3", "tpento44", "pento44")

@@ -1,0 +1,1 @@
+-- The peep view of scene 43 has nothing to set up; its pieces wait on the quay.

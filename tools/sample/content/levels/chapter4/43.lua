@@ -1,0 +1,38 @@
+-- Chapter 4, scene 43 (compiled: Script43), where the chapter ends: the "slon" stand that opens the jigsaw, the
+-- door ("door01", "door02") that the jigsaw opens to the peep view behind it, the key-hole that takes the key from
+-- scene 44 and sends the three ships off, and a container with a piece inside for five seconds. The way back to
+-- scene 42 is at the left.
+folder "levels/43" {
+    back { },
+    image { "mg01", kind = "plain", at = { 380, 300 }, size = { 120, 100 } },
+    image { "mg02", kind = "plain", hidden = true, at = { 380, 300 }, size = { 120, 100 } },
+    image { "door01", kind = "door", at = { 560, 80 } },
+    image { "door02", kind = "door", at = { 660, 80 } },
+    image { "ship_a", kind = "plain", at = { 120, 60 }, size = { 90, 50 } },
+    image { "ship_b", kind = "plain", at = { 230, 60 }, size = { 90, 50 } },
+    image { "ship_c", kind = "plain", at = { 340, 60 }, size = { 90, 50 } },
+    image { "case01", kind = "plain", hidden = true, at = { 700, 420 }, size = { 140, 110 } },
+    image { "pento02", kind = "item", done = true, hidden = true, at = { 746, 450 } },
+    image { "slon01", kind = "item", done = true, at = { 120, 560 } },
+    image { "cost01", kind = "item", done = true, at = { 260, 300 } },
+    image { "ship01", kind = "item", done = true, at = { 600, 600 } },
+    image { "ship02", kind = "item", done = true, at = { 700, 320 } },
+    image { "pento01", kind = "item", done = true, at = { 140, 330 } },
+    image { "pazzle01", kind = "piece", done = true, at = { 240, 440 } },
+    image { "pazzle02", kind = "piece", done = true, at = { 560, 440 } },
+    image { "pazzle03", kind = "piece", done = true, at = { 770, 250 } },
+    image { "pazzle04", kind = "piece", done = true, at = { 420, 600 } },
+    image { "pazzle05", kind = "piece", done = true, at = { 720, 600 } },
+    sector { "_42", at = { 4, 180 }, size = { 30, 280 } },
+    sector { "_ispy", at = { 560, 80 }, size = { 196, 160 }, enabled = false },
+    sector { "_slon", over = "mg01" },
+    sector { "_key", at = { 380, 170 }, size = { 120, 90 } },
+    sector { "_case01", over = "case01" },
+    anim { "door", { layer = "glow", preset = "fade", shape = "glow", ms = 2000, at = { 658, 262 }, size = { 190, 40 } } },
+    anim { "zfront", { layer = "bird", preset = "path", shape = "bird", ms = 8000, at = { 512, 250 }, size = { 40, 30 } } },
+    sounds { "43door", "43case_open", "43case_close", "bonus041" },
+    ambient { birds = { volume = "0.3/0.6", pause = "2/5", pan = "-0.6, 0.6" } },
+    item { "pazzle" },
+    task { "tslon43", items = { { "slon43", 4 } } },
+    task { "tkey43", items = { { "key43", 1 } } },
+}

@@ -1,0 +1,14 @@
+-- Chapter 4, the peep view behind the door of scene 43 ("43spy"), open once the jigsaw is solved: a harbour seen
+-- through the door. Three ship pieces and three shape pieces for the tasks of scene 44 lie on the quay, each taken
+-- only once its task is asked for. Its pictures lie in the middle of the small frame.
+folder "levels/43spy" {
+    image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
+    image { "quay", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
+    image { "iship1", kind = "item", at = { 360, 300 } },
+    image { "iship2", kind = "item", at = { 420, 300 } },
+    image { "iship3", kind = "item", at = { 480, 300 } },
+    image { "ipento1", kind = "item", at = { 520, 390 } },
+    image { "ipento2", kind = "item", at = { 580, 390 } },
+    image { "ipento3", kind = "item", at = { 640, 390 } },
+    sounds { "sfxSpyPick" },
+}

@@ -1,0 +1,43 @@
+-- Chapter 4, scene 44 (compiled: Script44), above scene 42: the shape board's stand "_pento" (its picture "mg01"
+-- turns to "mg02" once solved), the map ("map01", "map02" once the sea piece is used, the piece "map03" shown after
+-- the shape board), the old man "_ded" who speaks in clouds, two containers showing pieces for five seconds, and
+-- after the link board the chest "case03" with the key "key01". The way down to scene 42 is at the bottom.
+folder "levels/44" {
+    back { },
+    image { "mg01", kind = "plain", at = { 120, 120 }, size = { 140, 110 } },
+    image { "mg02", kind = "plain", hidden = true, at = { 120, 120 }, size = { 140, 110 } },
+    image { "map01", kind = "plain", at = { 420, 90 }, size = { 200, 130 } },
+    image { "map02", kind = "plain", hidden = true, at = { 420, 90 }, size = { 200, 130 } },
+    image { "map03", kind = "item", done = true, hidden = true, at = { 660, 120 } },
+    image { "case02", kind = "plain", hidden = true, at = { 100, 400 }, size = { 160, 110 } },
+    image { "pento01", kind = "item", done = true, hidden = true, at = { 114, 430 } },
+    image { "pazzle01", kind = "piece", done = true, hidden = true, at = { 176, 424 } },
+    image { "case01", kind = "plain", hidden = true, at = { 700, 400 }, size = { 140, 110 } },
+    image { "pazzle03", kind = "piece", done = true, hidden = true, at = { 734, 420 } },
+    image { "case03", kind = "plain", hidden = true, at = { 440, 420 }, size = { 150, 100 } },
+    image { "key01", kind = "item", done = true, hidden = true, at = { 490, 446 } },
+    image { "pazzle02", kind = "piece", done = true, at = { 300, 260 } },
+    image { "pazzle04", kind = "piece", done = true, at = { 640, 560 } },
+    image { "pazzle05", kind = "piece", done = true, at = { 760, 220 } },
+    sector { "_42", at = { 340, 640 }, size = { 340, 40 } },
+    sector { "_pento", over = "mg01" },
+    sector { "_map", over = "map01" },
+    sector { "_case02", over = "case02" },
+    sector { "_case01", over = "case01" },
+    sector { "_ded", at = { 300, 400 }, size = { 100, 180 } },
+    anim { "vint", { layer = "blade", preset = "spin", shape = "gear", ms = 2000, at = { 800, 90 }, size = { 80, 80 } } },
+    anim { "cloud1", { layer = "cloud", preset = "bob", shape = "blob", ms = 6500, at = { 350, 350 }, size = { 120, 70 } } },
+    anim { "cloud2", { layer = "cloud", preset = "bob", shape = "blob", ms = 6500, at = { 350, 350 }, size = { 120, 70 } } },
+    anim { "cloud_ex", { layer = "cloud", preset = "bob", shape = "blob", ms = 6500, at = { 350, 350 }, size = { 140, 80 } } },
+    rope { from = { 34, 632 }, to = { 50, 369 } },
+    rope { from = { 67, 637 }, to = { 82, 378 } },
+    rope { from = { 285, 200 }, to = { 715, 245 } },
+    sounds {
+        "44map", "44key", "sfxP4DedHelp", "sfxP4DedEx", "44case01_open", "44case01_close", "44case02_open",
+        "44case02_close",
+    },
+    ambient { wind = { volume = "0.4/0.7", pause = "2/5", pan = "-0.5, 0.5" } },
+    item { "pazzle" },
+    task { "tpento44", items = { { "pento44", 10 } } },
+    task { "tmore44", items = { { "more44", 1 }, { "ship44", 8 } } },
+}
