@@ -4,7 +4,8 @@
 -- fuse, the card pairs give their clue and the picture pieces the valve. Ends the program there; chapter2b.lua goes on in a second
 -- process.
 Begin { name = "Ada", CurLevel = "11", NextLevel = "23", menuPuzzle = "0", menuPuzzlePending = "1",
-        logicScript_PlayerInGame = "1", logicScript_Part1Finish = "1" }
+        logicScript_PlayerInGame = "1", logicScript_Part1Finish = "1",
+        Tasks = 'loadTask("pazzle", "pazzle", 25, 8, "", 0, 0); ' }
 Until(function() return Window("skip") end, 100, "the intro")
 Button("skip")
 Until(function() return _Pieces() ~= nil and #_Pieces() > 0 end, 1500, "chapter 1's loose pieces")
@@ -18,6 +19,7 @@ Idle()
 Shot("arrival")
 Probe("rings")
 Expect(HasTask("tfuse22") and HasTask("tdoor22") and HasTask("tvalve21"), "the chapter's three tasks are handed out")
+Expect(HasTask("pazzle") and Count("pazzle") == 8, "chapter 1's picture task goes on")
 Expect(not Visible("door24done") and not Visible("door22done"), "both doors are shut")
 Expect(HintOn("fuse1"), "the hint points at the fuse")
 ClickOn("fuse1")
