@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,7 +211,7 @@ void BM_PuzzleFrameAgainstStillScene(benchmark::State& state) {
 }
 BENCHMARK(BM_PuzzleFrameAgainstStillScene)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Chapter 1's puzzles by instance and class, with what their openers hand them.
+// The chapters' puzzles by instance and class, with what their openers hand them.
 struct ChapterPuzzle {
     const char* name;
     const char* puzzleClass;
@@ -221,6 +222,12 @@ constexpr ChapterPuzzle kChapterOne[] = {
     {"11code", "MinigameCode", "", 713},       {"11lamp", "MinigameRot", "", 0},
     {"11train", "MinigamePhotoExt", "", 0},    {"11spy", "MinigameSpy", "", 0},
     {"13photo", "MinigamePhoto", "pazzle", 0}, {"14bubbles", "MinigameBubbles", "e11", 0},
+    // Chapter 2's, the pouring vessels with them.
+    {"21chain", "MinigameChain", "", 0},       {"21water", "MinigameWater", "", 0},
+    {"21zx", "MinigameZX", "", 0},             {"22pair", "MinigamePair", "", 0},
+    {"22ads", "MinigameAds", "", 0},           {"22samo", "MinigamePhotoExt", "", 0},
+    {"23circle", "MinigameCircle", "", 0},     {"24photo", "MinigamePhotoSqrt", "", 0},
+    {"41box", "MinigameBox", "", 0},
 };
 
 // 300 frames of one chapter-1 puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in
@@ -256,6 +263,6 @@ void BM_ChapterOnePuzzleFrame(benchmark::State& state) {
     if (!game.Game().GetMinigame()) state.SkipWithError("the puzzle closed while it was timed");
     Distribution(state, frames, "");
 }
-BENCHMARK(BM_ChapterOnePuzzleFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChapterOnePuzzleFrame)->DenseRange(0, static_cast<int>(std::size(kChapterOne)) - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
