@@ -14,9 +14,10 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE
 export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 
 # The chain in play order: the walk files of a chapter (run one after another on one player) and the state its
-# end saves.
+# end saves. A walk marked "@menu" runs the whole program from its menu, not the game window alone.
 chain=(
   "chapter1.lua chapter1b.lua:chapter2"
+  "chapter2.lua@menu chapter2b.lua:chapter3"
 )
 
 for link in "${chain[@]}"; do
@@ -25,9 +26,14 @@ for link in "${chain[@]}"; do
   home="$work/$state"
   mkdir -p "$home/data"
   for walk in $walks; do
+    play="&play=1"
+    if [[ $walk == *@menu ]]; then
+      walk=${walk%@menu}
+      play=""
+    fi
     echo "== $walk"
     HOME="$home" XDG_DATA_HOME="$home/data" "$program" --multiple \
-      "options=playthrough=$PWD/tests/walk/$walk&playthroughdir=$home/out&play=1" >"$home/log.txt" 2>&1 || {
+      "options=playthrough=$PWD/tests/walk/$walk&playthroughdir=$home/out$play" >"$home/log.txt" 2>&1 || {
       echo "$walk failed; its log: $home/log.txt" >&2
       tail -20 "$home/log.txt" >&2
       exit 1

@@ -1,11 +1,9 @@
 -- Chapter 2 from the end of chapter 1, first part: the menu lays chapter 1's stage of the board and the player goes
 -- on into scene 23; the ball rings open the way to scene 24, whose sliding picture opens the safe with the key to
 -- scene 22; the pouring vessels, which no scene opens, are opened by the walk there. In scene 22 lies the third
--- fuse, the card pairs give their clue and the picture pieces the valve. Ends the program there; chapter2b.lua goes on in a second
--- process.
-Begin { name = "Ada", CurLevel = "11", NextLevel = "23", menuPuzzle = "0", menuPuzzlePending = "1",
-        logicScript_PlayerInGame = "1", logicScript_Part1Finish = "1",
-        Tasks = 'loadTask("pazzle", "pazzle", 25, 8, "", 0, 0); ' }
+-- fuse, the card pairs give their clue and the picture pieces the valve. Ends the program there; chapter2b.lua goes
+-- on in a second process.
+BeginFrom("chapter2")
 Until(function() return Window("skip") end, 100, "the intro")
 Button("skip")
 Until(function() return _Pieces() ~= nil and #_Pieces() > 0 end, 1500, "chapter 1's loose pieces")

@@ -268,6 +268,7 @@ TEST_F(ChapterTwoWalk, TheChapterTwoWalkPlaysScenesTwentyOneToTwentyFourAndEvery
     const std::string second = Trace("first");
     for (const char* solved : {"solved 22ads", "solved 21chain", "solved 21water", "solved 21zx"})
         EXPECT_NE(second.find(solved), std::string::npos) << solved;
+    ExpectChained("first", "chapter3");
     for (const char* shot : {"2-23-arrival.png", "3-23-rings.png", "5-24-tiles.png", "6-24-vessels.png",
                              "8-22-cards.png", "10-22-pieces.png", "2-22-indicators.png", "4-21-signals.png",
                              "5-21-pipes.png", "6-21-ship.png"}) {
