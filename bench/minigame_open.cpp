@@ -227,6 +227,11 @@ constexpr ChapterPuzzle kChapterOne[] = {
     {"44pento", "MinigamePento", "", 0},       {"43path", "MinigamePath", "", 0},
     {"41spy", "MinigameSpy", "", 0},           {"43spy", "MinigameSpy", "", 0},
     {"43photo", "MinigamePhoto", "", 0},       {"41box", "MinigameBox", "", 0},
+    // Chapter 2's, the pouring vessels with them.
+    {"21chain", "MinigameChain", "", 0},       {"21water", "MinigameWater", "", 0},
+    {"21zx", "MinigameZX", "", 0},             {"22pair", "MinigamePair", "", 0},
+    {"22ads", "MinigameAds", "", 0},           {"22samo", "MinigamePhotoExt", "", 0},
+    {"23circle", "MinigameCircle", "", 0},     {"24photo", "MinigamePhotoSqrt", "", 0},
 };
 
 // 300 frames of one puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in

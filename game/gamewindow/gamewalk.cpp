@@ -238,14 +238,16 @@ int WalkSolverNext(lua_State* L) {
     return 7;
 }
 
-// The screen point of the open puzzle's done button; nothing when it shows none.
+// The screen point of the open puzzle's done button, or of the frame button named by the argument ("bclose");
+// nothing when it shows none.
 int WalkDoneButton(lua_State* L) {
     TGame* game = TGame::Current();
     MinigameBase* puzzle = game ? game->GetMinigame() : nullptr;
     if (!puzzle) return 0;
+    const TString wanted = lua_type(L, 1) == LUA_TSTRING ? TString(lua_tostring(L, 1)) : TString("bdone");
     LevelImages& frame = puzzle->CurrentFrame();
     for (const LevelImages::Button& button : frame.GetButtons()) {
-        if (!button.enabled || button.name != "bdone") continue;
+        if (!button.enabled || button.name != wanted) continue;
         const LevelImages::Image* image = frame.LookupImage(button.hitName);
         if (!image) return 0;
         lua_pushinteger(L, static_cast<int>(image->pos.x + frame.offset.x));
@@ -336,8 +338,10 @@ function Open(name, class)
 end
 
 -- Plays the open puzzle with its class's solver through the mouse, presses its done button and waits for it to
--- close; answers the number of steps the solver took before it saw the done state.
-function Solve(limit)
+-- close; answers the number of steps the solver took before it saw the done state. A puzzle without a goal (the
+-- pouring vessels) is played with ending "close": once its solver is finished the close button leaves it.
+function Solve(limit, ending)
+  local button = ending == "close" and "bclose" or "bdone"
   limit = math.floor(tonumber(limit) or 0)
   if limit <= 0 then _Fail("script", "Solve needs a limit above 0 steps", 2) end
   local name, class = _Minigame()
@@ -357,12 +361,14 @@ function Solve(limit)
     elseif kind == "stuck" then
       _Fail("expect", "the solver of " .. class .. " is stuck: " .. why, 2)
     else
-      local bx, by = _DoneButton()
-      if not bx then _Fail("expect", "the solver of " .. class .. " finished but " .. name .. " shows no done button", 2) end
+      local bx, by = _DoneButton(button)
+      if not bx then
+        _Fail("expect", "the solver of " .. class .. " finished but " .. name .. " shows no " .. button .. " button", 2)
+      end
       Click(bx, by)
       for waited = 0, 50 do
         if _Minigame() ~= name then
-          _Trace("solved " .. name .. " in " .. (step - 1) .. " steps")
+          _Trace((button == "bdone" and "solved " or "played and closed ") .. name .. " in " .. (step - 1) .. " steps")
           return step - 1
         end
         _Frame()

@@ -108,6 +108,39 @@ TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToThe
     Keep("first", "chapter1");
 }
 
+// Chapter 2 from the end of chapter 1: the menu lays chapter 1's stage and the player goes on into scene 23, plays
+// scenes 21 to 24 and the chapter's eight puzzles through the mouse with their solvers (the pouring vessels opened
+// by the walk), and the ship game ends the chapter with "31" as the next scene. The program ends in the middle and
+// a second process goes on from the stored player; each half run on two fresh players gives the same trace.
+TEST_F(GameWalk, TheChapterTwoWalkPlaysScenesTwentyOneToTwentyFourAndEveryPuzzleIntoSceneThirtyOneTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter2.lua";
+    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter2b.lua";
+    for (const char* home : {"first", "second"}) {
+        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
+        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
+        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+    }
+    for (const char* part : {"trace1.txt", "trace.txt"}) {
+        const std::string trace = Read(Output("first") / part);
+        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
+        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    }
+    const std::string first = Read(Output("first") / "trace1.txt");
+    for (const char* played : {"solved 23circle", "solved 24photo", "played and closed 41box", "solved 22pair",
+                               "solved 22samo"})
+        EXPECT_NE(first.find(played), std::string::npos) << played;
+    const std::string second = Trace("first");
+    for (const char* solved : {"solved 22ads", "solved 21chain", "solved 21water", "solved 21zx"})
+        EXPECT_NE(second.find(solved), std::string::npos) << solved;
+    ExpectChained("first", "chapter3");
+    for (const char* shot : {"2-23-arrival.png", "3-23-rings.png", "5-24-tiles.png", "6-24-vessels.png",
+                             "8-22-cards.png", "10-22-pieces.png", "2-22-indicators.png", "4-21-signals.png",
+                             "5-21-pipes.png", "6-21-ship.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+    Keep("first", "chapter2");
+}
+
 // Chapter 4 from the state chapter 3 leaves: scenes 41 to 44, their five puzzles and two peep views solved through
 // the mouse by their solvers, and the pouring vessels no scene opens, up to the bonus that names "51" as the next
 // scene. The program ends in the middle and a second process goes on; two fresh players give the same traces.

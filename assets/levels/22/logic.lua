@@ -1,0 +1,54 @@
+-- Scene 22: the third fuse; the card table, whose pairs leave three clue cards and are never reported, so it opens
+-- again as often as the player likes; the torn picture with the valve behind it; the panel that takes the three
+-- fuses and then opens the indicator panel, and the door to scene 21 that the lit panel opens; the way on the right
+-- leads back to scene 23.
+function minigameFinished(name)
+  if name == "22samo" then
+    actionSetGlobal("c2_samo", 1)
+    actionImageShow("valve21", true)
+    actionSound("sfxC2Picture")
+  end
+  if name == "22ads" then
+    actionSetGlobal("c2_ads", 1)
+    actionImageShow("door21", false)
+    actionImageShow("door21done", true)
+    actionSectorEnable("_door21", true)
+    actionSound("sfxC2Door")
+  end
+end
+
+if logicImageClick("fuse3") then
+  actionImageToItem("fuse3", "fuse21")
+  actionSetGlobal("c2_fuses", actionGetGlobal("c2_fuses") + 1)
+end
+if logicImageClick("valve21") then
+  actionImageToItem("valve21", "valve21")
+end
+if logicSectorClick("_cards") then
+  actionSound("sfxC2Cards")
+  actionMgPair("22pair")
+end
+if actionGetGlobal("c2_samo") == 0 and logicSectorClick("_samo") then
+  actionMgPhotoExt("22samo")
+end
+if actionGetGlobal("c2_panel") == 0 and logicSectorItemClick("_panel", "fuse21") then
+  if actionGetGlobal("c2_fuses") >= 3 then
+    actionItemDel("fuse21")
+    actionTaskDel("tfuse22")
+    actionSetGlobal("c2_panel", 1)
+    actionImageShow("panel", false)
+    actionImageShow("paneldone", true)
+    actionSound("sfxC2Fuse")
+  else
+    actionMsg("The panel needs all three fuses")
+  end
+end
+if actionGetGlobal("c2_panel") == 1 and actionGetGlobal("c2_ads") == 0 and logicSectorClick("_panel") then
+  actionMgAds("22ads")
+end
+if logicSectorClick("_door21") then
+  actionChangeLevel("21", -1024, 0)
+end
+if logicSectorClick("_to23") then
+  actionChangeLevel("23", 1024, 0)
+end

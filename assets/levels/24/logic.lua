@@ -1,0 +1,26 @@
+-- Scene 24: the second fuse, the picture that opens the sliding picture, and the safe that the whole picture opens
+-- with the key to the door of scene 22 inside; the way on the left leads back to scene 23.
+function minigameFinished(name)
+  if name == "24photo" then
+    actionSetGlobal("c2_photo", 1)
+    actionImageShow("safe", false)
+    actionImageShow("safedone", true)
+    actionImageShow("key22", true)
+    actionSound("sfxC2Safe")
+  end
+end
+
+if logicImageClick("fuse2") then
+  actionImageToItem("fuse2", "fuse21")
+  actionSetGlobal("c2_fuses", actionGetGlobal("c2_fuses") + 1)
+end
+if logicImageClick("key22") then
+  actionImageToItem("key22", "key22")
+end
+if actionGetGlobal("c2_photo") == 0 and logicSectorClick("_picture") then
+  actionSound("sfxC2Picture")
+  actionMgPhotoSqrt("24photo")
+end
+if logicSectorClick("_back") then
+  actionChangeLevel("23", -1024, 0)
+end

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/prefs/prefsdb.h"
+#include "game/app/leveltips.h"
+#include "game/items/flyingitems.h"
+#include "game/items/gameitems.h"
+#include "game/minigames/minigameargs.h"
+#include "game/scene/levelhost.h"
+#include "game/scene/levelimages.h"
+#include "game/scene/levellogic.h"
+#include "game/sound/gamesound.h"
+#include "tests/tools/sample/sampletest.h"
+
+namespace sample_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Brassmoor::LevelImages;
+using Brassmoor::LevelLogic;
+using TS50::TString;
+
+const char* const kScenes[] = {"21", "22", "23", "24"};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game window's part of a scene's logic, one line per command.
+class RecordingHost : public Brassmoor::LevelHost {
+public:
+    void actionChangeLevel(TString level, int dx, int dy) override {
+        calls.push_back("change " + std::string(level.CStr()) + " " + std::to_string(dx) + " " + std::to_string(dy));
+    }
+    void actionQuit(TString level) override { calls.push_back("quit " + std::string(level.CStr())); }
+    void actionQuitPuzzle(TString level, int n) override {
+        calls.push_back("quitpuzzle " + std::string(level.CStr()) + " " + std::to_string(n));
+    }
+    void PlayMusic(const TString& name) override { calls.push_back("music " + std::string(name.CStr())); }
+    void SetAmbientVolume(const TString& name, float) override {
+        calls.push_back("ambient " + std::string(name.CStr()));
+    }
+    void OpenMinigame(const TString& puzzleClass, const Brassmoor::MinigameArgs& args) override {
+        calls.push_back("open " + std::string(puzzleClass.CStr()) + " " + args.name.CStr());
+    }
+
+    std::vector<std::string> calls;
+};
+
+// Chapter 2's Lua-form scenes on the generated sample: their hand-written start and logic files beside the archive,
+// run by the real scene logic with a recording host in the game window's place, the game's task list and the
+// player's values. Events are clicks at the points the sample's index gives for sectors and pictures.
+class ChapterTwoScenesTest : public SampleTest {
+protected:
+    void SetUp() override {
+        SampleTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* scene : kScenes) {
+            for (const char* file : {"start.lua", "logic.lua"}) {
+                const std::string relative = std::string("levels/") + scene + "/" + file;
+                Write("assets/" + relative, ReadFile(fs::path(BRASSMOOR_ASSETS) / relative));
+            }
+        }
+        Mount();
+        Brassmoor::gGameSound = new Brassmoor::GameSound();
+        items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
+    }
+    void TearDown() override {
+        logic_.reset();
+        images_.reset();
+        items_.reset();
+        SampleTest::TearDown();
+    }
+
+    void Enter(const std::string& scene) {
+        logic_.reset();
+        scene_ = scene;
+        images_ = std::make_unique<LevelImages>(("levels/" + scene).c_str());
+        logic_ = std::make_unique<LevelLogic>(("levels/" + scene).c_str(), *images_, &host_, items_.get(), *prefs_);
+    }
+    void Seed(const std::map<std::string, int>& values) {
+        for (const auto& [key, value] : values)
+            prefs_->SetInt(TString(("logicScript_" + key).c_str()), value, TS50::TPrefsDB::kCurrentUser, false);
+    }
+    int Value(const char* key) { return logic_->actionGetGlobal(key); }
+
+    std::vector<int> At(const std::string& name) const {
+        const std::string full = "levels/" + scene_ + "/" + name;
+        for (const SectorRecord& s : index_.sectors)
+            if (s.name == full) return {s.hitX, s.hitY};
+        for (const PictureRecord& p : index_.pictures)
+            if (p.name == full && p.hasKey) return {p.keyX, p.keyY};
+        ADD_FAILURE() << "the index has no " << full;
+        return {1, 1};
+    }
+    void Click(const std::string& name, const char* held = "") {
+        const std::vector<int> at = At(name);
+        items_->selected = held;
+        const int point[2] = {at[0], at[1]};
+        logic_->OnClick(point);
+        items_->selected = "";
+        logic_->GetFlyingItems()->FinishAll();
+    }
+    bool Shown(const char* picture) { return images_->LookupImage(picture) && images_->LookupImage(picture)->visible; }
+    bool Enabled(const char* sector) {
+        const LevelImages::Sector* found = images_->FindSector(sector);
+        return found && found->enabled;
+    }
+    std::vector<std::string> TakeCalls() {
+        std::vector<std::string> calls;
+        calls.swap(host_.calls);
+        return calls;
+    }
+    // The picture the hint points at after a hint request, or "none".
+    std::string HintTarget() {
+        logic_->DoTip();
+        Brassmoor::LevelTips& tips = logic_->GetTips();
+        if (!tips.showing) return "none";
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, "levels/" + scene_)) {
+            if (LeafOf(p.name) != "back" && tips.tipTarget.x >= p.x && tips.tipTarget.x < p.x + p.w &&
+                tips.tipTarget.y >= p.y && tips.tipTarget.y < p.y + p.h)
+                return LeafOf(p.name);
+        }
+        return "elsewhere";
+    }
+
+    RecordingHost host_;
+    std::string scene_;
+    std::unique_ptr<Brassmoor::GameItems> items_;
+    std::unique_ptr<LevelImages> images_;
+    std::unique_ptr<LevelLogic> logic_;
+};
+
+// Every name a string literal gives a scene call in the scenes' files is in the generated sample: pictures, sectors
+// and animations in the scene's own folder, items, tasks, sounds, and the folders of the puzzles they open and the
+// scenes they lead to. The quit's target "31" is the next chapter's and is left to its scene.
+TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
+    enum Kind { kPicture, kSector, kAnimation, kItem, kTask, kSound, kFolder, kIgnored };
+    const std::map<std::string, std::vector<Kind>> calls = {
+        {"logicImageClick", {kPicture}},
+        {"logicImageVisible", {kPicture}},
+        {"actionImageShow", {kPicture}},
+        {"actionImageShowFast", {kPicture}},
+        {"actionImageToItem", {kPicture, kItem}},
+        {"logicSectorClick", {kSector}},
+        {"actionSectorEnable", {kSector}},
+        {"logicSectorItemClick", {kSector, kItem}},
+        {"actionAnimationAdd", {kAnimation}},
+        {"actionAnimationDel", {kAnimation}},
+        {"actionItemAdd", {kItem}},
+        {"actionItemSub", {kItem}},
+        {"actionItemDel", {kItem}},
+        {"actionTaskAdd", {kTask, kItem}},
+        {"actionTaskDel", {kTask}},
+        {"logicTaskExist", {kTask}},
+        {"actionSound", {kSound}},
+        {"actionChangeLevel", {kFolder}},
+        {"actionMgCircle", {kFolder}},
+        {"actionMgPhotoSqrt", {kFolder}},
+        {"actionMgPair", {kFolder}},
+        {"actionMgPhotoExt", {kFolder}},
+        {"actionMgAds", {kFolder}},
+        {"actionMgChain", {kFolder}},
+        {"actionMgWater", {kFolder}},
+        {"actionMgZX", {kFolder}},
+        {"actionQuitPuzzle", {kIgnored}},
+        {"actionSetGlobal", {kIgnored}},
+        {"actionGetGlobal", {kIgnored}},
+        {"actionMsg", {kIgnored}},
+        {"actionTipAdd", {kIgnored}},
+    };
+    std::set<std::string> sounds, tasks, sets(index_.sets.begin(), index_.sets.end());
+    for (const Named& s : index_.sounds) sounds.insert(s.first);
+    for (const TaskRecord& t : index_.tasks) tasks.insert(t.task);
+    const auto hasPicture = [this](const std::string& name) {
+        for (const PictureRecord& p : index_.pictures)
+            if (p.name == name) return true;
+        return false;
+    };
+    const auto hasSector = [this](const std::string& name) {
+        for (const SectorRecord& s : index_.sectors)
+            if (s.name == name) return true;
+        return false;
+    };
+    const auto hasAnimation = [this](const std::string& folder, const std::string& name) {
+        for (const Named& a : index_.anims)
+            if (a.first == folder && a.second == name) return true;
+        return false;
+    };
+
+    const std::regex call(R"((\w+)\s*\(([^()]*)\))");
+    const std::regex literal(R"lua("([^"]*)")lua");
+    std::set<std::string> used;
+    for (const char* scene : kScenes) {
+        const std::string folder = std::string("levels/") + scene;
+        int checked = 0;
+        for (const char* file : {"start.lua", "logic.lua"}) {
+            const std::string text = ReadFile(fs::path(BRASSMOOR_ASSETS) / folder / file);
+            ASSERT_FALSE(text.empty()) << folder << "/" << file;
+            for (std::sregex_iterator c(text.begin(), text.end(), call), end; c != end; ++c) {
+                const std::string function = (*c)[1];
+                const std::string arguments = (*c)[2];
+                if (function.rfind("action", 0) != 0 && function.rfind("logic", 0) != 0) continue;
+                const auto kinds = calls.find(function);
+                if (kinds == calls.end()) {
+                    ADD_FAILURE() << folder << "/" << file << " calls " << function << ", which this test does not know";
+                    continue;
+                }
+                used.insert(function);
+                std::size_t n = 0;
+                for (std::sregex_iterator a(arguments.begin(), arguments.end(), literal); a != end; ++a, ++n) {
+                    if (n >= kinds->second.size() || kinds->second[n] == kIgnored) continue;
+                    const std::string name = (*a)[1];
+                    if (name.empty()) continue;
+                    bool found = false;
+                    switch (kinds->second[n]) {
+                        case kPicture: found = hasPicture(folder + "/" + name); break;
+                        case kSector: found = hasSector(folder + "/" + name); break;
+                        case kAnimation: found = hasAnimation(folder, name); break;
+                        case kItem: found = hasPicture("levels/items/" + name); break;
+                        case kTask: found = tasks.count(name) > 0; break;
+                        case kSound: found = sounds.count(name) > 0; break;
+                        case kFolder: found = sets.count("levels/" + name) > 0; break;
+                        case kIgnored: found = true; break;
+                    }
+                    EXPECT_TRUE(found) << folder << "/" << file << ": " << function << " \"" << name << "\"";
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GE(checked, 10) << folder << ": too few names were found to check";
+    }
+    // Each puzzle of the chapter that a scene opens is opened by name.
+    for (const char* opener : {"actionMgCircle", "actionMgPhotoSqrt", "actionMgPair", "actionMgPhotoExt", "actionMgAds",
+                               "actionMgChain", "actionMgWater", "actionMgZX", "actionQuitPuzzle"})
+        EXPECT_EQ(used.count(opener), 1u) << opener;
+}
+
+// Each puzzle opens from its place once what it waits for is done, and not again once it is solved; the card pairs,
+// which are never reported solved, open as often as they are clicked.
+TEST_F(ChapterTwoScenesTest, EachPuzzleOpensFromItsPlaceOnlyWhenItsSceneIsReady) {
+    struct Case {
+        const char* scene;
+        const char* place;
+        std::map<std::string, int> values;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"23", "_rings", {}, {"open MinigameCircle 23circle"}},
+        {"23", "_rings", {{"c2_circle", 1}}, {}},
+        {"24", "_picture", {}, {"open MinigamePhotoSqrt 24photo"}},
+        {"24", "_picture", {{"c2_photo", 1}}, {}},
+        {"22", "_cards", {}, {"open MinigamePair 22pair"}},
+        {"22", "_samo", {}, {"open MinigamePhotoExt 22samo"}},
+        {"22", "_samo", {{"c2_samo", 1}}, {}},
+        {"22", "_panel", {}, {}},
+        {"22", "_panel", {{"c2_panel", 1}}, {"open MinigameAds 22ads"}},
+        {"22", "_panel", {{"c2_panel", 1}, {"c2_ads", 1}}, {}},
+        {"21", "_signal", {}, {"open MinigameChain 21chain"}},
+        {"21", "_signal", {{"c2_chain", 1}}, {}},
+        {"21", "_pipes", {}, {}},
+        {"21", "_pipes", {{"c2_valve", 1}}, {"open MinigameWater 21water"}},
+        {"21", "_pipes", {{"c2_valve", 1}, {"c2_water", 1}}, {}},
+        {"21", "_monitor", {{"c2_chain", 1}}, {}},
+        {"21", "_monitor", {{"c2_water", 1}}, {}},
+        {"21", "_monitor", {{"c2_chain", 1}, {"c2_water", 1}}, {"open MinigameZX 21zx"}},
+        {"21", "_monitor", {{"c2_chain", 1}, {"c2_water", 1}, {"c2_zx", 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.place + " with " + std::to_string(c.values.size()) + " values");
+        for (const char* key : {"c2_circle", "c2_photo", "c2_samo", "c2_panel", "c2_ads", "c2_chain", "c2_valve",
+                                "c2_water", "c2_zx"})
+            Seed({{key, 0}});
+        Seed(c.values);
+        Enter(c.scene);
+        TakeCalls();
+        Click(c.place);
+        EXPECT_EQ(TakeCalls(), c.calls);
+        Click(c.place);
+        EXPECT_EQ(TakeCalls(), c.calls) << "a second click";
+    }
+}
+
+// The first visit of scene 23 hands out the chapter's three tasks, once; the hint points at the fuse; the locked
+// door answers only the key, and the rings' door only the solved rings, each then leading on.
+TEST_F(ChapterTwoScenesTest, SceneTwentyThreeHandsOutTheTasksOnceAndItsDoorsOpenWithTheRingsAndTheKey) {
+    Enter("23");
+    EXPECT_TRUE(items_->logicTaskExist("tfuse22") && items_->logicTaskExist("tdoor22") &&
+                items_->logicTaskExist("tvalve21"));
+    Enter("23");
+    EXPECT_EQ(items_->tasks.size(), 3u) << "a second visit hands out nothing";
+    EXPECT_EQ(HintTarget(), "fuse1");
+
+    Click("fuse1");
+    EXPECT_EQ(items_->GetItemCount("fuse21"), 1);
+    EXPECT_EQ(Value("c2_fuses"), 1);
+    Click("fuse1");
+    EXPECT_EQ(Value("c2_fuses"), 1) << "the fuse is counted once";
+
+    Click("_door24");
+    Click("_door22");
+    EXPECT_TRUE(TakeCalls().empty()) << "both doors are shut";
+    logic_->MinigameFinished("23circlex");
+    EXPECT_FALSE(Enabled("_door24")) << "an unknown puzzle name does nothing";
+    logic_->MinigameFinished("23circle");
+    EXPECT_EQ(Value("c2_circle"), 1);
+    EXPECT_TRUE(Shown("door24done") && !Shown("door24") && Enabled("_door24"));
+    Click("_door24");
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 24 1024 0"});
+
+    items_->actionItemAdd("key22");
+    Click("_door22", "fuse21");
+    EXPECT_EQ(Value("c2_door22"), 0) << "another item does not open the door";
+    Click("_door22", "key22");
+    EXPECT_EQ(Value("c2_door22"), 1);
+    EXPECT_TRUE(Shown("door22done") && !items_->logicTaskExist("tdoor22"));
+    EXPECT_TRUE(TakeCalls().empty()) << "the key's click only opens the door";
+    Click("_door22");
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 22 -1024 0"});
+}
+
+// The panel of scene 22 takes the fuses only once all three are in, and the lit indicators open the door to scene
+// 21; the ship game brought home in scene 21 ends the chapter into "31" with the board's second stage.
+TEST_F(ChapterTwoScenesTest, ThePanelWantsAllThreeFusesAndTheShipGameEndsTheChapterIntoThirtyOne) {
+    Seed({{"c2_tasks", 1}, {"c2_fuses", 2}});
+    items_->actionTaskAdd("tfuse22", "fuse21", 3, "", 0);
+    Enter("22");
+    Click("_panel", "fuse21");
+    EXPECT_EQ(Value("c2_panel"), 0);
+    EXPECT_TRUE(items_->logicTaskExist("tfuse22"));
+    Seed({{"c2_fuses", 3}});
+    Click("_panel", "fuse21");
+    EXPECT_EQ(Value("c2_panel"), 1);
+    EXPECT_TRUE(Shown("paneldone") && !items_->logicTaskExist("tfuse22"));
+    EXPECT_TRUE(TakeCalls().empty());
+    logic_->MinigameFinished("22ads");
+    EXPECT_TRUE(Shown("door21done") && Enabled("_door21"));
+    Click("_door21");
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 21 -1024 0"});
+
+    Enter("21");
+    logic_->MinigameFinished("21chain");
+    EXPECT_TRUE(Shown("monitordone"));
+    logic_->MinigameFinished("21water");
+    EXPECT_TRUE(TakeCalls().empty());
+    logic_->MinigameFinished("21zx");
+    EXPECT_EQ(Value("Part2Finish"), 1);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"quitpuzzle 31 2"});
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+}  // namespace
+}  // namespace sample_test

@@ -1,0 +1,19 @@
+-- Chapter 2, scene 21: the signal room, left of scene 22, where the chapter ends. The signal post opens the signal
+-- sequence ("21chain"), which switches the monitor on; the pipes take the valve from scene 22 and then open the pipe
+-- flow ("21water"); with both done the monitor opens the ship game ("21zx"), and bringing the ship home ends the
+-- chapter with "31" as the next scene. The way on the right leads back to scene 22.
+folder "levels/21" {
+    back { },
+    image { "signal", kind = "plain", at = { 100, 120 }, size = { 200, 180 } },
+    image { "pipes", kind = "plain", at = { 380, 440 }, size = { 260, 140 } },
+    image { "valvefit", kind = "item", hidden = true, at = { 486, 486 } },
+    image { "monitor", kind = "plain", done = true, at = { 620, 120 }, size = { 240, 180 } },
+    sector { "_signal", over = "signal" },
+    sector { "_pipes", over = "pipes" },
+    sector { "_monitor", over = "monitor" },
+    sector { "_back", at = { 936, 300 }, size = { 64, 200 } },
+    anim { "wheel21", { layer = "wheel", preset = "spin", ms = 2400, shape = "gear", size = { 56, 56 },
+        at = { 160, 480 } } },
+    sounds { "sfxC2Signal", "sfxC2Valve", "sfxC2Water", "sfxC2Ship" },
+    ambient { wind = { volume = "0.3/0.6", pause = "2/5", pan = "-0.5, 0.5" } },
+}

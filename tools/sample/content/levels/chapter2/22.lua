@@ -1,0 +1,22 @@
+-- Chapter 2, scene 22: the control room, left of scene 23, where the third fuse lies. The card table opens the
+-- card pairs ("22pair"), which leave their clue and are never reported; the torn picture opens its pieces ("22samo"), and once whole the niche behind it holds
+-- the valve for scene 21. The three fuses power the panel, which then opens the indicator panel ("22ads"); all lit,
+-- it opens the door to scene 21. The way on the right leads back to scene 23.
+folder "levels/22" {
+    back { },
+    image { "cards", kind = "plain", at = { 180, 420 }, size = { 220, 130 } },
+    image { "fuse3", kind = "item", at = { 420, 580 } },
+    image { "samo", kind = "plain", at = { 420, 100 }, size = { 200, 150 } },
+    image { "valve21", kind = "item", hidden = true, at = { 496, 300 } },
+    image { "panel", kind = "plain", done = true, at = { 700, 160 }, size = { 160, 200 } },
+    image { "door21", kind = "door", done = true, at = { 60, 160 } },
+    sector { "_cards", over = "cards" },
+    sector { "_samo", over = "samo" },
+    sector { "_panel", over = "panel" },
+    sector { "_door21", over = "door21", enabled = false },
+    sector { "_to23", at = { 936, 300 }, size = { 64, 200 } },
+    anim { "lamp22", { layer = "lamp", preset = "blink", ms = 1000, shape = "glow", size = { 40, 40 },
+        at = { 760, 400 } } },
+    sounds { "sfxC2Cards", "sfxC2Picture", "sfxC2Fuse", "sfxC2Door" },
+    ambient { hum = { volume = 0.3, loop = 1 } },
+}
