@@ -4,6 +4,10 @@
 
 #include "core/base/debuglog.h"
 #include "game/scripts/script11.h"
+#include "game/scripts/script31.h"
+#include "game/scripts/script32.h"
+#include "game/scripts/script33.h"
+#include "game/scripts/script34.h"
 
 namespace Brassmoor {
 
@@ -27,9 +31,9 @@ struct SceneClass {
 // The compiled scenes in creation order. A chapter's class takes its stand-in's place here by naming its maker,
 // e.g. {"levels/31", "Script31", &Make<Script31>, false}.
 SceneClass gSceneClasses[] = {
-    {"levels/11", "Script11", &Make<Script11>, false}, {"levels/31", "Script31", nullptr, false},
-    {"levels/32", "Script32", nullptr, false},         {"levels/33", "Script33", nullptr, false},
-    {"levels/34", "Script34", nullptr, false},         {"levels/41", "Script41", nullptr, false},
+    {"levels/11", "Script11", &Make<Script11>, false}, {"levels/31", "Script31", &Make<Script31>, false},
+    {"levels/32", "Script32", &Make<Script32>, false}, {"levels/33", "Script33", &Make<Script33>, false},
+    {"levels/34", "Script34", &Make<Script34>, false}, {"levels/41", "Script41", nullptr, false},
     {"levels/42", "Script42", nullptr, false},         {"levels/43", "Script43", nullptr, false},
     {"levels/44", "Script44", nullptr, false},         {"levels/51", "Script51", nullptr, false},
     {"levels/52", "Script52", nullptr, false},         {"levels/53", "Script53", nullptr, false},
