@@ -31,4 +31,7 @@ folder "help" {
     image { "34zx", kind = "banner", size = { 480, 300 } },
     -- The bonus overlay shows no help, but the puzzles' base loads a help page for every instance.
     image { "bonus01", kind = "banner", size = { 480, 300 } },
+    image { "31spy", kind = "banner", size = { 480, 300 } },
+    image { "bonus022", kind = "banner", size = { 480, 300 } },
+    image { "bonus031", kind = "banner", size = { 480, 300 } },
 }
