@@ -14,9 +14,11 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE
 export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 
 # The chain in play order: the walk files of a chapter (run one after another on one player) and the state its
-# end saves.
+# end saves. A walk marked "@menu" starts at the main menu, where the chapter before ended, instead of in the
+# player's scene.
 chain=(
   "chapter1.lua chapter1b.lua:chapter2"
+  "chapter3.lua@menu chapter3b.lua:chapter4"
 )
 
 for link in "${chain[@]}"; do
@@ -25,9 +27,11 @@ for link in "${chain[@]}"; do
   home="$work/$state"
   mkdir -p "$home/data"
   for walk in $walks; do
+    play="&play=1"
+    case $walk in *@menu) walk=${walk%@menu} play="" ;; esac
     echo "== $walk"
     HOME="$home" XDG_DATA_HOME="$home/data" "$program" --multiple \
-      "options=playthrough=$PWD/tests/walk/$walk&playthroughdir=$home/out&play=1" >"$home/log.txt" 2>&1 || {
+      "options=playthrough=$PWD/tests/walk/$walk&playthroughdir=$home/out$play" >"$home/log.txt" 2>&1 || {
       echo "$walk failed; its log: $home/log.txt" >&2
       tail -20 "$home/log.txt" >&2
       exit 1

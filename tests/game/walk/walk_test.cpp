@@ -265,6 +265,7 @@ TEST_F(ChapterWalk, TheChapterThreeWalkPlaysScenesThirtyOneToThirtyFourAndEveryP
     const std::string trace = Trace("first");
     for (const char* solved : {"solved 34astro", "solved 34table", "solved 34code", "solved 34zx", "solved 31spy"})
         EXPECT_NE(trace.find(solved), std::string::npos) << solved;
+    ExpectChained("first", "chapter4");
     for (const char* shot : {"1-31-opening.png", "3-34-scene34.png", "4-31-spy.png", "6-32-photo.png", "9-33-map.png",
                              "2-34-astro.png", "3-34-table.png", "4-34-code.png", "5-34-ship.png", "6-32-coin.png",
                              "8-33-delivered.png", "9-33-bonus.png"}) {
