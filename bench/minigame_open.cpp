@@ -232,6 +232,10 @@ constexpr ChapterPuzzle kChapterOne[] = {
     {"21zx", "MinigameZX", "", 0},             {"22pair", "MinigamePair", "", 0},
     {"22ads", "MinigameAds", "", 0},           {"22samo", "MinigamePhotoExt", "", 0},
     {"23circle", "MinigameCircle", "", 0},     {"24photo", "MinigamePhotoSqrt", "", 0},
+    {"31spy", "MinigameSpy", "", 0},           {"32photo", "MinigamePhotoSqrt2", "", 0},
+    {"34rot", "MinigameRot2", "", 0},          {"34astro", "MinigameAstro", "", 0},
+    {"34table", "MinigameTable", "", 0},       {"34code", "MinigameCode2", "", 3132},
+    {"34zx", "MinigameZX2", "", 0},
 };
 
 // 300 frames of one puzzle open over scene 11, after its pictures have loaded; the bubbles' item waits in

@@ -18,7 +18,8 @@ export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppres
 chain=(
   "chapter1.lua@&play=1 chapter1b.lua@&play=1:chapter2"
   "chapter2.lua chapter2b.lua@&play=1:chapter3"
-  "chapter4.lua@&play=1 chapter4b.lua@&play=1:chapter5"
+  "chapter3.lua chapter3b.lua@&play=1:chapter4"
+  "chapter4.lua chapter4b.lua@&play=1:chapter5"
   "chapter5.lua chapter5b.lua@&play=1:finale"
   "finale.lua finaleb.lua@&play=1:end"
 )

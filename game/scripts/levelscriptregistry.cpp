@@ -4,6 +4,10 @@
 
 #include "core/base/debuglog.h"
 #include "game/scripts/script11.h"
+#include "game/scripts/script31.h"
+#include "game/scripts/script32.h"
+#include "game/scripts/script33.h"
+#include "game/scripts/script34.h"
 #include "game/scripts/script41.h"
 #include "game/scripts/script42.h"
 #include "game/scripts/script43.h"
@@ -37,9 +41,9 @@ struct SceneClass {
 // The compiled scenes in creation order. A chapter's class takes its stand-in's place here by naming its maker,
 // e.g. {"levels/31", "Script31", &Make<Script31>, false}.
 SceneClass gSceneClasses[] = {
-    {"levels/11", "Script11", &Make<Script11>, false}, {"levels/31", "Script31", nullptr, false},
-    {"levels/32", "Script32", nullptr, false},         {"levels/33", "Script33", nullptr, false},
-    {"levels/34", "Script34", nullptr, false},         {"levels/41", "Script41", &Make<Script41>, false},
+    {"levels/11", "Script11", &Make<Script11>, false}, {"levels/31", "Script31", &Make<Script31>, false},
+    {"levels/32", "Script32", &Make<Script32>, false}, {"levels/33", "Script33", &Make<Script33>, false},
+    {"levels/34", "Script34", &Make<Script34>, false}, {"levels/41", "Script41", &Make<Script41>, false},
     {"levels/42", "Script42", &Make<Script42>, false}, {"levels/43", "Script43", &Make<Script43>, false},
     {"levels/44", "Script44", &Make<Script44>, false}, {"levels/51", "Script51", &Make<Script51>, false},
     {"levels/52", "Script52", &Make<Script52>, false}, {"levels/53", "Script53", &Make<Script53>, false},

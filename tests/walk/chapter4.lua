@@ -3,6 +3,13 @@
 -- tasks, the way back for the "cost" and "slon" pieces, the rhomb slide that opens the way up, and the jigsaw that
 -- opens scene 43's peep view. Ends the program there; chapter4b.lua goes on in a second process.
 BeginFrom("chapter4")
+Until(function() return Window("skip") end, 100, "the intro")
+Button("skip")
+Until(function() return _Pieces() ~= nil and #_Pieces() > 0 end, 1500, "chapter 3's loose pieces")
+LayPiece()
+Expect(Value("menuPuzzle") == "3" and Value("menuPuzzlePending") == "0", "chapter 3's stage is laid once")
+Expect(Value("CurLevel") == "41", "the player goes on in scene 41: " .. tostring(Value("CurLevel")))
+Continue()
 Until(function() return Scene() == "41" end, 500, "scene 41")
 local name, class = Minigame()
 Expect(name == "bonus032" and class == "MinigameBonus", "the chapter opens with its bonus: " .. tostring(name))

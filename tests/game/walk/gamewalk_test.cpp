@@ -141,6 +141,38 @@ TEST_F(GameWalk, TheChapterTwoWalkPlaysScenesTwentyOneToTwentyFourAndEveryPuzzle
     Keep("first", "chapter2");
 }
 
+// Chapter 3 from chapter 2's end state: the menu lays the stage and continues into the hall, scenes 31 to 34 and
+// the chapter's six puzzles solved through the mouse by their solvers, up to the bonus that names "41" as the next
+// scene. The program ends in the middle and a second process goes on from the stored player; each half run on two
+// fresh players gives the same trace, and the end state is chapter 4's start state.
+TEST_F(GameWalk, TheChapterThreeWalkPlaysScenesThirtyOneToThirtyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter3.lua";
+    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter3b.lua";
+    for (const char* home : {"first", "second"}) {
+        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
+        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
+        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+    }
+    for (const char* part : {"trace1.txt", "trace.txt"}) {
+        const std::string trace = Read(Output("first") / part);
+        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
+        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    }
+    const std::string first = Read(Output("first") / "trace1.txt");
+    for (const char* solved : {"solved 31spy", "solved 32photo", "solved 34rot"})
+        EXPECT_NE(first.find(solved), std::string::npos) << solved;
+    const std::string trace = Trace("first");
+    for (const char* solved : {"solved 34astro", "solved 34table", "solved 34code", "solved 34zx", "solved 31spy"})
+        EXPECT_NE(trace.find(solved), std::string::npos) << solved;
+    ExpectChained("first", "chapter4");
+    for (const char* shot : {"1-31-opening.png", "3-34-scene34.png", "4-31-spy.png", "6-32-photo.png", "9-33-map.png",
+                             "2-34-astro.png", "3-34-table.png", "4-34-code.png", "5-34-ship.png", "6-32-coin.png",
+                             "8-33-delivered.png", "9-33-bonus.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+    Keep("first", "chapter3");
+}
+
 // Chapter 4 from the state chapter 3 leaves: scenes 41 to 44, their five puzzles and two peep views solved through
 // the mouse by their solvers, and the pouring vessels no scene opens, up to the bonus that names "51" as the next
 // scene. The program ends in the middle and a second process goes on; two fresh players give the same traces.
@@ -148,7 +180,7 @@ TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleT
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter4.lua";
     const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter4b.lua";
     for (const char* home : {"first", "second"}) {
-        ASSERT_EQ(Run(walk, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
         fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
         ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
     }

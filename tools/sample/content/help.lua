@@ -39,4 +39,7 @@ folder "help" {
     image { "43photo", kind = "banner", size = { 480, 300 } },
     image { "bonus032", kind = "banner", size = { 480, 300 } },
     image { "bonus041", kind = "banner", size = { 480, 300 } },
+    image { "31spy", kind = "banner", size = { 480, 300 } },
+    image { "bonus022", kind = "banner", size = { 480, 300 } },
+    image { "bonus031", kind = "banner", size = { 480, 300 } },
 }

@@ -1,0 +1,2 @@
+-- The peep view of the hall opens with its stars twinkling.
+actionAnimationAdd("stars")
