@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/image/imagecodec.h"
 #include "core/image/imagestream.h"
 #include "core/walk/walkrunner.h"
+#include "game/minigames/minigameclasses.h"
 #include "tests/game/walk/walkfixture.h"
 
 namespace {
@@ -21,6 +25,15 @@ using walk_test::Read;
 
 bool IsDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The rest of a trace line after its frame number and this word and a space, or false.
+bool After(const std::string& line, const std::string& word, std::string* rest) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos || !IsDigits(line.substr(0, space))) return false;
+    if (line.compare(space + 1, word.size() + 1, word + " ") != 0) return false;
+    *rest = line.substr(space + word.size() + 2);
+    return true;
 }
 
 // The whole game is walked in parts, one test each, side by side in CI. Each part keeps its screenshots, traces and
@@ -266,6 +279,77 @@ TEST_F(GameWalk, TheFinaleWalkPlaysTheRadioAndEveryGalleryReplayToTheGamesEndThe
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "finale");
+
+// What the walks entered and solved, read from the traces every part kept: scene names from "scene <name>" lines,
+// puzzle classes from a "call Solve <instance> <class> ..." line that a "solved <instance>" line closes.
+struct Covered {
+    std::set<std::string> scenes;
+    std::set<std::string> classes;
+};
+
+Covered ReadCoverage(const fs::path& kept) {
+    Covered covered;
+    if (!fs::exists(kept)) return covered;
+    for (const auto& entry : fs::recursive_directory_iterator(kept)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("trace", 0) != 0 || entry.path().extension() != ".txt") continue;
+        std::istringstream lines(Read(entry.path()));
+        std::map<std::string, std::string> solving;  // instance -> class
+        for (std::string line, rest; std::getline(lines, line);) {
+            if (After(line, "scene", &rest)) {
+                covered.scenes.insert(rest);
+            } else if (After(line, "call Solve", &rest)) {
+                std::istringstream words(rest);
+                std::string instance, puzzleClass;
+                words >> instance >> puzzleClass;
+                solving[instance] = puzzleClass;
+            } else if (After(line, "solved", &rest)) {
+                const auto it = solving.find(rest.substr(0, rest.find(' ')));
+                if (it != solving.end()) covered.classes.insert(it->second);
+            }
+        }
+    }
+    return covered;
+}
+
+// The game's scenes: every two-digit folder of the sample, generated or written by hand.
+std::set<std::string> GameScenes() {
+    std::set<std::string> scenes;
+    const fs::path archive = fs::canonical(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets/sample.vtp");
+    std::istringstream index(Read(archive.parent_path() / "sample.index"));
+    const std::string folder = "folder levels/";
+    for (std::string line; std::getline(index, line);) {
+        if (line.rfind(folder, 0) != 0) continue;
+        const std::string name = line.substr(folder.size(), line.find(' ', folder.size()) - folder.size());
+        if (name.size() == 2 && IsDigits(name)) scenes.insert(name);
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "levels")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name.size() == 2 && IsDigits(name)) scenes.insert(name);
+    }
+    return scenes;
+}
+
+// Runs after every part of the game's walk (CTest's fixture): together they entered every scene of the sample and
+// solved every puzzle class, named one by one.
+TEST(GameWalkCoverage, TheWalksEnteredEverySceneAndSolvedEveryPuzzleClass) {
+    const Covered covered = ReadCoverage(fs::path(BRASSMOOR_WALK_KEEP));
+    const std::set<std::string> scenes = GameScenes();
+    ASSERT_FALSE(scenes.empty());
+    for (const std::string& scene : scenes) EXPECT_EQ(covered.scenes.count(scene), 1u) << "no walk entered " << scene;
+
+    // Every puzzle class but the bonus sequence (played, never solved) and the engine's test lock.
+    const char* classes[] = {
+        "MinigameSpy",   "MinigamePhoto", "MinigameBubbles",  "MinigameCode",   "MinigameCode2",      "MinigameCode3",
+        "MinigameRot",   "MinigamePhotoExt", "MinigameCircle", "MinigamePhotoSqrt", "MinigamePhotoSqrt2",
+        "MinigamePair",  "MinigameBox",   "MinigameRot2",     "MinigameAstro",  "MinigameTable",      "MinigameAds",
+        "MinigameKran",  "MinigamePlitka", "MinigameWt",      "MinigameRomb",   "MinigamePento",      "MinigamePath",
+        "MinigameChain", "MinigameWater", "MinigameZX",       "MinigameZX2",
+    };
+    for (const char* name : classes) {
+        EXPECT_NE(Brassmoor::FindMinigameClass(name), nullptr) << name << " is not a puzzle class";
+        EXPECT_EQ(covered.classes.count(name), 1u) << "no walk solved a puzzle of class " << name;
+    }
 }
 
 }  // namespace
