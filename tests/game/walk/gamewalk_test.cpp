@@ -279,9 +279,11 @@ TEST_F(GameWalk, TheFinaleWalkPlaysTheRadioAndEveryGalleryReplayToTheGamesEndThe
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "finale");
+}
 
 // What the walks entered and solved, read from the traces every part kept: scene names from "scene <name>" lines,
-// puzzle classes from a "call Solve <instance> <class> ..." line that a "solved <instance>" line closes.
+// puzzle classes from a "call Solve <instance> <class> ..." line that a "solved <instance>" line closes ("played and
+// closed" for a puzzle without a goal, the pouring vessels).
 struct Covered {
     std::set<std::string> scenes;
     std::set<std::string> classes;
@@ -303,7 +305,7 @@ Covered ReadCoverage(const fs::path& kept) {
                 std::string instance, puzzleClass;
                 words >> instance >> puzzleClass;
                 solving[instance] = puzzleClass;
-            } else if (After(line, "solved", &rest)) {
+            } else if (After(line, "solved", &rest) || After(line, "played and closed", &rest)) {
                 const auto it = solving.find(rest.substr(0, rest.find(' ')));
                 if (it != solving.end()) covered.classes.insert(it->second);
             }
@@ -331,7 +333,7 @@ std::set<std::string> GameScenes() {
 }
 
 // Runs after every part of the game's walk (CTest's fixture): together they entered every scene of the sample and
-// solved every puzzle class, named one by one.
+// solved (or, without a goal, played) every puzzle class, named one by one.
 TEST(GameWalkCoverage, TheWalksEnteredEverySceneAndSolvedEveryPuzzleClass) {
     const Covered covered = ReadCoverage(fs::path(BRASSMOOR_WALK_KEEP));
     const std::set<std::string> scenes = GameScenes();
