@@ -20,15 +20,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A part of the game: its walk files, played one after another on one player, and the options they run with.
-struct Part {
-    const char* name;
-    std::vector<const char*> walks;
+// A walk file and the options it runs with (a part that starts at the main menu has none).
+struct Walk {
+    const char* file;
     const char* options;
 };
 
+// A part of the game: its walk files, played one after another on one player.
+struct Part {
+    const char* name;
+    std::vector<Walk> walks;
+};
+
 const Part kParts[] = {
-    {"chapter1", {"chapter1.lua", "chapter1b.lua"}, "&play=1"},
+    {"chapter1", {{"chapter1.lua", "&play=1"}, {"chapter1b.lua", "&play=1"}}},
+    {"chapter2", {{"chapter2.lua", ""}, {"chapter2b.lua", "&play=1"}}},
+    {"chapter3", {{"chapter3.lua", ""}, {"chapter3b.lua", "&play=1"}}},
+    {"chapter4", {{"chapter4.lua", ""}, {"chapter4b.lua", "&play=1"}}},
+    {"chapter5", {{"chapter5.lua", ""}, {"chapter5b.lua", "&play=1"}}},
+    {"finale", {{"finale.lua", ""}, {"finaleb.lua", "&play=1"}}},
 };
 
 std::string Read(const fs::path& path) {
@@ -42,10 +52,10 @@ double Statistic(const std::string& text, const std::string& key) {
     return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + key.size() + 1);
 }
 
-// Runs one walk file of the part in the folder's home; false when it did not pass.
-bool RunWalk(const fs::path& folder, const Part& part, const char* walk, const std::string& more) {
-    const std::string options = std::string("options=playthrough=") + BRASSMOOR_WALKS + "/" + walk +
-                                "&playthroughdir=" + (folder / "out").string() + part.options + more;
+// Runs one walk file in the folder's home; false when it did not pass.
+bool RunWalk(const fs::path& folder, const Walk& walk, const std::string& more) {
+    const std::string options = std::string("options=playthrough=") + BRASSMOOR_WALKS + "/" + walk.file +
+                                "&playthroughdir=" + (folder / "out").string() + walk.options + more;
     const pid_t child = fork();
     if (child == 0) {
         setenv("HOME", (folder / "home").c_str(), 1);
@@ -72,9 +82,9 @@ void BM_GameWalk(benchmark::State& state) {
     for (auto _ : state) {
         const fs::path folder = TemporaryFolder();
         gameMs = ticks = drawn = wallMs = peakKb = drawnP99 = 0;
-        for (const char* walk : part.walks) {
-            if (!RunWalk(folder, part, walk, "")) {
-                state.SkipWithError((std::string(walk) + " did not pass; run its test for the reason").c_str());
+        for (const Walk& walk : part.walks) {
+            if (!RunWalk(folder, walk, "")) {
+                state.SkipWithError((std::string(walk.file) + " did not pass; run its test for the reason").c_str());
                 break;
             }
             const std::string statistics = Read(folder / "out/statistics.txt");
@@ -103,9 +113,9 @@ void BM_GameWalkAtPace(benchmark::State& state) {
     for (auto _ : state) {
         const fs::path folder = TemporaryFolder();
         work.clear();
-        for (const char* walk : part.walks) {
-            if (!RunWalk(folder, part, walk, "&pace=1&frametimes=1")) {
-                state.SkipWithError((std::string(walk) + " did not pass; run its test for the reason").c_str());
+        for (const Walk& walk : part.walks) {
+            if (!RunWalk(folder, walk, "&pace=1&frametimes=1")) {
+                state.SkipWithError((std::string(walk.file) + " did not pass; run its test for the reason").c_str());
                 break;
             }
             std::istringstream frames(Read(folder / "out/frames.txt"));
