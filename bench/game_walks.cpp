@@ -6,8 +6,6 @@
 // to two cores as CI has them: `taskset -c 6,7 build/release/bench/bench_game_walks`.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/programrun.h"
 
 namespace {
 
@@ -56,18 +56,7 @@ double Statistic(const std::string& text, const std::string& key) {
 bool RunWalk(const fs::path& folder, const Walk& walk, const std::string& more) {
     const std::string options = std::string("options=playthrough=") + BRASSMOOR_WALKS + "/" + walk.file +
                                 "&playthroughdir=" + (folder / "out").string() + walk.options + more;
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("HOME", (folder / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "home/data").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(BRASSMOOR_EXECUTABLE, BRASSMOOR_EXECUTABLE, "--multiple", options.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bench_support::RunProgram(folder, options);
 }
 
 fs::path TemporaryFolder() {

@@ -6,8 +6,6 @@
 // scene's median. Each frame runs from the start of one update to the start of the next, present included.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/programrun.h"
 
 namespace {
 
@@ -101,18 +101,7 @@ bool RunWalk(const fs::path& folder) {
     std::ofstream(walk) << kWalk;
     const std::string options = "options=play=1&playthrough=" + walk.string() +
                                 "&playthroughdir=" + (folder / "out").string() + "&dryframes=0&frametimes=1";
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("HOME", (folder / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "home/data").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(BRASSMOOR_EXECUTABLE, BRASSMOOR_EXECUTABLE, "--multiple", options.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bench_support::RunProgram(folder, options);
 }
 
 void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {

@@ -4,13 +4,13 @@
 // shutdown cancel out.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "bench/programrun.h"
 
 namespace {
 
@@ -28,17 +28,7 @@ double RunWalk(const fs::path& folder, int ticks, bool dry) {
     const std::string options = "options=play=1&playthrough=" + walk.string() +
                                 "&playthroughdir=" + (folder / "out").string() + "&dryframes=" + (dry ? "1" : "0");
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("HOME", (folder / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "home/data").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(BRASSMOOR_EXECUTABLE, BRASSMOOR_EXECUTABLE, "--multiple", options.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    bench_support::RunProgram(folder, options);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -43,6 +43,22 @@ class GameWalk : public walk_test::Walk {
 protected:
     static fs::path Kept(const std::string& part) { return fs::path(BRASSMOOR_WALK_KEEP) / part; }
 
+    // Plays a part's two walk files on two fresh players, "first" and "second": the first file with these options
+    // (none: from the main menu), the second in a new process going straight into the player's scene. Each file's
+    // trace ("trace1.txt" for the first) is the same for both players and tells of no Lua error.
+    void PlayTwice(const char* file, const char* rest, const std::string& options) {
+        for (const char* home : {"first", "second"}) {
+            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / file, home, options), kWalkPassed) << stderr_ << Trace(home);
+            fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
+            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+        }
+        for (const char* part : {"trace1.txt", "trace.txt"}) {
+            const std::string trace = Read(Output("first") / part);
+            EXPECT_EQ(trace, Read(Output("second") / part)) << part;
+            EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+        }
+    }
+
     // Draws the run's contact sheet and replaces the part's kept output by the run's.
     void Keep(const std::string& home, const std::string& part) {
         DrawContactSheet(Output(home));
@@ -97,18 +113,7 @@ protected:
 // solvers, up to the bonus that names "23" as the next scene. The program ends in the middle and a second process
 // goes on from the stored player; each half run on two fresh players gives the same trace.
 TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToTheNextChapterTheSameTwice) {
-    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter1.lua";
-    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter1b.lua";
-    for (const char* home : {"first", "second"}) {
-        ASSERT_EQ(Run(walk, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
-        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-    }
-    for (const char* part : {"trace1.txt", "trace.txt"}) {
-        const std::string trace = Read(Output("first") / part);
-        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
-        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter1.lua", "chapter1b.lua", "&play=1"));
     const std::string trace = Trace("first");
     for (const char* solved : {"solved 11spy", "solved 13photo", "solved 14bubbles", "solved 11lamp", "solved 11train"})
         EXPECT_NE(trace.find(solved), std::string::npos) << solved;
@@ -126,18 +131,7 @@ TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToThe
 // by the walk), and the ship game ends the chapter with "31" as the next scene. The program ends in the middle and
 // a second process goes on from the stored player; each half run on two fresh players gives the same trace.
 TEST_F(GameWalk, TheChapterTwoWalkPlaysScenesTwentyOneToTwentyFourAndEveryPuzzleIntoSceneThirtyOneTheSameTwice) {
-    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter2.lua";
-    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter2b.lua";
-    for (const char* home : {"first", "second"}) {
-        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
-        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
-        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-    }
-    for (const char* part : {"trace1.txt", "trace.txt"}) {
-        const std::string trace = Read(Output("first") / part);
-        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
-        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter2.lua", "chapter2b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
     for (const char* played : {"solved 23circle", "solved 24photo", "played and closed 41box", "solved 22pair",
                                "solved 22samo"})
@@ -159,18 +153,7 @@ TEST_F(GameWalk, TheChapterTwoWalkPlaysScenesTwentyOneToTwentyFourAndEveryPuzzle
 // scene. The program ends in the middle and a second process goes on from the stored player; each half run on two
 // fresh players gives the same trace, and the end state is chapter 4's start state.
 TEST_F(GameWalk, TheChapterThreeWalkPlaysScenesThirtyOneToThirtyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
-    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter3.lua";
-    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter3b.lua";
-    for (const char* home : {"first", "second"}) {
-        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
-        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
-        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-    }
-    for (const char* part : {"trace1.txt", "trace.txt"}) {
-        const std::string trace = Read(Output("first") / part);
-        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
-        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter3.lua", "chapter3b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
     for (const char* solved : {"solved 31spy", "solved 32photo", "solved 34rot"})
         EXPECT_NE(first.find(solved), std::string::npos) << solved;
@@ -190,18 +173,7 @@ TEST_F(GameWalk, TheChapterThreeWalkPlaysScenesThirtyOneToThirtyFourAndEveryPuzz
 // the mouse by their solvers, and the pouring vessels no scene opens, up to the bonus that names "51" as the next
 // scene. The program ends in the middle and a second process goes on; two fresh players give the same traces.
 TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
-    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter4.lua";
-    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter4b.lua";
-    for (const char* home : {"first", "second"}) {
-        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
-        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
-        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-    }
-    for (const char* part : {"trace1.txt", "trace.txt"}) {
-        const std::string trace = Read(Output("first") / part);
-        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
-        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter4.lua", "chapter4b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
     for (const char* solved : {"solved 41spy", "solved 41wt", "solved 42romb", "solved 43photo"})
         EXPECT_NE(first.find(solved), std::string::npos) << solved;
@@ -222,18 +194,7 @@ TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleT
 // mouse with their solvers, the clock made whole, and the last piece of scene 53 ends the chapter with "61" as the
 // next scene. The program ends in the middle and a second process goes on; the same twice on two fresh players.
 TEST_F(GameWalk, TheChapterFiveWalkPlaysScenesFiftyOneToFiftyFourAndEveryPuzzleToTheFinaleTheSameTwice) {
-    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "chapter5.lua";
-    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "chapter5b.lua";
-    for (const char* home : {"first", "second"}) {
-        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
-        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
-        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-    }
-    for (const char* part : {"trace1.txt", "trace.txt"}) {
-        const std::string trace = Read(Output("first") / part);
-        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
-        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter5.lua", "chapter5b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
     for (const char* solved : {"solved 52spy", "solved 52plitka"})
         EXPECT_NE(first.find(solved), std::string::npos) << solved;
@@ -253,18 +214,7 @@ TEST_F(GameWalk, TheChapterFiveWalkPlaysScenesFiftyOneToFiftyFourAndEveryPuzzleT
 // bubbles' free play closed), and back to scene 61 at the game's end. The program ends in the middle and a second
 // process goes on in the gallery; each half run on two fresh players gives the same trace.
 TEST_F(GameWalk, TheFinaleWalkPlaysTheRadioAndEveryGalleryReplayToTheGamesEndTheSameTwice) {
-    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "finale.lua";
-    const fs::path rest = fs::path(BRASSMOOR_WALKS) / "finaleb.lua";
-    for (const char* home : {"first", "second"}) {
-        ASSERT_EQ(Run(walk, home), kWalkPassed) << stderr_ << Trace(home);
-        fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
-        ASSERT_EQ(Run(rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
-    }
-    for (const char* part : {"trace1.txt", "trace.txt"}) {
-        const std::string trace = Read(Output("first") / part);
-        EXPECT_EQ(trace, Read(Output("second") / part)) << part;
-        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("finale.lua", "finaleb.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
     for (const char* solved : {"21chain", "32photo", "21zx", "52plitka"})
         EXPECT_NE(first.find(std::string("solved ") + solved + " in"), std::string::npos) << solved;
