@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -75,7 +76,10 @@ TEST_F(AnimationGlTest, ALaterKeysPictureIsDrawnWithoutWaitingForTheLoader) {
     set.actionAnimationAdd("turns");
     TS50::TLoader* loader = TS50::TLoader::GetInstance();
     ASSERT_NE(loader, nullptr);
-    for (int spins = 0; !loader->IsIdle() && spins < 2000000; ++spins) std::this_thread::yield();
+    // By time, not by turns: on a busy machine the loader thread may not run for a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!loader->IsIdle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(loader->IsIdle());
 
     std::atomic<int> waits{0};
