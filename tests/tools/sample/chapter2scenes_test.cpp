@@ -4,30 +4,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "core/prefs/prefsdb.h"
-#include "game/app/leveltips.h"
-#include "game/items/flyingitems.h"
-#include "game/items/gameitems.h"
-#include "game/minigames/minigameargs.h"
-#include "game/scene/levelhost.h"
-#include "game/scene/levelimages.h"
-#include "game/scene/levellogic.h"
-#include "game/sound/gamesound.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/tools/sample/scenelogictest.h"
 
 namespace sample_test {
 namespace {
 
 namespace fs = std::filesystem;
-using Brassmoor::LevelImages;
-using Brassmoor::LevelLogic;
-using TS50::TString;
 
 const char* const kScenes[] = {"21", "22", "23", "24"};
 
@@ -36,34 +23,13 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The game window's part of a scene's logic, one line per command.
-class RecordingHost : public Brassmoor::LevelHost {
-public:
-    void actionChangeLevel(TString level, int dx, int dy) override {
-        calls.push_back("change " + std::string(level.CStr()) + " " + std::to_string(dx) + " " + std::to_string(dy));
-    }
-    void actionQuit(TString level) override { calls.push_back("quit " + std::string(level.CStr())); }
-    void actionQuitPuzzle(TString level, int n) override {
-        calls.push_back("quitpuzzle " + std::string(level.CStr()) + " " + std::to_string(n));
-    }
-    void PlayMusic(const TString& name) override { calls.push_back("music " + std::string(name.CStr())); }
-    void SetAmbientVolume(const TString& name, float) override {
-        calls.push_back("ambient " + std::string(name.CStr()));
-    }
-    void OpenMinigame(const TString& puzzleClass, const Brassmoor::MinigameArgs& args) override {
-        calls.push_back("open " + std::string(puzzleClass.CStr()) + " " + args.name.CStr());
-    }
-
-    std::vector<std::string> calls;
-};
-
 // Chapter 2's Lua-form scenes on the generated sample: their hand-written start and logic files beside the archive,
 // run by the real scene logic with a recording host in the game window's place, the game's task list and the
-// player's values. Events are clicks at the points the sample's index gives for sectors and pictures.
-class ChapterTwoScenesTest : public SampleTest {
+// player's values. An opened puzzle is written by its name alone.
+class ChapterTwoScenesTest : public SceneLogicTest {
 protected:
     void SetUp() override {
-        SampleTest::SetUp();
+        SceneLogicTest::SetUp();
         if (HasFatalFailure()) return;
         for (const char* scene : kScenes) {
             for (const char* file : {"start.lua", "logic.lua"}) {
@@ -72,73 +38,7 @@ protected:
             }
         }
         Mount();
-        Brassmoor::gGameSound = new Brassmoor::GameSound();
-        items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
     }
-    void TearDown() override {
-        logic_.reset();
-        images_.reset();
-        items_.reset();
-        SampleTest::TearDown();
-    }
-
-    void Enter(const std::string& scene) {
-        logic_.reset();
-        scene_ = scene;
-        images_ = std::make_unique<LevelImages>(("levels/" + scene).c_str());
-        logic_ = std::make_unique<LevelLogic>(("levels/" + scene).c_str(), *images_, &host_, items_.get(), *prefs_);
-    }
-    void Seed(const std::map<std::string, int>& values) {
-        for (const auto& [key, value] : values)
-            prefs_->SetInt(TString(("logicScript_" + key).c_str()), value, TS50::TPrefsDB::kCurrentUser, false);
-    }
-    int Value(const char* key) { return logic_->actionGetGlobal(key); }
-
-    std::vector<int> At(const std::string& name) const {
-        const std::string full = "levels/" + scene_ + "/" + name;
-        for (const SectorRecord& s : index_.sectors)
-            if (s.name == full) return {s.hitX, s.hitY};
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == full && p.hasKey) return {p.keyX, p.keyY};
-        ADD_FAILURE() << "the index has no " << full;
-        return {1, 1};
-    }
-    void Click(const std::string& name, const char* held = "") {
-        const std::vector<int> at = At(name);
-        items_->selected = held;
-        const int point[2] = {at[0], at[1]};
-        logic_->OnClick(point);
-        items_->selected = "";
-        logic_->GetFlyingItems()->FinishAll();
-    }
-    bool Shown(const char* picture) { return images_->LookupImage(picture) && images_->LookupImage(picture)->visible; }
-    bool Enabled(const char* sector) {
-        const LevelImages::Sector* found = images_->FindSector(sector);
-        return found && found->enabled;
-    }
-    std::vector<std::string> TakeCalls() {
-        std::vector<std::string> calls;
-        calls.swap(host_.calls);
-        return calls;
-    }
-    // The picture the hint points at after a hint request, or "none".
-    std::string HintTarget() {
-        logic_->DoTip();
-        Brassmoor::LevelTips& tips = logic_->GetTips();
-        if (!tips.showing) return "none";
-        for (const PictureRecord& p : SampleIndex::In(index_.pictures, "levels/" + scene_)) {
-            if (LeafOf(p.name) != "back" && tips.tipTarget.x >= p.x && tips.tipTarget.x < p.x + p.w &&
-                tips.tipTarget.y >= p.y && tips.tipTarget.y < p.y + p.h)
-                return LeafOf(p.name);
-        }
-        return "elsewhere";
-    }
-
-    RecordingHost host_;
-    std::string scene_;
-    std::unique_ptr<Brassmoor::GameItems> items_;
-    std::unique_ptr<LevelImages> images_;
-    std::unique_ptr<LevelLogic> logic_;
 };
 
 // Every name a string literal gives a scene call in the scenes' files is in the generated sample: pictures, sectors
@@ -182,21 +82,6 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
     std::set<std::string> sounds, tasks, sets(index_.sets.begin(), index_.sets.end());
     for (const Named& s : index_.sounds) sounds.insert(s.first);
     for (const TaskRecord& t : index_.tasks) tasks.insert(t.task);
-    const auto hasPicture = [this](const std::string& name) {
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == name) return true;
-        return false;
-    };
-    const auto hasSector = [this](const std::string& name) {
-        for (const SectorRecord& s : index_.sectors)
-            if (s.name == name) return true;
-        return false;
-    };
-    const auto hasAnimation = [this](const std::string& folder, const std::string& name) {
-        for (const Named& a : index_.anims)
-            if (a.first == folder && a.second == name) return true;
-        return false;
-    };
 
     const std::regex call(R"((\w+)\s*\(([^()]*)\))");
     const std::regex literal(R"lua("([^"]*)")lua");
@@ -213,7 +98,8 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
                 if (function.rfind("action", 0) != 0 && function.rfind("logic", 0) != 0) continue;
                 const auto kinds = calls.find(function);
                 if (kinds == calls.end()) {
-                    ADD_FAILURE() << folder << "/" << file << " calls " << function << ", which this test does not know";
+                    ADD_FAILURE() << folder << "/" << file << " calls " << function
+                                  << ", which this test does not know";
                     continue;
                 }
                 used.insert(function);
@@ -224,14 +110,30 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
                     if (name.empty()) continue;
                     bool found = false;
                     switch (kinds->second[n]) {
-                        case kPicture: found = hasPicture(folder + "/" + name); break;
-                        case kSector: found = hasSector(folder + "/" + name); break;
-                        case kAnimation: found = hasAnimation(folder, name); break;
-                        case kItem: found = hasPicture("levels/items/" + name); break;
-                        case kTask: found = tasks.count(name) > 0; break;
-                        case kSound: found = sounds.count(name) > 0; break;
-                        case kFolder: found = sets.count("levels/" + name) > 0; break;
-                        case kIgnored: found = true; break;
+                        case kPicture:
+                            found = HasPicture(folder + "/" + name);
+                            break;
+                        case kSector:
+                            found = HasSector(folder + "/" + name);
+                            break;
+                        case kAnimation:
+                            found = HasAnimation(folder, name);
+                            break;
+                        case kItem:
+                            found = HasPicture("levels/items/" + name);
+                            break;
+                        case kTask:
+                            found = tasks.count(name) > 0;
+                            break;
+                        case kSound:
+                            found = sounds.count(name) > 0;
+                            break;
+                        case kFolder:
+                            found = sets.count("levels/" + name) > 0;
+                            break;
+                        case kIgnored:
+                            found = true;
+                            break;
                     }
                     EXPECT_TRUE(found) << folder << "/" << file << ": " << function << " \"" << name << "\"";
                     ++checked;
@@ -277,8 +179,8 @@ TEST_F(ChapterTwoScenesTest, EachPuzzleOpensFromItsPlaceOnlyWhenItsSceneIsReady)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.place + " with " + std::to_string(c.values.size()) + " values");
-        for (const char* key : {"c2_circle", "c2_photo", "c2_samo", "c2_panel", "c2_ads", "c2_chain", "c2_valve",
-                                "c2_water", "c2_zx"})
+        for (const char* key :
+             {"c2_circle", "c2_photo", "c2_samo", "c2_panel", "c2_ads", "c2_chain", "c2_valve", "c2_water", "c2_zx"})
             Seed({{key, 0}});
         Seed(c.values);
         Enter(c.scene);

@@ -1,155 +1,36 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/prefs/prefsdb.h"
-#include "game/app/leveltips.h"
-#include "game/items/flyingitems.h"
-#include "game/items/gameitems.h"
-#include "game/minigames/minigameargs.h"
-#include "game/scene/ani/anianimation.h"
-#include "game/scene/levelhost.h"
-#include "game/scene/levelimages.h"
-#include "game/scene/levellogic.h"
 #include "game/scripts/levelscriptregistry.h"
-#include "game/sound/gamesound.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/tools/sample/scenelogictest.h"
 
 namespace sample_test {
 namespace {
 
-using Brassmoor::LevelImages;
 using Brassmoor::LevelLogic;
 using TS50::TString;
 
-// The game window's part of a scene's logic, recorded as one line per command.
-class RecordingLevelHost : public Brassmoor::LevelHost {
-public:
-    void actionChangeLevel(TString level, int dx, int dy) override {
-        calls.push_back("change " + std::string(level.CStr()) + " " + std::to_string(dx) + " " + std::to_string(dy) +
-                        (logic && logic->IsRunning() ? " inside a run" : ""));
-    }
-    void actionQuit(TString level) override { calls.push_back("quit " + std::string(level.CStr())); }
-    void actionQuitPuzzle(TString level, int n) override {
-        calls.push_back("quitpuzzle " + std::string(level.CStr()) + " " + std::to_string(n));
-    }
-    void PlayMusic(const TString& name) override { calls.push_back("music " + std::string(name.CStr())); }
-    void SetAmbientVolume(const TString& name, float) override {
-        calls.push_back("ambient " + std::string(name.CStr()));
-    }
-    void OpenMinigame(const TString& puzzleClass, const Brassmoor::MinigameArgs& args) override {
-        calls.push_back("open " + std::string(puzzleClass.CStr()) + " " + args.name.CStr() + " item '" +
-                        args.item.CStr() + "' code " + std::to_string(args.code) + " animation '" +
-                        args.animation.CStr() + "' " + std::to_string(args.durationMs) + " ms");
-    }
+// "open <class> <name> item '<item>' code <code> animation '<animation>' <length> ms": every argument the scene
+// gives a puzzle.
+std::string OpenedWithEveryArgument(const TString& puzzleClass, const Brassmoor::MinigameArgs& args) {
+    return OpenedByName(puzzleClass, args) + " item '" + args.item.CStr() + "' code " + std::to_string(args.code) +
+           " animation '" + args.animation.CStr() + "' " + std::to_string(args.durationMs) + " ms";
+}
 
-    std::vector<std::string> calls;
-    const LevelLogic* logic = nullptr;  // when set, a scene change notes whether it came from a run
-};
-
-// Scene 11's compiled script run by the real logic on the generated scene: the recording host takes the game
-// window's part (puzzles opened, scene changes, the quit to the menu), the set, the task list and the player's
-// values are the game's own. Events are clicks and moves at the points the sample's index gives for its sectors
-// and pictures.
-class Script11Test : public SampleTest {
+// Scene 11's compiled script run by the real logic on the generated scene; a scene change notes whether the
+// script's run asked for it.
+class Script11Test : public SceneLogicTest {
 protected:
-    void SetUp() override {
-        SampleTest::SetUp();
-        if (HasFatalFailure()) return;
-        Brassmoor::gGameSound = new Brassmoor::GameSound();
-        items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
-    }
-    void TearDown() override {
-        logic_.reset();
-        images_.reset();
-        items_.reset();
-        SampleTest::TearDown();
-    }
+    Script11Test() { host_.openedAs = OpenedWithEveryArgument; }
 
     // The scene built anew from the player's values, as on every visit.
     void Enter() {
-        logic_.reset();
-        images_ = std::make_unique<LevelImages>("levels/11");
-        logic_ = std::make_unique<LevelLogic>("levels/11", *images_, &host_, items_.get(), *prefs_);
+        SceneLogicTest::Enter("11");
         host_.logic = logic_.get();
     }
-    void Seed(const std::map<std::string, int>& values) {
-        for (const auto& [key, value] : values)
-            prefs_->SetInt(TString(("logicScript_" + key).c_str()), value, TS50::TPrefsDB::kCurrentUser, false);
-    }
-    int Value(const char* key) { return logic_->actionGetGlobal(key); }
-
-    // A point the scene's hit test takes for the sector ("_box") or picture ("pazzle03").
-    std::vector<int> At(const std::string& name) const {
-        const std::string full = "levels/11/" + name;
-        for (const SectorRecord& s : index_.sectors)
-            if (s.name == full) return {s.hitX, s.hitY};
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == full && p.hasKey) return {p.keyX, p.keyY};
-        ADD_FAILURE() << "the index has no " << full;
-        return {1, 1};
-    }
-    void Click(const std::string& name, const char* held = "") {
-        const std::vector<int> at = At(name);
-        items_->selected = held;
-        const int point[2] = {at[0], at[1]};
-        logic_->OnClick(point);
-        items_->selected = "";
-        Land();
-    }
-    void Move(const std::string& name, const char* held = "") {
-        const std::vector<int> at = At(name);
-        items_->selected = held;
-        const int point[2] = {at[0], at[1]};
-        logic_->OnMouseMove(point);
-        items_->selected = "";
-    }
-    // Time passes in frames of 20 ms; the logic's timers fire as the game window fires them.
-    void Wait(int ms) {
-        for (int t = 0; t < ms; t += 20) {
-            Step(20);
-            logic_->UpdateTimers();
-        }
-    }
-    void Land() { logic_->GetFlyingItems()->FinishAll(); }
-    bool Shown(const char* picture) { return images_->LookupImage(picture) && images_->LookupImage(picture)->visible; }
-    bool Enabled(const char* sector) {
-        const LevelImages::Sector* found = images_->FindSector(sector);
-        return found && found->enabled;
-    }
-    std::vector<std::string> Effects() const {
-        std::vector<std::string> names;
-        for (const LevelImages::Fx& fx : images_->GetEffects())
-            names.push_back(fx.name.IsEmpty() ? "flower" : fx.name.CStr());
-        return names;
-    }
-    std::vector<std::string> TakeCalls() {
-        std::vector<std::string> calls;
-        calls.swap(host_.calls);
-        return calls;
-    }
-    // The hint's target after a hint request, or "none".
-    std::string HintTarget() {
-        logic_->DoTip();
-        Brassmoor::LevelTips& tips = logic_->GetTips();
-        if (!tips.showing) return "none";
-        for (const PictureRecord& p : index_.pictures) {
-            if (FolderOf(p.name) != "levels/11") continue;
-            if (tips.tipTarget.x >= p.x && tips.tipTarget.x < p.x + p.w && tips.tipTarget.y >= p.y &&
-                tips.tipTarget.y < p.y + p.h && LeafOf(p.name).find("done") == std::string::npos &&
-                LeafOf(p.name) != "back")
-                return LeafOf(p.name);
-        }
-        return "elsewhere";
-    }
-
-    RecordingLevelHost host_;
-    std::unique_ptr<Brassmoor::GameItems> items_;
-    std::unique_ptr<LevelImages> images_;
-    std::unique_ptr<LevelLogic> logic_;
 };
 
 TEST_F(Script11Test, TheSceneRunsItsCompiledScriptNotLua) {

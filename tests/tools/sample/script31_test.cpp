@@ -161,7 +161,7 @@ TEST_F(Script31Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
     ExpectNames({"code01", "code01done", "apple01", "apple01done", "post02", "post02done", "post03", "post03done",
                  "pazzle02", "pazzle02done", "pazzle04", "pazzle04done", "pazzle05", "pazzle05done", "pazzle06",
                  "pazzle06done", "pazzle07", "pazzle07done"},
-                {"_31spy", "_32", "_33", "_34"}, {"tv", "door32", "door33", "door34", "zfront", "lamp"},
+                {"_31spy", "_32", "_33", "_34"}, {"tv", "door32", "door33", "door34", "zfront", "lamp"}, {},
                 {"31doorL_open", "31doorR_open", "31lift", "31doorL_close", "31doorR_close", "bonus022"},
                 {"pazzle", "code34", "apple32", "post33"});
     const auto folder = [&](const std::string& dir) {

@@ -182,7 +182,7 @@ TEST_F(Script32Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
         pictures.push_back(std::string(card) + "done");
     }
     ExpectNames(pictures, {"_31", "_case02", "_photo", "_pic", "_apple", "_tetka"},
-                {"tetka", "door31", "zfront", "cloud", "cloud_ex"},
+                {"tetka", "door31", "zfront", "cloud", "cloud_ex"}, {},
                 {"31doorL_open", "32case_open", "sfxP3TetkaHelp", "32poster", "31doorL_close", "32case_close",
                  "sfxP3TetkaEx", "32coin"},
                 {"post33", "mon33", "code34", "photo32", "apple32", "pazzle", "tphoto32", "tapple32"});

@@ -187,12 +187,10 @@ TEST_F(Script33Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
         pictures.push_back(std::string(card) + "done");
     }
     ExpectNames(pictures, {"_31", "_whell", "_case01", "_map", "_post", "_but", "_kiosk"},
-                {"zfront", "door31", "whell"},
+                {"zfront", "door31", "whell"}, {"flower"},
                 {"31doorR_open", "33whell", "33case_open", "33plane_open", "33kiosk", "31doorR_close", "33case_close",
                  "33plane_close", "bonus031"},
                 {"post33", "mon33", "code34", "apple32", "pazzle", "tpost33", "tkiosk33"});
-    EXPECT_TRUE(
-        std::any_of(index_.scripts.begin(), index_.scripts.end(), [](const Named& r) { return r.first == "flower"; }));
     int ropes = 0;
     for (const RopeRecord& r : index_.ropes) ropes += r.folder == "levels/33" ? 1 : 0;
     EXPECT_EQ(ropes, 2);

@@ -155,11 +155,9 @@ TEST_F(Script34Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
         pictures.push_back(std::string(piece) + "done");
     }
     ExpectNames(pictures, {"_31", "_zx", "_code", "_table", "_astro", "_case01"},
-                {"zx", "zx2", "door31", "zfront", "add"}, {"31lift", "34case_open", "34case_close"},
+                {"zx", "zx2", "door31", "zfront", "add"}, {}, {"31lift", "34case_open", "34case_close"},
                 {"code34", "table34", "astro34", "pazzle", "post33", "apple32", "tcode34", "ttable34", "tastro34"});
-    EXPECT_TRUE(std::any_of(index_.ropes.begin(), index_.ropes.end(), [](const RopeRecord& r) {
-        return r.folder == "levels/34" && r.vertical && r.x1 == 921 && r.y1 == 217 && r.length == 150;
-    }));
+    EXPECT_TRUE(HasRope(921, 217, 150, 0, true));
 
     items_->actionTaskAdd("tpost33", "post33", 12, "", 0);
     items_->actionTaskAdd("tapple32", "apple32", 3, "", 0);

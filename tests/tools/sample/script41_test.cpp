@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
@@ -210,7 +211,7 @@ TEST_F(Script41Test, PiecesForOtherScenesAreTakenForTheirTasksAndHintedInRuleOrd
 }
 
 TEST_F(Script41Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
-    ExpectNamesInContent(
+    ExpectNames(
         {"case02",     "case03",   "wt07",        "wt07done", "case01",   "case011",      "cost01",      "cost01done",
          "lvl01",      "lvl02",    "bar01",       "bar02",    "plane",    "slon01",       "slon01done",  "ship01",
          "ship01done", "pento01",  "pento01done", "wt01",     "wt02",     "wt03",         "wt04",        "wt05",

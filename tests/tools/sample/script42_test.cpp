@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
@@ -185,7 +186,7 @@ TEST_F(Script42Test, AHintNamesTheShipBeforeTheShapePieceWhenBothShow) {
 }
 
 TEST_F(Script42Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
-    ExpectNamesInContent(
+    ExpectNames(
         {"case06",       "case04",     "case02",       "case02b",    "stick02",     "stick02b",     "case05",
          "case05b",      "cost01",     "cost02",       "stick01",    "ship01",      "ship01done",   "pento03",
          "pento03done",  "pento01",    "pento01done",  "pento02",    "pento02done", "pazzle03",     "pazzle03done",

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
@@ -122,7 +123,7 @@ TEST_F(Script43Test, PiecesForOtherScenesAreTakenForTheirTasksAndHintedInRuleOrd
 }
 
 TEST_F(Script43Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
-    ExpectNamesInContent(
+    ExpectNames(
         {"mg01",    "mg02",        "door01",  "door02",      "ship_a",   "ship_b",       "ship_c",   "case01",
          "pento02", "pento02done", "slon01",  "slon01done",  "cost01",   "cost01done",   "ship01",   "ship01done",
          "ship02",  "ship02done",  "pento01", "pento01done", "pazzle01", "pazzle01done", "pazzle05", "pazzle05done"},

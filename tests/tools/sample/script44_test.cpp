@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/clock.h"
+#include "game/app/startgame.h"
+#include "game/gamewindow/game.h"
+#include "game/screens/windowtypes.h"
+#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
@@ -153,15 +158,14 @@ TEST_F(Script44Test, TheContainersShowTheirPiecesWhichTheOpeningClickDoesNotTake
 }
 
 TEST_F(Script44Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
-    ExpectNamesInContent({"mg01",         "mg02",     "map01",        "map02",    "map03",        "map03done",
-                          "case01",       "case02",   "case03",       "key01",    "key01done",    "pento01",
-                          "pento01done",  "pazzle01", "pazzle01done", "pazzle03", "pazzle03done", "pazzle02",
-                          "pazzle02done", "pazzle04", "pazzle04done", "pazzle05", "pazzle05done"},
-                         {"_42", "_pento", "_map", "_case02", "_case01", "_ded"},
-                         {"vint", "cloud1", "cloud2", "cloud_ex"}, {},
-                         {"44map", "44key", "sfxP4DedHelp", "sfxP4DedEx", "44case01_open", "44case01_close",
-                          "44case02_open", "44case02_close"},
-                         {"pazzle", "pento44", "more44", "ship44", "key43"});
+    ExpectNames({"mg01",         "mg02",     "map01",        "map02",    "map03",        "map03done",
+                 "case01",       "case02",   "case03",       "key01",    "key01done",    "pento01",
+                 "pento01done",  "pazzle01", "pazzle01done", "pazzle03", "pazzle03done", "pazzle02",
+                 "pazzle02done", "pazzle04", "pazzle04done", "pazzle05", "pazzle05done"},
+                {"_42", "_pento", "_map", "_case02", "_case01", "_ded"}, {"vint", "cloud1", "cloud2", "cloud_ex"}, {},
+                {"44map", "44key", "sfxP4DedHelp", "sfxP4DedEx", "44case01_open", "44case01_close", "44case02_open",
+                 "44case02_close"},
+                {"pazzle", "pento44", "more44", "ship44", "key43"});
     EXPECT_TRUE(HasRope(34, 632, 50, 369));
     EXPECT_TRUE(HasRope(67, 637, 82, 378));
     EXPECT_TRUE(HasRope(285, 200, 715, 245));
@@ -213,7 +217,6 @@ protected:
         ASSERT_FALSE(game_->IsSliding());
         ASSERT_EQ(std::string(game_->GetImages()->GetDir().CStr()), std::string("levels/") + level);
     }
-    int SavedFlag(const char* key) { return prefs_->GetInt(key, -1, TS50::TPrefsDB::kCurrentUser); }
 
     TGame* game_ = nullptr;
 };
@@ -226,8 +229,8 @@ TEST_F(Script44GameTest, LeavingBeforeTheMapPieceShowsFiresItsTimerAndTheCloudsT
     EXPECT_EQ(game_->GetLogic()->GetTimerNames(), std::vector<TS50::TString>{"pento44"});
 
     SlideTo("42", 0, 768);
-    EXPECT_EQ(SavedFlag("levels/44_map03"), 1) << "the map piece was shown as the scene went";
-    EXPECT_EQ(SavedFlag("levels/44__ded"), 1) << "the cloud started in the teardown ended in it too";
+    EXPECT_EQ(Flag("levels/44_map03"), 1) << "the map piece was shown as the scene went";
+    EXPECT_EQ(Flag("levels/44__ded"), 1) << "the cloud started in the teardown ended in it too";
     EXPECT_FALSE(LogHas("still starts timers"));
 
     SlideTo("44", 0, -768);

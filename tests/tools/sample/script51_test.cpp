@@ -9,8 +9,6 @@
 namespace sample_test {
 namespace {
 
-using TS50::TString;
-
 class Script51Test : public Chapter5SceneTest {};
 
 TEST_F(Script51Test, TheChapterFiveScenesRunTheirCompiledScriptsNotLua) {
@@ -58,7 +56,7 @@ TEST_F(Script51Test, TheDoorOpensForFiveSecondsAndASecondClickGoesThrough) {
     EXPECT_TRUE(TakeCalls().empty()) << "the opening click does not pass the door";
     EXPECT_EQ(Value("door51_52"), 1);
     EXPECT_EQ(AnimationTime("door"), 0);
-    EXPECT_EQ(Timers(), std::vector<TString>{"door51"});
+    EXPECT_EQ(Timers(), std::vector<std::string>{"door51"});
     Wait(4980);
     Click("_52");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 52 1024 0"});
@@ -89,7 +87,7 @@ TEST_F(Script51Test, TheCaseShowsTheWaterPieceWhichOnlyALaterClickTakesAndOnlyOn
     EXPECT_TRUE(Shown("water01"));
     EXPECT_EQ(Count("water51"), 0) << "the opening click does not take the piece";
     Click("_case01");
-    EXPECT_EQ(Timers(), std::vector<TString>{"case01"}) << "an open case is not opened again";
+    EXPECT_EQ(Timers(), std::vector<std::string>{"case01"}) << "an open case is not opened again";
     Click("water01");
     EXPECT_EQ(Count("water51"), 1);
     EXPECT_EQ(Value("lvl51water"), 1);
@@ -132,12 +130,12 @@ TEST_F(Script51Test, TheWaterTaskOpensTheValvesWhoseSolutionDrainsSceneFiftyTwoA
     EXPECT_EQ(Value("52water"), 1);
     EXPECT_FALSE(Task("twater51"));
     EXPECT_FALSE(Enabled("_water"));
-    EXPECT_EQ(Saved("levels/52spy_bg_water"), 0);
+    EXPECT_EQ(Flag("levels/52spy_bg_water"), 0);
     for (const char* shown : {"key01", "arrow01", "pazzle01", "pazzle02"})
-        EXPECT_EQ(Saved(std::string("levels/52spy_") + shown), 1) << shown;
-    EXPECT_EQ(Saved("levels/52_water_a"), 0);
-    EXPECT_EQ(Saved("levels/52_water_b"), 0);
-    EXPECT_EQ(Saved("levels/52_water_d"), 1);
+        EXPECT_EQ(Flag(std::string("levels/52spy_") + shown), 1) << shown;
+    EXPECT_EQ(Flag("levels/52_water_a"), 0);
+    EXPECT_EQ(Flag("levels/52_water_b"), 0);
+    EXPECT_EQ(Flag("levels/52_water_d"), 1);
 }
 
 // Each scene's pieces are taken only while their task asks for them; the picture pieces always.
@@ -158,7 +156,7 @@ TEST_F(Script51Test, PiecesAreTakenForTheirTasksAndTheHintPointsAtTheFirstOneAsk
                                 "plitka05", "water02", "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"}) {
         Click(picture);
         EXPECT_FALSE(Shown(picture)) << picture;
-        EXPECT_EQ(Saved(dir_ + "_" + picture), 0) << picture;
+        EXPECT_EQ(Flag(Dir() + "_" + picture), 0) << picture;
     }
     EXPECT_EQ(Count("clock54"), 3);
     EXPECT_EQ(Count("plitka52"), 5);

@@ -8,8 +8,6 @@
 namespace sample_test {
 namespace {
 
-using TS50::TString;
-
 class Script52Test : public Chapter5SceneTest {};
 
 TEST_F(Script52Test, StartRunsTheFountainOnlyUntilSceneFiftyOnesValvesAreShut) {
@@ -17,7 +15,7 @@ TEST_F(Script52Test, StartRunsTheFountainOnlyUntilSceneFiftyOnesValvesAreShut) {
                                                "water524@430,500", "water525@535,585", "water526@535,585"};
     Enter("52");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ambient fountain 1.0"});
-    EXPECT_EQ(Effects(), fountain);
+    EXPECT_EQ(EffectsAt(), fountain);
     for (const char* animation : {"zfront", "door", "ball"}) EXPECT_TRUE(HasAnimation(animation)) << animation;
     EXPECT_EQ(AnimationTime("ball"), 4000);
     EXPECT_EQ(AnimationTime("door"), 6000);
@@ -28,7 +26,7 @@ TEST_F(Script52Test, StartRunsTheFountainOnlyUntilSceneFiftyOnesValvesAreShut) {
     prefs_->SetInt("levels/52_water_d", 1, TS50::TPrefsDB::kCurrentUser, false);
     Enter("52");
     EXPECT_TRUE(TakeCalls().empty());
-    EXPECT_TRUE(Effects().empty());
+    EXPECT_TRUE(EffectsAt().empty());
     EXPECT_TRUE(!Shown("water_a") && Shown("water_d")) << "the pictures scene 51 stored show";
 }
 
@@ -55,7 +53,7 @@ TEST_F(Script52Test, TheUpperDoorAsksForTheKeyOpensWithItAndThenLeadsUp) {
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 53 0 -768"});
     EXPECT_FALSE(Task("tkey52")) << "an open door asks for no key";
     Leave();
-    EXPECT_EQ(Saved("levels/52_door53"), 1);
+    EXPECT_EQ(Flag("levels/52_door53"), 1);
 }
 
 TEST_F(Script52Test, TheDoorToFiftyOneOpensFiveSecondsAndIsFoundOpenComingFromThere) {
@@ -74,7 +72,7 @@ TEST_F(Script52Test, TheDoorToFiftyOneOpensFiveSecondsAndIsFoundOpenComingFromTh
     Enter("52");
     EXPECT_EQ(Value("door52_51"), 1);
     EXPECT_EQ(AnimationTime("door"), 1000);
-    EXPECT_EQ(Timers(), std::vector<TString>{"door52_51"});
+    EXPECT_EQ(Timers(), std::vector<std::string>{"door52_51"});
     TakeCalls();
     Click("_51");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 51 -1024 0"}) << "straight back through the open door";

@@ -8,8 +8,6 @@
 namespace sample_test {
 namespace {
 
-using TS50::TString;
-
 class Script53Test : public Chapter5SceneTest {};
 class Script54Test : public Chapter5SceneTest {};
 
@@ -18,7 +16,7 @@ TEST_F(Script53Test, StartShowsTheClockByScene54sStageAndKeepsTheChaptersEndDue)
         int stage;
         int fin;
         bool clock;
-        std::vector<TString> timers;
+        std::vector<std::string> timers;
     };
     const Case cases[] = {{0, 0, false, {}}, {3, 0, true, {}}, {3, 1, true, {"Part5Fin"}}, {9, 0, false, {}}};
     for (const Case& c : cases) {
@@ -87,7 +85,7 @@ TEST_F(Script53Test, TheLastPieceEndsTheChapterFiveSecondsLaterOrAsTheSceneGoes)
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"quitpuzzle 61 5"});
 
     Enter("53");
-    EXPECT_EQ(Timers(), std::vector<TString>{"Part5Fin"}) << "every visit keeps the end due";
+    EXPECT_EQ(Timers(), std::vector<std::string>{"Part5Fin"}) << "every visit keeps the end due";
     Wait(1000);
     Click("_54");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 54 0 -768"});
@@ -136,7 +134,7 @@ TEST_F(Script54Test, StartShowsTheClocksStageAndAWholeClockAtARandomPhase) {
         for (const char* stage : {"clock_b", "clock_1", "clock_2", "clock_c"})
             EXPECT_EQ(HasAnimation(stage), std::string(stage) == c.animation) << stage;
         EXPECT_TRUE(HasAnimation("clock") && HasAnimation("ded"));
-        EXPECT_EQ(Effects(), std::vector<std::string>{"smoke2@944,76"});
+        EXPECT_EQ(EffectsAt(), std::vector<std::string>{"smoke2@944,76"});
         if (c.stage == 3) {
             EXPECT_GE(AnimationTime("clock_c"), 0);
             EXPECT_LT(AnimationTime("clock_c"), 180000);

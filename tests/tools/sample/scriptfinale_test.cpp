@@ -2,27 +2,17 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/base/clock.h"
-#include "core/prefs/prefsdb.h"
 #include "core/sound/soundmanager.h"
-#include "game/app/leveltips.h"
 #include "game/app/startgame.h"
 #include "game/gamewindow/game.h"
-#include "game/items/gameitems.h"
-#include "game/minigames/minigameargs.h"
 #include "game/minigames/minigameclasses.h"
-#include "game/scene/ani/anianimation.h"
-#include "game/scene/levelhost.h"
-#include "game/scene/levelimages.h"
-#include "game/scene/levellogic.h"
 #include "game/screens/windowtypes.h"
 #include "game/scripts/levelscriptregistry.h"
-#include "game/sound/gamesound.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/tools/sample/scenelogictest.h"
 
 namespace sample_test {
 namespace {
@@ -31,27 +21,10 @@ using Brassmoor::LevelImages;
 using Brassmoor::LevelLogic;
 using TS50::TString;
 
-// The game window's part of a scene's logic, recorded as one line per command.
-class FinaleHost : public Brassmoor::LevelHost {
-public:
-    void actionChangeLevel(TString level, int dx, int dy) override {
-        calls.push_back("change " + std::string(level.CStr()) + " " + std::to_string(dx) + " " + std::to_string(dy));
-    }
-    void actionQuit(TString level) override { calls.push_back("quit " + std::string(level.CStr())); }
-    void actionQuitPuzzle(TString level, int n) override {
-        calls.push_back("quitpuzzle " + std::string(level.CStr()) + " " + std::to_string(n));
-    }
-    void PlayMusic(const TString& name) override { calls.push_back("music " + std::string(name.CStr())); }
-    void SetAmbientVolume(const TString& name, float) override {
-        calls.push_back("ambient " + std::string(name.CStr()));
-    }
-    void OpenMinigame(const TString& puzzleClass, const Brassmoor::MinigameArgs& args) override {
-        calls.push_back("open " + std::string(puzzleClass.CStr()) + " " + args.name.CStr() + " '" + args.item.CStr() +
-                        "'");
-    }
-
-    std::vector<std::string> calls;
-};
+// "open <class> <name> '<item>'": the gallery hands one puzzle an item.
+std::string OpenedWithItem(const TString& puzzleClass, const Brassmoor::MinigameArgs& args) {
+    return OpenedByName(puzzleClass, args) + " '" + args.item.CStr() + "'";
+}
 
 // The gallery's buttons as the scene asks them, with what each opens: class, instance and item.
 struct GalleryButton {
@@ -88,90 +61,21 @@ std::string Opened(const GalleryButton& b) {
 }
 
 // Scenes 61 and 62 run by the real logic on the generated scenes, with the recording host in the game window's
-// place; events are clicks and moves at the points the sample's index gives for their sectors and pictures.
-class FinaleSceneTest : public SampleTest {
+// place.
+class FinaleSceneTest : public SceneLogicTest {
 protected:
-    void SetUp() override {
-        SampleTest::SetUp();
-        if (HasFatalFailure()) return;
-        Brassmoor::gGameSound = new Brassmoor::GameSound();
-        items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
-    }
-    void TearDown() override {
-        logic_.reset();
-        images_.reset();
-        items_.reset();
-        SampleTest::TearDown();
-    }
+    FinaleSceneTest() { host_.openedAs = OpenedWithItem; }
 
-    void Enter(const std::string& scene) {
-        logic_.reset();
-        dir_ = "levels/" + scene;
-        images_ = std::make_unique<LevelImages>(dir_.c_str());
-        logic_ = std::make_unique<LevelLogic>(dir_.c_str(), *images_, &host_, items_.get(), *prefs_);
+    // The hint's target among the pictures shown, finished ones included.
+    std::string HintTarget() {
+        return SceneLogicTest::HintTarget([this](const PictureRecord& p, float x, float y) {
+            return p.state != "file" && Shown(LeafOf(p.name)) && Holds(p, x, y);
+        });
     }
-    void Seed(const std::map<std::string, int>& values) {
+    // Saved values by their whole keys, as a program that ended early left them.
+    void SetFlags(const std::map<std::string, int>& values) {
         for (const auto& [key, value] : values) prefs_->SetInt(key.c_str(), value, TS50::TPrefsDB::kCurrentUser, false);
     }
-    int Value(const char* key) { return logic_->actionGetGlobal(key); }
-
-    std::vector<int> At(const std::string& name) const {
-        const std::string full = dir_ + "/" + name;
-        for (const SectorRecord& s : index_.sectors)
-            if (s.name == full) return {s.hitX, s.hitY};
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == full && p.hasKey) return {p.keyX, p.keyY};
-        ADD_FAILURE() << "the index has no " << full;
-        return {1, 1};
-    }
-    void Click(const std::string& name) {
-        const std::vector<int> at = At(name);
-        const int point[2] = {at[0], at[1]};
-        logic_->OnClick(point);
-    }
-    void Move(const std::string& name) {
-        const std::vector<int> at = At(name);
-        const int point[2] = {at[0], at[1]};
-        logic_->OnMouseMove(point);
-    }
-    void Wait(int ms) {
-        for (int t = 0; t < ms; t += 20) {
-            Step(20);
-            logic_->UpdateTimers();
-        }
-    }
-    bool Shown(const std::string& picture) {
-        const LevelImages::Image* image = images_->LookupImage(picture.c_str());
-        return image && image->visible;
-    }
-    std::vector<std::string> TakeCalls() {
-        std::vector<std::string> calls;
-        calls.swap(host_.calls);
-        return calls;
-    }
-    std::string HintTarget() {
-        logic_->DoTip();
-        Brassmoor::LevelTips& tips = logic_->GetTips();
-        if (!tips.showing) return "none";
-        for (const PictureRecord& p : SampleIndex::In(index_.pictures, dir_)) {
-            if (p.state == "file" || LeafOf(p.name) == "back" || !Shown(LeafOf(p.name))) continue;
-            if (tips.tipTarget.x >= p.x && tips.tipTarget.x < p.x + p.w && tips.tipTarget.y >= p.y &&
-                tips.tipTarget.y < p.y + p.h)
-                return LeafOf(p.name);
-        }
-        return "elsewhere";
-    }
-    bool Has(const std::string& picture) const {
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == picture) return true;
-        return false;
-    }
-
-    FinaleHost host_;
-    std::string dir_;
-    std::unique_ptr<Brassmoor::GameItems> items_;
-    std::unique_ptr<LevelImages> images_;
-    std::unique_ptr<LevelLogic> logic_;
 };
 
 TEST_F(FinaleSceneTest, BothScenesRunTheirCompiledScriptsAndTheRegistryHoldsNoStandIn) {
@@ -231,7 +135,7 @@ TEST_F(FinaleSceneTest, TheRadioCyclesTheFiveChapterTunesOneStepPerClick) {
 TEST_F(FinaleSceneTest, ARadioPlaceOutsideZeroToFourPlaysNothingAndStays) {
     for (const int damaged : {-1, 5, 1000, -2147483647 - 1}) {
         SCOPED_TRACE(damaged);
-        Seed({{"logicScript_FinRadio", damaged}});
+        Seed({{"FinRadio", damaged}});
         Enter("61");
         TakeCalls();
         Click("_radio");
@@ -336,7 +240,7 @@ TEST_F(FinaleSceneTest, AButtonLeftPressedByAnEndedProgramIsUpAgainOnTheNextVisi
     EXPECT_EQ(saved[1], 1);
     logic_.reset();
     // The saved flags as a program killed inside the 100 ms leaves them.
-    Seed({{"levels/62_mg34", saved[0]}, {"levels/62_mg34_click", saved[1]}});
+    SetFlags({{"levels/62_mg34", saved[0]}, {"levels/62_mg34_click", saved[1]}});
     TakeCalls();
     Enter("62");
     EXPECT_TRUE(Shown("mg34"));
@@ -349,38 +253,25 @@ TEST_F(FinaleSceneTest, AButtonLeftPressedByAnEndedProgramIsUpAgainOnTheNextVisi
 // Every name the two scripts use is in the generated content, and every puzzle the gallery reopens has its folder
 // and help page.
 TEST_F(FinaleSceneTest, EveryNameTheScriptsUseAndEveryPuzzleTheGalleryOpensIsInTheGeneratedContent) {
-    const auto has = [](const auto& records, const std::string& name, auto key) {
-        for (const auto& r : records)
-            if (key(r) == name) return true;
-        return false;
-    };
-    const auto picture = [](const PictureRecord& r) { return r.name; };
-    const auto sector = [](const SectorRecord& r) { return r.name; };
-    EXPECT_TRUE(Has("levels/61/radio2"));
-    for (const char* s : {"_62", "_radio"})
-        EXPECT_TRUE(has(index_.sectors, std::string("levels/61/") + s, sector)) << s;
-    for (const char* a : {"arr", "svecha", "lamp", "ded", "more", "prez", "radio"})
-        EXPECT_TRUE(has(index_.anims, a, [](const Named& r) { return r.first == "levels/61" ? r.second : ""; })) << a;
-    EXPECT_TRUE(has(index_.layers, "ded/fx",
-                    [](const LayerRecord& r) { return r.folder == "levels/61" ? r.anim + "/" + r.layer : ""; }));
-    for (const char* e : {"smokefx24", "smoke"})
-        EXPECT_TRUE(has(index_.scripts, e, [](const Named& r) { return r.first; })) << e;
-    EXPECT_TRUE(has(index_.sounds, "sfxMgChainWhait", [](const Named& r) { return r.first; }));
+    scene_ = "61";
+    ExpectNames({"radio2"}, {"_62", "_radio"}, {"arr", "svecha", "lamp", "ded", "more", "prez", "radio"},
+                {"smokefx24", "smoke"}, {"sfxMgChainWhait"}, {});
+    EXPECT_TRUE(std::any_of(index_.layers.begin(), index_.layers.end(), [](const LayerRecord& r) {
+        return r.folder == "levels/61" && r.anim == "ded" && r.layer == "fx";
+    }));
     for (const char* m : {"chapter1", "chapter2", "chapter3", "chapter4", "chapter5"})
         EXPECT_TRUE(std::find(index_.music.begin(), index_.music.end(), m) != index_.music.end()) << m;
-    EXPECT_TRUE(has(index_.sectors, "levels/62/_61", sector));
+    scene_ = "62";
+    ExpectSectors({"_61"});
     for (const GalleryButton& b : kGallery) {
         SCOPED_TRACE(b.button);
-        EXPECT_TRUE(has(index_.pictures, std::string("levels/62/") + b.button, picture));
-        EXPECT_TRUE(has(index_.pictures, std::string("levels/62/") + b.button + "_click", picture));
+        ExpectPictures({b.button, std::string(b.button) + "_click", std::string("help:") + b.puzzle});
         EXPECT_TRUE(Brassmoor::FindMinigameClass(b.puzzleClass)) << b.puzzleClass;
-        EXPECT_TRUE(has(index_.pictures, std::string("help/") + b.puzzle, picture)) << b.puzzle;
         EXPECT_TRUE(std::find(index_.sets.begin(), index_.sets.end(), std::string("levels/") + b.puzzle) !=
                     index_.sets.end())
             << b.puzzle;
     }
-    for (const char* scene : {"61", "62"})
-        EXPECT_TRUE(has(index_.ambient, scene, [](const Named& r) { return r.first; })) << scene;
+    for (const char* scene : {"61", "62"}) EXPECT_TRUE(HasFirst(index_.ambient, scene)) << scene;
 
     items_->actionTaskAdd("pazzle", "pazzle", 25, "", 0);
     Enter("61");
