@@ -9,10 +9,8 @@
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
-#include "game/screens/windowtypes.h"
-#include "game/sound/gamesound.h"
 #include "tests/support/game/playerprefs.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/tools/sample/scenewindowtest.h"
 
 namespace sample_test {
 namespace {
@@ -21,59 +19,26 @@ using Brassmoor::TGame;
 
 // The game window on the generated chapter-5 scenes, made by a dialog script as the game makes it, with the
 // program's player manager, so that a return to the menu closes the window's dialog.
-class Chapter5GameTest : public SampleTest {
+class Chapter5GameTest : public SceneWindowTest {
 protected:
-    void SetUp() override {
-        SampleTest::SetUp();
-        if (HasFatalFailure()) return;
-        Brassmoor::gGameSound = new Brassmoor::GameSound();
-        Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
-        Brassmoor::gPlayClock = TS50::MakeClock();
-        Brassmoor::gPlayClock->Start();
-    }
     void TearDown() override {
         manager_.reset();
-        Brassmoor::gPlayClock.reset();
         Brassmoor::gMenuPuzzlePending = false;
-        SampleTest::TearDown();
+        SceneWindowTest::TearDown();
     }
 
-    TGame& Open(const char* level) {
-        manager_->RunScriptWithWindow(
-            gameWindow_,
-            (std::string("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '") + level + "' }()")
-                .c_str());
-        game_ = dynamic_cast<TGame*>(gameWindow_->FindChild("game", -1));
-        EXPECT_NE(game_, nullptr);
-        return *game_;
-    }
+    TGame& Open(const char* level) { return OpenGame(std::string(", level = '") + level + "'"); }
     // The time runs on and the game ticks, without the window manager's pass: a dialog closed for the menu then
     // stays scheduled for deletion, and the game can still be looked at.
     bool Tick(int ms) {
         time_.Advance(static_cast<std::uint32_t>(ms));
         return game_->OnTimer();
     }
-    // A click where the index says the scene's sector or picture takes it.
-    void ClickOn(const std::string& scene, const std::string& name) {
-        const std::string full = "levels/" + scene + "/" + name;
-        int x = -1, y = -1;
-        for (const SectorRecord& s : index_.sectors)
-            if (s.name == full) x = s.hitX, y = s.hitY;
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == full && p.hasKey) x = p.keyX, y = p.keyY;
-        ASSERT_GE(x, 0) << full;
-        game_->OnMouseMove({x, y});
-        game_->OnMouseDown({x, y});
-        game_->OnMouseUp({x, y});
-    }
     bool DialogOpen() const {
         const auto& stack = manager_->GetModalStack();
         return std::find(stack.begin(), stack.end(), gameWindow_) != stack.end();
     }
     std::string Text(const char* key) { return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr(); }
-    int Int(const char* key) { return prefs_->GetInt(key, -1, TS50::TPrefsDB::kCurrentUser); }
-
-    TGame* game_ = nullptr;
 };
 
 // Taking the last piece and leaving scene 53 before its five seconds are up: the end's timer fires as scene 53 is
@@ -85,7 +50,7 @@ TEST_F(Chapter5GameTest, TheChaptersEndFiringAsSceneFiftyThreeGoesStoresItsValue
     Open("53");
     game_->GetItems()->actionTaskAdd("pazzle", "pazzle", 25, "", 0);
     ClickOn("53", "pazzle01");
-    EXPECT_EQ(Int("logicScript_Part5Fin"), 1);
+    EXPECT_EQ(Flag("logicScript_Part5Fin"), 1);
     ASSERT_EQ(game_->GetLogic()->GetTimerNames(), std::vector<TS50::TString>{"Part5Fin"});
     Tick(1000);
     ClickOn("53", "_54");
@@ -100,8 +65,8 @@ TEST_F(Chapter5GameTest, TheChaptersEndFiringAsSceneFiftyThreeGoesStoresItsValue
     EXPECT_EQ(std::string(game_->GetImages()->GetDir().CStr()), "levels/54");
     EXPECT_NE(game_->GetLogic(), nullptr);
     EXPECT_EQ(Text("NextLevel"), "61");
-    EXPECT_EQ(Int("menuPuzzle"), 4);
-    EXPECT_EQ(Int(Brassmoor::kMenuPuzzlePendingKey), 1);
+    EXPECT_EQ(Flag("menuPuzzle"), 4);
+    EXPECT_EQ(Flag(Brassmoor::kMenuPuzzlePendingKey), 1);
     EXPECT_TRUE(Brassmoor::gMenuPuzzlePending);
     EXPECT_EQ(game_->GetItems()->GetItemCount("pazzle"), 1);
     EXPECT_FALSE(DialogOpen()) << "the game's dialog closed for the menu";
@@ -126,7 +91,7 @@ TEST_F(Chapter5GameTest, TheChaptersEndInTheSceneReturnsToTheMenuWithSceneSixtyO
     EXPECT_GE(ms, 5000);
     EXPECT_LE(ms, 5040);
     EXPECT_EQ(Text("NextLevel"), "61");
-    EXPECT_EQ(Int("menuPuzzle"), 4);
+    EXPECT_EQ(Flag("menuPuzzle"), 4);
     EXPECT_TRUE(Brassmoor::gMenuPuzzlePending);
 }
 

@@ -170,6 +170,24 @@ struct SampleIndex {
         return true;
     }
 
+    // The point a click at which the scene's hit test takes for the sector or picture ("levels/31/_32"); false when
+    // the index has no such sector nor a picture with a key point.
+    bool PointOf(const std::string& name, int* x, int* y) const {
+        for (const SectorRecord& s : sectors) {
+            if (s.name != name) continue;
+            *x = s.hitX;
+            *y = s.hitY;
+            return true;
+        }
+        for (const PictureRecord& p : pictures) {
+            if (p.name != name || !p.hasKey) continue;
+            *x = p.keyX;
+            *y = p.keyY;
+            return true;
+        }
+        return false;
+    }
+
     template <class R>
     static std::vector<R> In(const std::vector<R>& records, const std::string& folder) {
         std::vector<R> out;

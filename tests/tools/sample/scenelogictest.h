@@ -17,6 +17,7 @@
 #include "game/scene/levelhost.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/scripts/levelscriptregistry.h"
 #include "game/sound/gamesound.h"
 #include "tests/tools/sample/sampletest.h"
 
@@ -86,6 +87,15 @@ protected:
         SampleTest::TearDown();
     }
 
+    // Each scene ("levels/31") runs its compiled script: the registry has it, and not as a stand-in for Lua.
+    static void ExpectCompiledScripts(const std::vector<std::string>& dirs) {
+        Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
+        for (const std::string& dir : dirs) {
+            EXPECT_NE(registry.Find(dir.c_str()), nullptr) << dir;
+            EXPECT_FALSE(registry.IsStandIn(dir.c_str())) << dir;
+        }
+    }
+
     // The scene ("31") built anew from the player's values, as on every visit. The last scene's logic goes first,
     // firing its pending timers; its pictures go once the new set has them.
     void Enter(const std::string& scene) {
@@ -115,12 +125,9 @@ protected:
     // A point the scene's hit test takes for the sector ("_32") or picture ("code01").
     std::vector<int> At(const std::string& name) const {
         const std::string full = Dir() + "/" + name;
-        for (const SectorRecord& s : index_.sectors)
-            if (s.name == full) return {s.hitX, s.hitY};
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == full && p.hasKey) return {p.keyX, p.keyY};
-        ADD_FAILURE() << "the index has no " << full;
-        return {1, 1};
+        int x = 1, y = 1;
+        if (!index_.PointOf(full, &x, &y)) ADD_FAILURE() << "the index has no " << full;
+        return {x, y};
     }
     // A click with the item held, if any; whatever it sets flying lands at once.
     void Click(const std::string& name, const char* held = "") {

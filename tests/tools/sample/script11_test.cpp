@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/scenelogictest.h"
 
 namespace sample_test {
@@ -33,11 +32,7 @@ protected:
     }
 };
 
-TEST_F(Script11Test, TheSceneRunsItsCompiledScriptNotLua) {
-    Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_NE(registry.Find("levels/11"), nullptr);
-    EXPECT_FALSE(registry.IsStandIn("levels/11"));
-}
+TEST_F(Script11Test, TheSceneRunsItsCompiledScriptNotLua) { ExpectCompiledScripts({"levels/11"}); }
 
 TEST_F(Script11Test, ANewPlayerGetsThePieceTaskTheSceneSetUpAndTheFirstHintAfterFiveSeconds) {
     Enter();

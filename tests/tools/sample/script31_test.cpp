@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter3scripttest.h"
 
 namespace sample_test {
@@ -13,11 +12,7 @@ namespace {
 using Script31Test = Chapter3ScriptTest;
 
 TEST_F(Script31Test, TheChapterThreeScenesRunTheirCompiledScripts) {
-    Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
-    for (const char* dir : {"levels/31", "levels/32", "levels/33", "levels/34"}) {
-        EXPECT_NE(registry.Find(dir), nullptr) << dir;
-        EXPECT_FALSE(registry.IsStandIn(dir)) << dir;
-    }
+    ExpectCompiledScripts({"levels/31", "levels/32", "levels/33", "levels/34"});
 }
 
 TEST_F(Script31Test, TheFirstVisitRenewsThePieceTaskAndPlaysTheOpeningWhoseEndAddsTheLift) {

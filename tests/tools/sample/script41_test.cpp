@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
@@ -14,11 +13,7 @@ protected:
     Script41Test() : Chapter4SceneTest("41") {}
 };
 
-TEST_F(Script41Test, TheSceneRunsItsCompiledScriptNotLua) {
-    Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_NE(registry.Find("levels/41"), nullptr);
-    EXPECT_FALSE(registry.IsStandIn("levels/41"));
-}
+TEST_F(Script41Test, TheSceneRunsItsCompiledScriptNotLua) { ExpectCompiledScripts({"levels/41"}); }
 
 TEST_F(Script41Test, TheFirstVisitRenewsThePieceTaskAndPlaysTheOpeningWhoseEndShowsThePlaneAndSmoke) {
     Give("pazzle", 7);

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
@@ -20,11 +19,7 @@ protected:
     }
 };
 
-TEST_F(Script42Test, TheSceneRunsItsCompiledScriptNotLua) {
-    Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_NE(registry.Find("levels/42"), nullptr);
-    EXPECT_FALSE(registry.IsStandIn("levels/42"));
-}
+TEST_F(Script42Test, TheSceneRunsItsCompiledScriptNotLua) { ExpectCompiledScripts({"levels/42"}); }
 
 TEST_F(Script42Test, StartRebuildsTheCostObjectFromItsStage) {
     struct Case {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
@@ -14,11 +13,7 @@ protected:
     Script43Test() : Chapter4SceneTest("43") {}
 };
 
-TEST_F(Script43Test, TheSceneRunsItsCompiledScriptNotLua) {
-    Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_NE(registry.Find("levels/43"), nullptr);
-    EXPECT_FALSE(registry.IsStandIn("levels/43"));
-}
+TEST_F(Script43Test, TheSceneRunsItsCompiledScriptNotLua) { ExpectCompiledScripts({"levels/43"}); }
 
 TEST_F(Script43Test, StartAddsTheFlowersAndTheFrontAndOnlyAFinishedChapterOpensTheBonus) {
     Enter();

@@ -7,7 +7,6 @@
 #include "game/app/startgame.h"
 #include "game/gamewindow/game.h"
 #include "game/screens/windowtypes.h"
-#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
@@ -20,11 +19,7 @@ protected:
     Script44Test() : Chapter4SceneTest("44") {}
 };
 
-TEST_F(Script44Test, TheSceneRunsItsCompiledScriptNotLua) {
-    Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_NE(registry.Find("levels/44"), nullptr);
-    EXPECT_FALSE(registry.IsStandIn("levels/44"));
-}
+TEST_F(Script44Test, TheSceneRunsItsCompiledScriptNotLua) { ExpectCompiledScripts({"levels/44"}); }
 
 // The shape board: its task on a plain click, opened with ten pieces; its solution turns the stand, and three
 // seconds later shows the map's piece while the old man speaks, his sector off until his cloud ends.

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/chapter5scenetest.h"
 
 namespace sample_test {
@@ -12,11 +11,7 @@ namespace {
 class Script51Test : public Chapter5SceneTest {};
 
 TEST_F(Script51Test, TheChapterFiveScenesRunTheirCompiledScriptsNotLua) {
-    Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
-    for (const char* dir : {"levels/51", "levels/52", "levels/53", "levels/54"}) {
-        EXPECT_NE(registry.Find(dir), nullptr) << dir;
-        EXPECT_FALSE(registry.IsStandIn(dir)) << dir;
-    }
+    ExpectCompiledScripts({"levels/51", "levels/52", "levels/53", "levels/54"});
 }
 
 // Until the opening has played to its end every start replays it and renews the piece task, pieces and all.

@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/clock.h"
 #include "core/sound/soundmanager.h"
-#include "game/app/startgame.h"
-#include "game/gamewindow/game.h"
 #include "game/minigames/minigameclasses.h"
-#include "game/screens/windowtypes.h"
-#include "game/scripts/levelscriptregistry.h"
 #include "tests/tools/sample/scenelogictest.h"
+#include "tests/tools/sample/scenewindowtest.h"
 
 namespace sample_test {
 namespace {
@@ -79,11 +75,7 @@ protected:
 };
 
 TEST_F(FinaleSceneTest, BothScenesRunTheirCompiledScriptsAndTheRegistryHoldsNoStandIn) {
-    Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
-    for (const char* dir : {"levels/61", "levels/62"}) {
-        EXPECT_NE(registry.Find(dir), nullptr) << dir;
-        EXPECT_FALSE(registry.IsStandIn(dir)) << dir;
-    }
+    ExpectCompiledScripts({"levels/61", "levels/62"});
 }
 
 // Start: the seven animations playing with the radio at rest, the smoke on the old man's layer, and the picture
@@ -288,28 +280,17 @@ TEST_F(FinaleSceneTest, EveryNameTheScriptsUseAndEveryPuzzleTheGalleryOpensIsInT
 
 // The gallery in the game window on the generated scenes, as the program runs it: a tick, then a drawn frame, in
 // which the scene's timers fire.
-class FinaleWindowTest : public SampleTest {
+class FinaleWindowTest : public SceneWindowTest {
 protected:
-    void SetUp() override {
-        SampleTest::SetUp();
-        if (HasFatalFailure()) return;
-        Brassmoor::gGameSound = new Brassmoor::GameSound();
-        Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
-        Brassmoor::gPlayClock = TS50::MakeClock();
-        Brassmoor::gPlayClock->Start();
-    }
     void TearDown() override {
         Close();
-        Brassmoor::gPlayClock.reset();
-        SampleTest::TearDown();
+        SceneWindowTest::TearDown();
     }
 
+    // The game window on the player's current scene.
     Brassmoor::TGame& Open(const char* level) {
         prefs_->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
-        manager_->RunScriptWithWindow(gameWindow_, "GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768 }()");
-        game_ = dynamic_cast<Brassmoor::TGame*>(gameWindow_->FindChild("game", -1));
-        EXPECT_NE(game_, nullptr);
-        return *game_;
+        return OpenGame();
     }
     void Close() {
         if (!game_) return;
@@ -317,33 +298,16 @@ protected:
         delete game_;
         game_ = nullptr;
     }
-
-    // The window's own mouse handling at the index's point for a picture or sector of the scene.
-    void ClickOn(const std::string& scene, const std::string& name) {
-        const std::string full = "levels/" + scene + "/" + name;
-        int x = -1, y = -1;
-        for (const SectorRecord& s : index_.sectors)
-            if (s.name == full) x = s.hitX, y = s.hitY;
-        for (const PictureRecord& p : index_.pictures)
-            if (p.name == full && p.hasKey) x = p.keyX, y = p.keyY;
-        ASSERT_GE(x, 0) << "the index has no " << full;
-        game_->OnMouseMove({x, y});
-        game_->OnMouseDown({x, y});
-        game_->OnMouseUp({x, y});
-    }
     // One frame of 20 ms: the window's tick, then, when drawn, its drawing.
     void Frame(bool drawn) {
         Step(20);
         game_->OnTimer();
         if (drawn) DrawWindows();
     }
-    int Flag(const std::string& key) { return prefs_->GetInt(key.c_str(), -1, TS50::TPrefsDB::kCurrentUser); }
     bool Shown(const char* picture) {
         const LevelImages::Image* image = game_->GetImages() ? game_->GetImages()->LookupImage(picture) : nullptr;
         return image && image->visible;
     }
-
-    Brassmoor::TGame* game_ = nullptr;
 };
 
 // A button pressed just before the player leaves: its timer still fires, in the slide's drawn frames or in the old
