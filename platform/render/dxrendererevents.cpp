@@ -63,6 +63,10 @@ void TDxRendererImpl::ReleaseDeviceObjects(bool includingCubeMap) {
         mSavedRenderTarget->Release();
         mSavedRenderTarget = nullptr;
     }
+    if (mCaptureCopy) {
+        mCaptureCopy->Release();
+        mCaptureCopy = nullptr;
+    }
     if (includingCubeMap && mNormalizationCubeMap) {
         mNormalizationCubeMap->Release();
         mNormalizationCubeMap = nullptr;

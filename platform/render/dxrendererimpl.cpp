@@ -155,16 +155,27 @@ bool TDxRendererImpl::ServeCapture(IDirect3DDevice9* device, const std::shared_p
     } else {
         D3DSURFACE_DESC backDesc{};
         if ((hr = backBuffer->GetDesc(&backDesc)) < 0) REPORT_DX_ERROR(hr);
-        IDirect3DSurface9* copy = nullptr;
-        hr = device->CreateOffscreenPlainSurface(backDesc.Width, backDesc.Height, backDesc.Format, D3DPOOL_SYSTEMMEM,
-                                                 &copy, nullptr);
-        if (hr < 0 || !copy) {
-            // Left pending: tried again at the next frame's end.
-            REPORT_DX_ERROR(hr);
-            backBuffer->Release();
-            captureSurface->Release();
-            return false;
+        // The read-back surface is kept for the next capture of a back buffer like this one: a walk captures
+        // hundreds of frames, and a fresh frame-sized surface each time is mostly page faults.
+        D3DSURFACE_DESC copyDesc{};
+        if (mCaptureCopy && (mCaptureCopy->GetDesc(&copyDesc) < 0 || copyDesc.Width != backDesc.Width ||
+                             copyDesc.Height != backDesc.Height || copyDesc.Format != backDesc.Format)) {
+            mCaptureCopy->Release();
+            mCaptureCopy = nullptr;
         }
+        if (!mCaptureCopy) {
+            hr = device->CreateOffscreenPlainSurface(backDesc.Width, backDesc.Height, backDesc.Format,
+                                                     D3DPOOL_SYSTEMMEM, &mCaptureCopy, nullptr);
+            if (hr < 0 || !mCaptureCopy) {
+                // Left pending: tried again at the next frame's end.
+                REPORT_DX_ERROR(hr);
+                mCaptureCopy = nullptr;
+                backBuffer->Release();
+                captureSurface->Release();
+                return false;
+            }
+        }
+        IDirect3DSurface9* copy = mCaptureCopy;
         if ((hr = device->GetRenderTargetData(backBuffer, copy)) < 0) REPORT_DX_ERROR(hr);
         backBuffer->Release();
         D3DSURFACE_DESC captureDesc{};
@@ -187,11 +198,18 @@ bool TDxRendererImpl::ServeCapture(IDirect3DDevice9* device, const std::shared_p
                         reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pBits) + y * target.Pitch);
                     for (std::uint32_t x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
                 }
+                // A capture texture may serve many captures: what the back buffer does not cover is cleared, as a
+                // fresh one would be, rather than left from an earlier frame.
+                for (std::uint32_t y = 0; y < captureDesc.Height; ++y) {
+                    auto* row =
+                        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pBits) + y * target.Pitch);
+                    const std::uint32_t from = y < height ? width : 0;
+                    if (from < captureDesc.Width) std::fill(row + from, row + captureDesc.Width, 0u);
+                }
                 if ((hr = captureSurface->UnlockRect()) < 0) REPORT_DX_ERROR(hr);
             }
             copy->UnlockRect();
         }
-        copy->Release();
     }
     captureSurface->Release();
     return true;

@@ -105,6 +105,7 @@ private:
     TRect mSavedScreen;
     bool mLoaderPaused = false;
     host::IDirect3DSurface9* mSavedRenderTarget = nullptr;
+    host::IDirect3DSurface9* mCaptureCopy = nullptr;  // system-memory read-back of the back buffer for captures
     host::IDirect3DCubeTexture9* mNormalizationCubeMap = nullptr;
     host::IDirect3DPixelShader9* mToonPixelShader = nullptr;
     host::IDirect3DVertexShader9* mToonVertexShader = nullptr;

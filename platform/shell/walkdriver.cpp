@@ -211,8 +211,11 @@ void TWalkDriver::SetDry(bool dry) {
 void TWalkDriver::BeforeDraw() {
     TRenderer* renderer = TRenderer::Instance();
     if (mShotState == TShotState::kWanted && renderer) {
-        mCapture = TTexture::Create(static_cast<std::uint32_t>(mData.width), static_cast<std::uint32_t>(mData.height),
-                                    false, 0);
+        // One capture texture serves every shot of the run: making and clearing a frame-sized texture per shot
+        // costs more than drawing the frame.
+        const auto width = static_cast<std::uint32_t>(mData.width), height = static_cast<std::uint32_t>(mData.height);
+        if (!mCapture || mCapture->GetWidth() != width || mCapture->GetHeight() != height)
+            mCapture = TTexture::Create(width, height, false, 0);
         if (mCapture) {
             renderer->SetCaptureTexture(mCapture);
             mShotState = TShotState::kCapturing;
@@ -232,7 +235,6 @@ void TWalkDriver::AfterDraw() {
     // The renderer lets go of the capture once the frame's back buffer has been copied into it.
     if (mShotState != TShotState::kCapturing || !renderer || renderer->GetCaptureTexture()) return;
     if (!KeepShot()) DebugOut(TString::Format("Walk: the screenshot %s could not be kept.", mShotPath));
-    mCapture.reset();
     mShotState = TShotState::kNone;
 }
 
@@ -264,6 +266,7 @@ bool TWalkDriver::KeepShot() {
 int TWalkDriver::Finish(int programExitCode) {
     if (mFinished) return mRunner->IsDone() ? mRunner->GetExitCode() : programExitCode;
     mFinished = true;
+    mCapture.reset();
     mRunner->ProgramEnded();
     if (mOptions.frameTimes) WriteFrameTimes();
     std::vector<std::uint32_t> drawn = mDrawnFrameMs;

@@ -57,6 +57,34 @@ TEST_F(Walk, TheDialogWalkPassesAndTwoRunsGiveByteIdenticalTraces) {
     std::free(pixels);
 }
 
+// The screenshots of one run share their capture storage: each still shows its own frame. The gear is at its key
+// point in the first and picked up, gone from there, in the second.
+TEST_F(Walk, EveryScreenshotOfARunShowsItsOwnFrame) {
+    const fs::path walk = WriteWalk("shots.lua",
+                                    "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, "
+                                    "\"scene 12\")\nIdle()\nShot(\"before\")\nClickOn(\"gear1\")\nIdle()\n"
+                                    "Shot(\"after\")\nQuit()\n");
+    ASSERT_EQ(Run(walk, "home", "&play=1"), kWalkPassed) << stderr_ << Trace();
+    // The gear's key point and key colour FF3DC7B7, as the sample's index records them.
+    auto gearPoint = [this](const char* shot) {
+        const std::string png = Read(Output("home") / shot);
+        TS50::TMemoryImageSource source(png.data(), png.size());
+        std::uint8_t* pixels = nullptr;
+        std::uint32_t width = 0, height = 0;
+        std::uint32_t rgb = 0;
+        if (TS50::DecodePng(source, "shot", &pixels, &width, &height, nullptr) && width > 204 && height > 552) {
+            const std::uint8_t* at = pixels + (552 * width + 204) * 4;
+            rgb = std::uint32_t{at[2]} << 16 | std::uint32_t{at[1]} << 8 | at[0];
+        }
+        std::free(pixels);
+        return rgb;
+    };
+    EXPECT_EQ(gearPoint("1-12-before.png"), 0x3DC7B7u);
+    const std::uint32_t after = gearPoint("2-12-after.png");
+    EXPECT_NE(after, 0u);
+    EXPECT_NE(after, 0x3DC7B7u);
+}
+
 TEST_F(Walk, AKeyEntersWhereTheMainWindowsMessagesEnter) {
     const fs::path walk = WriteWalk("escape.lua", R"(
 Until(function() return Window("ok") end, 500, "the sample dialog")
