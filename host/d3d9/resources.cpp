@@ -52,7 +52,7 @@ void AllocatePixels(PixelLevel& pixels, std::uint32_t width, std::uint32_t heigh
     pixels.width = width;
     pixels.height = height;
     pixels.pitch = width * FormatBytesPerPixel(format);
-    pixels.bytes.assign(static_cast<std::size_t>(pixels.pitch) * height, 0);
+    pixels.bytes = ZeroedBytes(static_cast<std::size_t>(pixels.pitch) * height);
     pixels.dirty = true;
     pixels.sentRows = 0;
 }

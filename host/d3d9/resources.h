@@ -13,6 +13,7 @@
 
 #include "host/d3d9/interfaces.h"
 #include "host/dx/refcounted.h"
+#include "host/os/zeroedbuffer.h"
 
 namespace host {
 
@@ -75,7 +76,7 @@ private:
 // Pixels of one surface in memory, in the surface's format, rows of pitch bytes.
 struct PixelLevel {
     std::uint32_t width = 0, height = 0, pitch = 0;
-    std::vector<std::uint8_t> bytes;
+    ZeroedBytes bytes;
     bool locked = false;
     bool lockedReadOnly = false;
     bool dirty = false;          // changed since the last upload

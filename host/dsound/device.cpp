@@ -116,8 +116,8 @@ public:
         const WAVEFORMATEX& format = *desc.lpwfxFormat;
         mVoice.channels = format.nChannels;
         mVoice.frequency = format.nSamplesPerSec;
-        mVoice.data.assign(desc.dwBufferBytes / format.nBlockAlign * format.nBlockAlign, 0);
-        mLockCopy.resize(mVoice.data.size());
+        mVoice.data = ZeroedBytes(desc.dwBufferBytes / format.nBlockAlign * format.nBlockAlign);
+        mLockCopy = ZeroedBytes(mVoice.data.size());
         mMixer->Add(&mVoice);
     }
 
@@ -309,7 +309,7 @@ private:
     const DWORD mFlags;
     const bool mPrimary;
     Voice mVoice;
-    std::vector<std::uint8_t> mLockCopy;
+    ZeroedBytes mLockCopy;
     bool mLocked = false;
     std::atomic<LONG> mVolume{DSBVOLUME_MAX};
     std::atomic<LONG> mPan{0};

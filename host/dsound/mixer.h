@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "host/dsound/dsound.h"
+#include "host/os/zeroedbuffer.h"
 
 namespace host::dsound {
 
 // The format, cursors and mixing state of one secondary buffer. Owned by its buffer object; read and changed only
 // under the mixer's lock.
 struct Voice {
-    std::vector<std::uint8_t> data;
+    ZeroedBytes data;  // starts silent
     std::uint32_t channels = 2;
     std::uint32_t frequency = 44100;
     std::uint64_t position = 0;  // in frames, 32.32 fixed point
