@@ -400,6 +400,13 @@ std::vector<std::int16_t> NullOutput::Advance(std::uint32_t frames) {
     return samples;
 }
 
+void NullOutput::SkipMs(std::uint32_t ms) {
+    if (!mMix) return;
+    const std::uint32_t frames = ms * kOutputRate / 1000;
+    mMix(nullptr, frames);
+    mFramesPlayed += frames;
+}
+
 void SelectOutput(OutputKind kind) {
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> hold(registry.lock);

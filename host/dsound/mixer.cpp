@@ -53,6 +53,27 @@ void MixVoice(Voice& voice, float master, float* sum, std::uint32_t frames) {
     }
 }
 
+// Moves the voice on by frames without reading it, to the same position and end as MixVoice.
+void AdvanceVoice(Voice& voice, std::uint32_t frames) {
+    const std::uint32_t count = voice.FrameCount();
+    if (count == 0) {
+        voice.playing = false;
+        return;
+    }
+    const std::uint64_t end = static_cast<std::uint64_t>(count) << 32;
+    const std::uint64_t step = (static_cast<std::uint64_t>(voice.frequency) << 32) / kOutputRate;
+    const unsigned __int128 reached =
+        static_cast<unsigned __int128>(voice.position) + static_cast<unsigned __int128>(step) * frames;
+    if (reached < end) {
+        voice.position = static_cast<std::uint64_t>(reached);
+    } else if (voice.looping) {
+        voice.position = static_cast<std::uint64_t>(reached % end);
+    } else {
+        voice.playing = false;
+        voice.position = 0;
+    }
+}
+
 }  // namespace
 
 float GainOfAttenuation(LONG hundredthsOfDb) {
@@ -83,6 +104,12 @@ void Mixer::SetMasterGain(float gain) {
 
 void Mixer::Mix(std::int16_t* samples, std::uint32_t frames) {
     std::lock_guard<std::mutex> hold(mLock);
+    if (!samples) {
+        for (Voice* voice : mVoices) {
+            if (voice->playing && !voice->lost) AdvanceVoice(*voice, frames);
+        }
+        return;
+    }
     mSum.assign(static_cast<std::size_t>(frames) * kOutputChannels, 0.0f);
     for (Voice* voice : mVoices) {
         if (voice->playing && !voice->lost) MixVoice(*voice, mMasterGain, mSum.data(), frames);

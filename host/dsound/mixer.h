@@ -32,7 +32,8 @@ void PanGains(LONG volume, LONG pan, float* left, float* right);
 
 // Sums the playing voices into the output format: each voice resampled from its frequency with linear
 // interpolation, mono spread to both sides, scaled by its gains and the master gain, clipped to 16 bits. Voices
-// join and leave under the lock, which Mix holds while it runs.
+// join and leave under the lock, which Mix holds while it runs. Without samples to fill, Mix only moves the voices'
+// cursors as far, ending the ones that reach their end.
 class Mixer {
 public:
     std::mutex& Lock() { return mLock; }

@@ -11,7 +11,8 @@ namespace host::dsound {
 constexpr std::uint32_t kOutputRate = 44100;
 constexpr std::uint32_t kOutputChannels = 2;
 
-// Fills frames of interleaved 16-bit stereo at kOutputRate.
+// Fills frames of interleaved 16-bit stereo at kOutputRate; with samples null the frames pass unheard, the voices'
+// cursors moving just as a mix would move them.
 using MixFunction = std::function<void(std::int16_t* samples, std::uint32_t frames)>;
 
 // What plays the device's mix. Start begins pulling frames through the mix function; Stop ends that and returns
@@ -32,6 +33,8 @@ public:
     // Mixes the next frames and answers them (interleaved stereo); empty before Start or after Stop.
     std::vector<std::int16_t> Advance(std::uint32_t frames);
     std::vector<std::int16_t> AdvanceMs(std::uint32_t ms) { return Advance(ms * kOutputRate / 1000); }
+    // As Advance when nothing listens: the voices move on and end as they would, nothing is mixed.
+    void SkipMs(std::uint32_t ms);
     std::uint64_t GetFramesPlayed() const { return mFramesPlayed; }
 
 private:

@@ -83,7 +83,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     const TCommandLine line(commandLine);
     const bool hasWnd = line.Has("-wnd=");
     if (hasWnd || line.Has("--multiple")) allowMultipleInstances = true;
-    // A walk mixes its sound on the main thread, so the output is chosen before the sound manager exists.
+    // A walk moves its sound on the main thread, so the output is chosen before the sound manager exists.
     const bool walking = TWalkDriver::IsAsked(line);
     if (walking) TWalkDriver::PrepareSound();
 

@@ -201,7 +201,8 @@ void TWalkDriver::WriteFrameTimes() const {
 void TWalkDriver::AfterUpdate() {
     // The sound thread's pass, then the output's time for one frame, so that sounds end by game time.
     if (TSoundManager* sound = TSoundManager::Instance()) sound->UpdateStreams();
-    if (host::dsound::NullOutput* output = host::dsound::GetNullOutput()) output->AdvanceMs(mOptions.stepMs);
+    // Nothing listens to the mix: the sounds only move on, so they end by game time.
+    if (host::dsound::NullOutput* output = host::dsound::GetNullOutput()) output->SkipMs(mOptions.stepMs);
 }
 
 void TWalkDriver::SetDry(bool dry) {

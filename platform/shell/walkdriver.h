@@ -21,7 +21,8 @@ class THostPlatformData;
 //   advances "fixedstep" milliseconds per frame (at real speed with "pace");
 // - one seed: the engine's 15-bit generator, the platform's and the particles' Mersenne Twisters and the walk's
 //   Lua generator start from "seed";
-// - sound goes to the null output and is mixed on the main thread once per frame, after the game's update;
+// - sound goes to the null output, which nothing listens to: after the game's update, once per frame on the main
+//   thread, its voices move on by the frame's time without being mixed;
 // - dry frames: update and draw run every frame, but the back buffer gets pixels only on frames the walk keeps
 //   (screenshots; every frame with "pace", for a person watching);
 // - the walk is resumed once per frame before the game's input is delivered, and its input enters through the
