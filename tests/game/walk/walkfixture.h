@@ -47,9 +47,13 @@ protected:
     int Start(const fs::path& program, const std::vector<std::string>& arguments, const std::string& home,
               const std::vector<std::string>& environment = {}) {
         const std::string err = (root_ / (home + "-stderr.txt")).string();
-        std::vector<std::string> settings{"HOME=" + Home(home).string(),
-                                          "XDG_DATA_HOME=" + (Home(home) / "data").string(),
-                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+        // The runs of one test share Mesa's shader cache in the test's folder: the first compiles every program
+        // afresh, the others load what it compiled (on this machine, with these cores) instead of compiling it
+        // again, which is most of what starting the program costs on the software renderer.
+        std::vector<std::string> settings{
+            "HOME=" + Home(home).string(),     "XDG_DATA_HOME=" + (Home(home) / "data").string(),
+            "SDL_VIDEODRIVER=offscreen",       "SDL_AUDIODRIVER=dummy",
+            "MESA_SHADER_CACHE_DISABLE=false", "MESA_SHADER_CACHE_DIR=" + (root_ / "shader-cache").string()};
         settings.insert(settings.end(), environment.begin(), environment.end());
         const int code =
             test_support::RunChild(program.string(), arguments, settings, {"BRASSMOOR_HARNESS_OPTIONS"}, err, 300);
