@@ -59,7 +59,7 @@ Button("nameedit")
 for c in ("Bea"):gmatch(".") do Key(c) end
 Shot("submit")
 Button("submittoserver")
-Until(function() return Window("congratulations") end, 500, "the server's list with its congratulations")
+Until(function() return Window("congratulations") end, 3000, "the server's list with its congratulations")
 Expect(not Window("submittoserver"), "the submission form closed")
 Shot("submitted")
 Button("close")
