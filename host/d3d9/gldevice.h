@@ -40,6 +40,8 @@ public:
     std::uint64_t TwoDDraws() const { return twoDDraws_; }
     std::uint64_t TextureOnlyDraws() const { return textureOnlyDraws_; }
     std::uint64_t DepthClears() const { return depthClears_; }
+    // How many 2D draws had their blend left off, as it could only have written the source.
+    std::uint64_t BlendsLeftOff() const { return blendsLeftOff_; }
     // How many texture levels have been sent from memory to GL (counted when their last band is), and how many
     // bytes of texture rows.
     std::uint64_t TextureUploads() const { return textureUploads_; }
@@ -123,6 +125,8 @@ private:
     // programs.
     bool Setup2dProgram(bool pretransformed, const DrawRequest& draw);
     bool AlphaTestIsNoOp() const;
+    bool SourceAlphaIsOne(bool texture, bool diffuse, bool factor, bool pretransformed, const DrawRequest& draw) const;
+    bool BlendWritesSourceOnly(bool opaqueSource) const;
     TwoDProgram* TwoDProgramFor(int variant);
     void Submit(const DrawRequest& draw, bool inQuadPieces);
     void SetupAttributes(const DrawRequest& draw, bool pretransformed);
@@ -152,7 +156,8 @@ private:
     GLuint twoDVertexShader_ = 0;
     std::array<std::unique_ptr<TwoDProgram>, 5> twoDPrograms_;
     bool twoDEnabled_ = true;
-    std::uint64_t twoDDraws_ = 0, textureOnlyDraws_ = 0, depthClears_ = 0, textureUploads_ = 0;
+    bool twoDOpaqueSource_ = false;  // the last 2D draw set up writes alpha one everywhere
+    std::uint64_t twoDDraws_ = 0, textureOnlyDraws_ = 0, depthClears_ = 0, textureUploads_ = 0, blendsLeftOff_ = 0;
     std::uint64_t textureBytesUploaded_ = 0;
     GLint maxTextureSize_ = 0;
 };

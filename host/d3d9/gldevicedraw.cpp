@@ -311,6 +311,11 @@ HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
     } else {
         SetupFixedProgram(pretransformed, (fvf_ & D3DFVF_NORMAL) != 0, (fvf_ & D3DFVF_DIFFUSE) != 0);
     }
+    // Blending that can only write the source costs Mesa's software renderer a read of every pixel beneath.
+    if (twoD && renderStates_[D3DRS_ALPHABLENDENABLE] != 0 && BlendWritesSourceOnly(twoDOpaqueSource_)) {
+        cache_->Enable(GL_BLEND, false);
+        ++blendsLeftOff_;
+    }
     SetupAttributes(draw, pretransformed);
     Submit(draw, twoD);
     if (renderTarget_->GetKind() == Surface::Kind::kTextureLevel) renderTarget_->Store()->glMipsStale = true;
@@ -439,6 +444,7 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
     }
     TwoDProgram* program = TwoDProgramFor(white ? 4 : (rgb.texture ? 1 : 0) | (alpha.texture ? 2 : 0));
     if (program == nullptr) return false;
+    twoDOpaqueSource_ = SourceAlphaIsOne(alpha.texture, alpha.diffuse, alpha.factor, pretransformed, draw);
     if (white) ++textureOnlyDraws_;
     cache_->UseProgram(program->program);
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
@@ -469,6 +475,35 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
     }
     gl_.Uniform2fv(program->texCoordShift, 1, shift);
     return true;
+}
+
+// Whether every pixel of a 2D draw whose alpha is the product of the texture's, the vertices' and the factor's (those
+// set) comes out with alpha one: each factor of it is one
+// everywhere, the texture sampled only inside its opaque texels.
+bool GlDevice::SourceAlphaIsOne(bool texture, bool diffuse, bool factor, bool pretransformed,
+                                const DrawRequest& draw) const {
+    if (factor && (renderStates_[D3DRS_TEXTUREFACTOR] >> 24) != 0xFF) return false;
+    if (diffuse && (fvf_ & D3DFVF_DIFFUSE) != 0 &&
+        !DiffuseHasAll(draw.vertices, draw.vertexCount, draw.stride, pretransformed ? 16 : 12, 0xFF000000u)) {
+        return false;
+    }
+    if (!texture) return true;
+    const TextureStore* store = StoreOf(textures_[0]);
+    return store != nullptr && samplerStates_[0][D3DSAMP_ADDRESSU] != D3DTADDRESS_BORDER &&
+           samplerStates_[0][D3DSAMP_ADDRESSV] != D3DTADDRESS_BORDER && store->IsOpaque();
+}
+
+// Whether the blend leaves the source as it is, added with a zero destination factor: a source factor of one,
+// or, for a source whose alpha is one everywhere, source alpha over its inverse.
+bool GlDevice::BlendWritesSourceOnly(bool opaqueSource) const {
+    const auto& rs = renderStates_;
+    auto sourceOnly = [&](std::uint32_t src, std::uint32_t dst, std::uint32_t op) {
+        return op == D3DBLENDOP_ADD && (src == D3DBLEND_ONE || (opaqueSource && src == D3DBLEND_SRCALPHA)) &&
+               (dst == D3DBLEND_ZERO || (opaqueSource && dst == D3DBLEND_INVSRCALPHA));
+    };
+    return sourceOnly(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], rs[D3DRS_BLENDOP]) &&
+           (rs[D3DRS_SEPARATEALPHABLENDENABLE] == 0 ||
+            sourceOnly(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], rs[D3DRS_BLENDOPALPHA]));
 }
 
 // The engine's 2D drawing keeps an alpha test that only drops fully transparent pixels. Under a blend where the

@@ -177,6 +177,30 @@ void TextureStore::MarkAllDirty() {
     }
 }
 
+void TextureStore::NoteSentRows(PixelLevel& pixels, std::uint32_t rows) const {
+    if (pixels.sentRows == 0) pixels.sentOpaque = format_ == D3DFMT_A8R8G8B8;
+    // Whole words ANDed together: the alpha bytes of the result are full only when every pixel's are.
+    for (std::uint32_t y = pixels.sentRows; y < pixels.sentRows + rows && pixels.sentOpaque; ++y) {
+        const std::uint8_t* row = pixels.bytes.data() + std::size_t{y} * pixels.pitch;
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (std::uint32_t x = 0; x < pixels.width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + std::size_t{x} * 4, sizeof pixel);
+            all &= pixel;
+        }
+        pixels.sentOpaque = (all & 0xFF000000u) == 0xFF000000u;
+    }
+}
+
+bool TextureStore::IsOpaque() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pixels_.empty()) return false;
+    for (const PixelLevel& pixels : pixels_) {
+        if (pixels.dirty || pixels.locked || !pixels.opaque) return false;
+    }
+    return true;
+}
+
 bool TextureStore::HasPendingUpload() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::any_of(pixels_.begin(), pixels_.end(),

@@ -81,6 +81,9 @@ struct PixelLevel {
     bool lockedReadOnly = false;
     bool dirty = false;          // changed since the last upload
     std::uint32_t sentRows = 0;  // of a dirty level, the rows from the top already uploaded since the change
+    // Every alpha is full: in the rows uploaded since the change, and in the level as last uploaded whole.
+    bool sentOpaque = true;
+    bool opaque = false;
 };
 
 class Surface;
@@ -129,17 +132,22 @@ public:
                 const std::uint32_t rows = std::min(pixels.height - pixels.sentRows, std::max(fit, sent ? 0u : 1u));
                 if (rows == 0) return sent;
                 upload(face, level, pixels, pixels.sentRows, rows);
+                NoteSentRows(pixels, rows);
                 sent += std::size_t{rows} * pixels.pitch;
                 pixels.sentRows += rows;
                 if (pixels.sentRows < pixels.height) return sent;
                 pixels.dirty = false;
                 pixels.sentRows = 0;
+                pixels.opaque = pixels.sentOpaque;
             }
         }
         return sent;
     }
     // True while a changed, unlocked level has rows not yet uploaded.
     bool HasPendingUpload() const;
+    // True when every level is uploaded as it is in memory and all its alpha is full, so that sampling gives alpha
+    // one everywhere; false whenever that is not known (render targets, formats other than A8R8G8B8).
+    bool IsOpaque() const;
     void MarkAllDirty();
     void PreLoad() { core_->PreLoad(this, SIZE_MAX); }
     std::size_t PreLoadPart(std::size_t byteBudget, bool* pending) {
@@ -155,6 +163,9 @@ public:
     bool glMipsStale = false;    // rendered into since mipmaps were last made
 
 private:
+    // Takes the rows about to be marked sent, from pixels.sentRows on, into pixels.sentOpaque.
+    void NoteSentRows(PixelLevel& pixels, std::uint32_t rows) const;
+
     std::shared_ptr<DeviceCore> core_;
     D3DRESOURCETYPE type_;
     std::uint32_t width_, height_, levelCount_, usage_;

@@ -178,8 +178,9 @@ class TwoDPathTest : public GlDeviceTest {
 protected:
     static constexpr int kSide = 32;
 
-    // Texels of every alpha from 0 to 255 and mixed colours, so blending and filtering have work to do.
-    IDirect3DTexture9* MakeTexture() {
+    // Texels of every alpha from 0 to 255 (all 255 when opaque) and mixed colours, so blending and filtering have
+    // work to do.
+    IDirect3DTexture9* MakeTexture(bool opaque = false) {
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(device_->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
         D3DLOCKED_RECT locked{};
@@ -187,7 +188,7 @@ protected:
         for (std::uint32_t y = 0; y < 8; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
             for (std::uint32_t x = 0; x < 8; ++x) {
-                const std::uint32_t alpha = std::min(255u, (y * 8 + x) * 255 / 62);
+                const std::uint32_t alpha = opaque ? 255u : std::min(255u, (y * 8 + x) * 255 / 62);
                 row[x] = alpha << 24 | (x * 36) << 16 | (y * 36) << 8 | ((x + y) * 18);
             }
         }
@@ -198,9 +199,10 @@ protected:
     // One quad with a colour per corner over the whole target after clearing it; the pixels drawn, whether the
     // draw took the 2D path, and whether it sampled the texture alone there.
     std::vector<std::uint32_t> Draw(const BlendCase& c, const StageCase& s, IDirect3DTexture9* texture, bool* twoD,
-                                    bool* textureOnly) {
+                                    bool* textureOnly, bool* blendLeftOff = nullptr) {
         auto* gl = dynamic_cast<GlDevice*>(device_);
         const std::uint64_t before = gl->TwoDDraws(), textureOnlyBefore = gl->TextureOnlyDraws();
+        const std::uint64_t leftOffBefore = gl->BlendsLeftOff();
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x604080C0u, 1.0f, 0);
         device_->BeginScene();
         device_->SetRenderState(D3DRS_ZENABLE, 0);
@@ -248,39 +250,134 @@ protected:
         device_->EndScene();
         *twoD = gl->TwoDDraws() > before;
         *textureOnly = gl->TextureOnlyDraws() > textureOnlyBefore;
+        if (blendLeftOff != nullptr) *blendLeftOff = gl->BlendsLeftOff() > leftOffBefore;
         return ReadTarget();
     }
 };
 
+// With an opaque texture too: the 2D path leaves blending off where it could only write the source (a copy, or a
+// source whose alpha is one everywhere under an alpha blend) and draws the same pixels without it.
 TEST_F(TwoDPathTest, DrawsTheSamePixelsAsTheGeneralPathInEveryBlendMode) {
-    IDirect3DTexture9* texture = MakeTexture();
+    IDirect3DTexture9* graded = MakeTexture();
+    IDirect3DTexture9* opaque = MakeTexture(true);
     IDirect3DTexture9* target = UseTextureTarget(kSide, kSide);
     auto* gl = dynamic_cast<GlDevice*>(device_);
-    for (const StageCase& s : kStageCases) {
-        for (const BlendCase& c : kCases) {
-            SCOPED_TRACE(std::string(s.name) + ", " + c.name);
-            bool twoD = false, textureOnly = false;
-            gl->Set2dPathEnabled(false);
-            const auto general = Draw(c, s, texture, &twoD, &textureOnly);
-            EXPECT_FALSE(twoD);
-            gl->Set2dPathEnabled(true);
-            const auto fast = Draw(c, s, texture, &twoD, &textureOnly);
-            // An alpha test stays on the general path unless the blend makes it change nothing.
-            if (!s.alphaTest) {
-                EXPECT_TRUE(twoD);
-            }
-            EXPECT_EQ(textureOnly, s.white);
-            ASSERT_EQ(fast.size(), general.size());
-            int mismatches = 0;
-            for (std::size_t i = 0; i < fast.size() && mismatches < 4; ++i) {
-                if (!ColorNear(fast[i], general[i], 3)) {
-                    ++mismatches;
-                    ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": "
-                                  << ColorNear(fast[i], general[i], 3).message();
+    for (IDirect3DTexture9* texture : {graded, opaque}) {
+        for (const StageCase& s : kStageCases) {
+            for (const BlendCase& c : kCases) {
+                SCOPED_TRACE(std::string(s.name) + ", " + c.name + (texture == opaque ? ", opaque texture" : ""));
+                bool twoD = false, textureOnly = false, leftOff = false;
+                gl->Set2dPathEnabled(false);
+                const auto general = Draw(c, s, texture, &twoD, &textureOnly, &leftOff);
+                EXPECT_FALSE(twoD);
+                EXPECT_FALSE(leftOff);
+                gl->Set2dPathEnabled(true);
+                const auto fast = Draw(c, s, texture, &twoD, &textureOnly, &leftOff);
+                // An alpha test stays on the general path unless the blend makes it change nothing.
+                if (!s.alphaTest) {
+                    EXPECT_TRUE(twoD);
+                }
+                EXPECT_EQ(textureOnly, s.white);
+                const bool alphaOne = s.alphaArg1 == D3DTA_TFACTOR || (s.white && (!s.textured || texture == opaque));
+                const bool copy = c.src == D3DBLEND_ONE && c.dst == D3DBLEND_ZERO &&
+                                  (!c.separate || (c.srcAlpha == D3DBLEND_ONE && c.dstAlpha == D3DBLEND_ZERO));
+                const bool alphaBlend = !c.separate && c.src == D3DBLEND_SRCALPHA && c.dst == D3DBLEND_INVSRCALPHA;
+                EXPECT_EQ(leftOff, twoD && c.blend && (copy || (alphaOne && alphaBlend)));
+                ASSERT_EQ(fast.size(), general.size());
+                int mismatches = 0;
+                for (std::size_t i = 0; i < fast.size() && mismatches < 4; ++i) {
+                    if (!ColorNear(fast[i], general[i], 3)) {
+                        ++mismatches;
+                        ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": "
+                                      << ColorNear(fast[i], general[i], 3).message();
+                    }
                 }
             }
         }
     }
+    device_->SetTexture(0, nullptr);
+    UseBackBuffer();
+    target->Release();
+    opaque->Release();
+    graded->Release();
+}
+
+// Whether a texture is opaque follows its contents as they reach GL, band by band: one texel short of full alpha
+// anywhere, in the first band sent or the last, or a change after an opaque draw, keeps the blend; so does a
+// sampler that reads the border colour.
+TEST_F(TwoDPathTest, BlendIsLeftOffOnlyWhileEveryTexelDrawnIsOpaque) {
+    constexpr int kRows = 64;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(kSide, kRows, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    auto fill = [&](int seeThroughRow) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < kRows; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (int x = 0; x < kSide; ++x) row[x] = 0xFF000000u | static_cast<std::uint32_t>(x * 8) << 16 | y * 4u;
+            if (y == seeThroughRow) row[5] = 0x80FF0000u;
+        }
+        texture->UnlockRect(0);
+    };
+    auto* gl = dynamic_cast<GlDevice*>(device_);
+    const std::uint32_t background = 0xFF0000FFu;
+    // Draws the texture's rows from the first one, one texel per pixel, over the background after sending its
+    // rows in bands of eight; answers the pixels and whether the blend was left off.
+    auto draw = [&](std::uint32_t address, bool* leftOff) {
+        bool pending = true;
+        for (int band = 0; band < kRows / 8 && pending; ++band) texture->PreLoadPart(kSide * 4 * 8, &pending);
+        const std::uint64_t before = gl->BlendsLeftOff();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_ZENABLE, 0);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetTexture(0, texture);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
+        PixelVertex quad[4];
+        MakeQuad(quad, 0, 0, kSide, kSide);
+        for (PixelVertex& v : quad) v.v *= static_cast<float>(kSide) / kRows;
+        device_->SetFVF(kPixelFvf);
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex)), D3D_OK);
+        device_->EndScene();
+        *leftOff = gl->BlendsLeftOff() > before;
+        return ReadTarget();
+    };
+    IDirect3DTexture9* target = UseTextureTarget(kSide, kSide);
+    struct Step {
+        const char* name;
+        int seeThroughRow;  // -1: none
+        std::uint32_t address;
+        bool leftOff;
+    };
+    const Step steps[] = {
+        {"opaque", -1, D3DTADDRESS_CLAMP, true},
+        {"a texel in the first band", 2, D3DTADDRESS_CLAMP, false},
+        {"opaque again", -1, D3DTADDRESS_CLAMP, true},
+        {"a texel in the last band, not drawn", kRows - 1, D3DTADDRESS_CLAMP, false},
+        {"opaque, sampled with the border", -1, D3DTADDRESS_BORDER, false},
+        {"opaque, wrapped", -1, D3DTADDRESS_WRAP, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        fill(step.seeThroughRow);
+        bool leftOff = false;
+        const auto pixels = draw(step.address, &leftOff);
+        EXPECT_EQ(leftOff, step.leftOff);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                std::uint32_t expected = 0xFF000000u | static_cast<std::uint32_t>(x * 8) << 16 | y * 4u;
+                // Half of the texel's red over the blue background; alpha a quarter plus a half.
+                if (y == step.seeThroughRow && x == 5) expected = 0xBF80007Fu;
+                ASSERT_TRUE(ColorNear(Pixel(pixels, x, y), expected, 1)) << x << "," << y;
+            }
+        }
+    }
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     device_->SetTexture(0, nullptr);
     UseBackBuffer();
     target->Release();
