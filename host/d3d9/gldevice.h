@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "host/d3d9/devicebase.h"
 #include "host/gl/framepacer.h"
@@ -42,6 +43,8 @@ public:
     std::uint64_t DepthClears() const { return depthClears_; }
     // How many 2D draws had their blend left off, as it could only have written the source.
     std::uint64_t BlendsLeftOff() const { return blendsLeftOff_; }
+    // How many 2D draws of one quad reaching past the viewport were cut down to it.
+    std::uint64_t QuadsClipped() const { return quadsClipped_; }
     // How many texture levels have been sent from memory to GL (counted when their last band is), and how many
     // bytes of texture rows.
     std::uint64_t TextureUploads() const { return textureUploads_; }
@@ -127,6 +130,9 @@ private:
     bool AlphaTestIsNoOp() const;
     bool SourceAlphaIsOne(bool texture, bool diffuse, bool factor, bool pretransformed, const DrawRequest& draw) const;
     bool BlendWritesSourceOnly(bool opaqueSource) const;
+    // Sets *out to the draw cut down to the viewport when it is one quad that reaches past it and can be cut
+    // without changing a pixel; false otherwise.
+    bool ClipQuadToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out);
     TwoDProgram* TwoDProgramFor(int variant);
     void Submit(const DrawRequest& draw, bool inQuadPieces);
     void SetupAttributes(const DrawRequest& draw, bool pretransformed);
@@ -157,7 +163,9 @@ private:
     std::array<std::unique_ptr<TwoDProgram>, 5> twoDPrograms_;
     bool twoDEnabled_ = true;
     bool twoDOpaqueSource_ = false;  // the last 2D draw set up writes alpha one everywhere
+    std::vector<std::uint8_t> clippedVertices_;
     std::uint64_t twoDDraws_ = 0, textureOnlyDraws_ = 0, depthClears_ = 0, textureUploads_ = 0, blendsLeftOff_ = 0;
+    std::uint64_t quadsClipped_ = 0;
     std::uint64_t textureBytesUploaded_ = 0;
     GLint maxTextureSize_ = 0;
 };

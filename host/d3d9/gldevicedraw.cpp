@@ -316,8 +316,10 @@ HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
         cache_->Enable(GL_BLEND, false);
         ++blendsLeftOff_;
     }
-    SetupAttributes(draw, pretransformed);
-    Submit(draw, twoD);
+    DrawRequest submitted = draw;
+    if (twoD && ClipQuadToViewport(draw, pretransformed, &submitted)) ++quadsClipped_;
+    SetupAttributes(submitted, pretransformed);
+    Submit(submitted, twoD);
     if (renderTarget_->GetKind() == Surface::Kind::kTextureLevel) renderTarget_->Store()->glMipsStale = true;
     if (!HOST_GL_CHECK(gl_)) return D3DERR_DRIVERINTERNALERROR;
     return D3D_OK;
@@ -474,6 +476,132 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
         shift[1] = 1.0f / 256.0f / static_cast<float>(store->Height());
     }
     gl_.Uniform2fv(program->texCoordShift, 1, shift);
+    return true;
+}
+
+// Mesa's software renderer cuts a triangle that reaches far past the viewport into pieces, which are not whole quads
+// and take its slow path (the sky, 2048 rows high, shows 768 of them). A draw of one quad, so that the cut cannot
+// change a pixel, is cut down to the viewport and a margin here: its corners are those of a rectangle on the target,
+// its two triangles tile it, it has one colour and its other values are affine across it.
+bool GlDevice::ClipQuadToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out) {
+    constexpr float kMargin = 2.0f;
+    const GLenum mode = PrimitiveMode(draw.type);
+    const std::uint32_t n = draw.elementCount;
+    const bool list = mode == GL_TRIANGLES && n == 6;
+    if (draw.indices != nullptr || draw.vertexCount < n ||
+        !(list || ((mode == GL_TRIANGLE_FAN || mode == GL_TRIANGLE_STRIP) && n == 4))) {
+        return false;
+    }
+    if ((fvf_ & ~(D3DFVF_POSITION_MASK | D3DFVF_DIFFUSE | D3DFVF_TEX1)) != 0) return false;
+    const std::uint32_t positionBytes = pretransformed ? 16 : 12;
+    const bool diffuse = (fvf_ & D3DFVF_DIFFUSE) != 0, textured = (fvf_ & D3DFVF_TEX1) != 0;
+    const std::uint32_t texOffset = positionBytes + (diffuse ? 4 : 0);
+    if (draw.stride < texOffset + (textured ? 8 : 0)) return false;
+
+    // Each vertex's place on the target, and the values the cut must carry along: position as given and texture
+    // coordinates.
+    constexpr int kValues = 6;
+    float screen[6][2] = {}, values[6][kValues] = {};
+    D3DMATRIX transform{};
+    if (!pretransformed) transform = Multiply(Multiply(world_, view_), projection_);
+    float w0 = 0.0f;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t* vertex = draw.vertices + std::size_t{i} * draw.stride;
+        std::memcpy(values[i], vertex, positionBytes);
+        if (textured) std::memcpy(values[i] + 4, vertex + texOffset, 8);
+        if (pretransformed) {
+            screen[i][0] = values[i][0];
+            screen[i][1] = values[i][1];
+            continue;
+        }
+        const float p[4] = {values[i][0], values[i][1], values[i][2], 1.0f};
+        float clip[4];
+        for (int j = 0; j < 4; ++j) {
+            clip[j] =
+                p[0] * transform.m[0][j] + p[1] * transform.m[1][j] + p[2] * transform.m[2][j] + transform.m[3][j];
+        }
+        if (i == 0) w0 = clip[3];
+        // Interpolation is affine on the target only where w is the same at every corner.
+        if (!(clip[3] > 0.0f) || clip[3] != w0) return false;
+        screen[i][0] = static_cast<float>(viewport_.X) + (clip[0] / clip[3] + 1.0f) * 0.5f * viewport_.Width;
+        screen[i][1] = static_cast<float>(viewport_.Y) + (1.0f - clip[1] / clip[3]) * 0.5f * viewport_.Height;
+    }
+    float x0 = screen[0][0], x1 = x0, y0 = screen[0][1], y1 = y0;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        x0 = std::min(x0, screen[i][0]);
+        x1 = std::max(x1, screen[i][0]);
+        y0 = std::min(y0, screen[i][1]);
+        y1 = std::max(y1, screen[i][1]);
+    }
+    const float left = static_cast<float>(viewport_.X) - kMargin, top = static_cast<float>(viewport_.Y) - kMargin;
+    const float right = static_cast<float>(viewport_.X + viewport_.Width) + kMargin;
+    const float bottom = static_cast<float>(viewport_.Y + viewport_.Height) + kMargin;
+    if ((x0 >= left && x1 <= right && y0 >= top && y1 <= bottom) || !(x0 < x1 && y0 < y1) || x1 <= left ||
+        x0 >= right || y1 <= top || y0 >= bottom) {
+        return false;
+    }
+    // Corners numbered 0 to 3: bit 0 set on the right, bit 1 at the bottom. Vertices at one corner are the same.
+    int corner[6];
+    int first[4] = {-1, -1, -1, -1};
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const bool onRight = screen[i][0] == x1, atBottom = screen[i][1] == y1;
+        if ((!onRight && screen[i][0] != x0) || (!atBottom && screen[i][1] != y0)) return false;
+        corner[i] = (onRight ? 1 : 0) | (atBottom ? 2 : 0);
+        int& seen = first[corner[i]];
+        if (seen < 0) {
+            seen = static_cast<int>(i);
+        } else if (std::memcmp(draw.vertices + std::size_t{i} * draw.stride,
+                               draw.vertices + static_cast<std::size_t>(seen) * draw.stride, draw.stride) != 0) {
+            return false;
+        }
+    }
+    if (std::find(first, first + 4, -1) != first + 4) return false;
+    // Two triangles tile the rectangle when each leaves out one corner and those corners are opposite.
+    static const int kTriangles[3][2][3] = {{{0, 1, 2}, {3, 4, 5}}, {{0, 1, 2}, {0, 2, 3}}, {{0, 1, 2}, {1, 2, 3}}};
+    const int(&triangles)[2][3] = kTriangles[list ? 0 : mode == GL_TRIANGLE_FAN ? 1 : 2];
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        int mask = 0;
+        for (int k = 0; k < 3; ++k) mask |= 1 << corner[triangles[t][k]];
+        if (__builtin_popcount(static_cast<unsigned>(mask)) != 3) return false;
+        missing[t] = __builtin_ctz(static_cast<unsigned>(~mask & 0xF));
+    }
+    if ((missing[0] ^ missing[1]) != 3) return false;
+    if (diffuse) {
+        std::uint32_t color0, color3;
+        std::memcpy(&color0, draw.vertices + static_cast<std::size_t>(first[0]) * draw.stride + positionBytes, 4);
+        std::memcpy(&color3, draw.vertices + static_cast<std::size_t>(first[3]) * draw.stride + positionBytes, 4);
+        std::uint32_t color1, color2;
+        std::memcpy(&color1, draw.vertices + static_cast<std::size_t>(first[1]) * draw.stride + positionBytes, 4);
+        std::memcpy(&color2, draw.vertices + static_cast<std::size_t>(first[2]) * draw.stride + positionBytes, 4);
+        if (color1 != color0 || color2 != color0 || color3 != color0) return false;
+    }
+    const float* a[4] = {values[first[0]], values[first[1]], values[first[2]], values[first[3]]};
+    for (int k = 0; k < kValues; ++k) {
+        const float predicted = a[1][k] + a[2][k] - a[0][k];
+        const float scale = std::max({std::fabs(a[0][k]), std::fabs(a[1][k]), std::fabs(a[2][k]), 1.0f});
+        if (std::fabs(a[3][k] - predicted) > 1e-5f * scale) return false;
+    }
+
+    // The cut corners' values, bilinear from the four: exact where a side stays.
+    const float cut[4] = {std::max(x0, left), std::min(x1, right), std::max(y0, top), std::min(y1, bottom)};
+    const float tx[2] = {(cut[0] - x0) / (x1 - x0), (cut[1] - x0) / (x1 - x0)};
+    const float ty[2] = {(cut[2] - y0) / (y1 - y0), (cut[3] - y0) / (y1 - y0)};
+    clippedVertices_.assign(draw.vertices, draw.vertices + std::size_t{n} * draw.stride);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const float t = tx[corner[i] & 1], u = ty[corner[i] >> 1];
+        float v[kValues];
+        for (int k = 0; k < kValues; ++k) {
+            v[k] = (1.0f - t) * (1.0f - u) * a[0][k] + t * (1.0f - u) * a[1][k] + (1.0f - t) * u * a[2][k] +
+                   t * u * a[3][k];
+        }
+        std::uint8_t* vertex = clippedVertices_.data() + std::size_t{i} * draw.stride;
+        std::memcpy(vertex, v, positionBytes);
+        if (textured) std::memcpy(vertex + texOffset, v + 4, 8);
+    }
+    *out = draw;
+    out->vertices = clippedVertices_.data();
+    out->vertexCount = n;
     return true;
 }
 

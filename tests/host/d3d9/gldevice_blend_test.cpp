@@ -384,6 +384,116 @@ TEST_F(TwoDPathTest, BlendIsLeftOffOnlyWhileEveryTexelDrawnIsOpaque) {
     texture->Release();
 }
 
+// A quad reaching far past the target is cut down to it before it is drawn, with the same pixels as the general
+// path draws it whole: pre-transformed or through the matrices, a triangle list or a fan, sampled by point or
+// filtered, blended. A quad that cannot be cut without a change (corners of different colours, turned on the
+// target) or that stays inside is drawn as it is.
+TEST_F(TwoDPathTest, AQuadReachingPastTheTargetIsCutToItWithTheSamePixels) {
+    struct QuadCase {
+        const char* name;
+        bool transformed, list, linear, mixedColors, turned, inside, cut;
+    };
+    const QuadCase cases[] = {
+        {"pre-transformed fan", false, false, false, false, false, false, true},
+        {"pre-transformed list, filtered", false, true, true, false, false, false, true},
+        {"transformed list", true, true, false, false, false, false, true},
+        {"transformed fan, filtered", true, false, true, false, false, false, true},
+        {"corners of different colours", false, true, true, true, false, false, false},
+        {"turned on the target", true, true, true, false, true, false, false},
+        {"inside the target", false, true, true, false, false, true, false},
+    };
+    IDirect3DTexture9* texture = MakeTexture();
+    IDirect3DTexture9* target = UseTextureTarget(kSide, kSide);
+    auto* gl = dynamic_cast<GlDevice*>(device_);
+    auto draw = [&](const QuadCase& q, bool* cut) {
+        const std::uint64_t before = gl->QuadsClipped();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x604080C0u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_ZENABLE, 0);
+        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        SetBlend(device_, kCases[0]);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        device_->SetTexture(0, texture);
+        const std::uint32_t filter = q.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+        // Corners clockwise from the top left; the target shows a part of the texture's middle, magnified.
+        const float x0 = q.inside ? 3.0f : -70.0f, y0 = q.inside ? 5.0f : -90.0f;
+        const float x1 = q.inside ? 29.0f : 110.0f, y1 = q.inside ? 30.0f : 60.0f;
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const D3DCOLOR colors[4] = {0xFFFFFFFFu, q.mixedColors ? 0x80FF8040u : 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        const int count = q.list ? 6 : 4;
+        if (q.transformed) {
+            // Half-size world units, through an orthographic projection, turned a little when asked.
+            const float side = kSide, angle = q.turned ? 0.2f : 0.0f;
+            D3DMATRIX world{}, ortho{};
+            world.m[0][0] = 2.0f * std::cos(angle);
+            world.m[0][1] = 2.0f * std::sin(angle);
+            world.m[1][0] = -2.0f * std::sin(angle);
+            world.m[1][1] = 2.0f * std::cos(angle);
+            world.m[2][2] = world.m[3][3] = 1.0f;
+            ortho.m[0][0] = 2.0f / side;
+            ortho.m[1][1] = -2.0f / side;
+            ortho.m[2][2] = 1.0f;
+            ortho.m[3][0] = -1.0f;
+            ortho.m[3][1] = 1.0f;
+            ortho.m[3][3] = 1.0f;
+            device_->SetTransform(D3DTS_WORLD, &world);
+            device_->SetTransform(D3DTS_PROJECTION, &ortho);
+            ColorVertex vertices[6];
+            for (int i = 0; i < count; ++i) {
+                const int c = q.list ? order[i] : i;
+                vertices[i] = {corners[c][0] / 2, corners[c][1] / 2, 0.5f, colors[c], uv[c][0], uv[c][1]};
+            }
+            device_->SetFVF(kColorFvf);
+            EXPECT_EQ(device_->DrawPrimitiveUP(q.list ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLEFAN, 2, vertices,
+                                               sizeof(ColorVertex)),
+                      D3D_OK);
+            const D3DMATRIX identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+            device_->SetTransform(D3DTS_WORLD, &identity);
+        } else {
+            PixelVertex vertices[6];
+            for (int i = 0; i < count; ++i) {
+                const int c = q.list ? order[i] : i;
+                vertices[i] = {corners[c][0], corners[c][1], 0.5f, 1.0f, colors[c], uv[c][0], uv[c][1]};
+            }
+            device_->SetFVF(kPixelFvf);
+            EXPECT_EQ(device_->DrawPrimitiveUP(q.list ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLEFAN, 2, vertices,
+                                               sizeof(PixelVertex)),
+                      D3D_OK);
+        }
+        device_->EndScene();
+        *cut = gl->QuadsClipped() > before;
+        return ReadTarget();
+    };
+    for (const QuadCase& q : cases) {
+        SCOPED_TRACE(q.name);
+        bool cut = false;
+        gl->Set2dPathEnabled(false);
+        const auto whole = draw(q, &cut);
+        EXPECT_FALSE(cut);
+        gl->Set2dPathEnabled(true);
+        const auto fast = draw(q, &cut);
+        EXPECT_EQ(cut, q.cut);
+        int mismatches = 0;
+        for (std::size_t i = 0; i < fast.size() && mismatches < 4; ++i) {
+            if (!ColorNear(fast[i], whole[i], 3)) {
+                ++mismatches;
+                ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": "
+                              << ColorNear(fast[i], whole[i], 3).message();
+            }
+        }
+    }
+    device_->SetTexture(0, nullptr);
+    UseBackBuffer();
+    target->Release();
+    texture->Release();
+}
+
 TEST_F(TwoDPathTest, LongTriangleListsDrawEveryQuad) {
     // More quads than one piece holds, each one pixel, in a row per line of the back buffer.
     std::vector<PixelVertex> vertices;
