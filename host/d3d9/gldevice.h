@@ -43,7 +43,7 @@ public:
     std::uint64_t DepthClears() const { return depthClears_; }
     // How many 2D draws had their blend left off, as it could only have written the source.
     std::uint64_t BlendsLeftOff() const { return blendsLeftOff_; }
-    // How many 2D draws of one quad reaching past the viewport were cut down to it.
+    // How many 2D draws had quads reaching past the viewport cut down to it.
     std::uint64_t QuadsClipped() const { return quadsClipped_; }
     // How many texture levels have been sent from memory to GL (counted when their last band is), and how many
     // bytes of texture rows.
@@ -130,9 +130,17 @@ private:
     bool AlphaTestIsNoOp() const;
     bool SourceAlphaIsOne(bool texture, bool diffuse, bool factor, bool pretransformed, const DrawRequest& draw) const;
     bool BlendWritesSourceOnly(bool opaqueSource) const;
-    // Sets *out to the draw cut down to the viewport when it is one quad that reaches past it and can be cut
-    // without changing a pixel; false otherwise.
-    bool ClipQuadToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out);
+    // How a 2D draw's vertices are laid out and placed on the target, for cutting its quads.
+    struct QuadLayout {
+        bool pretransformed = false, diffuse = false, textured = false;
+        std::uint32_t positionBytes = 0, texOffset = 0, stride = 0;
+        int triangles = 0;  // 0 a list, 1 a fan, 2 a strip
+        D3DMATRIX transform{};
+    };
+    // Sets *out to the draw with its quads that reach past the viewport cut down to it, where that cannot change a
+    // pixel; false when no quad was cut.
+    bool ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out);
+    bool CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, std::uint8_t* cut) const;
     TwoDProgram* TwoDProgramFor(int variant);
     void Submit(const DrawRequest& draw, bool inQuadPieces);
     void SetupAttributes(const DrawRequest& draw, bool pretransformed);

@@ -317,7 +317,7 @@ HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
         ++blendsLeftOff_;
     }
     DrawRequest submitted = draw;
-    if (twoD && ClipQuadToViewport(draw, pretransformed, &submitted)) ++quadsClipped_;
+    if (twoD && ClipQuadsToViewport(draw, pretransformed, &submitted)) ++quadsClipped_;
     SetupAttributes(submitted, pretransformed);
     Submit(submitted, twoD);
     if (renderTarget_->GetKind() == Surface::Kind::kTextureLevel) renderTarget_->Store()->glMipsStale = true;
@@ -480,45 +480,69 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
 }
 
 // Mesa's software renderer cuts a triangle that reaches far past the viewport into pieces, which are not whole quads
-// and take its slow path (the sky, 2048 rows high, shows 768 of them). A draw of one quad, so that the cut cannot
-// change a pixel, is cut down to the viewport and a margin here: its corners are those of a rectangle on the target,
-// its two triangles tile it, it has one colour and its other values are affine across it.
-bool GlDevice::ClipQuadToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out) {
-    constexpr float kMargin = 2.0f;
+// and take its slow path (the sky, 2048 rows high, shows 768 of them). The quads of a 2D draw are cut down to the
+// viewport and a margin here where that cannot change a pixel: a triangle list's every six vertices, or a fan's or
+// strip's four, whose corners are those of a rectangle on the target, whose two triangles tile it, of one colour and
+// with the other values affine across it. Other quads are drawn as they are.
+bool GlDevice::ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out) {
     const GLenum mode = PrimitiveMode(draw.type);
     const std::uint32_t n = draw.elementCount;
-    const bool list = mode == GL_TRIANGLES && n == 6;
+    const bool list = mode == GL_TRIANGLES && n % 6 == 0 && n > 0;
     if (draw.indices != nullptr || draw.vertexCount < n ||
         !(list || ((mode == GL_TRIANGLE_FAN || mode == GL_TRIANGLE_STRIP) && n == 4))) {
         return false;
     }
     if ((fvf_ & ~(D3DFVF_POSITION_MASK | D3DFVF_DIFFUSE | D3DFVF_TEX1)) != 0) return false;
-    const std::uint32_t positionBytes = pretransformed ? 16 : 12;
-    const bool diffuse = (fvf_ & D3DFVF_DIFFUSE) != 0, textured = (fvf_ & D3DFVF_TEX1) != 0;
-    const std::uint32_t texOffset = positionBytes + (diffuse ? 4 : 0);
-    if (draw.stride < texOffset + (textured ? 8 : 0)) return false;
+    QuadLayout layout;
+    layout.pretransformed = pretransformed;
+    layout.positionBytes = pretransformed ? 16 : 12;
+    layout.diffuse = (fvf_ & D3DFVF_DIFFUSE) != 0;
+    layout.textured = (fvf_ & D3DFVF_TEX1) != 0;
+    layout.texOffset = layout.positionBytes + (layout.diffuse ? 4 : 0);
+    layout.stride = draw.stride;
+    if (draw.stride < layout.texOffset + (layout.textured ? 8 : 0)) return false;
+    if (!pretransformed) layout.transform = Multiply(Multiply(world_, view_), projection_);
+    layout.triangles = list ? 0 : mode == GL_TRIANGLE_FAN ? 1 : 2;
+    const std::uint32_t perQuad = list ? 6 : 4;
+    bool cut = false;
+    for (std::uint32_t first = 0; first < n; first += perQuad) {
+        const std::uint8_t* quad = draw.vertices + std::size_t{first} * draw.stride;
+        if (!cut) {
+            // Nothing is copied until a quad is cut; the quads before it go over unchanged.
+            if (!CutQuad(layout, quad, nullptr)) continue;
+            clippedVertices_.assign(draw.vertices, draw.vertices + std::size_t{n} * draw.stride);
+            cut = true;
+        }
+        CutQuad(layout, quad, clippedVertices_.data() + std::size_t{first} * draw.stride);
+    }
+    if (!cut) return false;
+    *out = draw;
+    out->vertices = clippedVertices_.data();
+    out->vertexCount = n;
+    return true;
+}
 
-    // Each vertex's place on the target, and the values the cut must carry along: position as given and texture
-    // coordinates.
-    constexpr int kValues = 6;
+// Whether the quad's vertices (six of a list, four of a fan or strip) reach past the viewport and can be cut; when
+// so and cut is given, the cut vertices are written there.
+bool GlDevice::CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, std::uint8_t* cut) const {
+    constexpr float kMargin = 2.0f;
+    constexpr int kValues = 6;  // position as given, texture coordinates
+    const std::uint32_t n = layout.triangles == 0 ? 6 : 4;
     float screen[6][2] = {}, values[6][kValues] = {};
-    D3DMATRIX transform{};
-    if (!pretransformed) transform = Multiply(Multiply(world_, view_), projection_);
     float w0 = 0.0f;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t* vertex = draw.vertices + std::size_t{i} * draw.stride;
-        std::memcpy(values[i], vertex, positionBytes);
-        if (textured) std::memcpy(values[i] + 4, vertex + texOffset, 8);
-        if (pretransformed) {
+        const std::uint8_t* vertex = vertices + std::size_t{i} * layout.stride;
+        std::memcpy(values[i], vertex, layout.positionBytes);
+        if (layout.textured) std::memcpy(values[i] + 4, vertex + layout.texOffset, 8);
+        if (layout.pretransformed) {
             screen[i][0] = values[i][0];
             screen[i][1] = values[i][1];
             continue;
         }
-        const float p[4] = {values[i][0], values[i][1], values[i][2], 1.0f};
+        const D3DMATRIX& m = layout.transform;
         float clip[4];
         for (int j = 0; j < 4; ++j) {
-            clip[j] =
-                p[0] * transform.m[0][j] + p[1] * transform.m[1][j] + p[2] * transform.m[2][j] + transform.m[3][j];
+            clip[j] = values[i][0] * m.m[0][j] + values[i][1] * m.m[1][j] + values[i][2] * m.m[2][j] + m.m[3][j];
         }
         if (i == 0) w0 = clip[3];
         // Interpolation is affine on the target only where w is the same at every corner.
@@ -550,15 +574,15 @@ bool GlDevice::ClipQuadToViewport(const DrawRequest& draw, bool pretransformed, 
         int& seen = first[corner[i]];
         if (seen < 0) {
             seen = static_cast<int>(i);
-        } else if (std::memcmp(draw.vertices + std::size_t{i} * draw.stride,
-                               draw.vertices + static_cast<std::size_t>(seen) * draw.stride, draw.stride) != 0) {
+        } else if (std::memcmp(vertices + std::size_t{i} * layout.stride,
+                               vertices + static_cast<std::size_t>(seen) * layout.stride, layout.stride) != 0) {
             return false;
         }
     }
     if (std::find(first, first + 4, -1) != first + 4) return false;
     // Two triangles tile the rectangle when each leaves out one corner and those corners are opposite.
     static const int kTriangles[3][2][3] = {{{0, 1, 2}, {3, 4, 5}}, {{0, 1, 2}, {0, 2, 3}}, {{0, 1, 2}, {1, 2, 3}}};
-    const int(&triangles)[2][3] = kTriangles[list ? 0 : mode == GL_TRIANGLE_FAN ? 1 : 2];
+    const int(&triangles)[2][3] = kTriangles[layout.triangles];
     int missing[2];
     for (int t = 0; t < 2; ++t) {
         int mask = 0;
@@ -567,14 +591,13 @@ bool GlDevice::ClipQuadToViewport(const DrawRequest& draw, bool pretransformed, 
         missing[t] = __builtin_ctz(static_cast<unsigned>(~mask & 0xF));
     }
     if ((missing[0] ^ missing[1]) != 3) return false;
-    if (diffuse) {
-        std::uint32_t color0, color3;
-        std::memcpy(&color0, draw.vertices + static_cast<std::size_t>(first[0]) * draw.stride + positionBytes, 4);
-        std::memcpy(&color3, draw.vertices + static_cast<std::size_t>(first[3]) * draw.stride + positionBytes, 4);
-        std::uint32_t color1, color2;
-        std::memcpy(&color1, draw.vertices + static_cast<std::size_t>(first[1]) * draw.stride + positionBytes, 4);
-        std::memcpy(&color2, draw.vertices + static_cast<std::size_t>(first[2]) * draw.stride + positionBytes, 4);
-        if (color1 != color0 || color2 != color0 || color3 != color0) return false;
+    if (layout.diffuse) {
+        std::uint32_t colors[4];
+        for (int c = 0; c < 4; ++c) {
+            std::memcpy(&colors[c],
+                        vertices + static_cast<std::size_t>(first[c]) * layout.stride + layout.positionBytes, 4);
+        }
+        if (colors[1] != colors[0] || colors[2] != colors[0] || colors[3] != colors[0]) return false;
     }
     const float* a[4] = {values[first[0]], values[first[1]], values[first[2]], values[first[3]]};
     for (int k = 0; k < kValues; ++k) {
@@ -582,12 +605,12 @@ bool GlDevice::ClipQuadToViewport(const DrawRequest& draw, bool pretransformed, 
         const float scale = std::max({std::fabs(a[0][k]), std::fabs(a[1][k]), std::fabs(a[2][k]), 1.0f});
         if (std::fabs(a[3][k] - predicted) > 1e-5f * scale) return false;
     }
+    if (cut == nullptr) return true;
 
     // The cut corners' values, bilinear from the four: exact where a side stays.
-    const float cut[4] = {std::max(x0, left), std::min(x1, right), std::max(y0, top), std::min(y1, bottom)};
-    const float tx[2] = {(cut[0] - x0) / (x1 - x0), (cut[1] - x0) / (x1 - x0)};
-    const float ty[2] = {(cut[2] - y0) / (y1 - y0), (cut[3] - y0) / (y1 - y0)};
-    clippedVertices_.assign(draw.vertices, draw.vertices + std::size_t{n} * draw.stride);
+    const float edges[4] = {std::max(x0, left), std::min(x1, right), std::max(y0, top), std::min(y1, bottom)};
+    const float tx[2] = {(edges[0] - x0) / (x1 - x0), (edges[1] - x0) / (x1 - x0)};
+    const float ty[2] = {(edges[2] - y0) / (y1 - y0), (edges[3] - y0) / (y1 - y0)};
     for (std::uint32_t i = 0; i < n; ++i) {
         const float t = tx[corner[i] & 1], u = ty[corner[i] >> 1];
         float v[kValues];
@@ -595,13 +618,10 @@ bool GlDevice::ClipQuadToViewport(const DrawRequest& draw, bool pretransformed, 
             v[k] = (1.0f - t) * (1.0f - u) * a[0][k] + t * (1.0f - u) * a[1][k] + (1.0f - t) * u * a[2][k] +
                    t * u * a[3][k];
         }
-        std::uint8_t* vertex = clippedVertices_.data() + std::size_t{i} * draw.stride;
-        std::memcpy(vertex, v, positionBytes);
-        if (textured) std::memcpy(vertex + texOffset, v + 4, 8);
+        std::uint8_t* vertex = cut + std::size_t{i} * layout.stride;
+        std::memcpy(vertex, v, layout.positionBytes);
+        if (layout.textured) std::memcpy(vertex + layout.texOffset, v + 4, 8);
     }
-    *out = draw;
-    out->vertices = clippedVertices_.data();
-    out->vertexCount = n;
     return true;
 }
 

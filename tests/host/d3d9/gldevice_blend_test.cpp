@@ -385,22 +385,26 @@ TEST_F(TwoDPathTest, BlendIsLeftOffOnlyWhileEveryTexelDrawnIsOpaque) {
 }
 
 // A quad reaching far past the target is cut down to it before it is drawn, with the same pixels as the general
-// path draws it whole: pre-transformed or through the matrices, a triangle list or a fan, sampled by point or
-// filtered, blended. A quad that cannot be cut without a change (corners of different colours, turned on the
-// target) or that stays inside is drawn as it is.
+// path draws it whole: pre-transformed or through the matrices, a triangle list or a fan, alone or followed by a
+// quad inside the target in one list, sampled by point or filtered, blended. A quad that cannot be cut without a
+// change (corners of different colours, turned on the target) or that stays inside is drawn as it is.
 TEST_F(TwoDPathTest, AQuadReachingPastTheTargetIsCutToItWithTheSamePixels) {
     struct QuadCase {
         const char* name;
         bool transformed, list, linear, mixedColors, turned, inside, cut;
+        bool secondQuad;  // a list of two: a small quad inside the target follows
     };
     const QuadCase cases[] = {
-        {"pre-transformed fan", false, false, false, false, false, false, true},
-        {"pre-transformed list, filtered", false, true, true, false, false, false, true},
-        {"transformed list", true, true, false, false, false, false, true},
-        {"transformed fan, filtered", true, false, true, false, false, false, true},
-        {"corners of different colours", false, true, true, true, false, false, false},
-        {"turned on the target", true, true, true, false, true, false, false},
-        {"inside the target", false, true, true, false, false, true, false},
+        {"pre-transformed fan", false, false, false, false, false, false, true, false},
+        {"pre-transformed list, filtered", false, true, true, false, false, false, true, false},
+        {"transformed list", true, true, false, false, false, false, true, false},
+        {"transformed fan, filtered", true, false, true, false, false, false, true, false},
+        {"corners of different colours", false, true, true, true, false, false, false, false},
+        {"turned on the target", true, true, true, false, true, false, false, false},
+        {"inside the target", false, true, true, false, false, true, false, false},
+        {"list of two quads, pre-transformed", false, true, true, false, false, false, true, true},
+        {"list of two quads, transformed", true, true, false, false, false, false, true, true},
+        {"list of two quads, the first of different colours", false, true, true, true, false, false, false, true},
     };
     IDirect3DTexture9* texture = MakeTexture();
     IDirect3DTexture9* target = UseTextureTarget(kSide, kSide);
@@ -427,6 +431,21 @@ TEST_F(TwoDPathTest, AQuadReachingPastTheTargetIsCutToItWithTheSamePixels) {
         const D3DCOLOR colors[4] = {0xFFFFFFFFu, q.mixedColors ? 0x80FF8040u : 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
         const int order[6] = {0, 1, 2, 0, 2, 3};
         const int count = q.list ? 6 : 4;
+        // The second quad: inside, a part of the texture, drawn after the first when asked for.
+        const float small[4][2] = {{4, 6}, {20, 6}, {20, 18}, {4, 18}};
+        const float smallUv[4][2] = {{0.25f, 0.5f}, {1, 0.5f}, {1, 1}, {0.25f, 1}};
+        auto corner = [&](int i, float* x, float* y, float* u, float* v, D3DCOLOR* color) {
+            const bool second = i >= 6;
+            const int c = second ? order[i - 6] : q.list ? order[i] : i;
+            *x = second ? small[c][0] : corners[c][0];
+            *y = second ? small[c][1] : corners[c][1];
+            *u = second ? smallUv[c][0] : uv[c][0];
+            *v = second ? smallUv[c][1] : uv[c][1];
+            *color = second ? 0xFFFFFFFFu : colors[c];
+        };
+        const int total = q.secondQuad ? 12 : count;
+        const D3DPRIMITIVETYPE type = q.list ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLEFAN;
+        const std::uint32_t primitives = q.secondQuad ? 4 : 2;
         if (q.transformed) {
             // Half-size world units, through an orthographic projection, turned a little when asked.
             const float side = kSide, angle = q.turned ? 0.2f : 0.0f;
@@ -444,27 +463,28 @@ TEST_F(TwoDPathTest, AQuadReachingPastTheTargetIsCutToItWithTheSamePixels) {
             ortho.m[3][3] = 1.0f;
             device_->SetTransform(D3DTS_WORLD, &world);
             device_->SetTransform(D3DTS_PROJECTION, &ortho);
-            ColorVertex vertices[6];
-            for (int i = 0; i < count; ++i) {
-                const int c = q.list ? order[i] : i;
-                vertices[i] = {corners[c][0] / 2, corners[c][1] / 2, 0.5f, colors[c], uv[c][0], uv[c][1]};
+            ColorVertex vertices[12];
+            for (int i = 0; i < total; ++i) {
+                ColorVertex& c = vertices[i];
+                corner(i, &c.x, &c.y, &c.u, &c.v, &c.color);
+                c.x /= 2;
+                c.y /= 2;
+                c.z = 0.5f;
             }
             device_->SetFVF(kColorFvf);
-            EXPECT_EQ(device_->DrawPrimitiveUP(q.list ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLEFAN, 2, vertices,
-                                               sizeof(ColorVertex)),
-                      D3D_OK);
+            EXPECT_EQ(device_->DrawPrimitiveUP(type, primitives, vertices, sizeof(ColorVertex)), D3D_OK);
             const D3DMATRIX identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
             device_->SetTransform(D3DTS_WORLD, &identity);
         } else {
-            PixelVertex vertices[6];
-            for (int i = 0; i < count; ++i) {
-                const int c = q.list ? order[i] : i;
-                vertices[i] = {corners[c][0], corners[c][1], 0.5f, 1.0f, colors[c], uv[c][0], uv[c][1]};
+            PixelVertex vertices[12];
+            for (int i = 0; i < total; ++i) {
+                PixelVertex& c = vertices[i];
+                corner(i, &c.x, &c.y, &c.u, &c.v, &c.color);
+                c.z = 0.5f;
+                c.rhw = 1.0f;
             }
             device_->SetFVF(kPixelFvf);
-            EXPECT_EQ(device_->DrawPrimitiveUP(q.list ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLEFAN, 2, vertices,
-                                               sizeof(PixelVertex)),
-                      D3D_OK);
+            EXPECT_EQ(device_->DrawPrimitiveUP(type, primitives, vertices, sizeof(PixelVertex)), D3D_OK);
         }
         device_->EndScene();
         *cut = gl->QuadsClipped() > before;
