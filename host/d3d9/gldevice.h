@@ -45,6 +45,8 @@ public:
     std::uint64_t BlendsLeftOff() const { return blendsLeftOff_; }
     // How many 2D draws had quads reaching past the viewport cut down to it.
     std::uint64_t QuadsClipped() const { return quadsClipped_; }
+    // How many 2D fills of the whole viewport in one colour were done as clears.
+    std::uint64_t FillsCleared() const { return fillsCleared_; }
     // How many texture levels have been sent from memory to GL (counted when their last band is), and how many
     // bytes of texture rows.
     std::uint64_t TextureUploads() const { return textureUploads_; }
@@ -140,7 +142,21 @@ private:
     // Sets *out to the draw with its quads that reach past the viewport cut down to it, where that cannot change a
     // pixel; false when no quad was cut.
     bool ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out);
+    // One quad read from a draw: its rectangle on the target, each vertex's corner (bit 0 right, bit 1 bottom), the
+    // first vertex at each corner, the vertices' position and texture coordinates, and the colour.
+    struct Quad {
+        static constexpr int kValues = 6;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int corner[6] = {};
+        int first[4] = {};
+        float values[6][kValues] = {};
+        D3DCOLOR color = 0;
+    };
+    bool QuadLayoutOf(const DrawRequest& draw, bool pretransformed, QuadLayout* layout) const;
+    bool ReadQuad(const QuadLayout& layout, const std::uint8_t* vertices, Quad* quad) const;
     bool CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, std::uint8_t* cut) const;
+    // Whether the draw is one quad of one opaque colour covering the viewport; *color gets the colour.
+    bool FillsViewport(const DrawRequest& draw, bool pretransformed, D3DCOLOR* color) const;
     TwoDProgram* TwoDProgramFor(int variant);
     void Submit(const DrawRequest& draw, bool inQuadPieces);
     void SetupAttributes(const DrawRequest& draw, bool pretransformed);
@@ -171,9 +187,10 @@ private:
     std::array<std::unique_ptr<TwoDProgram>, 5> twoDPrograms_;
     bool twoDEnabled_ = true;
     bool twoDOpaqueSource_ = false;  // the last 2D draw set up writes alpha one everywhere
+    bool twoDColorOnly_ = false;     // and its colour is the vertices' alone
     std::vector<std::uint8_t> clippedVertices_;
     std::uint64_t twoDDraws_ = 0, textureOnlyDraws_ = 0, depthClears_ = 0, textureUploads_ = 0, blendsLeftOff_ = 0;
-    std::uint64_t quadsClipped_ = 0;
+    std::uint64_t quadsClipped_ = 0, fillsCleared_ = 0;
     std::uint64_t textureBytesUploaded_ = 0;
     GLint maxTextureSize_ = 0;
 };

@@ -312,9 +312,18 @@ HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
         SetupFixedProgram(pretransformed, (fvf_ & D3DFVF_NORMAL) != 0, (fvf_ & D3DFVF_DIFFUSE) != 0);
     }
     // Blending that can only write the source costs Mesa's software renderer a read of every pixel beneath.
-    if (twoD && renderStates_[D3DRS_ALPHABLENDENABLE] != 0 && BlendWritesSourceOnly(twoDOpaqueSource_)) {
+    bool blendOff = renderStates_[D3DRS_ALPHABLENDENABLE] == 0;
+    if (twoD && !blendOff && BlendWritesSourceOnly(twoDOpaqueSource_)) {
         cache_->Enable(GL_BLEND, false);
         ++blendsLeftOff_;
+        blendOff = true;
+    }
+    // A fill of the whole viewport in one colour is a clear, which that renderer does without shading a pixel.
+    D3DCOLOR fill = 0;
+    if (twoD && twoDColorOnly_ && blendOff && renderStates_[D3DRS_COLORWRITEENABLE] == 0xF &&
+        FillsViewport(draw, pretransformed, &fill)) {
+        ++fillsCleared_;
+        return OnClear(0, nullptr, D3DCLEAR_TARGET, fill, 1.0f, 0);
     }
     DrawRequest submitted = draw;
     if (twoD && ClipQuadsToViewport(draw, pretransformed, &submitted)) ++quadsClipped_;
@@ -446,6 +455,7 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
     }
     TwoDProgram* program = TwoDProgramFor(white ? 4 : (rgb.texture ? 1 : 0) | (alpha.texture ? 2 : 0));
     if (program == nullptr) return false;
+    twoDColorOnly_ = !rgb.texture && !alpha.texture && !rgb.factor && !alpha.factor;
     twoDOpaqueSource_ = SourceAlphaIsOne(alpha.texture, alpha.diffuse, alpha.factor, pretransformed, draw);
     if (white) ++textureOnlyDraws_;
     cache_->UseProgram(program->program);
@@ -484,7 +494,7 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
 // viewport and a margin here where that cannot change a pixel: a triangle list's every six vertices, or a fan's or
 // strip's four, whose corners are those of a rectangle on the target, whose two triangles tile it, of one colour and
 // with the other values affine across it. Other quads are drawn as they are.
-bool GlDevice::ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out) {
+bool GlDevice::QuadLayoutOf(const DrawRequest& draw, bool pretransformed, QuadLayout* layout) const {
     const GLenum mode = PrimitiveMode(draw.type);
     const std::uint32_t n = draw.elementCount;
     const bool list = mode == GL_TRIANGLES && n % 6 == 0 && n > 0;
@@ -493,17 +503,40 @@ bool GlDevice::ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed,
         return false;
     }
     if ((fvf_ & ~(D3DFVF_POSITION_MASK | D3DFVF_DIFFUSE | D3DFVF_TEX1)) != 0) return false;
+    layout->pretransformed = pretransformed;
+    layout->positionBytes = pretransformed ? 16 : 12;
+    layout->diffuse = (fvf_ & D3DFVF_DIFFUSE) != 0;
+    layout->textured = (fvf_ & D3DFVF_TEX1) != 0;
+    layout->texOffset = layout->positionBytes + (layout->diffuse ? 4 : 0);
+    layout->stride = draw.stride;
+    if (draw.stride < layout->texOffset + (layout->textured ? 8 : 0)) return false;
+    if (!pretransformed) layout->transform = Multiply(Multiply(world_, view_), projection_);
+    layout->triangles = list ? 0 : mode == GL_TRIANGLE_FAN ? 1 : 2;
+    return true;
+}
+
+// Pixel centres lie on whole coordinates; a fill counts as covering the viewport when every centre in it is a
+// quarter of a pixel inside, so that no rounding can move an edge across one.
+bool GlDevice::FillsViewport(const DrawRequest& draw, bool pretransformed, D3DCOLOR* color) const {
     QuadLayout layout;
-    layout.pretransformed = pretransformed;
-    layout.positionBytes = pretransformed ? 16 : 12;
-    layout.diffuse = (fvf_ & D3DFVF_DIFFUSE) != 0;
-    layout.textured = (fvf_ & D3DFVF_TEX1) != 0;
-    layout.texOffset = layout.positionBytes + (layout.diffuse ? 4 : 0);
-    layout.stride = draw.stride;
-    if (draw.stride < layout.texOffset + (layout.textured ? 8 : 0)) return false;
-    if (!pretransformed) layout.transform = Multiply(Multiply(world_, view_), projection_);
-    layout.triangles = list ? 0 : mode == GL_TRIANGLE_FAN ? 1 : 2;
-    const std::uint32_t perQuad = list ? 6 : 4;
+    Quad quad;
+    if (!QuadLayoutOf(draw, pretransformed, &layout) || draw.elementCount != (layout.triangles == 0 ? 6u : 4u) ||
+        !ReadQuad(layout, draw.vertices, &quad)) {
+        return false;
+    }
+    *color = layout.diffuse ? quad.color : 0xFFFFFFFFu;
+    constexpr float kInside = 0.25f;
+    return (*color >> 24) == 0xFF && quad.x0 <= static_cast<float>(viewport_.X) - kInside &&
+           quad.y0 <= static_cast<float>(viewport_.Y) - kInside &&
+           quad.x1 >= static_cast<float>(viewport_.X + viewport_.Width) - 1.0f + kInside &&
+           quad.y1 >= static_cast<float>(viewport_.Y + viewport_.Height) - 1.0f + kInside;
+}
+
+bool GlDevice::ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed, DrawRequest* out) {
+    QuadLayout layout;
+    if (!QuadLayoutOf(draw, pretransformed, &layout)) return false;
+    const std::uint32_t n = draw.elementCount;
+    const std::uint32_t perQuad = layout.triangles == 0 ? 6 : 4;
     bool cut = false;
     for (std::uint32_t first = 0; first < n; first += perQuad) {
         const std::uint8_t* quad = draw.vertices + std::size_t{first} * draw.stride;
@@ -522,13 +555,13 @@ bool GlDevice::ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed,
     return true;
 }
 
-// Whether the quad's vertices (six of a list, four of a fan or strip) reach past the viewport and can be cut; when
-// so and cut is given, the cut vertices are written there.
-bool GlDevice::CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, std::uint8_t* cut) const {
-    constexpr float kMargin = 2.0f;
-    constexpr int kValues = 6;  // position as given, texture coordinates
+// Reads the quad's vertices (six of a list, four of a fan or strip); false unless its corners are those of a
+// rectangle on the target, its two triangles tile it, it has one colour and its other values are affine across it.
+bool GlDevice::ReadQuad(const QuadLayout& layout, const std::uint8_t* vertices, Quad* quad) const {
+    constexpr int kValues = Quad::kValues;
     const std::uint32_t n = layout.triangles == 0 ? 6 : 4;
-    float screen[6][2] = {}, values[6][kValues] = {};
+    float screen[6][2] = {};
+    auto& values = quad->values;
     float w0 = 0.0f;
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* vertex = vertices + std::size_t{i} * layout.stride;
@@ -557,16 +590,15 @@ bool GlDevice::CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, s
         y0 = std::min(y0, screen[i][1]);
         y1 = std::max(y1, screen[i][1]);
     }
-    const float left = static_cast<float>(viewport_.X) - kMargin, top = static_cast<float>(viewport_.Y) - kMargin;
-    const float right = static_cast<float>(viewport_.X + viewport_.Width) + kMargin;
-    const float bottom = static_cast<float>(viewport_.Y + viewport_.Height) + kMargin;
-    if ((x0 >= left && x1 <= right && y0 >= top && y1 <= bottom) || !(x0 < x1 && y0 < y1) || x1 <= left ||
-        x0 >= right || y1 <= top || y0 >= bottom) {
-        return false;
-    }
+    if (!(x0 < x1 && y0 < y1)) return false;
+    quad->x0 = x0;
+    quad->x1 = x1;
+    quad->y0 = y0;
+    quad->y1 = y1;
     // Corners numbered 0 to 3: bit 0 set on the right, bit 1 at the bottom. Vertices at one corner are the same.
-    int corner[6];
-    int first[4] = {-1, -1, -1, -1};
+    auto& corner = quad->corner;
+    auto& first = quad->first;
+    std::fill(first, first + 4, -1);
     for (std::uint32_t i = 0; i < n; ++i) {
         const bool onRight = screen[i][0] == x1, atBottom = screen[i][1] == y1;
         if ((!onRight && screen[i][0] != x0) || (!atBottom && screen[i][1] != y0)) return false;
@@ -598,6 +630,7 @@ bool GlDevice::CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, s
                         vertices + static_cast<std::size_t>(first[c]) * layout.stride + layout.positionBytes, 4);
         }
         if (colors[1] != colors[0] || colors[2] != colors[0] || colors[3] != colors[0]) return false;
+        quad->color = colors[0];
     }
     const float* a[4] = {values[first[0]], values[first[1]], values[first[2]], values[first[3]]};
     for (int k = 0; k < kValues; ++k) {
@@ -605,7 +638,29 @@ bool GlDevice::CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, s
         const float scale = std::max({std::fabs(a[0][k]), std::fabs(a[1][k]), std::fabs(a[2][k]), 1.0f});
         if (std::fabs(a[3][k] - predicted) > 1e-5f * scale) return false;
     }
+    return true;
+}
+
+// Whether the quad reaches past the viewport and can be cut; when so and cut is given, the cut vertices are written
+// there.
+bool GlDevice::CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, std::uint8_t* cut) const {
+    constexpr float kMargin = 2.0f;
+    constexpr int kValues = Quad::kValues;
+    Quad quad;
+    if (!ReadQuad(layout, vertices, &quad)) return false;
+    const float x0 = quad.x0, x1 = quad.x1, y0 = quad.y0, y1 = quad.y1;
+    const float left = static_cast<float>(viewport_.X) - kMargin, top = static_cast<float>(viewport_.Y) - kMargin;
+    const float right = static_cast<float>(viewport_.X + viewport_.Width) + kMargin;
+    const float bottom = static_cast<float>(viewport_.Y + viewport_.Height) + kMargin;
+    if ((x0 >= left && x1 <= right && y0 >= top && y1 <= bottom) || x1 <= left || x0 >= right || y1 <= top ||
+        y0 >= bottom) {
+        return false;
+    }
     if (cut == nullptr) return true;
+    const std::uint32_t n = layout.triangles == 0 ? 6 : 4;
+    const auto& corner = quad.corner;
+    const float* a[4] = {quad.values[quad.first[0]], quad.values[quad.first[1]], quad.values[quad.first[2]],
+                         quad.values[quad.first[3]]};
 
     // The cut corners' values, bilinear from the four: exact where a side stays.
     const float edges[4] = {std::max(x0, left), std::min(x1, right), std::max(y0, top), std::min(y1, bottom)};

@@ -514,6 +514,98 @@ TEST_F(TwoDPathTest, AQuadReachingPastTheTargetIsCutToItWithTheSamePixels) {
     texture->Release();
 }
 
+// A fill of the whole target in one opaque colour, with nothing blended, is done as a clear and leaves the pixels the
+// general path's draw leaves, scissored too; a fill a pixel short, one that carries alpha, a textured one or one
+// that keeps the target's alpha is drawn.
+TEST_F(TwoDPathTest, AFillOfTheWholeTargetIsAClearWithTheSamePixels) {
+    struct FillCase {
+        const char* name;
+        bool transformed;
+        float right;  // of the fill, in target pixels from the left edge of the first column
+        D3DCOLOR color;
+        bool blend, textured, scissor, keepAlpha, cleared;
+    };
+    const FillCase cases[] = {
+        {"pre-transformed, copied", false, 32, 0xFF336699u, false, false, false, false, true},
+        {"transformed, alpha blended", true, 32, 0xFF336699u, true, false, false, false, true},
+        {"scissored", false, 32, 0xFF336699u, false, false, true, false, true},
+        {"a pixel short", false, 31, 0xFF336699u, false, false, false, false, false},
+        {"carrying alpha", false, 32, 0x80336699u, false, false, false, false, false},
+        {"textured", false, 32, 0xFFFFFFFFu, false, true, false, false, false},
+        {"keeping the target's alpha", false, 32, 0xFF336699u, false, false, false, true, false},
+    };
+    IDirect3DTexture9* texture = MakeTexture(true);
+    IDirect3DTexture9* target = UseTextureTarget(kSide, kSide);
+    auto* gl = dynamic_cast<GlDevice*>(device_);
+    auto draw = [&](const FillCase& f, bool* cleared) {
+        const std::uint64_t before = gl->FillsCleared();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x604080C0u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_ZENABLE, 0);
+        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        SetBlend(device_, f.blend ? kCases[0] : kCases[5]);
+        device_->SetRenderState(D3DRS_COLORWRITEENABLE, f.keepAlpha ? 0x7u : 0xFu);
+        const RECT scissor{4, 6, 20, 22};
+        device_->SetScissorRect(&scissor);
+        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, f.scissor);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        device_->SetTexture(0, f.textured ? texture : nullptr);
+        // Pixel centres on whole coordinates: the fill's edges lie half a pixel outside the centres it covers.
+        const float x0 = -0.5f, y0 = -0.5f, x1 = f.right - 0.5f, y1 = kSide - 0.5f;
+        if (f.transformed) {
+            // The engine's 2D projection: whole units on pixel edges, half a pixel off the centres.
+            const float side = kSide;
+            D3DMATRIX ortho{};
+            ortho.m[0][0] = 2.0f / side;
+            ortho.m[1][1] = -2.0f / side;
+            ortho.m[2][2] = 1.0f;
+            ortho.m[3][0] = -1.0f - 1.0f / side;
+            ortho.m[3][1] = 1.0f + 1.0f / side;
+            ortho.m[3][3] = 1.0f;
+            device_->SetTransform(D3DTS_PROJECTION, &ortho);
+            const ColorVertex quad[4] = {{x0 + 0.5f, y0 + 0.5f, 0.5f, f.color, 0, 0},
+                                         {x1 + 0.5f, y0 + 0.5f, 0.5f, f.color, 1, 0},
+                                         {x1 + 0.5f, y1 + 0.5f, 0.5f, f.color, 1, 1},
+                                         {x0 + 0.5f, y1 + 0.5f, 0.5f, f.color, 0, 1}};
+            device_->SetFVF(kColorFvf);
+            EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ColorVertex)), D3D_OK);
+        } else {
+            PixelVertex quad[4];
+            MakeQuad(quad, x0, y0, x1, y1, f.color);
+            device_->SetFVF(kPixelFvf);
+            EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PixelVertex)), D3D_OK);
+        }
+        device_->EndScene();
+        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+        device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+        *cleared = gl->FillsCleared() > before;
+        return ReadTarget();
+    };
+    for (const FillCase& f : cases) {
+        SCOPED_TRACE(f.name);
+        bool cleared = false;
+        gl->Set2dPathEnabled(false);
+        const auto drawn = draw(f, &cleared);
+        EXPECT_FALSE(cleared);
+        gl->Set2dPathEnabled(true);
+        const auto fast = draw(f, &cleared);
+        EXPECT_EQ(cleared, f.cleared);
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            ASSERT_TRUE(ColorNear(fast[i], drawn[i], 1)) << "pixel " << i % kSide << "," << i / kSide;
+        }
+        // The fill is seen where it should be, and the background beside it.
+        const std::uint32_t inside = Pixel(fast, 10, 10), outside = Pixel(fast, f.scissor ? 2 : 31, 2);
+        EXPECT_NE(inside, 0x604080C0u);
+        EXPECT_EQ(outside == 0x604080C0u, f.scissor || f.right < kSide);
+    }
+    device_->SetTexture(0, nullptr);
+    UseBackBuffer();
+    target->Release();
+    texture->Release();
+}
+
 TEST_F(TwoDPathTest, LongTriangleListsDrawEveryQuad) {
     // More quads than one piece holds, each one pixel, in a row per line of the back buffer.
     std::vector<PixelVertex> vertices;
