@@ -153,6 +153,7 @@ private:
         D3DCOLOR color = 0;
     };
     bool QuadLayoutOf(const DrawRequest& draw, bool pretransformed, QuadLayout* layout) const;
+    bool InsideViewport(const QuadLayout& layout, const std::uint8_t* vertices, std::uint32_t count) const;
     bool ReadQuad(const QuadLayout& layout, const std::uint8_t* vertices, Quad* quad) const;
     bool CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, std::uint8_t* cut) const;
     // Whether the draw is one quad of one opaque colour covering the viewport; *color gets the colour.

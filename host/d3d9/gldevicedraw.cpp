@@ -537,6 +537,7 @@ bool GlDevice::ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed,
     if (!QuadLayoutOf(draw, pretransformed, &layout)) return false;
     const std::uint32_t n = draw.elementCount;
     const std::uint32_t perQuad = layout.triangles == 0 ? 6 : 4;
+    if (InsideViewport(layout, draw.vertices, n)) return false;
     bool cut = false;
     for (std::uint32_t first = 0; first < n; first += perQuad) {
         const std::uint8_t* quad = draw.vertices + std::size_t{first} * draw.stride;
@@ -553,6 +554,46 @@ bool GlDevice::ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed,
     out->vertices = clippedVertices_.data();
     out->vertexCount = n;
     return true;
+}
+
+// Whether all the vertices lie well inside the viewport, found from their bounds: a box of positions, whose corners
+// are transformed when the vertices are. The common draw, nothing of it past the edges, is passed over this way
+// without looking at each quad.
+bool GlDevice::InsideViewport(const QuadLayout& layout, const std::uint8_t* vertices, std::uint32_t count) const {
+    constexpr float kMargin = 2.0f;
+    float low[3], high[3];
+    std::memcpy(low, vertices, sizeof low);
+    std::memcpy(high, vertices, sizeof high);
+    for (std::uint32_t i = 1; i < count; ++i) {
+        float p[3];
+        std::memcpy(p, vertices + std::size_t{i} * layout.stride, sizeof p);
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    }
+    float x0 = low[0], x1 = high[0], y0 = low[1], y1 = high[1];
+    if (!layout.pretransformed) {
+        const D3DMATRIX& m = layout.transform;
+        x0 = y0 = INFINITY;
+        x1 = y1 = -INFINITY;
+        for (int c = 0; c < 8; ++c) {
+            const float p[3] = {(c & 1) ? high[0] : low[0], (c & 2) ? high[1] : low[1], (c & 4) ? high[2] : low[2]};
+            float clip[4];
+            for (int j = 0; j < 4; ++j) clip[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+            if (!(clip[3] > 0.0f)) return false;
+            const float x = static_cast<float>(viewport_.X) + (clip[0] / clip[3] + 1.0f) * 0.5f * viewport_.Width;
+            const float y = static_cast<float>(viewport_.Y) + (1.0f - clip[1] / clip[3]) * 0.5f * viewport_.Height;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    // A quad a few pixels past the edges is not worth its cut.
+    return x0 >= static_cast<float>(viewport_.X) - 2 * kMargin && y0 >= static_cast<float>(viewport_.Y) - 2 * kMargin &&
+           x1 <= static_cast<float>(viewport_.X + viewport_.Width) + 2 * kMargin &&
+           y1 <= static_cast<float>(viewport_.Y + viewport_.Height) + 2 * kMargin;
 }
 
 // Reads the quad's vertices (six of a list, four of a fan or strip); false unless its corners are those of a
