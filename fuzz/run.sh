@@ -3,6 +3,8 @@
 # seeds, then runs them:
 #   fuzz/run.sh [SECONDS] [TARGET...]   each target for SECONDS (default 60), then a table of runs, CPU seconds,
 #                                       coverage and executions per second
+#   fuzz/run.sh [SECONDS] --runs N [TARGET...]
+#                                       the same, but a target also stops after N executions (whichever comes first)
 #   fuzz/run.sh --once [TARGET...]      each target once over its corpus and no further (CI)
 # Targets are the stems of fuzz/*.cpp; none named means all. FUZZ_CPUS="2 3" runs one target per listed core at a
 # time, pinned and at low priority. New inputs go to build/fuzz/corpus/<target>, findings to build/fuzz/findings;
@@ -18,6 +20,12 @@ if [ "${1:-}" = "--once" ]; then
 elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   seconds=$1
   shift
+fi
+runs=""
+if [ $once -eq 0 ] && [ "${1:-}" = "--runs" ]; then
+  [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "--runs takes a number of executions" >&2; exit 2; }
+  runs=$2
+  shift 2
 fi
 
 build=build/fuzz
@@ -61,6 +69,7 @@ run_one() {
     args+=(-runs=0)
   else
     args+=("-max_total_time=$seconds")
+    [ -n "$runs" ] && args+=("-runs=$runs")
   fi
   local prefix=(nice -n 19)
   [ -n "$cpu" ] && prefix+=(taskset -c "$cpu")
