@@ -7,8 +7,9 @@
 #                                       the same, but a target also stops after N executions (whichever comes first)
 #   fuzz/run.sh --once [TARGET...]      each target once over its corpus and no further (CI)
 # Targets are the stems of fuzz/*.cpp; none named means all. FUZZ_CPUS="2 3" runs one target per listed core at a
-# time, pinned and at low priority. New inputs go to build/fuzz/corpus/<target>, findings to build/fuzz/findings;
-# a finding that has been mended is kept in fuzz/corpus/<target>.
+# time, pinned and at low priority (FUZZ_NICE, default 19; where other work runs at 10, 19 starves the targets).
+# New inputs go to build/fuzz/corpus/<target>, findings to build/fuzz/findings; a finding that has been mended is
+# kept in fuzz/corpus/<target>. Leaks the libraries make and no caller can free are excused in library-leaks.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -56,6 +57,7 @@ corpus_dirs() {
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/fuzz/intended-wrap.supp"
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/library-leaks.supp:print_suppressions=0"
 mkdir -p "$build/logs" "$build/findings"
 
 run_one() {
@@ -71,7 +73,7 @@ run_one() {
     args+=("-max_total_time=$seconds")
     [ -n "$runs" ] && args+=("-runs=$runs")
   fi
-  local prefix=(nice -n 19)
+  local prefix=(nice -n "${FUZZ_NICE:-19}")
   [ -n "$cpu" ] && prefix+=(taskset -c "$cpu")
   local TIMEFORMAT='cpu: %U %S' status=0
   { time "${prefix[@]}" "$build/fuzz/fuzz_$target" "${args[@]}" "${dirs[@]}" >"$log" 2>&1 || status=$?; } 2>>"$log.cpu"
