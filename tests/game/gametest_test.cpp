@@ -10,13 +10,15 @@
 #include "core/base/task.h"
 #include "core/render/renderer.h"
 #include "core/window/window.h"
+#include "tests/support/rgbnear.h"
 
 namespace game_test {
 namespace {
 
-using TS50::TWindowPoint;
+using TS50::testing::kBlack;
+using TS50::testing::kRed;
 
-constexpr std::uint32_t kRed = 0xFFFF0000u, kBlack = 0xFF000000u;
+using TS50::TWindowPoint;
 
 // A red window in the game window that notes its clicks and timer ticks.
 class Probe : public TS50::TWindow {

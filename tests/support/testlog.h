@@ -12,6 +12,13 @@
 
 namespace TS50::testing {
 
+// How many times part stands in text.
+inline std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 // Sends the debug log into a fresh folder for its holder's life and reads it back; logging is off afterwards.
 class TestLog {
 public:
@@ -38,12 +45,7 @@ public:
         return text.str();
     }
     // How many times the text stands in the log.
-    int Count(const std::string& text) const {
-        const std::string log = Text();
-        int count = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-        return count;
-    }
+    int Count(const std::string& text) const { return static_cast<int>(Occurrences(Text(), text)); }
     // The folder the log is written to; the test may keep its own files there.
     const std::string& Folder() const { return mFolder; }
 

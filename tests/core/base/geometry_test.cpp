@@ -270,7 +270,7 @@ TEST(Mat4, ShiftedPerspective) {
         {TVec2(1, 0), 10000, 1, -10000, 0}, {TVec2(0, -1), 1, 10000, 0, -10000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "shift " << c.shift.x << "," << c.shift.y);
+        SCOPED_TRACE(::testing::Message() << "shift " << c.shift.x << "," << c.shift.y);
         TMat4 m;
         m.SetPerspectiveShifted(1, 100, kPi / 2, 1, c.shift);
         EXPECT_NEAR(m.m[0][0], c.m00, 1e-2f);

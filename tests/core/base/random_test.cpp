@@ -85,7 +85,7 @@ TEST(Random, RandomIntStaysInItsRange) {
         int low, high;
     } cases[] = {{3, 3}, {0, 1}, {-5, 5}, {1, 4}, {5, -5}, {INT_MIN, INT_MAX}, {INT_MAX - 1, INT_MAX}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.low << ".." << c.high);
+        SCOPED_TRACE(::testing::Message() << c.low << ".." << c.high);
         const int lo = std::min(c.low, c.high), hi = std::max(c.low, c.high);
         std::set<int> seen;
         for (int i = 0; i < 2000; ++i) {

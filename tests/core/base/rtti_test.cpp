@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace TS50 {
+namespace TS50::rtti_test {
 namespace {
 
 // A small family shaped like the engine's windows (ids are factories) and sprites (ids return themselves).
@@ -129,4 +129,4 @@ TEST(ClassIdentity, CheckedCast) {
 }
 
 }  // namespace
-}  // namespace TS50
+}  // namespace TS50::rtti_test

@@ -15,7 +15,7 @@ namespace {
 // a, e-acute, euro sign, musical G clef: 1 + 2 + 3 + 4 bytes.
 const char kMixed[] = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E";
 
-std::string Bytes(const TString& s) { return std::string(s.CStr(), static_cast<std::size_t>(s.ByteLength())); }
+std::string ByteString(const TString& s) { return std::string(s.CStr(), static_cast<std::size_t>(s.ByteLength())); }
 
 // The cached counts must always agree with the text itself.
 void ExpectConsistent(const TString& s) {
@@ -43,7 +43,7 @@ TEST(Utf8, EncodeAndTheCodePointConstructor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.c);
         TString s(c.c);
-        EXPECT_EQ(Bytes(s), c.bytes);
+        EXPECT_EQ(ByteString(s), c.bytes);
         const bool refused = c.bytes[0] == 0;
         EXPECT_EQ(s.Length(), refused ? 0 : 1);
         EXPECT_EQ(s.IsEmpty(), refused);
@@ -144,7 +144,7 @@ TEST(TString, AppendingKeepsCountsExact) {
     s += TString(kMixed);
     EXPECT_EQ(s.Length(), 7);
     EXPECT_EQ(s.ByteLength(), 15);
-    EXPECT_EQ(Bytes(s + 0x41u), Bytes(s) + "A");
+    EXPECT_EQ(ByteString(s + 0x41u), ByteString(s) + "A");
     EXPECT_EQ((TString("x") + TString(kMixed)).Length(), 5);
     ExpectConsistent(s);
 }
@@ -158,7 +158,7 @@ TEST(TString, Substring) {
     const Case cases[] = {{1, -1, "ello"}, {-3, 2, "ll"}, {2, 100, "llo"}, {5, 1, ""}, {1, -2, ""}, {0, 0, ""}};
     for (const Case& c : cases) EXPECT_STREQ(hello.Substring(c.start, c.count).CStr(), c.result) << c.start;
     const TString mixed(kMixed);
-    EXPECT_EQ(Bytes(mixed.Substring(1, 2)), "\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(ByteString(mixed.Substring(1, 2)), "\xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(mixed.Substring(2).Length(), 2);
     EXPECT_STREQ(TString().Substring(0, 3).CStr(), "");
 }
@@ -336,7 +336,7 @@ TEST(TString, PrintfBeyondTheStackBuffer) {
     const std::string big(5000, 'q');
     const TString s = TString::Printf("%s", big.c_str());
     EXPECT_EQ(s.ByteLength(), 5000);
-    EXPECT_EQ(Bytes(s), big);
+    EXPECT_EQ(ByteString(s), big);
     EXPECT_STREQ(TString::Printf("%d-%s", 7, "x").CStr(), "7-x");
 }
 

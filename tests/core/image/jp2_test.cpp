@@ -85,9 +85,9 @@ Bytes MakeJp2(std::uint32_t width, std::uint32_t height, OPJ_COLOR_SPACE space, 
     return out.bytes;
 }
 
-Decoded Decode(const Bytes& file) { return DecodeWith(DecodeJp2, file, "test.jp2"); }
+Decoded DecodeJp2File(const Bytes& file) { return DecodeWith(DecodeJp2, file, "test.jp2"); }
 
-struct Case {
+struct Jp2Case {
     const char* label;
     Bytes file;
     bool hasAlpha;
@@ -109,7 +109,7 @@ TEST(Jp2, SizeIsReadFromTheHeaderOfAFileAndOfACodeStream) {
 
 TEST(Jp2, DecodesComponentsIntoEngineLayout) {
     const Component red{8, {10, 250}}, green{8, {20, 128}}, blue{8, {30, 0}}, alpha{8, {0, 99}, true};
-    const Case cases[] = {
+    const Jp2Case cases[] = {
         {"rgb", MakeJp2(2, 1, OPJ_CLRSPC_SRGB, {red, green, blue}), false, {30, 20, 10, 255, 0, 128, 250, 255}},
         {"rgba", MakeJp2(2, 1, OPJ_CLRSPC_SRGB, {red, green, blue, alpha}), true, {30, 20, 10, 0, 0, 128, 250, 99}},
         {"code stream",
@@ -129,9 +129,9 @@ TEST(Jp2, DecodesComponentsIntoEngineLayout) {
          {0x80, 0xFF, 0x12, 255}},
         {"grey 5-bit", MakeJp2(2, 1, OPJ_CLRSPC_GRAY, {{5, {31, 1}}}), false, {248, 248, 248, 255, 8, 8, 8, 255}},
     };
-    for (const Case& c : cases) {
+    for (const Jp2Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Decoded d = Decode(c.file);
+        const Decoded d = DecodeJp2File(c.file);
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.width, 2u - (c.bgra.size() == 4));
         EXPECT_EQ(d.height, 1u);
@@ -168,7 +168,7 @@ TEST_F(Jp2Failure, BadInputGivesNoPixels) {
         {"too large", ClaimingSize(MakeJp2(8, 8, OPJ_CLRSPC_SRGB, {flat, flat, flat}, OPJ_CODEC_J2K), 16000, 16000),
          "image too large (16000 x 16000)"},
     };
-    ExpectRefused(Decode, cases);
+    ExpectRefused(DecodeJp2File, cases);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ Bytes Encode(float quality, const Bytes& pixels, std::uint32_t width, std::uint3
 }
 
 // JPEG has no alpha to report.
-Decoded Decode(const Bytes& file) {
+Decoded DecodeJpegFile(const Bytes& file) {
     return DecodeWith([](TImageSource& source, const char* name, std::uint8_t** pixels, std::uint32_t* width,
                          std::uint32_t* height, bool*) { return DecodeJpeg(source, name, pixels, width, height); },
                       file, "test.jpg");
@@ -49,7 +49,7 @@ Decoded Decode(const Bytes& file) {
 
 TEST(Jpeg, RoundTripKeepsColoursAndMakesEveryPixelOpaque) {
     const Bytes source = Blocks();
-    const Decoded d = Decode(Encode(0.95f, source, 32, 32));
+    const Decoded d = DecodeJpegFile(Encode(0.95f, source, 32, 32));
     ASSERT_TRUE(d.ok);
     ASSERT_EQ(d.width, 32u);
     ASSERT_EQ(d.height, 32u);
@@ -89,7 +89,7 @@ TEST(Jpeg, GreyFileTurnsIntoEqualChannels) {
     const Bytes file(buffer, buffer + size);
     std::free(buffer);
 
-    const Decoded d = Decode(file);
+    const Decoded d = DecodeJpegFile(file);
     ASSERT_TRUE(d.ok);
     for (std::size_t i = 0; i < d.pixels.size(); i += 4) {
         EXPECT_NEAR(d.pixels[i], 90, 1);
@@ -173,12 +173,12 @@ TEST_F(JpegFailure, BadInputGivesNoPixels) {
         {"too large", WithSize(good, 60000, 60000), "image too large (60000 x 60000)"},
         {"empty frame", WithSize(good, 0, 16), "ReadJpeg: test.jpg:"},
     };
-    ExpectRefused(Decode, cases);
+    ExpectRefused(DecodeJpegFile, cases);
 }
 
 TEST_F(JpegFailure, CutImageDataStillDecodesWithAWarning) {
     const Bytes good = Encode(0.9f, Blocks(), 32, 32);
-    const Decoded d = Decode(Bytes(good.begin(), good.end() - 40));
+    const Decoded d = DecodeJpegFile(Bytes(good.begin(), good.end() - 40));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.pixels.size(), 32u * 32 * 4);
     EXPECT_NE(Log().find("ReadJpeg: test.jpg:"), std::string::npos);

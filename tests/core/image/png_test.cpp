@@ -67,7 +67,7 @@ Bytes MakePng(const PngRecipe& recipe) {
     return out;
 }
 
-Decoded Decode(const Bytes& file) { return DecodeWith(DecodePng, file, "test.png"); }
+Decoded DecodePngFile(const Bytes& file) { return DecodeWith(DecodePng, file, "test.png"); }
 
 const png_color_16 kRgbKey = {0, 10, 20, 30, 0};
 const png_color_16 kGreyKey = {0, 0, 0, 0, 7};
@@ -85,7 +85,7 @@ class PngDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PngDecode, GivesEngineLayout) {
     const DecodeCase& c = GetParam();
-    const Decoded d = Decode(MakePng(c.recipe));
+    const Decoded d = DecodePngFile(MakePng(c.recipe));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.width, c.recipe.width);
     EXPECT_EQ(d.height, c.recipe.height);
@@ -167,7 +167,7 @@ TEST(PngGamma, FileGammaCorrectsForScreen) {
     // A linear file (gamma 1.0) brightens on a 2.2 screen: 128 -> 255 * (128/255)^(1/2.2) = 186.
     PngRecipe linear = Recipe(1, 1, PNG_COLOR_TYPE_RGB, 8, {128, 0, 255});
     linear.gamma = 1.0;
-    Decoded d = Decode(MakePng(linear));
+    Decoded d = DecodePngFile(MakePng(linear));
     ASSERT_TRUE(d.ok);
     EXPECT_NEAR(d.pixels[2], 186, 1);
     EXPECT_EQ(d.pixels[1], 0);
@@ -176,7 +176,7 @@ TEST(PngGamma, FileGammaCorrectsForScreen) {
     // A file made for a 2.2 screen stays as it is.
     PngRecipe matched = Recipe(1, 1, PNG_COLOR_TYPE_RGB, 8, {128, 64, 200});
     matched.gamma = 1 / 2.2;
-    d = Decode(MakePng(matched));
+    d = DecodePngFile(MakePng(matched));
     ASSERT_TRUE(d.ok);
     EXPECT_NEAR(d.pixels[2], 128, 1);
     EXPECT_NEAR(d.pixels[1], 64, 1);
@@ -191,7 +191,7 @@ TEST(PngWrite, RoundTripsRowsWithPitch) {
     TMemoryImageSink sink;
     ASSERT_TRUE(EncodePng(sink, "out.png", width, height, pitch, source.data()));
 
-    const Decoded d = Decode(sink.Bytes());
+    const Decoded d = DecodePngFile(sink.Bytes());
     ASSERT_TRUE(d.ok);
     EXPECT_TRUE(d.hasAlpha);
     ASSERT_EQ(d.width, width);
@@ -259,7 +259,7 @@ TEST_F(PngFailure, BadInputGivesNoPixels) {
         {"too many pixels", HeaderOnly(16000, 16000), "image too large (16000 x 16000)"},
         {"empty header", HeaderOnly(0, 0), "ReadPng: test.png:"},
     };
-    ExpectRefused(Decode, cases);
+    ExpectRefused(DecodePngFile, cases);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/model/skeletalanimation.h"
 #include "core/model/skeleton.h"
 #include "tests/core/model/daetestsupport.h"
+#include "tests/core/model/modeltestsupport.h"
 #include "tests/support/testlog.h"
 
 namespace TS50::testing {
@@ -24,12 +25,6 @@ std::shared_ptr<TSkeletalAnimation> OnlyAnimation(TColladaReader& reader) {
     if (reader.GetAnimations().Size() != 1) return nullptr;
     return std::dynamic_pointer_cast<TSkeletalAnimation>(*reader.GetAnimations().Begin());
 }
-
-struct Pose {
-    TVec4 rotation;
-    TVec3 translation;
-    TVec3 scale;
-};
 
 Pose Sample(TSkeletalAnimation& animation, const char* bone, float time) {
     Pose pose;

@@ -23,6 +23,19 @@ inline void ExpectNear(const TVec3& actual, const TVec3& expected, const std::st
     EXPECT_NEAR(actual.z, expected.z, kTolerance) << label;
 }
 
+inline void ExpectMatrixNear(const TMat4& actual, const TMat4& expected, const std::string& label) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], kTolerance) << label << " (" << r << ", " << c << ")";
+}
+
+// A bone's sampled rotation, translation and scale.
+struct Pose {
+    TVec4 rotation;
+    TVec3 translation;
+    TVec3 scale;
+};
+
 inline bool SameMatrix(const TMat4& a, const TMat4& b) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)

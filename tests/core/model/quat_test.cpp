@@ -6,21 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/model/modeltestsupport.h"
+
 namespace TS50::testing {
 namespace {
-
-constexpr float kTolerance = 1e-5f;
-const float kHalfRoot2 = std::sqrt(0.5f);
 
 TVec4 AxisAngle(const TVec3& axis, float degrees) {
     const float half = degrees * 3.14159265358979f / 360.0f;
     return TVec4(Vec3Scale(axis, std::sin(half)), std::cos(half));
-}
-
-void ExpectMatrixNear(const TMat4& actual, const TMat4& expected, const std::string& label) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], kTolerance) << label << " (" << r << ", " << c << ")";
 }
 
 void ExpectQuatNear(const TVec4& actual, const TVec4& expected, const std::string& label) {

@@ -10,11 +10,10 @@
 
 #include "core/model/quat.h"
 #include "proto/p3d.pb.h"
+#include "tests/core/model/modeltestsupport.h"
 
 namespace TS50::testing {
 namespace {
-
-constexpr float kTolerance = 1e-5f;
 
 TVec4 AboutZ(float degrees) {
     const float half = degrees * 3.14159265358979f / 360.0f;
@@ -32,12 +31,6 @@ TAnimationChannel Channel(const char* bone, int keys) {
     }
     return channel;
 }
-
-struct Pose {
-    TVec4 rotation;
-    TVec3 translation;
-    TVec3 scale;
-};
 
 Pose SampleOf(TSkeletalAnimation& animation, const char* bone, float time) {
     Pose pose;

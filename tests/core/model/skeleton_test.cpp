@@ -9,12 +9,11 @@
 
 #include "core/model/quat.h"
 #include "proto/p3d.pb.h"
+#include "tests/core/model/modeltestsupport.h"
 
 namespace TS50::testing {
 namespace {
 
-constexpr float kTolerance = 1e-5f;
-const float kHalfRoot2 = std::sqrt(0.5f);
 const TVec4 kQuarterTurnZ(0, 0, kHalfRoot2, kHalfRoot2);
 
 TMat4 Bind(const TVec4& rotation, const TVec3& translation) {
@@ -29,12 +28,6 @@ TMat4 Matrix(std::vector<float> e) {
     TMat4 m;
     m.Set(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], 0, 0, 0, 1);
     return m;
-}
-
-void ExpectMatrixNear(const TMat4& actual, const TMat4& expected, const std::string& label) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], kTolerance) << label << " (" << r << ", " << c << ")";
 }
 
 // root at (1, 0, 0); arm under it, a quarter turn about z and 2 up; hand under the arm, 3 along its x.

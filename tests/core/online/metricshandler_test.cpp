@@ -39,9 +39,9 @@ struct TestClock {
 };
 
 // Records the blocks it is given, so that a test sees which handler wrote them.
-class RecordingHandler : public TMetricsGameStateHandler {
+class RecordingMetricsHandler : public TMetricsGameStateHandler {
 public:
-    RecordingHandler(TMetricsClock clock, std::vector<std::string>* written)
+    RecordingMetricsHandler(TMetricsClock clock, std::vector<std::string>* written)
         : TMetricsGameStateHandler(std::move(clock)), written_(written) {}
 
 protected:
@@ -263,7 +263,7 @@ TEST_F(MetricsHandlerTest, KeysSwitchTheirTimersAndElapsedTimeReadsThem) {
 // that fell due after the last key is written through it, and deleting the handler calls nothing virtual.
 TEST_F(MetricsHandlerTest, DueBlocksAreWrittenByTheSubclassBeforeDeletion) {
     std::vector<std::string> written;
-    auto handler = std::make_unique<RecordingHandler>(clock_.Make(), &written);
+    auto handler = std::make_unique<RecordingMetricsHandler>(clock_.Make(), &written);
     handler->SetValue("userdatadir", folder_.c_str());
     Send(*handler, {{"begin-elapsed(1)", "P1"}, {"add-value", "a"}, {"end-elapsed(1)", ""}});
     clock_.now = kMinute;

@@ -44,7 +44,7 @@ private:
     std::vector<std::unique_ptr<TImageInfo>> mOwned;
 };
 
-std::array<std::int32_t, 4> Corners(const TRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::array<std::int32_t, 4> RectEdges(const TRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 TEST_F(Packer, PlacesTurnsGapsAndRefuses) {
     const PackCase cases[] = {
@@ -69,7 +69,7 @@ TEST_F(Packer, PlacesTurnsGapsAndRefuses) {
         EXPECT_EQ(PackRectangles(TRect(0, 0, c.pageW, c.pageH), list), c.placed);
         ASSERT_EQ(list.size(), c.result.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
-            EXPECT_EQ(Corners(list[i]->placed), Corners(c.result[i].placed)) << "record " << i;
+            EXPECT_EQ(RectEdges(list[i]->placed), RectEdges(c.result[i].placed)) << "record " << i;
             EXPECT_EQ(list[i]->rotated, c.result[i].rotated) << "record " << i;
         }
     }
@@ -88,10 +88,10 @@ TEST_F(Packer, LargestFirstByLongerThenShorterSide) {
     // In a page with room for only the first, the largest one is placed.
     std::vector<TImageInfo*> tight = Make({{40, 10}, {20, 20}, {30, 40}});
     EXPECT_EQ(PackRectangles(TRect(0, 0, 40, 30), tight), 1);
-    EXPECT_EQ(Corners(tight[0]->placed), Corners(TRect(0, 0, 40, 30)));
+    EXPECT_EQ(RectEdges(tight[0]->placed), RectEdges(TRect(0, 0, 40, 30)));
     EXPECT_TRUE(tight[0]->rotated);
-    EXPECT_EQ(Corners(tight[1]->placed), Corners(TRect(0, 0, 40, 10)));  // tried second
-    EXPECT_EQ(Corners(tight[2]->placed), Corners(TRect(0, 0, 20, 20)));
+    EXPECT_EQ(RectEdges(tight[1]->placed), RectEdges(TRect(0, 0, 40, 10)));  // tried second
+    EXPECT_EQ(RectEdges(tight[2]->placed), RectEdges(TRect(0, 0, 20, 20)));
 }
 
 TEST_F(Packer, ManyRecordsNeverOverlap) {

@@ -7,6 +7,7 @@
 
 #include "core/render/texture.h"
 #include "core/system/engineevent.h"
+#include "tests/support/rgbnear.h"
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {
@@ -14,8 +15,10 @@ namespace {
 
 using namespace TS50;
 
-constexpr int kWidth = 128, kHeight = 96;
-constexpr std::uint32_t kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u;
+using TS50::testing::kGreen;
+using TS50::testing::kRed;
+
+constexpr int kCursorWidth = 128, kCursorHeight = 96;
 constexpr int kPictureWidth = 20, kPictureHeight = 10;
 const TVec2 kHotSpot(13.0f, 4.0f);
 
@@ -33,11 +36,11 @@ public:
 // at the hot spot (13, 4) is red.
 class CustomCursorTest : public TS50::testing::WindowDrawTest {
 protected:
-    CustomCursorTest() : WindowDrawTest(kWidth, kHeight) {}
+    CustomCursorTest() : WindowDrawTest(kCursorWidth, kCursorHeight) {}
     void SetUp() override {
         WindowDrawTest::SetUp();
         below_ = new MoveCounter();
-        below_->SetSize(kWidth, kHeight);
+        below_->SetSize(kCursorWidth, kCursorHeight);
         dialog_->AddChild(below_, false);
         cursor_ = new TCustomCursor();
         manager_->AddTopLevelWindow(cursor_);
@@ -61,7 +64,7 @@ protected:
         manager_->HandleEvent(event);
     }
     int Lit() const {
-        return Count(TRect(0, 0, kWidth, kHeight), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+        return Count(TRect(0, 0, kCursorWidth, kCursorHeight), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
     }
 
     MoveCounter* below_ = nullptr;
@@ -70,8 +73,8 @@ protected:
 };
 
 TEST_F(CustomCursorTest, PictureFollowsTheMouseWithItsHotSpotUnderThePointer) {
-    EXPECT_EQ(cursor_->GetWidth(), kWidth);
-    EXPECT_EQ(cursor_->GetHeight(), kHeight);
+    EXPECT_EQ(cursor_->GetWidth(), kCursorWidth);
+    EXPECT_EQ(cursor_->GetHeight(), kCursorHeight);
     enum Action { kGiveSprite, kTakeSprite, kMove, kLeave };
     const struct {
         const char* what;

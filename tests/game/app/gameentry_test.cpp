@@ -47,7 +47,7 @@ private:
     Pairs* mOut;
 };
 
-std::string Read(const fs::path& path) {
+std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -151,7 +151,7 @@ protected:
         run.exitCode = Brassmoor::BrassmoorMain(line.c_str(), Brassmoor::SampleWindowTypes());
         host::framework::SetFrameClock(nullptr);
         sRun = nullptr;
-        run.log = Read(UserFolder() / "logfile.txt");
+        run.log = ReadText(UserFolder() / "logfile.txt");
     }
 
     static double Clock() {
@@ -164,7 +164,7 @@ protected:
         return run.frame / 60.0;
     }
 
-    // The value of a Lua expression in the window script, as tostring makes it. Read through a global: while the
+    // The value of a Lua expression in the window script, as tostring makes it. ReadText through a global: while the
     // main loop's coroutine waits, values asked of DoLuaString do not come back on the stack the caller reads.
     static std::string Lua(const std::string& expression) {
         Run("gEntryTestValue = tostring(" + expression + ")");
@@ -438,7 +438,7 @@ TEST_F(GameEntryRun, TitleFromTheStringTableAndTheDataKeyKeptOutOfSight) {
     std::string title, key, fromLua;
     GameRun run;
     run.spoil = [](const fs::path& assets) {
-        std::string strings = Read(assets / "strings.xml");
+        std::string strings = ReadText(assets / "strings.xml");
         const std::string row = "windowtitle</Data></Cell><Cell><Data ss:Type=\"String\">Brassmoor";
         const std::size_t at = strings.find(row);
         if (at != std::string::npos) strings.insert(at + row.size(), " of the string table");

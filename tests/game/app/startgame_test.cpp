@@ -273,7 +273,7 @@ void KeyframeRemovesThePicture(const std::filesystem::path& assets) {
 }
 void KeyframeCallsAnUndefinedFunction(const std::filesystem::path& assets) { GearKeyframe(assets, "NoSuchFunction()"); }
 
-struct CloseCase {
+struct StartGameCloseCase {
     const char* what;
     std::vector<SDL_Event> (*input)(std::uint32_t windowId);
     bool closesTheDialog;
@@ -282,12 +282,12 @@ struct CloseCase {
     const char* logged = nullptr;
 };
 
-class SampleDialogClose : public ::testing::TestWithParam<CloseCase> {};
+class SampleDialogClose : public ::testing::TestWithParam<StartGameCloseCase> {};
 
 // The headless game runs on after its screenshot until the sample dialog closes: the dialog closes, and the game
 // ends cleanly, because of the user's input alone, also when the game's data has a slip in it.
 TEST_P(SampleDialogClose, TheGameEndsCleanlyWhenTheDialogCloses) {
-    const CloseCase& c = GetParam();
+    const StartGameCloseCase& c = GetParam();
     ScriptedUser user;
     user.input = c.input;
     std::string log;
@@ -314,21 +314,23 @@ std::vector<SDL_Event> EnterInTheNameField(std::uint32_t id) {
 INSTANTIATE_TEST_SUITE_P(
     Input, SampleDialogClose,
     ::testing::Values(
-        CloseCase{"a click on the close box", ClickCloseBox, true}, CloseCase{"a click on OK", ClickOk, true},
-        CloseCase{"Escape", PressEscape, true}, CloseCase{"Enter", PressEnter, true},
-        CloseCase{"Enter in the name field", EnterInTheNameField, false},
-        CloseCase{"a click on the picture", [](std::uint32_t id) { return Click(id, 512, 384); }, false},
-        CloseCase{"a click just beside the close box", [](std::uint32_t id) { return Click(id, 760, 186); }, false},
-        CloseCase{"a click on OK after DestroyWindow of no name", ClickOk, true, DestroyWindowWithoutAName},
-        CloseCase{"Escape after DestroyWindow of no name", PressEscape, true, DestroyWindowWithoutAName},
-        CloseCase{"a click on the close box while a keyframe removes the picture", ClickCloseBox, true,
-                  KeyframeRemovesThePicture},
-        CloseCase{"Escape while a keyframe removes the picture", PressEscape, true, KeyframeRemovesThePicture},
-        CloseCase{"a click on OK while a keyframe calls an undefined function", ClickOk, true,
-                  KeyframeCallsAnUndefinedFunction, "NoSuchFunction"},
-        CloseCase{"Escape while a keyframe calls an undefined function", PressEscape, true,
-                  KeyframeCallsAnUndefinedFunction, "NoSuchFunction"}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) {
+        StartGameCloseCase{"a click on the close box", ClickCloseBox, true},
+        StartGameCloseCase{"a click on OK", ClickOk, true}, StartGameCloseCase{"Escape", PressEscape, true},
+        StartGameCloseCase{"Enter", PressEnter, true},
+        StartGameCloseCase{"Enter in the name field", EnterInTheNameField, false},
+        StartGameCloseCase{"a click on the picture", [](std::uint32_t id) { return Click(id, 512, 384); }, false},
+        StartGameCloseCase{"a click just beside the close box", [](std::uint32_t id) { return Click(id, 760, 186); },
+                           false},
+        StartGameCloseCase{"a click on OK after DestroyWindow of no name", ClickOk, true, DestroyWindowWithoutAName},
+        StartGameCloseCase{"Escape after DestroyWindow of no name", PressEscape, true, DestroyWindowWithoutAName},
+        StartGameCloseCase{"a click on the close box while a keyframe removes the picture", ClickCloseBox, true,
+                           KeyframeRemovesThePicture},
+        StartGameCloseCase{"Escape while a keyframe removes the picture", PressEscape, true, KeyframeRemovesThePicture},
+        StartGameCloseCase{"a click on OK while a keyframe calls an undefined function", ClickOk, true,
+                           KeyframeCallsAnUndefinedFunction, "NoSuchFunction"},
+        StartGameCloseCase{"Escape while a keyframe calls an undefined function", PressEscape, true,
+                           KeyframeCallsAnUndefinedFunction, "NoSuchFunction"}),
+    [](const ::testing::TestParamInfo<StartGameCloseCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

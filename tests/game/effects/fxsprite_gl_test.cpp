@@ -20,7 +20,7 @@ namespace {
 
 using namespace TS50;
 
-constexpr int kWidth = 128, kHeight = 96;
+constexpr int kFxWidth = 128, kFxHeight = 96;
 
 // Draws its sprite tree placed at offset, as a scene draws its pictures.
 class SpriteWindow : public TWindow {
@@ -35,12 +35,12 @@ public:
 
 class FxSpriteDrawTest : public TS50::testing::WindowDrawTest {
 protected:
-    FxSpriteDrawTest() : WindowDrawTest(kWidth, kHeight) {}
+    FxSpriteDrawTest() : WindowDrawTest(kFxWidth, kFxHeight) {}
     void SetUp() override {
         WindowDrawTest::SetUp();
         RegisterMemoryFile("fx/glow.lua", game_test::kGlowFx, sizeof game_test::kGlowFx - 1);
         window_ = new SpriteWindow();
-        window_->SetSize(kWidth, kHeight);
+        window_->SetSize(kFxWidth, kFxHeight);
         dialog_->AddChild(window_, false);
         clock_ = MakeClock();
         task_ = std::make_unique<TFxSpriteAnimTask>(clock_);
@@ -56,7 +56,7 @@ protected:
     }
     bool White(int x, int y) const { return (At(x, y) & 0xFFFFFFu) == 0xFFFFFFu; }
     int Lit() const {
-        return Count(TRect(0, 0, kWidth, kHeight), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+        return Count(TRect(0, 0, kFxWidth, kFxHeight), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
     }
 
     SpriteWindow* window_ = nullptr;

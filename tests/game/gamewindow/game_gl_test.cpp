@@ -9,21 +9,15 @@
 #include "game/scene/levellogic.h"
 #include "game/screens/windowtypes.h"
 #include "tests/support/game/gametest.h"
+#include "tests/support/rgbnear.h"
 
 namespace game_test {
 namespace {
 
 using Brassmoor::TGame;
-
-constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
-
-bool Near(std::uint32_t pixel, std::uint32_t colour) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((colour >> shift) & 0xFF);
-        if (a - b > 8 || b - a > 8) return false;
-    }
-    return true;
-}
+using TS50::testing::kBlue;
+using TS50::testing::kRed;
+using TS50::testing::RgbNear;
 
 // The game window drawn on the GL device over two scenes on disk: "12" a red square at (100, 100), "13" a blue one
 // at (600, 100), each 100 x 100.
@@ -65,8 +59,8 @@ protected:
 
 TEST_F(GameWindowGlTest, ATimerFiringInTheDrawPassStartsItsChangeOnTheNextTickAndTheSlideDrawsBothScenes) {
     std::vector<std::uint32_t> pixels = DrawGame();
-    EXPECT_TRUE(Near(At(pixels, 150, 150), kRed));
-    EXPECT_FALSE(Near(At(pixels, 650, 150), kBlue));
+    EXPECT_TRUE(RgbNear(At(pixels, 150, 150), kRed, 8));
+    EXPECT_FALSE(RgbNear(At(pixels, 650, 150), kBlue, 8));
 
     time_.Advance(150);
     DrawGame();
@@ -84,15 +78,15 @@ TEST_F(GameWindowGlTest, ATimerFiringInTheDrawPassStartsItsChangeOnTheNextTickAn
         game_->OnTimer();
     }
     pixels = DrawGame();
-    EXPECT_TRUE(Near(At(pixels, 150, 150), kRed));
-    EXPECT_TRUE(Near(At(pixels, 650, 150), kBlue));
+    EXPECT_TRUE(RgbNear(At(pixels, 150, 150), kRed, 8));
+    EXPECT_TRUE(RgbNear(At(pixels, 650, 150), kBlue, 8));
     while (game_->IsSliding()) {
         time_.Advance(20);
         game_->OnTimer();
     }
     pixels = DrawGame();
-    EXPECT_FALSE(Near(At(pixels, 150, 150), kRed));
-    EXPECT_TRUE(Near(At(pixels, 650, 150), kBlue));
+    EXPECT_FALSE(RgbNear(At(pixels, 150, 150), kRed, 8));
+    EXPECT_TRUE(RgbNear(At(pixels, 650, 150), kBlue, 8));
 }
 
 }  // namespace

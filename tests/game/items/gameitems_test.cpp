@@ -10,6 +10,7 @@
 #include "game/sound/gamesound.h"
 #include "tests/support/game/playerprefs.h"
 #include "tests/support/game/scenesoundtest.h"
+#include "tests/support/testlog.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ using Brassmoor::GameItems;
 using Brassmoor::GameSound;
 using TS50::TPrefsDB;
 using TS50::TString;
+using TS50::testing::Occurrences;
 
 // Each effect's sound is a short constant level of its own bit, so the next sample of the mix tells which played.
 constexpr struct {
@@ -39,12 +41,6 @@ struct Counts {
     bool operator==(const Counts& o) const { return name == o.name && got == o.got && need == o.need; }
 };
 std::ostream& operator<<(std::ostream& out, const Counts& c) { return out << c.name << " " << c.got << "/" << c.need; }
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
 
 class GameItemsTest : public game_test::SceneSoundTest {
 protected:

@@ -14,9 +14,13 @@
 
 namespace {
 
+using TS50::testing::kBlue;
+using TS50::testing::kGreen;
+using TS50::testing::kRed;
+using TS50::testing::kWhite;
+
 using Brassmoor::GameItems;
 
-constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u, kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kBack = 0xFF000000u;
 
 // The panel drawn on a GL device as wide as the game: an incomplete red gear, a complete blue key, a green task

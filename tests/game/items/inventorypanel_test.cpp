@@ -6,6 +6,7 @@
 
 #include "game/items/gameitems.h"
 #include "tests/game/items/inventorypaneltest.h"
+#include "tests/support/testlog.h"
 
 namespace {
 
@@ -13,12 +14,13 @@ using Brassmoor::GameItems;
 using game_test::Sprite;
 using TS50::TString;
 using TS50::TVec2;
+using TS50::testing::Occurrences;
 
-constexpr float kNear = 1e-3f;
+constexpr float kPanelNear = 1e-3f;
 
 bool Same(const Sprite& a, const Sprite& b) {
-    return a.name == b.name && std::fabs(a.x - b.x) < kNear && std::fabs(a.y - b.y) < kNear &&
-           std::fabs(a.alpha - b.alpha) < kNear && std::fabs(a.scale - b.scale) < kNear;
+    return a.name == b.name && std::fabs(a.x - b.x) < kPanelNear && std::fabs(a.y - b.y) < kPanelNear &&
+           std::fabs(a.alpha - b.alpha) < kPanelNear && std::fabs(a.scale - b.scale) < kPanelNear;
 }
 
 void ExpectSprites(const std::vector<Sprite>& drawn, const std::vector<Sprite>& expected, const std::string& what) {
@@ -27,12 +29,6 @@ void ExpectSprites(const std::vector<Sprite>& drawn, const std::vector<Sprite>& 
         EXPECT_TRUE(Same(drawn[i], expected[i]))
             << what << " #" << i << ": " << drawn[i] << ", expected " << expected[i];
     }
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 class InventoryPanelTest : public game_test::InventoryPanelTest {

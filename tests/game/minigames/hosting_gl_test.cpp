@@ -18,13 +18,15 @@
 namespace game_test {
 namespace {
 
+using TS50::testing::kBlack;
+using TS50::testing::kRed;
+
 using Brassmoor::TGame;
 
-constexpr std::uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u;
 constexpr std::uint32_t kFrame = 0xFF00A000u, kBigFrame = 0xFF006060u;
 constexpr std::uint32_t kClose = 0xFFFFFF00u, kCloseHover = 0xFFFFA000u, kCloseClick = 0xFFA0A000u;
 constexpr std::uint32_t kDone = 0xFF00FFFFu, kDoneHover = 0xFF00A0FFu, kDoneClick = 0xFF00A0A0u;
-constexpr std::uint32_t kB1 = 0xFF0000FFu, kB2 = 0xFFFF00FFu, kHelp = 0xFFFFFFFFu, kGlass = 0xFF808080u;
+constexpr std::uint32_t kB1 = 0xFF0000FFu, kB2 = 0xFFFF00FFu, kHelp = 0xFFFFFFFFu, kHostingGlass = 0xFF808080u;
 constexpr std::uint32_t kItem = 0xFFC06000u, kStar = 0xFF60C0F0u;
 
 // The game window on the GL device over scene 12 (a red square 100 x 100 at (100, 100), a puzzle-piece task whose
@@ -72,7 +74,7 @@ protected:
             Write(dir + "/level.lua", data);
         }
         Square("assets/help/lock", 200, 100, kHelp);
-        Square("assets/qen/tipglass", 20, 20, kGlass);
+        Square("assets/qen/tipglass", 20, 20, kHostingGlass);
         Square("assets/levels/bonus/star", 20, 20, kStar);
         Write("assets/levels/bonus/images.lua", "addImage('star', 40, 600, true)\n");
         Write("assets/levels/bonus/b01.ani",
@@ -142,7 +144,7 @@ TEST_F(HostingGlTest, TheSmallFrameLiesOverTheSceneWithItsCloseButtonTheHelpPage
     EXPECT_TRUE(Is(pixels, 320, 320, kB1));     // the puzzle's own pictures
     EXPECT_TRUE(Is(pixels, 520, 320, kB2));
     EXPECT_TRUE(Is(pixels, 998, 185, kItem));   // the panel: the lock shows the inventory
-    EXPECT_FALSE(Is(pixels, 983, 40, kGlass));  // a help page to offer: the hint button stays uncovered
+    EXPECT_FALSE(Is(pixels, 983, 40, kHostingGlass));  // a help page to offer: the hint button stays uncovered
     EXPECT_FALSE(Is(pixels, 512, 384, kHelp));
 
     game_->doTip();
@@ -150,7 +152,7 @@ TEST_F(HostingGlTest, TheSmallFrameLiesOverTheSceneWithItsCloseButtonTheHelpPage
     SaveShot(pixels, "puzzle-help.png");
     EXPECT_TRUE(Is(pixels, 512, 384, kHelp));
     EXPECT_TRUE(Is(pixels, 413, 335, kHelp));
-    EXPECT_TRUE(Is(pixels, 983, 40, kGlass));
+    EXPECT_TRUE(Is(pixels, 983, 40, kHostingGlass));
     Mouse(100, 700, 1);
     Mouse(100, 700, -1);
     pixels = DrawGame();
@@ -199,7 +201,7 @@ TEST_F(HostingGlTest, TheBigFrameHidesTheSceneAndAPuzzleWithoutInventoryHidesThe
     EXPECT_TRUE(Is(pixels, 720, 120, kClose));
     EXPECT_TRUE(Is(pixels, 320, 320, kB1));
     EXPECT_FALSE(Is(pixels, 998, 185, kItem));
-    EXPECT_TRUE(Is(pixels, 983, 40, kGlass));  // no help page: the hint button is covered
+    EXPECT_TRUE(Is(pixels, 983, 40, kHostingGlass));  // no help page: the hint button is covered
 }
 
 TEST_F(HostingGlTest, TheBonusDrawsItsPicturesWithoutAFrameOverTheSceneItMoves) {

@@ -15,8 +15,9 @@ namespace {
 using Brassmoor::MinigameBubbles;
 using TS50::testing::RgbNear;
 
-constexpr std::uint32_t kSky = 0xFF102040u, kBubble = 0xFFC0C0C0u, kDecoration = 0xFF00FF00u, kPiece = 0xFFFF0000u;
-constexpr std::uint32_t kFrame = 0xFF806040u, kDone = 0xFF00FFFFu;
+constexpr std::uint32_t kSky = 0xFF102040u, kBubble = 0xFFC0C0C0u, kDecoration = 0xFF00FF00u,
+                        kBubblesPiece = 0xFFFF0000u;
+constexpr std::uint32_t kBubblesFrame = 0xFF806040u, kBubblesDone = 0xFF00FFFFu;
 
 // A dark sky, a 16-pixel frame strip along the top, 40 x 40 bubbles carrying a 10 x 10 green decoration or red
 // piece at their centre, and the big frame's done button at (900, 700). The task asks for one piece.
@@ -26,11 +27,11 @@ protected:
         PuzzleGlTest::SetUp();
         if (HasFatalFailure()) return;
         PutPicture("levels/glbubbles/sky", 1024, 768, kSky);
-        PutPicture("levels/glbubbles/frame", 1024, 16, kFrame);
+        PutPicture("levels/glbubbles/frame", 1024, 16, kBubblesFrame);
         PutPicture("levels/glbubbles/bubble", 40, 40, kBubble);
         PutPicture("levels/glbubbles/_sector", 40, 40, kBubble);
         PutPicture("levels/glbubbles/e1", 10, 10, kDecoration);
-        PutPicture("levels/glbubbles/i1", 10, 10, kPiece);
+        PutPicture("levels/glbubbles/i1", 10, 10, kBubblesPiece);
         Put("levels/glbubbles/images.lua", R"(
             addImage("sky", 0, 0, true)
             addImage("frame", 0, 0, true)
@@ -40,7 +41,7 @@ protected:
             addImage("i1", 115, 115, true)
         )");
         PutPicture("levels/mgbig/bclose", 40, 40, 0xFFFF00FFu);
-        PutPicture("levels/mgbig/bdone", 40, 40, kDone);
+        PutPicture("levels/mgbig/bdone", 40, 40, kBubblesDone);
         Put("levels/mgbig/images.lua", R"(
             addImage("bclose", 900, 700, true)
             addImage("bdone", 900, 700, false)
@@ -90,10 +91,10 @@ TEST_F(MinigameBubblesGlTest, BubblesCarryTheirContentsUnderTheFrameAndAPoppedPi
         coveredByLater |= std::abs(bubbles[i].pos.x - top.pos.x) < 45 && std::abs(bubbles[i].pos.y - top.pos.y) < 45;
     }
     if (!coveredByLater) {
-        EXPECT_TRUE(RgbNear(At(frame, cx, cy), kPiece)) << "the piece at the bubble's centre";
+        EXPECT_TRUE(RgbNear(At(frame, cx, cy), kBubblesPiece)) << "the piece at the bubble's centre";
         EXPECT_TRUE(RgbNear(At(frame, cx + 12, cy), kBubble));
     }
-    EXPECT_TRUE(RgbNear(At(frame, 512, 5), kFrame)) << "the frame over the sky";
+    EXPECT_TRUE(RgbNear(At(frame, 512, 5), kBubblesFrame)) << "the frame over the sky";
     EXPECT_TRUE(RgbNear(At(frame, 920, 720), 0xFFFF00FFu)) << "the big frame's close button";
 
     game.OnMouseDown(cx, cy);
@@ -104,7 +105,7 @@ TEST_F(MinigameBubblesGlTest, BubblesCarryTheirContentsUnderTheFrameAndAPoppedPi
     SaveShot(frame, "minigamebubbles_middle.png");
     const std::vector<TS50::TVec2> flights = game.GetView().flights;
     ASSERT_EQ(flights.size(), 1u);
-    EXPECT_TRUE(RgbNear(At(frame, static_cast<int>(flights[0].x), static_cast<int>(flights[0].y)), kPiece))
+    EXPECT_TRUE(RgbNear(At(frame, static_cast<int>(flights[0].x), static_cast<int>(flights[0].y)), kBubblesPiece))
         << "the piece on its way";
 
     Tick(game, 40);
@@ -114,7 +115,7 @@ TEST_F(MinigameBubblesGlTest, BubblesCarryTheirContentsUnderTheFrameAndAPoppedPi
     EXPECT_TRUE(game.IsSolved());
     frame = Draw(game);
     SaveShot(frame, "minigamebubbles_solved.png");
-    EXPECT_TRUE(RgbNear(At(frame, 920, 720), kDone)) << "the done button in place of the close button";
+    EXPECT_TRUE(RgbNear(At(frame, 920, 720), kBubblesDone)) << "the done button in place of the close button";
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 using Brassmoor::MinigameChain;
 using TS50::testing::RgbNear;
 
-constexpr std::uint32_t kBack = 0xFF303030u, kStick = 0xFF8080FFu, kLamp = 0xFFFFFF00u;
-constexpr std::uint32_t kLit = 0xFF00FF00u, kError = 0xFFFF0000u, kDone = 0xFF00FFFFu, kClose = 0xFFFF00FFu;
+constexpr std::uint32_t kChainBack = 0xFF303030u, kStick = 0xFF8080FFu, kLamp = 0xFFFFFF00u;
+constexpr std::uint32_t kLit = 0xFF00FF00u, kError = 0xFFFF0000u, kChainDone = 0xFF00FFFFu, kChainClose = 0xFFFF00FFu;
 
 // Sticks of 40 x 100 from (100 s, 300); lamps of 20 x 20 from (100 + 30 (i - 1), 600), centred 10 pixels in; the
 // big frame's buttons at the top-right corner.
@@ -26,11 +26,11 @@ protected:
     void SetUp() override {
         PuzzleGlTest::SetUp();
         if (HasFatalFailure()) return;
-        PutPicture("levels/mgbig/bclose", 40, 40, kClose);
-        PutPicture("levels/mgbig/bdone", 40, 40, kDone);
+        PutPicture("levels/mgbig/bclose", 40, 40, kChainClose);
+        PutPicture("levels/mgbig/bdone", 40, 40, kChainDone);
         Put("levels/mgbig/images.lua", "addImage(\"bclose\", 960, 20, true)\naddImage(\"bdone\", 960, 20, false)\n");
         std::string lua = "addImage(\"back\", 0, 0, true)\n";
-        PutPicture("levels/glchain/back", 1024, 768, kBack);
+        PutPicture("levels/glchain/back", 1024, 768, kChainBack);
         for (int s = 1; s <= 4; ++s) {
             PutPicture("levels/glchain/stick" + std::to_string(s), 40, 100, kStick);
             lua += "addImage(\"stick" + std::to_string(s) + "\", " + std::to_string(100 * s) + ", 300, true)\n";
@@ -69,9 +69,9 @@ TEST_F(MinigameChainGlTest, TheLampsShowProgressErrorsAndTheFinish) {
     std::vector<std::uint32_t> frame = Frame([&] { chain.Draw(); });
     SaveShot(frame, "minigamechain_start.png");
     EXPECT_TRUE(RgbNear(At(frame, 120, 350), kStick));
-    EXPECT_TRUE(RgbNear(At(frame, 360, 350), kBack));
-    for (int i = 1; i <= 10; ++i) EXPECT_TRUE(RgbNear(At(frame, LampX(i), 610), kBack)) << i;
-    EXPECT_TRUE(RgbNear(At(frame, 980, 40), kClose));
+    EXPECT_TRUE(RgbNear(At(frame, 360, 350), kChainBack));
+    for (int i = 1; i <= 10; ++i) EXPECT_TRUE(RgbNear(At(frame, LampX(i), 610), kChainBack)) << i;
+    EXPECT_TRUE(RgbNear(At(frame, 980, 40), kChainClose));
 
     for (int lamp = 0; lamp < 3; ++lamp) {
         ToTurn(chain);
@@ -83,7 +83,7 @@ TEST_F(MinigameChainGlTest, TheLampsShowProgressErrorsAndTheFinish) {
     SaveShot(frame, "minigamechain_middle.png");
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(RgbNear(At(frame, LampX(i), 610), kLit)) << i;
     EXPECT_TRUE(RgbNear(At(frame, LampX(4), 610), kLamp)) << "the next lamp blinks";
-    EXPECT_TRUE(RgbNear(At(frame, LampX(5), 610), kBack));
+    EXPECT_TRUE(RgbNear(At(frame, LampX(5), 610), kChainBack));
 
     const int wrong = (chain.GetView().shown[0] + 1) % 4 + 1;
     chain.OnMouseDown(100 * wrong + 20, 350);
@@ -92,7 +92,7 @@ TEST_F(MinigameChainGlTest, TheLampsShowProgressErrorsAndTheFinish) {
     for (const int i : {1, 4, 10}) EXPECT_TRUE(RgbNear(At(frame, LampX(i), 610), kError)) << i;
     Tick(chain, 10);
     frame = Frame([&] { chain.Draw(); });
-    EXPECT_TRUE(RgbNear(At(frame, LampX(1), 610), kBack)) << "the error blinks";
+    EXPECT_TRUE(RgbNear(At(frame, LampX(1), 610), kChainBack)) << "the error blinks";
 
     while (chain.GetView().progress < 10 && !HasFailure()) {
         ToTurn(chain);
@@ -102,10 +102,10 @@ TEST_F(MinigameChainGlTest, TheLampsShowProgressErrorsAndTheFinish) {
     frame = Frame([&] { chain.Draw(); });
     SaveShot(frame, "minigamechain_solved.png");
     for (const int i : {1, 5, 10}) EXPECT_TRUE(RgbNear(At(frame, LampX(i), 610), kLit)) << i;
-    EXPECT_TRUE(RgbNear(At(frame, 980, 40), kDone));
+    EXPECT_TRUE(RgbNear(At(frame, 980, 40), kChainDone));
     Tick(chain, 10);
     frame = Frame([&] { chain.Draw(); });
-    EXPECT_TRUE(RgbNear(At(frame, LampX(5), 610), kBack)) << "the finished lamps blink";
+    EXPECT_TRUE(RgbNear(At(frame, LampX(5), 610), kChainBack)) << "the finished lamps blink";
 }
 
 }  // namespace

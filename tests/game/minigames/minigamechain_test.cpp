@@ -18,12 +18,6 @@ namespace {
 
 using Brassmoor::MinigameChain;
 
-// Draws for the signals: each value in turn, then 0 for ever.
-std::function<int()> Draws(std::vector<int> values) {
-    auto next = std::make_shared<std::size_t>(0);
-    return [values, next] { return *next < values.size() ? values[(*next)++] : 0; };
-}
-
 // Sticks of 40 x 100 from (100, 300) at every 100 pixels (stick s spans x 100 s .. 100 s + 39), lamps of 20 x 20
 // from (100, 600) at every 30 pixels.
 class MinigameChainTest : public MinigameTest {

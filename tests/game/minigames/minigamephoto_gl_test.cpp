@@ -15,7 +15,7 @@ using Brassmoor::MinigamePhoto;
 using TS50::testing::RgbNear;
 
 constexpr std::uint32_t kPieceColours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
-constexpr std::uint32_t kFinal = 0xFFFFFFFFu, kBack = 0xFF303030u;
+constexpr std::uint32_t kPhotoFinal = 0xFFFFFFFFu, kPhotoBack = 0xFF303030u;
 constexpr int kTargets[4][2] = {{120, 120}, {160, 120}, {120, 160}, {160, 160}};
 
 // Four 40 x 40 pieces of their own colours making an 80 x 80 picture from (100, 100) on a dark backdrop.
@@ -24,9 +24,9 @@ protected:
     void SetUp() override {
         PuzzleGlTest::SetUp();
         if (HasFatalFailure()) return;
-        PutPicture("levels/glphoto/back", 1024, 768, kBack);
+        PutPicture("levels/glphoto/back", 1024, 768, kPhotoBack);
         for (int i = 0; i < 4; ++i) PutPicture("levels/glphoto/p0" + std::to_string(i + 1), 40, 40, kPieceColours[i]);
-        PutPicture("levels/glphoto/final", 80, 80, kFinal);
+        PutPicture("levels/glphoto/final", 80, 80, kPhotoFinal);
         Put("levels/glphoto/images.lua", R"(
             addImage("back", 0, 0, true)
             addImage("p01", 100, 100, true)
@@ -64,7 +64,7 @@ TEST_F(MinigamePhotoGlTest, LoosePiecesLieScatteredOnTopThenGiveWayToTheFinished
     Tick(photo, 25);
     std::vector<std::uint32_t> frame = Draw(photo);
     SaveShot(frame, "minigamephoto_start.png");
-    EXPECT_TRUE(RgbNear(At(frame, 120, 120), kBack)) << "no piece on its place, no finished picture";
+    EXPECT_TRUE(RgbNear(At(frame, 120, 120), kPhotoBack)) << "no piece on its place, no finished picture";
     const MinigamePhoto::View view = photo.GetView();
     ASSERT_EQ(view.loose.size(), 4u);
     const MinigamePhoto::Piece& top = view.loose.back();
@@ -84,7 +84,7 @@ TEST_F(MinigamePhotoGlTest, LoosePiecesLieScatteredOnTopThenGiveWayToTheFinished
     SaveShot(frame, "minigamephoto_middle.png");
     EXPECT_TRUE(RgbNear(At(frame, 161, 161), kPieceColours[3])) << "snapped onto its place, drawn by the set";
     EXPECT_TRUE(RgbNear(At(frame, 101, 101), kPieceColours[0]));
-    EXPECT_TRUE(RgbNear(At(frame, 161, 121), kBack)) << "p02 still loose elsewhere";
+    EXPECT_TRUE(RgbNear(At(frame, 161, 121), kPhotoBack)) << "p02 still loose elsewhere";
 
     Place(photo, 1);
     Place(photo, 2);
@@ -92,9 +92,9 @@ TEST_F(MinigamePhotoGlTest, LoosePiecesLieScatteredOnTopThenGiveWayToTheFinished
     Tick(photo, 25);
     frame = Draw(photo);
     SaveShot(frame, "minigamephoto_solved.png");
-    for (const auto& target : kTargets) EXPECT_TRUE(RgbNear(At(frame, target[0], target[1]), kFinal));
-    EXPECT_TRUE(RgbNear(At(frame, 99, 99), kBack));
-    EXPECT_TRUE(RgbNear(At(frame, 180, 180), kBack));
+    for (const auto& target : kTargets) EXPECT_TRUE(RgbNear(At(frame, target[0], target[1]), kPhotoFinal));
+    EXPECT_TRUE(RgbNear(At(frame, 99, 99), kPhotoBack));
+    EXPECT_TRUE(RgbNear(At(frame, 180, 180), kPhotoBack));
 }
 
 }  // namespace

@@ -44,12 +44,6 @@ std::vector<int> WayToSorted(const Lamps& start) {
     return {};
 }
 
-// Draws for the mixing: each value in turn, then 0 for ever.
-std::function<int()> Draws(std::vector<int> values) {
-    auto next = std::make_shared<std::size_t>(0);
-    return [values, next] { return *next < values.size() ? values[(*next)++] : 0; };
-}
-
 // Lamps of 40 x 40 with a cell of 60: lamp (0, 0) centred at (120, 120), so the square of block choices spans
 // x and y 120 to 240.
 class MinigameRotTest : public MinigameTest {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,12 @@ inline void Click(Brassmoor::MinigameBase& puzzle, int x, int y) {
     puzzle.Update();
     puzzle.OnMouseUp(x, y);
     puzzle.Update();
+}
+
+// Draws for a puzzle's random source: each value in turn, then 0 for ever.
+inline std::function<int()> Draws(std::vector<int> values) {
+    auto next = std::make_shared<std::size_t>(0);
+    return [values, next] { return *next < values.size() ? values[(*next)++] : 0; };
 }
 
 inline void Ticks(Brassmoor::MinigameBase& puzzle, int n) {

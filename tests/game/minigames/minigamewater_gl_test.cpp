@@ -18,7 +18,7 @@ namespace {
 using Brassmoor::MinigameWater;
 using TS50::testing::RgbNear;
 
-constexpr std::uint32_t kBack = 0xFF303030u, kDry = 0xFF808080u, kWet = 0xFF0000FFu, kMark = 0xFFFFFF00u;
+constexpr std::uint32_t kWaterBack = 0xFF303030u, kDry = 0xFF808080u, kWet = 0xFF0000FFu, kMark = 0xFFFFFF00u;
 constexpr std::uint32_t kOutletDry = 0xFF804000u, kOutletWet = 0xFF00FFFFu, kStream = 0xFF00FF00u;
 
 using water_board::Centre;
@@ -34,7 +34,7 @@ protected:
         PuzzleGlTest::SetUp();
         if (HasFatalFailure()) return;
         Put("levels/mgbig/images.lua", "");
-        PutPicture("levels/glwater/back", 1024, 768, kBack);
+        PutPicture("levels/glwater/back", 1024, 768, kWaterBack);
         std::string lua = "addImage(\"back\", 0, 0, true)\n";
         for (int i = 1; i <= 4; ++i) {
             PutPicture("levels/glwater/water" + std::to_string(i), 40, 40, kStream);
@@ -76,7 +76,7 @@ TEST_F(MinigameWaterGlTest, TilesFillTurnToTheirOpeningsAndTheOutletFillsWhenSol
     EXPECT_TRUE(RgbNear(Pixel(frame, Centre(7, 0)), kOutletDry));
     EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 0, -25, 25)), kMark)) << "turned a quarter: the mark lies bottom-left";
     EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 0, 25, 25)), kWet)) << "filled from below";
-    EXPECT_TRUE(RgbNear(At(frame, 920, 120), kBack)) << "no stream yet";
+    EXPECT_TRUE(RgbNear(At(frame, 920, 120), kWaterBack)) << "no stream yet";
 
     // The tile turns in over four ticks: halfway its mark points left.
     const auto [x, y] = Centre(0, 0);

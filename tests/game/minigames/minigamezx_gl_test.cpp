@@ -16,8 +16,8 @@ namespace {
 using Brassmoor::MinigameShipGame;
 using TS50::testing::RgbNear;
 
-constexpr std::uint32_t kBack = 0xFF303030u, kWater = 0xFF0000FFu, kWall = 0xFF808080u, kFin = 0xFFFFFFFFu;
-constexpr std::uint32_t kShip = 0xFFFFFF00u, kCrash = 0xFFFF0000u, kStart = 0xFF00FF00u, kMonitor = 0xFFFF00FFu;
+constexpr std::uint32_t kZxBack = 0xFF303030u, kZxWater = 0xFF0000FFu, kWall = 0xFF808080u, kFin = 0xFFFFFFFFu;
+constexpr std::uint32_t kShip = 0xFFFFFF00u, kCrash = 0xFFFF0000u, kZxStart = 0xFF00FF00u, kMonitor = 0xFFFF00FFu;
 
 // 40 x 40 cells of one colour each; the monitor a frame 20 pixels wide round x 189..829, y 75..515.
 class MinigameZXGlTest : public PuzzleGlTest {
@@ -30,21 +30,21 @@ protected:
             const struct {
                 const char* name;
                 std::uint32_t colour;
-            } looks[] = {{"water", kWater},  {"wall", kWall},      {"marine0", kWall}, {"marine1", kWall},
-                         {"marine2", kWall}, {"kit", kWall},       {"dock", kWall},    {"fin", kFin},
-                         {"ship", kShip},    {"shipcrash", kCrash}};
+            } looks[] = {{"water", kZxWater}, {"wall", kWall},      {"marine0", kWall}, {"marine1", kWall},
+                         {"marine2", kWall},  {"kit", kWall},       {"dock", kWall},    {"fin", kFin},
+                         {"ship", kShip},     {"shipcrash", kCrash}};
             for (const auto& look : looks) PutPicture(std::string(folder) + look.name, 40, 40, look.colour);
         }
     }
     void PutGame(const std::string& dir) {
-        PutPicture(dir + "/back", 1024, 768, kBack);
+        PutPicture(dir + "/back", 1024, 768, kZxBack);
         std::vector<std::uint32_t> frame(640 * 440, kMonitor);
         for (int y = 20; y < 420; ++y)
             for (int x = 20; x < 620; ++x) frame[static_cast<std::size_t>(y * 640 + x)] = 0;
         Put(dir + "/monitor.png", Png(640, 440, frame));
         std::string lua = "addImage(\"back\", 0, 0, true)\naddImage(\"monitor\", 189, 75, false)\n";
         for (const char* start : {"start1", "start2", "start3"}) {
-            PutPicture(dir + "/" + start, 100, 40, kStart);
+            PutPicture(dir + "/" + start, 100, 40, kZxStart);
             lua += std::string("addImage(\"") + start + "\", 459, 275, false)\n";
         }
         for (const char* button : {"bup", "bdown", "bfire"}) {
@@ -79,8 +79,8 @@ TEST_F(MinigameZXGlTest, TheHorizontalCourseScrollsUnderTheMonitorWithTheShipAnd
     Tick(game, 60);
     std::vector<std::uint32_t> frame = Frame([&] { game.Draw(); });
     SaveShot(frame, "minigamezx_start.png");
-    EXPECT_TRUE(RgbNear(At(frame, 509, 295), kStart)) << "the first countdown picture";
-    EXPECT_TRUE(RgbNear(At(frame, 269, 275), kBack)) << "no course during the countdown";
+    EXPECT_TRUE(RgbNear(At(frame, 509, 295), kZxStart)) << "the first countdown picture";
+    EXPECT_TRUE(RgbNear(At(frame, 269, 275), kZxBack)) << "no course during the countdown";
     EXPECT_TRUE(RgbNear(At(frame, 195, 300), kMonitor));
 
     Tick(game, 150);
@@ -89,7 +89,7 @@ TEST_F(MinigameZXGlTest, TheHorizontalCourseScrollsUnderTheMonitorWithTheShipAnd
     SaveShot(frame, "minigamezx_middle.png");
     // A quarter of a line scrolled: the course is drawn by whole lines, so the screen's first line is still line 0.
     EXPECT_TRUE(RgbNear(At(frame, 229, 115), kWall)) << "the wall along the top edge";
-    EXPECT_TRUE(RgbNear(At(frame, 229, 195), kWater));
+    EXPECT_TRUE(RgbNear(At(frame, 229, 195), kZxWater));
     EXPECT_TRUE(RgbNear(At(frame, 229 + 40 * 4, 115 + 40 * 4), kWall)) << "the block at line 4";
     EXPECT_TRUE(RgbNear(At(frame, 269, 275), kShip)) << "the ship in the second column, fifth cell";
     EXPECT_TRUE(RgbNear(At(frame, 195, 300), kMonitor));
@@ -130,7 +130,7 @@ TEST_F(MinigameZXGlTest, TheVerticalCourseRunsDownTheScreenWithTheShipNearTheTop
     SaveShot(frame, "minigamezx2_middle.png");
     EXPECT_TRUE(RgbNear(At(frame, 229, 195), kWall)) << "the left edge's wall";
     EXPECT_TRUE(RgbNear(At(frame, 229 + 40 * 3, 115 + 40 * 6), kWall)) << "the block at line 6, cell 3";
-    EXPECT_TRUE(RgbNear(At(frame, 229 + 40 * 5, 115 + 40 * 6), kWater));
+    EXPECT_TRUE(RgbNear(At(frame, 229 + 40 * 5, 115 + 40 * 6), kZxWater));
     EXPECT_TRUE(RgbNear(At(frame, 229 + 40 * 7, 115 + 40 * 2), kShip)) << "the third row, in the middle";
 
     for (int i = 0; i < 1000 && !game.IsDone(); ++i) Tick(game, 1);

@@ -12,9 +12,11 @@
 namespace Brassmoor {
 namespace {
 
-using TS50::TVec2;
+using TS50::testing::kBlue;
+using TS50::testing::kGreen;
+using TS50::testing::kRed;
 
-constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+using TS50::TVec2;
 
 // A picture set of real image files, drawn on the offscreen GL device.
 class LevelImagesGlTest : public game_test::SceneGlTest {

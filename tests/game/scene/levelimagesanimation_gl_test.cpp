@@ -16,10 +16,12 @@
 namespace Brassmoor {
 namespace {
 
+using TS50::testing::kBlue;
+using TS50::testing::kRed;
+using TS50::testing::kWhite;
+
 using TS50::TVec2;
 using TS50::testing::RgbNear;
-
-constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
 
 using AnimationGlTest = game_test::SceneGlTest;
 

@@ -15,13 +15,13 @@ namespace {
 
 using Brassmoor::THiscore;
 
-constexpr char kLayout[] = "scripts/hiscores.lua";
+constexpr char kHiscoreLayout[] = "scripts/hiscores.lua";
 
 // The high-score screen of the sample assets over the GL screen, its server lists from the test server.
 class HiscoreTest : public OnlineScreenTest {
 protected:
     THiscore* OpenScreen() {
-        dialog_ = Open(kLayout);
+        dialog_ = Open(kHiscoreLayout);
         return dialog_ ? TS50::CheckedCast<THiscore>(dialog_->FindChild("hiscores", -1)) : nullptr;
     }
     bool Shown(const char* name) {

@@ -11,23 +11,17 @@
 #include "game/scene/levelimages.h"
 #include "game/screens/menupuzzleboard.h"
 #include "tests/support/game/gametest.h"
+#include "tests/support/rgbnear.h"
 
 namespace game_test {
 namespace {
 
 using Brassmoor::MenuPuzzleBoard;
+using TS50::testing::RgbNear;
 
-constexpr std::uint32_t kBackground = 0xFF404040u;
-constexpr std::uint32_t kStart = 0xFF2040A0u;  // the empty plate
-constexpr std::uint32_t kFinal = 0xFFC08040u;  // the finished picture
-
-bool Near(std::uint32_t pixel, std::uint32_t colour) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((colour >> shift) & 0xFF);
-        if (a - b > 8 || b - a > 8) return false;
-    }
-    return true;
-}
+constexpr std::uint32_t kBoardBackground = 0xFF404040u;
+constexpr std::uint32_t kBoardStart = 0xFF2040A0u;  // the empty plate
+constexpr std::uint32_t kBoardFinal = 0xFFC08040u;  // the finished picture
 
 // A mask of width x height: alpha 255 inside the rectangle [inset, size - inset), 0 outside; black.
 std::vector<std::uint32_t> Mask(int width, int height, int inset) {
@@ -42,12 +36,12 @@ std::vector<std::uint32_t> Mask(int width, int height, int inset) {
 // rims, and the fall animations of "levels/menu", which carry a piece 2000 pixels down in one second.
 class MenuBoardGlTest : public GameTest {
 protected:
-    MenuBoardGlTest() : GameTest({Device::kGl, 1024, 768, kBackground}) {}
+    MenuBoardGlTest() : GameTest({Device::kGl, 1024, 768, kBoardBackground}) {}
 
     void SetUp() override {
         GameTest::SetUp();
-        WritePngFile("assets/qen/pstart.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, kStart));
-        WritePngFile("assets/qen/pfinal.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, kFinal));
+        WritePngFile("assets/qen/pstart.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, kBoardStart));
+        WritePngFile("assets/qen/pfinal.png", 1024, 768, std::vector<std::uint32_t>(1024 * 768, kBoardFinal));
         WritePieceMasks(88, 56);
         for (const auto& [name, w, h, inset] : {std::tuple{"ps_hor", 98, 66, 5}, std::tuple{"ps_vert", 66, 98, 5},
                                                 std::tuple{"pa_hor", 98, 66, 99}, std::tuple{"pa_vert", 66, 98, 99}})
@@ -112,13 +106,14 @@ TEST_F(MenuBoardGlTest, FixedStagesAreCutOutOfThePlateAndAPendingStageLiesLoose)
         for (Brassmoor::MenuPuzzleBoard::Piece& piece : board.GetPieces()) piece.position = {980.0f, 720.0f};
         const std::vector<std::uint32_t> frame = DrawBoard(board);
         SaveShot(frame, c.shot);
-        EXPECT_TRUE(Near(At(frame, 5, 5), kBackground)) << "outside the overlay";
-        EXPECT_TRUE(Near(At(frame, CentreX(15), CentreY(0)), kBackground)) << "stage 0 is always cut";
-        EXPECT_TRUE(Near(At(frame, CentreX(0), CentreY(2)), kBackground)) << "stage 0 is always cut";
+        EXPECT_TRUE(RgbNear(At(frame, 5, 5), kBoardBackground, 8)) << "outside the overlay";
+        EXPECT_TRUE(RgbNear(At(frame, CentreX(15), CentreY(0)), kBoardBackground, 8)) << "stage 0 is always cut";
+        EXPECT_TRUE(RgbNear(At(frame, CentreX(0), CentreY(2)), kBoardBackground, 8)) << "stage 0 is always cut";
         for (const auto& [stage, cut, col, row] :
              {std::tuple{1, c.stage1Cut, 9, 3}, std::tuple{2, c.stage2Cut, 10, 9}, std::tuple{3, c.stage3Cut, 3, 7}}) {
             EXPECT_EQ(MenuPuzzleBoard::StageOf(col, row), stage);
-            EXPECT_TRUE(Near(At(frame, CentreX(col), CentreY(row)), cut ? kBackground : kStart)) << "stage " << stage;
+            EXPECT_TRUE(RgbNear(At(frame, CentreX(col), CentreY(row)), cut ? kBoardBackground : kBoardStart, 8))
+                << "stage " << stage;
         }
     }
 }
@@ -135,10 +130,10 @@ TEST_F(MenuBoardGlTest, ALoosePieceShowsTheFinishedPictureShapedByItsMask) {
     const std::vector<std::uint32_t> frame = DrawBoard(board);
     SaveShot(frame, "board-loose-piece.png");
     const int halfW = piece.horizontal ? 44 : 28;
-    EXPECT_TRUE(Near(At(frame, 500, 700), kFinal));
-    EXPECT_TRUE(Near(At(frame, 500 - halfW + 15, 700), kFinal));
+    EXPECT_TRUE(RgbNear(At(frame, 500, 700), kBoardFinal, 8));
+    EXPECT_TRUE(RgbNear(At(frame, 500 - halfW + 15, 700), kBoardFinal, 8));
     // The clear columns of the mask: the cut mask under the piece is black there.
-    EXPECT_TRUE(Near(At(frame, 500 - halfW + 4, 700), 0xFF000000u));
+    EXPECT_TRUE(RgbNear(At(frame, 500 - halfW + 4, 700), 0xFF000000u, 8));
 }
 
 // The first-start board: every piece of stages 1 to 5 at home, falling along its animation once its delay has
@@ -154,16 +149,16 @@ TEST_F(MenuBoardGlTest, TheFirstStartBoardIsCompleteAndItsPiecesFallAwayAfterThe
     }
     std::vector<std::uint32_t> frame = DrawBoard(board);
     SaveShot(frame, "board-first-start.png");
-    EXPECT_TRUE(Near(At(frame, CentreX(9), CentreY(3)), kFinal)) << "the piece at home";
-    EXPECT_TRUE(Near(At(frame, CentreX(15), CentreY(0)), kBackground)) << "stage 0 is cut";
+    EXPECT_TRUE(RgbNear(At(frame, CentreX(9), CentreY(3)), kBoardFinal, 8)) << "the piece at home";
+    EXPECT_TRUE(RgbNear(At(frame, CentreX(15), CentreY(0)), kBoardBackground, 8)) << "stage 0 is cut";
 
     time_.Advance(50000);
     frame = DrawBoard(board);
-    EXPECT_TRUE(Near(At(frame, CentreX(9), CentreY(3)), kFinal)) << "no piece falls before 57 seconds";
+    EXPECT_TRUE(RgbNear(At(frame, CentreX(9), CentreY(3)), kBoardFinal, 8)) << "no piece falls before 57 seconds";
     time_.Advance(14000);
     frame = DrawBoard(board);
     SaveShot(frame, "board-fallen.png");
-    EXPECT_TRUE(Near(At(frame, CentreX(9), CentreY(3)), kStart)) << "the piece has fallen off its place";
+    EXPECT_TRUE(RgbNear(At(frame, CentreX(9), CentreY(3)), kBoardStart, 8)) << "the piece has fallen off its place";
     EXPECT_EQ(board.LooseCount(), 142u);
     EXPECT_GT(board.GetPieces().front().position.y, 768.0f);
 }
@@ -223,7 +218,7 @@ TEST_F(MenuBoardGlTest, OversizedOrUnreadableMasksLeaveTheBoardWhole) {
     for (Brassmoor::MenuPuzzleBoard::Piece& other : board.GetPieces()) other.position = {980.0f, 720.0f};
     piece.position = {500.0f, 600.0f};
     const std::vector<std::uint32_t> frame = DrawBoard(board);
-    EXPECT_TRUE(Near(At(frame, 500, 600), kFinal));
+    EXPECT_TRUE(RgbNear(At(frame, 500, 600), kBoardFinal, 8));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace game_test {
 namespace {
 
-constexpr char kLayout[] = "scripts/movie.lua";
+constexpr char kMovieLayout[] = "scripts/movie.lua";
 
 // The movie screen of the sample assets, opened above another dialog over the GL screen.
 class MovieScreenTest : public ScreenTest {
@@ -29,7 +29,7 @@ protected:
 // The movie plays over the whole screen; at its end every dialog above the root closes, not only its own.
 TEST_F(MovieScreenTest, TheEndOfTheMovieClosesEveryDialogAboveTheRoot) {
     TS50::TModalWindow* page = PushMenuPage();
-    TS50::TModalWindow* dialog = Open(kLayout);
+    TS50::TModalWindow* dialog = Open(kMovieLayout);
     ASSERT_NE(dialog, nullptr);
     TS50::TVideoWindow* movie = Movie(dialog);
     ASSERT_NE(movie, nullptr);
@@ -60,7 +60,7 @@ TEST_F(MovieScreenTest, SkipAndEscapeLeaveTheMovieEarly) {
     for (const Way way : {Way{'a', false}, Way{TS50::kKeyEscape, true}, Way{0, true}}) {
         SCOPED_TRACE(way.key);
         TS50::TModalWindow* page = PushMenuPage();
-        TS50::TModalWindow* dialog = Open(kLayout);
+        TS50::TModalWindow* dialog = Open(kMovieLayout);
         ASSERT_NE(dialog, nullptr);
         if (way.key) {
             Key(way.key);

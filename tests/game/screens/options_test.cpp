@@ -18,7 +18,7 @@ namespace {
 using Brassmoor::TOptions;
 using TS50::TPrefsDB;
 
-constexpr char kLayout[] = "scripts/options.lua";
+constexpr char kOptionsLayout[] = "scripts/options.lua";
 
 // The options dialog of the sample assets over the GL screen.
 class OptionsTest : public ScreenTest {
@@ -106,7 +106,7 @@ TEST_F(OptionsTest, EveryWayOutKeepsOrRestoresTheVolumes) {
         prefs_->SetInt("musiclevel", 750, TPrefsDB::kCurrentUser, false);
         prefs_->SetInt("soundoff", 0, TPrefsDB::kCurrentUser, true);
         players_->ApplyVolumes();
-        TS50::TModalWindow* dialog = Open(kLayout);
+        TS50::TModalWindow* dialog = Open(kOptionsLayout);
         ASSERT_NE(dialog, nullptr);
         c.act(dialog);
         Step(20);
@@ -153,9 +153,9 @@ TEST_F(OptionsTest, TheDialogOpensOnTheStoredChoices) {
         }
         sound_->SetGroupVolume(0, 0.5f);
         sound_->SetGroupVolume(1, 0.5f);
-        std::string layout = kLayout;
+        std::string layout = kOptionsLayout;
         if (!c.withMute) {
-            std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + kLayout, std::ios::binary);
+            std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + kOptionsLayout, std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             const std::string::size_type at = text.find("    Switch(\"mutebox\"");
             ASSERT_NE(at, std::string::npos);
@@ -180,7 +180,7 @@ TEST_F(OptionsTest, TheDialogOpensOnTheStoredChoices) {
 
 // SaveVolumes goes with the dialog: a call after it closed is a Lua error, not a call into a deleted window.
 TEST_F(OptionsTest, SaveVolumesGoesWithTheDialog) {
-    TS50::TModalWindow* dialog = Open(kLayout);
+    TS50::TModalWindow* dialog = Open(kOptionsLayout);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(Run("SaveVolumes()"));
     Key(TS50::kKeyEscape);
@@ -194,7 +194,7 @@ TEST_F(OptionsTest, TheDialogShowsTheChoices) {
     prefs_->SetInt("soundlevel", 100, TPrefsDB::kCurrentUser, false);
     prefs_->SetInt("musiclevel", 900, TPrefsDB::kCurrentUser, false);
     prefs_->SetInt("soundoff", 1, TPrefsDB::kCurrentUser, true);
-    TS50::TModalWindow* dialog = Open(kLayout);
+    TS50::TModalWindow* dialog = Open(kOptionsLayout);
     ASSERT_NE(dialog, nullptr);
     const std::vector<std::uint32_t> pixels = DrawWindows();
     SaveShot("options.png", pixels);

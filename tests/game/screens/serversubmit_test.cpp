@@ -16,13 +16,13 @@ namespace {
 
 using Brassmoor::TServerSubmit;
 
-constexpr char kLayout[] = "scripts/submit.lua";
+constexpr char kSubmitLayout[] = "scripts/submit.lua";
 
 // The score submission form of the sample assets, sending to the test server.
 class ServerSubmitTest : public OnlineScreenTest {
 protected:
     TServerSubmit* OpenForm() {
-        dialog_ = Open(kLayout);
+        dialog_ = Open(kSubmitLayout);
         return dialog_ ? TS50::CheckedCast<TServerSubmit>(dialog_->FindChild("submit", -1)) : nullptr;
     }
     bool Shown(const char* name) {

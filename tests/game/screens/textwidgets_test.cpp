@@ -17,7 +17,7 @@ namespace {
 
 using namespace TS50;
 
-constexpr int kWidth = 240, kHeight = 120;
+constexpr int kWidgetsWidth = 240, kWidgetsHeight = 120;
 // The enable window: a white "OK" label, and a tool-tip text below the rollover area.
 const TRect kOkRect(150, 70, 210, 100);
 
@@ -25,7 +25,7 @@ const TRect kOkRect(150, 70, 210, 100);
 // 240 x 120 on the GL device.
 class TextWidgetsTest : public TS50::testing::WindowDrawTest {
 protected:
-    TextWidgetsTest() : WindowDrawTest(kWidth, kHeight) {}
+    TextWidgetsTest() : WindowDrawTest(kWidgetsWidth, kWidgetsHeight) {}
     void SetUp() override {
         WindowDrawTest::SetUp();
         RegisterWindowTypes(*manager_, GameWindowTypes());
@@ -86,7 +86,7 @@ protected:
         std::vector<std::uint32_t> opaque = pixels_;
         for (std::uint32_t& p : opaque) p |= 0xFF000000u;
         TMemoryImageSink sink;
-        ASSERT_TRUE(EncodePng(sink, "shot.png", kWidth, kHeight, kWidth * 4,
+        ASSERT_TRUE(EncodePng(sink, "shot.png", kWidgetsWidth, kWidgetsHeight, kWidgetsWidth * 4,
                               reinterpret_cast<const std::uint8_t*>(opaque.data())));
         const std::string folder = BRASSMOOR_TEST_SHOTS;
         std::filesystem::create_directories(folder);

@@ -19,7 +19,7 @@ namespace {
 
 using namespace TS50;
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kWindowWidth = 320, kWindowHeight = 240;
 constexpr int kMovieWidth = 160, kMovieHeight = 120;
 
 using TS50::testing::RgbNear;
@@ -28,7 +28,7 @@ using TS50::testing::RgbNear;
 // 320 x 240. The sample movie is the one of the game data.
 class TheoraMovieWindowTest : public TS50::testing::WindowDrawTest {
 protected:
-    TheoraMovieWindowTest() : WindowDrawTest(kWidth, kHeight) {}
+    TheoraMovieWindowTest() : WindowDrawTest(kWindowWidth, kWindowHeight) {}
     void SetUp() override {
         WindowDrawTest::SetUp();
         std::filesystem::create_directories("assets/movies");
@@ -44,8 +44,9 @@ protected:
 
     // Makes the movie window through the script, as a dialog does.
     TTheoraMovieWindow* Open(const std::string& movie, const std::string& size) {
-        const std::string code = "TheoraMovieWindow{ name = 'movie', x = 0, y = 0, w = " + std::to_string(kWidth) +
-                                 ", h = " + std::to_string(kHeight) + ", moviename = '" + movie + "'" + size + " }()";
+        const std::string code =
+            "TheoraMovieWindow{ name = 'movie', x = 0, y = 0, w = " + std::to_string(kWindowWidth) +
+            ", h = " + std::to_string(kWindowHeight) + ", moviename = '" + movie + "'" + size + " }()";
         manager_->RunScriptWithWindow(dialog_, code.c_str());
         return static_cast<TTheoraMovieWindow*>(CheckedCast<TVideoWindow>(dialog_->FindChild("movie", -1)));
     }
@@ -87,7 +88,7 @@ TEST_F(TheoraMovieWindowTest, PlaysTheSampleCentredOrStretchedAsSizeAsks) {
     const Case cases[] = {
         {"", 80, 60, kMovieWidth, kMovieHeight},
         {", size = kCenter", 80, 60, kMovieWidth, kMovieHeight},
-        {", size = kMax", 0, 0, kWidth, kHeight},
+        {", size = kMax", 0, 0, kWindowWidth, kWindowHeight},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -155,7 +156,7 @@ TEST_F(TheoraMovieWindowTest, EveryWayAMovieEndsTellsTheDialogOnce) {
         EXPECT_EQ(ScriptMessages(), std::vector<std::string>{TTheoraMovieWindow::kMovieEndedMessage});
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
         Draw();
-        EXPECT_TRUE(RgbNear(At(kWidth / 2, kHeight / 2), At(2, 2), 2)) << "an ended movie draws nothing";
+        EXPECT_TRUE(RgbNear(At(kWindowWidth / 2, kWindowHeight / 2), At(2, 2), 2)) << "an ended movie draws nothing";
         script_->DoLuaString("gMessageQueue = {}");
         dialog_->RemoveChild(movie);
         delete movie;

@@ -17,22 +17,22 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kSize = 64;
-constexpr std::uint32_t kBackground = 0xFF404040u, kBody = 0xFF00FF00u;
+constexpr int kModelSize = 64;
+constexpr std::uint32_t kModelBackground = 0xFF404040u, kModelBody = 0xFF00FF00u;
 
 class ModelGlTest : public GlRenderTest {
 protected:
-    ModelGlTest() : GlRenderTest("model test", kSize, kSize) {}
+    ModelGlTest() : GlRenderTest("model test", kModelSize, kModelSize) {}
 
     // Seen head-on, the square from -1 to 1 placed one unit right covers pixels 32 to 64 across and 16 to 48 down.
     void ExpectSquareOneUnitRight(const std::vector<std::uint32_t>& pixels) const {
         ExpectPixels(pixels, {
-                                 {48, 32, kBody, "middle"},
-                                 {34, 18, kBody, "top left corner"},
-                                 {62, 46, kBody, "bottom right corner"},
-                                 {28, 32, kBackground, "left of the square"},
-                                 {48, 12, kBackground, "above"},
-                                 {48, 52, kBackground, "below"},
+                                 {48, 32, kModelBody, "middle"},
+                                 {34, 18, kModelBody, "top left corner"},
+                                 {62, 46, kModelBody, "bottom right corner"},
+                                 {28, 32, kModelBackground, "left of the square"},
+                                 {48, 12, kModelBackground, "above"},
+                                 {48, 52, kModelBackground, "below"},
                              });
     }
 
@@ -63,7 +63,7 @@ TEST_F(ModelGlTest, ALoadedModelCoversThePixelsItsMeshProjectsTo) {
     ASSERT_TRUE(man);
     ASSERT_EQ(man->GetMeshDataList().Size(), 1u);
 
-    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kBackground));
+    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kModelBackground));
     TMat4 world, before;
     world.Translate(TVec3(1.0f, 0.0f, 0.0f));
     before.Translate(TVec3(-7.0f, 0.0f, 0.0f));
@@ -89,7 +89,7 @@ TEST_F(ModelGlTest, APartAttachedToABoneFollowsIt) {
     parts.PushBack(onKnee);
     parts.PushBack(onNothing);
 
-    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kBackground));
+    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kModelBackground));
     TMat4 world;
     world.Translate(TVec3(1.0f, 0.0f, 0.0f));
     man->Draw(parts, TVtLinkList<T3dAnimationInstancePtr>(), world);
@@ -97,9 +97,9 @@ TEST_F(ModelGlTest, APartAttachedToABoneFollowsIt) {
     const auto pixels = EndHeadOn3d();
 
     ExpectPixels(pixels, {
-                             {48, 8, kBody, "the knee's square, from y 1 up"},
-                             {48, 32, kBody, "the unattached square"},
-                             {20, 8, kBackground, "left of the knee's square"},
+                             {48, 8, kModelBody, "the knee's square, from y 1 up"},
+                             {48, 32, kModelBody, "the unattached square"},
+                             {20, 8, kModelBackground, "left of the knee's square"},
                          });
 }
 
@@ -123,7 +123,7 @@ TEST_F(ModelGlTest, AColladaModelCoversThePixelsItsMeshProjectsTo) {
     ASSERT_EQ(reader->GetModels().Size(), 1u);
     const TModelPtr box = reader->GetModels().Front();
 
-    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kBackground));
+    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kModelBackground));
     TMat4 world;
     world.Translate(TVec3(1.0f, 0.0f, 0.0f));
     box->Draw(box->GetMeshDataList(), TVtLinkList<T3dAnimationInstancePtr>(), world);

@@ -22,8 +22,8 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kWidth = 128, kHeight = 96;
-constexpr std::uint32_t kBackground = 0xFF000000u;
+constexpr int kParticleWidth = 128, kParticleHeight = 96;
+constexpr std::uint32_t kParticleBackground = 0xFF000000u;
 constexpr std::uint32_t kWater = 0x3399FFu;
 
 // A fountain with no randomness: seven jets fanned out by a cycle, thrown up from (64, 80) at 80 pixels a second
@@ -45,7 +45,7 @@ constexpr const char* kFountain = R"(
 
 class ParticleGlTest : public GlRenderTest {
 protected:
-    ParticleGlTest() : GlRenderTest("particle test", kWidth, kHeight) {}
+    ParticleGlTest() : GlRenderTest("particle test", kParticleWidth, kParticleHeight) {}
     void SetUp() override {
         GlRenderTest::SetUp();
         if (!device_) return;
@@ -60,7 +60,7 @@ protected:
 
     std::vector<std::uint32_t> DrawFrame(const TVec3& origin) {
         EXPECT_TRUE(renderer_->BeginDraw());
-        device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kParticleBackground, 1.0f, 0);
         renderer_->ClearZBuffer(1.0f);
         EXPECT_TRUE(renderer_->Begin2d());
         renderer_->Get2dEffect()->SetTextureFilter(0);
@@ -93,7 +93,7 @@ TEST_F(ParticleGlTest, FountainFrameLandsWhereTheParticlesAre) {
     for (int frame = 0; frame < 60; ++frame) system_->Update(20);
     ASSERT_GT(system_->GetLivingCount(), 300);
     const auto pixels = DrawFrame(TVec3(0, 0, 0));
-    SavePng(pixels, readWidth_, kHeight, "particles_fountain.png");
+    SavePng(pixels, readWidth_, kParticleHeight, "particles_fountain.png");
 
     // The middle jet rises straight up to 16 pixels above the nozzle and falls back along the same column.
     EXPECT_EQ(At(pixels, 64, 80), kWater);
@@ -145,7 +145,7 @@ TEST_F(ParticleGlTest, QuadsTurnWithTheirUpVectorAndFadeWithTheSystemAlpha) {
     std::copy(turned, turned + 10, particles.Spawn());
     auto draw = [&](float alpha) {
         EXPECT_TRUE(renderer_->BeginDraw());
-        device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kParticleBackground, 1.0f, 0);
         EXPECT_TRUE(renderer_->Begin2d());
         renderer_->Get2dEffect()->SetTextureFilter(0);
         renderer.Render(TVec3(0, 0, 0), alpha, particles);

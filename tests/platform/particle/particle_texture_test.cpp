@@ -13,6 +13,7 @@
 #include "core/render/textureatlas.h"
 #include "core/script/script.h"
 #include "tests/platform/render/texturetest.h"
+#include "tests/support/rgbnear.h"
 
 namespace TS50::testing {
 namespace {
@@ -36,8 +37,6 @@ TEST_F(ParticleTextureTest, EffectTextureIsFoundBesideTheScript) {
     ASSERT_TRUE(system.GetScript()->DoLuaString("SetTexture('missing.png')"));
     EXPECT_EQ(RendererOf(system).GetTextureSize().x, 8);
 }
-
-constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 
 // Texel (x, y) of an eight-pixel frame: frame 0 red; frame 1 upright bands two texels wide, green first.
 std::uint32_t SparkTexel(std::uint32_t frame, std::uint32_t x) {

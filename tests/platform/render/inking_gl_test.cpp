@@ -11,8 +11,8 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kSize = 64;
-constexpr std::uint32_t kBackground = 0xFF404040u, kInk = 0xFFFF0000u, kBody = 0xFF00FF00u;
+constexpr int kInkingSize = 64;
+constexpr std::uint32_t kInkingBackground = 0xFF404040u, kInk = 0xFFFF0000u, kInkingBody = 0xFF00FF00u;
 
 // The cube from -1 to 1 with smooth normals, each corner's pointing away from the centre.
 struct Cube {
@@ -31,7 +31,7 @@ struct Cube {
 
 class InkingGlTest : public GlRenderTest {
 protected:
-    InkingGlTest() : GlRenderTest("inking test", kSize, kSize) {}
+    InkingGlTest() : GlRenderTest("inking test", kInkingSize, kInkingSize) {}
 };
 
 bool SameMatrix(const TMat4& a, const TMat4& b) {
@@ -56,7 +56,7 @@ TEST_F(InkingGlTest, InkedCubeHasInkAlongItsOutlineAndNotInItsMiddle) {
     body->SetParent(ink);
     const Cube cube;
 
-    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kBackground));
+    ASSERT_NO_FATAL_FAILURE(BeginHeadOn3d(kInkingBackground));
     renderer_->SetEffect(body);
     renderer_->DrawIndexedVertices(kPrimTriangleList, cube.set, cube.indices, 36);
     EXPECT_TRUE(SameMatrix(renderer_->ViewMatrix(), headOnView_));
@@ -70,10 +70,10 @@ TEST_F(InkingGlTest, InkedCubeHasInkAlongItsOutlineAndNotInItsMiddle) {
                              {50, 32, kInk, "right outline"},
                              {32, 14, kInk, "top outline"},
                              {32, 50, kInk, "bottom outline"},
-                             {32, 32, kBody, "middle"},
-                             {20, 32, kBody, "inside the left side"},
-                             {8, 32, kBackground, "outside"},
-                             {14, 8, kBackground, "past the outline's end"},
+                             {32, 32, kInkingBody, "middle"},
+                             {20, 32, kInkingBody, "inside the left side"},
+                             {8, 32, kInkingBackground, "outside"},
+                             {14, 8, kInkingBackground, "past the outline's end"},
                          });
 }
 

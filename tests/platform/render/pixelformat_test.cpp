@@ -51,7 +51,7 @@ TEST(PixelFormat, OnePixelBothWays) {
         {D3DFMT_A2B10G10R10, false, (3u << 30) | (0x048u << 20) | (0x272u << 10) | 0x3C3u, {0x12, 0x9C, 0xF0, 0xFF}},
     };
     for (const FormatCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "format " << c.format << " alpha " << c.alpha);
+        SCOPED_TRACE(::testing::Message() << "format " << c.format << " alpha " << c.alpha);
         const TFormatMasks masks = FormatMasks(c.format);
         const std::uint32_t bytes = masks.bits / 8;
         Bytes surface(8, 0xCC);

@@ -17,12 +17,12 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kWidth = 128, kHeight = 96;
-constexpr std::uint32_t kBackground = 0xFF404040u;
+constexpr int kRendererWidth = 128, kRendererHeight = 96;
+constexpr std::uint32_t kRendererBackground = 0xFF404040u;
 
 class GlRendererTest : public GlRenderTest {
 protected:
-    GlRendererTest() : GlRenderTest("renderer test", kWidth, kHeight) {}
+    GlRendererTest() : GlRenderTest("renderer test", kRendererWidth, kRendererHeight) {}
     void SetUp() override {
         GlRenderTest::SetUp();
         if (renderer_) impl_ = DxImpl(renderer_);
@@ -30,7 +30,7 @@ protected:
 
     void BeginFrame() {
         ASSERT_TRUE(renderer_->BeginDraw());
-        ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
+        ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kRendererBackground, 1.0f, 0), host::D3D_OK);
         renderer_->ClearZBuffer(1.0f);
         ASSERT_TRUE(renderer_->Begin2d());
         // What the 2D effect hands over when it applies.
@@ -78,7 +78,7 @@ TEST_F(GlRendererTest, EachBlendModeGivesItsColourOverAKnownBackground) {
         const auto pixels = ReadBackBuffer();
         EndFrame();
         EXPECT_TRUE(RgbNear(At(pixels, 8, 8), c.expected)) << "blend mode " << c.mode;
-        EXPECT_TRUE(RgbNear(At(pixels, 40, 40), kBackground)) << "blend mode " << c.mode;
+        EXPECT_TRUE(RgbNear(At(pixels, 40, 40), kRendererBackground)) << "blend mode " << c.mode;
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(GlRendererTest, BlendModesFromDrawSpecsThroughThe2dEffect) {
     // Each quad takes its blend mode as texture drawing does: from the draw spec (here inherited from a parent
     // spec) into the 2D effect. All seven quads go in one frame, so each mode change must flush the batch.
     ASSERT_TRUE(renderer_->BeginDraw());
-    ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kRendererBackground, 1.0f, 0), host::D3D_OK);
     ASSERT_TRUE(renderer_->Begin2d());
     std::shared_ptr<T2dEffect> effect = renderer_->Get2dEffect();
     effect->SetTexture(nullptr);
@@ -110,7 +110,7 @@ TEST_F(GlRendererTest, BlendModesFromDrawSpecsThroughThe2dEffect) {
     for (std::size_t i = 0; i < std::size(kBlendCases); ++i)
         EXPECT_TRUE(RgbNear(At(pixels, static_cast<int>(i) * 16 + 8, 8), kBlendCases[i].expected))
             << "blend mode " << kBlendCases[i].mode;
-    EXPECT_TRUE(RgbNear(At(pixels, 8, 40), kBackground));
+    EXPECT_TRUE(RgbNear(At(pixels, 8, 40), kRendererBackground));
 }
 
 TEST_F(GlRendererTest, ColourAndAlphaWriteSwitchesHoldInEveryBlendMode) {
@@ -179,14 +179,14 @@ TEST_F(GlRendererTest, TexturedQuadLandsTexelExact) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_TRUE(RgbNear(At(pixels, 10 + x, 20 + y), texels[y * 4 + x], 1)) << x << "," << y;
-    EXPECT_TRUE(RgbNear(At(pixels, 9, 20), kBackground, 0));
-    EXPECT_TRUE(RgbNear(At(pixels, 14, 23), kBackground, 0));
+    EXPECT_TRUE(RgbNear(At(pixels, 9, 20), kRendererBackground, 0));
+    EXPECT_TRUE(RgbNear(At(pixels, 14, 23), kRendererBackground, 0));
 }
 
 TEST_F(GlRendererTest, ClipAndViewportStacksLimitFills) {
     BeginFrame();
     renderer_->PushClipRect(TRect(0, 0, 20, 20));
-    renderer_->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 1, 0, 1), nullptr);
+    renderer_->FillRect(TRect(0, 0, kRendererWidth, kRendererHeight), TColor(0, 1, 0, 1), nullptr);
     renderer_->PopClipRect();
     renderer_->PushViewport(TRect(64, 48, 96, 80));
     renderer_->SetOrthoProjection(0.0f, 1.0f);
@@ -197,11 +197,11 @@ TEST_F(GlRendererTest, ClipAndViewportStacksLimitFills) {
     const auto pixels = ReadBackBuffer();
     EndFrame();
     EXPECT_TRUE(RgbNear(At(pixels, 5, 5), 0x00FF00));
-    EXPECT_TRUE(RgbNear(At(pixels, 30, 30), kBackground));
+    EXPECT_TRUE(RgbNear(At(pixels, 30, 30), kRendererBackground));
     EXPECT_TRUE(RgbNear(At(pixels, 67, 51), 0x0000FF));
-    EXPECT_TRUE(RgbNear(At(pixels, 73, 57), kBackground));
+    EXPECT_TRUE(RgbNear(At(pixels, 73, 57), kRendererBackground));
     EXPECT_TRUE(RgbNear(At(pixels, 127, 95), 0xFF0000));
-    EXPECT_EQ(renderer_->GetViewport().right, kWidth);
+    EXPECT_EQ(renderer_->GetViewport().right, kRendererWidth);
 }
 
 TEST_F(GlRendererTest, RenderTargetBlockFillsTheTextureAndRestoresTheBackBuffer) {
@@ -209,8 +209,8 @@ TEST_F(GlRendererTest, RenderTargetBlockFillsTheTextureAndRestoresTheBackBuffer)
     renderer_->FillRect(TRect(0, 0, 32, 32), TColor(0, 0, 1, 1), target);
     renderer_->FillRect(TRect(0, 0, 16, 32), TColor(1, 0, 0, 0.5f), target);
     EXPECT_FALSE(renderer_->IsDrawing());
-    EXPECT_EQ(impl_->GetScreen().right, kWidth);
-    EXPECT_EQ(renderer_->GetViewport().right, kWidth);
+    EXPECT_EQ(impl_->GetScreen().right, kRendererWidth);
+    EXPECT_EQ(renderer_->GetViewport().right, kRendererWidth);
 
     host::IDirect3DSurface9* surface = nullptr;
     ASSERT_EQ(target->GetD3DTexture()->GetSurfaceLevel(0, &surface), host::D3D_OK);
@@ -227,7 +227,7 @@ TEST_F(GlRendererTest, RenderTargetBlockFillsTheTextureAndRestoresTheBackBuffer)
 }
 
 TEST_F(GlRendererTest, CaptureCopiesTheFrameOnce) {
-    auto capture = std::make_shared<TestTexture>(device_, kWidth, kHeight, false);
+    auto capture = std::make_shared<TestTexture>(device_, kRendererWidth, kRendererHeight, false);
     renderer_->SetCaptureTexture(std::make_shared<TestTexture>(device_, 8, 8, false));
     EXPECT_FALSE(renderer_->GetCaptureTexture()) << "only a texture of the screen's size is taken";
     renderer_->SetCaptureTexture(capture);
@@ -239,7 +239,7 @@ TEST_F(GlRendererTest, CaptureCopiesTheFrameOnce) {
     std::int32_t pitch = 0;
     ASSERT_TRUE(capture->Lock(&pixels, &pitch, 1));
     EXPECT_TRUE(RgbNear(pixels[5 * pitch + 5], 0xFFFF00));
-    EXPECT_TRUE(RgbNear(pixels[50 * pitch + 50], kBackground));
+    EXPECT_TRUE(RgbNear(pixels[50 * pitch + 50], kRendererBackground));
     EXPECT_EQ(pixels[50 * pitch + 50] >> 24, 0xFFu);
     capture->Unlock();
 }

@@ -22,21 +22,21 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kRecordedWidth = 1024, kRecordedHeight = 768;
 
 class RecordingRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         d3d_ = host::Direct3DCreate9();
-        params_.BackBufferWidth = kWidth;
-        params_.BackBufferHeight = kHeight;
+        params_.BackBufferWidth = kRecordedWidth;
+        params_.BackBufferHeight = kRecordedHeight;
         device_ = host::RecordingDevice::Create(d3d_->GetAdapter(), params_);
         ASSERT_NE(device_, nullptr);
         device_->SetRecording(true);
         host_.d3d = d3d_;
         host_.device = device_;
         SetRenderHost(&host_);
-        renderer_ = StartRenderer(kWidth, kHeight);
+        renderer_ = StartRenderer(kRecordedWidth, kRecordedHeight);
         impl_ = DxImpl(renderer_);
         texture_ = std::make_shared<TestTexture>(device_, 8, 8, false);
         std::string pattern = (std::filesystem::temp_directory_path() / "rendererlog-XXXXXX").string();
@@ -298,25 +298,25 @@ TEST_F(RecordingRendererTest, BlockRulesAreEnforced) {
 }
 
 TEST_F(RecordingRendererTest, ClipAndViewportStacksKeepTheirBottomEntry) {
-    renderer_->SetViewport(TRect(0, 0, kWidth, kHeight));
+    renderer_->SetViewport(TRect(0, 0, kRecordedWidth, kRecordedHeight));
     renderer_->PushViewport(TRect(10, 20, 110, 220));
     EXPECT_EQ(renderer_->GetViewport().left, 10);
     renderer_->PopViewport();
-    EXPECT_EQ(renderer_->GetViewport().right, kWidth);
+    EXPECT_EQ(renderer_->GetViewport().right, kRecordedWidth);
     renderer_->PopViewport();
-    EXPECT_EQ(renderer_->GetViewport().right, kWidth) << "the bottom entry stays";
+    EXPECT_EQ(renderer_->GetViewport().right, kRecordedWidth) << "the bottom entry stays";
 
     TRendererData* data = renderer_->GetData();
     data->viewportStack.clear();
     renderer_->PushViewport(TRect(5, 5, 50, 50));
     renderer_->PopViewport();
-    EXPECT_EQ(renderer_->GetViewport().right, kWidth) << "a first push on an empty stack can be popped";
+    EXPECT_EQ(renderer_->GetViewport().right, kRecordedWidth) << "a first push on an empty stack can be popped";
 
     EXPECT_EQ(renderer_->GetClipRect().right, 0);
     renderer_->PushClipRect(TRect(0, 0, 20, 20));
     EXPECT_EQ(renderer_->GetClipRect().right, 20);
     renderer_->PopClipRect();
-    EXPECT_EQ(renderer_->GetClipRect().right, kWidth) << "popping the only pushed rectangle ends the clipping";
+    EXPECT_EQ(renderer_->GetClipRect().right, kRecordedWidth) << "popping the only pushed rectangle ends the clipping";
 }
 
 TEST_F(RecordingRendererTest, SceneLightsGrowWithDefaultsAndNullStoresADisabledLight) {
@@ -519,7 +519,7 @@ TEST_F(RecordingRendererTest, CaptureCopiesOnlyWhatBothTheTextureAndTheBackBuffe
 }
 
 TEST_F(RecordingRendererTest, RenderTargetBlockLeavesACaptureRequestForTheNextFrame) {
-    auto capture = std::make_shared<TestTexture>(device_, kWidth, kHeight, false);
+    auto capture = std::make_shared<TestTexture>(device_, kRecordedWidth, kRecordedHeight, false);
     renderer_->SetCaptureTexture(capture);
     auto target = std::make_shared<TestTexture>(device_, 16, 16, true);
     ASSERT_TRUE(renderer_->BeginRenderTarget(target));

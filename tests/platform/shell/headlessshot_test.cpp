@@ -18,7 +18,7 @@
 namespace TS50 {
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kShotWidth = 320, kShotHeight = 240;
 constexpr std::uint32_t kColour = 0xFF3366CCu;
 // The test ends a run that has not ended by then.
 constexpr int kLastFrame = 200;
@@ -31,20 +31,20 @@ struct ShotRun {
     bool closeRequested = false;
     bool endedByTest = false;
 };
-ShotRun* gRun = nullptr;
+ShotRun* gShotRun = nullptr;
 
-double FrameClock() { return 0.05 * gRun->frames; }
+double FrameClock() { return 0.05 * gShotRun->frames; }
 
-bool Init(const char*) { return GetPlatform()->SetDisplayMode(kWidth, kHeight, false, false, 0); }
-bool Event(TEngineEvent* event) {
+bool ShotInit(const char*) { return GetPlatform()->SetDisplayMode(kShotWidth, kShotHeight, false, false, 0); }
+bool ShotEvent(TEngineEvent* event) {
     if (event->kind == kEventCloseRequest) {
-        gRun->closeRequested = true;
+        gShotRun->closeRequested = true;
         GetPlatform()->Quit(0);
     }
     return true;
 }
-void Update(float) {
-    ShotRun& run = *gRun;
+void ShotUpdate(float) {
+    ShotRun& run = *gShotRun;
     ++run.frames;
     if (run.screenshot.empty()) run.screenshot = (GetSetting("userdata") + "/screenshot.png").CStr();
     if (run.savedAt < 0 && std::filesystem::exists(run.screenshot)) run.savedAt = run.frames;
@@ -53,7 +53,7 @@ void Update(float) {
         GetPlatform()->Quit(0);
     }
 }
-void Draw() {
+void ShotDraw() {
     TRenderer* renderer = TRenderer::Instance();
     if (!renderer->BeginDraw()) return;
     host::framework::GetD3D9Device()->Clear(0, nullptr, host::D3DCLEAR_TARGET, kColour, 1.0f, 0);
@@ -67,12 +67,12 @@ protected:
         ASSERT_NE(mkdtemp(folder_), nullptr);
         setenv("XDG_DATA_HOME", folder_, 1);
         setenv("XDG_RUNTIME_DIR", folder_, 1);
-        gRun = &run_;
+        gShotRun = &run_;
         host::framework::SetFrameClock(FrameClock);
     }
     void TearDown() override {
         host::framework::SetFrameClock(nullptr);
-        gRun = nullptr;
+        gShotRun = nullptr;
         for (const char* key : {"headlessscreenshot", "headlessseconds", "headlessuntilclosed"}) SetSetting(key, "");
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -80,7 +80,7 @@ protected:
 
     int Start(const char* options) {
         std::string line = std::string("--multiple options=vsyncwinmode=0") + options;
-        return EngineMain(nullptr, nullptr, line.data(), 1, Init, Event, Draw, Update, nullptr, true);
+        return EngineMain(nullptr, nullptr, line.data(), 1, ShotInit, ShotEvent, ShotDraw, ShotUpdate, nullptr, true);
     }
 
     ShotRun run_;
@@ -97,9 +97,10 @@ TEST_F(HeadlessShotTest, TheScreenIsSavedAfterItsSecondsAndTheProgramAskedToClos
     std::uint8_t* pixels = nullptr;
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(ReadPng(("::" + run_.screenshot).c_str(), &pixels, &width, &height, nullptr));
-    EXPECT_EQ(width, static_cast<std::uint32_t>(kWidth));
-    EXPECT_EQ(height, static_cast<std::uint32_t>(kHeight));
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kWidth - 1, kHeight - 1}, std::pair{kWidth / 2, 7}}) {
+    EXPECT_EQ(width, static_cast<std::uint32_t>(kShotWidth));
+    EXPECT_EQ(height, static_cast<std::uint32_t>(kShotHeight));
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{kShotWidth - 1, kShotHeight - 1}, std::pair{kShotWidth / 2, 7}}) {
         const std::uint8_t* p = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
         const std::uint32_t rgb = static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
         EXPECT_EQ(rgb, kColour & 0xFFFFFFu) << std::hex << rgb << " at " << std::dec << x << "," << y;

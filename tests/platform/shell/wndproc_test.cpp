@@ -98,12 +98,12 @@ void RunTable() {
     GetPlatform()->Quit(0);
 }
 
-bool Init(const char*) {
+bool WndProcInit(const char*) {
     if (!GetPlatform()->SetDisplayMode(320, 240, false, false, 0)) return false;
     RunTable();
     return true;
 }
-bool Event(TEngineEvent* event) {
+bool WndProcEvent(TEngineEvent* event) {
     gEvents.push_back(*event);
     return true;
 }
@@ -114,7 +114,8 @@ TEST(WindowProcedure, MessagesBecomeEngineEvents) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv("XDG_DATA_HOME", folder, 1);
     std::string line = "--multiple";
-    EXPECT_EQ(EngineMain(nullptr, nullptr, line.data(), 1, Init, Event, nullptr, nullptr, nullptr, true), 0);
+    EXPECT_EQ(EngineMain(nullptr, nullptr, line.data(), 1, WndProcInit, WndProcEvent, nullptr, nullptr, nullptr, true),
+              0);
     EXPECT_EQ(gFailures, "");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -13,11 +13,12 @@
 #include "core/sprite/sprite.h"
 #include "tests/core/anim/animtestsupport.h"
 #include "tests/platform/render/texturetest.h"
+#include "tests/support/rgbnear.h"
 
 namespace TS50::testing {
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kClear = 0x00000000u;
+constexpr std::uint32_t kClear = 0x00000000u;
 
 // Eight-pixel frames side by side: red, green, blue; the blue frame's top-left quarter is transparent.
 std::vector<std::uint32_t> SheetTexels() {

@@ -15,14 +15,14 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
+constexpr int kCalibrationWidth = 320, kCalibrationHeight = 200;
 
 TEST(TextCalibrationGl, FindsOffsetsThatLightExactlyTheProbedPixels) {
-    auto video = host::testing::OpenOffscreenVideo("calibration", kWidth, kHeight);
+    auto video = host::testing::OpenOffscreenVideo("calibration", kCalibrationWidth, kCalibrationHeight);
     ASSERT_TRUE(video) << "no offscreen GL device";
     DeviceRenderHost renderHost(video->Direct3D(), video->Device());
     renderHost.Install();
-    StartRenderer(kWidth, kHeight);
+    StartRenderer(kCalibrationWidth, kCalibrationHeight);
     TVtMiniVecDraw* draw = TVtMiniVecDraw::Instance();
     // A success sets offsets from the probe grid; the fallback (-0.75, -0.75, 0.25) would mean no line landed.
     const bool fallback = draw->lineStartX == -0.75f && draw->lineEndX == -0.75f && draw->lineY == 0.25f;
@@ -56,13 +56,13 @@ TEST(TextCalibrationGl, FindsOffsetsThatLightExactlyTheProbedPixels) {
 TEST(TextCalibrationBlind, ADeviceThatDrawsNothingRetriesOnceWithSmallBatches) {
     host::Direct3D9* d3d = host::Direct3DCreate9();
     host::D3DPRESENT_PARAMETERS params;
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
+    params.BackBufferWidth = kCalibrationWidth;
+    params.BackBufferHeight = kCalibrationHeight;
     host::RecordingDevice* device = host::RecordingDevice::Create(d3d->GetAdapter(), params);
     {
         DeviceRenderHost renderHost(d3d, device);
         renderHost.Install();
-        StartRenderer(kWidth, kHeight);
+        StartRenderer(kCalibrationWidth, kCalibrationHeight);
         device->SetRecording(true);
         TVtMiniVecDraw* draw = TVtMiniVecDraw::Instance();
         EXPECT_EQ(draw->GetBatchCapacity(), TVtMiniVecDraw::kSmallBatch);

@@ -13,22 +13,22 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kWidth = 400, kHeight = 120;
+constexpr int kOverlayWidth = 400, kOverlayHeight = 120;
 // Not a grey, so no anti-aliased edge of white text can match it.
-constexpr std::uint32_t kBackground = 0xFF204060u;
+constexpr std::uint32_t kOverlayBackground = 0xFF204060u;
 
 TEST(StatisticsOverlayGl, DrawsItsTextOnItsPanel) {
-    auto video = host::testing::OpenOffscreenVideo("overlay", kWidth, kHeight);
+    auto video = host::testing::OpenOffscreenVideo("overlay", kOverlayWidth, kOverlayHeight);
     ASSERT_TRUE(video) << "no offscreen GL device";
     DeviceRenderHost renderHost(video->Direct3D(), video->Device());
     renderHost.Install();
-    TRenderer* renderer = StartRenderer(kWidth, kHeight);
+    TRenderer* renderer = StartRenderer(kOverlayWidth, kOverlayHeight);
     TVtMiniVecDraw::Instance();
     renderer->ToggleDebugInfo();
-    auto capture = std::make_shared<TestTexture>(video->Device(), kWidth, kHeight, false);
+    auto capture = std::make_shared<TestTexture>(video->Device(), kOverlayWidth, kOverlayHeight, false);
     renderer->SetCaptureTexture(capture);
     ASSERT_TRUE(renderer->BeginDraw());
-    video->Device()->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    video->Device()->Clear(0, nullptr, host::D3DCLEAR_TARGET, kOverlayBackground, 1.0f, 0);
     renderer->EndDraw(1);
 
     std::uint32_t* pixels = nullptr;
@@ -39,14 +39,14 @@ TEST(StatisticsOverlayGl, DrawsItsTextOnItsPanel) {
         for (int x = 0; x < 320; ++x) {
             const std::uint32_t p = pixels[y * pitch + x] & 0xFFFFFFu;
             white += (p & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 && (p >> 16) > 0xC0 ? 1 : 0;
-            background += p == (kBackground & 0xFFFFFFu) ? 1 : 0;
+            background += p == (kOverlayBackground & 0xFFFFFFu) ? 1 : 0;
         }
     const std::uint32_t below = pixels[100 * pitch + 200] & 0xFFFFFFu;
 
     capture->Unlock();
     EXPECT_GT(white, 300) << "the statistics in white";
     EXPECT_EQ(background, 0) << "the panel is cleared behind them";
-    EXPECT_EQ(below, kBackground & 0xFFFFFFu) << "nothing outside the panel";
+    EXPECT_EQ(below, kOverlayBackground & 0xFFFFFFu) << "nothing outside the panel";
 
     capture.reset();
     TVtMiniVecDraw::DestroyInstance();

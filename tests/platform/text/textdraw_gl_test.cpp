@@ -25,8 +25,8 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kWidth = 640, kHeight = 200;
-constexpr int kSize = 40;
+constexpr int kTextDrawWidth = 640, kTextDrawHeight = 200;
+constexpr int kTextDrawSize = 40;
 
 struct Rgb {
     int r, g, b;
@@ -44,13 +44,13 @@ protected:
     }
     // The offscreen GL device, the renderer and the render target the frames are drawn into.
     void OpenDevice() {
-        video_ = host::testing::OpenOffscreenVideo("text", kWidth, kHeight);
+        video_ = host::testing::OpenOffscreenVideo("text", kTextDrawWidth, kTextDrawHeight);
         ASSERT_TRUE(video_) << "no offscreen GL device";
         host_.d3d = video_->Direct3D();
         host_.device = video_->Device();
         host_.Install();
-        renderer_ = StartRenderer(kWidth, kHeight);
-        target_ = TTexture::Create(kWidth, kHeight, true, 1);
+        renderer_ = StartRenderer(kTextDrawWidth, kTextDrawHeight);
+        target_ = TTexture::Create(kTextDrawWidth, kTextDrawHeight, true, 1);
         ASSERT_TRUE(target_);
     }
     void CloseDevice() {
@@ -69,7 +69,7 @@ protected:
 
     void Render(TTextGraphic& graphic, const TVec2& at) {
         ASSERT_TRUE(renderer_->BeginRenderTarget(target_));
-        renderer_->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0.0f, 0.0f, 0.0f, 1.0f), nullptr);
+        renderer_->FillRect(TRect(0, 0, kTextDrawWidth, kTextDrawHeight), TColor(0.0f, 0.0f, 0.0f, 1.0f), nullptr);
         ASSERT_TRUE(renderer_->Begin2d());
         graphic.Draw(at, -1, 1.0f, 1.0f, nullptr);
         renderer_->End2d();
@@ -77,9 +77,9 @@ protected:
         std::uint32_t* pixels = nullptr;
         std::int32_t pitch = 0;
         ASSERT_TRUE(target_->Lock(&pixels, &pitch, 1));
-        pixels_.assign(kWidth * kHeight, 0);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) pixels_[y * kWidth + x] = pixels[y * pitch + x];
+        pixels_.assign(kTextDrawWidth * kTextDrawHeight, 0);
+        for (int y = 0; y < kTextDrawHeight; ++y)
+            for (int x = 0; x < kTextDrawWidth; ++x) pixels_[y * kTextDrawWidth + x] = pixels[y * pitch + x];
         target_->Unlock();
     }
 
@@ -93,9 +93,9 @@ protected:
         const int left = static_cast<int>(at.x + line.xOffset + line.xFraction) + run.startX;
         const int right = static_cast<int>(at.x + line.xOffset + line.xFraction) + run.endX;
         int count = 0;
-        for (int y = std::max(top, 0); y < std::min(top + line.height + 4, kHeight); ++y)
-            for (int x = std::max(left - 3, 0); x < std::min(right + 3, kWidth); ++x)
-                count += test(Split(pixels_[y * kWidth + x])) ? 1 : 0;
+        for (int y = std::max(top, 0); y < std::min(top + line.height + 4, kTextDrawHeight); ++y)
+            for (int x = std::max(left - 3, 0); x < std::min(right + 3, kTextDrawWidth); ++x)
+                count += test(Split(pixels_[y * kTextDrawWidth + x])) ? 1 : 0;
         return count;
     }
 
@@ -117,7 +117,7 @@ TEST_F(TextDrawGl, ParagraphWithBoldColourOutlineAndLink) {
     TTextGraphic g(
         "<b>Bold</b> <font color='#ff0000'>Red</font> <outline color='#0000ff' size='3'>Edge</outline> "
         "<a id='more' color='#00ff00'>Link</a>\nBold plain",
-        600, kHeight, 0, "", kSize, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+        600, kTextDrawHeight, 0, "", kTextDrawSize, TColor(1.0f, 1.0f, 1.0f, 1.0f));
     ASSERT_EQ(g.GetLineCount(), 2);
     const auto& runs = g.GetLines()[0]->runs;
     auto runWith = [&](auto predicate) {
@@ -160,7 +160,7 @@ TEST_F(TextDrawGl, ParagraphWithBoldColourOutlineAndLink) {
 }
 
 TEST_F(TextDrawGl, GlyphCacheServesLaterFrames) {
-    TTextGraphic g("The quick brown fox jumps over the lazy dog", 600, kHeight, 0, "", 24,
+    TTextGraphic g("The quick brown fox jumps over the lazy dog", 600, kTextDrawHeight, 0, "", 24,
                    TColor(1.0f, 1.0f, 1.0f, 1.0f));
     TVtMiniVecDraw* draw = TVtMiniVecDraw::Instance();
     Render(g, TVec2(5.0f, 5.0f));
@@ -175,7 +175,7 @@ TEST_F(TextDrawGl, GlyphCacheServesLaterFrames) {
 // The glyph atlas keeps its pages in device textures: text drawn on a new device, or after the device was reset
 // (which empties dynamic textures), is drawn as it was, from pages made again.
 TEST_F(TextDrawGl, TextDrawsAsBeforeOnANewDeviceAndAfterADeviceReset) {
-    TTextGraphic g("Brassmoor, pressure valve", 600, kHeight, 0, "", 24, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    TTextGraphic g("Brassmoor, pressure valve", 600, kTextDrawHeight, 0, "", 24, TColor(1.0f, 1.0f, 1.0f, 1.0f));
     const TVec2 at(5.0f, 5.0f);
     Render(g, at);
     const std::vector<std::uint32_t> first = pixels_;
@@ -193,7 +193,7 @@ TEST_F(TextDrawGl, TextDrawsAsBeforeOnANewDeviceAndAfterADeviceReset) {
     impl->OnDeviceEvent(4);
     assets_->ReleaseAll();
     host::D3DPRESENT_PARAMETERS params =
-        host::video::VideoHost::ToDeviceParameters(host::testing::OffscreenParameters(kWidth, kHeight));
+        host::video::VideoHost::ToDeviceParameters(host::testing::OffscreenParameters(kTextDrawWidth, kTextDrawHeight));
     ASSERT_EQ(device->Reset(&params), host::D3D_OK);
     impl->OnDeviceEvent(1);
     assets_->RestoreAll();
@@ -205,24 +205,24 @@ TEST_F(TextDrawGl, TextDrawsAsBeforeOnANewDeviceAndAfterADeviceReset) {
 // The quads of the glyph atlas on the GL device show exactly the coverage the runs give when written into a
 // texture's pixels.
 TEST_F(TextDrawGl, AtlasQuadsDrawWhatTheRunsDraw) {
-    TTextGraphic g("Sphinx of black quartz, <i>judge</i> my vow", 600, kHeight, 0, "", 24,
+    TTextGraphic g("Sphinx of black quartz, <i>judge</i> my vow", 600, kTextDrawHeight, 0, "", 24,
                    TColor(1.0f, 0.8f, 0.2f, 1.0f));
     const TVec2 at(5.0f, 5.0f);
     Render(g, at);
     Render(g, at);
 
-    auto pixelTarget = TTexture::Create(kWidth, kHeight, true, 2);
+    auto pixelTarget = TTexture::Create(kTextDrawWidth, kTextDrawHeight, true, 2);
     std::uint32_t* pixels = nullptr;
     std::int32_t pitch = 0;
     ASSERT_TRUE(pixelTarget->Lock(&pixels, &pitch, 2));
-    for (int i = 0; i < kHeight * pitch; ++i) pixels[i] = 0xFF000000u;
+    for (int i = 0; i < kTextDrawHeight * pitch; ++i) pixels[i] = 0xFF000000u;
     pixelTarget->Unlock();
     g.Draw(at, -1, 1.0f, 1.0f, pixelTarget);
     ASSERT_TRUE(pixelTarget->Lock(&pixels, &pitch, 1));
     int lit = 0, off = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const Rgb a = Split(pixels[y * pitch + x]), b = Split(pixels_[y * kWidth + x]);
+    for (int y = 0; y < kTextDrawHeight; ++y) {
+        for (int x = 0; x < kTextDrawWidth; ++x) {
+            const Rgb a = Split(pixels[y * pitch + x]), b = Split(pixels_[y * kTextDrawWidth + x]);
             lit += a.r > 0 ? 1 : 0;
             off += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8 ? 1 : 0;
         }

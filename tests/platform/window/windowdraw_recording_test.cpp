@@ -22,7 +22,7 @@
 namespace TS50::testing {
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
+constexpr int kWindowDrawWidth = 800, kWindowDrawHeight = 600;
 
 // Draws its own number of quads in one batch, so that the primitive count of a recorded draw names the window.
 void DrawQuads(int quads, const TRect& client) {
@@ -58,19 +58,20 @@ protected:
     void SetUp() override {
         d3d_ = host::Direct3DCreate9();
         host::D3DPRESENT_PARAMETERS params;
-        params.BackBufferWidth = kWidth;
-        params.BackBufferHeight = kHeight;
+        params.BackBufferWidth = kWindowDrawWidth;
+        params.BackBufferHeight = kWindowDrawHeight;
         device_ = host::RecordingDevice::Create(d3d_->GetAdapter(), params);
         ASSERT_NE(device_, nullptr);
         host_ = std::make_unique<DeviceRenderHost>(d3d_, device_);
         host_->Install();
         InstallDxRenderer();
         // As the display mode does: the whole screen is the clip.
-        StartRenderer(kWidth, kHeight)->PushClipRect(TRect(0, 0, kWidth, kHeight));
+        StartRenderer(kWindowDrawWidth, kWindowDrawHeight)
+            ->PushClipRect(TRect(0, 0, kWindowDrawWidth, kWindowDrawHeight));
         manager_ = std::make_unique<TWindowManager>();
-        manager_->SetScreen(kWidth, kHeight);
+        manager_->SetScreen(kWindowDrawWidth, kWindowDrawHeight);
 
-        middle_ = Push("middle", TRect(0, 0, kWidth, kHeight));
+        middle_ = Push("middle", TRect(0, 0, kWindowDrawWidth, kWindowDrawHeight));
         Add(middle_, "middle.child", TRect(50, 50, 150, 150));
         top_ = Push("top", TRect(200, 150, 600, 450));
         Add(top_, "top.child", TRect(10, 10, 110, 110));
@@ -171,11 +172,12 @@ TEST_P(WindowCoverTest, OnlyAnOpaqueFullScreenCoverHidesTheModalsBelow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Covers, WindowCoverTest,
-    ::testing::Values(CoverCase{"opaque and full screen", "middle", TRect(0, 0, kWidth, kHeight), true,
-                                Drawn{"middle", "middle.child", "cover", "top", "top.child", "cursor"}},
-                      CoverCase{"not opaque", "middle", TRect(0, 0, kWidth, kHeight), false,
+    ::testing::Values(CoverCase{"opaque and full screen", "middle", TRect(0, 0, kWindowDrawWidth, kWindowDrawHeight),
+                                true, Drawn{"middle", "middle.child", "cover", "top", "top.child", "cursor"}},
+                      CoverCase{"not opaque", "middle", TRect(0, 0, kWindowDrawWidth, kWindowDrawHeight), false,
                                 Drawn{"screen", "middle", "middle.child", "cover", "top", "top.child", "cursor"}},
-                      CoverCase{"opaque, part of the screen", "middle", TRect(0, 0, kWidth, kHeight - 1), true,
+                      CoverCase{"opaque, part of the screen", "middle",
+                                TRect(0, 0, kWindowDrawWidth, kWindowDrawHeight - 1), true,
                                 Drawn{"screen", "middle", "middle.child", "cover", "top", "top.child", "cursor"}},
                       // The top dialog is covered, but it does not cover the screen.
                       CoverCase{"opaque over a small dialog", "top", TRect(0, 0, 400, 300), true,
@@ -189,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(WindowDrawTest, ACoverThatGoesAwayUncoversTheStackBelow) {
-    QuadWindow* cover = Add(middle_, "cover", TRect(0, 0, kWidth, kHeight));
+    QuadWindow* cover = Add(middle_, "cover", TRect(0, 0, kWindowDrawWidth, kWindowDrawHeight));
     cover->SetFlags(cover->GetFlags() | kWindowOpaque);
     ASSERT_EQ(DrawFrame().front(), "middle");
 

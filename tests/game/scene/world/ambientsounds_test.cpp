@@ -22,7 +22,7 @@ struct Value {
     bool isRange;
 };
 
-std::vector<Value> Values(const std::vector<AmbientValue>& list) {
+std::vector<Value> PlainValues(const std::vector<AmbientValue>& list) {
     std::vector<Value> out;
     for (const AmbientValue& v : list) out.push_back({v.min, v.max, v.isRange});
     return out;
@@ -69,8 +69,8 @@ TEST_F(AmbientSoundsTest, ListsReadNumbersAndRangesUpToTheLineEnd) {
         for (const auto& c : cases) {
             const auto& groups = Ini(std::string("[wind]") + lineEnd + c.line + lineEnd + "pan=0.25" + lineEnd);
             ASSERT_EQ(groups.size(), 1u) << c.line;
-            EXPECT_EQ(Values(groups[0].volumes), c.volumes) << c.line;
-            EXPECT_EQ(Values(groups[0].pans), (std::vector<Value>{{0.25f, 0, false}})) << c.line;
+            EXPECT_EQ(PlainValues(groups[0].volumes), c.volumes) << c.line;
+            EXPECT_EQ(PlainValues(groups[0].pans), (std::vector<Value>{{0.25f, 0, false}})) << c.line;
         }
     }
     EXPECT_TRUE(LogHas("section \"wind\": ignored \"and more\" after the value"));
@@ -92,10 +92,10 @@ TEST_F(AmbientSoundsTest, SectionsKeepTheirNamesAndReadEveryKey) {
     ASSERT_EQ(groups.size(), 2u);
     const AmbientGroup& birds = groups[0];
     EXPECT_EQ(birds.name, TString("Birds"));
-    EXPECT_EQ(Values(birds.delays), (std::vector<Value>{{2, 0, false}}));
-    EXPECT_EQ(Values(birds.pauses), (std::vector<Value>{{1, 3, true}, {5, 0, false}}));
-    EXPECT_EQ(Values(birds.pans), (std::vector<Value>{{-1, 0, false}, {1, 0, false}}));
-    EXPECT_EQ(Values(birds.volumes), (std::vector<Value>{{1, 0, false}}));
+    EXPECT_EQ(PlainValues(birds.delays), (std::vector<Value>{{2, 0, false}}));
+    EXPECT_EQ(PlainValues(birds.pauses), (std::vector<Value>{{1, 3, true}, {5, 0, false}}));
+    EXPECT_EQ(PlainValues(birds.pans), (std::vector<Value>{{-1, 0, false}, {1, 0, false}}));
+    EXPECT_EQ(PlainValues(birds.volumes), (std::vector<Value>{{1, 0, false}}));
     EXPECT_FALSE(birds.loop) << "only 1 loops";
     EXPECT_FLOAT_EQ(birds.fade, 0.5f);
     EXPECT_TRUE(birds.firstWait);
@@ -248,7 +248,7 @@ TEST_F(AmbientSoundsTest, ASectionWithoutItsSoundStaysSilent) {
     Ini("[ghost]\nvolume=0.3\n");
     const AmbientGroup& ghost = set_->GetGroups()[0];
     EXPECT_FALSE(ghost.sound);
-    EXPECT_EQ(Values(ghost.volumes), (std::vector<Value>{{0.3f, 0, false}}));
+    EXPECT_EQ(PlainValues(ghost.volumes), (std::vector<Value>{{0.3f, 0, false}}));
     for (int step = 0; step < 5; ++step) set_->Update();
     EXPECT_FALSE(ghost.isPlaying);
     EXPECT_EQ(manager_->GetActiveCount(), 0u);
