@@ -39,7 +39,7 @@ if(BRASSMOOR_PCH AND BRASSMOOR_CCACHE)
   # ccache caches a unit built on a precompiled header only with these.
   foreach(lang C CXX)
     set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
-                                        ${BRASSMOOR_CCACHE})
+                                        ${BRASSMOOR_CCACHE_ENV} ${BRASSMOOR_CCACHE})
   endforeach()
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
 endif()
@@ -59,6 +59,22 @@ function(brassmoor_test_code_flags target)
   if(BRASSMOOR_SANITIZE)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   endif()
+endfunction()
+
+# Gives a test executable the paths of tests/support/testpaths.h, as pairs of a name there and its value (generator
+# expressions allowed). They are written into a source file of the executable's own in the build folder: as
+# compile definitions they would make every test unit differ between clones and miss ccache.
+function(brassmoor_test_paths target)
+  set(content "#include \"tests/support/testpaths.h\"\n\nnamespace test_paths {\n\n")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name value)
+    string(APPEND content "const char* const ${name} = R\"path(${value})path\";\n")
+  endwhile()
+  string(APPEND content "\n}  // namespace test_paths\n")
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+  file(GENERATE OUTPUT ${output} CONTENT "${content}")
+  target_sources(${target} PRIVATE ${output})
 endfunction()
 
 # lld links the large sanitizer executables in a fraction of the default linker's time. AddressSanitizer executables

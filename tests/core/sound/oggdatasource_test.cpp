@@ -12,6 +12,7 @@
 #include "core/base/settings.h"
 #include "core/sound/sound.h"
 #include "tests/core/file/filetestsupport.h"
+#include "tests/support/testpaths.h"
 #include "tools/soundgen/vorbisencode.h"
 
 namespace {

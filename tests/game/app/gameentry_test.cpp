@@ -25,6 +25,7 @@
 #include "host/framework/framework.h"
 #include "host/win/window.h"
 #include "samples/samplewindows.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 

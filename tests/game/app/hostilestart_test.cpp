@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/childprocess.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "game/app/leveltips.h"
 #include "tests/game/app/leveltipstest.h"
 #include "tests/support/rgbnear.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {

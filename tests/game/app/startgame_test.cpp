@@ -20,6 +20,7 @@
 #include "host/os/files.h"
 #include "host/win/window.h"
 #include "samples/samplewindows.h"
+#include "tests/support/testpaths.h"
 #include "tools/samplemovie/samplemovie.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "core/particle/luaparticlesystem.h"
 #include "tests/core/script/scripttestsupport.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 

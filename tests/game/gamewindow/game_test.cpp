@@ -16,6 +16,7 @@
 #include "game/scripts/levelscriptregistry.h"
 #include "tests/game/gamewindow/gamewindowtest.h"
 #include "tests/support/game/playerprefs.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {

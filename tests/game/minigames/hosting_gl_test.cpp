@@ -14,6 +14,7 @@
 #include "game/screens/windowtypes.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {

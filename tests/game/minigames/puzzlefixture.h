@@ -14,6 +14,7 @@
 #include "tests/core/base/fake_time.h"
 #include "tests/game/scene/levelimagestest.h"
 #include "tests/support/game/gametest.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 

@@ -12,6 +12,7 @@
 #include "game/screens/menupuzzleboard.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {

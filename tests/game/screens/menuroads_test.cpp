@@ -12,6 +12,7 @@
 #include "game/app/playermanager.h"
 #include "game/screens/mainmenu.h"
 #include "tests/game/screens/menutest.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {

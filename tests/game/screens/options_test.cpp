@@ -11,6 +11,7 @@
 #include "core/window/button.h"
 #include "core/window/slider.h"
 #include "tests/game/screens/screentest.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {

@@ -18,6 +18,7 @@
 #include "game/screens/windowtypes.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/hiscoreserver.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 

@@ -10,6 +10,7 @@
 #include "game/screens/customtextedit.h"
 #include "game/screens/rolloverwindow.h"
 #include "game/screens/windowtypes.h"
+#include "tests/support/testpaths.h"
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {

@@ -11,6 +11,7 @@
 #include "core/video/theorastream.h"
 #include "game/screens/windowtypes.h"
 #include "tests/support/rgbnear.h"
+#include "tests/support/testpaths.h"
 #include "tests/support/windowdrawtest.h"
 #include "tools/samplemovie/samplemovie.h"
 

@@ -11,6 +11,7 @@
 #include "core/window/textholder.h"
 #include "core/window/windowstyle.h"
 #include "core/window/xsellwindow.h"
+#include "tests/support/testpaths.h"
 #include "tests/support/windowdrawtest.h"
 
 namespace TS50 {

@@ -16,6 +16,7 @@
 #include "core/walk/walkrunner.h"
 #include "game/minigames/minigameclasses.h"
 #include "tests/game/walk/walkfixture.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 

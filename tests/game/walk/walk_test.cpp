@@ -21,6 +21,7 @@
 #include "tests/game/walk/walkfixture.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/hiscoreserver.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 

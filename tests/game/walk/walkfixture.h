@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/childprocess.h"
+#include "tests/support/testpaths.h"
 
 namespace walk_test {
 

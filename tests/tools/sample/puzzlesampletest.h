@@ -15,6 +15,7 @@
 #include "game/minigames/minigameclasses.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/support/rgbnear.h"
+#include "tests/support/testpaths.h"
 #include "tests/tools/sample/sampletest.h"
 
 namespace sample_test {

@@ -16,6 +16,7 @@
 #include "game/scene/world/ropeworld.h"
 #include "game/scene/world/sky.h"
 #include "game/sound/gamesound.h"
+#include "tests/support/testpaths.h"
 #include "tests/tools/sample/sampletest.h"
 
 namespace sample_test {

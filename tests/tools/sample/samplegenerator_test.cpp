@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testpaths.h"
 #include "tools/common/toolfiles.h"
 #include "tools/sample/generator.h"
 #include "tools/sample/manifest.h"

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/testpaths.h"
 #include "tests/tools/sample/sampleindex.h"
 
 namespace sample_test {

@@ -23,6 +23,7 @@
 #include "platform/sound/dssoundmanagerdata.h"
 #include "tests/platform/sound/soundtestsupport.h"
 #include "tests/support/game/gametest.h"
+#include "tests/support/testpaths.h"
 #include "tests/tools/sample/sampleindex.h"
 
 namespace sample_test {
