@@ -61,6 +61,69 @@ function(brassmoor_test_code_flags target)
   endif()
 endfunction()
 
+# A test executable compiles its files in batches of a few files each: a test file is small beside the GoogleTest
+# and engine headers it includes, which a batch reads and instantiates once. Batches are cut within a folder, so a
+# file added to a folder recompiles only that folder's batches, and name their files relative to the source tree, so
+# that ccache (base_dir) shares them between clones. BRASSMOOR_UNITY=OFF compiles every file on its own, which is
+# how a file that misses an include of its own shows.
+option(BRASSMOOR_UNITY "Compile the test executables' files in batches" ON)
+set(BRASSMOOR_UNITY_BATCH 8 CACHE STRING "The most test files compiled as one unit")
+
+# Replaces the target's test files under dir by batch files that include them; called at the end of the target's
+# folder, when every file's own properties are set. A folder's files are split into batches of even size; a file with
+# compile settings of its own, one alone in its folder and one generated in the build folder stay as they are.
+function(brassmoor_unity_batches target dir)
+  if(NOT BRASSMOOR_UNITY OR BRASSMOOR_UNITY_BATCH LESS 2)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(SORT sources)
+  set(folders "")
+  foreach(source IN LISTS sources)
+    string(FIND "${source}" "${dir}/" at)
+    set(alone FALSE)
+    if(NOT at EQUAL 0)
+      set(alone TRUE)
+    endif()
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(value ${source} ${property})
+      if(value)
+        set(alone TRUE)
+      endif()
+    endforeach()
+    if(NOT alone)
+      get_filename_component(folder ${source} DIRECTORY)
+      file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+      string(MAKE_C_IDENTIFIER "${folder}" folder)
+      list(APPEND folders ${folder})
+      list(APPEND files_${folder} ${source})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    list(LENGTH files_${folder} count)
+    if(count LESS 2)
+      continue()
+    endif()
+    math(EXPR batches "(${count} + ${BRASSMOOR_UNITY_BATCH} - 1) / ${BRASSMOOR_UNITY_BATCH}")
+    foreach(batch RANGE 1 ${batches})
+      math(EXPR first "(${batch} - 1) * ${count} / ${batches}")
+      math(EXPR length "${batch} * ${count} / ${batches} - ${first}")
+      list(SUBLIST files_${folder} ${first} ${length} files)
+      set(content "")
+      foreach(file IN LISTS files)
+        file(RELATIVE_PATH file ${PROJECT_SOURCE_DIR} ${file})
+        string(APPEND content "#include \"${file}\"\n")
+      endforeach()
+      set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/${folder}_${batch}.cpp)
+      file(CONFIGURE OUTPUT ${output} CONTENT "${content}")
+      target_sources(${target} PRIVATE ${output})
+    endforeach()
+    set_source_files_properties(${files_${folder}} PROPERTIES HEADER_FILE_ONLY ON)
+  endforeach()
+endfunction()
+
 # Gives a test executable the paths of tests/support/testpaths.h, as pairs of a name there and its value (generator
 # expressions allowed). They are written into a source file of the executable's own in the build folder: as
 # compile definitions they would make every test unit differ between clones and miss ccache.

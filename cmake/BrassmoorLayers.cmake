@@ -21,8 +21,9 @@ function(brassmoor_layer name dir)
   set(BRASSMOOR_LAYER_SCOPE ${scope} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per test folder (on its own precompiled header when those are on); each test suite is a
-# CTest test. A suite may start the whole program many times, so its limit is the sum of many cases' limits.
+# One GoogleTest executable per test folder (on its own precompiled header when those are on, its files compiled in
+# batches unless BRASSMOOR_UNITY is off); each test suite is a CTest test. A suite may start the whole program many
+# times, so its limit is the sum of many cases' limits.
 function(brassmoor_test_suite name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
@@ -33,5 +34,6 @@ function(brassmoor_test_suite name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   brassmoor_use_test_pch(${name})
   brassmoor_test_code_flags(${name})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL brassmoor_unity_batches [[${name}]] [[${dir}]])")
   brassmoor_add_suite_tests(${name} ${CMAKE_CURRENT_BINARY_DIR} 900)
 endfunction()
