@@ -2,7 +2,8 @@
 # test executables registered with CTest one GoogleTest suite per test.
 
 # Precompiled headers measured slower than none on a 2-core sanitizer build (larger units, 64-166 MB headers read by
-# every compile), so they are opt-in; without them every file also proves it compiles on its own includes.
+# every compile), so they are opt-in; without them every library file also proves it compiles on its own includes
+# (a test file does so with BRASSMOOR_UNITY off).
 option(BRASSMOOR_PCH "Precompile the standard library headers, and GoogleTest's and the engine's for the tests" OFF)
 
 # Library code and tools see only the C++ standard library through the precompiled header. An engine, device or
