@@ -178,6 +178,19 @@ class TwoDPathTest : public GlDeviceTest {
 protected:
     static constexpr int kSide = 32;
 
+    // Fails on the first few pixels of drawn that are not within 3 of the same pixels of expected.
+    static void ExpectSamePixels(const std::vector<std::uint32_t>& drawn, const std::vector<std::uint32_t>& expected) {
+        ASSERT_EQ(drawn.size(), expected.size());
+        int mismatches = 0;
+        for (std::size_t i = 0; i < drawn.size() && mismatches < 4; ++i) {
+            if (!ColorNear(drawn[i], expected[i], 3)) {
+                ++mismatches;
+                ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": "
+                              << ColorNear(drawn[i], expected[i], 3).message();
+            }
+        }
+    }
+
     // Texels of every alpha from 0 to 255 (all 255 when opaque) and mixed colours, so blending and filtering have
     // work to do.
     IDirect3DTexture9* MakeTexture(bool opaque = false) {
@@ -283,15 +296,7 @@ TEST_F(TwoDPathTest, DrawsTheSamePixelsAsTheGeneralPathInEveryBlendMode) {
                                   (!c.separate || (c.srcAlpha == D3DBLEND_ONE && c.dstAlpha == D3DBLEND_ZERO));
                 const bool alphaBlend = !c.separate && c.src == D3DBLEND_SRCALPHA && c.dst == D3DBLEND_INVSRCALPHA;
                 EXPECT_EQ(leftOff, twoD && c.blend && (copy || (alphaOne && alphaBlend)));
-                ASSERT_EQ(fast.size(), general.size());
-                int mismatches = 0;
-                for (std::size_t i = 0; i < fast.size() && mismatches < 4; ++i) {
-                    if (!ColorNear(fast[i], general[i], 3)) {
-                        ++mismatches;
-                        ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": "
-                                      << ColorNear(fast[i], general[i], 3).message();
-                    }
-                }
+                ExpectSamePixels(fast, general);
             }
         }
     }
@@ -499,14 +504,7 @@ TEST_F(TwoDPathTest, AQuadReachingPastTheTargetIsCutToItWithTheSamePixels) {
         gl->Set2dPathEnabled(true);
         const auto fast = draw(q, &cut);
         EXPECT_EQ(cut, q.cut);
-        int mismatches = 0;
-        for (std::size_t i = 0; i < fast.size() && mismatches < 4; ++i) {
-            if (!ColorNear(fast[i], whole[i], 3)) {
-                ++mismatches;
-                ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": "
-                              << ColorNear(fast[i], whole[i], 3).message();
-            }
-        }
+        ExpectSamePixels(fast, whole);
     }
     device_->SetTexture(0, nullptr);
     UseBackBuffer();
