@@ -70,6 +70,20 @@ void TransformRow(const float v[4], const D3DMATRIX& m, float out[3]) {
     for (int j = 0; j < 3; ++j) out[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
 }
 
+// How far past the viewport a cut quad still reaches, in pixels.
+constexpr float kCutMargin = 2.0f;
+
+// Where a point lands on the target under the transform, and its clip w; false when it lies behind the eye.
+bool ToTarget(const D3DMATRIX& m, const D3DVIEWPORT9& viewport, const float p[3], float* x, float* y, float* w) {
+    float clip[4];
+    for (int j = 0; j < 4; ++j) clip[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    if (!(clip[3] > 0.0f)) return false;
+    *x = static_cast<float>(viewport.X) + (clip[0] / clip[3] + 1.0f) * 0.5f * viewport.Width;
+    *y = static_cast<float>(viewport.Y) + (1.0f - clip[1] / clip[3]) * 0.5f * viewport.Height;
+    *w = clip[3];
+    return true;
+}
+
 }  // namespace
 
 // Binds the stage's texture to a unit when it has the wanted kind; false (the stage reads white) otherwise.
@@ -560,7 +574,6 @@ bool GlDevice::ClipQuadsToViewport(const DrawRequest& draw, bool pretransformed,
 // are transformed when the vertices are. The common draw, nothing of it past the edges, is passed over this way
 // without looking at each quad.
 bool GlDevice::InsideViewport(const QuadLayout& layout, const std::uint8_t* vertices, std::uint32_t count) const {
-    constexpr float kMargin = 2.0f;
     float low[3], high[3];
     std::memcpy(low, vertices, sizeof low);
     std::memcpy(high, vertices, sizeof high);
@@ -579,11 +592,8 @@ bool GlDevice::InsideViewport(const QuadLayout& layout, const std::uint8_t* vert
         x1 = y1 = -INFINITY;
         for (int c = 0; c < 8; ++c) {
             const float p[3] = {(c & 1) ? high[0] : low[0], (c & 2) ? high[1] : low[1], (c & 4) ? high[2] : low[2]};
-            float clip[4];
-            for (int j = 0; j < 4; ++j) clip[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
-            if (!(clip[3] > 0.0f)) return false;
-            const float x = static_cast<float>(viewport_.X) + (clip[0] / clip[3] + 1.0f) * 0.5f * viewport_.Width;
-            const float y = static_cast<float>(viewport_.Y) + (1.0f - clip[1] / clip[3]) * 0.5f * viewport_.Height;
+            float x, y, w;
+            if (!ToTarget(m, viewport_, p, &x, &y, &w)) return false;
             x0 = std::min(x0, x);
             x1 = std::max(x1, x);
             y0 = std::min(y0, y);
@@ -591,9 +601,10 @@ bool GlDevice::InsideViewport(const QuadLayout& layout, const std::uint8_t* vert
         }
     }
     // A quad a few pixels past the edges is not worth its cut.
-    return x0 >= static_cast<float>(viewport_.X) - 2 * kMargin && y0 >= static_cast<float>(viewport_.Y) - 2 * kMargin &&
-           x1 <= static_cast<float>(viewport_.X + viewport_.Width) + 2 * kMargin &&
-           y1 <= static_cast<float>(viewport_.Y + viewport_.Height) + 2 * kMargin;
+    return x0 >= static_cast<float>(viewport_.X) - 2 * kCutMargin &&
+           y0 >= static_cast<float>(viewport_.Y) - 2 * kCutMargin &&
+           x1 <= static_cast<float>(viewport_.X + viewport_.Width) + 2 * kCutMargin &&
+           y1 <= static_cast<float>(viewport_.Y + viewport_.Height) + 2 * kCutMargin;
 }
 
 // Reads the quad's vertices (six of a list, four of a fan or strip); false unless its corners are those of a
@@ -613,16 +624,11 @@ bool GlDevice::ReadQuad(const QuadLayout& layout, const std::uint8_t* vertices, 
             screen[i][1] = values[i][1];
             continue;
         }
-        const D3DMATRIX& m = layout.transform;
-        float clip[4];
-        for (int j = 0; j < 4; ++j) {
-            clip[j] = values[i][0] * m.m[0][j] + values[i][1] * m.m[1][j] + values[i][2] * m.m[2][j] + m.m[3][j];
-        }
-        if (i == 0) w0 = clip[3];
+        float w = 0.0f;
+        if (!ToTarget(layout.transform, viewport_, values[i], &screen[i][0], &screen[i][1], &w)) return false;
+        if (i == 0) w0 = w;
         // Interpolation is affine on the target only where w is the same at every corner.
-        if (!(clip[3] > 0.0f) || clip[3] != w0) return false;
-        screen[i][0] = static_cast<float>(viewport_.X) + (clip[0] / clip[3] + 1.0f) * 0.5f * viewport_.Width;
-        screen[i][1] = static_cast<float>(viewport_.Y) + (1.0f - clip[1] / clip[3]) * 0.5f * viewport_.Height;
+        if (w != w0) return false;
     }
     float x0 = screen[0][0], x1 = x0, y0 = screen[0][1], y1 = y0;
     for (std::uint32_t i = 1; i < n; ++i) {
@@ -685,14 +691,14 @@ bool GlDevice::ReadQuad(const QuadLayout& layout, const std::uint8_t* vertices, 
 // Whether the quad reaches past the viewport and can be cut; when so and cut is given, the cut vertices are written
 // there.
 bool GlDevice::CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, std::uint8_t* cut) const {
-    constexpr float kMargin = 2.0f;
     constexpr int kValues = Quad::kValues;
     Quad quad;
     if (!ReadQuad(layout, vertices, &quad)) return false;
     const float x0 = quad.x0, x1 = quad.x1, y0 = quad.y0, y1 = quad.y1;
-    const float left = static_cast<float>(viewport_.X) - kMargin, top = static_cast<float>(viewport_.Y) - kMargin;
-    const float right = static_cast<float>(viewport_.X + viewport_.Width) + kMargin;
-    const float bottom = static_cast<float>(viewport_.Y + viewport_.Height) + kMargin;
+    const float left = static_cast<float>(viewport_.X) - kCutMargin;
+    const float top = static_cast<float>(viewport_.Y) - kCutMargin;
+    const float right = static_cast<float>(viewport_.X + viewport_.Width) + kCutMargin;
+    const float bottom = static_cast<float>(viewport_.Y + viewport_.Height) + kCutMargin;
     if ((x0 >= left && x1 <= right && y0 >= top && y1 <= bottom) || x1 <= left || x0 >= right || y1 <= top ||
         y0 >= bottom) {
         return false;

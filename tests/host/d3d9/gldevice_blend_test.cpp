@@ -178,15 +178,16 @@ class TwoDPathTest : public GlDeviceTest {
 protected:
     static constexpr int kSide = 32;
 
-    // Fails on the first few pixels of drawn that are not within 3 of the same pixels of expected.
-    static void ExpectSamePixels(const std::vector<std::uint32_t>& drawn, const std::vector<std::uint32_t>& expected) {
+    // Fails on the first few pixels of drawn that are not within tolerance of the same pixels of expected.
+    static void ExpectSamePixels(const std::vector<std::uint32_t>& drawn, const std::vector<std::uint32_t>& expected,
+                                 int tolerance = 3) {
         ASSERT_EQ(drawn.size(), expected.size());
         int mismatches = 0;
         for (std::size_t i = 0; i < drawn.size() && mismatches < 4; ++i) {
-            if (!ColorNear(drawn[i], expected[i], 3)) {
+            if (!ColorNear(drawn[i], expected[i], tolerance)) {
                 ++mismatches;
                 ADD_FAILURE() << "pixel " << i % kSide << "," << i / kSide << ": "
-                              << ColorNear(drawn[i], expected[i], 3).message();
+                              << ColorNear(drawn[i], expected[i], tolerance).message();
             }
         }
     }
@@ -590,9 +591,7 @@ TEST_F(TwoDPathTest, AFillOfTheWholeTargetIsAClearWithTheSamePixels) {
         gl->Set2dPathEnabled(true);
         const auto fast = draw(f, &cleared);
         EXPECT_EQ(cleared, f.cleared);
-        for (std::size_t i = 0; i < fast.size(); ++i) {
-            ASSERT_TRUE(ColorNear(fast[i], drawn[i], 1)) << "pixel " << i % kSide << "," << i / kSide;
-        }
+        ExpectSamePixels(fast, drawn, 1);
         // The fill is seen where it should be, and the background beside it.
         const std::uint32_t inside = Pixel(fast, 10, 10), outside = Pixel(fast, f.scissor ? 2 : 31, 2);
         EXPECT_NE(inside, 0x604080C0u);
