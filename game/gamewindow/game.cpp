@@ -258,11 +258,14 @@ void TGame::SlideStep(int elapsedMs) {
         return;
     }
     const float k = 0.5f + 0.5f * std::cos(mSlidePhase);
-    const TVec2 out(-mSlideVector.x * (1.0f - k), -mSlideVector.y * (1.0f - k));
+    // Whole pixels: a picture between pixels is filtered on every texel, which costs the software renderer a slower
+    // path for the same look; the two scenes keep abutting since the slide vector is whole too.
+    const TVec2 moved(-mSlideVector.x * (1.0f - k), -mSlideVector.y * (1.0f - k));
+    const TVec2 out(std::round(moved.x), std::round(moved.y));
     mImages->offset = out;
     mLogic->GetTips().screenOffset = out;
-    mNextImages->offset = TVec2(mSlideVector.x * k, mSlideVector.y * k);
-    mSky->SetSlide(TVec2(out.x * 0.5f, out.y * 0.5f));
+    mNextImages->offset = TVec2(out.x + mSlideVector.x, out.y + mSlideVector.y);
+    mSky->SetSlide(TVec2(std::round(moved.x * 0.5f), std::round(moved.y * 0.5f)));
 }
 
 void TGame::EndSlide() {

@@ -140,6 +140,25 @@ TEST_F(GameWindowSceneTest, ASlideEndsOnTick105At20MsAndTick63At34MsOrMore) {
     }
 }
 
+TEST_F(GameWindowSceneTest, ASlideDrawsBothScenesAndTheSkyAtWholePixelsSideBySide) {
+    Scene("12", kCountingLogic);
+    Scene("13", kCountingLogic);
+    Open("12");
+    StartSlide("13", 1024, -300);
+    int ticks = 0;
+    for (; game_->IsSliding(); ++ticks) {
+        Tick(17);
+        if (!game_->IsSliding()) break;
+        const TS50::TVec2 out = game_->GetImages()->offset;
+        const TS50::TVec2 next = game_->GetNextImages()->offset;
+        for (const float v : {out.x, out.y, next.x, next.y, game_->GetSky().slideX, game_->GetSky().slideY})
+            ASSERT_EQ(v, std::round(v)) << "tick " << ticks;
+        ASSERT_EQ(next.x - out.x, 1024.0f) << "tick " << ticks;
+        ASSERT_EQ(next.y - out.y, -300.0f) << "tick " << ticks;
+    }
+    EXPECT_GT(ticks, 60);
+}
+
 TEST_F(GameWindowSceneTest, ASlideEasesBothScenesAndTheSkyAtHalfTheDistanceAndStaysInPlaceForZero) {
     Scene("12", kCountingLogic);
     Scene("13", kCountingLogic);
