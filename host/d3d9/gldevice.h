@@ -47,6 +47,8 @@ public:
     std::uint64_t QuadsClipped() const { return quadsClipped_; }
     // How many 2D fills of the whole viewport in one colour were done as clears.
     std::uint64_t FillsCleared() const { return fillsCleared_; }
+    // How many 2D draws onto a target without alpha wrote its alpha too, since they could only write one there.
+    std::uint64_t AlphaWritesKept() const { return alphaWritesKept_; }
     // How many texture levels have been sent from memory to GL (counted when their last band is), and how many
     // bytes of texture rows.
     std::uint64_t TextureUploads() const { return textureUploads_; }
@@ -191,7 +193,7 @@ private:
     bool twoDColorOnly_ = false;     // and its colour is the vertices' alone
     std::vector<std::uint8_t> clippedVertices_;
     std::uint64_t twoDDraws_ = 0, textureOnlyDraws_ = 0, depthClears_ = 0, textureUploads_ = 0, blendsLeftOff_ = 0;
-    std::uint64_t quadsClipped_ = 0, fillsCleared_ = 0;
+    std::uint64_t quadsClipped_ = 0, fillsCleared_ = 0, alphaWritesKept_ = 0;
     std::uint64_t textureBytesUploaded_ = 0;
     GLint maxTextureSize_ = 0;
 };

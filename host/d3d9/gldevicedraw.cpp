@@ -332,6 +332,14 @@ HRESULT GlDevice::OnDraw(const DrawRequest& draw) {
         ++blendsLeftOff_;
         blendOff = true;
     }
+    // A target that keeps its alpha at one has its alpha writes masked; an unblended draw whose source alpha is one
+    // writes that one anyway, and with every channel written the software renderer drops whatever earlier draws
+    // left queued under the tiles it covers (a sky behind a scene's opaque background costs nothing).
+    if (twoD && blendOff && twoDOpaqueSource_ && renderStates_[D3DRS_COLORWRITEENABLE] == 0xF &&
+        KeepsAlphaOpaque(renderTarget_->Desc().Format)) {
+        cache_->ColorMask(0xF);
+        ++alphaWritesKept_;
+    }
     // A fill of the whole viewport in one colour is a clear, which that renderer does without shading a pixel.
     D3DCOLOR fill = 0;
     if (twoD && twoDColorOnly_ && blendOff && renderStates_[D3DRS_COLORWRITEENABLE] == 0xF &&

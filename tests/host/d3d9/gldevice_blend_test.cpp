@@ -390,6 +390,75 @@ TEST_F(TwoDPathTest, BlendIsLeftOffOnlyWhileEveryTexelDrawnIsOpaque) {
     texture->Release();
 }
 
+// On a target without alpha, an unblended draw whose source alpha is one everywhere writes alpha too (it can only
+// write the one the target keeps): the same pixels as the general path over a blended layer beneath, and the
+// target's alpha still reads one to a blend with the destination's alpha. A source with alpha below one, or a
+// target with alpha, keeps the mask as it was.
+TEST_F(TwoDPathTest, AnOpaqueDrawOnATargetWithoutAlphaWritesAlphaTooWithTheSamePixels) {
+    IDirect3DTexture9* graded = MakeTexture();
+    IDirect3DTexture9* opaque = MakeTexture(true);
+    auto* gl = dynamic_cast<GlDevice*>(device_);
+    const BlendCase alphaBlend = kCases[0];
+    const BlendCase readAlpha{"destination alpha", true, false, D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 0, 0, nullptr};
+    auto quad = [&](IDirect3DTexture9* texture, float x0, float x1, const BlendCase& blend) {
+        SetBlend(device_, blend);
+        device_->SetTexture(0, texture);
+        PixelVertex v[4];
+        MakeQuad(v, x0, 0, x1, kSide);
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(PixelVertex)), D3D_OK);
+    };
+    // The graded texture blended over the whole target, the top texture over its left three quarters, then the
+    // destination's alpha as white over the right half.
+    auto draw = [&](IDirect3DTexture9* top, bool* kept) {
+        const std::uint64_t before = gl->AlphaWritesKept();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00336699u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_ZENABLE, 0);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        device_->SetFVF(kPixelFvf);
+        quad(graded, 0, kSide, alphaBlend);
+        quad(top, 0, kSide * 3 / 4, alphaBlend);
+        quad(nullptr, kSide / 2, kSide, readAlpha);
+        device_->SetTexture(0, nullptr);
+        device_->EndScene();
+        *kept = gl->AlphaWritesKept() > before;
+        return ReadTarget();
+    };
+    struct Case {
+        const char* name;
+        D3DFORMAT target;
+        bool opaqueTop, kept;
+    };
+    const Case cases[] = {
+        {"opaque texture, target without alpha", D3DFMT_X8R8G8B8, true, true},
+        {"graded texture, target without alpha", D3DFMT_X8R8G8B8, false, false},
+        {"opaque texture, target with alpha", D3DFMT_A8R8G8B8, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture9* target = UseTextureTarget(kSide, kSide, c.target);
+        IDirect3DTexture9* top = c.opaqueTop ? opaque : graded;
+        bool kept = false;
+        gl->Set2dPathEnabled(false);
+        const auto general = draw(top, &kept);
+        EXPECT_FALSE(kept);
+        gl->Set2dPathEnabled(true);
+        const auto fast = draw(top, &kept);
+        EXPECT_EQ(kept, c.kept);
+        ExpectSamePixels(fast, general);
+        if (c.target == D3DFMT_X8R8G8B8) {
+            for (int x : {kSide / 2, kSide * 3 / 4 - 1, kSide - 1})
+                EXPECT_EQ(Pixel(fast, x, kSide / 2), 0xFFFFFFFFu) << x;
+        }
+        UseBackBuffer();
+        target->Release();
+    }
+    opaque->Release();
+    graded->Release();
+}
+
 // A quad reaching far past the target is cut down to it before it is drawn, with the same pixels as the general
 // path draws it whole: pre-transformed or through the matrices, a triangle list or a fan, alone or followed by a
 // quad inside the target in one list, sampled by point or filtered, blended. A quad that cannot be cut without a
