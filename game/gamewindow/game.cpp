@@ -20,6 +20,7 @@
 #include "game/app/playermanager.h"
 #include "game/app/startgame.h"
 #include "game/effects/fxsprite.h"
+#include "game/gamewindow/frameoverlay.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
 #include "game/minigames/minigamebase.h"
@@ -79,7 +80,8 @@ TGame::TGame() {
     mCommitClock->Start();
     mQuitClock = TS50::MakeClock();
     if (TS50::TGameState* state = TS50::GetGameState()) state->SetStateInt("++PlayedSimpleGame", 0);
-    mFrame = mAssets.Get<TS50::TTexture>("qen/main_ui", TS50::kTextureLookup);
+    if (auto frame = mAssets.Get<TS50::TTexture>("qen/main_ui", TS50::kTextureLookup))
+        mFrame = std::make_unique<FrameOverlay>(std::move(frame));
 }
 
 TGame::~TGame() {
@@ -179,7 +181,7 @@ void TGame::Draw() {
         mSparkFx->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
     }
     if (mClickFx && mClickCountdown >= 0) mClickFx->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
-    if (mFrame) mFrame->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
+    if (mFrame) mFrame->Draw(512.0f, 384.0f);
     if (puzzle) {
         if (!puzzle->helpTexture || puzzle->helpShown) {
             if (mTipGlass) mTipGlass->DrawSprite(kTipGlassX, kTipGlassY, 1.0f, 1.0f, 0.0f, 0);
@@ -219,6 +221,7 @@ bool TGame::OnTimer() {
     ReleaseRetiredPart();
     if (mSliding) SlideStep(elapsed);
     mHintAngle += 0.05f;
+    if (mFrame) mFrame->Measure();
     if (!mItems) return false;
     TickMinigame();
     if (!mItems) return false;

@@ -20,6 +20,7 @@ class TTexture;
 namespace Brassmoor {
 
 class AmbientSounds;
+class FrameOverlay;
 class GameItems;
 class LevelImages;
 class LevelLogic;
@@ -178,7 +179,7 @@ private:
     std::shared_ptr<TS50::TSoundInstance> mMusic;
     std::unique_ptr<Sky> mSky;
     float mHintAngle = 0.0f;
-    std::shared_ptr<TS50::TTexture> mFrame;
+    std::unique_ptr<FrameOverlay> mFrame;
     std::shared_ptr<TS50::TTexture> mTipGlass;  // over the hint button while a puzzle is open
     std::unique_ptr<AmbientSounds> mAmbient;
     TS50::TClockPtr mCommitClock;

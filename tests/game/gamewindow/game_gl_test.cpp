@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "game/app/startgame.h"
+#include "core/render/texture.h"
+#include "game/gamewindow/frameoverlay.h"
 #include "game/gamewindow/game.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
@@ -87,6 +89,72 @@ TEST_F(GameWindowGlTest, ATimerFiringInTheDrawPassStartsItsChangeOnTheNextTickAn
     pixels = DrawGame();
     EXPECT_FALSE(RgbNear(At(pixels, 150, 150), kRed, 8));
     EXPECT_TRUE(RgbNear(At(pixels, 650, 150), kBlue, 8));
+}
+
+// The frame over the scene drawn as the strips around its see-through middle, against the whole picture drawn
+// over the same scene: a frame with an open middle (a border of graded colours and alphas, a notch at an inner
+// corner, see-through texels of other colours in the middle), and one whose centre is not see-through.
+class FrameOverlayGlTest : public GameTest {};
+
+TEST_F(FrameOverlayGlTest, TheStripsAroundTheSeeThroughMiddleDrawTheSamePixelsAsTheWholePicture) {
+    constexpr int kW = 1024, kH = 768;
+    std::vector<std::uint32_t> scene(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            scene[y * kW + x] = 0xFF000000u | static_cast<std::uint32_t>(x / 4) << 16 | (y / 3) << 8 | ((x + y) & 0xFF);
+    WritePngFile("assets/qen/scene.png", kW, kH, scene);
+    auto frame = [&](bool open) {
+        std::vector<std::uint32_t> texels(kW * kH);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const bool middle = x >= 60 && x < kW - 60 && y >= 50 && y < kH - 50;
+                const bool notch = x >= 60 && x < 80 && y >= 50 && y < 70;
+                const std::uint32_t colour = static_cast<std::uint32_t>(x * 7 + y) & 0xFFFFFFu;
+                const std::uint32_t alpha = middle && !notch && open ? 0u : 40u + (x + y) % 216;
+                texels[y * kW + x] = alpha << 24 | colour;
+            }
+        }
+        return texels;
+    };
+    WritePngFile("assets/qen/open.png", kW, kH, frame(true));
+    WritePngFile("assets/qen/closed.png", kW, kH, frame(false));
+    Mount();
+    const auto back = TS50::TTexture::Get("qen/scene");
+    ASSERT_NE(back, nullptr);
+    back->LoadNow();
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open middle" : "no see-through centre");
+        const auto picture = TS50::TTexture::Get(open ? "qen/open" : "qen/closed");
+        ASSERT_NE(picture, nullptr);
+        picture->LoadNow();
+        Brassmoor::FrameOverlay overlay(picture);
+        overlay.Measure();
+        ASSERT_TRUE(overlay.IsMeasured());
+        const TS50::TRect hole = overlay.GetHole();
+        if (open) {
+            // Within the see-through middle, and most of it.
+            EXPECT_TRUE(TS50::TRect(60, 50, kW - 60, kH - 50).Covers(hole));
+            EXPECT_GT((hole.right - hole.left) * (hole.bottom - hole.top), (kW - 120) * (kH - 100) * 9 / 10);
+        } else {
+            EXPECT_TRUE(hole.right <= hole.left || hole.bottom <= hole.top);
+        }
+        const auto whole = Frame([&] {
+            back->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
+            picture->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
+        });
+        const auto strips = Frame([&] {
+            back->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
+            overlay.Draw(512.0f, 384.0f);
+        });
+        ASSERT_EQ(strips.size(), whole.size());
+        int mismatches = 0;
+        for (std::size_t i = 0; i < whole.size() && mismatches < 4; ++i) {
+            if (!RgbNear(strips[i], whole[i], 0)) {
+                ++mismatches;
+                ADD_FAILURE() << "pixel " << i % kW << "," << i / kW << ": " << RgbNear(strips[i], whole[i], 0).message();
+            }
+        }
+    }
 }
 
 }  // namespace
