@@ -104,6 +104,9 @@ struct TOggStream {
     ~TOggStream() {
         if (open) ov_clear(&file);
     }
+    // Opens the decoder on the source where it stands; Restart does so from the source's first byte.
+    bool Start();
+    bool Restart();
 
     OggVorbis_File file{};
     bool open = false;
@@ -111,6 +114,9 @@ struct TOggStream {
     TFile disk;
     std::vector<std::uint8_t> copy;
     TMemoryStream memory;
+    // What the decoder reads, kept to open it afresh.
+    void* source = nullptr;
+    bool overFile = false;
 };
 
 TOggDataSource::TOggDataSource() = default;
@@ -137,16 +143,34 @@ bool TOggDataSource::OpenMemory(const std::uint8_t* data, std::size_t size) {
     return OpenDecoder(&mStream->memory, false);
 }
 
-bool TOggDataSource::OpenDecoder(void* source, bool overFile) {
+bool TOggStream::Start() {
     const ov_callbacks callbacks = overFile ? ov_callbacks{&ReadFile, &SeekFile, nullptr, &TellFile}
                                             : ov_callbacks{&ReadMemory, &SeekMemory, nullptr, &TellMemory};
-    OggVorbis_File& file = mStream->file;
-    if (ov_open_callbacks(source, &file, nullptr, 0, callbacks) != 0) {
+    open = ov_open_callbacks(source, &file, nullptr, 0, callbacks) == 0;
+    link = 0;
+    return open;
+}
+
+bool TOggStream::Restart() {
+    if (open) ov_clear(&file);
+    open = false;
+    if (overFile) {
+        disk.Seek(0, kSeekStart);
+    } else {
+        memory.position = 0;
+    }
+    return Start();
+}
+
+bool TOggDataSource::OpenDecoder(void* source, bool overFile) {
+    mStream->source = source;
+    mStream->overFile = overFile;
+    if (!mStream->Start()) {
         DebugOut("OGG file could not be opened");
         mStream.reset();
         return false;
     }
-    mStream->open = true;
+    OggVorbis_File& file = mStream->file;
     const vorbis_info* info = ov_info(&file, 0);
     if (!ov_seekable(&file) || !info || info->channels < 1 || info->rate < 1) {
         DebugOut("OGG file could not be opened: it has no length or no valid format");
@@ -172,11 +196,7 @@ bool TOggDataSource::OpenDecoder(void* source, bool overFile) {
     }
     mByteLength = static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(mChannels) * 2;
     mDuration = static_cast<double>(frames) / mSampleRate;
-    if (ov_pcm_seek(&file, 0) != 0) {
-        DebugOut("OGG file could not be opened: it cannot be rewound");
-        mStream.reset();
-        return false;
-    }
+    // Opening leaves the decoder at the first sample.
     mPosition = 0;
     return true;
 }
@@ -186,16 +206,36 @@ std::uint32_t TOggDataSource::Read(void* block, std::uint32_t bytePosition, std:
     const std::uint32_t frameBytes = static_cast<std::uint32_t>(mChannels) * 2;
     count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, mByteLength - bytePosition));
     count -= count % frameBytes;
-    OggVorbis_File& file = mStream->file;
-    if (bytePosition != mPosition) {
-        mPosition = bytePosition;
-        if (ov_pcm_seek(&file, bytePosition / frameBytes) != 0) {
+    if (bytePosition != mPosition && !MoveTo(bytePosition - bytePosition % frameBytes)) return 0;
+    return Decode(static_cast<char*>(block), count);
+}
+
+bool TOggDataSource::MoveTo(std::uint32_t bytePosition) {
+    // The library's own seek can loop for ever inside on a damaged file; starting the decoder afresh and decoding
+    // up to the place takes longer but always ends. The game only ever goes back to the start.
+    if (bytePosition < mPosition) {
+        if (!mStream->Restart()) {
+            DebugOut(TString::Format("OGG file could not be opened again to read from byte %u", bytePosition));
+            mPosition = UINT32_MAX;
+            return false;
+        }
+        mPosition = 0;
+    }
+    char skipped[16384];
+    while (mPosition < bytePosition) {
+        const std::uint32_t step = std::min<std::uint32_t>(sizeof skipped, bytePosition - mPosition);
+        if (Decode(skipped, step) < step) {
             DebugOut(TString::Format("OGG seek to byte %u failed", bytePosition));
             mPosition = UINT32_MAX;
-            return 0;
+            return false;
         }
     }
-    auto* out = static_cast<char*>(block);
+    return true;
+}
+
+std::uint32_t TOggDataSource::Decode(char* out, std::uint32_t count) {
+    if (!mStream->open || mPosition == UINT32_MAX) return 0;
+    OggVorbis_File& file = mStream->file;
     std::uint32_t delivered = 0;
     int holes = 0;
     bool stopped = false;
@@ -216,7 +256,7 @@ std::uint32_t TOggDataSource::Read(void* block, std::uint32_t bytePosition, std:
         }
         if (!stopped) delivered += static_cast<std::uint32_t>(got);
     }
-    // After a stop the decoder stands somewhere else: the next read seeks.
+    // After a stop the decoder stands somewhere else: the next read starts again.
     mPosition = stopped ? UINT32_MAX : mPosition + delivered;
     return delivered;
 }

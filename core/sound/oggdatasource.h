@@ -36,6 +36,10 @@ public:
 
 private:
     bool OpenDecoder(void* source, bool overFile);
+    // Brings the decoder to a frame's first byte; false, logged, when the data ends or fails before it.
+    bool MoveTo(std::uint32_t bytePosition);
+    // Decodes up to count bytes at the decoder's place into out and moves the place on.
+    std::uint32_t Decode(char* out, std::uint32_t count);
 
     std::unique_ptr<TOggStream> mStream;
     int mSampleRate = 0;

@@ -8,6 +8,7 @@ namespace test_paths {
 
 extern const char* const kAssets;        // the sample data under assets/ in the source tree
 extern const char* const kExecutable;    // the built game
+extern const char* const kFuzzCorpus;    // the fuzz targets' kept inputs under fuzz/corpus
 extern const char* const kHarness;       // the test-harness module the walks load
 extern const char* const kSampleDir;     // what the sample generator made in the build folder
 extern const char* const kSampleSource;  // the generator's input under tools/sample
@@ -21,6 +22,7 @@ extern const char* const kWalks;         // the walk scripts under tests/walk
 
 #define BRASSMOOR_ASSETS ::test_paths::kAssets
 #define BRASSMOOR_EXECUTABLE ::test_paths::kExecutable
+#define BRASSMOOR_FUZZ_CORPUS ::test_paths::kFuzzCorpus
 #define BRASSMOOR_HARNESS ::test_paths::kHarness
 #define BRASSMOOR_SAMPLE_DIR ::test_paths::kSampleDir
 #define BRASSMOOR_SAMPLE_SOURCE ::test_paths::kSampleSource

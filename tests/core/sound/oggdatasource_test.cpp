@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,20 @@ std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::strin
 // A 440 Hz sine at half of full scale, encoded.
 std::vector<std::uint8_t> SineOgg(double seconds, int channels, int rate, int serial = 1) {
     return soundgen::EncodeVorbis(soundgen::Sine(seconds, channels, rate, 440.0, 0.5), channels, rate, 0.3f, serial);
+}
+
+// Twelve seconds of the sample music, mono: enough pages that half the file still holds whole audio pages.
+std::vector<std::uint8_t> MusicOgg() {
+    const std::vector<std::int16_t> loop = soundgen::MusicLoop(22050);
+    std::vector<std::int16_t> music;
+    for (int i = 0; i < 3; ++i) music.insert(music.end(), loop.begin(), loop.end());
+    return soundgen::EncodeVorbis(music, 1, 22050);
+}
+
+// The file with bytes spoiled all through its middle third.
+std::vector<std::uint8_t> WithSpoiledMiddle(std::vector<std::uint8_t> file) {
+    for (std::size_t at = file.size() / 3; at < file.size() * 2 / 3; at += 97) file[at] ^= 0x5A;
+    return file;
 }
 
 constexpr std::uint8_t kCanary = 0xA5;
@@ -257,13 +273,7 @@ TEST_F(OggSourceTest, CorruptFilesAreRefusedWithALogLine) {
 // Files damaged behind their headers open, and every read delivers whole frames inside the caller's block, no
 // more than the source announced; held as PCM they keep what could be decoded.
 TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
-    // Twelve seconds of the sample music: enough pages that half the file still holds whole audio pages.
-    const std::vector<std::int16_t> loop = soundgen::MusicLoop(22050);
-    std::vector<std::int16_t> music;
-    for (int i = 0; i < 3; ++i) music.insert(music.end(), loop.begin(), loop.end());
-    const std::vector<std::uint8_t> good = soundgen::EncodeVorbis(music, 1, 22050);
-    std::vector<std::uint8_t> holes = good;
-    for (std::size_t at = good.size() / 3; at < good.size() * 2 / 3; at += 97) holes[at] ^= 0x5A;
+    const std::vector<std::uint8_t> good = MusicOgg();
     std::vector<std::uint8_t> chained = SineOgg(0.5, 1, 22050, 1);
     const std::vector<std::uint8_t> second = SineOgg(0.5, 2, 22050, 2);
     chained.insert(chained.end(), second.begin(), second.end());
@@ -274,7 +284,7 @@ TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
         std::uint64_t maxLength;
     } cases[] = {
         {"cut in half", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2), 1, 12 * 22050 * 2},
-        {"pages spoiled in the middle", holes, 1, 12 * 22050 * 2},
+        {"pages spoiled in the middle", WithSpoiledMiddle(good), 1, 12 * 22050 * 2},
         {"chained to a stream of another shape", chained, 1, 11025 * 2},
     };
     for (const auto& c : cases) {
@@ -289,6 +299,56 @@ TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
             EXPECT_LE(held.GetByteLength(), source.GetByteLength());
             EXPECT_EQ(DecodeAll(held).size() * 2, held.GetByteLength());
             EXPECT_EQ(ReadGuarded(held, static_cast<std::uint32_t>(held.GetByteLength()), 64).got, 0u);
+        });
+    }
+}
+
+// Sets a stretch of the stack below the caller to all ones. When the decoder library's seek in a damaged file goes
+// wrong it reads a packet it never set; over ones that packet says "no position", and that seek never returns: a
+// read that still used it hangs every time here, not only when the stack happens to hold ones.
+__attribute__((noinline)) void PaintStackWithOnes() {
+    volatile std::uint8_t area[64 * 1024];
+    for (volatile std::uint8_t& byte : area) byte = 0xFF;
+}
+
+// Reads that jump about in damaged files end, and deliver there what reading through from the start delivered;
+// where that stopped, they deliver nothing. One kept fuzz input damages a file so that the decoder library's own
+// seek to its middle never returns.
+TEST_F(OggSourceTest, ReadsAnywhereInADamagedFileEndAndMatchTheReadThrough) {
+    const std::vector<std::uint8_t> good = MusicOgg();
+    std::ifstream kept(std::string(BRASSMOOR_FUZZ_CORPUS) + "/ogg_source/seek-that-never-returns.ogg",
+                       std::ios::binary);
+    const std::vector<std::uint8_t> endless((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(endless.empty());
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"pages spoiled in the middle", WithSpoiledMiddle(good)},
+        {"cut in half", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+        {"the library's seek would never return", endless},
+    };
+    for (const auto& c : cases) {
+        OpenBothWays(c.name, c.bytes, [&](TOggDataSource& source, bool opened) {
+            ASSERT_TRUE(opened);
+            const std::vector<std::int16_t> whole = DecodeAll(source, 10001);
+            const auto through = static_cast<std::uint32_t>(whole.size() * 2);
+            const std::uint32_t frame = static_cast<std::uint32_t>(source.GetChannels()) * 2;
+            // A damaged file may claim any length.
+            const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(source.GetByteLength(), 4u << 20));
+            for (const std::uint32_t position : {length / 2, 0u, length / 4, through, length - 8, length / 3}) {
+                const std::uint32_t at = position - position % frame;
+                SCOPED_TRACE(at);
+                PaintStackWithOnes();
+                const GuardedRead read = ReadGuarded(source, at, 4096);
+                EXPECT_TRUE(read.guardIntact);
+                if (at >= through) {
+                    EXPECT_EQ(read.got, 0u);
+                    continue;
+                }
+                ASSERT_LE(read.got, through - at);
+                EXPECT_EQ(std::memcmp(read.bytes.data(), whole.data() + at / 2, read.got), 0);
+            }
         });
     }
 }
