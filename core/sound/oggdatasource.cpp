@@ -24,6 +24,9 @@ constexpr long kMinSampleRate = 100;
 constexpr long kMaxSampleRate = 200000;
 // Damaged pages skipped in one read before the rest of the read is given up.
 constexpr int kMaxHolesPerRead = 64;
+// A damaged file's last page may claim any position. The length is counted no further than this, so that neither
+// the sum over the links nor the byte length made from it can overflow; reads still end where decoding does.
+constexpr ogg_int64_t kMaxFrames = INT64_MAX / (2 * kMaxChannels * 2);
 
 struct TMemoryStream {
     const std::uint8_t* data = nullptr;
@@ -192,6 +195,12 @@ bool TOggDataSource::OpenDecoder(void* source, bool overFile) {
         if (!other || other->channels != info->channels || other->rate != info->rate) break;
         const ogg_int64_t linkFrames = ov_pcm_total(&file, static_cast<int>(link));
         if (linkFrames < 0) break;
+        if (linkFrames > kMaxFrames - frames) {
+            DebugOut(TString::Format("OGG file claims more than %lld samples; its length is counted up to there",
+                                     static_cast<long long>(kMaxFrames)));
+            frames = kMaxFrames;
+            break;
+        }
         frames += linkFrames;
     }
     mByteLength = static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(mChannels) * 2;

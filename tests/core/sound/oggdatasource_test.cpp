@@ -303,6 +303,64 @@ TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
     }
 }
 
+// The file with the position its last page claims set to granule, the page's checksum made good again.
+std::vector<std::uint8_t> WithLastGranule(std::vector<std::uint8_t> file, std::int64_t granule) {
+    // Each page: 27 bytes of header, a lacing value per segment, then the body the lacing values add up to.
+    std::size_t last = 0;
+    for (std::size_t at = 0; at + 27 <= file.size();) {
+        last = at;
+        const std::size_t header = 27 + file[at + 26];
+        std::size_t body = 0;
+        for (std::size_t i = at + 27; i < at + header; ++i) body += file[i];
+        at += header + body;
+    }
+    for (int i = 0; i < 8; ++i)
+        file[last + 6 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(granule) >> (8 * i));
+    ogg_page page{};
+    page.header = file.data() + last;
+    page.header_len = 27 + file[last + 26];
+    page.body = page.header + page.header_len;
+    page.body_len = static_cast<long>(file.size() - last) - page.header_len;
+    ogg_page_checksum_set(&page);
+    return file;
+}
+
+// A file whose last page claims a position near the 64-bit limit keeps a length that neither wraps nor overflows
+// (counted up to a bound, with a log line); reading it still delivers just the audio that is there.
+TEST_F(OggSourceTest, FilesClaimingAHugeLengthKeepOneThatDoesNotWrap) {
+    // The library takes a link's start from its first audio page and its end from its last: the files are long
+    // enough to have more than one.
+    constexpr std::int64_t kHuge = INT64_MAX - 5;
+    std::vector<std::uint8_t> chained = WithLastGranule(SineOgg(4.0, 1, 22050, 1), kHuge);
+    const std::vector<std::uint8_t> second = WithLastGranule(SineOgg(4.0, 1, 22050, 2), kHuge);
+    chained.insert(chained.end(), second.begin(), second.end());
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int channels;
+        std::size_t frames;
+    } cases[] = {
+        // Four bytes a frame: 2^62 frames would wrap to a few bytes.
+        {"stereo, claiming 2^62 frames", WithLastGranule(SineOgg(4.0, 2, 22050), (std::int64_t{1} << 62) + 10), 2,
+         4 * 22050},
+        // Two links near the limit: their sum overflows.
+        {"two mono links, each claiming 2^63 frames", chained, 1, 2 * 4 * 22050},
+    };
+    for (const auto& c : cases) {
+        OpenBothWays(c.name, c.bytes, [&](TOggDataSource& source, bool opened) {
+            ASSERT_TRUE(opened);
+            EXPECT_GT(source.GetByteLength(), std::uint64_t{1} << 60);
+            EXPECT_NEAR(source.GetDuration() * 22050 * c.channels * 2, static_cast<double>(source.GetByteLength()),
+                        1e-6 * static_cast<double>(source.GetByteLength()));
+            // The encoder may pad the last packet by a block at most.
+            const std::vector<std::int16_t> pcm = DecodeAll(source, 10001);
+            EXPECT_GE(pcm.size(), c.frames * c.channels * 9 / 10);
+            EXPECT_LE(pcm.size(), (c.frames + 4096) * c.channels);
+        });
+    }
+    EXPECT_NE(Log().find("OGG file claims more than"), std::string::npos) << Log();
+}
+
 // Sets a stretch of the stack below the caller to all ones. When the decoder library's seek in a damaged file goes
 // wrong it reads a packet it never set; over ones that packet says "no position", and that seek never returns: a
 // read that still used it hangs every time here, not only when the stack happens to hold ones.
