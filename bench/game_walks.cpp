@@ -2,7 +2,8 @@
 // BM_GameWalk runs a part as CI does, on the fixed step with dry frames: game time, ticks, frames drawn, wall time,
 // peak memory and the drawn frames' 99th percentile. BM_GameWalkAtPace plays it at real speed ("pace=1"), every
 // frame drawn, as a person watching sees it: the goal is 60 frames per second on 2 cores in software, so it reports
-// the share of frames whose work (the frame's wall time less the sleep that keeps real speed) passes 16.7 ms. Pin it
+// the share of frames whose work (the frame's wall time less the sleep that keeps real speed and the walk's own work:
+// the sound thread's pass it makes in the frame, keeping screenshots) passes 16.7 ms. Pin it
 // to two cores as CI has them: `taskset -c 6,7 build/release/bench/bench_game_walks`.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -111,8 +112,9 @@ void BM_GameWalkAtPace(benchmark::State& state) {
             for (std::string line; std::getline(frames, line);) {
                 if (line.empty() || line[0] == '#') continue;
                 std::istringstream fields(line);
-                double frame = 0, us = 0, waitUs = 0, waits = 0, paceUs = 0;
-                if (fields >> frame >> us >> waitUs >> waits >> paceUs) work.push_back((us - paceUs) / 1000.0);
+                double frame = 0, us = 0, waitUs = 0, waits = 0, paceUs = 0, walkUs = 0;
+                if (fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs)
+                    work.push_back((us - paceUs - walkUs) / 1000.0);
             }
         }
         fs::remove_all(folder);

@@ -3,7 +3,8 @@
 // and to 13 again) with both scenes drawn. The goal is a full scene at 60 frames per second on 2 cores in software.
 // The loader: entering a scene by a slide, only the first drawn frame of the new scene may wait for the loader (the
 // scene's pictures are asked for when the slide starts); a slide's 99th percentile stays within twice a still
-// scene's median. Each frame runs from the start of one update to the start of the next, present included.
+// scene's median. Each frame runs from the start of one update to the start of the next, present included, less the
+// walk's own work in it (the sound thread's pass the walk makes on the main thread, keeping a screenshot).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -125,9 +126,10 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         int frame = 0;
-        double us = 0.0, waitUs = 0.0;
+        double us = 0.0, waitUs = 0.0, paceUs = 0.0, walkUs = 0.0;
         int waits = 0;
-        if (fields >> frame >> us >> waitUs >> waits) frames[frame] = {us / 1000.0, waitUs / 1000.0, waits};
+        if (fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs)
+            frames[frame] = {(us - walkUs) / 1000.0, waitUs / 1000.0, waits};
     }
     std::vector<double> still, slide, afterFirst, settle;
     double stillWait = 0.0;

@@ -191,16 +191,21 @@ void TWalkDriver::WriteFrameTimes() const {
         DebugOut(TString::Format("Walk: the frame times %s/frames.txt cannot be written.", mOptions.folder));
         return;
     }
-    std::fputs("# frame, wall microseconds, microseconds waiting for the loader, waits, microseconds slept for pace\n",
-               file);
+    std::fputs(
+        "# frame, wall microseconds, microseconds waiting for the loader, waits, microseconds slept for pace, "
+        "microseconds of the walk's own work\n",
+        file);
     for (const TFrameTime& time : mFrameTimes)
-        std::fprintf(file, "%u %u %u %u %u\n", time.frame, time.frameUs, time.waitUs, time.waits, time.paceUs);
+        std::fprintf(file, "%u %u %u %u %u %u\n", time.frame, time.frameUs, time.waitUs, time.waits, time.paceUs,
+                     time.harnessUs);
     std::fclose(file);
 }
 
 void TWalkDriver::AfterUpdate() {
     // The sound thread's pass, then the output's time for one frame, so that sounds end by game time.
+    const std::uint64_t before = WallMicroseconds();
     if (TSoundManager* sound = TSoundManager::Instance()) sound->UpdateStreams();
+    mTimed.harnessUs += static_cast<std::uint32_t>(WallMicroseconds() - before);
     // Nothing listens to the mix: the sounds only move on, so they end by game time.
     if (host::dsound::NullOutput* output = host::dsound::GetNullOutput()) output->SkipMs(mOptions.stepMs);
 }
@@ -235,8 +240,10 @@ void TWalkDriver::AfterDraw() {
     TRenderer* renderer = TRenderer::Instance();
     // The renderer lets go of the capture once the frame's back buffer has been copied into it.
     if (mShotState != TShotState::kCapturing || !renderer || renderer->GetCaptureTexture()) return;
+    const std::uint64_t before = WallMicroseconds();
     if (!KeepShot()) DebugOut(TString::Format("Walk: the screenshot %s could not be kept.", mShotPath));
     mShotState = TShotState::kNone;
+    mTimed.harnessUs += static_cast<std::uint32_t>(WallMicroseconds() - before);
 }
 
 bool TWalkDriver::KeepShot() {

@@ -95,6 +95,9 @@ private:
         std::uint32_t waitUs = 0;
         std::uint32_t waits = 0;
         std::uint32_t paceUs = 0;  // slept to keep real speed ("pace"), not work
+        // The walk's own work, which a player's frame never holds: the sound thread's pass made here so that
+        // sounds end by game time, and keeping a screenshot.
+        std::uint32_t harnessUs = 0;
     };
     std::vector<TFrameTime> mFrameTimes;
     TFrameTime mTimed;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,29 @@ TEST_F(Walk, EveryScreenshotOfARunShowsItsOwnFrame) {
     const std::uint32_t after = gearPoint("2-12-after.png");
     EXPECT_NE(after, 0u);
     EXPECT_NE(after, 0x3DC7B7u);
+}
+
+// With "frametimes=1" every frame's line gives the walk's own work in it apart from the frame's time (the sound
+// thread's pass the walk makes on the main thread, keeping a screenshot), so a benchmark can leave it out of what a
+// player meets: it is within the frame's time, and the frame that kept the shot holds some.
+TEST_F(Walk, TheFrameTimesGiveTheWalksOwnWorkApartFromTheFrame) {
+    const fs::path walk = WriteWalk("times.lua",
+                                    "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, "
+                                    "\"scene 12\")\nIdle()\nShot(\"still\")\nTicks(5)\nQuit()\n");
+    ASSERT_EQ(Run(walk, "home", "&play=1&frametimes=1"), kWalkPassed) << stderr_ << Trace();
+    std::istringstream lines(Read(Output("home") / "frames.txt"));
+    int frames = 0, withWalkWork = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::uint64_t frame = 0, us = 0, waitUs = 0, waits = 0, paceUs = 0, walkUs = 0;
+        ASSERT_TRUE(fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs) << line;
+        EXPECT_LE(walkUs + paceUs, us) << line;
+        ++frames;
+        if (walkUs > 0) ++withWalkWork;
+    }
+    EXPECT_GT(frames, 5);
+    EXPECT_GT(withWalkWork, 0);
 }
 
 TEST_F(Walk, AKeyEntersWhereTheMainWindowsMessagesEnter) {
