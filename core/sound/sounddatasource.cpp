@@ -33,14 +33,25 @@ std::map<TString, TSoundDataSourceBuilder*> Builders() {
 
 TMemDataSource::TMemDataSource(TSoundDataSource& from)
     : mChannels(from.GetChannels()), mSampleRate(from.GetSampleRate()), mDuration(from.GetDuration()) {
+    // A damaged file may announce far more than it holds: the copy grows with what is delivered, a step at a time,
+    // rather than being made at the announced size first.
+    constexpr std::uint32_t kStep = 1u << 20;
+    constexpr std::uint64_t kReservedAtMost = 32u << 20;
     const std::uint64_t length =
         std::min<std::uint64_t>(from.GetByteLength(), std::numeric_limits<std::int32_t>::max());
-    mData.resize(static_cast<std::size_t>(length));
-    const std::uint32_t got = from.Read(mData.data(), 0, static_cast<std::uint32_t>(length));
-    if (got < length) {
-        DebugOut(TString::Format("TMemDataSource: the sound gave %u of %u bytes; keeping those", got,
-                                 static_cast<std::uint32_t>(length)));
-        mData.resize(got);
+    mData.reserve(static_cast<std::size_t>(std::min(length, kReservedAtMost)));
+    while (mData.size() < length) {
+        const std::size_t at = mData.size();
+        const auto step = static_cast<std::uint32_t>(std::min<std::uint64_t>(kStep, length - at));
+        mData.resize(at + step);
+        const std::uint32_t got = from.Read(mData.data() + at, static_cast<std::uint32_t>(at), step);
+        mData.resize(at + std::min(got, step));
+        if (got < step) break;
+    }
+    if (mData.size() < length) {
+        DebugOut(TString::Format("TMemDataSource: the sound gave %u of %u bytes; keeping those",
+                                 static_cast<std::uint32_t>(mData.size()), static_cast<std::uint32_t>(length)));
+        mData.shrink_to_fit();
     }
 }
 

@@ -25,7 +25,8 @@ public:
 // A whole sound decoded into memory.
 class TMemDataSource final : public TSoundDataSource {
 public:
-    // Decodes the whole source with one read. A source that delivers less than it announced keeps what it gave.
+    // Decodes the whole source. A source that delivers less than it announced keeps what it gave, and the copy is
+    // never larger than that.
     explicit TMemDataSource(TSoundDataSource& from);
 
     std::uint32_t Read(void* block, std::uint32_t bytePosition, std::uint32_t count) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -359,6 +360,30 @@ TEST_F(OggSourceTest, FilesClaimingAHugeLengthKeepOneThatDoesNotWrap) {
         });
     }
     EXPECT_NE(Log().find("OGG file claims more than"), std::string::npos) << Log();
+}
+
+// Held uncompressed, a file whose last page claims 2^62 frames costs the memory of the audio it holds, not of the
+// two gigabytes its claim would fill; the held copy keeps what was decoded, with a log line.
+TEST_F(OggSourceTest, AHeldCopyOfAFileClaimingAHugeLengthTakesOnlyTheMemoryOfItsAudio) {
+    const std::string name =
+        Put("sounds/huge.ogg", WithLastGranule(SineOgg(4.0, 2, 22050), (std::int64_t{1} << 62) + 10));
+    SetSetting("keepogguncompressed", "1");
+    RegisterOggDataSource();
+    auto peakBytes = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+    };
+    const std::int64_t peakBefore = peakBytes();
+    const std::shared_ptr<TSoundDataSource> source = CreateSoundDataSource(name.c_str(), false);
+    const std::int64_t peakAfter = peakBytes();
+    ASSERT_TRUE(source);
+    ASSERT_NE(dynamic_cast<TMemDataSource*>(source.get()), nullptr);
+    EXPECT_LT(peakAfter - peakBefore, std::int64_t{256} << 20);
+    EXPECT_GE(source->GetByteLength(), 4u * 22050 * 4 * 9 / 10);
+    EXPECT_LE(source->GetByteLength(), (4u * 22050 + 4096) * 4);
+    EXPECT_EQ(DecodeAll(*source).size() * 2, source->GetByteLength());
+    EXPECT_NE(Log().find("TMemDataSource: the sound gave"), std::string::npos) << Log();
 }
 
 // Sets a stretch of the stack below the caller to all ones. When the decoder library's seek in a damaged file goes
