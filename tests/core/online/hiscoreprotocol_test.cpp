@@ -104,9 +104,13 @@ TEST_P(HiscoreReplies, ParseAsTheServerMeantOrNotAtAll) {
     const TS50::THiscoreReply reply = TS50::ParseHiscoreReply(c.text.data(), c.text.size());
     EXPECT_EQ(c.hasRoot, reply.hasRoot);
     EXPECT_EQ(c.message != nullptr, reply.hasMessage);
-    if (c.message) EXPECT_EQ(TString(c.message), reply.message);
+    if (c.message) {
+        EXPECT_EQ(TString(c.message), reply.message);
+    }
     EXPECT_EQ(c.protocolError != nullptr, reply.hasProtocolError);
-    if (c.protocolError) EXPECT_EQ(TString(c.protocolError), reply.protocolError);
+    if (c.protocolError) {
+        EXPECT_EQ(TString(c.protocolError), reply.protocolError);
+    }
     EXPECT_EQ(c.rows >= 0, reply.hasScores);
     EXPECT_EQ(c.rows < 0 ? 0u : static_cast<std::size_t>(c.rows), reply.rows.size());
     EXPECT_EQ(c.ownRow, reply.ownRow);

@@ -116,8 +116,6 @@ std::vector<std::shared_ptr<TEffect>> EveryClass() {
             TToonShadingEffect::Create()};
 }
 
-}  // namespace
-
 TEST_F(Effects, SetBlendModeTurnsAlphaTestOffOnlyForOpaqueAndCopy) {
     const int expectedRef[] = {1, 0, 1, 1, 1, 0, 1};
     TEffect effect;
@@ -456,3 +454,5 @@ TEST_F(Effects, CorruptBytesNeverReachTheFactory) {
     }
     EXPECT_FALSE(message.ParseFromString(std::string("\x3a\x7f\x0a", 3)));  // parent longer than the input
 }
+
+}  // namespace

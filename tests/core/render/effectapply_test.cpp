@@ -24,8 +24,6 @@ protected:
     TRendererData mState;
 };
 
-}  // namespace
-
 TEST_F(EffectApply, BaseAndBasicSettingsReachThePendingRecord) {
     auto effect = std::static_pointer_cast<TBasicEffect>(std::shared_ptr<TEffect>(T2dEffect::Create()));
     effect->SetBlendMode(5);
@@ -103,3 +101,5 @@ TEST_F(EffectApply, InkingSetsFlatUnculledInkStateAndLeavesTheDrawingToItself) {
     EXPECT_FALSE(ink->Apply(mImpl, mState));
     EXPECT_FALSE(ink->ConsumeChanged());  // same ink: nothing changed
 }
+
+}  // namespace

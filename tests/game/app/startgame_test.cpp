@@ -297,7 +297,9 @@ TEST_P(SampleDialogClose, TheGameEndsCleanlyWhenTheDialogCloses) {
     EXPECT_EQ(exitCode, 0) << c.what << "\n" << log;
     ASSERT_GE(user.actedAt, 0) << c.what << ": the game ended before the user saw the dialog\n" << log;
     EXPECT_EQ(user.closedTheWindow, !c.closesTheDialog) << c.what << "\n" << log;
-    if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+    if (c.logged) {
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+    }
 }
 
 // The close box: 28 x 28 at the top right of the 600 x 440 frame centred on the 1024 x 768 screen; the OK button:

@@ -599,7 +599,9 @@ TEST_F(TextureBandUploadTest, FrameStartsSendNoMoreThanTheirShareAndALargeTextur
         BeginFrame();
         EndFrame();
         const std::uint64_t sent = Gl()->TextureBytesUploaded() - bytes;
-        if (frame == 1) EXPECT_EQ(sent, 0u) << "the frame that made the storage";
+        if (frame == 1) {
+            EXPECT_EQ(sent, 0u) << "the frame that made the storage";
+        }
         EXPECT_LE(sent, TSurfaceTexture::kUploadBytesPerFrame) << "frame " << frame;
         EXPECT_EQ(Gl()->TextureUploads() - levelsBefore, frame == frames ? 1u : 0u) << "frame " << frame;
     }

@@ -122,7 +122,7 @@ TEST(SocketPortalChannelOpen, RefusesWhatIsNotALocalStreamSocket) {
     ASSERT_EQ(pipe(pipeEnds), 0);
     int datagram[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, datagram), 0);
-    for (const std::string where :
+    for (const std::string& where :
          {"fd:" + std::to_string(pipeEnds[0]), "fd:" + std::to_string(datagram[0]), std::string("fd:"),
           std::string("fd:3x"), std::string("fd:-1"), std::string("/nonexistent/portal.sock"), std::string()}) {
         SCOPED_TRACE(where);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -17,11 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kScenes[] = {"21", "22", "23", "24"};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Chapter 2's Lua-form scenes on the generated sample: their hand-written start and logic files beside the archive,
 // run by the real scene logic with a recording host in the game window's place, the game's task list and the
