@@ -5,7 +5,8 @@
 #                                       coverage and executions per second
 #   fuzz/run.sh [SECONDS] --runs N [TARGET...]
 #                                       the same, but a target also stops after N executions (whichever comes first)
-#   fuzz/run.sh --once [TARGET...]      each target once over its corpus and no further (CI)
+#   fuzz/run.sh --once [TARGET...]      each target once over its corpus and no further (CI), built by the preset
+#                                       "fuzz-check" (optimised less, so it compiles sooner) and run one per core
 # Targets are the stems of fuzz/*.cpp; none named means all. FUZZ_CPUS="2 3" runs one target per listed core at a
 # time, pinned and at low priority (FUZZ_NICE, default 19; where other work runs at 10, 19 starves the targets).
 # New inputs go to build/fuzz/corpus/<target>, findings to build/fuzz/findings; a finding that has been mended is
@@ -29,9 +30,11 @@ if [ $once -eq 0 ] && [ "${1:-}" = "--runs" ]; then
   shift 2
 fi
 
-build=build/fuzz
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_all -j "${FUZZ_BUILD_JOBS:-3}"
+preset=fuzz
+[ $once -eq 1 ] && preset=fuzz-check
+build=build/$preset
+cmake --preset $preset >/dev/null
+cmake --build --preset $preset --target fuzz_all -j "${FUZZ_BUILD_JOBS:-3}"
 rm -rf "$build/seeds"
 "$build/fuzz/fuzz_seeds" "$build/seeds"
 
@@ -95,27 +98,32 @@ report() {
   printf '%-18s %12s %9s %8s %10s\n' "$target" "${runs:--}" "${cpu:--}" "${cov:--}" "${exec:--}"
 }
 
+# A slot per listed core, pinned to it; else one slot (a pass over the corpora: one per core), not pinned.
 read -r -a cpus <<<"${FUZZ_CPUS:-}"
-[ ${#cpus[@]} -eq 0 ] && cpus=("")
+if [ ${#cpus[@]} -eq 0 ]; then
+  slots=1
+  [ $once -eq 1 ] && slots=$(nproc)
+  for ((i = 0; i < slots; i++)); do cpus+=(""); done
+fi
 failed=0
-declare -A busy=()
+busy=()
 for target in "${targets[@]}"; do
-  # Wait for a free core.
+  # Wait for a free slot.
   while :; do
-    free=""
-    for cpu in "${cpus[@]}"; do
-      pid=${busy["c$cpu"]:-}
+    free=-1
+    for i in "${!cpus[@]}"; do
+      pid=${busy[$i]:-}
       if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
         if [ -n "$pid" ]; then wait "$pid" || failed=1; fi
-        busy["c$cpu"]=""
-        free=c$cpu
+        busy[$i]=""
+        free=$i
         break
       fi
     done
-    [ -n "$free" ] && break
+    [ $free -ge 0 ] && break
     sleep 1
   done
-  run_one "$target" "${free#c}" &
+  run_one "$target" "${cpus[$free]}" &
   busy[$free]=$!
 done
 for pid in "${busy[@]}"; do
