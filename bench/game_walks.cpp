@@ -99,10 +99,11 @@ void BM_GameWalk(benchmark::State& state) {
 void BM_GameWalkAtPace(benchmark::State& state) {
     const Part& part = kParts[state.range(0)];
     state.SetLabel(part.name);
-    std::vector<double> work;
+    std::vector<double> work, withWalkWork;
     for (auto _ : state) {
         const fs::path folder = TemporaryFolder();
         work.clear();
+        withWalkWork.clear();
         for (const Walk& walk : part.walks) {
             if (!RunWalk(folder, walk, "&pace=1&frametimes=1")) {
                 state.SkipWithError((std::string(walk.file) + " did not pass; run its test for the reason").c_str());
@@ -113,16 +114,23 @@ void BM_GameWalkAtPace(benchmark::State& state) {
                 if (line.empty() || line[0] == '#') continue;
                 std::istringstream fields(line);
                 double frame = 0, us = 0, waitUs = 0, waits = 0, paceUs = 0, walkUs = 0;
-                if (fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs)
+                if (fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs) {
                     work.push_back((us - paceUs - walkUs) / 1000.0);
+                    withWalkWork.push_back((us - paceUs) / 1000.0);
+                }
             }
         }
         fs::remove_all(folder);
     }
-    std::sort(work.begin(), work.end());
-    const double over = static_cast<double>(work.end() - std::upper_bound(work.begin(), work.end(), 1000.0 / 60.0));
+    auto shareOver = [](std::vector<double>& times) {
+        std::sort(times.begin(), times.end());
+        const auto over = times.end() - std::upper_bound(times.begin(), times.end(), 1000.0 / 60.0);
+        return times.empty() ? 0.0 : static_cast<double>(over) / static_cast<double>(times.size());
+    };
     state.counters["frames"] = static_cast<double>(work.size());
-    state.counters["over_16_7ms_share"] = work.empty() ? 0.0 : over / work.size();
+    state.counters["over_16_7ms_share"] = shareOver(work);
+    // The same frames with the walk's own work counted in, as the frame times gave them before it was set apart.
+    state.counters["over_16_7ms_share_walk_work_counted"] = shareOver(withWalkWork);
     state.counters["work_median_ms"] = work.empty() ? 0.0 : work[work.size() / 2];
     state.counters["work_p99_ms"] = work.empty() ? 0.0 : work[std::min(work.size() - 1, work.size() * 99 / 100)];
     state.counters["work_longest_ms"] = work.empty() ? 0.0 : work.back();

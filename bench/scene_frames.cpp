@@ -59,6 +59,7 @@ Quit()
 
 struct FrameTime {
     double ms = 0.0;
+    double withWalkWorkMs = 0.0;
     double waitMs = 0.0;
     int waits = 0;
 };
@@ -129,9 +130,9 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
         double us = 0.0, waitUs = 0.0, paceUs = 0.0, walkUs = 0.0;
         int waits = 0;
         if (fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs)
-            frames[frame] = {(us - walkUs) / 1000.0, waitUs / 1000.0, waits};
+            frames[frame] = {(us - walkUs) / 1000.0, us / 1000.0, waitUs / 1000.0, waits};
     }
-    std::vector<double> still, slide, afterFirst, settle;
+    std::vector<double> still, slide, afterFirst, settle, stillWithWalkWork, slideWithWalkWork;
     double stillWait = 0.0;
     double firstFrameWait = 0.0, laterWait = 0.0;
     int laterWaits = 0, slides = 0, slideFrames = 0;
@@ -140,6 +141,7 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     if (!stillMarks.empty() && !ends.empty()) {
         for (int frame = stillMarks[0]; frame < ends[0] && frame < stillMarks[0] + kStillFrames; ++frame) {
             still.push_back(frames[frame].ms);
+            stillWithWalkWork.push_back(frames[frame].withWalkWorkMs);
             stillWait = std::max(stillWait, frames[frame].waitMs);
         }
     }
@@ -154,6 +156,7 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
         for (int frame = first; frame < still; ++frame) {
             const FrameTime& time = frames[frame];
             slide.push_back(time.ms);
+            slideWithWalkWork.push_back(time.withWalkWorkMs);
             ++slideFrames;
             if (frame == first) {
                 firstFrameWait = std::max(firstFrameWait, time.waitMs);
@@ -179,6 +182,10 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     // Without each slide's first frame, which builds the new scene.
     state.counters["slide_later_p99_ms"] = later.p99;
     state.counters["slide_later_p99_per_still_median"] = s.median > 0.0 ? later.p99 / s.median : 0.0;
+    // The same frames with the walk's own work counted in, as the frame times gave them before it was set apart.
+    const Distribution stillCounted = Of(stillWithWalkWork), slideCounted = Of(slideWithWalkWork);
+    state.counters["slide_p99_per_still_median_walk_work_counted"] =
+        stillCounted.median > 0.0 ? slideCounted.p99 / stillCounted.median : 0.0;
     state.counters["settle_longest_ms"] = after.longest;
     state.counters["settle_longest_per_still_median"] = s.median > 0.0 ? after.longest / s.median : 0.0;
     state.counters["still_loader_wait_ms"] = stillWait;
