@@ -62,13 +62,15 @@ function(brassmoor_test_code_flags target)
   endif()
 endfunction()
 
-# A test executable compiles its files in batches of a few files each: a test file is small beside the GoogleTest
-# and engine headers it includes, which a batch reads and instantiates once. Batches are cut within a folder, so a
+# A test executable compiles its files in batches: a test file is small beside the GoogleTest and engine headers it
+# includes, which a batch reads and instantiates once. Up to 32 files a batch took a fifth less compile time than up
+# to 8 on a clean sanitizer build (its longest unit about 30 s); a changed test file recompiles its whole batch, so
+# a developer may pick a smaller size. Batches are cut within a folder, so a
 # file added to a folder recompiles only that folder's batches, and name their files relative to the source tree, so
 # that ccache (base_dir) shares them between clones. BRASSMOOR_UNITY=OFF compiles every file on its own, which is
 # how a file that misses an include of its own shows.
 option(BRASSMOOR_UNITY "Compile the test executables' files in batches" ON)
-set(BRASSMOOR_UNITY_BATCH 8 CACHE STRING "The most test files compiled as one unit")
+set(BRASSMOOR_UNITY_BATCH 32 CACHE STRING "The most test files compiled as one unit")
 
 # Replaces the target's test files under dir by batch files that include them; called at the end of the target's
 # folder, when every file's own properties are set. A folder's files are split into batches of even size; a file with
