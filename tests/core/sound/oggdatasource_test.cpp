@@ -37,6 +37,12 @@ std::vector<std::uint8_t> MusicOgg() {
     return soundgen::EncodeVorbis(music, 1, 22050);
 }
 
+// Two files one after the other: a chained file whose links are the two.
+std::vector<std::uint8_t> Chained(std::vector<std::uint8_t> first, const std::vector<std::uint8_t>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 // The file with bytes spoiled all through its middle third.
 std::vector<std::uint8_t> WithSpoiledMiddle(std::vector<std::uint8_t> file) {
     for (std::size_t at = file.size() / 3; at < file.size() * 2 / 3; at += 97) file[at] ^= 0x5A;
@@ -275,9 +281,7 @@ TEST_F(OggSourceTest, CorruptFilesAreRefusedWithALogLine) {
 // more than the source announced; held as PCM they keep what could be decoded.
 TEST_F(OggSourceTest, DamagedAudioIsReadOnlyAsFarAsItDecodes) {
     const std::vector<std::uint8_t> good = MusicOgg();
-    std::vector<std::uint8_t> chained = SineOgg(0.5, 1, 22050, 1);
-    const std::vector<std::uint8_t> second = SineOgg(0.5, 2, 22050, 2);
-    chained.insert(chained.end(), second.begin(), second.end());
+    const std::vector<std::uint8_t> chained = Chained(SineOgg(0.5, 1, 22050, 1), SineOgg(0.5, 2, 22050, 2));
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -332,9 +336,8 @@ TEST_F(OggSourceTest, FilesClaimingAHugeLengthKeepOneThatDoesNotWrap) {
     // The library takes a link's start from its first audio page and its end from its last: the files are long
     // enough to have more than one.
     constexpr std::int64_t kHuge = INT64_MAX - 5;
-    std::vector<std::uint8_t> chained = WithLastGranule(SineOgg(4.0, 1, 22050, 1), kHuge);
-    const std::vector<std::uint8_t> second = WithLastGranule(SineOgg(4.0, 1, 22050, 2), kHuge);
-    chained.insert(chained.end(), second.begin(), second.end());
+    const std::vector<std::uint8_t> chained =
+        Chained(WithLastGranule(SineOgg(4.0, 1, 22050, 1), kHuge), WithLastGranule(SineOgg(4.0, 1, 22050, 2), kHuge));
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
