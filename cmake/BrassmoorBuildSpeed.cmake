@@ -32,8 +32,9 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
 # when its video part starts, which an earlier start in the same process has done already. Walks: each runs the
 # game in processes of its own, so a suite of them would be one long serial test; apart they run side by side.
 set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*)$")
-# The whole game's walks, one per part of the game, and the check of what they covered together.
-set(BRASSMOOR_GAME_WALKS "^GameWalk\\.")
+# The whole game's walks, one per part of the game (the screens' walk is one), each with ten minutes, and the check
+# of what they covered together.
+set(BRASSMOOR_GAME_WALKS "^(GameWalk\\.|Walk\\.TheScreensWalk)")
 set(BRASSMOOR_GAME_WALK_CHECK "^GameWalkCoverage$")
 
 if(BRASSMOOR_PCH AND BRASSMOOR_CCACHE)
