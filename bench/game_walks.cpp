@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,23 +108,18 @@ void BM_GameWalkAtPace(benchmark::State& state) {
                 state.SkipWithError((std::string(walk.file) + " did not pass; run its test for the reason").c_str());
                 break;
             }
-            std::istringstream frames(Read(folder / "out/frames.txt"));
-            for (std::string line; std::getline(frames, line);) {
-                if (line.empty() || line[0] == '#') continue;
-                std::istringstream fields(line);
-                double frame = 0, us = 0, waitUs = 0, waits = 0, paceUs = 0, walkUs = 0;
-                if (fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs) {
-                    work.push_back((us - paceUs - walkUs) / 1000.0);
-                    withWalkWork.push_back((us - paceUs) / 1000.0);
-                }
+            for (const bench_support::WalkFrame& f : bench_support::ReadWalkFrames(folder / "out/frames.txt")) {
+                work.push_back(f.ms - f.paceMs - f.walkMs);
+                withWalkWork.push_back(f.ms - f.paceMs);
             }
         }
         fs::remove_all(folder);
     }
-    auto shareOver = [](std::vector<double>& times) {
-        std::sort(times.begin(), times.end());
-        const auto over = times.end() - std::upper_bound(times.begin(), times.end(), 1000.0 / 60.0);
-        return times.empty() ? 0.0 : static_cast<double>(over) / static_cast<double>(times.size());
+    std::sort(work.begin(), work.end());
+    std::sort(withWalkWork.begin(), withWalkWork.end());
+    auto shareOver = [](const std::vector<double>& sorted) {
+        const auto over = sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 1000.0 / 60.0);
+        return sorted.empty() ? 0.0 : static_cast<double>(over) / static_cast<double>(sorted.size());
     };
     state.counters["frames"] = static_cast<double>(work.size());
     state.counters["over_16_7ms_share"] = shareOver(work);

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace bench_support {
 
@@ -24,6 +27,34 @@ inline bool RunProgram(const std::filesystem::path& folder, const std::string& o
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One line of the frame times a walk writes with "frametimes=1", in milliseconds.
+struct WalkFrame {
+    int frame = 0;
+    double ms = 0.0;      // from the start of one update to the start of the next, present included
+    double waitMs = 0.0;  // waiting for the loader
+    int waits = 0;
+    double paceMs = 0.0;  // slept to keep real speed
+    double walkMs = 0.0;  // the walk's own work: the sound thread's pass it makes in the frame, keeping a shot
+};
+
+inline std::vector<WalkFrame> ReadWalkFrames(const std::filesystem::path& file) {
+    std::vector<WalkFrame> frames;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        WalkFrame f;
+        double us = 0.0, waitUs = 0.0, paceUs = 0.0, walkUs = 0.0;
+        if (!(fields >> f.frame >> us >> waitUs >> f.waits >> paceUs >> walkUs)) continue;
+        f.ms = us / 1000.0;
+        f.waitMs = waitUs / 1000.0;
+        f.paceMs = paceUs / 1000.0;
+        f.walkMs = walkUs / 1000.0;
+        frames.push_back(f);
+    }
+    return frames;
 }
 
 }  // namespace bench_support

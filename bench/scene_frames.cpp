@@ -122,16 +122,8 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     std::ifstream traceFile(folder / "out/trace.txt");
     const std::string trace((std::istreambuf_iterator<char>(traceFile)), std::istreambuf_iterator<char>());
     std::map<int, FrameTime> frames;
-    std::ifstream timesFile(folder / "out/frames.txt");
-    for (std::string line; std::getline(timesFile, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int frame = 0;
-        double us = 0.0, waitUs = 0.0, paceUs = 0.0, walkUs = 0.0;
-        int waits = 0;
-        if (fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs)
-            frames[frame] = {(us - walkUs) / 1000.0, us / 1000.0, waitUs / 1000.0, waits};
-    }
+    for (const bench_support::WalkFrame& f : bench_support::ReadWalkFrames(folder / "out/frames.txt"))
+        frames[f.frame] = {f.ms - f.walkMs, f.ms, f.waitMs, f.waits};
     std::vector<double> still, slide, afterFirst, settle, stillWithWalkWork, slideWithWalkWork;
     double stillWait = 0.0;
     double firstFrameWait = 0.0, laterWait = 0.0;

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -402,9 +400,8 @@ __attribute__((noinline)) void PaintStackWithOnes() {
 // seek to its middle never returns.
 TEST_F(OggSourceTest, ReadsAnywhereInADamagedFileEndAndMatchTheReadThrough) {
     const std::vector<std::uint8_t> good = MusicOgg();
-    std::ifstream kept(std::string(BRASSMOOR_FUZZ_CORPUS) + "/ogg_source/seek-that-never-returns.ogg",
-                       std::ios::binary);
-    const std::vector<std::uint8_t> endless((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    const std::string kept = ReadFile(std::string(BRASSMOOR_FUZZ_CORPUS) + "/ogg_source/seek-that-never-returns.ogg");
+    const std::vector<std::uint8_t> endless(kept.begin(), kept.end());
     ASSERT_FALSE(endless.empty());
     const struct {
         const char* name;
