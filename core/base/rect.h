@@ -28,6 +28,10 @@ struct TRect {
     bool Covers(const TRect& o) const {
         return left <= o.left && top <= o.top && right >= o.right && bottom >= o.bottom;
     }
+    bool operator==(const TRect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+    bool operator!=(const TRect& o) const { return !(*this == o); }
 };
 
 }  // namespace TS50

@@ -21,7 +21,7 @@ namespace TS50 {
 
 namespace {
 
-constexpr char kDeclaration[] = "<?xml version=\"1.0\"?>\n";
+constexpr char kFileDeclaration[] = "<?xml version=\"1.0\"?>\n";
 constexpr std::size_t kTrailerSize = 8;
 constexpr char kSavingSuffix[] = ".saving-";
 
@@ -167,7 +167,7 @@ std::uint32_t HiscoreChecksum(const std::uint8_t* data, std::size_t size) {
 }
 
 TString WriteHiscoreXml(const HiscoreStore& store) {
-    TString text(kDeclaration);
+    TString text(kFileDeclaration);
     WriteAccounts(store, text);
     WriteScoreTables(store, text);
     WriteMedals(store, text);

@@ -63,7 +63,7 @@ struct TSharedArrays {
     }
 };
 
-TSharedArrays& Shared() {
+TSharedArrays& SharedArrays() {
     static TSharedArrays arrays;
     return arrays;
 }
@@ -84,7 +84,7 @@ std::uint32_t PackColor(const float* c, float alpha) {
 // Writes the quads of particles into the shared arrays and draws them a batch at a time.
 class TQuadWriter {
 public:
-    TQuadWriter(TRenderer& renderer, bool six) : mRenderer(renderer), mArrays(Shared()), mSix(six) {}
+    TQuadWriter(TRenderer& renderer, bool six) : mRenderer(renderer), mArrays(SharedArrays()), mSix(six) {}
 
     // The renderer maps texture coordinates into a frame's rectangle of its page, but not its turn: quads of a
     // turned frame (its top row in the page's left column, bottom to top) are written with turned coordinates.
@@ -161,11 +161,11 @@ bool SelectParticleFrame(TTexture& texture, int frame, TParticleFrame* out) {
 const float T2dParticleRenderer::kDefaultRecord[kRecordFloats] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 0};
 
 T2dParticleRenderer::T2dParticleRenderer() : mBrokenIndexedVerts(GetSetting("brokenindexedverts").ToInt() != 0) {
-    ++Shared().living;
+    ++SharedArrays().living;
 }
 
 T2dParticleRenderer::~T2dParticleRenderer() {
-    TSharedArrays& arrays = Shared();
+    TSharedArrays& arrays = SharedArrays();
     if (--arrays.living == 0) {
         std::vector<TVertexColored>().swap(arrays.vertices);
         std::vector<std::uint16_t>().swap(arrays.indices);
@@ -173,7 +173,7 @@ T2dParticleRenderer::~T2dParticleRenderer() {
     }
 }
 
-int T2dParticleRenderer::GetSharedQuadCapacity() { return Shared().QuadCapacity(); }
+int T2dParticleRenderer::GetSharedQuadCapacity() { return SharedArrays().QuadCapacity(); }
 
 void T2dParticleRenderer::SetTexture(const std::shared_ptr<TTexture>& texture) {
     mTexture = texture;
@@ -200,7 +200,7 @@ void T2dParticleRenderer::Render(const TVec3& origin, float alpha, const TPartic
     if (capacity == 0 || particles.GetRecordFloats() < kRecordFloats || renderer == nullptr) return;
     std::shared_ptr<T2dEffect> effect = renderer->Get2dEffect();
     if (!effect) return;
-    Shared().Prepare(std::min(capacity, kMaxQuadsPerDraw), mBrokenIndexedVerts);
+    SharedArrays().Prepare(std::min(capacity, kMaxQuadsPerDraw), mBrokenIndexedVerts);
     effect->SetTexture(mTexture);
     effect->SetBlendMode(mBlendMode);
     const float baseX = origin.x - 0.5f, baseY = origin.y - 0.5f;
@@ -234,7 +234,7 @@ void T2dParticleRenderer::Render(const TVec3& origin, float alpha, const TPartic
                        baseY + scale * (shift.y + (size.y - first.size.y) / 2), 1.0f, alpha);
         }
     } else {
-        Shared().RestoreCornerUV();
+        SharedArrays().RestoreCornerUV();
         for (auto it = living.rbegin(); it != living.rend(); ++it) {
             writer.Add(*it, mTextureSize, baseX, baseY, origin.z, alpha);
         }

@@ -27,10 +27,6 @@ TOverlayLabelMaker gOverlayLabelMaker = nullptr;
 
 TMat4 Identity() { return TMat4(); }
 
-bool SameRect(const TRect& a, const TRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 }  // namespace
 
 void SetOverlayLabelMaker(TOverlayLabelMaker maker) { gOverlayLabelMaker = maker; }
@@ -465,7 +461,7 @@ void TRenderer::SetViewport(const TRect& r) {
         stack.push_back(r);
         mData->projectionIs2d = false;
         Flush();
-    } else if (!SameRect(stack.back(), r)) {
+    } else if (stack.back() != r) {
         mData->projectionIs2d = false;
         Flush();
         stack.back() = r;

@@ -18,10 +18,6 @@ namespace {
 // The animated texture of a name, or empty when the name is no sprite animation.
 std::shared_ptr<TAnimatedTexture> FindAnimated(const TString& name) { return TAnimatedTexture::Get(name, false); }
 
-bool SameRect(const TRect& a, const TRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // Pictures that did not load or cannot fit a page would give records no page can take (or 0 x 0 proxies).
 bool FitsAPage(const TString& name, std::int32_t width, std::int32_t height) {
     const auto maxSide = static_cast<std::int32_t>(TTexture::GetMaxTextureSize());
@@ -130,7 +126,7 @@ void TTextureAtlasData::AddFrameRecords(TAnimatedTexture& animated) {
         record->Validate();
         TTextureImageInfo* first = nullptr;
         for (TTextureImageInfo* earlier : packed) {
-            if (SameRect(earlier->sourceRect, record->sourceRect)) {
+            if (earlier->sourceRect == record->sourceRect) {
                 first = earlier;
                 break;
             }

@@ -15,7 +15,7 @@ namespace {
 
 TVtMiniVecDraw* gInstance = nullptr;
 
-constexpr float kFixed = 1.0f / 128.0f;
+constexpr float kPointUnit = 1.0f / 128.0f;
 
 std::uint32_t Bits(float v) {
     std::uint32_t b;
@@ -23,7 +23,7 @@ std::uint32_t Bits(float v) {
     return b;
 }
 
-float ReadFixed(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8) * kFixed; }
+float ReadFixed(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8) * kPointUnit; }
 
 // Coordinates are held this far out, many times the coverage window, so that they convert to int and sum safely.
 constexpr float kReach = 1 << 20;

@@ -23,7 +23,7 @@ constexpr const char* kDefaultLinkColour = "003cff";
 
 TString Numbered(const char* prefix, int n) { return TString::Format("%s%d", TString(prefix), n); }
 
-bool IsWebAddress(const TString& address) {
+bool IsWebLink(const TString& address) {
     std::string lower = address.CStr();
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
@@ -140,7 +140,7 @@ bool TXSellWindow::LaunchGameLink(int index) {
         DebugOut(TString::Format("LaunchGameLink: there is no link %d.", index));
         return false;
     }
-    if (!IsWebAddress(*link)) {
+    if (!IsWebLink(*link)) {
         DebugOut(TString::Format("LaunchGameLink: link %d ('%s') is not an http or https address; not opened.", index,
                                  *link));
         return false;
