@@ -1,5 +1,5 @@
 # What keeps the sanitizer build and its test run short: precompiled headers, ccache's settings for them, and
-# test executables registered with CTest one GoogleTest suite per test.
+# test executables registered with CTest a few GoogleTest suites of one folder per test.
 
 # Precompiled headers measured slower than none on a 2-core sanitizer build (larger units, 64-166 MB headers read by
 # every compile), so they are opt-in; without them every library file also proves it compiles on its own includes
@@ -28,10 +28,13 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
     [["core/render/renderer.h"]] [["core/window/windowmanager.h"]] [["game/scene/levelimages.h"]])
 
 # Test cases that need a process of their own (full names, regular expressions); every other case runs in one
-# process with the rest of its suite. HostErrorsReachTheDebugLog: SDL reads the video driver it is to fail on only
+# process with the other suites of its part of a test folder. HostErrorsReachTheDebugLog: SDL reads the video driver it is to fail on only
 # when its video part starts, which an earlier start in the same process has done already. Walks: each runs the
 # game in processes of its own, so a suite of them would be one long serial test; apart they run side by side.
 set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*)$")
+# Suites that run the whole game in the test's process keep a process a suite: its start-up meets what other suites
+# left behind in the process (a scene's hint tests leave the sample dialog's fountain without drops).
+set(BRASSMOOR_APART_SUITES "^(StartGame|GameEntryRun|Steps/GameInitFails|Answers/CloseRequest|Input/SampleDialogClose)$")
 # The whole game's walks, one per part of the game (the screens' walk is one), each with ten minutes, and the check
 # of what they covered together.
 set(BRASSMOOR_GAME_WALKS "^(GameWalk\\.|Walk\\.TheScreensWalk)")
@@ -186,9 +189,14 @@ function(brassmoor_use_test_pch target)
   endif()
 endfunction()
 
-# Registers a GoogleTest executable's cases with CTest, one test per suite (see GTestSuites.cmake). The cases are
-# listed when CTest starts, so a rebuilt executable's new cases are picked up without configuring again.
-function(brassmoor_add_suite_tests target working_directory timeout)
+# The most suites of one test folder that share a test process. A sanitized test process takes about half a second
+# to start, and a GL test's device more; parts of eight keep a folder's long suites from making one long test.
+set(BRASSMOOR_SUITES_PER_TEST 8 CACHE STRING "The most suites of a test folder run as one CTest test")
+
+# Registers a GoogleTest executable's cases with CTest, one test per part of a test folder under source_root (see
+# GTestSuites.cmake). The cases are listed when CTest starts, so a rebuilt executable's new cases are picked up
+# without configuring again.
+function(brassmoor_add_suite_tests target working_directory source_root timeout)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
   set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(script ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake)
@@ -201,8 +209,11 @@ function(brassmoor_add_suite_tests target working_directory timeout)
          "    set(EXECUTABLE [==[${exe}]==])\n"
          "    set(PREFIX ${target})\n"
          "    set(WORKING_DIRECTORY [==[${working_directory}]==])\n"
+         "    set(SOURCE_ROOT [==[${source_root}]==])\n"
          "    set(TIMEOUT ${timeout})\n"
+         "    set(SUITES_PER_TEST ${BRASSMOOR_SUITES_PER_TEST})\n"
          "    set(ISOLATE [==[${BRASSMOOR_ISOLATED_TESTS}]==])\n"
+         "    set(APART [==[${BRASSMOOR_APART_SUITES}]==])\n"
          "    set(GAME_WALKS [==[${BRASSMOOR_GAME_WALKS}]==])\n"
          "    set(GAME_WALK_CHECK [==[${BRASSMOOR_GAME_WALK_CHECK}]==])\n"
          "    set(OUTPUT [==[${tests_file}]==])\n"

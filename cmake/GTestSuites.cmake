@@ -1,32 +1,41 @@
 # Run by CTest before the tests (see brassmoor_add_suite_tests): lists the cases of a GoogleTest executable and
-# writes one CTest test per test suite, "<PREFIX>.<suite>", that runs the suite's cases in one process. Cases whose
-# full name matches ISOLATE keep a process, and a CTest test ("<PREFIX>.<suite>.<case>"), of their own.
-# Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, TIMEOUT, ISOLATE (a regular expression, may be empty), OUTPUT,
-# and for the whole game's walks GAME_WALKS and GAME_WALK_CHECK (regular expressions, may be empty): a walk's test
-# has ten minutes and sets up the fixture "gamewalks"; the check of what all walks covered requires it, so it runs
-# after every walk and fails when one of them failed.
+# writes CTest tests that each run the suites of one test folder in one process, "<PREFIX>.<folder>" (the folder
+# under SOURCE_ROOT, "/" as ".", or SOURCE_ROOT's own name), cut into even parts of at most SUITES_PER_TEST suites,
+# "<PREFIX>.<folder>.<n>". A sanitized test process takes about half a second to start, more than most suites take to
+# run. Cases whose full name matches ISOLATE keep a process, and a CTest test ("<PREFIX>.<suite>.<case>"), of their
+# own; suites whose name matches APART keep one a suite ("<PREFIX>.<suite>").
+# Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, SOURCE_ROOT, TIMEOUT, SUITES_PER_TEST, ISOLATE and APART (regular
+# expressions, may be empty), OUTPUT, and for the whole game's walks GAME_WALKS and GAME_WALK_CHECK (regular
+# expressions, may be empty): a walk's test has ten minutes and sets up the fixture "gamewalks"; the check of what all
+# walks covered is a test of its own ("<PREFIX>.<suite>") that requires it, so it runs after every walk and fails
+# when one of them failed.
 
-# Listing the cases starts a sanitized process; on a loaded machine that takes far longer than a few seconds.
-execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests WORKING_DIRECTORY "${WORKING_DIRECTORY}"
-                TIMEOUT 120 OUTPUT_VARIABLE listing ERROR_VARIABLE listing RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
+# Listing the cases starts a sanitized process; on a loaded machine that takes far longer than a few seconds. The
+# JSON listing names each case's file.
+set(json_file "${OUTPUT}.listing.json")
+file(REMOVE "${json_file}")
+execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests "--gtest_output=json:${json_file}"
+                WORKING_DIRECTORY "${WORKING_DIRECTORY}" TIMEOUT 120 OUTPUT_VARIABLE listing ERROR_VARIABLE listing
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT EXISTS "${json_file}")
   message(FATAL_ERROR "${EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}")
 endif()
+file(READ "${json_file}" json)
+file(REMOVE "${json_file}")
 
-# The listing: "Suite." lines, each followed by "  Case" lines; parameterised ones carry a "  # ..." comment.
-string(REPLACE ";" "\\;" listing "${listing}")
-string(REPLACE "\n" ";" lines "${listing}")
-set(suites "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "^([^ #]+)\\.( *#.*)?$")
-    set(suite "${CMAKE_MATCH_1}")
-    list(APPEND suites "${suite}")
-    set(cases_${suite} "")
-  elseif(line MATCHES "^  ([^ #]+)" AND DEFINED suite)
-    list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
+# A file's folder under the source root, as part of a test name.
+get_filename_component(root_name "${SOURCE_ROOT}" NAME)
+function(folder_of file out)
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(RELATIVE_PATH rel "${SOURCE_ROOT}" "${dir}")
+  if(rel STREQUAL "" OR rel MATCHES "^\\.\\.")
+    set(rel "${root_name}")
   endif()
-endforeach()
+  string(REPLACE "/" "." rel "${rel}")
+  set(${out} "${rel}" PARENT_SCOPE)
+endfunction()
 
+# A test counts as skipped only when every case it ran was skipped, so that a skip never hides a failure.
 function(emit name filter count)
   set(timeout ${TIMEOUT})
   set(more "")
@@ -45,27 +54,92 @@ function(emit name filter count)
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 
-# A test counts as skipped only when every case it ran was skipped, so that a skip never hides a failure.
+# Each suite's cases: isolated ones become tests at once; the rest are counted and grouped by folder, in listing
+# order.
 set(script "")
-foreach(suite IN LISTS suites)
-  set(isolated "")
-  foreach(case IN LISTS cases_${suite})
-    if(ISOLATE AND "${suite}.${case}" MATCHES "${ISOLATE}")
-      emit("${suite}.${case}" "${suite}.${case}" 1)
-      list(APPEND isolated "${suite}.${case}")
+set(folders "")
+string(JSON suite_count LENGTH "${json}" testsuites)
+if(suite_count GREATER 0)
+  math(EXPR last_suite "${suite_count} - 1")
+  foreach(i RANGE ${last_suite})
+    string(JSON suite_json GET "${json}" testsuites ${i})
+    string(JSON suite GET "${suite_json}" name)
+    string(JSON case_count LENGTH "${suite_json}" testsuite)
+    math(EXPR last_case "${case_count} - 1")
+    set(isolated "")
+    foreach(j RANGE ${last_case})
+      string(JSON case GET "${suite_json}" testsuite ${j} name)
+      if(ISOLATE AND "${suite}.${case}" MATCHES "${ISOLATE}")
+        emit("${suite}.${case}" "${suite}.${case}" 1)
+        list(APPEND isolated "${suite}.${case}")
+      endif()
+    endforeach()
+    list(LENGTH isolated apart)
+    math(EXPR count "${case_count} - ${apart}")
+    if(count EQUAL 0)
+      continue()
     endif()
+    set(filter "${suite}.*")
+    if(isolated)
+      string(REPLACE ";" ":" isolated "${isolated}")
+      string(APPEND filter "-${isolated}")
+    endif()
+    # The walks' coverage check waits for every walk, so it shares no process with other suites.
+    if((GAME_WALK_CHECK AND suite MATCHES "${GAME_WALK_CHECK}") OR (APART AND suite MATCHES "${APART}"))
+      emit("${suite}" "${filter}" ${count})
+      continue()
+    endif()
+    string(JSON file GET "${suite_json}" testsuite 0 file)
+    folder_of("${file}" folder)
+    list(FIND folders "${folder}" known)
+    if(known EQUAL -1)
+      list(APPEND folders "${folder}")
+      set(suites_${folder} "")
+    endif()
+    # Kept apart, as "suite filter|case count": a filter holds ":" but no "|".
+    list(APPEND suites_${folder} "${filter}|${count}")
   endforeach()
-  list(LENGTH cases_${suite} count)
-  list(LENGTH isolated apart)
-  math(EXPR count "${count} - ${apart}")
-  if(count EQUAL 0)
-    continue()
-  endif()
-  set(filter "${suite}.*")
-  if(isolated)
-    string(REPLACE ";" ":" isolated "${isolated}")
-    string(APPEND filter "-${isolated}")
-  endif()
-  emit("${suite}" "${filter}" ${count})
+endif()
+
+# A folder's suites in even parts; a part's filter joins its suites' patterns, the exclusions after one "-".
+foreach(folder IN LISTS folders)
+  list(LENGTH suites_${folder} n)
+  math(EXPR parts "(${n} + ${SUITES_PER_TEST} - 1) / ${SUITES_PER_TEST}")
+  math(EXPR last_part "${parts} - 1")
+  foreach(p RANGE ${last_part})
+    math(EXPR from "${n} * ${p} / ${parts}")
+    math(EXPR to "${n} * (${p} + 1) / ${parts} - 1")
+    set(positive "")
+    set(negative "")
+    set(count 0)
+    foreach(k RANGE ${from} ${to})
+      list(GET suites_${folder} ${k} entry)
+      string(REPLACE "|" ";" entry "${entry}")
+      list(GET entry 0 filter)
+      list(GET entry 1 cases)
+      math(EXPR count "${count} + ${cases}")
+      string(FIND "${filter}" "-" minus)
+      if(minus EQUAL -1)
+        list(APPEND positive "${filter}")
+      else()
+        string(SUBSTRING "${filter}" 0 ${minus} head)
+        math(EXPR minus "${minus} + 1")
+        string(SUBSTRING "${filter}" ${minus} -1 tail)
+        list(APPEND positive "${head}")
+        list(APPEND negative "${tail}")
+      endif()
+    endforeach()
+    string(REPLACE ";" ":" filter "${positive}")
+    if(negative)
+      string(REPLACE ";" ":" negative "${negative}")
+      string(APPEND filter "-${negative}")
+    endif()
+    set(name "${folder}")
+    if(parts GREATER 1)
+      math(EXPR number "${p} + 1")
+      string(APPEND name ".${number}")
+    endif()
+    emit("${name}" "${filter}" ${count})
+  endforeach()
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

@@ -128,9 +128,13 @@ protected:
         setenv("XDG_DATA_HOME", folder, 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        workingFolder_ = fs::current_path();
     }
+    // A run on spoiled data moves the working folder into the folder this removes; the next suite in the process
+    // must not find itself in a deleted folder.
     void TearDown() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        fs::current_path(workingFolder_);
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
@@ -183,6 +187,7 @@ protected:
 
     static inline GameRun* sRun = nullptr;
     std::string folder_;
+    fs::path workingFolder_;
 };
 
 // The statistics sessions as a game-state handler sees them.

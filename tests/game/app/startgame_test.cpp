@@ -243,9 +243,12 @@ int RunWithUser(ScriptedUser& user, Spoil spoil, std::string* log) {
     user.screenshot = std::string(folder) + "/Wrenfield Games/Brassmoor/screenshot.png";
     gUser = &user;
     host::framework::SetFrameClock(ScriptedUserClock);
+    // A run on spoiled data moves the working folder into the folder removed below.
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
     const int exitCode = Brassmoor::BrassmoorMain(line.c_str(), Brassmoor::SampleWindowTypes());
     host::framework::SetFrameClock(nullptr);
     gUser = nullptr;
+    std::filesystem::current_path(workingFolder);
     std::ifstream in(std::string(folder) + "/Wrenfield Games/Brassmoor/logfile.txt", std::ios::binary);
     log->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::filesystem::remove_all(folder);
