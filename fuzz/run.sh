@@ -8,7 +8,8 @@
 #   fuzz/run.sh --once [TARGET...]      each target once over its corpus and no further (CI), built by the preset
 #                                       "fuzz-check" (unoptimised and in batches, so it compiles sooner; the test
 #                                       build compiles every file alone, so a missing include still shows there) and
-#                                       run one per core
+#                                       run one per core. In a batch, a call can bind to another file's helper of
+#                                       the same name; its own helper, left unused, then fails the build.
 # Targets are the stems of fuzz/*.cpp; none named means all. FUZZ_CPUS="2 3" runs one target per listed core at a
 # time, pinned and at low priority (FUZZ_NICE, default 19; where other work runs at 10, 19 starves the targets).
 # New inputs go to build/fuzz/corpus/<target>, findings to build/fuzz/findings; a finding that has been mended is

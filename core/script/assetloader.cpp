@@ -80,12 +80,8 @@ TAtlasBuilder& AtlasBuilder() {
 // Collected names: the registered name (lower-case, without options) -> the name with the options of its flags.
 using TNameSet = std::map<TString, TString, TByteOrder>;
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
+bool HasPrefix(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool IsRegisteredName(const TString& name) {
@@ -97,7 +93,7 @@ bool IsRegisteredName(const TString& name) {
 // The sheet and mask names an animation description (".xml" or ".anm") gives; nothing for other files.
 std::vector<std::string> DescriptionPictureNames(const TString& description, const std::string& text) {
     std::vector<std::string> names;
-    if (EndsWith(description.CStr(), ".anm")) {
+    if (description.EndsWith(".anm")) {
         TAnmContents contents;
         if (ReadAnmFile(text.data(), text.size(), contents, nullptr)) {
             names.push_back(contents.imageName.CStr());
@@ -139,7 +135,7 @@ std::vector<TString> DescriptionImages(const TString& description) {
 void PairDescriptions(TNameSet& set) {
     std::vector<TString> used;
     for (const auto& entry : set) {
-        if (!EndsWith(entry.first.CStr(), ".xml") && !EndsWith(entry.first.CStr(), ".anm")) continue;
+        if (!entry.first.EndsWith(".xml") && !entry.first.EndsWith(".anm")) continue;
         for (const TString& image : DescriptionImages(entry.first)) {
             if (image != entry.first) used.push_back(image);
         }
@@ -184,7 +180,7 @@ struct TAssetLoader::TState {
         bool hasOptions = result.find('?') != std::string::npos;
         for (auto entry = flags.upper_bound(name); entry != flags.begin();) {
             --entry;
-            if (entry->second.IsEmpty() || !StartsWith(name.CStr(), entry->first.CStr())) continue;
+            if (entry->second.IsEmpty() || !HasPrefix(name.CStr(), entry->first.CStr())) continue;
             result += hasOptions ? ',' : '?';
             result += entry->second.CStr();
             hasOptions = true;
