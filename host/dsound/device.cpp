@@ -116,8 +116,8 @@ public:
         const WAVEFORMATEX& format = *desc.lpwfxFormat;
         mVoice.channels = format.nChannels;
         mVoice.frequency = format.nSamplesPerSec;
-        mVoice.data = ZeroedBytes(desc.dwBufferBytes / format.nBlockAlign * format.nBlockAlign);
-        mLockCopy = ZeroedBytes(mVoice.data.size());
+        mVoice.data = mMixer->TakeBlock(desc.dwBufferBytes / format.nBlockAlign * format.nBlockAlign);
+        mLockCopy = mMixer->TakeBlock(mVoice.data.size());
         mMixer->Add(&mVoice);
     }
 
@@ -292,7 +292,10 @@ public:
 
 private:
     ~Buffer() override {
-        if (!mPrimary) mMixer->Remove(&mVoice);
+        if (mPrimary) return;
+        mMixer->Remove(&mVoice);
+        mMixer->GiveBack(std::move(mVoice.data));
+        mMixer->GiveBack(std::move(mLockCopy));
     }
 
     DWORD Size() const { return static_cast<DWORD>(mVoice.data.size()); }

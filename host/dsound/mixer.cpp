@@ -97,6 +97,30 @@ void Mixer::Remove(Voice* voice) {
     mVoices.erase(std::remove(mVoices.begin(), mVoices.end(), voice), mVoices.end());
 }
 
+ZeroedBytes Mixer::TakeBlock(std::size_t bytes) {
+    {
+        std::lock_guard<std::mutex> hold(mKeptLock);
+        const auto kept = std::find_if(mKept.begin(), mKept.end(),
+                                       [bytes](const ZeroedBytes& block) { return block.size() == bytes; });
+        if (kept != mKept.end()) {
+            ZeroedBytes block = std::move(*kept);
+            mKept.erase(kept);
+            std::fill(block.begin(), block.end(), 0);
+            return block;
+        }
+    }
+    return ZeroedBytes(bytes);
+}
+
+void Mixer::GiveBack(ZeroedBytes block) {
+    // A few sounds' worth: the sounds a scene plays at once, not every size ever made.
+    constexpr std::size_t kKeptBlocks = 16;
+    if (block.empty()) return;
+    std::lock_guard<std::mutex> hold(mKeptLock);
+    if (mKept.size() == kKeptBlocks) mKept.erase(mKept.begin());
+    mKept.push_back(std::move(block));
+}
+
 void Mixer::SetMasterGain(float gain) {
     std::lock_guard<std::mutex> hold(mLock);
     mMasterGain = gain;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -44,9 +45,17 @@ public:
     const std::vector<Voice*>& Voices() const { return mVoices; }
     void Mix(std::int16_t* samples, std::uint32_t frames);
 
+    // Sample storage of the buffers that went, kept for the next buffers of the same size: the game makes a buffer
+    // for every sound it plays, and fresh storage costs a page fault for each page as the sound is first written.
+    // A block taken is all zeros.
+    ZeroedBytes TakeBlock(std::size_t bytes);
+    void GiveBack(ZeroedBytes block);
+
 private:
     std::mutex mLock;
     std::vector<Voice*> mVoices;
+    std::mutex mKeptLock;
+    std::vector<ZeroedBytes> mKept;
     std::vector<float> mSum;
     float mMasterGain = 1.0f;
 };

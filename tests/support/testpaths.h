@@ -12,6 +12,7 @@ extern const char* const kFuzzCorpus;    // the fuzz targets' kept inputs under 
 extern const char* const kHarness;       // the test-harness module the walks load
 extern const char* const kSampleDir;     // what the sample generator made in the build folder
 extern const char* const kSampleSource;  // the generator's input under tools/sample
+extern const char* const kShaderCache;   // the shader cache the started programs share
 extern const char* const kStagedAssets;  // the assets folder staged beside the built game
 extern const char* const kTestShots;     // where frames worth a look are saved
 extern const char* const kToolSample;    // the built sample generator
@@ -26,6 +27,7 @@ extern const char* const kWalks;         // the walk scripts under tests/walk
 #define BRASSMOOR_HARNESS ::test_paths::kHarness
 #define BRASSMOOR_SAMPLE_DIR ::test_paths::kSampleDir
 #define BRASSMOOR_SAMPLE_SOURCE ::test_paths::kSampleSource
+#define BRASSMOOR_SHADER_CACHE ::test_paths::kShaderCache
 #define BRASSMOOR_STAGED_ASSETS ::test_paths::kStagedAssets
 #define BRASSMOOR_TEST_SHOTS ::test_paths::kTestShots
 #define BRASSMOOR_TOOL_SAMPLE ::test_paths::kToolSample

@@ -54,7 +54,8 @@ protected:
         const int code =
             test_support::RunChild(Program().string(), {"--multiple", "options=headlessseconds=0.05"},
                                    {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string(),
-                                    "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy"},
+                                    "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy",
+                                    "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE)},
                                    {}, err, 120);
         stderr_ = Read(err);
         return code;

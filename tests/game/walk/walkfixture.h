@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -8,8 +9,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/childprocess.h"
 #include "tests/support/testpaths.h"
@@ -48,13 +47,14 @@ protected:
     int Start(const fs::path& program, const std::vector<std::string>& arguments, const std::string& home,
               const std::vector<std::string>& environment = {}) {
         const std::string err = (root_ / (home + "-stderr.txt")).string();
-        // The runs of one test share Mesa's shader cache in the test's folder: the first compiles every program
-        // afresh, the others load what it compiled (on this machine, with these cores) instead of compiling it
-        // again, which is most of what starting the program costs on the software renderer.
+        // Every run shares one Mesa shader cache in the build folder: only the first run of a build compiles the
+        // renderer's programs, the others load what it compiled instead of compiling them again, which is most of
+        // what starting the program costs on the software renderer. Mesa writes its cache files whole and renames
+        // them into place, so runs of tests in parallel share it safely.
         std::vector<std::string> settings{
             "HOME=" + Home(home).string(),     "XDG_DATA_HOME=" + (Home(home) / "data").string(),
             "SDL_VIDEODRIVER=offscreen",       "SDL_AUDIODRIVER=dummy",
-            "MESA_SHADER_CACHE_DISABLE=false", "MESA_SHADER_CACHE_DIR=" + (root_ / "shader-cache").string()};
+            "MESA_SHADER_CACHE_DISABLE=false", "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE)};
         settings.insert(settings.end(), environment.begin(), environment.end());
         const int code =
             test_support::RunChild(program.string(), arguments, settings, {"BRASSMOOR_HARNESS_OPTIONS"}, err, 300);

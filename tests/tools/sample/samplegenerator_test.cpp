@@ -76,17 +76,15 @@ protected:
     fs::path root_;
 };
 
-// Two runs on the same manifests give the same archive and index, byte for byte, and the same as the build made.
+// Two runs on the same manifests give the same archive and index, byte for byte: the build's own run, and this one
+// in another process, folder and time.
 TEST_F(SampleGeneratorTest, TwoRunsGiveIdenticalBytes) {
-    for (const char* folder : {"first", "second"}) {
-        const ToolRun result = RunTool({Source("content"), Source("templates"), (root_ / folder).string()});
-        ASSERT_EQ(result.status, 0) << result.output;
-    }
+    const ToolRun result = RunTool({Source("content"), Source("templates"), (root_ / "again").string()});
+    ASSERT_EQ(result.status, 0) << result.output;
     for (const char* file : {"sample.vtp", "sample.index"}) {
-        const std::string first = ReadAll(root_ / "first" / file);
-        ASSERT_GT(first.size(), 100u) << file;
-        EXPECT_TRUE(first == ReadAll(root_ / "second" / file)) << file << " differs between runs";
-        EXPECT_TRUE(first == ReadAll(fs::path(BRASSMOOR_SAMPLE_DIR) / file)) << file << " differs from the build's";
+        const std::string again = ReadAll(root_ / "again" / file);
+        ASSERT_GT(again.size(), 100u) << file;
+        EXPECT_TRUE(again == ReadAll(fs::path(BRASSMOOR_SAMPLE_DIR) / file)) << file << " differs from the build's";
     }
 }
 
