@@ -291,7 +291,9 @@ void TDxTextureData::Unlock() {
         if (!mLockReadOnly && mTexture)
             WritePixels(storageWidth, storageHeight, reinterpret_cast<const std::uint8_t*>(mLockCopy.data()));
         mLockCopy.clear();
-        mLockCopy.shrink_to_fit();
+        // A render target is locked to read it back, often again and again (a capture for every screenshot): its
+        // copy's storage stays for the next lock. Other textures are locked once or seldom.
+        if (!(flags & kRenderTarget)) mLockCopy.shrink_to_fit();
     } else if (mSystemSurfaceLocked) {
         mSystemSurfaceLocked = false;
         mSystemSurface->UnlockRect();
