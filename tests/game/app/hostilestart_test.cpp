@@ -51,12 +51,13 @@ protected:
     // Runs the game headless until it closes itself; its exit code, or -1 when a signal ended it or it hung.
     int Run(const fs::path& dataHome) {
         const std::string err = (root_ / "stderr.txt").string();
-        const int code =
-            test_support::RunChild(Program().string(), {"--multiple", "options=headlessseconds=0.05"},
-                                   {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string(),
-                                    "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy",
-                                    "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE)},
-                                   {}, err, 120);
+        // The renderer's programs come from the shader cache the walks share.
+        const int code = test_support::RunChild(
+            Program().string(), {"--multiple", "options=headlessseconds=0.05"},
+            {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string(),
+             "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy", "MESA_SHADER_CACHE_DISABLE=false",
+             "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE)},
+            {}, err, 120);
         stderr_ = Read(err);
         return code;
     }
