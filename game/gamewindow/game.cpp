@@ -285,12 +285,18 @@ void TGame::EndSlide() {
     mRetired.logic = std::move(oldLogic);
     mRetired.images = std::move(oldImages);
     mRetired.spark = std::move(mSparkFx);
+    // The commit waits for the disk (milliseconds): it comes in the next tick, the first at rest.
+    mRetired.commitPending = true;
     mSky->Commit();
     mSparkFx = CreateFxSprite(1, "fx/spark.lua");
-    CommitProgress();
 }
 
 bool TGame::ReleaseRetiredPart() {
+    if (mRetired.commitPending) {
+        mRetired.commitPending = false;
+        CommitProgress();
+        return true;
+    }
     // The logic first: it refers to its pictures.
     if (mRetired.logic) {
         mRetired.logic.reset();

@@ -164,10 +164,11 @@ private:
     std::unique_ptr<LevelLogic> mLogic;
     std::unique_ptr<LevelImages> mNextImages;
     std::unique_ptr<LevelLogic> mNextLogic;
-    // The scene that slid out, finished but not yet deleted: its parts go one per tick (the logic, its pictures'
-    // effects one by one, the pictures, the old spark effect), since each closes a script state, and all of them
-    // at once would lengthen the slide's last frame by more than a frame.
+    // The scene that slid out, finished but not yet deleted: its parts go one per tick (the progress commit, the
+    // logic, its pictures' effects one by one, the pictures, the old spark effect), since each closes a script state
+    // or waits for the disk, and all of them at once would lengthen the slide's last frame by more than a frame.
     struct RetiredScene {
+        bool commitPending = false;
         std::unique_ptr<LevelLogic> logic;
         std::unique_ptr<LevelImages> images;
         std::shared_ptr<TFxSprite> spark;

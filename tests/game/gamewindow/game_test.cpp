@@ -225,7 +225,8 @@ TEST_F(GameWindowSceneTest, TheOldLogicsLastTimersFindTheNewSceneCurrentAndCanno
 }
 
 // Closing the old scene's script states all in the slide's last frame would make that frame several frames long:
-// the last tick only finishes the old logic (its timers fire there), and the old scene goes a part per tick after.
+// the last tick only finishes the old logic (its timers fire there); the progress is committed in the next, and
+// the old scene goes a part per tick after.
 TEST_F(GameWindowSceneTest, TheSceneThatSlidOutIsFinishedAtTheEndAndLetGoOfAPartPerTickAfter) {
     Scene("12",
           "function timerFinished(name) actionSetGlobal('fired', actionGetGlobal('fired') + 1) end\n"
@@ -241,6 +242,7 @@ TEST_F(GameWindowSceneTest, TheSceneThatSlidOutIsFinishedAtTheEndAndLetGoOfAPart
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(std::string(old->GetDir().CStr()), "levels/12");
     EXPECT_EQ(old->GetEffects().size(), 2u);
+    Tick(20);  // the commit
     Tick(20);  // the old logic
     ASSERT_EQ(game_->GetRetiredImages(), old);
     EXPECT_EQ(old->GetEffects().size(), 2u);
@@ -432,7 +434,7 @@ protected:
     }
 };
 
-TEST_F(GameWindowCommitTest, ProgressIsCommittedEveryMinuteAtTheEndOfASceneChangeAndWhenTheWindowGoes) {
+TEST_F(GameWindowCommitTest, ProgressIsCommittedEveryMinuteInTheTickAfterASceneChangeAndWhenTheWindowGoes) {
     Scene("12", "");
     Scene("13", "");
     Open("12");
@@ -459,7 +461,9 @@ TEST_F(GameWindowCommitTest, ProgressIsCommittedEveryMinuteAtTheEndOfASceneChang
         Tick(20);
     }
     EXPECT_FALSE(game_->IsSliding());
-    EXPECT_EQ(Committed(), "slide") << "the end of the scene change commits";
+    EXPECT_EQ(Committed(), "second minute") << "the tick that ends the slide does no more than that";
+    EXPECT_TRUE(Tick(20));
+    EXPECT_EQ(Committed(), "slide") << "the first tick at rest commits the scene change";
 
     Write("window gone");
     EXPECT_TRUE(Tick(20));
