@@ -109,6 +109,7 @@ void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
     TMutex* renderer = gRendererLock.load();
     const std::int32_t depth = renderer ? renderer->GetHeldDepth() : 0;
     for (std::int32_t i = 0; i < depth; ++i) renderer->Unlock();
+    const bool mainThread = GetThreadNumber() == 0;
     for (;;) {
         std::uint64_t seen = 0;
         {
@@ -118,10 +119,12 @@ void TLoader::QueueAsset(const TAssetPtr& asset, bool wait) {
         // Checked after taking the count, so a change from here on ends the sleep below.
         ReleaseFinished();
         if (!WaitCanGoOn(asset)) break;
+        if (mainThread && mWaitReserve.Step()) continue;
         Notify(TEvent::kWaitSleeps, asset.get());
         std::unique_lock<std::mutex> sleep(mWaitMutex);
         mChanged.wait(sleep, [&] { return mChanges != seen; });
     }
+    if (mainThread) mWaitReserve.Release();
     for (std::int32_t i = 0; i < depth; ++i) renderer->Lock(-1);
     Notify(TEvent::kWaitEnded, asset.get());
     if (mThreadEnded.load() && asset->GetLoadState() == kAssetNotLoaded) {

@@ -11,6 +11,7 @@
 #include "core/asset/asset.h"
 #include "core/base/mutex.h"
 #include "core/base/thread.h"
+#include "host/os/heapreserve.h"
 
 namespace TS50 {
 
@@ -47,7 +48,8 @@ public:
     // finished references at each wake-up, until the asset has loaded or failed. A wait
     // also ends at once under the null graphics device, while the loader is disabled, and when the loader has
     // become unusable. Once the loader thread has ended (stopped) a wait fails the asset, with a log line. On the
-    // loader thread a wait is impossible: the asset is queued without one. Either way the loader is resumed.
+    // loader thread a wait is impossible: the asset is queued without one. Either way the loader is resumed. The main
+    // thread warms heap memory while it waits, in steps short enough that the wait ends at most a step late.
     void QueueAsset(const TAssetPtr& asset, bool wait);
     // Parks a reference for the main thread to drop.
     void AddFinished(const TAssetPtr& asset);
@@ -132,6 +134,10 @@ private:
     std::mutex mWaitMutex;
     std::condition_variable mChanged;
     std::uint64_t mChanges = 0;
+    // Warmed by the main thread while it waits, and given back as the wait ends: what it waited for is about to be
+    // drawn, and the device storage and the renderer's working memory for it then take pages already in memory
+    // instead of faulting fresh ones in during the frames that follow. About a scene's new storage.
+    host::HeapReserve mWaitReserve{std::size_t{8} << 20};
 };
 
 }  // namespace TS50
