@@ -1,5 +1,6 @@
 -- The player choice: one toggle per player (up to ten), "ok" makes the chosen one current, "new" asks the main loop
--- for a new player, "delete" removes the chosen one; Escape and "cancel" change nothing.
+-- for a new player, "delete" removes the chosen one with the progress and scores, once the question after it is
+-- answered "yes"; Escape and "cancel" change nothing.
 local ui = "pictures/ui/"
 local cream = Color(240, 230, 200)
 local button = { ui .. "button.png", ui .. "button_down.png", ui .. "button_over.png" }
@@ -37,7 +38,14 @@ table.insert(page, Button { name = "delete", label = "PLAYER_DELETE", x = 280, y
                             graphics = button, sound = "sounds/click.ogg",
                             command = function()
                               local chosen = GetCurrentSelectedUser()
-                              if chosen >= 0 then DeleteUser(chosen) SetPlayerChoices() end
+                              if chosen < 0 then return end
+                              gDeletePlayerName = GetSelectedPlayerName()
+                              local answer = DoModal("scripts/deleteplayer.lua")
+                              gDeletePlayerName = nil
+                              if answer == "yes" then
+                                DeleteUser(chosen)
+                                SetPlayerChoices()
+                              end
                             end })
 table.insert(page, Button { name = "cancel", label = "PLAYER_CANCEL", close = true, cancel = true, x = 280,
                             y = kMax - 56, graphics = button, sound = "sounds/click.ogg" })

@@ -12,6 +12,7 @@
 #include "core/window/button.h"
 #include "game/app/playermanager.h"
 #include "game/screens/windowtypes.h"
+#include "tests/game/screens/screentest.h"
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {
@@ -138,3 +139,58 @@ TEST_F(ChoosePlayerTest, TheLuaFunctionsGoWithTheWindow) {
 
 }  // namespace
 }  // namespace Brassmoor
+
+namespace game_test {
+namespace {
+
+// The game's own player choice, opened as the main loop opens it, over the player manager's players.
+using ChoosePlayerDialogTest = ScreenTest;
+
+// The chooser opens with the current player chosen, so "Delete" must not act at once: it asks first. "Keep" and
+// Escape leave the player with the progress and the scores, and so does the chooser's Cancel afterwards; only "yes"
+// deletes.
+TEST_F(ChoosePlayerDialogTest, DeletingAPlayerAsksFirstAndOnlyYesDeletes) {
+    players_->CreateNewUser("Bert");
+    players_->LogHighScore(420, false, false);
+    prefs_->SetString("CurLevel", "31", TS50::TPrefsDB::kCurrentUser, true);
+    struct Case {
+        const char* answer;  // null: Escape
+        bool deleted;
+    };
+    for (const Case& c : {Case{"no", false}, Case{nullptr, false}, Case{"yes", true}}) {
+        SCOPED_TRACE(c.answer ? c.answer : "Escape");
+        TS50::TModalWindow* chooser = Open("scripts/chooseplayer.lua");
+        ASSERT_NE(chooser, nullptr);
+        auto* bert = TS50::CheckedCast<TS50::TButton>(chooser->FindChild("button1", -1));
+        ASSERT_NE(bert, nullptr);
+        EXPECT_TRUE(bert->GetToggleState()) << "the current player is chosen";
+        ClickOn(chooser, "delete");
+        TS50::TModalWindow* question = manager_->GetModalStack().back();
+        ASSERT_NE(question->FindChild("yes", -1), nullptr) << "a question, not a deletion\n" << LogText();
+        EXPECT_EQ(players_->GetNumUsers(), 2);
+        if (c.answer) {
+            ClickOn(question, c.answer);
+        } else {
+            Key(TS50::kKeyEscape);
+        }
+        Step(20);
+        Step(20);
+        manager_->DestroyPendingWindows();
+        EXPECT_FALSE(IsOpen(question));
+        ASSERT_TRUE(IsOpen(chooser)) << "back in the player choice";
+        ClickOn(chooser, "cancel");
+        Step(20);
+        manager_->DestroyPendingWindows();
+        EXPECT_FALSE(IsOpen(chooser));
+        EXPECT_EQ(players_->GetNumUsers(), c.deleted ? 1 : 2);
+        EXPECT_EQ(players_->IsNameInUse("Bert"), !c.deleted);
+        EXPECT_EQ(players_->hiscores->GetScoreCount(true), c.deleted ? 0 : 1) << "the scores go with the player only";
+        if (!c.deleted) {
+            EXPECT_EQ(std::string(players_->GetCurrentUserName().CStr()), "Bert");
+            EXPECT_EQ(std::string(prefs_->GetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser).CStr()), "31");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game_test
