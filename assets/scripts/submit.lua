@@ -1,12 +1,14 @@
 -- The score submission: a name for an anonymous score, or an account with its password (typed every time; only
--- the account name is remembered). While the request runs the form shows "submitconnect"; a failure shows the
--- message with an OK that goes back to editing. Success closes the form with "qualified" or "success".
+-- the account name is remembered). While the request runs the form shows "submitconnect" and offers no way out: a
+-- request on its way reaches the server whatever the form does. A failure, or a submission refused before it
+-- started, shows its message in place of the edits with a "Back" to editing, and "cancel" again. Success closes the
+-- form with "qualified" or "success".
 local ui = "pictures/ui/"
 local cream = Color(240, 230, 200)
 local button = { ui .. "button.png", ui .. "button_down.png", ui .. "button_over.png" }
 local check = { ui .. "check_off.png", ui .. "check_on.png", ui .. "check_off_over.png", ui .. "check_on_over.png" }
 local editing = { "namelabel", "namefield", "nameedit", "accountlabel", "accountfield", "accountedit", "passlabel",
-                  "passfield", "passedit", "remember", "submittoserver" }
+                  "passfield", "passedit", "remember", "submittoserver", "cancel" }
 
 function SwitchModes(sending)
   for _, name in ipairs(editing) do SetWindowVisible(name, not sending) end

@@ -117,7 +117,8 @@ bool TServerSubmit::OnMessage(TMessage* message) {
 
 void TServerSubmit::SubmitToServer(TString name, TString account, TString password, bool remember, bool medalsOnly) {
     TVtHiscores* hiscores = Hiscores();
-    if (!hiscores) return;
+    // One request at a time: a second would drop the first, whose score the server may already hold, unmarked.
+    if (!hiscores || mSubmitting) return;
     const int what = medalsOnly ? kSubmitMedals : kSubmitScore | kSubmitMedals;
     bool started;
     if (account.IsNotEmpty()) {
@@ -126,10 +127,14 @@ void TServerSubmit::SubmitToServer(TString name, TString account, TString passwo
         gPlayerManager->prefs->SetString(kAnonymousName, name, TPrefsDB::kCurrentUser, true);
         started = hiscores->SubmitToServer(name, TString(), false, what);
     }
-    // A submission that never started has nothing to wait for: the form says so instead of sending.
+    // A submission the service refused has nothing to wait for: the form says why, as it shows a failure. The
+    // service takes names of plain ASCII only; any other refusal means nothing waits to be sent.
     if (!started) {
-        DebugOut("TServerSubmit: the submission did not start");
-        ShowError(Localised("SUBMIT_NOTHING"));
+        const TString& under = account.IsNotEmpty() ? account : name;
+        const char* why = under.IsAscii() ? "SUBMIT_NOTHING" : "SUBMIT_BADNAME";
+        DebugOut(TString::Format("TServerSubmit: the submission did not start (%s)", why));
+        RunSwitchModes(true);
+        ShowError(Localised(why));
         return;
     }
     mSubmitting = true;
@@ -163,6 +168,8 @@ void TServerSubmit::ShowError(const TString& message) {
     }
     if (TWindow* connect = FindChild("submitconnect", -1)) connect->SetVisible(false);
     if (TWindow* ok = FindChild("submiterrorok", -1)) ok->SetVisible(true);
+    // Nothing is on its way any more: the way out is offered again.
+    if (TWindow* cancel = FindChild("cancel", -1)) cancel->SetVisible(true);
     if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
 }
 

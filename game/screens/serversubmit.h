@@ -21,7 +21,10 @@ namespace Brassmoor {
 // gEligibleScore (the best local score; not set in the medals form). The submit button shows only while a name or
 // an account is typed. SubmitToServer (a Lua function as long as the form lives) starts the request, which is
 // polled every 20 ms: on success gReturnValue becomes "qualified" or "success" and the form's dialog closes; on
-// failure, or when the request could not start, the message shows in "submiterror" as plain text.
+// failure, or when the service refused to start it (a name it does not take, nothing to send), the reason shows
+// in "submiterror" as plain text, in place of the edits, with "cancel" offered again. While a request runs a new
+// one is not started, and the layout offers no cancel: a request on its way reaches the server whatever the form
+// does.
 class TServerSubmit : public TS50::TWindow {
     TS_DECLARE_CLASS_FACTORY(TServerSubmit, TS50::TWindow, TServerSubmit::Create)
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ protected:
         for (int i = 0; i < 5; ++i) Step(20);
         manager_->DestroyPendingWindows();
     }
+    // Sends "Ada" from a new form and finds the message where the edits were drawn.
+    void ExpectTheMessageInPlaceOfTheEdits(const char* shot);
 
     TS50::TModalWindow* dialog_ = nullptr;
 };
@@ -98,6 +101,17 @@ TEST_F(ServerSubmitTest, EveryRoadThroughTheForm) {
          false,
          [this] { players_->CreateNewUser("Nobody"); },
          name("Ada F"),
+         "submittoserver",
+         false,
+         "nil",
+         {}},
+        {"a name the service refuses",
+         true,
+         nullptr,
+         [this] {
+             ClickOn(dialog_, "nameedit");
+             for (const int c : {0x41, 0x64, 0xE9}) Key(c);
+         },
          "submittoserver",
          false,
          "nil",
@@ -153,6 +167,9 @@ TEST_F(ServerSubmitTest, EveryRoadThroughTheForm) {
             EXPECT_TRUE(Shown("submiterror"));
             EXPECT_FALSE(TextOf("submiterror").empty());
             EXPECT_FALSE(Shown("submitconnect"));
+            for (const char* editing : {"nameedit", "accountedit", "passedit", "submittoserver"})
+                EXPECT_FALSE(Shown(editing)) << editing << ": the message stands in place of the form";
+            EXPECT_TRUE(Shown("cancel")) << "nothing is on its way";
             ASSERT_TRUE(Shown("submiterrorok"));
             ClickOn(dialog_, "submiterrorok");
             EXPECT_FALSE(Shown("submiterror"));
@@ -265,12 +282,9 @@ TEST_F(ServerSubmitTest, AScoreSentFromTheHighScoreScreenShowsInItsList) {
     EXPECT_EQ(TextOf("name1"), "Ada B");
 }
 
-// On the GL device a failed submission shows its message where the edits were.
-TEST_F(ServerSubmitTest, AFailureIsDrawnInPlaceOfTheEdits) {
-    players_->LogHighScore(420, false, false);
-    server_.SetNextReply("<?xml version=\"1.0\"?><hiscore><protocolError>Closed</protocolError></hiscore>");
-    ASSERT_NE(OpenForm(), nullptr);
-    Clear("nameedit");
+// On the GL device a failed submission, and one the service refused before sending (nothing to send), show the
+// message where the edits were, not over them.
+void ServerSubmitTest::ExpectTheMessageInPlaceOfTheEdits(const char* shot) {
     const auto bright = [&](const std::vector<std::uint32_t>& pixels, const char* name) {
         const TS50::TRect r = dialog_->FindChild(name, -1)->GetScreenRect();
         int count = 0;
@@ -278,16 +292,72 @@ TEST_F(ServerSubmitTest, AFailureIsDrawnInPlaceOfTheEdits) {
             for (int x = r.left; x < r.right; ++x) count += (At(pixels, x, y) & 0xFF) > 150 ? 1 : 0;
         return count;
     };
+    ASSERT_NE(OpenForm(), nullptr);
+    Clear("nameedit");
     const std::vector<std::uint32_t> editing = DrawWindows();
     Type("nameedit", "Ada");
     ClickOn(dialog_, "submittoserver");
     Settle();
     ASSERT_TRUE(Shown("submiterror"));
     const std::vector<std::uint32_t> failed = DrawWindows();
-    SaveShot("submit_failed.png", failed);
+    SaveShot(shot, failed);
     EXPECT_GT(bright(failed, "submiterror"), 20) << "the message";
     EXPECT_GT(bright(editing, "passlabel"), 20);
     EXPECT_EQ(bright(failed, "passlabel"), 0) << "the edits are hidden";
+}
+
+TEST_F(ServerSubmitTest, AFailureIsDrawnInPlaceOfTheEdits) {
+    players_->LogHighScore(420, false, false);
+    server_.SetNextReply("<?xml version=\"1.0\"?><hiscore><protocolError>Closed</protocolError></hiscore>");
+    ExpectTheMessageInPlaceOfTheEdits("submit_failed.png");
+}
+
+TEST_F(ServerSubmitTest, ASubmissionRefusedBeforeSendingIsDrawnInPlaceOfTheEdits) {
+    ExpectTheMessageInPlaceOfTheEdits("submit_refused.png");
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+// While the score is on its way the form offers no way out and sends nothing more: Cancel is not shown, Escape and
+// a second submission change nothing, and the server gains one row. A request once sent reaches the server
+// whatever the form does, so a cancelled one would leave the score "not sent" and a later try would send it again.
+// When the reply comes the score counts as sent and the form closes.
+TEST_F(ServerSubmitTest, WhileTheScoreIsOnItsWayTheFormCanBeNeitherCancelledNorSentAgain) {
+    // The request reaches the server at once; its reply is held back until the test lets it through.
+    auto held = std::make_shared<bool>(true);
+    const TS50::THiscoreTransport loopback = hiscore_test::LoopbackTransport(server_.Port());
+    transport_ = [loopback, held](const TS50::THiscoreRequest& request) -> TS50::THiscorePoll {
+        const TS50::THiscorePoll reply = loopback(request);
+        return [reply, held] {
+            TS50::THiscoreTransfer running;
+            running.status = TS50::THiscoreTransfer::kRunning;
+            return *held ? running : reply();
+        };
+    };
+    OpenPlayers();
+    players_->LogHighScore(420, false, false);
+    TServerSubmit* form = OpenForm();
+    ASSERT_NE(form, nullptr);
+    Clear("nameedit");
+    Type("nameedit", "Ada B");
+    ClickOn(dialog_, "submittoserver");
+    Settle();
+    ASSERT_TRUE(form->IsSubmitting());
+    EXPECT_TRUE(Shown("submitconnect"));
+    EXPECT_FALSE(Shown("cancel"));
+    Key(TS50::kKeyEscape);
+    Key(TS50::kKeyEnter);
+    ASSERT_TRUE(Run("SubmitToServer('Ada B', '', '', false, false)"));
+    Settle();
+    ASSERT_TRUE(IsOpen(dialog_));
+    EXPECT_TRUE(form->IsSubmitting());
+    EXPECT_EQ(server_.Rows(kStoryMode).size(), 1u);
+
+    *held = false;
+    Settle();
+    EXPECT_FALSE(IsOpen(dialog_));
+    EXPECT_EQ(Lua("result"), "qualified");
+    EXPECT_FALSE(players_->hiscores->GetPlayerScore(0, nullptr, nullptr, nullptr)) << "nothing is left to send";
+    EXPECT_EQ(server_.Rows(kStoryMode).size(), 1u);
 }
 
 }  // namespace
