@@ -3,12 +3,14 @@
 #include <map>
 
 #include "core/base/clock.h"
+#include "core/base/debuglog.h"
 #include "core/base/mat.h"
 #include "core/model/modelinstance.h"
 #include "core/render/drawspec.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 
 namespace Brassmoor {
@@ -89,6 +91,17 @@ std::uint32_t TChessPiece::ClockNow() {
 }
 
 void TChessPiece::Init(TWindowStyle& style) {
+    // The walks run on the modal parent's clock, apart from the turn, which the window's own timer drives.
+    TModalWindow* modal = GetModalParent();
+    const TClockPtr clock = modal ? modal->GetClock() : nullptr;
+    const auto walk = [&](const char* reference, const std::shared_ptr<TModelInstance>& model) {
+        if (!model) return;
+        T3dAnimationInstancePtr instance = T3dAnimationInstance::Create(reference, kLoopWrap, 0.0f, 1.0f, clock);
+        if (!instance->GetAnimation()) DebugOut(TString::Format("TChessPiece: the walk %s is not there", reference));
+        model->GetAnimationInstances().PushBack(instance);
+    };
+    walk(kWalk1, mModel2);
+    walk(kWalk2, mModel1);
     StartTimer(kTimerMs, 1);
     mLastTime = ClockNow();
     TWindow::Init(style);

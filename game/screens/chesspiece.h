@@ -18,10 +18,10 @@ class TToonShadingEffect;
 namespace Brassmoor {
 
 // The chess-piece sample (window type "ChessPiece"): two generated pieces, the pawn of "models/chess/pawn.p3d"
-// and the tower of "models/chess/tower.dae", turn slowly in opposite directions about the vertical axis; the pawn
-// is toon-shaded ("mesh/lum" gives the bands) and inked along its outline. A red border and a diagonal row of five
-// thumbs ("cursor/thumb") are drawn over them. The left button drags the window; the extra buttons and the wheel
-// nudge it by five pixels.
+// and the tower of "models/chess/tower.dae", turn slowly in opposite directions about the vertical axis while each
+// plays its file's walk (looping, on the modal parent's clock); the pawn is toon-shaded ("mesh/lum" gives the
+// bands) and inked along its outline. A red border and a diagonal row of five thumbs ("cursor/thumb") are drawn
+// over them. The left button drags the window; the extra buttons and the wheel nudge it by five pixels.
 //
 // Each textured part of the pawn gets a toon effect that carries its own texture (parts sharing a texture share
 // the effect); a part without a texture keeps the effect it came with.
@@ -31,6 +31,9 @@ class TChessPiece : public TS50::TWindow {
 public:
     static constexpr char kModel1[] = "models/chess/pawn.p3d<Pawn>";
     static constexpr char kModel2[] = "models/chess/tower.dae<TowerScene>";
+    // The walks: the first poses the second model, the second the first.
+    static constexpr char kWalk1[] = "models/chess/tower.dae<animation>";
+    static constexpr char kWalk2[] = "models/chess/pawn.p3d<walk>";
     static constexpr float kTurnSpeed = 0.7f;  // radians a second
     static constexpr int kNudge = 5;
 

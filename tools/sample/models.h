@@ -7,7 +7,8 @@
 // The sample's 3D models: chess pieces turned on a lathe from a profile, each part with outward unit normals,
 // texture coordinates and a small flat-coloured texture of its own, written as a ".p3d" (the engine's protocol
 // buffers) or a Collada ".dae". Shapes: "pawn" (a base and a head with textures and a collar without one) and
-// "tower" (one textured part). The same entry always gives the same bytes.
+// "tower" (one textured part). Every part is a skin over two bones, and the file holds a looping walk for them
+// ("walk" in a ".p3d", the Collada file's "animation"). The same entry always gives the same bytes.
 namespace sample {
 
 // name in the archive -> bytes

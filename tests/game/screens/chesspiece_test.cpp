@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/base/mat.h"
 #include "core/model/daefile.h"
+#include "core/model/p3dfile.h"
 #include "core/model/modelinstance.h"
+#include "core/model/skinmesh.h"
 #include "core/render/effect.h"
 #include "core/render/texture.h"
 #include "tests/game/screens/screentest.h"
@@ -32,6 +35,8 @@ class ChessPieceTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        // The model files' factories, as the platform registers them.
+        TS50::TP3dFile::RegisterFactories(*assets_);
         TS50::TDaeFile::RegisterFactories(*assets_);
         // The screen's size, as the display mode tells the renderer: perspective views are fitted to it.
         renderer_->SetOption("width", std::to_string(screen_.width).c_str());
@@ -249,6 +254,66 @@ TEST_F(ChessPieceTest, ThePawnIsDrawnInToonBandsWithInkAlongItsOutline) {
     const std::uint32_t b = At(pixels, base.x, base.y);
     EXPECT_FALSE(IsRuby(b)) << std::hex << b;
     EXPECT_GT(Green(b) * 10, Red(b) * 8) << std::hex << b;
+}
+
+// Where the top of a piece stands as last drawn: the skinned vertex of its last part that is highest in the bind
+// pose.
+TVec3 TopOf(TS50::TModelInstance& model) {
+    TS50::TModel::TMeshDataList& parts = model.GetMeshDataList();
+    TS50::TSkinMesh* skin = nullptr;
+    for (auto it = parts.Begin(); it != parts.End(); ++it) skin = TS50::CheckedCast<TS50::TSkinMesh>(it->mesh.get());
+    if (!skin) return TVec3(0.0f, -100.0f, 0.0f);
+    const TS50::TVertex3d* bind = skin->GetBaseMesh()->GetNormalVertices();
+    int top = 0;
+    for (int i = 1; i < skin->GetNormalVertexCount(); ++i)
+        if (bind[i].position.y > bind[top].position.y) top = i;
+    return skin->GetNormalVertices()[top].position;
+}
+
+// Each piece plays its file's walk, looping on the modal parent's clock: the pawn the ".p3d" file's "walk", the
+// tower the Collada file's animation. As that clock runs the pieces' tops sway, from the bind pose they start in;
+// while it stands they hold still, whatever the window's own turn does.
+TEST_F(ChessPieceTest, TheWalksAdvanceWithTheModalParentsClock) {
+    MountSampleArchive();
+    TChessPiece* chess = OpenChess();
+    ASSERT_NE(chess, nullptr);
+    const TS50::TClockPtr clock = dialog_->GetClock();
+    const std::array<TS50::TModelInstance*, 2> models = {chess->GetModel1().get(), chess->GetModel2().get()};
+    for (TS50::TModelInstance* model : models) {
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->GetAnimationInstances().Size(), 1u) << model->GetModelName().CStr();
+        const TS50::T3dAnimationInstancePtr walk = *model->GetAnimationInstances().Begin();
+        ASSERT_TRUE(walk->GetAnimation()) << model->GetModelName().CStr() << LogText();
+        EXPECT_EQ(walk->GetClock(), clock);
+        EXPECT_EQ(walk->GetLoopMode(), TS50::kLoopWrap);
+    }
+    const auto tops = [&] {
+        DrawWindows();
+        return std::array<TVec3, 2>{TopOf(*models[0]), TopOf(*models[1])};
+    };
+    const std::array<TVec3, 2> start = tops();
+    EXPECT_NEAR(start[0].y, 1.1f, 0.01f) << "the pawn's head in the bind pose";
+    EXPECT_NEAR(start[1].y, 1.3f, 0.01f) << "the tower's crown in the bind pose";
+
+    for (int i = 0; i < 20; ++i) Step(16);
+    const std::array<TVec3, 2> walked = tops();
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_GT(std::fabs(walked[m].x - start[m].x) + std::fabs(walked[m].z - start[m].z), 0.05f) << "it sways";
+        const auto walk = *models[m]->GetAnimationInstances().Begin();
+        EXPECT_NEAR(walk->GetTime(), 0.32f, 0.02f);
+    }
+
+    EXPECT_FALSE(clock->Pause()) << "it was running";
+    for (int i = 0; i < 20; ++i) Step(16);
+    const std::array<TVec3, 2> held = tops();
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_NEAR(held[m].x, walked[m].x, 1e-5f);
+        EXPECT_NEAR(held[m].y, walked[m].y, 1e-5f);
+        EXPECT_NEAR(held[m].z, walked[m].z, 1e-5f);
+    }
+    clock->Start();
 }
 
 }  // namespace

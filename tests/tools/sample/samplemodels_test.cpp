@@ -8,6 +8,8 @@
 #include "core/model/daefile.h"
 #include "core/model/mesh.h"
 #include "core/model/modelinstance.h"
+#include "core/model/p3dfile.h"
+#include "core/model/skeletalanimation.h"
 #include "core/render/effect.h"
 #include "core/render/texture.h"
 #include "tests/tools/sample/sampletest.h"
@@ -22,6 +24,7 @@ class SampleModelsTest : public SampleTest {
 protected:
     void SetUp() override {
         SampleTest::SetUp();
+        TS50::TP3dFile::RegisterFactories(*assets_);
         TS50::TDaeFile::RegisterFactories(*assets_);
     }
 };
@@ -83,6 +86,49 @@ TEST_F(SampleModelsTest, TheGeneratedModelsLoadThroughTheEngineReaders) {
         const std::shared_ptr<TS50::TTexture> texture = TS50::TTexture::Get(name);
         ASSERT_TRUE(texture) << name;
         EXPECT_GT(texture->GetWidth(), 0u) << name;
+    }
+    EXPECT_TRUE(ErrorLines().empty()) << Lines(ErrorLines());
+}
+
+// Each file holds a walk for the two bones its parts are skinned over, the ".p3d" as "walk", the Collada file as
+// its "animation": the lower bone only rises, the upper one turns, and both end as they start, in the bind pose, so
+// that the walk loops without a jump.
+TEST_F(SampleModelsTest, EachModelFileHoldsAWalkThatLoopsFromTheBindPose) {
+    struct Expect {
+        const char* walk;
+        const char* lower;
+        const char* upper;
+        float pivot;
+    };
+    for (const Expect& e : {Expect{"models/chess/pawn.p3d<walk>", "body", "head", 0.3f},
+                            Expect{"models/chess/tower.dae<animation>", "tower_base", "tower_top", 0.6f}}) {
+        SCOPED_TRACE(e.walk);
+        const std::string reference = e.walk;
+        ASSERT_TRUE(TS50::TContainerFile::Load(reference.substr(0, reference.find('<')).c_str(), true));
+        const TS50::T3dAnimationPtr walk = TS50::AsT3dAnimation(TS50::TAnimation::GetFromReference(e.walk, true));
+        ASSERT_TRUE(walk) << LogText();
+        const float duration = walk->GetDuration();
+        ASSERT_GT(duration, 0.5f);
+        for (const char* bone : {e.lower, e.upper}) {
+            SCOPED_TRACE(bone);
+            TS50::TVec4 r0, r1, rq;
+            TS50::TVec3 t0, t1, tq, s0, s1, sq;
+            ASSERT_TRUE(walk->Sample(bone, 0.0f, r0, t0, s0));
+            ASSERT_TRUE(walk->Sample(bone, duration, r1, t1, s1));
+            ASSERT_TRUE(walk->Sample(bone, duration / 4.0f, rq, tq, sq));
+            const bool upper = bone == e.upper;
+            EXPECT_NEAR(std::fabs(r0.w), 1.0f, 1e-4f) << "the bind pose: no turn";
+            EXPECT_NEAR(t0.y, upper ? e.pivot : 0.0f, 1e-4f);
+            EXPECT_NEAR(std::fabs(r0.x * r1.x + r0.y * r1.y + r0.z * r1.z + r0.w * r1.w), 1.0f, 1e-4f) << "the end";
+            EXPECT_NEAR(t1.y, t0.y, 1e-4f);
+            EXPECT_NEAR(sq.x, 1.0f, 1e-4f);
+            if (upper) {
+                EXPECT_LT(std::fabs(rq.w), 0.999f) << "the upper bone turns";
+            } else {
+                EXPECT_NEAR(std::fabs(rq.w), 1.0f, 1e-4f);
+                EXPECT_GT(tq.y, 0.0f) << "the lower bone rises";
+            }
+        }
     }
     EXPECT_TRUE(ErrorLines().empty()) << Lines(ErrorLines());
 }
