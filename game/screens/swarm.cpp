@@ -1,5 +1,7 @@
 #include "game/screens/swarm.h"
 
+#include <luajit-2.1/lua.hpp>
+
 #include <algorithm>
 
 #include "core/base/clock.h"
@@ -11,6 +13,7 @@
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/script/luahandle.h"
 #include "core/script/script.h"
 #include "core/sprite/animatedsprite.h"
 #include "core/system/platform.h"
@@ -110,9 +113,43 @@ void TSwarm::Init(TWindowStyle& style) {
         mOwnsCursor = true;
     }
     if (TPlatform* platform = GetPlatform()) platform->SetCursorVisible(false);
+    BindGameMessages();
     TWindow::Init(style);
     mLastTime = ClockNow();
     mTimed = true;
+}
+
+void TSwarm::BindGameMessages() {
+    TWindowManager* manager = GetWindowManager();
+    TWindowScript* script = manager ? manager->GetScript() : nullptr;
+    if (!script) return;
+    // A game or menu standing behind the sample keeps its own: its "quitmenu" closes everything above the root.
+    lua_State* L = script->GetOwnLuaState();
+    TLuaStackGuard guard(L);
+    lua_getglobal(L, "SendGameMessage");
+    const bool taken = !lua_isnil(L, -1);
+    if (!taken) mBindings.Bind(*script, "SendGameMessage", this, &TSwarm::SendGameMessage);
+}
+
+void TSwarm::SendGameMessage(TString text) {
+    if (text == "quitmenu" || text == "quit") mToMenu = true;
+}
+
+void TSwarm::LeaveForMenu() {
+    TWindowManager* manager = GetWindowManager();
+    TModalWindow* dialog = GetModalParent();
+    // The pause dialog that asked must be gone, and its DoModal done: its closing reaches the script in the message
+    // pass after it left the stack, and that DoModal takes whatever result is set before. So the swarm waits until
+    // it has been the top dialog for a whole tick.
+    const bool top = manager && dialog && manager->GetTopModal() == dialog;
+    if (!top || !mTopSeen) {
+        mTopSeen = top;
+        return;
+    }
+    mToMenu = false;
+    mTopSeen = false;
+    if (TWindowScript* script = manager->GetScript()) script->SetGlobalString("gReturnValue", "menu");
+    manager->CloseWindow(dialog->GetIdString());
 }
 
 TVec2 TSwarm::GetPosition(int index) const {
@@ -140,6 +177,7 @@ bool TSwarm::OnTimer() {
         }
         if (state->QueryRestartMode()) ResetWave();
     }
+    if (mToMenu) LeaveForMenu();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/asset/assetmanager.h"
 #include "core/base/random.h"
 #include "core/base/vec.h"
+#include "core/script/luabind.h"
 #include "core/window/window.h"
 
 namespace TS50 {
@@ -25,6 +26,10 @@ class TFxSprite;
 // level "HighestSwarmLevel" go to the game state. A thumb picture ("cursor/thumb") stands in for the pointer and
 // two effects ("fx/spinstars.lua", "fx/spinshine.lua", with "fx/star") follow it; the right button switches them.
 // Escape opens "scripts/pause.lua". Style numbers: "edgebounce", "damping", "butterflypull", "butterflyrepel".
+//
+// The sample stands alone, with neither a game nor the menu behind it, so it answers their SendGameMessage itself
+// while nobody else does: "quitmenu" (the pause dialog's "Main menu") and "quit" (the portal's jump to the menu)
+// close its dialog with the result "menu", once the pause dialog over it has gone.
 //
 // Every update measures its step on the window's animation clock, the clock its first time was taken from. Without
 // the bird animation there are no birds, and every step that would touch one skips it.
@@ -51,6 +56,9 @@ public:
 
     // Starts a new wave: every bird shown, none caught.
     void ResetWave();
+    // The Lua function of the same name while the swarm answers it: "quitmenu" and "quit" ask for the menu.
+    void SendGameMessage(TS50::TString text);
+    bool IsLeavingForMenu() const { return mToMenu; }
     // One update of dt seconds.
     void Update(float dt);
 
@@ -70,6 +78,10 @@ private:
     TS50::TGameState* State() const;
     void SetState(const char* key, int value);
     void RunInEffect(const std::shared_ptr<TFxSprite>& effect, const char* code);
+    // Takes SendGameMessage in the window script unless a game or the menu has it.
+    void BindGameMessages();
+    // Closes the dialog with the result "menu" once it is the top one again.
+    void LeaveForMenu();
 
     int mCaught = 0;
     int mLevel = 1;
@@ -85,6 +97,9 @@ private:
     TS50::TRandom mRandom;
     bool mOwnsCursor = false;
     TS50::TGameState* mState = nullptr;
+    bool mToMenu = false;
+    bool mTopSeen = false;  // the dialog was the top one at the last tick that wanted the menu
+    TS50::TLuaBindings mBindings;  // "SendGameMessage", when the swarm took it
 };
 
 }  // namespace Brassmoor

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/online/gamestate.h"
@@ -200,6 +201,52 @@ TEST_F(SwarmTest, TheBirdsStartCalmlyAndAreDrawn) {
         drawn += ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 150 ? 1 : 0;
     }
     EXPECT_GE(drawn, 8) << "the light birds over the dark field";
+}
+
+// The portal's jump to the menu and the pause dialog's "Main menu" both end the swarm with the result "menu", which
+// the main loop follows to the menu; neither is a Lua error, and the pause's own result does not stand in for it.
+// With a game standing behind, the game keeps its SendGameMessage.
+TEST_F(SwarmTest, TheJumpToTheMenuAndThePausesMainMenuCloseItForTheMenu) {
+    class JumpToMenu : public TS50::TGameStateHandler {
+    public:
+        explicit JumpToMenu(bool* asked) : asked_(asked) {}
+        bool SetValue(const char*, const char*) override { return false; }
+        bool QueryJumpToMenu() override { return std::exchange(*asked_, false); }
+
+    private:
+        bool* asked_;
+    };
+    bool jump = false;
+    state_.AddHandler(new JumpToMenu(&jump));
+    for (const bool portal : {true, false}) {
+        SCOPED_TRACE(portal ? "the portal" : "the pause");
+        ASSERT_TRUE(Run("result = nil"));
+        TSwarm* swarm = OpenSwarm();
+        ASSERT_NE(swarm, nullptr);
+        Step(16);
+        if (portal) {
+            jump = true;
+        } else {
+            Key(TS50::kKeyEscape);
+            TS50::TModalWindow* pause = manager_->GetModalStack().back();
+            ASSERT_NE(pause->FindChild("menu", -1), nullptr) << "the pause dialog";
+            ClickOn(pause, "menu");
+        }
+        for (int i = 0; i < 5; ++i) Step(16);
+        manager_->DestroyPendingWindows();
+        EXPECT_FALSE(IsOpen(dialog_));
+        EXPECT_EQ(Lua("result"), "menu");
+        EXPECT_EQ(Lua("SendGameMessage"), "nil") << "gone with the swarm";
+        EXPECT_FALSE(LogHas("command failed")) << LogText();
+    }
+
+    ASSERT_TRUE(Run("function SendGameMessage(text) gameMessage = text end"));
+    ASSERT_NE(OpenSwarm(), nullptr);
+    Key(TS50::kKeyEscape);
+    ClickOn(manager_->GetModalStack().back(), "menu");
+    for (int i = 0; i < 5; ++i) Step(16);
+    EXPECT_EQ(Lua("gameMessage"), "quitmenu") << "the game behind answers";
+    EXPECT_TRUE(IsOpen(dialog_)) << "and closes what stands above the root itself";
 }
 
 }  // namespace
