@@ -13,6 +13,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "game/app/customcursor.h"
+#include "game/app/startgame.h"
 #include "game/gamewindow/game.h"
 
 namespace Brassmoor {
@@ -83,6 +84,7 @@ void PlayerManager::Bind(TScript& script) {
     b.Bind(script, "GetMedalGameData", this, &PlayerManager::GetMedalGameData);
     b.Bind(script, "GetVTGameModeName", this, &PlayerManager::GetVTGameModeName);
     b.Bind(script, "GetVTMedalName", this, &PlayerManager::GetVTMedalName);
+    b.Bind(script, "GetPlayTime", this, &PlayerManager::GetPlayTime);
 }
 
 bool PlayerManager::ApplyUserSettings() {
@@ -225,6 +227,8 @@ void PlayerManager::LogHighScore(int score, bool medal1, bool medal2) {
     if (medal2) hiscores->AddMedal(kGameModeMedalNames[3], true, "12345");
     if (TGameState* state = GetGameState()) state->SetStateInt("LastGameHiScore", score);
 }
+
+int PlayerManager::GetPlayTime() { return gPlayClock ? static_cast<int>(gPlayClock->GetTime() / 1000) : 0; }
 
 int PlayerManager::NumMedalsToSubmit() { return hiscores->GetUnsubmittedMedalCount(); }
 

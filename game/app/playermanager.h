@@ -88,6 +88,8 @@ public:
     // Adds the score for the current player (game mode 0 keeps each player's best, mode 1 every score), awards
     // the medals asked for and reports "LastGameHiScore" to the game state.
     void LogHighScore(int score, bool medal1, bool medal2);
+    // The play time in whole seconds (the play clock; 0 before it exists), for the content's score rule.
+    int GetPlayTime();
     int NumMedalsToSubmit();
     int NumEarnedMedals();
     // The current player's medal index: empty texts out of range; GetMedalType answers -1 there.

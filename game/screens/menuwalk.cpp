@@ -4,7 +4,6 @@
 
 #include "core/script/luabind.h"
 #include "core/script/script.h"
-#include "game/app/playermanager.h"
 #include "game/screens/mainmenu.h"
 #include "game/screens/menupuzzleboard.h"
 
@@ -36,14 +35,6 @@ int WalkPieces(lua_State* L) {
     return 1;
 }
 
-// The current player ends a game with this score, as the end of the story logs it: the walk's way to a score the
-// high-score screen can send. False while no player manager stands.
-bool WalkLogScore(int score) {
-    if (!gPlayerManager) return false;
-    gPlayerManager->LogHighScore(score, false, false);
-    return true;
-}
-
 constexpr const char* kMenuCalls = R"lua(
 function NewPlayer(name)
   name = tostring(name)
@@ -68,12 +59,6 @@ function Continue()
   if Window("continue") then Button("continue") else Button("gamemode2") end
 end
 
-function LogScore(score)
-  score = math.floor(tonumber(score) or 0)
-  _Trace("call LogScore " .. score)
-  if not _LogScore(score) then _Fail("expect", "no player manager to log the score " .. score, 2) end
-end
-
 function LayPiece()
   _Trace("call LayPiece")
   Until(function() return _Pieces() ~= nil and #_Pieces() > 0 end, 500, "loose pieces on the menu's board")
@@ -93,7 +78,6 @@ end
 void BindMenuCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "MenuReady", &WalkMenuReady);
     bindings.Bind(script, "_Pieces", &WalkPieces);
-    bindings.Bind(script, "_LogScore", &WalkLogScore);
     script.DoLuaString(kMenuCalls);
 }
 

@@ -1,7 +1,8 @@
--- The finale from the committed state at the end of chapter 5, first part: scene 61's tableau, which takes the
--- picture task away, the radio through the five chapter tunes and round to where it began, the way right to the
--- gallery of scene 62, and its first row of buttons, each replayed puzzle solved through its solver (the bubbles'
--- free play, which never ends, closed after a look). Ends the program there; finaleb.lua goes on.
+-- The finale from the committed state at the end of chapter 5, first part: the last stage laid ends the story, whose
+-- score the game logs, then scene 61's tableau, which takes the picture task away, the radio through the five chapter
+-- tunes and round to where it began, the way right to the gallery of scene 62, and its first row of buttons, each
+-- replayed puzzle solved through its solver (the bubbles' free play, which never ends, closed after a look). Ends the
+-- program there; finaleb.lua goes on.
 BeginFrom("finale")
 
 -- Presses a gallery button and plays the puzzle it replays: pressed for 100 ms, the puzzle open and the button up
@@ -33,6 +34,9 @@ LayPiece()
 Expect(Value("menuPuzzle") == "5" and Value("menuPuzzlePending") == "0", "chapter 5's stage is laid once")
 Expect(Value("CurLevel") == "61", "the player goes on in scene 61: " .. tostring(Value("CurLevel")))
 Continue()
+-- The story is finished: the game logs its score as the menu closes.
+Expect(tonumber(State("LastGameHiScore")) ~= nil, "the finished story logged a score: " ..
+       tostring(State("LastGameHiScore")))
 Until(function() return Scene() == "61" end, 500, "scene 61")
 Idle()
 Shot("arrival")

@@ -1,7 +1,9 @@
--- Every screen from the main menu, with a picture of each: the player choice and the new-player dialog with its
--- typing field, the options (the sound switched off and kept with OK), and the extras: high scores with a score
--- sent to the server, credits, the movie, the swarm and the chess pieces. screens2.lua finds the option applied in a
--- second process.
+-- Every screen from the main menu, with a picture of each. The player starts where chapter 5 ended and finishes
+-- the story by laying its last stage on the menu's board; the high scores then show the score the game logged,
+-- which is sent to the server through the score submission. Then the player choice with the question before a
+-- deletion (answered "keep"), the new-player dialog with its typing field, the options (the sound switched off and
+-- kept with OK), and the other extras: credits, the movie, the chess pieces and the swarm, whose pause leads back to
+-- the menu. screens2.lua finds the option applied in a second process.
 
 -- Whether an options switch shows its "on" picture, whose middle is dark; the "off" picture is gold throughout. The
 -- switches' boxes stand 40 pixels into the 480-pixel options window, 24 pixels wide.
@@ -14,16 +16,54 @@ local function SwitchLooksOn(name)
   return r + g + b < 300
 end
 
+BeginFrom("finale")
 Begin { name = "Ada" }
 Until(function() return Window("skip") end, 100, "the intro")
 Button("skip")
-Until(MenuReady, 1500, "the menu's buttons")
+Until(function() return _Pieces() ~= nil and #_Pieces() > 0 end, 1500, "chapter 5's loose pieces")
+LayPiece()
+Expect(Value("CurLevel") == "61", "the last stage leads to the finale: " .. tostring(Value("CurLevel")))
+Until(MenuReady, 100, "the menu's buttons")
 Shot("menu")
 
--- The player choice, and a new player typed into its dialog.
+-- The story's score, logged by the game as the menu closes, sent from the high scores through the score
+-- submission to the local server that the walk's test started (named beside the program): the form closes and the
+-- server's list congratulates.
+Button("extras")
+Until(function() return Window("back") end, 100, "the extras")
+local score = tonumber(State("LastGameHiScore"))
+Expect(score ~= nil and score >= 1000, "the finished story logged a score: " .. tostring(State("LastGameHiScore")))
+Shot("extras")
+Button("hiscores")
+Until(function() return Window("submit") end, 100, "the high scores' submit button")
+Expect(Window("name1") and Window("score1"), "the table shows the player's row")
+Shot("hiscores")
+Button("submit")
+Until(function() return Window("nameedit") end, 100, "the score submission")
+Button("nameedit")
+for c in ("Bea"):gmatch(".") do Key(c) end
+Shot("submit")
+Button("submittoserver")
+Expect(not Window("cancel"), "no cancel while the score is on its way")
+Until(function() return Window("congratulations") end, 3000, "the server's list with its congratulations")
+Expect(not Window("submittoserver"), "the submission form closed")
+Expect(not Window("submit"), "nothing is left to send")
+Shot("submitted")
+Button("close")
+Until(function() return Window("back") end, 100, "the extras after the submission")
+Button("back")
+Until(MenuReady, 100, "the menu after the extras")
+
+-- The player choice: a deletion asks first, and "keep" keeps the player; then a new player typed into its dialog.
 Button("changeplayer")
 Until(function() return Window("new") end, 100, "the player choice")
 Shot("chooseplayer")
+Button("delete")
+Until(function() return Window("yes") end, 100, "the question before the deletion")
+Shot("deleteplayer")
+Button("no")
+Until(function() return Window("new") and not Window("yes") end, 100, "the player choice again")
+Expect(Value("name") == "Ada", "keeping the player keeps her: " .. tostring(Value("name")))
 Button("new")
 Until(function() return Window("playername") end, 100, "the new-player dialog")
 Button("playername")
@@ -43,33 +83,13 @@ Button("ok")
 Until(MenuReady, 100, "the menu after the options")
 Expect(Value("soundoff") == "1", "OK keeps the sound switched off")
 
--- The extras, each screen and back.
+-- The other extras, each screen and back.
 Button("extras")
 Until(function() return Window("back") end, 100, "the extras")
-Shot("extras")
-
--- A finished game's score sent from the high scores through the score submission to the local server that the
--- walk's test started (named beside the program): the form closes and the server's list congratulates.
-LogScore(420)
-Button("hiscores")
-Until(function() return Window("submit") end, 100, "the high scores' submit button")
-Button("submit")
-Until(function() return Window("nameedit") end, 100, "the score submission")
-Button("nameedit")
-for c in ("Bea"):gmatch(".") do Key(c) end
-Shot("submit")
-Button("submittoserver")
-Until(function() return Window("congratulations") end, 3000, "the server's list with its congratulations")
-Expect(not Window("submittoserver"), "the submission form closed")
-Shot("submitted")
-Button("close")
-Until(function() return Window("back") end, 100, "the extras after the submission")
 
 local screens = {
-  { "hiscores", "close", "close" },
   { "credits", "creditsframe", "close" },
   { "movie", "movieframe", "skip" },
-  { "swarm", "swarmframe", "close" },
   { "chesspiece", "chessframe", "close" },
 }
 for _, s in ipairs(screens) do
@@ -81,7 +101,17 @@ for _, s in ipairs(screens) do
   Button(close)
   Until(function() return Window("back") end, 100, "the extras after " .. button)
 end
-Button("back")
-Until(MenuReady, 100, "the menu after the extras")
+-- The swarm: Escape pauses it, and the pause's "Main menu" leads to the menu.
+Button("swarm")
+Until(function() return Window("swarmframe") end, 100, "the swarm screen")
+Ticks(30)
+Shot("swarm")
+Key("Escape")
+Until(function() return Window("continue") end, 100, "the swarm's pause")
+Shot("swarmpause")
+Button("menu")
+Until(MenuReady, 200, "the menu from the swarm's pause")
+Expect(Log("Lua error") == nil and Log("command failed") == nil, "the pause's way to the menu raised no error: " ..
+       tostring(Log("command failed") or Log("Lua error")))
 Expect(Log("not found") == nil, "no picture, sound or file is missing: " .. tostring(Log("not found")))
 Quit()

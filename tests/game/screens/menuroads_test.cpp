@@ -4,12 +4,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/online/hiscores.h"
 #include "core/script/luahandle.h"
+#include "core/base/clock.h"
 #include "core/system/engineevent.h"
 #include "core/window/modalwindow.h"
+#include "core/window/text.h"
 #include "game/app/playermanager.h"
+#include "game/app/startgame.h"
 #include "game/screens/mainmenu.h"
 #include "tests/game/screens/menutest.h"
 #include "tests/support/testpaths.h"
@@ -25,8 +29,9 @@ class MenuRoadsTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "transition", "extras",
-                                   "hiscores", "submit", "credits", "movie", "swarm", "chesspiece", "pause"})
+        for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "deleteplayer",
+                                   "transition", "extras", "hiscores", "submit", "credits", "movie", "swarm",
+                                   "chesspiece", "pause", "gameend"})
             Copy(std::string("scripts/") + script + ".lua");
         for (const char* file : {"credits/credits.txt", "movies/testpattern.ogv"}) Copy(file);
         for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "pictures/ui"))
@@ -40,6 +45,7 @@ protected:
     }
     void TearDown() override {
         manager_.reset();
+        Brassmoor::gPlayClock.reset();
         Brassmoor::gPlayerManager = &player_->Manager();
         players_.reset();
         MenuTest::TearDown();
@@ -50,6 +56,27 @@ protected:
     }
     // Starts the Lua text as the window script's coroutine, as the main loop is started.
     void Start(const std::string& code) { ASSERT_TRUE(script_->DoLuaString(code.c_str())); }
+    // The game's main loop, through the intro to the menu with its buttons shown.
+    void StartMainLoop() {
+        Brassmoor::gFirstMenu = false;
+        std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
+        Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        Frames(2);
+        ClickOn("skip");
+        Frames(3);
+        ASSERT_NE(TopWindow("menu"), nullptr) << LogText();
+    }
+    // The rows the high scores show, "name:score", top first.
+    std::vector<std::string> ShownRows() {
+        std::vector<std::string> rows;
+        for (int i = 1; i <= 10; ++i) {
+            auto* name = TS50::CheckedCast<TS50::TText>(TopWindow(("name" + std::to_string(i)).c_str()));
+            auto* score = TS50::CheckedCast<TS50::TText>(TopWindow(("score" + std::to_string(i)).c_str()));
+            if (!name || !score || !name->HasFlag(TS50::kWindowVisible)) break;
+            rows.push_back(std::string(name->GetText().CStr()) + ":" + score->GetText().CStr());
+        }
+        return rows;
+    }
     void Frames(int count, int ms = 20) {
         for (int i = 0; i < count; ++i) Step(ms);
     }
@@ -187,6 +214,79 @@ TEST_F(MenuRoadsTest, TheExtrasOpenEveryScreenAndComeBack) {
     Key(TS50::kKeyEscape);
     Frames(3);
     ASSERT_NE(TopWindow("menu"), nullptr) << "so does Escape";
+}
+
+// The swarm stands alone, without a game or the menu behind it: Escape opens the pause dialog, whose "Main menu"
+// leads to the menu (not back to the swarm nor to the extras) without a Lua error.
+TEST_F(MenuRoadsTest, TheSwarmsPauseLeadsToTheMenu) {
+    StartMainLoop();
+    const std::size_t depth = manager_->GetModalStack().size();
+    ClickOn("extras");
+    Frames(3);
+    ClickOn("swarm");
+    Frames(3);
+    ASSERT_NE(TopWindow("swarm"), nullptr) << LogText();
+    Key(TS50::kKeyEscape);
+    Frames(3);
+    ASSERT_NE(TopWindow("continue"), nullptr) << "the pause dialog";
+    ClickOn("menu");
+    Frames(5);
+    EXPECT_NE(TopWindow("menu"), nullptr) << "the main menu";
+    EXPECT_EQ(manager_->GetModalStack().size(), depth) << "the menu alone, as before the extras";
+    EXPECT_EQ(LogText().find("command failed"), std::string::npos) << LogText();
+}
+
+// The story's end: a player whose scene is the finale (the last stage laid) has a score logged as the menu closes,
+// by the content's rule (50,000 less 100 for each minute of play; the first medal always, the second within two
+// hours), once: the next menu logs nothing more. The high scores show it: game mode 0 keeps the player's better
+// score from before, game mode 1 adds the row beside it.
+TEST_F(MenuRoadsTest, TheStorysEndLogsItsScoreOnceAndTheHighScoresShowIt) {
+    struct Case {
+        int mode;
+        std::vector<std::string> rows;
+    };
+    for (const Case& c : {Case{0, {"Ada:60000"}}, Case{1, {"Ada:60000", "Ada:37500"}}}) {
+        SCOPED_TRACE(c.mode);
+        players_ = std::make_unique<Brassmoor::PlayerManager>(
+            OpenPlayerPrefs(UserFolder() + "/end" + std::to_string(c.mode) + ".dat"),
+            std::make_unique<TS50::TVtHiscores>(false), script_.get());
+        Brassmoor::gPlayerManager = players_.get();
+        prefs_ = players_->prefs.get();
+        players_->SetCurrentGameMode(c.mode);
+        players_->LogHighScore(60000, false, false);
+        Brassmoor::gPlayClock = TS50::MakeClock();
+        Brassmoor::gPlayClock->SetTime(125 * 60000);
+        prefs_->SetString("CurLevel", "53", TS50::TPrefsDB::kCurrentUser, true);
+
+        StartMainLoop();
+        ClickOn("changeplayer");
+        Frames(3);
+        ClickOn("cancel");
+        Frames(3);
+        EXPECT_EQ(players_->NumEarnedMedals(), 0) << "the story goes on in scene 53";
+
+        // The last stage laid: the finale is the player's scene.
+        prefs_->SetString("CurLevel", "61", TS50::TPrefsDB::kCurrentUser, true);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            ASSERT_NE(TopWindow("menu"), nullptr);
+            ClickOn("extras");
+            Frames(3);
+            ClickOn("hiscores");
+            Frames(3);
+            ASSERT_NE(TopWindow("hiscores"), nullptr) << LogText();
+            EXPECT_EQ(ShownRows(), c.rows);
+            EXPECT_EQ(players_->NumEarnedMedals(), 1);
+            EXPECT_EQ(std::string(players_->GetMedalName(0).CStr()), "tessary-skeleton_medal1");
+            ClickOn("close");
+            Frames(3);
+            ClickOn("back");
+            Frames(3);
+        }
+        ClickOn("quit");
+        Frames(3);
+        ASSERT_EQ(TopWindow("menu"), nullptr);
+    }
 }
 
 }  // namespace

@@ -203,9 +203,9 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menupiece.lua", "piece"), kWalkPassed) << stderr_ << Trace("piece");
 }
 
-// Every screen from the main menu, a picture of each, a score sent through the score submission to a local server
-// named beside a copy of the program, and the sound switched off in the options found off again in a second process
-// on the same user folder.
+// Every screen from the main menu, a picture of each, the score the game logs when the story is finished sent
+// through the score submission to a local server named beside a copy of the program, and the sound switched off in
+// the options found off again in a second process on the same user folder.
 TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossARestart) {
     hiscore_test::HiscoreServer server(BRASSMOOR_DATA_KEY);
     ASSERT_NE(server.Port(), 0);
@@ -215,18 +215,24 @@ TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossA
         Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens.lua", "screens")}, "screens"),
         kWalkPassed)
         << stderr_ << Trace("screens");
-    for (const char* shot : {"menu", "chooseplayer", "newplayer", "options", "extras", "submit", "submitted",
-                             "hiscores", "credits", "movie", "swarm", "chesspiece"}) {
+    for (const char* shot : {"menu", "chooseplayer", "deleteplayer", "newplayer", "options", "extras", "submit",
+                             "submitted", "hiscores", "credits", "movie", "swarm", "swarmpause", "chesspiece"}) {
         bool found = false;
         for (const auto& entry : fs::directory_iterator(Output("screens")))
             found =
                 found || entry.path().filename().string().find(std::string("-") + shot + ".png") != std::string::npos;
         EXPECT_TRUE(found) << shot;
     }
+    // The score the game logged at the story's end, as the walk's trace saw it reported.
+    const std::string trace = Trace("screens");
+    const std::string reported = "state LastGameHiScore=";
+    const std::size_t at = trace.find(reported);
+    ASSERT_NE(at, std::string::npos) << trace;
+    const std::string score = trace.substr(at + reported.size(), trace.find('\n', at) - at - reported.size());
     const std::vector<std::string> sent = server.Submissions();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("name=\"Bea\""), std::string::npos) << sent[0];
-    EXPECT_NE(sent[0].find("score=\"420\""), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("score=\"" + score + "\""), std::string::npos) << score << "\n" << sent[0];
     // The same program: a copy elsewhere does not find the players this one made.
     EXPECT_EQ(
         Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens")}, "screens"),
@@ -234,18 +240,18 @@ TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossA
         << stderr_ << Trace("screens");
 }
 
-// A plain http address off this machine beside the program is not taken: the score goes to the default server,
-// which cannot be reached, and the form shows the failure. (127.0.0.1, [::1] and localhost are taken, as above.)
+// A plain http address off this machine beside the program is not taken: the score (of a player who has finished
+// the story) goes to the default server, which cannot be reached, and the form shows the failure. (127.0.0.1, [::1]
+// and localhost are taken, as above.)
 TEST_F(Walk, AScoreForAPlainHttpAddressOffThisMachineIsNotSentThere) {
     hiscore_test::HiscoreServer server(BRASSMOOR_DATA_KEY);
     ASSERT_NE(server.Port(), 0);
     const fs::path program = ProgramWithServer("http://scores.brassmoor.invalid:" + std::to_string(server.Port()));
     const fs::path walk = WriteWalk("offsite.lua", R"lua(
-Begin { name = "Cy" }
+Begin { name = "Cy", CurLevel = "61", NextLevel = "61", menuPuzzle = "5", menuPuzzlePending = "0" }
 Until(function() return Window("skip") end, 100, "the intro")
 Button("skip")
 Until(MenuReady, 1500, "the menu's buttons")
-LogScore(420)
 Button("extras")
 Until(function() return Window("back") end, 100, "the extras")
 Button("hiscores")
