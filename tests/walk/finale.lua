@@ -35,8 +35,7 @@ Expect(Value("menuPuzzle") == "5" and Value("menuPuzzlePending") == "0", "chapte
 Expect(Value("CurLevel") == "61", "the player goes on in scene 61: " .. tostring(Value("CurLevel")))
 Continue()
 -- The story is finished: the game logs its score as the menu closes.
-Expect(tonumber(State("LastGameHiScore")) ~= nil, "the finished story logged a score: " ..
-       tostring(State("LastGameHiScore")))
+Until(function() return tonumber(State("LastGameHiScore")) ~= nil end, 20, "the finished story's score")
 Until(function() return Scene() == "61" end, 500, "scene 61")
 Idle()
 Shot("arrival")
