@@ -74,6 +74,33 @@ def choice(round_mark, on, over):
     return pixel
 
 
+QUESTION = (".###.", "#...#", "....#", "..##.", "..#..", ".....", "..#..")
+
+
+def hint_button(face):
+    """The hint button over the meter (38 x 70 centred in it): a ring round the meter's rounded outline and a
+    question mark over its middle; the rest is clear, so the full meter shows through."""
+    width, height = 39, 71
+    top, bottom, cx, radius = 19.0, 52.0, 19.5, 16.5
+    glyph_left, glyph_top, scale = 12, 25, 3
+
+    def glyph(x, y):
+        gx, gy = (x - glyph_left) // scale, (y - glyph_top) // scale
+        return 0 <= gx < 5 and 0 <= gy < 7 and QUESTION[gy][gx] == "#"
+
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        d = math.hypot(px - cx, py - min(max(py, top), bottom)) - radius
+        if -2.5 <= d <= 1.5:
+            return (EDGE if d > 0.8 or d < -1.8 else face) + (255,)
+        if glyph(x, y):
+            return CREAM + (255,)
+        if any(glyph(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+            return EDGE + (255,)
+        return (0, 0, 0, 0)
+    return width, height, pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, face in (("button", BRASS), ("button_down", BRASS_DARK), ("button_over", BRASS_LIGHT)):
@@ -89,6 +116,8 @@ def main():
     write_png("rail_mid.png", 12, 4, lambda x, y: (EDGE if x in (2, 9) else GROOVE) + (255 if 2 <= x <= 9 else 0,))
     write_png("thumb.png", 16, 24, panel(16, 24, BRASS))
     write_png("thumb_over.png", 16, 24, panel(16, 24, BRASS_LIGHT))
+    for name, face in (("tip", BRASS), ("tip_down", BRASS_DARK), ("tip_over", BRASS_LIGHT)):
+        write_png(name + ".png", *hint_button(face))
     write_png("field.png", 200, 28, lambda x, y: (EDGE if x < 1 or y < 1 or x >= 199 or y >= 27 else (24, 22, 30)) + (255,))
 
 

@@ -77,7 +77,7 @@ LevelTips::LevelTips(TS50::TPrefsDB& prefs) : mPrefs(prefs) {
         animation->playing = true;
     }
 
-    count = mPrefs.GetInt(kCountKey, 0, TS50::TPrefsDB::kCurrentUser);
+    count = StoredCount();
     tipTexture = LoadPicture("qen/tip");
     glassTexture = LoadPicture("qen/tipglass");
     RefreshMeter();
@@ -137,6 +137,9 @@ void LevelTips::Update() {
             const TVec2 w = Normalised(Rotated(v, v.Length() / 10.0f * kPi / 180.0f)) * 10.0f;
             flyer.offset += Normalised(v) * flyer.speed + w;
             if (flyer.offset.LengthSquared() < kArrivedSquared) {
+                // Another hint system may have stored hints since (a scene sliding in and out, a peep view's scene
+                // while its puzzle is open): the catch adds to what is stored, not to an older copy.
+                count = StoredCount();
                 int added = 0;
                 if (count < kMaxCount) {
                     ++count;
@@ -247,6 +250,17 @@ void LevelTips::UpdateTipMarker() {
         markerPos = markerPos * 0.9f + kMarkerHome * 0.1f;
     }
     Place(*helpFx, kOffScreen);
+}
+
+int LevelTips::StoredCount() const {
+    return std::clamp(mPrefs.GetInt(kCountKey, 0, TS50::TPrefsDB::kCurrentUser), 0, kMaxCount);
+}
+
+void LevelTips::ReadStoredCount() {
+    const int stored = StoredCount();
+    if (stored == count) return;
+    count = stored;
+    RefreshMeter();
 }
 
 void LevelTips::RefreshMeter() {

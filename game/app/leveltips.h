@@ -68,6 +68,9 @@ public:
     void RefreshMeter();
     // Moves the marker one step.
     void UpdateTipMarker();
+    // Takes the count stored since this hint system read it (by the scene that slid out, or by a puzzle's own
+    // scene) and rebuilds the meter when it moved.
+    void ReadStoredCount();
 
     TS50::TVec2 screenOffset;               // added to every flyer when drawn; the scene's offset while it slides
     std::shared_ptr<TFxSprite> helpFx;      // follows the marker; "gActive" 1 while a hint is shown
@@ -89,6 +92,8 @@ public:
     int count = 0;                                 // hints in the meter
 
 private:
+    // The current player's stored count, kept within the meter.
+    int StoredCount() const;
     // Draws the bottom of the meter picture into meterTexture; false when the renderer cannot take it now.
     bool FillMeter();
 

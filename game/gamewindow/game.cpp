@@ -216,7 +216,8 @@ bool TGame::OnTimer() {
         SendGameMessage("quit");
         return false;
     }
-    if (mMinigamePending) {
+    // A puzzle the next scene's start asked for waits for its scene to become the current one.
+    if (mMinigamePending && !mSliding) {
         mMinigamePending = false;
         StartMinigame(mPendingClass, mPendingArgs);
     }
@@ -288,6 +289,8 @@ void TGame::EndSlide() {
     mLogic = std::move(mNextLogic);
     mImages->offset = TVec2();
     FinishLogic(*oldLogic);
+    // Hints the old scene caught or spent during the slide are stored; the new meter was read before it.
+    mLogic->GetTips().ReadStoredCount();
     ReleaseRetired();
     mRetired.logic = std::move(oldLogic);
     mRetired.images = std::move(oldImages);
@@ -326,7 +329,7 @@ void TGame::actionChangeLevel(TString level, int dx, int dy) {
                                  TS50::EscapeForLog(level)));
         return;
     }
-    if (mSliding || mChangePending) {
+    if (mSliding || mChangePending || mBuildingNext) {
         DebugOut(TString::Format("TGame: change to scene \"%s\" refused while another change runs",
                                  TS50::EscapeForLog(level)));
         return;
@@ -349,10 +352,14 @@ void TGame::actionChangeLevel(TString level, int dx, int dy) {
 
 void TGame::StartChange(const TString& wanted, int dx, int dy) {
     const TString level = CheckedLevel(wanted, "a scene change");
+    // The change runs from here: the next scene's start, run inside the build, may ask for another change (refused)
+    // or a puzzle (opened when the slide ends), and neither may touch the slots being built.
+    mBuildingNext = true;
     PlayGameSound("sfxLvlChange");
     AmbientSounds::Load(level, mAmbient);
     mAmbient->Update();
     BuildScene(level, mNextImages, mNextLogic);
+    mBuildingNext = false;
     mSlideVector = TVec2(static_cast<float>(dx), static_cast<float>(dy));
     mNextImages->offset = mSlideVector;
     mSliding = true;
@@ -380,8 +387,13 @@ void TGame::OpenMinigame(const TString& puzzleClass, const MinigameArgs& args) {
                                  TS50::EscapeForLog(puzzleClass), refusal));
         return;
     }
-    if (mDrawing) {
-        // A puzzle loads its pictures; the draw pass holds the renderer, so it opens at the next tick.
+    if (mDrawing || mBuildingNext) {
+        // A puzzle loads its pictures; the draw pass holds the renderer, so it opens at the next tick. One the next
+        // scene's start asks for belongs over that scene, with its pictures: it opens once the slide has ended.
+        if (mBuildingNext) {
+            DebugOut(TString::Format("TGame: puzzle \"%s\" opens when the slide to its scene ends",
+                                     TS50::EscapeForLog(args.name)));
+        }
         mMinigamePending = true;
         mPendingClass = puzzleClass;
         mPendingArgs = args;
@@ -410,6 +422,8 @@ void TGame::TickMinigame() {
         const TString name = mMinigameName;
         mMinigameName = TString();
         mMinigameClass = TString();
+        // A peep view's own scene keeps a meter of its own: the scene's shows what it stored.
+        if (mLogic) mLogic->GetTips().ReadStoredCount();
         if (solved && mLogic) mLogic->MinigameFinished(name);
     }
     if (mMinigame) mMinigame->Update();
@@ -469,7 +483,8 @@ void TGame::SendGameMessage(TString text) {
 void TGame::doTip() {
     if (mMinigame) {
         mMinigame->helpShown = true;
-    } else if (mLogic && !mSliding) {
+    } else if (mLogic) {
+        // During a slide the scene sliding out is still the current one, and its meter is the one shown.
         mLogic->DoTip();
     }
     if (TS50::TWindow* parent = GetParent()) {

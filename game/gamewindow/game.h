@@ -34,8 +34,9 @@ class TFxSprite;
 extern bool gMenuPuzzlePending;
 constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 
-// Gives a walk the scene calls (Scene, Visible, Flag, HasTask, Count, ClickOn, UseItem, Hint, Idle, Probe) and the
-// puzzle calls (Minigame, Open, Solve), the player's values and the scene name for its screenshots (gamewalk.cpp).
+// Gives a walk the scene calls (Scene, Visible, Flag, HasTask, Count, ClickOn, UseItem, FillMeter, Hint, HintOn,
+// Idle, Probe) and the puzzle calls (Minigame, Open, Solve), the player's values and the scene name for its
+// screenshots (gamewalk.cpp).
 void RegisterWalkCalls();
 
 // The window the game is played in (window type "GameWindow"). It owns the scene on screen (its task list and
@@ -48,7 +49,11 @@ void RegisterWalkCalls();
 // page, scene timers wait, and the tick that finds the puzzle asking to close deletes it and tells the scene logic
 // "minigame finished" with the name it was opened under, once, and only when it was solved. Opening a second
 // puzzle, or one while a scene slides in, is refused with a log line, and so is a scene change while a puzzle is
-// open (the puzzle may hold the scene's pictures).
+// open (the puzzle may hold the scene's pictures) or while another change builds its scene or slides. A puzzle the
+// next scene's start asks for opens over that scene once the slide has ended.
+//
+// The hint button is the window named "tip" beside the game window in its dialog: shown while the meter is full, or
+// while the open puzzle has a help page not on screen; pressed, it calls doTip.
 class TGame : public TS50::TWindow, public LevelHost {
     TS_DECLARE_CLASS_FACTORY(TGame, TS50::TWindow, TGame::Create)
 
@@ -82,6 +87,8 @@ public:
 
     // "quitmenu" returns to the menu on the first tick 1000 ms later, "quit" at once; other texts do nothing.
     void SendGameMessage(TS50::TString text);
+    // The hint: the open puzzle's help page, else a hint run of the current logic (the scene sliding out during a
+    // slide). Hides the hint button.
     void doTip();
     // Tears the scene down, committing the progress, when the program ends with the window still standing.
     void EndScene() { TearDown(); }
@@ -93,7 +100,8 @@ public:
     void actionQuitPuzzle(TS50::TString level, int n) override;
     // Makes the puzzle class's puzzle on "levels/" + args.name, with the game's items and the current scene's
     // pictures, the open puzzle. Refused with a log line for a class that is not built, while a puzzle is open or
-    // a scene slides in, and while the scene is torn down; asked inside the draw pass it opens at the next tick.
+    // a scene slides in, and while the scene is torn down; asked inside the draw pass it opens at the next tick, and
+    // asked by the next scene's start while a change builds that scene, at the first tick after the slide.
     void OpenMinigame(const TS50::TString& puzzleClass, const MinigameArgs& args) override;
 
     // Plays "audio/music/" + name + ".ogg" looping in place of the current music; when missing the music goes on.
@@ -198,6 +206,7 @@ private:
     bool mDrawing = false;      // inside Draw: a scene change waits for the next tick
     bool mTearingDown = false;  // scene changes are refused, a return to the menu waits
     bool mMenuAfterTeardown = false;
+    bool mBuildingNext = false;   // a change builds the next scene: another change is refused, a puzzle waits
     bool mChangePending = false;  // asked for inside the draw pass
     TS50::TString mPendingLevel;
     int mPendingDx = 0, mPendingDy = 0;

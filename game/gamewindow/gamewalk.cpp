@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -67,8 +68,47 @@ bool WalkIdle() {
     return !flying || flying->GetFlights().empty();
 }
 
-void WalkHint() {
-    if (TGame* game = TGame::Current()) game->doTip();
+// Whether a player can click a hint flyer at (x, y) and catch nothing else: inside the frame's opening, clear of the
+// hint button over the meter and of the inventory panel (its item slots, and the whole of it while it is open).
+bool ClickableFlyer(const GameItems* items, float x, float y) {
+    constexpr float kFrame = 12.0f, kPanelEdge = 996.0f, kOpenPanelEdge = 800.0f, kSlotReach = 30.0f;
+    if (x < kFrame || y < kFrame || y > 768.0f - kFrame) return false;
+    if (x >= 950.0f && y <= 90.0f) return false;
+    if (!items) return x <= kPanelEdge;
+    if (x > (items->shown > 0.0f ? kOpenPanelEdge : kPanelEdge)) return false;
+    for (const GameItems::Task& task : items->tasks) {
+        for (const GameItems::TaskItem* item : {&task.item1, &task.item2}) {
+            if (item->placed && std::fabs(item->pos.x - x) < kSlotReach && std::fabs(item->pos.y - y) < kSlotReach)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The current scene's hint meter: its count, the flyers caught and still on their way to it, and the screen points
+// ({x, y}) of the flyers a player can click now; nothing while no scene is shown.
+int WalkFlyers(lua_State* L) {
+    TGame* game = TGame::Current();
+    LevelLogic* logic = game && !game->IsTornDown() ? game->GetLogic() : nullptr;
+    if (!logic) return 0;
+    const LevelTips& tips = logic->GetTips();
+    lua_pushinteger(L, tips.count);
+    lua_pushinteger(L, static_cast<lua_Integer>(std::count_if(tips.flyers.begin(), tips.flyers.end(),
+                                                              [](const LevelTips::TipFlyer& f) { return f.caught; })));
+    lua_newtable(L);
+    int index = 0;
+    for (const LevelTips::TipFlyer& flyer : tips.flyers) {
+        const float x = std::round(tips.screenOffset.x + flyer.base.x + flyer.offset.x);
+        const float y = std::round(tips.screenOffset.y + flyer.base.y + flyer.offset.y);
+        if (flyer.caught || !ClickableFlyer(game->GetItems(), x, y)) continue;
+        lua_createtable(L, 2, 0);
+        lua_pushinteger(L, static_cast<int>(x));
+        lua_rawseti(L, -2, 1);
+        lua_pushinteger(L, static_cast<int>(y));
+        lua_rawseti(L, -2, 2);
+        lua_rawseti(L, -2, ++index);
+    }
+    return 3;
 }
 
 // Where the hint being shown points, in scene coordinates (a picture's centre); nothing when no hint shows.
@@ -275,14 +315,56 @@ function UseItem(item, target)
   Click(tx, ty)
 end
 
+-- Presses the hint button as a player does; it is shown only while the meter is full or the open puzzle has a help
+-- page to show, and the walk fails when it is not.
 function Hint()
   _Trace("call Hint")
-  _Hint()
-  _Frame()
+  local x, y = _WindowCentre("tip")
+  if not x then
+    local count = _Flyers()
+    _Fail("expect", "the hint button is not shown (the meter holds " .. tostring(count) .. " of 30"
+          .. (Minigame() and ", a puzzle is open" or "") .. ")", 2)
+  end
+  Click(x, y)
 end
 
--- Asks for a hint and answers whether it points at the named shown picture (the scene at rest).
+-- Catches hint flyers through the mouse, as a player does, until the meter is full; answers how many it caught.
+-- Only flyers in the frame's opening are clicked, clear of the hint button and the inventory panel, and only as many
+-- as the meter still takes: one caught for a full meter would add to the next hint's.
+function FillMeter(limit)
+  limit = limit or 5000
+  _Trace("call FillMeter")
+  local caught = 0
+  for _ = 0, limit do
+    local count, flying, flyers = _Flyers()
+    if not count then _Fail("expect", "no scene to catch hint flyers in", 2) end
+    if count >= 30 then
+      _Trace("the meter is full; caught " .. caught)
+      return caught
+    end
+    local target
+    if Minigame() then _Fail("expect", "a puzzle is open over the hint flyers", 2) end
+    if count + flying < 30 then
+      target = flyers[1]
+    end
+    if target then
+      -- Pointed at and pressed in one frame: the flyer is still where it was seen.
+      _Move(target[1], target[2])
+      _ButtonEvent(0, true)
+      _Frame()
+      _ButtonEvent(0, false)
+      local _, nowFlying = _Flyers()
+      if nowFlying and nowFlying > flying then caught = caught + 1 end
+    end
+    _Frame()
+  end
+  _Fail("limit", "the meter was not full after " .. limit .. " frames", 2)
+end
+
+-- Fills the meter when it is not full, asks for a hint and answers whether it points at the named shown picture
+-- (the scene at rest).
 function HintOn(name)
+  FillMeter()
   Hint()
   local x, y = _HintTarget()
   local px, py = _Where(tostring(name))
@@ -387,7 +469,7 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "HasTask", &WalkHasTask);
     bindings.Bind(script, "Count", &WalkCount);
     bindings.Bind(script, "_Idle", &WalkIdle);
-    bindings.Bind(script, "_Hint", &WalkHint);
+    bindings.Bind(script, "_Flyers", &WalkFlyers);
     bindings.Bind(script, "_HintTarget", &WalkHintTarget);
     bindings.Bind(script, "_Where", &WalkWhere);
     bindings.Bind(script, "_KeyPoint", &WalkKeyPoint);

@@ -79,7 +79,7 @@ while true do
   pours = pours + 1
 end
 Shot("measured")
-Click(980, 44)
+Click(924, 44)
 Until(function() return Minigame() == nil end, 50, "the vessels to close")
 
 ClickOn("_42")

@@ -17,7 +17,7 @@ local function Replay(button, name, class, limit)
     Solve(limit)
   else
     -- The big frame's close button.
-    Click(980, 44)
+    Click(924, 44)
     Until(function() return Minigame() == nil end, 10, "free play to close")
   end
   Idle()

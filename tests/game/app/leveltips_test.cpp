@@ -245,6 +245,26 @@ TEST_F(LevelTipsTest, TheStoredCountIsKeptWithinTheMeter) {
     }
 }
 
+// Two hint systems of one player (the scene sliding out and the one sliding in, a peep view's scene and the scene
+// under it): a delivery adds to what is stored, and the other takes the stored count, meter and all, when asked.
+TEST_F(LevelTipsTest, ADeliveryAddsToTheStoredCountWhichAnotherHintSystemReadsWhenAsked) {
+    StoreCount(10);
+    LevelTips first(*prefs_);
+    LevelTips second(*prefs_);
+    first.AddFlyer(kHome, 250.0f);
+    second.AddFlyer(kHome, 250.0f);
+    ASSERT_TRUE(CatchAndDeliver(second));
+    EXPECT_EQ(StoredCount(), 11);
+    ASSERT_TRUE(CatchAndDeliver(first));
+    EXPECT_EQ(first.count, 12);
+    EXPECT_EQ(StoredCount(), 12);
+    EXPECT_EQ(second.count, 11);
+    second.ReadStoredCount();
+    EXPECT_EQ(second.count, 12);
+    ASSERT_TRUE(second.meterTexture);
+    EXPECT_EQ(second.meterTexture->GetHeight(), kTipHeight * 14 / 32);
+}
+
 TEST_F(LevelTipsTest, MissingPicturesLeaveTheMeterUndrawnWithALogLine) {
     LevelTips tips(*prefs_);
     EXPECT_TRUE(tips.tipTexture);

@@ -65,7 +65,7 @@ protected:
     }
     void Close() {
         if (!game_) return;
-        dialog_->RemoveChild(game_);
+        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
         delete game_;
         game_ = nullptr;
     }

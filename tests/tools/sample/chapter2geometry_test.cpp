@@ -97,7 +97,7 @@ TEST_F(Chapter2GeometryTest, ThePouringVesselsHoldTheirRowsOfUnits) {
     const char* const buttons[] = {"b12", "b21", "b13", "b31", "b32", "b23"};
     for (const char* a : buttons) {
         const PictureRecord& pa = P(std::string("levels/41box/") + a);
-        EXPECT_TRUE(pa.x + pa.w < 956 || pa.y > 68) << a << " clear of the close button";
+        EXPECT_TRUE(pa.x + pa.w < 900 || pa.y > 68) << a << " clear of the close button";
         for (const char* b : buttons) {
             const PictureRecord& pb = P(std::string("levels/41box/") + b);
             const bool overlap = pa.x < pb.x + pb.w && pb.x < pa.x + pa.w && pa.y < pb.y + pb.h && pb.y < pa.y + pa.h;

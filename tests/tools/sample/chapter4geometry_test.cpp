@@ -81,7 +81,7 @@ TEST_F(Chapter4GeometryTest, TheShapeBoardPiecesLieInTheTrayOverTheirShadows) {
     ASSERT_EQ(pieces.size(), 10u);
     ASSERT_EQ(shadows.size(), pieces.size());
     const PictureRecord board = Rect(270, 160, 480, 360);
-    const PictureRecord button = Rect(956, 20, 48, 48);
+    const PictureRecord button = Rect(900, 20, 48, 48);
     int squares = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PictureRecord& p = pieces[i];

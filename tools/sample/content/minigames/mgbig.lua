@@ -1,7 +1,7 @@
 -- The big puzzle frame: a border round the whole screen (the scene is not drawn behind it) and its close and done
--- buttons.
+-- buttons, left of the hint meter and its button in the top right corner.
 folder "levels/mgbig" {
     image { "frame", kind = "frame", at = { 0, 0 }, size = { 1024, 768 } },
-    image { "bclose", kind = "button", at = { 956, 20 }, size = { 48, 48 } },
-    image { "bdone", kind = "button", hidden = true, at = { 956, 20 }, size = { 48, 48 } },
+    image { "bclose", kind = "button", at = { 900, 20 }, size = { 48, 48 } },
+    image { "bdone", kind = "button", hidden = true, at = { 900, 20 }, size = { 48, 48 } },
 }
