@@ -91,7 +91,8 @@ std::uint32_t TChessPiece::ClockNow() {
 }
 
 void TChessPiece::Init(TWindowStyle& style) {
-    // The walks run on the modal parent's clock, apart from the turn, which the window's own timer drives.
+    // The walks run on the modal parent's clock from here on, whatever the turn does; a walk that cannot be found
+    // leaves its piece in the bind pose.
     TModalWindow* modal = GetModalParent();
     const TClockPtr clock = modal ? modal->GetClock() : nullptr;
     const auto walk = [&](const char* reference, const std::shared_ptr<TModelInstance>& model) {

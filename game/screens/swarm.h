@@ -58,7 +58,6 @@ public:
     void ResetWave();
     // The Lua function of the same name while the swarm answers it: "quitmenu" and "quit" ask for the menu.
     void SendGameMessage(TS50::TString text);
-    bool IsLeavingForMenu() const { return mToMenu; }
     // One update of dt seconds.
     void Update(float dt);
 
