@@ -16,6 +16,7 @@ packages=(
   libbox2d-dev
   libcurl4-openssl-dev libssl-dev
   libfreetype-dev fonts-dejavu-core
+  xvfb xdotool
 )
 
 missing=()

@@ -488,7 +488,8 @@ bool GetShortcutKeysAllowed(bool fullScreen) {
     return fullScreen ? s.shortcutsInFullScreen : s.shortcutsInWindow;
 }
 
-HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE instance, HICON icon, int x, int y) {
+HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE instance, HICON icon, int x, int y,
+                     int width, int height) {
     State& s = S();
     if (!s.initialized) Init();
     if (s.window != nullptr) {
@@ -505,7 +506,10 @@ HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE i
     }
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
     RECT frame{0, 0, 640, 480};
-    if (s.settings.pp.BackBufferWidth != 0 && s.settings.pp.BackBufferHeight != 0) {
+    if (width > 0 && height > 0) {
+        frame.right = width;
+        frame.bottom = height;
+    } else if (s.settings.pp.BackBufferWidth != 0 && s.settings.pp.BackBufferHeight != 0) {
         frame.right = static_cast<LONG>(s.settings.pp.BackBufferWidth);
         frame.bottom = static_cast<LONG>(s.settings.pp.BackBufferHeight);
     }

@@ -108,10 +108,12 @@ bool GetShortcutKeysAllowed(bool fullScreen);
 
 // Makes the main window: window class className (registered with double clicks, the framework's window procedure,
 // the arrow cursor; a class that already exists is reused), caption, system menu, sizing frame and minimise box but
-// no maximise box, the client area of the stored back-buffer size (640 x 480 before any), the title cut to 255
-// characters. Fails when a main window already exists or the window cannot be made.
+// no maximise box, a client area of width x height (0 x 0: the stored back-buffer size, 640 x 480 before any), the
+// title cut to 255 characters. A window made at the size its first device takes opens there whole: at the default
+// position it is centred for that size, not grown later from a smaller window's corner. Fails when a main window
+// already exists or the window cannot be made.
 HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE instance = nullptr, HICON icon = nullptr,
-                     int x = CW_USEDEFAULT, int y = CW_USEDEFAULT);
+                     int x = CW_USEDEFAULT, int y = CW_USEDEFAULT, int width = 0, int height = 0);
 
 // Creates the device from the settings, or changes the existing device to them: the modify-settings callback runs
 // first, then the acceptance callback for the back-buffer format (the settings' format, else X8R8G8B8). With no

@@ -66,7 +66,10 @@ int ShowCursor(BOOL show) {
 }
 
 BOOL GetCursorPos(POINT* point) {
-    if (point == nullptr || !EnsureVideo()) return 0;
+    if (point == nullptr) return 0;
+    // The program's own input moves the pointer that the rest of the program sees, as a device's would.
+    if (PlacedPointer(point)) return 1;
+    if (!EnsureVideo()) return 0;
     int x = 0;
     int y = 0;
     SDL_Window* focus = SDL_GetMouseFocus();

@@ -18,7 +18,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 // The display counter: the cursor shows while it is 0 or more (it starts at 0). Returns the new count.
 int ShowCursor(BOOL show);
-// The pointer in screen coordinates.
+// The pointer in screen coordinates: where the program's own input (SendPointerMove, window.h) put it last, until
+// the device's pointer moves.
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 

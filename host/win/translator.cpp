@@ -376,6 +376,9 @@ void InputTranslator::Motion(const SDL_Event& event, DWORD now, std::vector<MSG>
 }
 
 void InputTranslator::PointerAt(HWND window, int x, int y, DWORD now, std::vector<MSG>& out) {
+    const POINT origin = windows_.ClientOrigin(window);
+    pointerScreen_ = POINT{origin.x + x, origin.y + y};
+    pointerKnown_ = true;
     bool inside = Inside(windows_.ClientSize(window), x, y);
     if (inside) {
         pointerWindow_ = window;
@@ -497,6 +500,12 @@ void InputTranslator::Poll(DWORD now, std::vector<MSG>& out) {
     if (now - hoverStart_ < hoverTime_) return;
     out.push_back(Make(hoverWindow_, WM_MOUSEHOVER, MouseKeys(), MAKELPARAM(pointer_.x, pointer_.y), now));
     hoverWindow_ = nullptr;
+}
+
+bool InputTranslator::PointerOnScreen(POINT* screen) const {
+    if (!pointerKnown_) return false;
+    *screen = pointerScreen_;
+    return true;
 }
 
 bool InputTranslator::NextDeadline(DWORD now, DWORD* waitMs) const {

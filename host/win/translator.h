@@ -62,6 +62,8 @@ public:
     HWND SetCapture(HWND window);
     HWND Capture() const { return capture_; }
     HWND Focus() const { return focus_; }
+    // Where the last mouse event put the pointer, in screen coordinates; false before any.
+    bool PointerOnScreen(POINT* screen) const;
     bool IsActive() const { return active_; }
     // Keys and mouse buttons (VK_LBUTTON...) as the translated events left them.
     bool IsDown(int vk) const { return vk >= 0 && vk < 256 && down_[static_cast<std::size_t>(vk)]; }
@@ -90,9 +92,12 @@ private:
     HWND capture_ = nullptr;
     std::vector<HWND> minimised_;
     LPARAM lastKeyData_ = 1;
-    // Where the pointer is: the window it is over (null outside all) and its client position there.
+    // Where the pointer is: the window it is over (null outside all) and its client position there; and where the
+    // last mouse event put it on the screen, inside a window or not.
     HWND pointerWindow_ = nullptr;
     POINT pointer_{0, 0};
+    bool pointerKnown_ = false;
+    POINT pointerScreen_{0, 0};
     // Tracking requests; hover is timed from hoverStart_ at hoverAnchor_.
     HWND leaveWindow_ = nullptr;
     HWND hoverWindow_ = nullptr;

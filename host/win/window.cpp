@@ -74,6 +74,8 @@ public:
     bool videoStarted = false;
     bool glTried = false, glLoaded = false;  // the one GL library load for the process
     MessageClock clock = DefaultClock;
+    // The program's own input placed the pointer last, not the device.
+    bool pointerPlaced = false;
 
     WindowRecord* Find(HWND window) {
         auto found = windows.find(window);
@@ -143,6 +145,10 @@ Registry& State() {
     return *registry;
 }
 
+bool IsPointerEvent(const SDL_Event& event) {
+    return event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+}
+
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
     if (window != nullptr && msg.hwnd != window) return false;
     if (filterMin == 0 && filterMax == 0) return true;
@@ -186,6 +192,7 @@ void Pump(Registry& state) {
     // Events go to the translator under the lock, so that SDL callbacks never reach us.
     SDL_PumpEvents();
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        if (IsPointerEvent(event)) state.pointerPlaced = false;
         state.translator.Translate(event, state.clock(), messages);
     }
     state.Deliver(messages);
@@ -791,8 +798,84 @@ void InjectEvent(const SDL_Event& event) {
     Registry& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     std::vector<MSG> messages;
+    if (IsPointerEvent(event)) state.pointerPlaced = true;
     state.translator.Translate(event, state.clock(), messages);
     state.Deliver(messages);
+}
+
+bool PlacedPointer(POINT* screen) {
+    Registry& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.pointerPlaced && state.translator.PointerOnScreen(screen);
+}
+
+namespace {
+
+// Translates the program's own input event for a window of the calling thread and sends what it makes at once,
+// with the key state updated as taking the messages would.
+BOOL SendInputEvent(HWND window, SDL_Event& event) {
+    Registry& state = State();
+    std::vector<MSG> messages;
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        WindowRecord* record = state.Find(window);
+        if (record == nullptr || record->sdl == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        if (record->owner != std::this_thread::get_id()) {
+            SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
+            return 0;
+        }
+        if (event.type == SDL_MOUSEMOTION) {
+            event.motion.windowID = record->sdlId;
+        } else if (IsPointerEvent(event)) {
+            event.button.windowID = record->sdlId;
+        } else {
+            event.window.windowID = record->sdlId;
+        }
+        if (IsPointerEvent(event)) state.pointerPlaced = true;
+        state.translator.Translate(event, state.clock(), messages);
+    }
+    for (const MSG& msg : messages) {
+        {
+            std::lock_guard<std::mutex> hold(state.lock);
+            ApplyKeyState(state.QueueOf(std::this_thread::get_id()), msg);
+        }
+        SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    }
+    return 1;
+}
+
+}  // namespace
+
+BOOL SendPointerMove(HWND window, int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return SendInputEvent(window, event);
+}
+
+BOOL SendPointerButton(HWND window, int vk, bool down, int x, int y) {
+    const MouseButtonInfo* button = MouseButtonForVk(vk);
+    if (button == nullptr) return 0;
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = static_cast<Uint8>(button->sdlButton);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    // A press of its own each time: the program that presses twice in a row means two presses.
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    return SendInputEvent(window, event);
+}
+
+BOOL SendPointerLeave(HWND window) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_LEAVE;
+    return SendInputEvent(window, event);
 }
 
 HWND SetCapture(HWND window) {

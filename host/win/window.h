@@ -95,8 +95,9 @@ BOOL UnregisterClass(const char* className, HINSTANCE instance);
 BOOL GetClassInfoEx(HINSTANCE instance, const char* className, WNDCLASSEX* windowClass);
 
 // Makes a top-level SDL window with SDL_WINDOW_OPENGL (hidden unless WS_VISIBLE), for a GL context made on it later.
-// width and height are the outer size as AdjustWindowRect computes it; CW_USEDEFAULT gives a 640 x 480 client area
-// and a position chosen by the system. Child windows are not supported (parent must be null).
+// width and height are the outer size as AdjustWindowRect computes it; CW_USEDEFAULT gives a 640 x 480 client area.
+// A CW_USEDEFAULT position centres the window on the first display (a window manager may place it elsewhere). Child
+// windows are not supported (parent must be null).
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
                     int height, HWND parent, void* menu, HINSTANCE instance, void* param);
 // Gives a window made elsewhere a handle and the class's window procedure. DestroyWindow on it leaves the SDL window
@@ -166,6 +167,18 @@ DWORD GetMessageClockTime();
 
 // Translates an SDL event as if SDL had delivered it, into the windows' queues (tests inject input this way).
 void InjectEvent(const SDL_Event& event);
+
+// ---- Input made by the program ----
+
+// A scripted player's mouse on a window of the calling thread, in client coordinates: the pointer moves there, a
+// button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) goes down or up there, or the pointer leaves the window. It takes the
+// device's path through the translator, so the pointer's window and position, capture, hover and leave tracking
+// and the key state follow it as they follow a person's mouse, and GetCursorPos reports where it put the pointer
+// until the device's pointer moves. The messages it makes are sent to the window procedures at once, not queued.
+// FALSE for a window that is not the calling thread's or an unknown button.
+BOOL SendPointerMove(HWND window, int x, int y);
+BOOL SendPointerButton(HWND window, int vk, bool down, int x, int y);
+BOOL SendPointerLeave(HWND window);
 
 // ---- Input state ----
 

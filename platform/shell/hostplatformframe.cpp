@@ -248,7 +248,11 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
     if (!fw::GetHWND()) {
         const TString title = GetSetting("windowtitle", "Tessary Application");
         const TString className = GetInstanceName() + "_WNDCLASS";
-        if (fw::CreateWindow(title.CStr(), className.CStr(), instance) < 0 || !fw::GetHWND()) {
+        // Made at the device's size at once: a window grown afterwards would keep a smaller window's centred
+        // corner and reach past the screen's edge.
+        if (fw::CreateWindow(title.CStr(), className.CStr(), instance, nullptr, host::CW_USEDEFAULT,
+                             host::CW_USEDEFAULT, backBufferWidth, backBufferHeight) < 0 ||
+            !fw::GetHWND()) {
             DebugOut("The main window could not be made: quitting.");
             failureExitCode = -1;
             PostQuit(-1);

@@ -299,31 +299,27 @@ void TWalkDriver::Send(std::uint32_t message, std::uintptr_t wParam, std::intptr
         host::SendMessage(window, message, static_cast<host::WPARAM>(wParam), static_cast<host::LPARAM>(lParam));
 }
 
+// The walk's mouse is a person's: it goes the device's way through the windowing layer, so the host's pointer,
+// capture and hover and leave tracking follow it.
 void TWalkDriver::MouseMove(int x, int y) {
     mMouseX = x;
     mMouseY = y;
     int ox = 0, oy = 0;
     mData.GetLetterboxOffset(&ox, &oy);
-    Send(host::WM_MOUSEMOVE, mButtons, host::MAKELPARAM(x + ox, y + oy));
+    if (host::HWND window = fw::GetHWND()) host::SendPointerMove(window, x + ox, y + oy);
 }
 
 void TWalkDriver::MouseButton(int button, bool down) {
-    static const struct {
-        std::uint32_t down, up;
-        std::uintptr_t held;
-    } kButtons[] = {
-        {host::WM_LBUTTONDOWN, host::WM_LBUTTONUP, host::MK_LBUTTON},
-        {host::WM_RBUTTONDOWN, host::WM_RBUTTONUP, host::MK_RBUTTON},
-        {host::WM_MBUTTONDOWN, host::WM_MBUTTONUP, host::MK_MBUTTON},
-    };
-    const auto& which = kButtons[std::clamp(button, 0, 2)];
-    mButtons = down ? (mButtons | which.held) : (mButtons & ~which.held);
+    static const int kButtons[] = {host::VK_LBUTTON, host::VK_RBUTTON, host::VK_MBUTTON};
     int ox = 0, oy = 0;
     mData.GetLetterboxOffset(&ox, &oy);
-    Send(down ? which.down : which.up, mButtons, host::MAKELPARAM(mMouseX + ox, mMouseY + oy));
+    if (host::HWND window = fw::GetHWND())
+        host::SendPointerButton(window, kButtons[std::clamp(button, 0, 2)], down, mMouseX + ox, mMouseY + oy);
 }
 
-void TWalkDriver::MouseLeave() { Send(host::WM_MOUSELEAVE, 0, 0); }
+void TWalkDriver::MouseLeave() {
+    if (host::HWND window = fw::GetHWND()) host::SendPointerLeave(window);
+}
 
 bool TWalkDriver::Key(const TString& key) {
     int virtualKey = NamedKey(key);

@@ -25,8 +25,8 @@ class THostPlatformData;
 //   thread, its voices move on by the frame's time without being mixed;
 // - dry frames: update and draw run every frame, but the back buffer gets pixels only on frames the walk keeps
 //   (screenshots; every frame with "pace", for a person watching);
-// - the walk is resumed once per frame before the game's input is delivered, and its input enters through the
-//   main window's procedure.
+// - the walk is resumed once per frame before the game's input is delivered; its keys enter through the main
+//   window's procedure, its mouse through the windowing layer's input path, sent at once.
 // Main thread only.
 class TWalkDriver final : public TWalkInput {
 public:
@@ -78,7 +78,6 @@ private:
     std::unique_ptr<TWalkClock> mClock;
     std::unique_ptr<TWalkRunner> mRunner;
     int mMouseX = 0, mMouseY = 0;
-    std::uintptr_t mButtons = 0;
     TShotState mShotState = TShotState::kNone;
     TString mShotPath;
     std::shared_ptr<TTexture> mCapture;

@@ -13,13 +13,12 @@
 
 namespace test_support {
 
-// Runs a program in a fresh process, as a player starts it, for tests of what only a whole run shows.
-// `environment` holds "NAME=value" entries set in the child (over the test's own), `unset` names removed there;
-// its standard error goes to `stderrPath`. The exit code, or -1 when a signal ended it or it ran past
-// `limitSeconds` (a guard far above any real run; the child is killed then).
-inline int RunChild(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment, const std::vector<std::string>& unset,
-                    const std::string& stderrPath, int limitSeconds) {
+// Starts a program in a fresh process, as a player starts it, for tests of what only a whole run shows, and returns
+// at once: its process id, or -1. `environment` holds "NAME=value" entries set in the child (over the test's own),
+// `unset` names removed there; its standard error goes to `stderrPath`.
+inline pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment, const std::vector<std::string>& unset,
+                        const std::string& stderrPath) {
     const pid_t child = fork();
     if (child == 0) {
         for (const std::string& name : unset) unsetenv(name.c_str());
@@ -35,6 +34,13 @@ inline int RunChild(const std::string& program, const std::vector<std::string>& 
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return child;
+}
+
+// Waits for a child that StartChild started: its exit code, or -1 when a signal ended it or it ran past
+// `limitSeconds` (a guard far above any real run; the child is killed then).
+inline int FinishChild(pid_t child, int limitSeconds) {
+    if (child <= 0) return -1;
     int status = 0;
     for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
         if (waited == limitSeconds * 10) {
@@ -45,6 +51,13 @@ inline int RunChild(const std::string& program, const std::vector<std::string>& 
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// StartChild, then FinishChild.
+inline int RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const std::vector<std::string>& unset,
+                    const std::string& stderrPath, int limitSeconds) {
+    return FinishChild(StartChild(program, arguments, environment, unset, stderrPath), limitSeconds);
 }
 
 }  // namespace test_support

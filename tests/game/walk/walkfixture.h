@@ -47,6 +47,14 @@ protected:
     int Start(const fs::path& program, const std::vector<std::string>& arguments, const std::string& home,
               const std::vector<std::string>& environment = {}) {
         const std::string err = (root_ / (home + "-stderr.txt")).string();
+        const int code = test_support::RunChild(program.string(), arguments, Environment(home, environment),
+                                                {"BRASSMOOR_HARNESS_OPTIONS"}, err, 300);
+        stderr_ = Read(err);
+        return code;
+    }
+
+    // The environment of a run in the home of that name, these "NAME=value" entries over it.
+    std::vector<std::string> Environment(const std::string& home, const std::vector<std::string>& environment) const {
         // Every run shares one Mesa shader cache in the build folder: only the first run of a build compiles the
         // renderer's programs, the others load what it compiled instead of compiling them again, which is most of
         // what starting the program costs on the software renderer. Mesa writes its cache files whole and renames
@@ -56,10 +64,7 @@ protected:
             "SDL_VIDEODRIVER=offscreen",       "SDL_AUDIODRIVER=dummy",
             "MESA_SHADER_CACHE_DISABLE=false", "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE)};
         settings.insert(settings.end(), environment.begin(), environment.end());
-        const int code =
-            test_support::RunChild(program.string(), arguments, settings, {"BRASSMOOR_HARNESS_OPTIONS"}, err, 300);
-        stderr_ = Read(err);
-        return code;
+        return settings;
     }
 
     // Runs the walk in the home of that name (made on first use); the output goes to "<home>-out". More options

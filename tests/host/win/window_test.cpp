@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/win/clipboard.h"
@@ -316,6 +317,60 @@ TEST_F(WindowTest, HoverRequestIsAnsweredThroughTheQueue) {
     EXPECT_EQ(Take(), (std::vector<UINT>{WM_MOUSEHOVER}));
     InjectEvent(WindowEvent(SDL_WINDOWEVENT_LEAVE));
     EXPECT_EQ(Take(), (std::vector<UINT>{WM_MOUSELEAVE}));
+}
+
+// The program's own pointer (a scripted player's) goes the device's way and its messages come at once: the pointer is
+// over the window, so a leave request waits until it leaves and a hover request is answered once it rests; the
+// cursor position is where it put the pointer; a press counts in the key state and a captured move outside the
+// window still reaches it. Another thread's input, or an unknown button, is refused.
+TEST_F(WindowTest, ProgramPointerIsTrackedAsTheDevicesPointerIs) {
+    auto clientCursor = [this] {
+        POINT at{-1, -1};
+        EXPECT_TRUE(GetCursorPos(&at));
+        ScreenToClient(window, &at);
+        return std::pair<int, int>(at.x, at.y);
+    };
+    auto sent = [] {
+        std::vector<UINT> messages;
+        for (const Seen& s : seen) messages.push_back(s.message);
+        seen.clear();
+        return messages;
+    };
+    ASSERT_TRUE(SendPointerMove(window, 30, 40));
+    EXPECT_EQ(sent(), (std::vector<UINT>{WM_MOUSEMOVE}));
+    EXPECT_EQ(clientCursor(), (std::pair<int, int>(30, 40)));
+    TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, window, HOVER_DEFAULT};
+    ASSERT_TRUE(TrackMouseEvent(&request));
+    EXPECT_TRUE(Take().empty()) << "no leave while the pointer is over the window";
+    fakeNow += 400;
+    EXPECT_EQ(Take(), (std::vector<UINT>{WM_MOUSEHOVER}));
+
+    ASSERT_TRUE(SendPointerButton(window, VK_LBUTTON, true, 30, 40));
+    EXPECT_EQ(sent(), (std::vector<UINT>{WM_LBUTTONDOWN}));
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    SetCapture(window);
+    ASSERT_TRUE(SendPointerMove(window, -50, 45));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(seen[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(seen[1].message, WM_MOUSELEAVE) << "the pointer left the client area";
+    seen.clear();
+    EXPECT_EQ(clientCursor(), (std::pair<int, int>(-50, 45)));
+    ASSERT_TRUE(SendPointerButton(window, VK_LBUTTON, false, -50, 45));
+    ReleaseCapture();
+    EXPECT_EQ(sent(), (std::vector<UINT>{WM_LBUTTONUP}));
+    EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0);
+
+    ASSERT_TRUE(SendPointerMove(window, 10, 10));
+    ASSERT_TRUE(TrackMouseEvent(&request));
+    ASSERT_TRUE(SendPointerLeave(window));
+    EXPECT_EQ(sent(), (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSELEAVE}));
+    EXPECT_TRUE(Take().empty());
+
+    EXPECT_FALSE(SendPointerButton(window, VK_SHIFT, true, 0, 0));
+    std::thread other([this] { EXPECT_FALSE(SendPointerMove(window, 1, 1)); });
+    other.join();
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(WindowTest, OtherThreadsPostButDoNotSend) {

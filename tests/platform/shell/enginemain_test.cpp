@@ -43,6 +43,7 @@
 #include "host/os/clock.h"
 #include "host/os/instance.h"
 #include "host/win/cursor.h"
+#include "host/win/display.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
 #include "platform/shell/hostplatformdata.h"
@@ -190,6 +191,25 @@ TEST_F(EngineMainTest, StartUpAndShutdownRunInOrder) {
     const int version = Find(log, "Tessary Application, version");
     EXPECT_GE(version, 0) << "the facade announces the game";
     EXPECT_GT(Find(log, "Shutdown: platform", version), version);
+}
+
+// The main window opens at the size of the first display mode, centred on the screen: a window made smaller first
+// and grown from its centred corner would reach past the screen's right and bottom edges.
+TEST_F(EngineMainTest, TheWindowOpensAtTheDisplayModesSizeCentred) {
+    run.onInit = [](ShellRun& r) {
+        const HWND window = framework::GetHWND();
+        RECT client{};
+        POINT origin{0, 0};
+        GetClientRect(window, &client);
+        ClientToScreen(window, &origin);
+        const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+        r.calls.push_back("client " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+        r.calls.push_back("centred " +
+                          std::to_string(origin.x == (screenWidth - 320) / 2 && origin.y == (screenHeight - 240) / 2));
+        GetPlatform()->Quit(0);
+    };
+    EXPECT_EQ(Start("--multiple"), 0);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"init", "client 320x240", "centred 1", "shutdown"}));
 }
 
 TEST_F(EngineMainTest, FailedInitStillShutsDown) {
