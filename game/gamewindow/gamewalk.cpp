@@ -216,7 +216,8 @@ bool WalkSolverStart() {
     return current.solver != nullptr;
 }
 
-// The solver's next step: kind ("click", "drag", "wait", "finished", "stuck"), x, y, toX, toY, frames, why.
+// The solver's next step: kind ("click", "drag", "wait", "finished", "stuck"), x, y, toX, toY, frames, why, and
+// for a bending drag the list of its points between, x and y in turn.
 int WalkSolverNext(lua_State* L) {
     TGame* game = TGame::Current();
     WalkSolver& current = Solver();
@@ -235,7 +236,16 @@ int WalkSolverNext(lua_State* L) {
     lua_pushinteger(L, step.toY);
     lua_pushinteger(L, step.frames);
     TS50::LuaPushString(L, step.why);
-    return 7;
+    if (step.through.empty()) return 7;
+    lua_createtable(L, static_cast<int>(2 * step.through.size()), 0);
+    int slot = 0;
+    for (const auto& [x, y] : step.through) {
+        lua_pushinteger(L, x);
+        lua_rawseti(L, -2, ++slot);
+        lua_pushinteger(L, y);
+        lua_rawseti(L, -2, ++slot);
+    }
+    return 8;
 }
 
 // The screen point of the open puzzle's done button, or of the frame button named by the argument ("bclose");
@@ -350,10 +360,18 @@ function Solve(limit, ending)
   _Trace("call Solve " .. name .. " " .. class .. " " .. limit)
   for step = 1, limit do
     if _Minigame() ~= name then _Fail("expect", "the puzzle " .. name .. " closed before it was solved", 2) end
-    local kind, x, y, tx, ty, frames, why = _SolverNext()
+    local kind, x, y, tx, ty, frames, why, through = _SolverNext()
     _Trace("solver " .. kind .. " " .. x .. " " .. y .. " " .. tx .. " " .. ty .. " " .. frames .. " " .. why)
     if kind == "click" then
       Click(x, y)
+    elseif kind == "drag" and through then
+      Move(x, y)
+      _ButtonEvent(0, true)
+      _Frame()
+      for i = 1, #through, 2 do Move(through[i], through[i + 1]) end
+      Move(tx, ty)
+      _ButtonEvent(0, false)
+      _Frame()
     elseif kind == "drag" then
       Drag(x, y, tx, ty, 8)
     elseif kind == "wait" then
