@@ -188,15 +188,6 @@ int WalkMinigame(lua_State* L) {
     return 2;
 }
 
-bool WalkOpen(TString name, TString puzzleClass) {
-    TGame* game = TGame::Current();
-    if (!game || game->IsTornDown()) return false;
-    MinigameArgs args;
-    args.name = name;
-    game->OpenMinigame(puzzleClass, args);
-    return game->GetMinigame() && game->GetMinigameName() == name;
-}
-
 // The solver of the puzzle Solve is playing, and that puzzle; a new Solve starts a new one.
 struct WalkSolver {
     std::unique_ptr<MinigameSolver> solver;
@@ -339,14 +330,6 @@ function Minigame()
   return _Minigame()
 end
 
-function Open(name, class)
-  _Trace("call Open " .. tostring(name) .. " " .. tostring(class))
-  if not _Open(tostring(name), tostring(class)) then
-    _Fail("expect", "the puzzle " .. tostring(name) .. " of class " .. tostring(class) .. " did not open", 2)
-  end
-  _Frame()
-end
-
 -- Plays the open puzzle with its class's solver through the mouse, presses its done button and waits for it to
 -- close; answers the number of steps the solver took before it saw the done state. A puzzle without a goal (the
 -- pouring vessels) is played with ending "close": once its solver is finished the close button leaves it.
@@ -410,7 +393,6 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_Where", &WalkWhere);
     bindings.Bind(script, "_KeyPoint", &WalkKeyPoint);
     bindings.Bind(script, "_Minigame", &WalkMinigame);
-    bindings.Bind(script, "_Open", &WalkOpen);
     bindings.Bind(script, "_SolverStart", &WalkSolverStart);
     bindings.Bind(script, "_SolverNext", &WalkSolverNext);
     bindings.Bind(script, "_DoneButton", &WalkDoneButton);
