@@ -228,15 +228,6 @@ int WalkMinigame(lua_State* L) {
     return 2;
 }
 
-bool WalkOpen(TString name, TString puzzleClass) {
-    TGame* game = TGame::Current();
-    if (!game || game->IsTornDown()) return false;
-    MinigameArgs args;
-    args.name = name;
-    game->OpenMinigame(puzzleClass, args);
-    return game->GetMinigame() && game->GetMinigameName() == name;
-}
-
 // The solver of the puzzle Solve is playing, and that puzzle; a new Solve starts a new one.
 struct WalkSolver {
     std::unique_ptr<MinigameSolver> solver;
@@ -256,7 +247,8 @@ bool WalkSolverStart() {
     return current.solver != nullptr;
 }
 
-// The solver's next step: kind ("click", "drag", "wait", "finished", "stuck"), x, y, toX, toY, frames, why.
+// The solver's next step: kind ("click", "drag", "wait", "finished", "stuck"), x, y, toX, toY, frames, why, and
+// for a bending drag the list of its points between, x and y in turn.
 int WalkSolverNext(lua_State* L) {
     TGame* game = TGame::Current();
     WalkSolver& current = Solver();
@@ -275,7 +267,16 @@ int WalkSolverNext(lua_State* L) {
     lua_pushinteger(L, step.toY);
     lua_pushinteger(L, step.frames);
     TS50::LuaPushString(L, step.why);
-    return 7;
+    if (step.through.empty()) return 7;
+    lua_createtable(L, static_cast<int>(2 * step.through.size()), 0);
+    int slot = 0;
+    for (const auto& [x, y] : step.through) {
+        lua_pushinteger(L, x);
+        lua_rawseti(L, -2, ++slot);
+        lua_pushinteger(L, y);
+        lua_rawseti(L, -2, ++slot);
+    }
+    return 8;
 }
 
 // The screen point of the open puzzle's done button, or of the frame button named by the argument ("bclose");
@@ -411,14 +412,6 @@ function Minigame()
   return _Minigame()
 end
 
-function Open(name, class)
-  _Trace("call Open " .. tostring(name) .. " " .. tostring(class))
-  if not _Open(tostring(name), tostring(class)) then
-    _Fail("expect", "the puzzle " .. tostring(name) .. " of class " .. tostring(class) .. " did not open", 2)
-  end
-  _Frame()
-end
-
 -- Plays the open puzzle with its class's solver through the mouse, presses its done button and waits for it to
 -- close; answers the number of steps the solver took before it saw the done state. A puzzle without a goal (the
 -- pouring vessels) is played with ending "close": once its solver is finished the close button leaves it.
@@ -432,10 +425,18 @@ function Solve(limit, ending)
   _Trace("call Solve " .. name .. " " .. class .. " " .. limit)
   for step = 1, limit do
     if _Minigame() ~= name then _Fail("expect", "the puzzle " .. name .. " closed before it was solved", 2) end
-    local kind, x, y, tx, ty, frames, why = _SolverNext()
+    local kind, x, y, tx, ty, frames, why, through = _SolverNext()
     _Trace("solver " .. kind .. " " .. x .. " " .. y .. " " .. tx .. " " .. ty .. " " .. frames .. " " .. why)
     if kind == "click" then
       Click(x, y)
+    elseif kind == "drag" and through then
+      Move(x, y)
+      _ButtonEvent(0, true)
+      _Frame()
+      for i = 1, #through, 2 do Move(through[i], through[i + 1]) end
+      Move(tx, ty)
+      _ButtonEvent(0, false)
+      _Frame()
     elseif kind == "drag" then
       Drag(x, y, tx, ty, 8)
     elseif kind == "wait" then
@@ -474,7 +475,6 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_Where", &WalkWhere);
     bindings.Bind(script, "_KeyPoint", &WalkKeyPoint);
     bindings.Bind(script, "_Minigame", &WalkMinigame);
-    bindings.Bind(script, "_Open", &WalkOpen);
     bindings.Bind(script, "_SolverStart", &WalkSolverStart);
     bindings.Bind(script, "_SolverNext", &WalkSolverNext);
     bindings.Bind(script, "_DoneButton", &WalkDoneButton);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/base/tstring.h"
 
@@ -13,7 +15,8 @@ class MinigameBase;
 struct SolverStep {
     enum Kind {
         kClick,     // press and release at (x, y)
-        kDrag,      // press at (x, y), move in steps to (toX, toY), release there
+        kDrag,      // press at (x, y), move in steps to (toX, toY), release there; with through, move to each of
+                    // its points in turn and then to (toX, toY), one move each, so a drag can bend
         kWait,      // let frames ticks pass
         kFinished,  // the puzzle shows its done state; the walk presses its done button
         kStuck,     // the solver cannot go on: the walk fails with why
@@ -22,7 +25,8 @@ struct SolverStep {
     int x = 0, y = 0;
     int toX = 0, toY = 0;
     int frames = 1;
-    TS50::TString why;  // a short note for the trace; the reason for kStuck
+    std::vector<std::pair<int, int>> through;  // a bending drag's points between (x, y) and (toX, toY)
+    TS50::TString why;                         // a short note for the trace; the reason for kStuck
 
     static SolverStep Finished() { return Of(kFinished); }
     static SolverStep Stuck(const TS50::TString& why) {

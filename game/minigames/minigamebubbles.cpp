@@ -21,6 +21,12 @@ namespace {
 constexpr float kTwoPi = 2.0f * 3.1415927f;
 constexpr const char* kSector = "_sector";
 
+bool InTaskList(const GameItems& inventory, const TString& item) {
+    for (const GameItems::Task& task : inventory.tasks)
+        if (task.item1.name == item || task.item2.name == item) return true;
+    return false;
+}
+
 void DrawCentred(const LevelImages::Image* image, TVec2 at) {
     if (image && image->texture) image->texture->DrawSprite(at.x, at.y, 1.0f, 1.0f, 0.0f, 0);
 }
@@ -36,6 +42,14 @@ MinigameBubbles::MinigameBubbles(const TString& folder, GameItems* items, const 
     }
     flying = std::make_unique<FlyingItems>(*inventory);
     remaining = item == "final" ? 100 : inventory->GetItemNeeded(item) - inventory->GetItemCount(item);
+    // An item no task asks for counts 0 of 0 and so is complete at once: the opener's name is wrong, and the log
+    // says which, though the puzzle finishes at its first tick as it would for a complete item.
+    if (item != "final" && !InTaskList(*inventory, item)) {
+        TS50::DebugOut(
+            TString::Format("MinigameBubbles: \"%s\" asks for the item \"%s\", which no task has; it is "
+                            "done at once",
+                            dir, TS50::EscapeForLog(item)));
+    }
     sky = images->FindImage("sky");
     frame = images->FindImage("frame");
     bubble = images->FindImage("bubble");

@@ -16,7 +16,8 @@ class GameItems;
 // Bubbles wobbling up the screen in the big frame, ten at a time, each carrying a small picture: an 'e' picture of
 // the set (decoration) or, for about three in twenty, an 'i' picture (a piece of the item). Clicking a bubble pops
 // it; a popped piece bubble sends a piece flying into the inventory panel while the item still lacks pieces. Solved
-// once the item has all its pieces. The item name "final" opens free play, which is never solved.
+// once the item has all its pieces. The item name "final" opens free play, which is never solved. An item that no
+// task has counts 0 of 0, so the puzzle is done at its first tick; the opening logs the name.
 //
 // The set's pictures "sky", "frame" and "bubble" are drawn by the puzzle (the set itself is not); the contents lie
 // at their offsets from "bubble", and the sector "_sector" over "bubble" is what a click must hit. A set without

@@ -30,14 +30,27 @@ MinigameCode::MinigameCode(const TString& dir, int code) : MinigameBase(dir), ta
     const LevelImages::Image* second = RequirePicture(*images, "bg2", ok);
     const LevelImages::Image* third = RequirePicture(*images, "bg3", ok);
     images->AddButton("but", this);
+    // Without a wheel's area the wheel never turns, and without the button the code is never tried: either way
+    // the lock could only be closed.
+    TString lacking;
+    for (const char* sector : kSectors)
+        if (!images->FindSector(sector)) lacking = lacking + (lacking.IsEmpty() ? "" : ", ") + sector;
+    const LevelImages::Button& button = images->GetButtons().back();
+    const LevelImages::Image* hit = images->LookupImage(button.hitName);
+    if (!hit || !hit->texture) lacking = lacking + (lacking.IsEmpty() ? "" : ", ") + "the button \"but\"";
     if (!ok) {
         broken = true;
-        CloseDamagedPuzzle(*this, "the lock's pictures are missing");
+        Fail("the lock's pictures are missing");
+        return;
+    }
+    if (lacking.IsNotEmpty()) {
+        broken = true;
+        Fail(TString::Format("the lock lacks %s", lacking));
         return;
     }
     if (target < 0 || target > 999) {
         broken = true;
-        CloseDamagedPuzzle(*this, TString::Format("code %d has more than three digits", target));
+        Fail(TString::Format("code %d has more than three digits", target));
         return;
     }
     yTop = digitPictures[1]->pos.y - static_cast<float>(digitPictures[1]->texture->GetHeight());

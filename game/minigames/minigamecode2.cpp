@@ -36,10 +36,10 @@ MinigameCode2::MinigameCode2(const TString& dir, int code) : MinigameBase(dir), 
     for (const char* unused : {"na", "nb", "nc", "nd"}) images->FindImage(unused);
     if (!ok) {
         broken = true;
-        CloseDamagedPuzzle(*this, "the lock's pictures are missing");
+        Fail("the lock's pictures are missing");
     } else if (!IsFourKnobCode(target)) {
         broken = true;
-        CloseDamagedPuzzle(*this, TString::Format("code %d is not four digits of 1 to 4", target));
+        Fail(TString::Format("code %d is not four digits of 1 to 4", target));
     }
 }
 

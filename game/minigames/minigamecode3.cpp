@@ -24,10 +24,10 @@ MinigameCode3::MinigameCode3(const TString& dir, int code) : MinigameBase(dir), 
     images->actionAnimationSetTime("close", 0);
     if (!ok) {
         broken = true;
-        CloseDamagedPuzzle(*this, "the lock's pictures are missing");
+        Fail("the lock's pictures are missing");
     } else if (!IsFourKnobCode(target)) {
         broken = true;
-        CloseDamagedPuzzle(*this, TString::Format("code %d is not four digits of 1 to 4", target));
+        Fail(TString::Format("code %d is not four digits of 1 to 4", target));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "game/minigames/minigamepath.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/render/drawspec.h"
 #include "core/render/texture.h"
@@ -59,6 +61,27 @@ void MinigamePath::Clear(int link) {
         for (int& cell : column)
             if (cell == link) cell = kFree;
     MarkEndpoints();
+}
+
+bool MinigamePath::Connected(int link) const {
+    const Node& from = kEndpoints[link - 1][0];
+    const Node& to = kEndpoints[link - 1][1];
+    Grid seen{};
+    std::vector<std::pair<int, int>> open = {{2 * from.column, 2 * from.row}};
+    seen[open[0].first][open[0].second] = 1;
+    while (!open.empty()) {
+        const auto [X, Y] = open.back();
+        open.pop_back();
+        if (X == 2 * to.column && Y == 2 * to.row) return true;
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& step : steps) {
+            const int nx = X + step[0], ny = Y + step[1];
+            if (nx < 0 || nx >= kCells || ny < 0 || ny >= kCells || seen[nx][ny] || grid[nx][ny] != link) continue;
+            seen[nx][ny] = 1;
+            open.emplace_back(nx, ny);
+        }
+    }
+    return false;
 }
 
 void MinigamePath::PointerCell(int x, int y) {
@@ -124,7 +147,9 @@ bool MinigamePath::OnMouseUp(int x, int y) {
     dragging = false;
     if (active >= 1 && active <= kLinks) {
         const Node& far = kEndpoints[active - 1][side == 0 ? 1 : 0];
-        if (2 * far.column == current[0] && 2 * far.row == current[1]) {
+        // The release on the far end makes the link only when the drawn cells join both ends: a drag straight
+        // across the board stops at the first cell it skips and so draws no link.
+        if (2 * far.column == current[0] && 2 * far.row == current[1] && Connected(active)) {
             linked[active - 1] = true;
         } else {
             Clear(active);

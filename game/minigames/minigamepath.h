@@ -11,9 +11,9 @@ namespace Brassmoor {
 
 // A connect-the-pairs puzzle in the big frame without the inventory panel, on 7 x 7 nodes (the four corners
 // unusable): four coloured links each join two endpoint nodes. The player drags from an endpoint through
-// neighbouring nodes and the segments between them; a release on the link's far endpoint makes the link (however far
-// the drawn path got), a release anywhere else erases it, and so does a later click that grabs no endpoint. All
-// four links made finish the puzzle.
+// neighbouring nodes and the segments between them; a release on the link's far endpoint makes the link when the
+// drawn cells join its two endpoints, a release anywhere else (or one before the path got there) erases it, and so
+// does a later click that grabs no endpoint. All four links made finish the puzzle.
 //
 // The grid has 13 x 13 cells of 50 pixels from (175, 80): cells with both coordinates even are nodes, with one odd
 // segments, with both odd holes. Pictures: "link01" (a segment, turned for the upright ones), "link02" (a node),
@@ -58,6 +58,8 @@ public:
 
 private:
     void PointerCell(int x, int y);
+    // Whether the cells holding the link join its two endpoints, step by step.
+    bool Connected(int link) const;
     void Clear(int link);
     void MarkEndpoints();
 

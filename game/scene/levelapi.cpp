@@ -49,6 +49,9 @@ void LevelLogic::BindSceneApi(LevelHost* host) {
         b.Bind(s, "actionMgTable", host, &LevelHost::actionMgTable);
         // Not one of the game's: the test scenes open our own lock with it.
         b.Bind(s, "actionMgTestLock", host, &LevelHost::actionMgTestLock);
+        // Not one of the game's Lua commands either: no compiled scene opens the pouring vessels, so a Lua scene of
+        // the sample does.
+        b.Bind(s, "actionMgBox", host, &LevelHost::actionMgBox);
     }
 
     LevelImages* images = &mImages;

@@ -1,7 +1,7 @@
 -- Chapter 2 from the end of chapter 1, first part: the menu lays chapter 1's stage of the board and the player goes
 -- on into scene 23; the ball rings open the way to scene 24, whose sliding picture opens the safe with the key to
--- scene 22; the pouring vessels, which no scene opens, are opened by the walk there. In scene 22 lies the third
--- fuse, the card pairs give their clue and the picture pieces the valve. Ends the program there; chapter2b.lua goes
+-- scene 22; its jugs open the pouring vessels, which have no goal and are closed once measured out. In scene 22
+-- lies the third fuse, the card pairs give their clue and the picture pieces the valve. Ends the program there; chapter2b.lua goes
 -- on in a second process.
 BeginFrom("chapter2")
 Until(function() return Window("skip") end, 100, "the intro")
@@ -49,14 +49,16 @@ Shot("tiles")
 Solve(600)
 Idle()
 Expect(Flag("c2_photo") == 1 and Visible("safedone") and Visible("key22"), "the whole picture opened the safe")
-Expect(HintOn("key22"), "the hint points at the key")
 
-Open("41box", "MinigameBox")
+ClickOn("_jugs")
+name, class = Minigame()
+Expect(name == "41box" and class == "MinigameBox", "the jugs open the pouring vessels: " .. tostring(name))
 Ticks(5)
 Shot("vessels")
 Solve(40, "close")
 Idle()
 Expect(Scene() == "24" and Minigame() == nil, "the vessels have no goal: measured out and closed")
+Expect(HintOn("key22"), "the hint points at the key")
 
 ClickOn("key22")
 Idle()

@@ -1,7 +1,7 @@
 -- Chapter 4, second part, in a second process on chapter4.lua's player: up to scene 44 for the shape and map tasks,
--- the shape and ship pieces from scenes 41 to 44 and scene 43's peep view, the pouring vessels no scene opens, the
--- shape board (left at once, so the scene's teardown shows the map piece and ends the old man's cloud), the sea
--- piece and the link board that give the key, and the key in scene 43 that ends the chapter with "51" next.
+-- the shape and ship pieces from scenes 41 to 44 and scene 43's peep view, the shape board (left at once, so the
+-- scene's teardown shows the map piece and ends the old man's cloud), the sea piece and the link board that give
+-- the key, and the key in scene 43 that ends the chapter with "51" next.
 Until(function() return Scene() == "43" end, 500, "scene 43")
 Idle()
 Expect(Flag("slon43") == 1 and HasTask("tkey43"), "the jigsaw and the key's task outlived the quit")
@@ -64,23 +64,6 @@ Solve(40)
 Idle()
 Expect(Count("pento44") == 10 and Count("ship44") == 8, "the shape and ship pieces are all in the panel: " ..
        Count("pento44") .. " " .. Count("ship44"))
-
--- The pouring vessels, which no scene opens: measured out by their solver, then closed with the close button.
-Open("41box", "MinigameBox")
-Ticks(5)
-Shot("vessels")
-Expect(_SolverStart(), "the vessels have a solver")
-local pours = 0
-while true do
-  local kind, x, y = _SolverNext()
-  if kind == "finished" then break end
-  Expect(kind == "click" and pours < 40, "the vessels' solver pours: " .. tostring(kind))
-  Click(x, y)
-  pours = pours + 1
-end
-Shot("measured")
-Click(924, 44)
-Until(function() return Minigame() == nil end, 50, "the vessels to close")
 
 ClickOn("_42")
 Idle()

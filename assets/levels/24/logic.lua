@@ -1,5 +1,6 @@
 -- Scene 24: the second fuse, the picture that opens the sliding picture, and the safe that the whole picture opens
--- with the key to the door of scene 22 inside; the way on the left leads back to scene 23.
+-- with the key to the door of scene 22 inside; the jugs open the pouring vessels, which have no goal; the way on
+-- the left leads back to scene 23.
 function minigameFinished(name)
   if name == "24photo" then
     actionSetGlobal("c2_photo", 1)
@@ -20,6 +21,9 @@ end
 if actionGetGlobal("c2_photo") == 0 and logicSectorClick("_picture") then
   actionSound("sfxC2Picture")
   actionMgPhotoSqrt("24photo")
+end
+if logicSectorClick("_jugs") then
+  actionMgBox("41box")
 end
 if logicSectorClick("_back") then
   actionChangeLevel("23", -1024, 0)

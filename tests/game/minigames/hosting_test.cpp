@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/app/leveltips.h"
 #include "game/gamewindow/game.h"
 #include "game/minigames/minigamebase.h"
+#include "game/minigames/minigamecode.h"
+#include "game/minigames/minigamecode2.h"
 #include "game/minigames/minigametestlock.h"
 #include "game/scene/levellogic.h"
 #include "tests/game/minigames/hostingtest.h"
@@ -239,6 +242,57 @@ TEST_F(HostingTest, APuzzleWithoutAUsableDataFileClosesUnsolvedAndTheSceneGoesOn
         Click(kLamp);
         EXPECT_GT(Runs(), runs);
         Tick(20);
+        Close();
+    }
+}
+
+// The locks act on the press, so the click that opens one from the scene must not reach it: its press runs the
+// scene's logic alone, and its release comes before any press inside the lock. A knob or a wheel's window lying
+// under the scene's clickable place stays as it is; the next click there moves it.
+TEST_F(HostingTest, TheClickThatOpensALockTurnsNoKnobOrWheelUnderThePointer) {
+    struct Case {
+        const char* opener;
+        const char* under;  // the knob or wheel window over the lamp
+        std::vector<const char*> others;
+    };
+    const Case cases[] = {
+        {"actionMgCode2('knobs', 3132)", "b01", {"b02", "b03", "b04", "n1", "n2", "n3", "n4", "na", "nb", "nc", "nd"}},
+        {"actionMgCode('wheels', 713)",
+         "_num1",
+         {"_num2", "_num3", "bg", "bg2", "bg3", "box", "glass", "but", "inum0", "inum1", "inum2", "inum3", "inum4",
+          "inum5", "inum6", "inum7", "inum8", "inum9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        const std::string folder = std::string(c.opener).substr(std::string(c.opener).find('\'') + 1);
+        const std::string dir = "levels/" + folder.substr(0, folder.find('\''));
+        // Sectors are enabled, pictures hidden: the lock draws them itself.
+        const auto add = [&](const char* name, int at) {
+            Picture(name, 20, 20, 0xFF808080u, dir);
+            return std::string("addImage('") + name + "', " + std::to_string(at) + ", " + std::to_string(at) +
+                   (name[0] == '_' ? ", true)\n" : ", false)\n");
+        };
+        std::string images = add(c.under, 100);
+        for (const char* name : c.others) images += add(name, 400);
+        Put(dir + "/images.lua", images);
+        Open12(c.opener);
+        const auto shown = [&] {
+            std::string digits;
+            if (auto* knobs = dynamic_cast<Brassmoor::MinigameCode2*>(Puzzle()))
+                for (const int d : knobs->GetView().digits) digits += std::to_string(d);
+            if (auto* wheels = dynamic_cast<Brassmoor::MinigameCode*>(Puzzle())) {
+                for (int i = 0; i < 30; ++i) Tick(20);
+                for (const int d : wheels->GetView().digits) digits += std::to_string(d);
+            }
+            return digits;
+        };
+        Click(kLamp);
+        ASSERT_NE(Puzzle(), nullptr);
+        EXPECT_FALSE(Puzzle()->closeRequested);
+        const std::string opened = shown();
+        EXPECT_TRUE(opened == "3333" || opened == "111") << opened;
+        Click(kLamp);
+        EXPECT_NE(shown(), opened) << "a click inside the lock turns it";
         Close();
     }
 }

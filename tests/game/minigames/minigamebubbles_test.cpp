@@ -67,11 +67,14 @@ protected:
     // A point that hits bubble i where it lies (rx, ry from the sector's corner).
     int HitX(std::size_t i, int rx = 30) const { return static_cast<int>(Bubbles()[i].pos.x - kBubbleCentre) + rx; }
     int HitY(std::size_t i, int ry = 30) const { return static_cast<int>(Bubbles()[i].pos.y - kBubbleCentre) + ry; }
-    // Ticks until some bubble is a piece bubble; its index.
+    // Ticks until some bubble is a piece bubble that a click at its centre pops (no bubble earlier in the list lies
+    // over it there); its index.
     std::size_t PieceBubble() {
         for (int tick = 0; tick < 500; ++tick) {
             for (std::size_t i = 0; i < Bubbles().size(); ++i) {
-                if (Bubbles()[i].piece && Bubbles()[i].alive) return i;
+                if (Bubbles()[i].piece && Bubbles()[i].alive &&
+                    bubbles_->BubbleAt(HitX(i), HitY(i)) == static_cast<int>(i))
+                    return i;
             }
             Tick();
         }
@@ -217,20 +220,34 @@ TEST_F(MinigameBubblesTest, OverlappingBubblesPopOneAtATimeInListOrder) {
     EXPECT_EQ(order[0], 0);
 }
 
+// An item no task has counts 0 of 0, complete as it stands: the opener named the wrong item, and the opening says
+// which in one log line, while the puzzle finishes at its first tick all the same.
 TEST_F(MinigameBubblesTest, TheItemCompleteAtOpeningOrNotAskedForFinishesAtTheFirstTick) {
     const struct {
         const char* item;
         int collected;
-    } cases[] = {{"scoba", 3}, {"nothing", 0}};
+        int lines;
+    } cases[] = {{"scoba", 3, 0}, {"nothing", 0, 1}, {"final", 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
+        const std::size_t mark = LogText().size();
+        const std::string line = std::string("asks for the item \"") + c.item + "\", which no task has";
+        const auto lines = [&] {
+            const std::string log = LogText().substr(mark);
+            int n = 0;
+            for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+            return n;
+        };
         while (items_->GetItemCount("scoba") < c.collected) items_->actionItemAdd("scoba");
         MinigameBubbles& game = Open(c.item);
-        EXPECT_EQ(game.GetRemaining(), 0);
+        const bool freePlay = std::string(c.item) == "final";
+        EXPECT_EQ(game.GetRemaining(), freePlay ? 100 : 0);
         EXPECT_FALSE(game.IsDone());
         Tick();
-        EXPECT_TRUE(game.IsDone());
-        EXPECT_TRUE(game.IsSolved());
+        Tick();
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(game.IsSolved(), !freePlay);
+        EXPECT_EQ(game.IsDone(), !freePlay);
     }
 }
 

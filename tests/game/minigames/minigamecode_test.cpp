@@ -36,9 +36,12 @@ protected:
                                  {"but_click", 500, 500, 60, 30, false}};
         for (int digit = 0; digit < 10; ++digit)
             pics.push_back({"inum" + std::to_string(digit), 100, 200, 40, 50, false});
+        // "name*" leaves out every picture whose name begins with name.
+        const bool prefix = !leaveOut.empty() && leaveOut.back() == '*';
+        const std::string left = prefix ? leaveOut.substr(0, leaveOut.size() - 1) : leaveOut;
         std::vector<Pic> kept;
         for (const Pic& p : pics)
-            if (p.name != leaveOut) kept.push_back(p);
+            if (prefix ? p.name.rfind(left, 0) != 0 : p.name != left) kept.push_back(p);
         return kept;
     }
     std::unique_ptr<MinigameCode> Open(int code, const std::string& leaveOut = "") {
@@ -175,8 +178,9 @@ TEST_F(MinigameCodeTest, TheClassListOpensTheLockWithTheOpenersCode) {
     EXPECT_TRUE(lock->IsSolved());
 }
 
-// A lock without its pictures, or with a code its three wheels cannot show, asks to be closed, never counts as
-// solved, and takes clicks, ticks and the button without harm.
+// A lock without its pictures, without a wheel's area or its button (which would leave it unplayable), or with a
+// code its three wheels cannot show, is refused with a log line: it asks to be closed, has failed, never counts as
+// solved, and takes clicks, ticks and the button without harm. The button's pressed picture alone still makes it.
 TEST_F(MinigameCodeTest, DamagedDataClosesTheLockUnsolved) {
     struct Case {
         const char* leaveOut;
@@ -186,18 +190,27 @@ TEST_F(MinigameCodeTest, DamagedDataClosesTheLockUnsolved) {
     const Case cases[] = {
         {"inum7", 111, "the lock's pictures are missing"},
         {"bg3", 111, "the lock's pictures are missing"},
+        {"_num2", 111, "the lock lacks _num2; the puzzle closes unsolved"},
+        {"_num*", 111, "the lock lacks _num1, _num2, _num3;"},
+        {"but*", 111, "the lock lacks the button \"but\";"},
         {"", 1000, "code 1000 has more than three digits"},
         {"", -1, "code -1 has more than three digits"},
     };
     for (const Case& c : cases) {
+        const std::size_t mark = LogText().size();
         auto lock = Open(c.code, c.leaveOut);
         EXPECT_TRUE(lock->closeRequested) << c.leaveOut << c.code;
-        EXPECT_NE(LogText().find(c.log), std::string::npos) << c.log;
+        EXPECT_TRUE(lock->HasFailed()) << c.leaveOut << c.code;
+        EXPECT_NE(LogText().find(c.log, mark), std::string::npos) << c.log;
         Ticks(*lock, 30);
         Click(*lock, 120, 225);
         Click(*lock, 530, 515);
         EXPECT_FALSE(lock->IsSolved());
         EXPECT_FALSE(lock->IsDone());
+    }
+    for (const char* kept : {"but", "but_hover"}) {
+        auto lock = Open(111, kept);
+        EXPECT_FALSE(lock->closeRequested) << "without " << kept;
     }
 }
 

@@ -148,14 +148,56 @@ TEST_F(MinigamePathTest, ADragMarksOnlyFreeCellsOneStepFromTheLast) {
     EXPECT_EQ(Cell(2, 7), 0) << "the chain stays broken past it";
 }
 
-TEST_F(MinigamePathTest, AReleaseOnTheFarEndpointMakesTheLinkElseErasesIt) {
+// The grid cells of a path of nodes, its first node's cell first: each node and the segment before it.
+std::vector<std::pair<int, int>> Cells(const std::vector<Node>& nodes) {
+    std::vector<std::pair<int, int>> cells;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (i > 0) cells.emplace_back(nodes[i - 1].first + nodes[i].first, nodes[i - 1].second + nodes[i].second);
+        cells.emplace_back(2 * nodes[i].first, 2 * nodes[i].second);
+    }
+    return cells;
+}
+
+// A link is made by a release on its far endpoint once the drawn cells join both ends; a drag straight across the
+// board, a path that stops short or one that runs into another link draws nothing, however it ends.
+TEST_F(MinigamePathTest, AReleaseOnTheFarEndpointMakesTheLinkOnlyAlongAJoinedPath) {
+    const std::vector<std::pair<int, int>> full = Cells(kPaths[0]);
+    std::vector<std::pair<int, int>> stopsShort = full;
+    stopsShort.erase(stopsShort.end() - 2);
+    std::vector<std::pair<int, int>> blocked;
+    for (int Y = 3; Y <= 12; ++Y) blocked.emplace_back(2, Y);
+    for (int X = 3; X <= 10; ++X) blocked.emplace_back(X, 12);
+    blocked.emplace_back(10, 11);
+    blocked.emplace_back(10, 10);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> cells;  // under the pointer after the press on the first, the last released
+        bool linked;
+    };
+    const Case cases[] = {
+        {"straight across from end to end", {{2, 2}, {6, 6}, {10, 10}}, false},
+        {"straight across, a point in every cell",
+         {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}},
+         false},
+        {"round the left edge and the bottom, the last segment left out", stopsShort, false},
+        {"down through link 2's endpoint and along the bottom", blocked, false},
+        {"round the left edge and the bottom", full, true},
+    };
+    for (const Case& c : cases) {
+        MinigamePath& path = Open();
+        path.OnMouseDown(X(c.cells.front().first), Y(c.cells.front().second));
+        for (const auto& [cx, cy] : c.cells) path.OnMouseMove(X(cx), Y(cy));
+        path.OnMouseUp(X(c.cells.back().first), Y(c.cells.back().second));
+        EXPECT_EQ(path.GetView().linked[0], c.linked) << c.what;
+        EXPECT_EQ(Taken(1), c.linked ? static_cast<int>(full.size()) : 2) << c.what;
+        EXPECT_FALSE(path.GetView().dragging) << c.what;
+    }
+}
+
+TEST_F(MinigamePathTest, AReleaseAnywhereButTheFarEndpointErasesTheLink) {
     MinigamePath& path = Open();
-    // Straight from (1, 1) to (5, 5): the path stops short, the release still makes it.
-    path.OnMouseDown(X(2), Y(2));
-    path.OnMouseMove(X(6), Y(6));
-    path.OnMouseUp(X(10), Y(10));
-    EXPECT_TRUE(path.GetView().linked[0]);
-    EXPECT_FALSE(path.GetView().dragging);
+    Draw(kPaths[0]);
+    ASSERT_TRUE(path.GetView().linked[0]);
 
     // Link 2 grabbed at its second endpoint and released on a free node: erased, link 1 kept.
     Draw({{5, 2}, {4, 2}, {4, 3}}, false);

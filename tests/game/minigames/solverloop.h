@@ -37,7 +37,15 @@ inline int RunSolver(Brassmoor::MinigameBase& puzzle, Brassmoor::MinigameSolver&
                 puzzle.OnMouseMove(next.x, next.y);
                 puzzle.OnMouseDown(next.x, next.y);
                 tick();
-                for (int i = 1; i <= kMoves; ++i) {
+                if (!next.through.empty()) {
+                    for (const auto& [x, y] : next.through) {
+                        puzzle.OnMouseMove(x, y);
+                        tick();
+                    }
+                    puzzle.OnMouseMove(next.toX, next.toY);
+                    tick();
+                }
+                for (int i = 1; i <= kMoves && next.through.empty(); ++i) {
                     puzzle.OnMouseMove(next.x + (next.toX - next.x) * i / kMoves,
                                        next.y + (next.toY - next.y) * i / kMoves);
                     tick();

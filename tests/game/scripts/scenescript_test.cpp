@@ -398,7 +398,8 @@ TEST_F(SceneScriptTest, PuzzleOpenersOpenTheSameClassFromBothForms) {
         {"actionMgRomb", &ScriptBase::actionMgRomb, false, "MinigameRomb"},
         {"actionMgPath", &ScriptBase::actionMgPath, false, "MinigamePath"},
         {"actionMgPento", &ScriptBase::actionMgPento, false, "MinigamePento"},
-        {"actionMgBox", &ScriptBase::actionMgBox, false, "MinigameBox"},
+        // A Lua global too: no compiled scene opens the vessels, so the sample's Lua scene 24 does.
+        {"actionMgBox", &ScriptBase::actionMgBox, true, "MinigameBox"},
         {"actionMgWt", &ScriptBase::actionMgWt, false, "MinigameWt"},
         {"actionMgPlitka", &ScriptBase::actionMgPlitka, false, "MinigamePlitka"},
         {"actionMgKran", &ScriptBase::actionMgKran, false, "MinigameKran"},

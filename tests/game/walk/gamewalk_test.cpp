@@ -130,8 +130,9 @@ TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToThe
 
 // Chapter 2 from the end of chapter 1: the menu lays chapter 1's stage and the player goes on into scene 23, plays
 // scenes 21 to 24 and the chapter's eight puzzles through the mouse with their solvers (the pouring vessels opened
-// by the walk), and the ship game ends the chapter with "31" as the next scene. The program ends in the middle and
-// a second process goes on from the stored player; each half run on two fresh players gives the same trace.
+// by scene 24's jugs), and the ship game ends the chapter with "31" as the next scene. The program ends in the
+// middle and a second process goes on from the stored player; each half run on two fresh players gives the same
+// trace.
 TEST_F(GameWalk, TheChapterTwoWalkPlaysScenesTwentyOneToTwentyFourAndEveryPuzzleIntoSceneThirtyOneTheSameTwice) {
     ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter2.lua", "chapter2b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
@@ -172,8 +173,8 @@ TEST_F(GameWalk, TheChapterThreeWalkPlaysScenesThirtyOneToThirtyFourAndEveryPuzz
 }
 
 // Chapter 4 from the state chapter 3 leaves: scenes 41 to 44, their five puzzles and two peep views solved through
-// the mouse by their solvers, and the pouring vessels no scene opens, up to the bonus that names "51" as the next
-// scene. The program ends in the middle and a second process goes on; two fresh players give the same traces.
+// the mouse by their solvers, up to the bonus that names "51" as the next scene. The program ends in the middle and
+// a second process goes on; two fresh players give the same traces.
 TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
     ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter4.lua", "chapter4b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
@@ -185,7 +186,7 @@ TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleT
     ExpectChained("first", "chapter5");
     for (const char* shot : {"1-41-opening.png", "3-41-spy.png", "4-41-balance.png", "6-42-scene42.png",
                              "7-43-scene43.png", "8-42-romb.png", "10-43-jigsaw.png", "1-43-continued.png",
-                             "2-44-scene44.png", "5-43-vessels.png", "7-44-shapes.png", "8-44-links.png"}) {
+                             "2-44-scene44.png", "5-44-shapes.png", "6-44-links.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "chapter4");

@@ -66,6 +66,7 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
         {"actionMgChain", {kFolder}},
         {"actionMgWater", {kFolder}},
         {"actionMgZX", {kFolder}},
+        {"actionMgBox", {kFolder}},
         {"actionQuitPuzzle", {kIgnored}},
         {"actionSetGlobal", {kIgnored}},
         {"actionGetGlobal", {kIgnored}},
@@ -137,12 +138,12 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
     }
     // Each puzzle of the chapter that a scene opens is opened by name.
     for (const char* opener : {"actionMgCircle", "actionMgPhotoSqrt", "actionMgPair", "actionMgPhotoExt", "actionMgAds",
-                               "actionMgChain", "actionMgWater", "actionMgZX", "actionQuitPuzzle"})
+                               "actionMgChain", "actionMgWater", "actionMgZX", "actionMgBox", "actionQuitPuzzle"})
         EXPECT_EQ(used.count(opener), 1u) << opener;
 }
 
-// Each puzzle opens from its place once what it waits for is done, and not again once it is solved; the card pairs,
-// which are never reported solved, open as often as they are clicked.
+// Each puzzle opens from its place once what it waits for is done, and not again once it is solved; the card pairs
+// and the pouring vessels (which no compiled scene opens), never reported solved, open as often as they are clicked.
 TEST_F(ChapterTwoScenesTest, EachPuzzleOpensFromItsPlaceOnlyWhenItsSceneIsReady) {
     struct Case {
         const char* scene;
@@ -154,6 +155,8 @@ TEST_F(ChapterTwoScenesTest, EachPuzzleOpensFromItsPlaceOnlyWhenItsSceneIsReady)
         {"23", "_rings", {{"c2_circle", 1}}, {}},
         {"24", "_picture", {}, {"open MinigamePhotoSqrt 24photo"}},
         {"24", "_picture", {{"c2_photo", 1}}, {}},
+        {"24", "_jugs", {}, {"open MinigameBox 41box"}},
+        {"24", "_jugs", {{"c2_photo", 1}}, {"open MinigameBox 41box"}},
         {"22", "_cards", {}, {"open MinigamePair 22pair"}},
         {"22", "_samo", {}, {"open MinigamePhotoExt 22samo"}},
         {"22", "_samo", {{"c2_samo", 1}}, {}},

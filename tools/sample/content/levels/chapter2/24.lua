@@ -1,13 +1,16 @@
 -- Chapter 2, scene 24: the gallery, right of scene 23. The picture on the wall opens the sliding picture
--- ("24photo"); once it is whole the safe beside it opens and gives up the key to the door of scene 22. A fuse lies
--- on the floor; the way on the left leads back to scene 23.
+-- ("24photo"); once it is whole the safe beside it opens and gives up the key to the door of scene 22. The jugs on
+-- the shelf open the pouring vessels ("41box"), which have no goal and open as often as they are clicked. A fuse
+-- lies on the floor; the way on the left leads back to scene 23.
 folder "levels/24" {
     back { },
     image { "picture", kind = "plain", at = { 300, 120 }, size = { 260, 180 } },
     image { "safe", kind = "door", done = true, at = { 680, 340 } },
     image { "key22", kind = "item", hidden = true, at = { 704, 420 } },
     image { "fuse2", kind = "item", at = { 220, 540 } },
+    image { "jugs", kind = "plain", at = { 600, 170 }, size = { 150, 90 } },
     sector { "_picture", over = "picture" },
+    sector { "_jugs", over = "jugs" },
     sector { "_back", at = { 24, 300 }, size = { 64, 200 } },
     anim { "pendulum", { layer = "bob", preset = "swing", ms = 1600, shape = "blob", size = { 40, 40 },
         at = { 480, 420 } } },

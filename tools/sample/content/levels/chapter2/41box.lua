@@ -1,6 +1,7 @@
--- The pouring vessels (MinigameBox), which no scene opens; the walk opens them by name. The puzzle draws the units
--- with "c01" (hidden) in a row per vessel from 12 pixels left of and 20 above the vessel's point: (200, 465),
--- (750, 465) and (550, 635); the vessel pictures lie under those rows. The six pour buttons stand in a row at the top.
+-- The pouring vessels (MinigameBox), which no compiled scene opens; the jugs of scene 24 open them. The puzzle draws
+-- the units with "c01" (hidden) in a row per vessel from 12 pixels left of and 20 above the vessel's point: (200,
+-- 465), (750, 465) and (550, 635); the vessel pictures lie under those rows. The six pour buttons stand in a row at
+-- the top.
 folder "levels/41box" {
     back { name = "board" },
     image { "vessel1", kind = "plain", at = { 170, 425 }, size = { 180, 60 }, hue = 30 },
