@@ -1,6 +1,9 @@
 #include "game/scene/levellogic.h"
 
+#include <algorithm>
 #include <luajit-2.1/lua.hpp>
+#include <set>
+#include <string>
 
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
@@ -24,6 +27,54 @@ constexpr int kRopeSettleSteps = 100;
 const TS50::TVec2 kFlyerHome(512.0f, 400.0f);
 constexpr float kFlyerRadius = 250.0f;
 
+// The folders whose live logic keeps their timers (main thread only).
+std::set<std::string>& FoldersKeepingTimers() {
+    static std::set<std::string> folders;
+    return folders;
+}
+
+// A text of a kept timer entry: the separators, "%" and control bytes as %XX.
+std::string EscapeKept(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == '%' || c == ':' || c == ';') {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// False for a broken %XX or a zero byte.
+bool UnescapeKept(const std::string& text, std::string* out) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            plain += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return false;
+        const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+        if (high < 0 || low < 0 || (high == 0 && low == 0)) return false;
+        plain += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    *out = std::move(plain);
+    return true;
+}
+
 }  // namespace
 
 LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host, GameItems* items,
@@ -37,6 +88,10 @@ LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host,
     mLogicFile = mDir + "/logic.lua";
     BindSceneApi(host);
 
+    // The kept timers are read before the start, whose own timers would replace them.
+    mOwnsFolder = FoldersKeepingTimers().insert(mDir.CStr()).second;
+    std::vector<KeptTimer> kept;
+    if (mOwnsFolder) kept = ReadKeptTimers(true);
     if (mSceneScript) {
         mSceneScript->Start();
     } else {
@@ -47,6 +102,7 @@ LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host,
             DebugOut(TString::Format("LevelLogic: \"%s\" failed", startFile));
         }
     }
+    if (mOwnsFolder) RestoreKeptTimers(kept);
 
     mTips->AddFlyer(kFlyerHome, kFlyerRadius);
     mTips->AddFlyer(kFlyerHome, kFlyerRadius);
@@ -79,6 +135,11 @@ void LevelLogic::Finish() {
     mTearingDown = true;
     if (mFlying) mFlying->FinishAll();
     FireTimersAtTeardown();
+    KeepTimers();
+    // A torn-down logic starts no more timers: the folder is free for the next visit's logic.
+    mKeepsTimers = false;
+    if (mOwnsFolder) FoldersKeepingTimers().erase(mDir.CStr());
+    mOwnsFolder = false;
 }
 
 void LevelLogic::FireTimersAtTeardown() {
@@ -191,6 +252,7 @@ void LevelLogic::UpdateTimers() {
         }
         const TString name = mTimers[i].name;
         mTimers.erase(mTimers.begin() + static_cast<std::ptrdiff_t>(i));
+        KeepTimers();
         TimerFinished(name);
     }
 }
@@ -267,6 +329,11 @@ void LevelLogic::actionSetGlobal(const TString& name, int value) {
 }
 
 void LevelLogic::actionTimer(const TString& name, int ms) {
+    AddTimer(name, ms);
+    KeepTimers();
+}
+
+void LevelLogic::AddTimer(const TString& name, int ms) {
     SceneTimer timer;
     timer.clock = TS50::MakeClock();
     timer.clock->Start();
@@ -274,6 +341,78 @@ void LevelLogic::actionTimer(const TString& name, int ms) {
     timer.duration = ms;
     timer.serial = mNextTimerSerial++;
     mTimers.push_back(std::move(timer));
+}
+
+std::vector<LevelLogic::KeptTimer> LevelLogic::ReadKeptTimers(bool logDamage) {
+    const std::string text = mPrefs.GetString(kTimersKey, "", TS50::TPrefsDB::kCurrentUser).CStr();
+    std::vector<KeptTimer> kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty()) continue;
+        const std::size_t first = entry.find(':');
+        const std::size_t second = first == std::string::npos ? first : entry.find(':', first + 1);
+        KeptTimer timer;
+        bool sound = second != std::string::npos && UnescapeKept(entry.substr(0, first), &timer.dir) &&
+                     UnescapeKept(entry.substr(second + 1), &timer.name);
+        const std::string ms = sound ? entry.substr(first + 1, second - first - 1) : std::string();
+        sound = sound && !ms.empty() && ms.size() <= 9 &&
+                std::all_of(ms.begin(), ms.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (sound) timer.duration = std::stoi(ms);
+        if (!sound || timer.duration > kLongestKeptTimerMs) {
+            if (logDamage) {
+                DebugOut(TString::Format("LevelLogic: a kept scene timer is damaged and dropped: \"%s\"",
+                                         TS50::EscapeForLog(entry.data(), entry.size())));
+            }
+            continue;
+        }
+        kept.push_back(std::move(timer));
+    }
+    return kept;
+}
+
+void LevelLogic::RestoreKeptTimers(const std::vector<KeptTimer>& kept) {
+    // The start may have started some of them itself, from the values that were kept with them.
+    std::multiset<std::string> started;
+    for (const SceneTimer& timer : mTimers) started.insert(timer.name.CStr());
+    int restored = 0;
+    for (const KeptTimer& timer : kept) {
+        if (timer.dir != mDir.CStr()) continue;
+        const auto same = started.find(timer.name);
+        if (same != started.end()) {
+            started.erase(same);
+            continue;
+        }
+        if (restored == kMostKeptTimers) {
+            DebugOut(TString::Format("LevelLogic: \"%s\" keeps more than %d timers; the rest are dropped", mDir,
+                                     kMostKeptTimers));
+            break;
+        }
+        AddTimer(TString(timer.name.c_str()), timer.duration);
+        ++restored;
+    }
+    mKeepsTimers = true;
+    KeepTimers();
+}
+
+void LevelLogic::KeepTimers() {
+    if (!mKeepsTimers) return;
+    const std::string dir = mDir.CStr();
+    std::string text;
+    const auto add = [&text](const std::string& folder, int ms, const std::string& name) {
+        if (!text.empty()) text += ';';
+        text += EscapeKept(folder) + ":" + std::to_string(ms) + ":" + EscapeKept(name);
+    };
+    // Damage was logged when a scene read them; the write drops it.
+    for (const KeptTimer& timer : ReadKeptTimers(false))
+        if (timer.dir != dir) add(timer.dir, timer.duration, timer.name);
+    for (const SceneTimer& timer : mTimers)
+        add(dir, std::clamp(timer.duration, 0, kLongestKeptTimerMs), timer.name.CStr());
+    if (text != mPrefs.GetString(kTimersKey, "", TS50::TPrefsDB::kCurrentUser).CStr())
+        mPrefs.SetString(kTimersKey, TString(text.c_str()), TS50::TPrefsDB::kCurrentUser, false);
 }
 
 void LevelLogic::actionMsg(const TString&) {}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/base/clock.h"
@@ -32,27 +33,37 @@ class ScriptBase;
 // the Lua functions minigameFinished (name) and timerFinished (name), which a scene may leave out.
 //
 // The logic has a Lua state of its own holding the scene API (levelapi.cpp); the game-window commands are there
-// only when a host is given. It owns the scene's hint system, its flying items and its timers. The game window
-// makes one per scene and must not delete it from inside one of its runs or callbacks. Main thread only.
+// only when a host is given. It owns the scene's hint system, its flying items and its timers, which it keeps with
+// the player's values (kTimersKey) until they fire. The game window makes one per scene and must not delete it
+// from inside one of its runs or callbacks. Main thread only.
 class LevelLogic {
 public:
     // What the last run found under the pointer; the game window draws the matching icon at the pointer.
     enum HoverKind { kHoverNone = 0, kHoverSector = 1, kHoverSectorItem = 2 };
     // Teardown fires pending timers in rounds, since their callbacks may start more; no more than this many.
     static constexpr int kTeardownTimerRounds = 8;
+    // The player's value that keeps every scene's pending timers, so that a step only a timer carries outlives a
+    // program that ends between a commit and the timer: entries "<dir>:<ms>:<name>" joined by ";", the texts with
+    // "%", ":", ";" and control bytes as %XX. A missing value keeps none.
+    static constexpr const char* kTimersKey = "SceneTimers";
+    // A kept timer longer than this counts as damage; a scene starts no more than kMostKeptTimers of its own again.
+    static constexpr int kLongestKeptTimerMs = 24 * 60 * 60 * 1000;
+    static constexpr int kMostKeptTimers = 256;
 
     // Builds the logic of the scene folder dir ("levels/12"): binds the scene API, runs the scene's start (its
-    // compiled Start, else dir + "/start.lua"), sends out two hint flyers, lets the ropes come to rest and, for a
-    // Lua scene, compiles dir + "/logic.lua" and runs it once as a pointer move at (0, 0). A missing or failing
-    // file is logged and leaves the scene without that part. images, items and prefs outlive the logic; host and
-    // items may be null.
+    // compiled Start, else dir + "/start.lua"), starts again the timers the player's values keep for the scene
+    // (those the start did not start itself, each for its whole time), sends out two hint flyers, lets the ropes
+    // come to rest and, for a Lua scene, compiles dir + "/logic.lua" and runs it once as a pointer move at (0, 0).
+    // A missing or failing file is logged and leaves the scene without that part. images, items and prefs outlive
+    // the logic; host and items may be null. While another logic of the same folder lives (a scene changing to
+    // itself), this one keeps no timers.
     LevelLogic(const TS50::TString& dir, LevelImages& images, LevelHost* host, GameItems* items, TS50::TPrefsDB& prefs);
     // Finish, then closes the Lua state.
     ~LevelLogic();
     // The teardown's part that the scene still sees: lands every flight (crediting its item) and fires every
     // pending timer in start order, including those the callbacks start (at most kTeardownTimerRounds rounds,
-    // logged when cut). From then on the logic counts as torn down; a second call finds nothing left to do. The
-    // owner may then keep the logic for a while before deleting it, which only releases its parts.
+    // logged when cut), leaving none kept. From then on the logic counts as torn down; a second call finds nothing
+    // left to do. The owner may then keep the logic for a while before deleting it, which only releases its parts.
     void Finish();
     LevelLogic(const LevelLogic&) = delete;
     LevelLogic& operator=(const LevelLogic&) = delete;
@@ -85,7 +96,9 @@ public:
     int actionGetGlobal(const TS50::TString& name);
     // Stores it, uncommitted: the game window commits on its own schedule.
     void actionSetGlobal(const TS50::TString& name, int value);
-    // After ms milliseconds timerFinished (name) runs; several timers may share a name.
+    // After ms milliseconds timerFinished (name) runs; several timers may share a name. The pending timers are
+    // kept with the player's values (uncommitted) whenever they change, so every commit holds the timers that
+    // belong with the values it holds.
     void actionTimer(const TS50::TString& name, int ms);
     void actionMsg(const TS50::TString& text);
     // A hint flyer wandering around (x, y) within radius.
@@ -116,7 +129,20 @@ private:
         std::uint64_t serial = 0;  // start order
     };
 
+    struct KeptTimer {
+        std::string dir;  // byte for byte: a folder or name only collated alike is another one
+        std::string name;
+        int duration = 0;
+    };
+
     void BindSceneApi(LevelHost* host);
+    void AddTimer(const TS50::TString& name, int ms);
+    // The entries of the player's kTimersKey; damaged ones are left out (and logged with logDamage).
+    std::vector<KeptTimer> ReadKeptTimers(bool logDamage);
+    // Starts the kept timers of this scene that the start left out; from then on the logic keeps its timers.
+    void RestoreKeptTimers(const std::vector<KeptTimer>& kept);
+    // Writes this scene's pending timers into the player's kTimersKey when they differ from what it holds.
+    void KeepTimers();
     // One run of the scene's logic with the event state as it is.
     void Run();
     // Calls the Lua global function with name as its one argument when the scene defines it.
@@ -145,6 +171,8 @@ private:
     std::vector<TS50::TVec2> mTipTargets;
     std::vector<SceneTimer> mTimers;  // in start order
     std::uint64_t mNextTimerSerial = 0;
+    bool mOwnsFolder = false;   // no other live logic of the folder: this one may keep its timers
+    bool mKeepsTimers = false;  // from the end of the start to the end of the teardown
 
     TS50::TString mDir;
     LevelImages& mImages;

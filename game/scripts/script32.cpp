@@ -11,9 +11,6 @@ void Script32::Start() {
     actionAnimationAdd("door31");
     actionAnimationSetTime("door31", actionGetGlobal("door32") == 1 ? 2000 : 5000);
     actionAnimationAdd("zfront");
-    // The reward's timers are not saved: a program that ended between the reward's start and the coin (a crash
-    // after a commit) would leave the coin, and with it the chapter, out of reach. Its chain starts again.
-    if (actionGetGlobal("pic32") == 2 && !logicImageVisible("case01")) actionTimer("coin32_1", 2000);
 }
 
 void Script32::RunLogic() {

@@ -11,8 +11,8 @@ namespace Brassmoor {
 //
 // Progress lives in the player's values "door31" (this room's door), "lvl32post03" (the case's postcard taken),
 // "pic32" (0 empty frame, 1 photo hung, 2 reward started) and "apple32", and in the saved picture flags, which is
-// how the coin shown by a timer fired while the room is left is still there on the next visit. A reward started
-// whose coin never showed (the program ended in between) starts again with the next visit.
+// how the coin shown by a timer fired while the room is left is still there on the next visit. The reward's timers
+// are kept with the player's values like every scene timer, so a program that ends within them does not lose it.
 class Script32 : public ScriptBase {
 public:
     void Start() override;

@@ -30,9 +30,6 @@ void Script33::Start() {
         actionTimer("finish", 2000);
         for (const char* picture : kPlane) actionImageShowFast(picture, true);
     }
-    // Delivered postcards whose timer never ran (the program ended within it, after a commit) would leave the room
-    // shut with the chapter unfinished: the delivery's end is run again.
-    if (actionGetGlobal("Part3Finish") == 0 && logicImageVisible("planepost")) actionTimer("finish3", 3000);
 }
 
 void Script33::RunLogic() {

@@ -12,8 +12,8 @@ namespace Brassmoor {
 // Progress lives in the player's values "door31_33" (this room's door), "lvl33post01" (the case's postcard taken),
 // "enablePlane33" and "Part3Finish", and in the saved picture and sector flags. The bonus is opened by timers, so it
 // may be asked for while the room is torn down (the player quit within the timer); the game window refuses that,
-// and "Part3Finish" brings the bonus back on the next visit. Delivered postcards whose timer never ran (the program
-// ended in between) finish the chapter on the next visit.
+// and "Part3Finish" brings the bonus back on the next visit. The delivery's timer is kept with the player's values
+// like every scene timer, so a program that ends within it still finishes the chapter on the next visit.
 class Script33 : public ScriptBase {
 public:
     void Start() override;

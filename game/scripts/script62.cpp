@@ -38,16 +38,7 @@ const Button kButtons[] = {
 
 }  // namespace
 
-void Script62::Start() {
-    actionFxAdd("smoke", 845.0f, 610.0f);
-    // A button's pictures are saved flags: a program that ended inside its 100 ms would leave it pressed for good.
-    for (const Button& button : kButtons) {
-        const TString pressed = TString(button.name) + "_click";
-        if (!logicImageVisible(pressed)) continue;
-        actionImageShowFast(button.name, true);
-        actionImageShowFast(pressed, false);
-    }
-}
+void Script62::Start() { actionFxAdd("smoke", 845.0f, 610.0f); }
 
 void Script62::RunLogic() {
     if (logicSectorClick("_61")) actionChangeLevel("61", -1024, 0);

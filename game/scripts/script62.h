@@ -9,8 +9,9 @@ namespace Brassmoor {
 // puzzle's end changes nothing, and the scene keeps no values: its buttons are restored by their timers.
 //
 // The puzzle opens from the button's timer, so a timer that fires while the scene is torn down or slides out asks
-// the game window for a puzzle it refuses with a log line; the button is restored all the same. A button found
-// pressed when the scene starts (the program ended inside its 100 ms) is restored too.
+// the game window for a puzzle it refuses with a log line; the button is restored all the same. Its timer is kept
+// with the player's values like every scene timer, so a program that ends inside the 100 ms finds the button
+// restored, and its puzzle opened, soon after the scene's next start.
 class Script62 : public ScriptBase {
 public:
     void Start() override;

@@ -215,6 +215,52 @@ TEST_F(LevelLogicTest, TeardownStopsATimerChainThatNeverEndsAfterItsRounds) {
     EXPECT_TRUE(LogHas("still starts timers after"));
 }
 
+// The pending timers are kept with the player's values as they change, so what a program that ended leaves (the
+// last commit) starts them again with the scene: each once, besides those the scene's start starts itself, with
+// any name. A teardown fires them and keeps none.
+TEST_F(LevelLogicTest, KeptTimersStartAgainWithTheSceneOnceEach) {
+    const char* start =
+        "fired = '' function timerFinished(name) fired = fired .. '[' .. name .. ']' end "
+        "actionTimer('door', 1000)";
+    Build("", start);
+    ASSERT_TRUE(Lua("actionTimer('odd:na;me%\\n', 200) actionTimer('door', 500)"));
+    const TS50::TString kept = prefs_->GetString(LevelLogic::kTimersKey, "", TS50::TPrefsDB::kCurrentUser);
+    EXPECT_EQ(std::string(kept.CStr()), dir_ + ":1000:door;" + dir_ + ":200:odd%3Ana%3Bme%25%0A;" + dir_ + ":500:door");
+    logic_.reset();
+    EXPECT_EQ(std::string(prefs_->GetString(LevelLogic::kTimersKey, "x", TS50::TPrefsDB::kCurrentUser).CStr()), "");
+
+    prefs_->SetString(LevelLogic::kTimersKey, kept, TS50::TPrefsDB::kCurrentUser, false);
+    logic_ = std::make_unique<LevelLogic>(dir_.c_str(), *images_, &host_, items_.get(), *prefs_);
+    EXPECT_EQ(logic_->GetTimerNames(), (std::vector<TS50::TString>{"door", "odd:na;me%\n", "door"}));
+    time_.Advance(1000);
+    logic_->UpdateTimers();
+    EXPECT_EQ(Global("fired"), "[door][odd:na;me%\n][door]");
+    EXPECT_EQ(std::string(prefs_->GetString(LevelLogic::kTimersKey, "x", TS50::TPrefsDB::kCurrentUser).CStr()), "");
+}
+
+// Values written before timers were kept have none; a damaged entry is logged and dropped, the sound ones start and
+// another scene's stay kept for it.
+TEST_F(LevelLogicTest, ADamagedKeptTimerIsLoggedAndDroppedAndTheRestStart) {
+    const std::string dir = "levels/l" + std::to_string(sFolder + 1);
+    const std::string other = "levels/other:0:waits";
+    const std::string stored = dir + ":100:good;" + dir + ":x:letters;" + dir + ":5;%ZZ:1:hex;" + dir +
+                               ":99999999999:long;" + dir + ":1:ze%00ro;;" + other + ";" + dir + ":0:now";
+    prefs_->SetString(LevelLogic::kTimersKey, stored.c_str(), TS50::TPrefsDB::kCurrentUser, false);
+    Build("", "");
+    EXPECT_EQ(logic_->GetTimerNames(), (std::vector<TS50::TString>{"good", "now"}));
+    std::size_t damaged = 0;
+    for (std::size_t at = LogText().find("is damaged and dropped"); at != std::string::npos;
+         at = LogText().find("is damaged and dropped", at + 1))
+        ++damaged;
+    EXPECT_EQ(damaged, 5u);
+    EXPECT_EQ(std::string(prefs_->GetString(LevelLogic::kTimersKey, "", TS50::TPrefsDB::kCurrentUser).CStr()),
+              other + ";" + dir + ":100:good;" + dir + ":0:now");
+
+    prefs_->SetString(LevelLogic::kTimersKey, "", TS50::TPrefsDB::kCurrentUser, false);
+    Build("", "");
+    EXPECT_TRUE(logic_->GetTimerNames().empty());
+}
+
 TEST_F(LevelLogicTest, FlightsAreCreditedAtTeardownAndAFlightStartedThenCreditsAtOnce) {
     Build("if logicImageClick('lamp') then actionImageToItem('lamp', 'gear') end",
           "function timerFinished(name) actionImageToItem('coin', 'gear') end actionTimer('late', 1000)");

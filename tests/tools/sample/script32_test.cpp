@@ -143,18 +143,6 @@ TEST_F(Script32Test, LeavingWithinTwoSecondsOfTheRewardStillShowsTheCoinOnTheNex
     EXPECT_TRUE(Timers().empty());
 }
 
-// The program ended after the reward started and before the coin showed, its values committed: the next visit
-// starts the chain again instead of leaving the coin, and with it the kiosk, out of reach.
-TEST_F(Script32Test, ARewardWhoseCoinNeverShowedStartsAgainOnTheNextVisit) {
-    Seed({{"pic32", 2}, {"apple32", 1}});
-    Enter("32");
-    EXPECT_EQ(Timers(), std::vector<std::string>{"coin32_1"});
-    Wait(4000);
-    EXPECT_TRUE(Shown("case01") && Shown("mon01"));
-    Enter("32");
-    EXPECT_TRUE(Timers().empty()) << "a coin shown is not given again";
-}
-
 TEST_F(Script32Test, PiecesForOtherRoomsAreTakenOnlyForTheirTasks) {
     Enter("32");
     EXPECT_EQ(HintTarget(), "pazzle01");

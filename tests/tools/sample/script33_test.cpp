@@ -141,22 +141,6 @@ TEST_F(Script33Test, DeliveringThePostcardsFinishesTheChapterWithItsBonusAndALat
     EXPECT_FALSE(Shown("plane"));
 }
 
-// The program ended within the 3000 ms after the delivery, its values committed: the post case was emptied and the
-// door shut, so the next visit runs the delivery's end and the chapter still finishes.
-TEST_F(Script33Test, DeliveredPostcardsWhoseTimerNeverRanFinishTheChapterOnTheNextVisit) {
-    Enter("33");
-    images_->actionImageShow("planepost", true);
-    images_->actionSectorEnable("_31", false);
-    Leave();
-    Enter("33");
-    EXPECT_EQ(Timers(), std::vector<std::string>{"finish3"});
-    Wait(3000);
-    EXPECT_EQ(Value("Part3Finish"), 1);
-    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus031 animation start 10500"});
-    Enter("33");
-    EXPECT_EQ(Timers(), std::vector<std::string>{"finish"}) << "a finished chapter only replays its bonus";
-}
-
 TEST_F(Script33Test, PiecesForOtherRoomsAreTakenOnlyForTheirTasks) {
     Enter("33");
     EXPECT_EQ(HintTarget(), "pazzle01");

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -67,10 +66,6 @@ protected:
         return SceneLogicTest::HintTarget([this](const PictureRecord& p, float x, float y) {
             return p.state != "file" && Shown(LeafOf(p.name)) && Holds(p, x, y);
         });
-    }
-    // Saved values by their whole keys, as a program that ended early left them.
-    void SetFlags(const std::map<std::string, int>& values) {
-        for (const auto& [key, value] : values) prefs_->SetInt(key.c_str(), value, TS50::TPrefsDB::kCurrentUser, false);
     }
 };
 
@@ -219,27 +214,6 @@ TEST_F(FinaleSceneTest, FinishingAReplayedPuzzleChangesNothingInTheGallery) {
     EXPECT_EQ(flags(), before);
     EXPECT_TRUE(TakeCalls().empty());
     EXPECT_TRUE(logic_->GetTimerNames().empty());
-}
-
-// A program that ended inside a button's 100 ms left it pressed in the saved flags: the next visit restores it.
-TEST_F(FinaleSceneTest, AButtonLeftPressedByAnEndedProgramIsUpAgainOnTheNextVisit) {
-    Enter("62");
-    Click("mg34");
-    ASSERT_TRUE(Shown("mg34_click"));
-    const int saved[] = {prefs_->GetInt("levels/62_mg34", -1, TS50::TPrefsDB::kCurrentUser),
-                         prefs_->GetInt("levels/62_mg34_click", -1, TS50::TPrefsDB::kCurrentUser)};
-    EXPECT_EQ(saved[0], 0);
-    EXPECT_EQ(saved[1], 1);
-    logic_.reset();
-    // The saved flags as a program killed inside the 100 ms leaves them.
-    SetFlags({{"levels/62_mg34", saved[0]}, {"levels/62_mg34_click", saved[1]}});
-    TakeCalls();
-    Enter("62");
-    EXPECT_TRUE(Shown("mg34"));
-    EXPECT_FALSE(Shown("mg34_click"));
-    Click("mg34");
-    Wait(100);
-    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameRot 11lamp ''"});
 }
 
 // Every name the two scripts use is in the generated content, and every puzzle the gallery reopens has its folder
