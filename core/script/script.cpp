@@ -1,6 +1,7 @@
 #include "core/script/script.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/asset/asset.h"
@@ -528,6 +529,10 @@ bool TScript::DoLuaString(const TString& code, int length, int wanted) {
                                    : std::min(static_cast<size_t>(length), static_cast<size_t>(code.ByteLength()));
     const char* phase = "parsing";
     if (luaL_loadbufferx(s, code.CStr(), size, code.CStr(), "t") == 0) {
+        // A caller that wants results reads them at once: handed to a waiting coroutine, the chunk would run later
+        // and leave nothing here. So it runs beside the coroutine, which stays as it was.
+        std::optional<TOutsideCoroutine> outside;
+        if (wanted > 0 && IsYielded()) outside.emplace(*this);
         if (RunFunction(0, wanted == 0 ? 1 : wanted) == 0) {
             if (wanted == 0) lua_settop(s, top);
             return true;

@@ -53,8 +53,9 @@ public:
     // file or an empty name answers false without a log line.
     bool RunScript(const TString& name);
     // Compiles and runs a text (length -1: all of it). With wanted 0 nothing stays on the stack, otherwise the
-    // results do. Errors log "DoLuaString <message> <code>" and reach the global "LuaErrorMessage" when the
-    // failed call leaves a message text; an error of LuaErrorMessage itself is logged. True on success.
+    // results do: such a text runs at once even while the coroutine waits (as under TOutsideCoroutine), never
+    // handed to InjectFunction. Errors log "DoLuaString <message> <code>" and reach the global "LuaErrorMessage" when
+    // the failed call leaves a message text; an error of LuaErrorMessage itself is logged. True on success.
     bool DoLuaString(const TString& code, int length = -1, int wanted = 0);
     // Calls the function below its argCount arguments on GetLuaState, protected; answers the Lua status.
     int RunFunction(int argCount, int resultCount);

@@ -403,6 +403,32 @@ TEST(ScriptInjectionTest, WaitingScriptIsOfferedTheClosureFirst) {
     script.taken.reset();
 }
 
+// A text whose results are wanted runs at once beside the waiting coroutine and leaves its results; one that wants
+// none is still offered to the script.
+TEST(ScriptInjectionTest, ResultsWantedWhileTheCoroutineWaitsAreTheTextsOwn) {
+    InjectingScript script;
+    ASSERT_TRUE(script.DoLuaString("return function() while true do coroutine.yield() end end"));
+    ASSERT_TRUE(script.IsYielded());
+    lua_State* s = script.GetLuaState();
+    lua_pushstring(s, "below");
+    const int top = lua_gettop(s);
+    ASSERT_TRUE(script.DoLuaString("return 6 * 7, 'two'", -1, 2));
+    EXPECT_EQ(script.PopString(), TString("two"));
+    ASSERT_TRUE(script.DoLuaString("seen = 1 return seen + 41", -1, 1));
+    EXPECT_EQ(lua_gettop(s), top + 2);
+    EXPECT_EQ(script.PopNumber(), 42.0);
+    EXPECT_EQ(script.PopNumber(), 42.0);
+    EXPECT_EQ(script.PopString(), TString("below"));
+    EXPECT_FALSE(script.taken) << "nothing was handed to the coroutine";
+    EXPECT_TRUE(script.IsYielded());
+    EXPECT_FALSE(script.DoLuaString("return nosuch.field", -1, 1));
+    EXPECT_EQ(lua_gettop(s), top - 1);
+
+    ASSERT_TRUE(script.DoLuaString("later = 1"));
+    EXPECT_TRUE(script.taken);
+    script.taken.reset();
+}
+
 }  // namespace
 
 namespace {

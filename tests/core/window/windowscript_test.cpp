@@ -115,6 +115,17 @@ TEST_F(WindowScriptTest, QueuedCommandsRunOnTheNextPassWithoutAMessage) {
     EXPECT_EQ(Global("got"), "none") << "no message came";
 }
 
+// The host asks the window script for values while its coroutine waits for a message: the answer is the text's
+// own, and the coroutine goes on waiting for the message.
+TEST_F(WindowScriptTest, ValuesAskedWhileTheCoroutineWaitsAreTheTextsAnswer) {
+    StartCoroutine("while true do got = WaitForMessage().name end");
+    EXPECT_EQ(Eval("6 * 7"), "42");
+    EXPECT_EQ(Global("got"), "nil");
+    manager_->PostMessage(new TMessage(TMessage::kGeneric, "a"));
+    Frames(1);
+    EXPECT_EQ(Global("got"), "a");
+}
+
 TEST_F(WindowScriptTest, AnUnknownWindowTypeKeepsTheWindowStackBalanced) {
     Write("assets/scripts/mystery.lua",
           "MakeDialog{ Window{ name = 'outer', function() DoWindow({ typename = 'Mystery', name = 'm' }) end,"
