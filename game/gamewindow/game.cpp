@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "core/base/debuglog.h"
 #include "core/online/gamestate.h"
@@ -125,6 +126,12 @@ void TGame::Init(TS50::TWindowStyle& style) {
     }
     if (level.IsEmpty()) level = kDefaultLevel;
     mLevel = CheckedLevel(level, from);
+    // A player who has not changed scene yet has no "CurLevel": stored now (uncommitted), so that every commit from
+    // here on names the scene its progress belongs to.
+    if (TS50::TPrefsDB* prefs = Prefs()) {
+        if (std::strcmp(prefs->GetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser).CStr(), mLevel.CStr()) != 0)
+            prefs->SetString("CurLevel", mLevel, TS50::TPrefsDB::kCurrentUser, false);
+    }
 
     static TS50::TPrefsDB sNoPrefs(false, "");
     mItems = std::make_unique<GameItems>(Prefs() ? *Prefs() : sNoPrefs);

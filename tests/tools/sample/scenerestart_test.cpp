@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/tools/sample/scenelogictest.h"
+#include "tests/tools/sample/scenewindowtest.h"
 
 namespace sample_test {
 namespace {
@@ -141,6 +142,14 @@ TEST_F(SceneRestartTest, AStepOnlyAPendingTimerCarriesHappensAfterAProgramThatEn
         Leave();
     }
     EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+// A new player's first scene is stored when the game window opens it, before any scene change, so that every
+// commit names the scene its progress belongs to.
+TEST_F(SceneWindowTest, TheFirstSceneIsStoredAsThePlayersSceneWhenTheGameWindowOpens) {
+    ASSERT_EQ(std::string(prefs_->GetString("CurLevel", "none", TS50::TPrefsDB::kCurrentUser).CStr()), "none");
+    OpenGame(", level = '44'");
+    EXPECT_EQ(std::string(prefs_->GetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser).CStr()), "44");
 }
 
 }  // namespace
