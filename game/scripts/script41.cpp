@@ -29,7 +29,6 @@ void Script41::Start() {
         actionImageShowFast("plane", false);
         actionSound("bonus032");
         actionMgFinal("bonus032", "out", 20000);
-        actionSetGlobal("Part4Start", 1);
     }
 }
 
@@ -110,8 +109,10 @@ void Script41::MinigameFinished(TString name) {
         actionSetGlobal("wt41", 1);
         actionTaskDel("twt41");
     } else if (name == "bonus032") {
+        // Stored only now: a player who leaves while the opening plays sees it again, and the plane with it.
         actionImageShowFast("plane", true);
         actionFxAdd("smoke41", 300.0f, 300.0f);
+        actionSetGlobal("Part4Start", 1);
     }
 }
 

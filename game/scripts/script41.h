@@ -4,7 +4,8 @@
 
 namespace Brassmoor {
 
-// Scene 41, where chapter 4 begins: the chapter's opening bonus on the first visit, the flap of the peep view, the
+// Scene 41, where chapter 4 begins: the chapter's opening bonus on every visit until it has played to its end
+// ("Part4Start", stored by that end, which also shows the plane and its smoke), the flap of the peep view, the
 // scales whose ten weights open the balance and lift the bar to scene 42, two cases open for five seconds each,
 // the lamp lever, and pieces for the tasks of scenes 42 to 44.
 //

@@ -19,7 +19,7 @@ TEST_F(Script41Test, TheFirstVisitRenewsThePieceTaskAndPlaysTheOpeningWhoseEndSh
     Give("pazzle", 7);
     Seed({{"stick0141", 1}});
     Enter();
-    EXPECT_EQ(Value("Part4Start"), 1);
+    EXPECT_EQ(Value("Part4Start"), 0) << "stored when the opening ends";
     EXPECT_EQ(Value("stick0141"), 0) << "the lamp is off at every entry";
     EXPECT_EQ(items_->GetItemNeeded("pazzle"), 25);
     EXPECT_EQ(items_->GetItemCount("pazzle"), 0) << "the chapter's pieces are counted afresh";
@@ -33,6 +33,7 @@ TEST_F(Script41Test, TheFirstVisitRenewsThePieceTaskAndPlaysTheOpeningWhoseEndSh
     EXPECT_TRUE(images_->ropes);
 
     logic_->MinigameFinished("bonus032");
+    EXPECT_EQ(Value("Part4Start"), 1);
     EXPECT_TRUE(Shown("plane"));
     std::vector<std::string> effects(6, "flower");
     effects.push_back("smoke41");
@@ -49,6 +50,24 @@ TEST_F(Script41Test, TheFirstVisitRenewsThePieceTaskAndPlaysTheOpeningWhoseEndSh
     EXPECT_TRUE(Shown("plane"));
     EXPECT_EQ(Effects(), std::vector<std::string>(6, "flower")) << "the smoke comes with the opening's end only";
     EXPECT_EQ(AnimationTime("arr"), 1500);
+}
+
+// A player who leaves while the opening plays (the menu drops the bonus unreported) gets it again on the next
+// visit, and its end then shows the plane and the smoke.
+TEST_F(Script41Test, LeavingWhileTheOpeningPlaysPlaysItAgainAndItsEndShowsThePlane) {
+    Enter();
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus032 item '' animation 'out' 20000 ms"});
+    Leave();
+    Enter();
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus032 item '' animation 'out' 20000 ms"});
+    EXPECT_FALSE(Shown("plane"));
+    logic_->MinigameFinished("bonus032");
+    EXPECT_TRUE(Shown("plane"));
+    EXPECT_EQ(Effects().back(), "smoke41");
+    Leave();
+    Enter();
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_TRUE(Shown("plane"));
 }
 
 // The scales: the task, the seven weights of the scene (the one in the case taken only on the click after the
