@@ -189,8 +189,9 @@ void Script11::MinigameFinished(TString name) {
         actionSetGlobal("box11", 1);
         actionSound("sfxP1Svetofor01");
     } else if (name == "11lamp") {
+        // The box's door closes, but the diving gear's third piece stays until it is taken: it is the only one, and
+        // without it the pool never gives the engine's key.
         actionImageShow("boxdoor", false);
-        actionImageShow("iscoba3", false);
         actionSetGlobal("box11", 2);
         actionSectorEnable("_box", false);
         actionSectorEnable("_boxstick", true);

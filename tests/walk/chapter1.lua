@@ -1,6 +1,6 @@
 -- Chapter 1 from a new player, first part: scene 11's tutorial (the piece, the door button), the code box, the
--- way up to scene 12 and its boiler parts, the diving-gear task it hands out, and back in scene 11 the gear's
--- pieces and the engine's first task. Ends the program there; chapter1b.lua goes on in a second process.
+-- way up to scene 12 and its boiler parts, the diving-gear task it hands out, and back in scene 11 two of the
+-- gear's pieces and the engine's first task. Ends the program there; chapter1b.lua goes on in a second process.
 Until(function() return Scene() == "11" end, 500, "scene 11")
 Idle()
 Shot("arrival")
@@ -66,9 +66,10 @@ Expect(Flag("tutor") == 6, "the tutorial's sixth stage")
 Expect(HintOn("iscoba1"), "the hint points at the first piece of the diving gear")
 ClickOn("iscoba1")
 ClickOn("iscoba2")
-ClickOn("iscoba3")
 Idle()
-Expect(Count("scoba12") == 3 and Flag("tutor") == 7, "the diving gear is whole and the tutorial over")
+-- The third piece waits in the open box: chapter1b.lua fits the lamps there first.
+Expect(Count("scoba12") == 2 and Flag("tutor") == 7, "two pieces of the diving gear and the tutorial over")
+Expect(Visible("iscoba3"), "the third piece is in the open box")
 ClickOn("_engine")
 Expect(HasTask("tengine01"), "the engine asks for its key")
 Shot("engine")

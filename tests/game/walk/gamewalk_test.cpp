@@ -111,7 +111,8 @@ protected:
 };
 
 // Chapter 1 from a new player: scenes 11 to 14 and the chapter's six puzzles solved through the mouse by their
-// solvers, up to the bonus that names "23" as the next scene. The program ends in the middle and a second process
+// solvers (the lamp puzzle before the diving gear's third piece is taken from its box), up to the bonus that names
+// "23" as the next scene. The program ends in the middle and a second process
 // goes on from the stored player; each half run on two fresh players gives the same trace.
 TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToTheNextChapterTheSameTwice) {
     ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter1.lua", "chapter1b.lua", "&play=1"));
@@ -120,8 +121,8 @@ TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToThe
         EXPECT_NE(trace.find(solved), std::string::npos) << solved;
     EXPECT_NE(Read(Output("first") / "trace1.txt").find("solved 11code"), std::string::npos);
     ExpectChained("first", "chapter2");
-    for (const char* shot : {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-11-spy.png", "5-13-jigsaw.png",
-                             "7-14-bubbles.png", "9-11-lamp.png", "11-11-trainpicture.png"}) {
+    for (const char* shot : {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-13-jigsaw.png",
+                             "5-11-lamp.png", "7-11-spy.png", "8-14-bubbles.png", "11-11-trainpicture.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "chapter1");

@@ -230,6 +230,11 @@ TEST_F(Script11Test, TheBoxLeverAndTrainFinishTheChapterAndTheBonusQuitsToTheMen
     EXPECT_FALSE(items_->logicTaskExist("tlamp11"));
     EXPECT_FALSE(Enabled("_box"));
     EXPECT_TRUE(Enabled("_boxstick"));
+    EXPECT_TRUE(Shown("iscoba3")) << "the diving gear's third piece stays until it is taken";
+    Seed({{"taskScoba", 1}});
+    items_->actionTaskAdd("scoba", "scoba12", 3, "", 0);
+    Click("iscoba3");
+    EXPECT_EQ(items_->GetItemCount("scoba12"), 1);
     EXPECT_FALSE(Shown("iscoba3"));
 
     Click("_boxstick");
