@@ -46,7 +46,7 @@ public:
     // program that ends between a commit and the timer: entries "<dir>:<ms>:<name>" joined by ";", the texts with
     // "%", ":", ";" and control bytes as %XX. A missing value keeps none.
     static constexpr const char* kTimersKey = "SceneTimers";
-    // A kept timer longer than this, or more kept timers of one scene than kMostKeptTimers, count as damage.
+    // A kept timer longer than this counts as damage; a scene starts no more than kMostKeptTimers of its own again.
     static constexpr int kLongestKeptTimerMs = 24 * 60 * 60 * 1000;
     static constexpr int kMostKeptTimers = 256;
 
@@ -62,8 +62,8 @@ public:
     ~LevelLogic();
     // The teardown's part that the scene still sees: lands every flight (crediting its item) and fires every
     // pending timer in start order, including those the callbacks start (at most kTeardownTimerRounds rounds,
-    // logged when cut). From then on the logic counts as torn down; a second call finds nothing left to do. The
-    // owner may then keep the logic for a while before deleting it, which only releases its parts.
+    // logged when cut), leaving none kept. From then on the logic counts as torn down; a second call finds nothing
+    // left to do. The owner may then keep the logic for a while before deleting it, which only releases its parts.
     void Finish();
     LevelLogic(const LevelLogic&) = delete;
     LevelLogic& operator=(const LevelLogic&) = delete;

@@ -408,6 +408,8 @@ TEST_F(GameWindowSceneTest, BadSceneDataIsLoggedWhileTheSceneShowsAndTheNextEven
     EXPECT_TRUE(Tick(20));
     Close();
 
+    // The window stored scene 12 as the player's: the style's scene is taken by a player without one.
+    prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
     Open("13");
     EXPECT_TRUE(LogHas("broken on purpose"));
     const int before = Runs();
