@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the sample dialog's widgets into assets/pictures/ui/ (RGBA PNGs, a few hundred bytes
-each). Run from the repository root: python3 tools/samplepictures.py"""
+"""Draws the pictures of the dialogs' widgets, the game's hint button among them, into assets/pictures/ui/ (RGBA
+PNGs, a few hundred bytes each). Run from the repository root: python3 tools/samplepictures.py"""
 import math
 import os
 import struct

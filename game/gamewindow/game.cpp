@@ -56,6 +56,13 @@ TS50::TPrefsDB* Prefs() { return gPlayerManager ? gPlayerManager->prefs.get() : 
 
 int PlayClockNow() { return gPlayClock ? gPlayClock->GetTime() : 0; }
 
+// Shows or hides the hint button; hidden under the pointer, it lets go of the pointer as the dialogs' own hiding does.
+void ShowTipButton(TS50::TWindow& tip, bool shown) {
+    if (tip.HasFlag(TS50::kWindowVisible) == shown) return;
+    tip.SetVisible(shown);
+    if (!shown) tip.OnMouseLeave();
+}
+
 // The scene name to use: the wanted one when it is fit for a folder name, else the first scene.
 TString CheckedLevel(const TString& level, const char* from) {
     if (TGame::IsSceneName(level)) return level;
@@ -255,11 +262,8 @@ void TGame::UpdateTipButton() {
     TS50::TWindow* parent = GetParent();
     TS50::TWindow* tip = parent ? parent->FindChild("tip") : nullptr;
     if (!tip || (!mLogic && !mMinigame)) return;
-    const bool shown =
-        mMinigame ? mMinigame->helpTexture && !mMinigame->helpShown : mLogic->GetTips().count >= LevelTips::kMaxCount;
-    const std::uint32_t flags = tip->GetFlags();
-    const std::uint32_t wanted = shown ? flags | TS50::kWindowVisible : flags & ~TS50::kWindowVisible;
-    if (wanted != flags) tip->SetFlags(wanted);
+    ShowTipButton(*tip, mMinigame ? mMinigame->helpTexture && !mMinigame->helpShown
+                                  : mLogic->GetTips().count >= LevelTips::kMaxCount);
 }
 
 void TGame::SlideStep(int elapsedMs) {
@@ -488,7 +492,7 @@ void TGame::doTip() {
         mLogic->DoTip();
     }
     if (TS50::TWindow* parent = GetParent()) {
-        if (TS50::TWindow* tip = parent->FindChild("tip")) tip->SetFlags(tip->GetFlags() & ~TS50::kWindowVisible);
+        if (TS50::TWindow* tip = parent->FindChild("tip")) ShowTipButton(*tip, false);
     }
 }
 

@@ -111,6 +111,19 @@ int WalkFlyers(lua_State* L) {
     return 3;
 }
 
+// Whether a hint flyer not caught is within radius of the screen point (x, y): a click there would go to the flyer.
+bool WalkFlyerNear(int x, int y, float radius) {
+    TGame* game = TGame::Current();
+    LevelLogic* logic = game && !game->IsTornDown() ? game->GetLogic() : nullptr;
+    if (!logic) return false;
+    const LevelTips& tips = logic->GetTips();
+    return std::any_of(tips.flyers.begin(), tips.flyers.end(), [&](const LevelTips::TipFlyer& flyer) {
+        const float dx = tips.screenOffset.x + flyer.base.x + flyer.offset.x - static_cast<float>(x);
+        const float dy = tips.screenOffset.y + flyer.base.y + flyer.offset.y - static_cast<float>(y);
+        return !flyer.caught && dx * dx + dy * dy <= radius * radius;
+    });
+}
+
 // Where the hint being shown points, in scene coordinates (a picture's centre); nothing when no hint shows.
 int WalkHintTarget(lua_State* L) {
     TGame* game = TGame::Current();
@@ -299,10 +312,22 @@ int WalkDoneButton(lua_State* L) {
 }
 
 constexpr const char* kSceneCalls = R"lua(
+-- Waits, as a player would, while a hint flyer is near the point: a click there would catch the flyer and not reach
+-- the scene. The flyer may move a step (up to about 10 pixels) before the press lands.
+local function clearOfFlyers(x, y, level)
+  if Minigame() then return end
+  for _ = 1, 300 do
+    if not _FlyerNear(x, y, 24) then return end
+    _Frame()
+  end
+  _Fail("limit", "a hint flyer stayed at " .. x .. " " .. y .. " for 300 frames", level + 1)
+end
+
 function ClickOn(name)
   local x, y = _Where(name)
   if not x then _Fail("expect", "nothing to click named " .. tostring(name) .. " in scene " .. Scene(), 2) end
   _Trace("call ClickOn " .. tostring(name))
+  clearOfFlyers(x, y, 2)
   Click(x, y)
 end
 
@@ -312,7 +337,9 @@ function UseItem(item, target)
   local tx, ty = _Where(target)
   if not tx then _Fail("expect", "nothing named " .. tostring(target) .. " to use " .. tostring(item) .. " on", 2) end
   _Trace("call UseItem " .. tostring(item) .. " " .. tostring(target))
+  clearOfFlyers(x, y, 2)
   Click(x, y)
+  clearOfFlyers(tx, ty, 2)
   Click(tx, ty)
 end
 
@@ -329,33 +356,27 @@ function Hint()
   Click(x, y)
 end
 
--- Catches hint flyers through the mouse, as a player does, until the meter is full; answers how many it caught.
+-- Catches hint flyers through the mouse, as a player does, until the meter is full.
 -- Only flyers in the frame's opening are clicked, clear of the hint button and the inventory panel, and only as many
 -- as the meter still takes: one caught for a full meter would add to the next hint's.
 function FillMeter(limit)
   limit = limit or 5000
   _Trace("call FillMeter")
-  local caught = 0
   for _ = 0, limit do
     local count, flying, flyers = _Flyers()
     if not count then _Fail("expect", "no scene to catch hint flyers in", 2) end
     if count >= 30 then
-      _Trace("the meter is full; caught " .. caught)
-      return caught
+      _Trace("the meter is full")
+      return
     end
-    local target
     if Minigame() then _Fail("expect", "a puzzle is open over the hint flyers", 2) end
-    if count + flying < 30 then
-      target = flyers[1]
-    end
+    local target = count + flying < 30 and flyers[1] or nil
     if target then
       -- Pointed at and pressed in one frame: the flyer is still where it was seen.
       _Move(target[1], target[2])
       _ButtonEvent(0, true)
       _Frame()
       _ButtonEvent(0, false)
-      local _, nowFlying = _Flyers()
-      if nowFlying and nowFlying > flying then caught = caught + 1 end
     end
     _Frame()
   end
@@ -471,6 +492,7 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "Count", &WalkCount);
     bindings.Bind(script, "_Idle", &WalkIdle);
     bindings.Bind(script, "_Flyers", &WalkFlyers);
+    bindings.Bind(script, "_FlyerNear", &WalkFlyerNear);
     bindings.Bind(script, "_HintTarget", &WalkHintTarget);
     bindings.Bind(script, "_Where", &WalkWhere);
     bindings.Bind(script, "_KeyPoint", &WalkKeyPoint);

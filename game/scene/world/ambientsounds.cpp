@@ -54,7 +54,9 @@ unsigned Pick(std::vector<AmbientValue>& list, float defaultValue, TS50::TRandom
         value.min = defaultValue;
         list.push_back(value);
     }
-    const unsigned chosen = static_cast<unsigned>(TS50::rand()) % static_cast<unsigned>(list.size());
+    // Not the engine's generator: when a group rerolls depends on when its sound has loaded, and the draws of the
+    // scene's hint flyers, which a walk plays, would follow the loader's timing.
+    const unsigned chosen = random.GenRandInt32() % static_cast<unsigned>(list.size());
     list[chosen].Roll(random);
     return chosen;
 }

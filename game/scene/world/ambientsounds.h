@@ -86,7 +86,7 @@ private:
 
     TS50::TString mPath;
     std::vector<AmbientGroup> mGroups;
-    TS50::TRandom mRandom;  // the range draws
+    TS50::TRandom mRandom;  // the list choices and the range draws
 };
 
 }  // namespace Brassmoor
