@@ -134,6 +134,17 @@ int WalkHintTarget(lua_State* L) {
     return 2;
 }
 
+// Where the current scene's hint would point now; nothing when it would show none.
+int WalkHintPeek(lua_State* L) {
+    TGame* game = TGame::Current();
+    LevelLogic* logic = game ? game->GetLogic() : nullptr;
+    TS50::TVec2 target;
+    if (!logic || !logic->PeekTip(target)) return 0;
+    lua_pushinteger(L, static_cast<int>(std::lround(target.x)));
+    lua_pushinteger(L, static_cast<int>(std::lround(target.y)));
+    return 2;
+}
+
 // The screen point of a shown picture, an enabled sector or a task item's panel slot ("item:" + name); nothing
 // when there is none.
 int WalkWhere(lua_State* L) {
@@ -385,10 +396,9 @@ end
 
 -- Fills the meter when it is not full, asks for a hint and answers whether it points at the named shown picture
 -- (the scene at rest).
+-- Whether a hint asked for now would point at the named picture: a query, it shows nothing and leaves the meter.
 function HintOn(name)
-  FillMeter()
-  Hint()
-  local x, y = _HintTarget()
+  local x, y = _HintPeek()
   local px, py = _Where(tostring(name))
   _Trace("hint at " .. tostring(x) .. " " .. tostring(y))
   return x ~= nil and px ~= nil and math.abs(x - px) <= 1 and math.abs(y - py) <= 1
@@ -494,6 +504,7 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_Flyers", &WalkFlyers);
     bindings.Bind(script, "_FlyerNear", &WalkFlyerNear);
     bindings.Bind(script, "_HintTarget", &WalkHintTarget);
+    bindings.Bind(script, "_HintPeek", &WalkHintPeek);
     bindings.Bind(script, "_Where", &WalkWhere);
     bindings.Bind(script, "_KeyPoint", &WalkKeyPoint);
     bindings.Bind(script, "_Minigame", &WalkMinigame);

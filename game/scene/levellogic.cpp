@@ -199,15 +199,23 @@ bool LevelLogic::OnMouseMove(const int point[2]) {
     return true;
 }
 
-void LevelLogic::DoTip() {
+bool LevelLogic::PeekTip(TS50::TVec2& target) {
+    // In tip mode the logic's clicks all answer false, so a run only collects the shown pictures it asks about.
     mTipMode = true;
     Run();
     mTipMode = false;
-    if (mTipTargets.empty()) return;
-    mTips->ShowTip(mTipTargets.front());
+    const bool found = !mTipTargets.empty();
+    if (found) target = mTipTargets.front();
+    mTipTargets.clear();
+    return found;
+}
+
+void LevelLogic::DoTip() {
+    TS50::TVec2 target;
+    if (!PeekTip(target)) return;
+    mTips->ShowTip(target);
     mTips->count = 0;
     mTips->RefreshMeter();
-    mTipTargets.clear();
 }
 
 void LevelLogic::MinigameFinished(const TString& name) {

@@ -76,6 +76,8 @@ public:
     // A hint run: the visible pictures the logic asks logicImageClick about become tip targets in the order asked;
     // the hint goes to the first and the meter is emptied only when there was one.
     void DoTip();
+    // Where a hint asked for now would point, without showing it or emptying the meter; false when nowhere.
+    bool PeekTip(TS50::TVec2& target);
     // Calls the scene's minigameFinished / timerFinished with name as a Lua string; nothing when the scene lacks it.
     void MinigameFinished(const TS50::TString& name);
     void TimerFinished(const TS50::TString& name);

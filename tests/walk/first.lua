@@ -1,7 +1,7 @@
 -- Chapter 1's first scenes, where the game starts: scene 12, the boiler parts and the key, the key on the
--- hatch, the door that a timer opens, the slide to scene 13 and its gear, a hint from the hint button (the player
--- starts with a full meter), and the slide back to 12.
-Begin { CurLevel = "12", gameTips = "30" }
+-- hatch, the door that a timer opens, the slide to scene 13 and its gear, the hint meter filled by catching flyers and
+-- a hint from the hint button, and the slide back to 12.
+Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
 Idle()
 Shot("arrival")
@@ -33,6 +33,8 @@ Shot("sliding")
 Idle()
 Shot("scene13")
 Probe("gate")
+Expect(not Window("tip"), "no hint button while the meter is not full")
+FillMeter()
 Hint()
 Expect(_HintTarget() ~= nil and Value("gameTips") == "0", "the hint button shows a hint and empties the meter")
 Ticks(5)
