@@ -569,6 +569,9 @@ HRESULT MainLoop() {
     s.insideMainLoop = true;
     MSG msg{};
     if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) != 0 && msg.message == WM_QUIT) {
+        // The quit ends this loop, so it is taken with it: left waiting, it would end the thread's next loop before
+        // its first frame.
+        PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         s.insideMainLoop = false;
         return D3D_OK;
     }

@@ -123,7 +123,8 @@ HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE i
 HRESULT CreateDeviceFromSettings(const DeviceSettings& settings);
 
 // The loop, until WM_QUIT. Before every message it takes it runs the beforeMessage hook; it renders a frame
-// whenever the queue is empty, and after every second WM_TIMER in a row. Alt+Enter goes to the top-level window.
+// whenever the queue is empty, and after every second WM_TIMER in a row. A WM_QUIT already waiting ends it at once
+// (and is taken). Alt+Enter goes to the top-level window.
 // Returns E_FAIL without running when called from a device callback or a running loop, or when there is no window
 // or no device (a windowed device of the window's size is made first when none was ever asked for); the exit code
 // then becomes 1 when it was 0 or 10.

@@ -376,6 +376,20 @@ TEST_F(FrameworkTest, LoopRendersWhenTheQueueRunsEmpty) {
               (Events{"hook", "user+1", "hook", "user+2", "hook", "user+3", "hook", "move", "render", "hook"}));
 }
 
+// A quit waiting when the loop starts ends it before any frame, and goes with it: the thread's next loop runs.
+TEST_F(FrameworkTest, AQuitWaitingBeforeTheLoopEndsItAtOnceAndOnlyIt) {
+    CreateDevice();
+    PostQuitMessage(0);
+    ASSERT_EQ(MainLoop(), D3D_OK);
+    EXPECT_EQ(TakeEvents(), Events{});
+    MSG msg;
+    EXPECT_EQ(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE), 0) << "the quit is still waiting";
+    framesBeforeQuit = 1;
+    ASSERT_EQ(MainLoop(), D3D_OK);
+    const Events seen = TakeEvents();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "render"), seen.end());
+}
+
 TEST_F(FrameworkTest, LoopRendersAfterEverySecondTimerMessageInARow) {
     struct Case {
         const char* name;
