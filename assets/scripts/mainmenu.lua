@@ -1,6 +1,8 @@
 -- The main menu over the whole screen: the menu window draws the picture set and the board; its buttons stand in a
--- column at the right. A closing button leaves its name as the dialog's result, which the main loop follows;
--- Escape is the quit button. After a game the menu comes back from black.
+-- column at the right. The player choice, the options and the extras open over the menu, which stands under them
+-- with its board, picture clock and tune, and takes the clicks again when they close. A button that leaves the menu
+-- (a new game, continue, quit) closes it with its name as the dialog's result, which the main loop follows; Escape
+-- is the quit button. After a game the menu comes back from black.
 local ui = "pictures/ui/"
 local cream = Color(240, 230, 200)
 local button = { ui .. "button.png", ui .. "button_down.png", ui .. "button_over.png" }
@@ -9,6 +11,42 @@ local function MenuButton(name, label, y, extra)
               sound = "sounds/click.ogg" }
   for k, v in pairs(extra or {}) do b[k] = v end
   return Button(b)
+end
+
+-- A button whose dialog opens over the menu; afterwards the menu shows the player's name, buttons and board, which
+-- the player choice may have changed. (A movie that ends closes the menu too, and the main loop builds it anew.)
+-- The story's end is looked for before any of them opens, so the high scores show a story just finished.
+local GameEnd = ReadFile("scripts/gameend.lua")
+local function OverMenuButton(name, label, y, open)
+  return MenuButton(name, label, y, { close = false, command = function()
+    GameEnd()
+    open()
+    if SetWelcomeName then SetWelcomeName() end
+  end })
+end
+
+local function ChoosePlayer()
+  if DoModal("scripts/chooseplayer.lua") == "new" then DoModal("scripts/newplayer.lua") end
+end
+
+local function Options() DoModal("scripts/options.lua") end
+
+-- The extras: the high scores (which open the score submission), the credits, the movie and the two samples. Each
+-- comes back to the extras when it closes; the movie's end goes on to the menu, only Skip comes back, and a screen
+-- that closes with "menu" (the swarm's pause) goes to the menu too.
+local kExtras = { hiscores = "scripts/hiscores.lua", credits = "scripts/credits.lua", swarm = "scripts/swarm.lua",
+                  chesspiece = "scripts/chesspiece.lua" }
+local function Extras()
+  while true do
+    local choice = DoModal("scripts/extras.lua")
+    if choice == "movie" then
+      if DoModal("scripts/movie.lua") ~= "skip" then return end
+    elseif kExtras[choice] then
+      if DoModal(kExtras[choice]) == "menu" then return end
+    else
+      return
+    end
+  end
 end
 
 MakeDialog {
@@ -20,9 +58,9 @@ MakeDialog {
            flags = kVAlignCenter, font = { "__DEFAULT", 14, cream } },
     MenuButton("continue", "MENU_CONTINUE", 200, { default = true }),
     MenuButton("gamemode2", "MENU_NEWGAME", 200, { default = true }),
-    MenuButton("changeplayer", "MENU_PLAYER", 260),
-    MenuButton("options", "MENU_OPTIONS", 320),
-    MenuButton("extras", "MENU_EXTRAS", 380),
+    OverMenuButton("changeplayer", "MENU_PLAYER", 260, ChoosePlayer),
+    OverMenuButton("options", "MENU_OPTIONS", 320, Options),
+    OverMenuButton("extras", "MENU_EXTRAS", 380, Extras),
     MenuButton("quit", "MENU_QUIT", 440, { cancel = true }),
   },
 }

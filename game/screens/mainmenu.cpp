@@ -205,7 +205,7 @@ void TMainMenu::Draw() {
     mImages->DrawAnimations();
     mImages->DrawFx();
     if (mSequence) mSequence->Step();
-    if (mBoard && (!mSequence || mSequence->IsFinished())) mBoard->Draw();
+    if (BoardShown()) mBoard->Draw();
     if (mSpark) mSpark->Draw(TS50::TDrawSpec(TS50::TVec2(), 1.0f, 1.0f, 0), -1);
 }
 
@@ -226,7 +226,20 @@ void TMainMenu::SetWelcomeName() {
         const TString name = gPlayerManager->GetCurrentUserName();
         welcome->SetText(strings ? strings->GetString("welcome", name) : TString("Welcome, ") + name);
     }
-    if (!PendingPiece() && !mSequence) ApplyPlayState();
+    // The menu stands under the player choice, so the player may change while its buttons are shown: they then
+    // follow the new player, and a stage that player still has to lay hides them again until it is laid.
+    if (mButtonsShown && UserCount() > 0) {
+        SetShown(FindChild("welcome"), true);
+        if (TS50::TWindow* change = FindChild("changeplayer"))
+            change->SetFlags(change->GetFlags() | TS50::kWindowEnabled);
+    }
+    if (mButtonsShown && PendingPiece()) {
+        SetShown(FindChild("continue"), false);
+        SetShown(FindChild("gamemode2"), false);
+        ShowButtons(false);
+        mButtonsShown = false;
+    }
+    if (mButtonsShown) ApplyPlayState();
     UpdatePuzzle();
 }
 
@@ -245,20 +258,23 @@ void TMainMenu::GoBlack() {
     OnTimer();
 }
 
+bool TMainMenu::BoardShown() const { return mBoard && (!mSequence || mSequence->IsFinished()); }
+
+// Only a drawn board takes the mouse: during the opening its pieces cannot be seen, so none is taken or laid.
 bool TMainMenu::OnMouseDown(const TS50::TWindowPoint& point) {
-    if (!PendingPiece() || !mBoard) return false;
+    if (!PendingPiece() || !BoardShown()) return false;
     mBoard->SetHeld(mBoard->GrabPiece(point.x, point.y));
     mBoard->SetLastMouse(point.x, point.y);
     return false;
 }
 
 bool TMainMenu::OnMouseMove(const TS50::TWindowPoint& point) {
-    if (PendingPiece() && mBoard) mBoard->DragPiece(point.x, point.y);
+    if (PendingPiece() && BoardShown()) mBoard->DragPiece(point.x, point.y);
     return false;
 }
 
 bool TMainMenu::OnMouseUp(const TS50::TWindowPoint&) {
-    if (PendingPiece() && mBoard) mBoard->PlacePiece();
+    if (PendingPiece() && BoardShown()) mBoard->PlacePiece();
     return false;
 }
 

@@ -26,7 +26,9 @@ extern bool gFirstMenu;
 // spark effect. It hides the buttons while the opening runs or a board stage waits to be laid, and carries a
 // chapter's end: the game window hands over a pending stage ("menuPuzzle", "NextLevel" and the player's
 // "menuPuzzlePending"), the player drags its pieces home, and on the tick after the last one the menu stores the
-// new progress, makes "NextLevel" the player's scene and commits.
+// new progress, makes "NextLevel" the player's scene and commits. The board is drawn, and takes the mouse, only
+// once the opening is over. The player choice, the options and the extras open over the menu, which stands under
+// them; when one closes, the script calls SetWelcomeName and the menu follows the player then current.
 //
 // Lua functions, bound while the window lives: SendMenuMessage (name), SetWelcomeName, UpdatePuzzle,
 // SendGameMessage (ignored here) and GoBlack. Main thread only.
@@ -79,6 +81,8 @@ public:
     MenuSequence* GetSequence() { return mSequence.get(); }
     LevelImages* GetImages() { return mImages.get(); }
     bool ButtonsShown() const { return mButtonsShown; }
+    // The board is drawn: there is one and no opening plays before it. Only then does it take the mouse.
+    bool BoardShown() const;
     const std::shared_ptr<TS50::TSoundInstance>& GetMusic() const { return mMusic; }
 
 private:

@@ -4,6 +4,9 @@
 
 #include "core/script/luabind.h"
 #include "core/script/script.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "game/app/playermanager.h"
 #include "game/screens/mainmenu.h"
 #include "game/screens/menupuzzleboard.h"
 
@@ -11,15 +14,17 @@ namespace Brassmoor {
 
 namespace {
 
+// The menu takes the player's clicks: its buttons are shown and no dialog stands over it.
 bool WalkMenuReady() {
     TMainMenu* menu = TMainMenu::Current();
-    return menu && menu->ButtonsShown();
+    TS50::TWindowManager* manager = TS50::GetWindowManager();
+    return menu && menu->ButtonsShown() && manager && menu->GetModalParent() == manager->GetTopModal();
 }
 
-// The loose pieces as a list of {x, y, homeX, homeY}; nothing while no menu with a board stands.
+// The loose pieces the player sees, as a list of {x, y, homeX, homeY}; nothing while no menu shows its board.
 int WalkPieces(lua_State* L) {
     TMainMenu* menu = TMainMenu::Current();
-    MenuPuzzleBoard* board = menu ? menu->GetBoard() : nullptr;
+    MenuPuzzleBoard* board = menu && menu->BoardShown() ? menu->GetBoard() : nullptr;
     if (!board || board->GetMode() != 0) return 0;
     lua_newtable(L);
     int n = 0;
@@ -61,7 +66,8 @@ end
 
 function LayPiece()
   _Trace("call LayPiece")
-  Until(function() return _Pieces() ~= nil and #_Pieces() > 0 end, 500, "loose pieces on the menu's board")
+  -- The first menu of a start shows its board after its opening, about 20 s.
+  Until(function() return _Pieces() ~= nil and #_Pieces() > 0 end, 1500, "loose pieces on the menu's board")
   -- The first loose piece is the one a press on its centre takes, wherever others overlap it.
   for _ = 1, 200 do
     local pieces = _Pieces()

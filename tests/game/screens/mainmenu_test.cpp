@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/prefs/prefsdb.h"
+#include "core/system/engineevent.h"
+#include "core/window/text.h"
 #include "game/gamewindow/game.h"
 #include "game/scene/levelimages.h"
 #include "game/screens/menupuzzleboard.h"
@@ -26,6 +28,23 @@ protected:
     }
     void DeleteAllPlayers() {
         while (prefs_->GetUserCount() > 0) player_->Manager().DeleteUser(0);
+    }
+    // The mouse presses at (x0, y0), moves to (x1, y1) and lets go there, through the window manager.
+    void DragWithMouse(float x0, float y0, float x1, float y1) {
+        const struct {
+            int kind;
+            float x, y;
+        } steps[] = {{TS50::kEventMouseMove, x0, y0},
+                     {TS50::kEventLeftButtonDown, x0, y0},
+                     {TS50::kEventMouseMove, x1, y1},
+                     {TS50::kEventLeftButtonUp, x1, y1}};
+        for (const auto& step : steps) {
+            TS50::TEngineEvent event;
+            event.kind = step.kind;
+            event.x = static_cast<int>(step.x);
+            event.y = static_cast<int>(step.y);
+            manager_->HandleEvent(event);
+        }
     }
     // Drags every loose piece home through the menu's mouse handlers, first piece first.
     void LayStage(TMainMenu& menu) {
@@ -129,6 +148,66 @@ TEST_F(MainMenuTest, APendingStageIsLaidByDraggingItsPiecesAndStoredOnceAndCommi
     EXPECT_EQ(reread->GetInt("menuPuzzle", -1, TS50::TPrefsDB::kCurrentUser), 3);
     EXPECT_EQ(reread->GetInt(Brassmoor::kMenuPuzzlePendingKey, -1, TS50::TPrefsDB::kCurrentUser), 0);
     EXPECT_EQ(std::string(reread->GetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser).CStr()), "31");
+}
+
+// On the first menu of a start the opening plays before the board is drawn: a pending stage's pieces cannot be seen
+// then and no press takes one. Once the board shows they are laid as on any menu.
+TEST_F(MainMenuTest, APendingStagesPiecesTakeTheMouseOnlyOnceTheBoardIsDrawn) {
+    SetPrefInt(Brassmoor::kMenuPuzzlePendingKey, 1);
+    TMainMenu* menu = OpenMenu();
+    ASSERT_NE(menu->GetSequence(), nullptr) << "the first menu of a start plays its opening";
+    ASSERT_EQ(menu->GetBoard()->LooseCount(), 29u);
+    DrawWindows();
+    EXPECT_FALSE(menu->BoardShown());
+    const MenuPuzzleBoard::Piece* first = &menu->GetBoard()->GetPieces().front();
+    const TS50::TVec2 start = first->position;
+    DragWithMouse(start.x, start.y, first->home.x, first->home.y);
+    EXPECT_EQ(menu->GetBoard()->LooseCount(), 29u) << "no piece is laid during the opening";
+    EXPECT_EQ(first->position.x, start.x);
+    EXPECT_EQ(first->position.y, start.y);
+    EXPECT_EQ(menu->GetBoard()->GetHeld(), nullptr);
+
+    Tick(*menu, 500);  // the test's short opening ends
+    DrawWindows();
+    ASSERT_TRUE(menu->BoardShown());
+    DragWithMouse(start.x, start.y, first->home.x, first->home.y);
+    EXPECT_EQ(menu->GetBoard()->LooseCount(), 28u) << "the drawn board takes the piece home";
+    LayStage(*menu);
+    Tick(*menu, 20);
+    EXPECT_EQ(PrefInt("menuPuzzle"), 1);
+}
+
+// The menu stands under the player choice: when the choice closes, its script calls SetWelcomeName, and the buttons
+// follow the player now current; a player with a stage still to lay gets it loose and the buttons wait for it.
+TEST_F(MainMenuTest, TheStandingMenuFollowsThePlayerChosenOverIt) {
+    Brassmoor::gFirstMenu = false;
+    TMainMenu* menu = OpenMenu();
+    ASSERT_TRUE(menu->ButtonsShown());
+    ASSERT_TRUE(Shown("gamemode2") && !Shown("continue"));
+
+    player_->Manager().CreateNewUser("Bea");
+    SetPrefInt("logicScript_PlayerInGame", 1);
+    ASSERT_TRUE(Lua("SetWelcomeName()"));
+    EXPECT_TRUE(Shown("continue") && Enabled("continue") && !Shown("gamemode2"));
+    const auto* welcome = TS50::CheckedCast<TS50::TText>(gameWindow_->FindChild("welcome", -1));
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_NE(std::string(welcome->GetText().CStr()).find("Bea"), std::string::npos);
+
+    player_->Manager().CreateNewUser("Cy");
+    SetPrefInt("menuPuzzle", 1);
+    SetPrefInt(Brassmoor::kMenuPuzzlePendingKey, 1);
+    prefs_->SetString("NextLevel", "31", TS50::TPrefsDB::kCurrentUser, true);
+    ASSERT_TRUE(Lua("SetWelcomeName()"));
+    EXPECT_FALSE(menu->ButtonsShown());
+    EXPECT_FALSE(Shown("gamemode2") || Shown("continue") || Shown("options") || Shown("quit"));
+    EXPECT_EQ(menu->GetBoard()->GetNumber(), 2);
+    EXPECT_EQ(menu->GetBoard()->LooseCount(), 27u);
+    LayStage(*menu);
+    Tick(*menu, 20);
+    EXPECT_TRUE(menu->ButtonsShown());
+    EXPECT_TRUE(Shown("gamemode2") && Shown("options") && Shown("quit"));
+    EXPECT_EQ(PrefInt("menuPuzzle"), 2);
+    EXPECT_EQ(PrefText("CurLevel"), "31");
 }
 
 // The stored progress is a player's value like any other and may hold anything: the board takes it within its

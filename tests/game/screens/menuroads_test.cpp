@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,13 +10,19 @@
 #include "core/online/hiscores.h"
 #include "core/script/luahandle.h"
 #include "core/base/clock.h"
+#include "core/sound/oggdatasource.h"
+#include "core/sound/sound.h"
+#include "core/sound/soundmanager.h"
 #include "core/system/engineevent.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "game/app/playermanager.h"
 #include "game/app/startgame.h"
 #include "game/screens/mainmenu.h"
+#include "platform/sound/dssoundmanagerdata.h"
 #include "tests/game/screens/menutest.h"
+#include "tests/platform/sound/soundtestsupport.h"
+#include "tests/support/rgbnear.h"
 #include "tests/support/testpaths.h"
 
 namespace game_test {
@@ -31,7 +38,7 @@ protected:
         MenuTest::SetUp();
         for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "deleteplayer",
                                    "transition", "extras", "hiscores", "submit", "credits", "movie", "swarm",
-                                   "chesspiece", "pause", "gameend"})
+                                   "chesspiece", "pause", "gameend", "options"})
             Copy(std::string("scripts/") + script + ".lua");
         for (const char* file : {"credits/credits.txt", "movies/testpattern.ogv"}) Copy(file);
         for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "pictures/ui"))
@@ -111,8 +118,8 @@ protected:
     std::unique_ptr<Brassmoor::PlayerManager> players_;
 };
 
-// Each button of the menu, Enter and Escape close it with the road the main loop follows.
-TEST_F(MenuRoadsTest, EachButtonAndKeyClosesTheMenuWithItsRoad) {
+// Each button of the menu that leaves it, Enter and Escape close it with the road the main loop follows.
+TEST_F(MenuRoadsTest, EachButtonAndKeyThatLeavesTheMenuClosesItWithItsRoad) {
     struct Case {
         const char* button;  // null: the key
         int key;
@@ -120,9 +127,6 @@ TEST_F(MenuRoadsTest, EachButtonAndKeyClosesTheMenuWithItsRoad) {
     };
     const Case cases[] = {
         {"gamemode2", 0, "gamemode2"},
-        {"changeplayer", 0, "changeplayer"},
-        {"options", 0, "options"},
-        {"extras", 0, "extras"},
         {"quit", 0, "quit"},
         {nullptr, TS50::kKeyEscape, "quit"},
         {nullptr, TS50::kKeyEnter, "gamemode2"},
@@ -287,6 +291,128 @@ TEST_F(MenuRoadsTest, TheStorysEndLogsItsScoreOnceAndTheHighScoresShowIt) {
         Frames(3);
         ASSERT_EQ(TopWindow("menu"), nullptr);
     }
+// A movie that plays to its end closes every dialog above the root, the standing menu with the extras: the main loop
+// then builds a new menu, which takes the clicks.
+TEST_F(MenuRoadsTest, TheMoviesEndLeavesTheExtrasForANewMenu) {
+    Brassmoor::gFirstMenu = false;
+    std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
+    Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    Frames(2);
+    ClickOn("skip");
+    Frames(3);
+    ASSERT_NE(TopWindow("menu"), nullptr);
+    ClickOn("extras");
+    Frames(3);
+    ClickOn("movie");
+    Frames(3);
+    ASSERT_NE(TopWindow("movie"), nullptr);
+    for (int i = 0; i < 2000 && TopWindow("movie"); ++i) Step(40);
+    Frames(3);
+    ASSERT_NE(TopWindow("menu"), nullptr) << LogText();
+    EXPECT_NE(Brassmoor::TMainMenu::Current(), nullptr);
+    ClickOn("options");
+    Frames(3);
+    EXPECT_NE(TopWindow("mutebox"), nullptr) << "the new menu takes the clicks";
+}
+
+// The menu's roads with its tune: a sound manager on the null output whose passes the test runs, and a menu tune of
+// a constant level.
+class MenuStandsTest : public MenuRoadsTest {
+protected:
+    static constexpr std::int16_t kTuneLevel = 6000;
+
+    void SetUp() override {
+        host::dsound::SelectOutput(host::dsound::OutputKind::kNull);
+        TS50::InstallDsSound();
+        TS50::RegisterSoundDataSourceBuilder("ogg", &music_);
+        MenuRoadsTest::SetUp();
+        Write("assets/audio/music/mainmenumusic.ogg", "pcm");
+        Mount();
+        music_.sources["audio/music/mainmenumusic.ogg"] = sound_test::Level(600.0, kTuneLevel);
+        TS50::RegisterSoundFactories(*assets_);
+        sound_ = std::make_unique<TS50::TSoundManager>(false);
+        output_ = host::dsound::GetNullOutput();
+        ASSERT_NE(output_, nullptr);
+    }
+    void TearDown() override {
+        manager_.reset();
+        sound_.reset();
+        TS50::RegisterOggDataSource();
+        TS50::SetSoundManagerDataFactory(nullptr);
+        host::dsound::SelectOutput(host::dsound::OutputKind::kSdl);
+        MenuRoadsTest::TearDown();
+    }
+    // Frames of 30 ms with the sound passes of that time; answers the mix (interleaved stereo).
+    std::vector<std::int16_t> Play(int ms) {
+        std::vector<std::int16_t> mix;
+        for (int done = 0; done < ms; done += 30) {
+            Step(30);
+            const std::vector<std::int16_t> part = sound_test::RunSound(*sound_, *output_, 30);
+            mix.insert(mix.end(), part.begin(), part.end());
+        }
+        return mix;
+    }
+
+    // The pixel the windows put at (x, y). A frame of the window manager's own comes first, as in the game's loop: it
+    // ends the draw a closed dialog cut short.
+    std::uint32_t Drawn(int x, int y) {
+        manager_->Draw();
+        return At(DrawWindows(), x, y);
+    }
+
+    sound_test::TNamedSourceBuilder music_;
+    std::unique_ptr<TS50::TSoundManager> sound_;
+    host::dsound::NullOutput* output_ = nullptr;
+};
+
+// The player choice, the options and the extras open over the menu: the same menu stands under each, drawn (its
+// board's plate shows beside the dialog) with its tune going on, and takes the clicks again when the dialog closes,
+// without having closed.
+TEST_F(MenuStandsTest, ThePlayerChoiceOptionsAndExtrasOpenOverTheStandingMenu) {
+    constexpr std::uint32_t kPlate = 0xFF2040A0u;                          // menutest.h's "qen/pstart"
+    constexpr int kPlateX = 60 + 56 * 1 + 28, kPlateY = 52 + 56 * 6 + 28;  // a cell of stage 3, left of every dialog
+    Brassmoor::gFirstMenu = false;
+    Start("return function() road = DoModal('scripts/mainmenu.lua') end");
+    Frames(2);
+    Brassmoor::TMainMenu* menu = Brassmoor::TMainMenu::Current();
+    ASSERT_NE(menu, nullptr);
+    const std::shared_ptr<TS50::TSoundInstance> tune = menu->GetMusic();
+    ASSERT_NE(tune, nullptr);
+    Play(2100);  // past the tune's fade-in
+    ASSERT_TRUE(TS50::testing::RgbNear(Drawn(kPlateX, kPlateY), kPlate));
+
+    struct Case {
+        const char* button;
+        const char* dialog;  // a window only the dialog has
+        const char* close;
+    };
+    for (const Case& c : {Case{"options", "mutebox", "cancel"}, Case{"changeplayer", "new", "cancel"},
+                          Case{"extras", "hiscores", "back"}}) {
+        SCOPED_TRACE(c.button);
+        ClickOn(c.button);
+        Frames(3);
+        ASSERT_NE(TopWindow(c.dialog), nullptr) << LogText();
+        EXPECT_EQ(Brassmoor::TMainMenu::Current(), menu);
+        EXPECT_TRUE(TS50::testing::RgbNear(Drawn(kPlateX, kPlateY), kPlate)) << "the menu is drawn under the dialog";
+        const std::vector<std::int16_t> mix = Play(300);
+        EXPECT_TRUE(std::all_of(mix.begin(), mix.end(), [](std::int16_t s) { return s > 0; }))
+            << "the tune is heard throughout";
+        EXPECT_EQ(menu->GetMusic(), tune);
+        EXPECT_FALSE(tune->IsDonePlaying());
+
+        ClickOn(c.close);
+        Frames(3);
+        EXPECT_EQ(TopWindow(c.dialog), nullptr);
+        ASSERT_NE(TopWindow("menu"), nullptr);
+        EXPECT_EQ(Brassmoor::TMainMenu::Current(), menu) << "the same menu, not a new one";
+        EXPECT_EQ(Global("road"), "nil") << "the menu did not close";
+        EXPECT_TRUE(menu->ButtonsShown());
+        EXPECT_TRUE(TS50::testing::RgbNear(Drawn(kPlateX, kPlateY), kPlate)) << "the menu is drawn again";
+    }
+    EXPECT_FALSE(tune->IsDonePlaying());
+    ClickOn("quit");
+    Frames(3);
+    EXPECT_EQ(Global("road"), "quit");
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/base/random.h"
+#include "core/render/texture.h"
+#include "core/system/engineevent.h"
+#include "game/gamewindow/game.h"
+#include "game/scene/ani/anianimation.h"
+#include "game/scene/levelimages.h"
+#include "game/screens/mainmenu.h"
+#include "game/screens/menupuzzleboard.h"
+#include "game/screens/menusequence.h"
+#include "tests/game/screens/screentest.h"
+#include "tests/support/rgbnear.h"
+#include "tests/support/testpaths.h"
+
+namespace game_test {
+namespace {
+
+using Brassmoor::MenuPuzzleBoard;
+using Brassmoor::TMainMenu;
+using TS50::testing::RgbNear;
+
+// The menu on the game's own content: the generated sample (the board's pictures, the menu's picture set and its
+// animations) with the hand-written sequences and fall paths of "levels/menu" and the menu's scripts.
+class MenuContentTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(root_) / "assets/levels");
+        std::filesystem::copy(std::filesystem::path(BRASSMOOR_ASSETS) / "levels/menu",
+                              std::filesystem::path(root_) / "assets/levels/menu",
+                              std::filesystem::copy_options::recursive);
+        MountSampleArchive();
+        Brassmoor::gFirstMenu = false;
+        Brassmoor::gMenuPuzzlePending = false;
+        TS50::srand(1);
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        Brassmoor::gFirstMenu = true;
+        Brassmoor::gMenuPuzzlePending = false;
+    }
+
+    // The picture set as the menu draws it beneath its board.
+    std::vector<std::uint32_t> DrawSet(Brassmoor::LevelImages& set) {
+        return Frame([&] {
+            set.DrawImages();
+            set.DrawAnimations();
+            set.DrawFx();
+        });
+    }
+    // More than a speck differs between the frames.
+    static bool Moved(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        int count = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size() && count <= 100; ++i)
+            count += RgbNear(a[i], b[i], 8) ? 0 : 1;
+        return count > 100;
+    }
+    // The mouse presses at (x0, y0), moves to (x1, y1) and lets go there, through the window manager.
+    void DragWithMouse(int x0, int y0, int x1, int y1) {
+        const int steps[][3] = {{TS50::kEventMouseMove, x0, y0},
+                                {TS50::kEventLeftButtonDown, x0, y0},
+                                {TS50::kEventMouseMove, x1, y1},
+                                {TS50::kEventLeftButtonUp, x1, y1}};
+        for (const auto& step : steps) {
+            TS50::TEngineEvent event;
+            event.kind = step[0];
+            event.x = step[1];
+            event.y = step[2];
+            manager_->HandleEvent(event);
+        }
+    }
+};
+
+// The menu holds its buttons back for 20 s on the first menu with players and for 70 s on the very first start,
+// where the intro waits as long; the board's pieces fall from 55.7 s on at the earliest. Each opening plays until
+// shortly before the board is wanted, and every animation it chains moves on the screen.
+TEST_F(MenuContentTest, EachOpeningPlaysUntilShortlyBeforeItsBoardIsWanted) {
+    struct Case {
+        const char* file;
+        int earliestEnd, latestEnd;
+    };
+    const int firstFall = 59000 - 3 * 1100;
+    Brassmoor::LevelImages set("levels/menu");
+    std::set<const Brassmoor::AniAnimation*> moved;
+    for (const Case& c : {Case{"levels/menu/slong.lua", firstFall - 6000, firstFall},
+                          Case{"levels/menu/sshort.lua", TMainMenu::kRevealMs - 5000, TMainMenu::kRevealMs},
+                          Case{"levels/menu/sequence.lua", firstFall - 6000, firstFall}}) {
+        SCOPED_TRACE(c.file);
+        Brassmoor::MenuSequence sequence(set, c.file);
+        const auto& entries = sequence.GetEntries();
+        ASSERT_GE(entries.size(), 2u);
+        for (std::size_t i = 0; i + 1 < entries.size(); ++i) ASSERT_NE(entries[i].animation, nullptr) << i;
+        ASSERT_EQ(entries.back().animation, nullptr);
+        EXPECT_GE(entries.back().time, c.earliestEnd);
+        EXPECT_LE(entries.back().time, c.latestEnd);
+
+        // Run as the menu runs it; an animation a second into its turn and a quarter of a second later looks
+        // different.
+        set.ResetAnimations();
+        int ms = 0;
+        for (; !sequence.IsFinished(); ms += 125) {
+            if (ms > 0) time_.Advance(125);
+            set.Update();
+            sequence.Step();
+            const int index = sequence.GetIndex();
+            if (index < 0 || sequence.IsFinished() || ms - entries[index].time != 1000) continue;
+            if (!moved.insert(entries[index].animation).second) continue;
+            const std::vector<std::uint32_t> before = DrawSet(set);
+            time_.Advance(250);
+            ms += 250;
+            set.Update();
+            EXPECT_TRUE(Moved(before, DrawSet(set))) << "entry " << index << " stands still at " << ms << " ms";
+        }
+        EXPECT_LE(ms, entries.back().time + 125) << "the board shows once the opening is over";
+        for (const auto& entry : entries)
+            if (entry.animation) entry.animation->playing = false;
+    }
+    EXPECT_GE(moved.size(), 4u);
+}
+
+// A laid piece cuts its slot out of the board's plate: the menu's picture set beneath shows there the finished
+// board, the picture the piece was cut from.
+TEST_F(MenuContentTest, ALaidPieceShowsTheFinishedBoardInItsSlot) {
+    prefs_->SetInt(Brassmoor::kMenuPuzzlePendingKey, 1, TS50::TPrefsDB::kCurrentUser, true);
+    ASSERT_NE(Open("scripts/mainmenu.lua"), nullptr);
+    TMainMenu* menu = TMainMenu::Current();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetBoard()->LooseCount(), 29u);
+    const MenuPuzzleBoard::Piece& piece = menu->GetBoard()->GetPieces().front();
+    const int col = piece.col, row = piece.row;
+    const int homeX = static_cast<int>(piece.home.x), homeY = static_cast<int>(piece.home.y);
+    ASSERT_TRUE(MenuPuzzleBoard::IsHorizontal(col, row));
+    // Points inside the horizontal piece's 88 x 56 rectangle, clear of its rounded corners and the cut's rim.
+    std::vector<std::pair<int, int>> points;
+    for (int dx = -32; dx <= 32; dx += 16)
+        for (int dy = -16; dy <= 16; dy += 16) points.emplace_back(homeX + dx, homeY + dy);
+
+    const std::shared_ptr<TS50::TTexture> final = TS50::TTexture::Get("qen/pfinal");
+    ASSERT_TRUE(final);
+    std::vector<std::uint32_t> finished;
+    {
+        std::uint32_t* pixels = nullptr;
+        std::int32_t pitch = 0;
+        ASSERT_TRUE(final->Lock(&pixels, &pitch, 1));
+        for (const auto& [x, y] : points) finished.push_back(pixels[static_cast<std::size_t>(y) * pitch + x]);
+        final->Unlock();
+    }
+
+    manager_->Draw();
+    std::vector<std::uint32_t> frame = DrawWindows();
+    EXPECT_FALSE(RgbNear(At(frame, homeX, homeY), finished[points.size() / 2], 8)) << "the empty slot shows the plate";
+
+    DragWithMouse(static_cast<int>(piece.position.x), static_cast<int>(piece.position.y), homeX, homeY);
+    ASSERT_EQ(menu->GetBoard()->LooseCount(), 28u) << "the piece is laid";
+    manager_->Draw();
+    frame = DrawWindows();
+    SaveShot("menu-laid-piece.png", frame);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_TRUE(RgbNear(At(frame, points[i].first, points[i].second), finished[i], 8))
+            << "(" << points[i].first << ", " << points[i].second << ") of the laid piece (" << col << ", " << row
+            << ")";
+    }
+}
+
+}  // namespace
+}  // namespace game_test
