@@ -6,7 +6,6 @@
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "game/app/playermanager.h"
 #include "game/screens/mainmenu.h"
 #include "game/screens/menupuzzleboard.h"
 
