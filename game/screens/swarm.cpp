@@ -24,6 +24,8 @@
 #include "game/app/customcursor.h"
 #include "game/app/playermanager.h"
 #include "game/effects/fxsprite.h"
+#include "game/gamewindow/game.h"
+#include "game/screens/mainmenu.h"
 
 namespace Brassmoor {
 
@@ -123,11 +125,12 @@ void TSwarm::BindGameMessages() {
     TWindowManager* manager = GetWindowManager();
     TWindowScript* script = manager ? manager->GetScript() : nullptr;
     if (!script) return;
-    // A game or menu standing behind the sample keeps its own: its "quitmenu" closes everything above the root.
+    // A game standing behind the sample keeps its own: its "quitmenu" closes everything above the root. The menu's
+    // ignores the message, so over the standing menu the sample takes it.
     lua_State* L = script->GetOwnLuaState();
     TLuaStackGuard guard(L);
     lua_getglobal(L, "SendGameMessage");
-    const bool taken = !lua_isnil(L, -1);
+    const bool taken = !lua_isnil(L, -1) && (TGame::Current() || !TMainMenu::Current());
     if (!taken) mBindings.Bind(*script, "SendGameMessage", this, &TSwarm::SendGameMessage);
 }
 

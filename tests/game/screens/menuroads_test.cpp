@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/clock.h"
 #include "core/online/hiscores.h"
 #include "core/script/luahandle.h"
-#include "core/base/clock.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundmanager.h"
@@ -291,6 +291,8 @@ TEST_F(MenuRoadsTest, TheStorysEndLogsItsScoreOnceAndTheHighScoresShowIt) {
         Frames(3);
         ASSERT_EQ(TopWindow("menu"), nullptr);
     }
+}
+
 // A movie that plays to its end closes every dialog above the root, the standing menu with the extras: the main loop
 // then builds a new menu, which takes the clicks.
 TEST_F(MenuRoadsTest, TheMoviesEndLeavesTheExtrasForANewMenu) {
