@@ -210,6 +210,7 @@ function(brassmoor_add_suite_tests target working_directory source_root timeout)
          "    set(PREFIX ${target})\n"
          "    set(WORKING_DIRECTORY [==[${working_directory}]==])\n"
          "    set(SOURCE_ROOT [==[${source_root}]==])\n"
+         "    set(COMPILE_DIR [==[${CMAKE_BINARY_DIR}]==])\n"
          "    set(TIMEOUT ${timeout})\n"
          "    set(SUITES_PER_TEST ${BRASSMOOR_SUITES_PER_TEST})\n"
          "    set(ISOLATE [==[${BRASSMOOR_ISOLATED_TESTS}]==])\n"
