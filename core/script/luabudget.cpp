@@ -11,8 +11,9 @@ namespace TS50 {
 
 namespace {
 
-// The game's own runs take far less (the largest run of the whole game's walk: about 2 million instructions and
-// 5 MB), and this many instructions still stop a runaway loop within a fraction of a second.
+// The game's own runs take far less (the largest run of the whole game's walk took under 7,000 instructions, and
+// no state held more than 330 KB during a run), and this many instructions still stop a runaway loop within a
+// fraction of a second.
 constexpr std::int64_t kDefaultInstructions = 100'000'000;
 constexpr std::int64_t kDefaultMemoryMb = 256;
 constexpr std::int64_t kMostMemoryMb = std::int64_t{1} << 20;
@@ -170,22 +171,25 @@ void TLuaBudget::Restart(lua_State* L) {
     SetPeriod(L, kCountStep);
 }
 
-void TLuaBudget::BeginRun(lua_State* L) {
-    if (mDepth++ > 0) return;
+lua_State* TLuaBudget::BeginRun(lua_State* L) {
+    // The innermost run's state is the one whose stack names the file a refused allocation comes from.
+    lua_State* outer = mRunState;
     mRunState = L;
+    if (mDepth++ > 0) return outer;
     mUsedAtStart = mUsed;
     mPeakUsed = mUsed;
     Restart(L);
+    return outer;
 }
 
-void TLuaBudget::EndRun() {
+void TLuaBudget::EndRun(lua_State* outer) {
+    mRunState = outer;
     if (--mDepth > 0) return;
     gPeaks.instructions = std::max(gPeaks.instructions, mCount);
     gPeaks.memoryBytes = std::max(gPeaks.memoryBytes, mPeakUsed);
     gPeaks.memoryGrowth = std::max(gPeaks.memoryGrowth, mPeakUsed - mUsedAtStart);
     Report();
     const bool memoryStop = mStop == TStop::kMemory;
-    mRunState = nullptr;
     // Lua run outside the engine's runs (a native caller's own protected call) counts from here.
     Restart(mMain);
     // What the stopped run left is garbage now; it goes before the next run meets the budget.
@@ -193,11 +197,11 @@ void TLuaBudget::EndRun() {
 }
 
 TLuaRun::TLuaRun(lua_State* L) : mBudget(L ? TLuaBudget::Of(L) : nullptr) {
-    if (mBudget) mBudget->BeginRun(L);
+    if (mBudget) mOuter = mBudget->BeginRun(L);
 }
 
 TLuaRun::~TLuaRun() {
-    if (mBudget) mBudget->EndRun();
+    if (mBudget) mBudget->EndRun(mOuter);
 }
 
 }  // namespace TS50

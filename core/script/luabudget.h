@@ -54,8 +54,9 @@ private:
     static void* Allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize);
     static void Count(lua_State* L, lua_Debug* record);
 
-    void BeginRun(lua_State* L);
-    void EndRun();
+    // Answers the state of the run it is nested in (null for the outermost), for EndRun.
+    lua_State* BeginRun(lua_State* L);
+    void EndRun(lua_State* outer);
     void Restart(lua_State* L);
     void SetPeriod(lua_State* L, int period);
     // Logs the stop once per run.
@@ -74,7 +75,7 @@ private:
     std::int64_t mCount = 0;
     int mPeriod = 0;
     int mDepth = 0;                  // runs in progress (nested ones count into the outermost)
-    lua_State* mRunState = nullptr;  // the state the outermost run started on
+    lua_State* mRunState = nullptr;  // the state the innermost run in progress started on
     TStop mStop = TStop::kNone;
     std::int64_t mGraceEnd = 0;
     std::int64_t mMemoryHeadroom = 0;  // allowed past the memory budget after its stop, for the grace
@@ -94,6 +95,7 @@ public:
 
 private:
     TLuaBudget* mBudget;
+    lua_State* mOuter = nullptr;
 };
 
 }  // namespace TS50
