@@ -26,8 +26,6 @@ constexpr std::int64_t kLeastHeadroom = std::int64_t{1} << 20;
 
 constexpr char kStopMessage[] = "the run was stopped: it went past its budget";
 
-TLuaBudget::TPeaks gPeaks;
-
 std::int64_t SettingCount(const char* key, std::int64_t fallback, std::int64_t most) {
     const TString text = GetSetting(key);
     if (text.IsEmpty()) return fallback;
@@ -61,8 +59,6 @@ TLuaBudgetLimits GetLuaRunLimits() {
     limits.memoryBytes = SettingCount("luamemory", kDefaultMemoryMb, kMostMemoryMb) << 20;
     return limits;
 }
-
-TLuaBudget::TPeaks TLuaBudget::GetPeaks() { return gPeaks; }
 
 TLuaBudget* TLuaBudget::Install(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix) {
     if (!L || Of(L) || (limits.instructions <= 0 && limits.memoryBytes <= 0)) return nullptr;
@@ -117,10 +113,7 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
         }
     }
     void* result = budget->mAllocate(budget->mAllocatorData, block, oldSize, newSize);
-    if (result || newSize == 0) {
-        budget->mUsed += growth;
-        if (budget->mDepth > 0) budget->mPeakUsed = std::max(budget->mPeakUsed, budget->mUsed);
-    }
+    if (result || newSize == 0) budget->mUsed += growth;
     return result;
 }
 
@@ -176,8 +169,6 @@ lua_State* TLuaBudget::BeginRun(lua_State* L) {
     lua_State* outer = mRunState;
     mRunState = L;
     if (mDepth++ > 0) return outer;
-    mUsedAtStart = mUsed;
-    mPeakUsed = mUsed;
     Restart(L);
     return outer;
 }
@@ -185,9 +176,6 @@ lua_State* TLuaBudget::BeginRun(lua_State* L) {
 void TLuaBudget::EndRun(lua_State* outer) {
     mRunState = outer;
     if (--mDepth > 0) return;
-    gPeaks.instructions = std::max(gPeaks.instructions, mCount);
-    gPeaks.memoryBytes = std::max(gPeaks.memoryBytes, mPeakUsed);
-    gPeaks.memoryGrowth = std::max(gPeaks.memoryGrowth, mPeakUsed - mUsedAtStart);
     Report();
     const bool memoryStop = mStop == TStop::kMemory;
     // Lua run outside the engine's runs (a native caller's own protected call) counts from here.

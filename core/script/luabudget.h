@@ -36,15 +36,6 @@ public:
     const TLuaBudgetLimits& GetLimits() const { return mLimits; }
     std::int64_t GetMemoryUsed() const { return mUsed; }
 
-    // The largest run seen in this process, over every budgeted instance: instructions (to the hook's step) and the
-    // most memory an instance held during a run, and the most a run added to what its instance held at its start.
-    struct TPeaks {
-        std::int64_t instructions = 0;
-        std::int64_t memoryBytes = 0;
-        std::int64_t memoryGrowth = 0;
-    };
-    static TPeaks GetPeaks();
-
 private:
     friend class TLuaRun;
     enum class TStop { kNone, kInstructions, kMemory };
@@ -70,8 +61,6 @@ private:
     std::string mPrefix;
 
     std::int64_t mUsed = 0;
-    std::int64_t mUsedAtStart = 0;
-    std::int64_t mPeakUsed = 0;
     std::int64_t mCount = 0;
     int mPeriod = 0;
     int mDepth = 0;                  // runs in progress (nested ones count into the outermost)
