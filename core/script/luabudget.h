@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <luajit-2.1/lua.hpp>
 #include <string>
