@@ -30,8 +30,10 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
 # Test cases that need a process of their own (full names, regular expressions); every other case runs in one
 # process with the other suites of its part of a test folder. HostErrorsReachTheDebugLog: SDL reads the video driver it is to fail on only
 # when its video part starts, which an earlier start in the same process has done already. Walks: each runs the
-# game in processes of its own, so a suite of them would be one long serial test; apart they run side by side.
-set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*)$")
+# game in processes of its own, so a suite of them would be one long serial test; apart they run side by side. The
+# sample scenes' cases each draw every scene of the game: together, under ThreadSanitizer, they ran past the
+# 900 s a test has.
+set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*|SampleSceneTest\\..*)$")
 # Suites that run the whole game in the test's process keep a process a suite: its start-up meets what other suites
 # left behind in the process (a scene's hint tests leave the sample dialog's fountain without drops).
 set(BRASSMOOR_APART_SUITES "^(StartGame|GameEntryRun|Steps/GameInitFails|Answers/CloseRequest|Input/SampleDialogClose)$")

@@ -4,9 +4,9 @@
 # "<PREFIX>.<folder>.<n>". A sanitized test process takes about half a second to start, more than most suites take to
 # run. Cases whose full name matches ISOLATE keep a process, and a CTest test ("<PREFIX>.<suite>.<case>"), of their
 # own; suites whose name matches APART keep one a suite ("<PREFIX>.<suite>").
-# Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, SOURCE_ROOT, COMPILE_DIR (the folder the compiler ran in),
-# TIMEOUT, SUITES_PER_TEST, ISOLATE and APART (regular expressions, may be empty), OUTPUT, and for the whole game's walks GAME_WALKS and GAME_WALK_CHECK (regular
-# expressions, may be empty): a walk's test has ten minutes and sets up the fixture "gamewalks"; the check of what all
+# Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, SOURCE_ROOT, COMPILE_DIR (where relative file names of the
+# listing start), TIMEOUT, SUITES_PER_TEST, ISOLATE and APART (regular expressions, may be empty), OUTPUT, and for
+# the whole game's walks GAME_WALKS and GAME_WALK_CHECK (regular expressions, may be empty): a walk's test has ten minutes and sets up the fixture "gamewalks"; the check of what all
 # walks covered is a test of its own ("<PREFIX>.<suite>") that requires it, so it runs after every walk and fails
 # when one of them failed.
 
@@ -26,9 +26,9 @@ file(REMOVE "${json_file}")
 # A file's folder under the source root, as part of a test name.
 get_filename_component(root_name "${SOURCE_ROOT}" NAME)
 function(folder_of file out)
-  # With ccache's base_dir the compiler sees the sources relative to the build folder Ninja runs in.
+  # ccache (base_dir) hands the compiler the paths inside the source tree relative to the folder it compiles in.
+  get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${COMPILE_DIR}")
   get_filename_component(dir "${file}" DIRECTORY)
-  get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR "${COMPILE_DIR}")
   file(RELATIVE_PATH rel "${SOURCE_ROOT}" "${dir}")
   if(rel STREQUAL "" OR rel MATCHES "^\\.\\.")
     set(rel "${root_name}")

@@ -21,9 +21,21 @@ local function NewPlayerDialog()
   return GetNumUsers() > players
 end
 
+-- The game window's dialog, as DoModal runs it. One that makes no game window (an empty or broken file) would
+-- leave a blank screen that nothing closes: it is closed at once, said in the log, and the menu comes back.
+local function GameDialog()
+  local file = "scripts/game.lua"
+  local id = PushModal(file)
+  local read, message = pcall(ReadFile, file)
+  if not read then _ALERT(tostring(message)) end
+  DoFitToChildren()
+  if _HasGameWindow(file) then WaitForCloseMessage(id) else PopModal(id) end
+  gReturnValue = nil
+end
+
 local function Play()
   DoModal("scripts/loading.lua")
-  DoModal("scripts/game.lua")
+  GameDialog()
   gMenuFadeIn = true
 end
 
@@ -44,7 +56,7 @@ end
 
 return function()
   if GetConfig("play", "") == "1" then
-    DoModal("scripts/game.lua")
+    GameDialog()
   elseif GetConfig("sample", "") == "1" then
     SampleDialog()
   else

@@ -275,7 +275,7 @@ int RemoveStaleSaveCopies(const TString& path) {
         const std::string name = entry->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string copy = folder + "/" + name;
-        const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat info;
         // A save that still runs holds its copy locked; a killed one let go of the lock with its process.
@@ -337,7 +337,9 @@ void TBackgroundFileSaver::Run() {
 
 bool ReadSmallFile(const TString& path, std::size_t maxSize, std::string& bytes) {
     bytes.clear();
-    const int fd = ::open(path.CStr(), O_RDONLY);
+    // Without blocking: a FIFO or a device put in the file's place must not stall the game; only a regular file
+    // is read.
+    const int fd = ::open(path.CStr(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info;
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= maxSize;

@@ -79,7 +79,8 @@ private:
     std::thread mThread;
 };
 
-// Reads the file's bytes, at most maxSize of them; false when it is missing, unreadable or larger.
+// Reads the file's bytes, at most maxSize of them; false when it is missing, unreadable, larger or not a regular
+// file (opened without blocking, so a FIFO in its place answers at once).
 bool ReadSmallFile(const TString& path, std::size_t maxSize, std::string& bytes);
 
 }  // namespace TS50

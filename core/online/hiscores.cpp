@@ -1,5 +1,7 @@
 #include "core/online/hiscores.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -119,6 +121,23 @@ TString ReadServerUrl() {
     return url;
 }
 
+// Renames the file to the first free name of "<path>.damaged", "<path>.damaged.2" ... ".damaged.99", never over
+// an existing file; false (errno set) when none is free or the rename fails.
+bool SetAside(const TString& path, TString* aside) {
+    constexpr int kMostCopies = 99;
+    for (int n = 1; n <= kMostCopies; ++n) {
+        *aside = n == 1 ? path + ".damaged" : TString::Format("%s.damaged.%d", path, n);
+        if (::renameat2(AT_FDCWD, path.CStr(), AT_FDCWD, aside->CStr(), RENAME_NOREPLACE) == 0) return true;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        // A file system that cannot refuse to replace: the name is checked first.
+        if (host::PathExists(aside->CStr())) continue;
+        return std::rename(path.CStr(), aside->CStr()) == 0;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 }  // namespace
 
 // What a running request needs when it ends, copied when it starts.
@@ -224,6 +243,16 @@ void TVtHiscores::Load() {
     if (path.IsEmpty()) return;
     if (mData->persist) RemoveStaleSaveCopies(path);
     if (!host::PathExists(path.CStr())) return;
+    struct stat info;
+    if (::stat(path.CStr(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // Not this program's file: neither read, nor set aside, nor replaced by a save.
+        DebugOut(
+            TString::Format("HiScores: %s is not a regular file; it is ignored and scores are not saved this "
+                            "session",
+                            path));
+        mData->persist = false;
+        return;
+    }
     std::string bytes;
     THiscoreFileState state = THiscoreFileState::kDamaged;
     if (ReadSmallFile(path, kMaxXmlBytes + 64, bytes)) {
@@ -233,9 +262,10 @@ void TVtHiscores::Load() {
         DebugOut(TString::Format("HiScores: %s cannot be read or is too large; saved score data ignored", path));
     }
     if (state != THiscoreFileState::kDamaged || !mData->persist) return;
-    // Kept beside, so the next save cannot destroy what may still be recovered.
-    const TString aside = path + ".damaged";
-    if (std::rename(path.CStr(), aside.CStr()) == 0) {
+    // Kept beside, so the next save cannot destroy what may still be recovered; an earlier damaged file kept there
+    // is never replaced.
+    TString aside;
+    if (SetAside(path, &aside)) {
         DebugOut(TString::Format("HiScores: the damaged file is kept as %s", aside));
     } else {
         DebugOut(

@@ -15,7 +15,9 @@ namespace TS50 {
 // The state lives in "user:hiscore.dat", read once at construction and rewritten whole (atomically) after every
 // change; the write and its flush to disk run on a thread of the object's own, and the destructor waits for the
 // last save. Copies left beside the file by saves that were killed are removed when it is read. A file that fails
-// its check is logged and renamed to "hiscore.dat.damaged" beside it, so the next save does not destroy it.
+// its check is logged and renamed to "hiscore.dat.damaged" beside it (".damaged.2" and on when that name is taken),
+// so the next save does not destroy it. Something other than a regular file in its place is not read (nor waited
+// for, as a FIFO would make it) and not replaced.
 // Passwords are never kept, in memory or on disk: a remembered account keeps the user name, and the player types
 // the password for each submission.
 //

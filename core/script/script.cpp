@@ -10,6 +10,7 @@
 #include "core/base/mutex.h"
 #include "core/base/settings.h"
 #include "core/file/file.h"
+#include "core/script/luabudget.h"
 
 namespace TS50 {
 
@@ -221,13 +222,18 @@ void LogCoroutineError(lua_State* co) {
 
 // --- TScript ---------------------------------------------------------------------------------------------------
 
-TScript::TScript(lua_State* state) : mState(state) {
+TScript::TScript(lua_State* state) : TScript(state, GetLuaRunLimits()) {}
+
+TScript::TScript(TUnbudgeted) : TScript(nullptr, TLuaBudgetLimits()) {}
+
+TScript::TScript(lua_State* state, const TLuaBudgetLimits& limits) : mState(state) {
     Stop();
     if (!mState) {
         mState = luaL_newstate();
         lua_pushlightuserdata(mState, this);
         lua_setglobal(mState, "_SCRIPT");
     }
+    TLuaBudget::Install(mState, limits, "Lua");
     RegisterLuaScript(mState, this);
     SetUpState();
 }
@@ -250,13 +256,15 @@ TScript::~TScript() {
     if (mState) {
         lua_gc(mState, LUA_GCCOLLECT, 0);
         RegisterLuaScript(mState, nullptr);
+        TLuaBudget::Remove(mState);
         lua_close(mState);
     }
 }
 
 void TScript::SetUpState() {
     lua_State* L = mState;
-    const bool noJit = IsNoJitSet();
+    // A budgeted state has no compiler to switch back on: compiled code would run uncounted.
+    const bool noJit = IsNoJitSet() || TLuaBudget::Of(L);
     const struct {
         const char* name;
         lua_CFunction open;
@@ -316,6 +324,7 @@ bool TScript::InjectFunction() {
 int TScript::RunFunction(int argCount, int resultCount) {
     lua_State* s = GetLuaState();
     DeleteAttachedTables();
+    TLuaRun run(s);
     if (IsYielded() && resultCount <= 1 && !IsOutsideCoroutine()) {
         // Nothing may run inside the suspended coroutine: pack function and arguments into one closure and offer
         // it to the script first.
@@ -394,7 +403,11 @@ int TScript::ResumeOwnState(int argCount) {
     TScript& root = Root();
     mRunning = true;
     ++root.mEntryDepth;
-    const int result = lua_resume(co, argCount);
+    int result;
+    {
+        TLuaRun run(co);
+        result = lua_resume(co, argCount);
+    }
     --root.mEntryDepth;
     mRunning = false;
     if (result == LUA_YIELD) return result;

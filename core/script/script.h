@@ -15,6 +15,7 @@
 namespace TS50 {
 
 class TLuaThread;
+struct TLuaBudgetLimits;
 
 // The engine's one way to run Lua. A script owns a Lua state with the base (and coroutine), package, table,
 // string and, unless "nojit" is set, jit libraries, and the helper globals "_SCRIPT", "_ALERT", "DebugOut",
@@ -22,11 +23,17 @@ class TLuaThread;
 // layer and accept source text only. Every call into Lua is protected, with "_ALERT" ("Lua error: %s") as the
 // message handler. A chunk or function that returns a function hands it to the script, which runs it as its
 // coroutine: at once up to its first yield, then once per update pass as a task, until it returns or fails.
-// Main thread only.
+// Every run the script starts (a call, a text, a resume of its coroutine) is held to the budgets of the settings
+// "luainstructions" and "luamemory" (TLuaBudget): a run past one is stopped as a Lua error stops it, with a log
+// line, and the next run starts afresh. The JIT compiler is therefore off in a script's state. Main thread only.
 class TScript : public TAnimTask {
 public:
     // A null state makes a new one; a given state becomes the script's own and is closed with it.
     explicit TScript(lua_State* state = nullptr);
+    // A new state whose runs have no budgets, and the JIT as the setting "nojit" has it: for the walks, whose one
+    // coroutine plays a whole part of the game.
+    enum TUnbudgeted { kUnbudgeted };
+    explicit TScript(TUnbudgeted);
     ~TScript() override;
     TScript(const TScript&) = delete;
     TScript& operator=(const TScript&) = delete;
@@ -104,8 +111,9 @@ protected:
     // already set up.
     TScript(lua_State* coroutine, const TString& packagePath);
     enum TBare { kBare };
-    // A script owning the given state with nothing set up in it: no libraries, no helper globals.
+    // A script owning the given state with nothing set up in it: no libraries, no helper globals, no budgets.
     TScript(lua_State* state, TBare);
+    TScript(lua_State* state, const TLuaBudgetLimits& limits);
     // Loads a script file (through the script code cache) as a function on the stack top of GetLuaState; false
     // when the name is empty or the file missing (quietly) or it does not compile (logged as a Lua error), the
     // stack then as it was.

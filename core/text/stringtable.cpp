@@ -1,5 +1,6 @@
 #include "core/text/stringtable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@ namespace {
 
 // Larger claims in a packed header are taken as damage rather than allocated.
 constexpr std::uint32_t kMaxUnpackedSize = 64u << 20;
+// The longest cell a string file may hold: a label, or a text the screens show (a dialog's paragraph is well under
+// this); a longer one is damage or abuse that would cost every lookup and every layout of it.
+constexpr std::size_t kMostCellBytes = 16 << 10;
 const TString kMissing("#####");
 
 void AppendCodePoint(std::string& out, std::uint32_t c) {
@@ -141,7 +145,19 @@ bool TStringTable::ReadRows(const TString& fileName, TTable* rows) {
         const char* after = ReadCell(cellFind, row + 4, bound, &label);
         if (after) {
             if (!ReadCell(cellFind, after, bound, &value)) value = TCellSpan();
-            if (!(label == lastLabel && value == lastValue)) {
+            const std::size_t longest = std::max(label.end - label.begin, value.end - value.begin);
+            if (longest > kMostCellBytes) {
+                if (!(label == lastLabel && value == lastValue)) {
+                    const std::size_t shown = std::min<std::size_t>(label.end - label.begin, 40);
+                    DebugOut(
+                        TString::Format("String file %s: the row of label \"%s\" is refused: a cell of %d bytes "
+                                        "is longer than %d",
+                                        fileName, EscapeForLog(label.begin, shown), static_cast<int>(longest),
+                                        static_cast<int>(kMostCellBytes)));
+                    lastLabel = label;
+                    lastValue = value;
+                }
+            } else if (!(label == lastLabel && value == lastValue)) {
                 const std::string key = DecodeCell(label.begin, label.end);
                 (*rows)[TString(key.c_str())] = TString(DecodeCell(value.begin, value.end).c_str());
                 lastLabel = label;

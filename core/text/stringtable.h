@@ -16,8 +16,8 @@ public:
 
     // Replaces the table with the file's rows. When the file cannot be read the table keeps what it had.
     bool Load(const TString& fileName);
-    // Adds the file's rows; a later row with the same label replaces the text. False when the file cannot be
-    // opened or a packed file is damaged (then nothing is added).
+    // Adds the file's rows; a later row with the same label replaces the text. A row with a cell longer than 16 KB
+    // is refused, logged. False when the file cannot be opened or a packed file is damaged (then nothing is added).
     bool LoadFile(const TString& fileName);
 
     // The text of the label with its escapes resolved, or "#####" (logged) when the label is missing or an

@@ -309,7 +309,7 @@ void TWalkRunner::Start() {
     if (TGameState* state = GetGameState()) state->AddHandler(new TStateListener());
     Trace(TString("walk ") + mOptions.file);
 
-    mScript = std::make_unique<TScript>();
+    mScript = std::make_unique<TScript>(TScript::kUnbudgeted);
     TScript& script = *mScript;
     lua_State* L = script.GetOwnLuaState();
     lua_pushcfunction(L, luaopen_math);

@@ -7,6 +7,7 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/render/vertexset.h"
+#include "core/script/luabudget.h"
 #include "core/window/image.h"
 #include "core/window/message.h"
 #include "core/window/windowmanager.h"
@@ -142,6 +143,7 @@ void TSlider::RunCommand() {
     lua_getglobal(L, "GetClosure");
     mCommand->PushOn(L);
     lua_pushnumber(L, mValue);
+    TLuaRun run(L);
     if (lua_pcall(L, 2, 1, 0) != 0 || !lua_isfunction(L, -1)) return;
     manager->OnScriptMessage(nullptr, new TLuaFunction(L));
 }

@@ -11,6 +11,7 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/script/assetloader.h"
+#include "core/script/luabudget.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundmanager.h"
 #include "core/sprite/instance2d.h"
@@ -34,6 +35,7 @@ int CallWithAlert(lua_State* L, int argCount, int resultCount) {
     const int base = lua_gettop(L) - argCount;
     lua_getglobal(L, "_ALERT");
     lua_insert(L, base);
+    TLuaRun run(L);
     const int status = lua_pcall(L, argCount, resultCount, base);
     lua_remove(L, base);
     return status;
@@ -257,7 +259,9 @@ bool TWindowScript::InjectFunction() {
 }
 
 int TWindowScript::Resume(int argCount) {
-    // Each deferred command the coroutine yields runs here and resumes it with its result, for as many as come.
+    // Each deferred command the coroutine yields runs here and resumes it with its result, for as many as come: all
+    // of it one run, so that a script yielding commands without end is stopped by its budget.
+    TLuaRun run(GetOwnLuaState());
     for (;;) {
         if (mWaiting != kWaitEnded) mWaiting = kWaitResumed;
         const int status = TScript::Resume(argCount);

@@ -9,10 +9,12 @@
 #include "core/file/settingsfile.h"
 #include "core/online/gamestate.h"
 #include "core/prefs/prefsdb.h"
+#include "core/script/luabind.h"
 #include "core/system/engineevent.h"
 #include "core/system/platform.h"
 #include "core/text/stringtable.h"
 #include "core/window/luaconsole.h"
+#include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "game/app/playermanager.h"
@@ -40,6 +42,7 @@ constexpr int kConsoleHeight = 576;
 
 WindowTypeTable gAddedWindowTypes;
 bool gInitFailed = false;
+TLuaBindings gMainLoopBindings;
 
 bool IsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -53,6 +56,34 @@ const char* RunWindowScript(const char* name) {
     TWindowScript* script = manager ? manager->GetScript() : nullptr;
     if (!script || !FileExists(name)) return "is missing";
     return script->RunScript(name) ? nullptr : "did not run";
+}
+
+// Finds a game window among a window's descendants.
+class TGameWindowFinder : public TWindowSpider {
+public:
+    bool Visit(TWindow* window) override {
+        if (CheckedCast<TGame>(window)) found = true;
+        if (!found) window->ForEachChild(*this);
+        return !found;
+    }
+    bool found = false;
+};
+
+// "_HasGameWindow" (file) of the main loop: whether the dialog just read from the file holds the game window. An
+// empty or broken game dialog would leave a blank screen that nothing closes; it is logged here, and the main loop
+// closes it.
+bool HasGameWindow(TString file) {
+    TWindowManager* manager = GetWindowManager();
+    TModalWindow* top = manager ? manager->GetTopModal() : nullptr;
+    TGameWindowFinder finder;
+    if (top) top->ForEachChild(finder);
+    if (!finder.found) {
+        DebugOut(
+            TString::Format("Game: the dialog %s made no game window; it is closed, and the game goes back "
+                            "to the menu",
+                            file));
+    }
+    return finder.found;
 }
 
 }  // namespace
@@ -103,6 +134,7 @@ bool GameInit(const char*) {
     }
     TWindowManager* manager = GetWindowManager();
     for (const WindowTypeTable& table : {GameWindowTypes(), gAddedWindowTypes}) RegisterWindowTypes(*manager, table);
+    if (TWindowScript* script = manager->GetScript()) gMainLoopBindings.Bind(*script, "_HasGameWindow", &HasGameWindow);
     if (const char* failure = RunWindowScript(kMainLoopScript)) {
         DebugOut(TString::Format("Game init: %s %s; the game cannot start.", kMainLoopScript, failure));
         return false;
@@ -151,6 +183,7 @@ void GameShutdown() {
     if (gPlayerManager && gPlayClock)
         gPlayerManager->prefs->SetInt("globalTime", gPlayClock->GetTime(), TPrefsDB::kCurrentUser, true);
     GetLuaConsole().Shutdown();
+    gMainLoopBindings.Unbind();
     delete gPlayerManager;
     gPlayerManager = nullptr;
 }

@@ -22,6 +22,13 @@ TFxSpriteAnimTask* gFxAnimTask = nullptr;
 constexpr int kMostNestedLoads = 8;
 int gNestedLoads = 0;
 
+// Effects made by effect scripts (CreateFx) that still live, over the program: each runs a Lua state of its own,
+// and a script that makes them in a loop, or on every update, would fill memory with them. Scenes show a few
+// dozen effects; their scripts make no more children than these.
+constexpr int kMostMadeByScripts = 256;
+int gMadeByScripts = 0;
+bool gMadeByScriptsReported = false;
+
 class TNestedLoad {
 public:
     TNestedLoad() { ++gNestedLoads; }
@@ -56,7 +63,9 @@ TFxSprite::TFxSprite(std::int32_t layer)
     BindScript();
 }
 
-TFxSprite::~TFxSprite() = default;
+TFxSprite::~TFxSprite() {
+    if (mMadeByScript) --gMadeByScripts;
+}
 
 void TFxSprite::BindScript() {
     TScript* script = mSystem.GetScript();
@@ -118,12 +127,28 @@ int TFxSprite::CreateFx(lua_State* L) {
         DebugOut(TString::Format("CreateFx (effect %s): the argument is not a table; no effect made", mSpecPath));
         return 0;
     }
+    if (gMadeByScripts >= kMostMadeByScripts) {
+        if (!gMadeByScriptsReported) {
+            DebugOut(
+                TString::Format("CreateFx (effect %s): %d effects made by effect scripts live; no more are made "
+                                "until some end",
+                                mSpecPath, kMostMadeByScripts));
+        }
+        gMadeByScriptsReported = true;
+        return 0;
+    }
+    gMadeByScriptsReported = false;
     const float x = Field<float>(L, "x", 0.0f);
     const float y = Field<float>(L, "y", 0.0f);
     const std::int32_t layer = Field<int>(L, "layer", 0);
     TString childPath = Field<TString>(L, "spec", TString());
     if (mSpecFolder.IsNotEmpty()) childPath = mSpecFolder + "/" + childPath;
-    std::shared_ptr<TFxSprite> child = CreateFxSprite(layer, childPath, nullptr);
+    // Counted before it loads: its own script may make effects while it loads.
+    ++gMadeByScripts;
+    std::shared_ptr<TFxSprite> child(new TFxSprite(layer));
+    child->mMadeByScript = true;
+    child->mSpecFolder = FolderOf(childPath);
+    if (childPath.IsNotEmpty()) child->LoadSpec(nullptr, childPath, false);
     child->spec.transform.m[2] = TVec3(x, y, 1.0f);
     AddChild(child);
     return 0;

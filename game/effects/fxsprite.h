@@ -51,7 +51,8 @@ public:
 // sprite's place and up direction on the target to the script as "dLocus" and "dUp", so the particles follow the
 // sprite through its parents. The script reads the global "gActive" as its switch (SetActive) and may make child
 // effects with CreateFx{x =, y =, layer =, spec =}: the child is placed at (x, y) in this sprite and its script is
-// looked up in this sprite's folder. An animation task (GetFxAnimTask unless another is given) advances the
+// looked up in this sprite's folder; at most 256 effects made so live at once in the program (more are refused with
+// a log line). An animation task (GetFxAnimTask unless another is given) advances the
 // particles of drawn effects and drops the ones whose script has called Done. Made only by CreateFxSprite, held
 // by shared pointers. Main thread only.
 class TFxSprite : public TS50::TSprite {
@@ -100,6 +101,7 @@ private:
     TS50::TString mSpecPath;
     TS50::TString mSpecFolder;
     bool mDrawn = false;
+    bool mMadeByScript = false;  // by CreateFx: counted against the effects scripts may make
     TS50::TLuaBindings mBindings;
 };
 

@@ -411,7 +411,20 @@ LevelImages::Fx LevelImages::NewFx(const TString& name) {
     return fx;
 }
 
+bool LevelImages::RoomForEffect(const TString& name) {
+    if (mEffects.size() < kMostEffects) return true;
+    if (!mEffectsFullReported) {
+        TS50::DebugOut(
+            TString::Format("LevelImages: %s holds %d effects; effect \"%s\" and the ones after it are not "
+                            "added",
+                            mDir, static_cast<int>(kMostEffects), name));
+    }
+    mEffectsFullReported = true;
+    return false;
+}
+
 void LevelImages::actionFxAdd(const TString& name, float x, float y) {
+    if (!RoomForEffect(name)) return;
     Fx fx = NewFx(name);
     fx.pos = TVec2(x, y);
     fx.active = true;
@@ -420,6 +433,7 @@ void LevelImages::actionFxAdd(const TString& name, float x, float y) {
 }
 
 void LevelImages::actionFlowerAdd(const TString& name, int x, int y) {
+    if (!RoomForEffect(name)) return;
     Fx fx = NewFx(name);
     fx.pos = TVec2(static_cast<float>(x), static_cast<float>(y));
     fx.waiting = true;
@@ -427,6 +441,7 @@ void LevelImages::actionFlowerAdd(const TString& name, int x, int y) {
 }
 
 void LevelImages::actionAnimationFxAdd(const TString& effect, const TString& animation, const TString& layer) {
+    if (!RoomForEffect(effect)) return;
     Fx fx = NewFx(effect);
     fx.active = true;
     fx.name = effect;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -169,6 +170,9 @@ public:
     // which the offset lies within 10 pixels of (0, 0); a bound effect follows its layer while the animation
     // plays, with "gActive" 1 while the layer's alpha is at least 0.9, else 0, and is not drawn while the set has
     // no animation of that name.
+    // A set holds at most kMostEffects entries: each runs a Lua state of its own, and a scene shows a few dozen
+    // effects at most. An entry past them is not added, logged once.
+    static constexpr std::size_t kMostEffects = 128;
     void actionFxAdd(const TS50::TString& name, float x, float y);
     void actionFlowerAdd(const TS50::TString& name, int x, int y);
     void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
@@ -228,6 +232,8 @@ private:
     RopeWorld& Ropes();
     // A new entry running the effect script "fx/" + name + ".lua".
     static Fx NewFx(const TS50::TString& name);
+    // Whether another entry may be added (kMostEffects).
+    bool RoomForEffect(const TS50::TString& name);
     // Where a bound entry's layer is now; false, logged once, when the animation has no such layer.
     bool PlaceOnLayer(Fx& fx, const AniAnimation& animation);
 
@@ -242,6 +248,7 @@ private:
     std::map<TS50::TString, Image> mImages;
     std::vector<TS50::TString> mDrawOrder;
     std::vector<Fx> mEffects;
+    bool mEffectsFullReported = false;
     std::map<TS50::TString, Sector> mSectors;
     std::map<TS50::TString, std::unique_ptr<AniAnimation>> mAnimations;
     TS50::TString mDir;

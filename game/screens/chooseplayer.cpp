@@ -4,6 +4,7 @@
 
 #include "core/base/debuglog.h"
 #include "core/prefs/prefsdb.h"
+#include "core/script/luabudget.h"
 #include "core/script/luahandle.h"
 #include "core/window/button.h"
 #include "core/window/windowmanager.h"
@@ -53,6 +54,7 @@ void TChoosePlayer::SetPlayerChoices() {
         LuaPushString(L, gPlayerManager->GetUserName(i));
         lua_rawseti(L, -2, i + 1);
     }
+    TS50::TLuaRun run(L);
     if (lua_pcall(L, 3, 0, 0) != 0) {
         DebugOut(TString::Format("TChoosePlayer: UpdatePlayerChoices failed: %s",
                                  lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no message)"));

@@ -5,6 +5,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/online/hiscores.h"
+#include "core/script/luabudget.h"
 #include "core/script/luahandle.h"
 #include "core/system/platform.h"
 #include "core/text/stringtable.h"
@@ -330,6 +331,7 @@ void THiscore::RunUpdateButtons() {
     TLuaStackGuard guard(L);
     lua_getglobal(L, "UpdateButtons");
     if (!lua_isfunction(L, -1)) return;
+    TS50::TLuaRun run(L);
     if (lua_pcall(L, 0, 0, 0) != 0) {
         DebugOut(TString::Format("THiscore: UpdateButtons failed: %s",
                                  lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no message)"));

@@ -3,6 +3,7 @@
 #include "core/base/debuglog.h"
 #include "core/online/hiscores.h"
 #include "core/prefs/prefsdb.h"
+#include "core/script/luabudget.h"
 #include "core/script/luahandle.h"
 #include "core/system/platform.h"
 #include "core/text/stringtable.h"
@@ -180,6 +181,7 @@ void TServerSubmit::RunSwitchModes(bool sending) {
     lua_getglobal(L, "SwitchModes");
     if (!lua_isfunction(L, -1)) return;
     lua_pushboolean(L, sending);
+    TS50::TLuaRun run(L);
     if (lua_pcall(L, 1, 0, 0) != 0) {
         DebugOut(TString::Format("TServerSubmit: SwitchModes failed: %s",
                                  lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no message)"));

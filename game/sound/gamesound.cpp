@@ -1,5 +1,7 @@
 #include "game/sound/gamesound.h"
 
+#include <algorithm>
+
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/script/datafilescript.h"
@@ -44,9 +46,27 @@ void GameSound::Play(const char* name) {
         TS50::DebugOut(TString::Format("GameSound: Sound not found \"%s\"", name));
         return;
     }
+    // The sound manager lets go of a play once it has ended.
+    mPlaying.erase(std::remove_if(mPlaying.begin(), mPlaying.end(),
+                                  [](const std::weak_ptr<TS50::TSoundInstance>& held) { return held.expired(); }),
+                   mPlaying.end());
+    if (mPlaying.size() >= kMostPlaying) {
+        if (!mFullReported) {
+            TS50::DebugOut(
+                TString::Format("GameSound: %d effects play at once; \"%s\" and the effects after it are "
+                                "not played until one ends",
+                                static_cast<int>(kMostPlaying), name));
+        }
+        mFullReported = true;
+        return;
+    }
+    mFullReported = false;
     const std::shared_ptr<TS50::TSound> sound = mAssets.Get<TS50::TSound>(entry->second, TS50::kSoundLookup);
     if (!sound) return;
-    if (const std::shared_ptr<TS50::TSoundInstance> play = sound->Play(false, 0.0f)) play->SetVolume(1.0f);
+    if (const std::shared_ptr<TS50::TSoundInstance> play = sound->Play(false, 0.0f)) {
+        play->SetVolume(1.0f);
+        mPlaying.push_back(play);
+    }
 }
 
 void PlayGameSound(const char* name) {

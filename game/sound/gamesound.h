@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "core/asset/assetmanager.h"
 #include "core/base/tstring.h"
+
+namespace TS50 {
+class TSoundInstance;
+}  // namespace TS50
 
 namespace Brassmoor {
 
@@ -15,6 +22,9 @@ namespace Brassmoor {
 class GameSound {
 public:
     static constexpr const char* kTablePath = "audio/sound.lua";
+    // Effects playing at once: a scene sounds a few together (an item, a task, a door); a script that plays them in
+    // a loop would otherwise stack up plays without end.
+    static constexpr std::size_t kMostPlaying = 32;
 
     // Reads the table. A missing or failing table file is logged and leaves the table empty.
     GameSound();
@@ -22,7 +32,8 @@ public:
     GameSound& operator=(const GameSound&) = delete;
 
     // Plays the effect once at full volume in its group; the sound manager keeps the play until it ends. An unknown
-    // name is logged and plays nothing; so does an effect whose sound cannot be had (logged by the asset map).
+    // name is logged and plays nothing; so does an effect whose sound cannot be had (logged by the asset map), and
+    // one that comes while kMostPlaying effects play (logged once until the plays fall below the bound).
     void Play(const char* name);
 
     // The table file's registerSFX: effect name -> "audio/" + file + ".ogg?group=0?inmemory", replacing an entry of
@@ -35,6 +46,8 @@ public:
 private:
     std::map<TS50::TString, TS50::TString> mEffects;
     TS50::TAssetMap mAssets;
+    std::vector<std::weak_ptr<TS50::TSoundInstance>> mPlaying;
+    bool mFullReported = false;
 };
 
 // The program's effect table; null before the init callback made it and after shutdown.

@@ -21,7 +21,12 @@ using TS50::TString;
 using TS50::TVec2;
 
 AniAnimation::AniAnimation(const TString& path) {
-    if (TS50::FileExistsCStr(path.CStr())) Load(path);
+    if (TS50::FileExistsCStr(path.CStr())) {
+        Load(path);
+    } else {
+        // The scene asked for it by name: a missing file would otherwise show nothing without a word.
+        TS50::DebugOut(TString::Format("AniAnimation: \"%s\" is missing; the animation is empty", path));
+    }
 }
 
 void AniAnimation::Load(const TString& path) {

@@ -26,7 +26,7 @@ public:
     // Nor does a pass start on a track that it could take past this many keys.
     static constexpr std::size_t kMaxSmoothedKeys = std::size_t{1} << 16;
 
-    // An empty animation (no layers) when the file does not exist.
+    // An empty animation (no layers), logged, when the file does not exist.
     explicit AniAnimation(const TS50::TString& path);
     AniAnimation(const AniAnimation&) = delete;
     AniAnimation& operator=(const AniAnimation&) = delete;

@@ -19,6 +19,9 @@ namespace {
 constexpr std::int32_t kStepMs = 20;
 constexpr float kLoopFadeIn = 3.0f;
 constexpr float kFadeOut = 10.0f;
+// A scene's background is a handful of sounds (wind, birds, a machine); each group may play at any time, so a file
+// with more sections than this is damaged or hostile, and the rest is not read.
+constexpr std::size_t kMostGroups = 32;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == 0; }
@@ -142,7 +145,14 @@ AmbientSounds::AmbientSounds(const TString& path) : mPath(path) {
         return;
     }
     text.Advance();
-    while (!text.AtEnd()) ReadSection(text);
+    while (!text.AtEnd()) {
+        if (mGroups.size() == kMostGroups) {
+            TS50::DebugOut(TString::Format("AmbientSounds: \"%s\" line %d: more than %d sections; the rest are ignored",
+                                           path, text.GetLine(), static_cast<int>(kMostGroups)));
+            break;
+        }
+        ReadSection(text);
+    }
 }
 
 AmbientSounds::~AmbientSounds() {

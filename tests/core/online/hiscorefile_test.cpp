@@ -143,6 +143,49 @@ TEST_F(HiscoreTest, ADamagedFileIsSetAsideNotOverwrittenByTheNextSave) {
     EXPECT_EQ(1u, ReadStore(DataPath()).tables.at("mode1").rows.size());
 }
 
+TEST_F(HiscoreTest, TwoDamagedFilesInARowAreBothKept) {
+    Make()->AddScore(700, true, "");
+    std::string first = ReadFile(DataPath());
+    first[3] = static_cast<char>(first[3] ^ 0x40);
+    Write("data/user/hiscore.dat", first);
+    Make();
+    std::string second = first;
+    second[5] = static_cast<char>(second[5] ^ 0x40);
+    Write("data/user/hiscore.dat", second);
+    auto h = Make();
+    EXPECT_TRUE(file_test::LogContains("HiScores: the damaged file is kept as " + DataPath() + ".damaged.2"));
+    h->AddScore(10, true, "");
+    h->WaitForSave();
+    EXPECT_EQ(first, ReadFile(DataPath() + ".damaged"));
+    EXPECT_EQ(second, ReadFile(DataPath() + ".damaged.2"));
+    EXPECT_EQ(1u, ReadStore(DataPath()).tables.at("mode1").rows.size());
+}
+
+// A FIFO in the file's place would block the start for good; neither it nor a folder is read, set aside or
+// replaced, and the scores of the session stay in memory.
+TEST_F(HiscoreTest, AFifoOrAFolderInTheFilesPlaceIsIgnoredAndKept) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "fifo" : "folder");
+        std::filesystem::remove_all(DataPath());
+        std::filesystem::create_directories(UserFolder());
+        if (fifo) {
+            ASSERT_EQ(0, ::mkfifo(DataPath().c_str(), 0600));
+        } else {
+            std::filesystem::create_directories(DataPath());
+        }
+        auto h = Make();
+        EXPECT_TRUE(file_test::LogContains("HiScores: " + DataPath() + " is not a regular file"));
+        h->AddScore(10, true, "");
+        h->WaitForSave();
+        EXPECT_EQ(1, h->GetScoreCount(true));
+        struct stat info;
+        ASSERT_EQ(0, ::lstat(DataPath().c_str(), &info));
+        EXPECT_EQ(fifo, S_ISFIFO(info.st_mode));
+        EXPECT_FALSE(std::filesystem::exists(DataPath() + ".damaged"));
+    }
+    std::filesystem::remove_all(DataPath());
+}
+
 TEST_F(HiscoreTest, RowsAreReadAsStoredAndAnEmptyTableIsSkipped) {
     WriteText(DataPath(),
               "<?xml version=\"1.0\"?>\n<score name=\"mode1\"><row rank=\"3\" score=\"10\" name=\"Ada\" />"

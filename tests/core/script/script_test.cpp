@@ -22,7 +22,7 @@ TEST_F(ScriptTest, StateHasOnlyTheEngineLibrariesAndHelpers) {
         {"type(package)", "table"},
         {"type(table)", "table"},
         {"type(string)", "table"},
-        {"type(jit)", "table"},
+        {"type(jit)", "nil"},  // the runs' budgets count instructions: no compiler to switch on
         {"type(io)", "nil"},
         {"type(os)", "nil"},
         {"type(debug)", "nil"},
@@ -255,6 +255,8 @@ TEST_F(ScriptTest, GlobalsAndPops) {
 }
 
 TEST_F(ScriptTest, DisableLuaJitSwitchesTheCompilerOff) {
+    // Only a script without budgets has the compiler.
+    script_ = std::make_unique<TScript>(TScript::kUnbudgeted);
     EXPECT_EQ(Eval("(jit.status())"), "true");
     DisableLuaJit(script_->GetOwnLuaState());
     EXPECT_EQ(Eval("(jit.status())"), "false");

@@ -114,6 +114,27 @@ TEST_F(StringTableTest, RowsWithoutTextAndLaterFiles) {
     EXPECT_FALSE(table_.LoadFile("nothing.xml"));
 }
 
+// A user's string file that overrides the menu's "continue" label with an oversized cell keeps the earlier text;
+// its other rows are taken.
+TEST_F(StringTableTest, ARowWithACellPastTheBoundIsRefusedWithALogLine) {
+    Put("strings.xml", Sheet({{"continue", "Continue"}, {"quit", "Quit"}}));
+    const std::string huge(1 << 20, 'x');
+    Put("strings_user.xml", Sheet({{"continue", huge},
+                                   {"quit", "Leave"},
+                                   {huge.substr(0, 20000), "label too long"},
+                                   {"edge", std::string(16 << 10, 'y')}}));
+    ASSERT_TRUE(table_.Load("strings.xml"));
+    EXPECT_TRUE(table_.LoadFile("strings_user.xml"));
+    EXPECT_STREQ(table_.GetString("continue").CStr(), "Continue");
+    EXPECT_STREQ(table_.GetString("quit").CStr(), "Leave");
+    EXPECT_EQ(table_.GetString("edge").ByteLength(), 16 << 10);
+    EXPECT_EQ(table_.GetCount(), 3u);
+    EXPECT_TRUE(
+        file_test::LogContains("String file strings_user.xml: the row of label \"continue\" is refused: a "
+                               "cell of 1048576 bytes is longer than 16384"));
+    EXPECT_TRUE(file_test::LogContains("is refused: a cell of 20000 bytes is longer than 16384"));
+}
+
 TEST_F(StringTableTest, AFailedReloadKeepsTheStrings) {
     Put("strings.xml", Sheet({{"A", "first"}}));
     ASSERT_TRUE(table_.Load("strings.xml"));

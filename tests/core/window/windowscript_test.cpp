@@ -63,6 +63,54 @@ TEST_F(WindowScriptTest, DoModalReturnsThePressedButtonAfterAClick) {
     EXPECT_EQ(manager_->GetTopModal(), Screen());
 }
 
+// A button's command that runs away is stopped in its run with one line naming the dialog's file; the dialog's
+// script goes on waiting, and the button's next click runs the command again.
+TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNextClick) {
+    SetSetting("luainstructions", "1000000");
+    SetSetting("luamemory", "16");
+    script_.reset();
+    script_.reset(new TWindowScript());
+    manager_->SetScript(Script());
+    manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
+    const struct {
+        const char* runaway;
+        const char* line;
+    } cases[] = {
+        {"while true do end", "ran past its budget of 1000000 Lua instructions; it was stopped"},
+        {"local s = 'xx' while true do s = s .. s end",
+         "needed more than its budget of 16384 KB of Lua memory; it was stopped"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runaway);
+        const std::string file = "scripts/buttons" + std::to_string(++n) + ".lua";
+        Write("assets/" + file, std::string("clicks = 0\n"
+                                            "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
+                                            "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = "
+                                            "    function() clicks = clicks + 1 if clicks == 1 then ") +
+                                    c.runaway +
+                                    " end end },"
+                                    "  ClosingBox{ name = 'ok', x = 100, y = 10, w = 50, h = 20 } } }");
+        InitFileSystem();
+        StartCoroutine("result = DoModal('" + file + "')");
+        for (int click = 0; click < 2; ++click) {
+            manager_->HandleEvent(Event(kEventLeftButtonDown, 20, 20));
+            manager_->HandleEvent(Event(kEventLeftButtonUp, 20, 20));
+            Frames(2);
+        }
+        EXPECT_EQ(Global("clicks"), "2");
+        const std::string line = "Lua: " + file + " " + c.line;
+        EXPECT_NE(Log().find(line), std::string::npos) << Log();
+        EXPECT_EQ(Log().find(line), Log().rfind(line));
+        manager_->HandleEvent(Event(kEventLeftButtonDown, 110, 20));
+        manager_->HandleEvent(Event(kEventLeftButtonUp, 110, 20));
+        Frames(2);
+        EXPECT_EQ(Global("result"), "ok");
+    }
+    SetSetting("luainstructions", "");
+    SetSetting("luamemory", "");
+}
+
 TEST_F(WindowScriptTest, AMissingTimeoutWaitsWithoutWakingEveryFrame) {
     Run("wakes = 0");
     StartCoroutine("while true do WaitForMessage(); WaitForMessage(nil); wakes = wakes + 1 end");
@@ -101,15 +149,17 @@ TEST_F(WindowScriptTest, QueuedCommandsRunOnTheNextPassWithoutAMessage) {
     EXPECT_EQ(Global("ran"), "c") << "queued while no coroutine waited";
 
     Run("ran = ''");
-    script_->DoLuaString("table.insert(gCommandQueue, function() ran = ran .. 'a' end)"
-                         " table.insert(gCommandQueue, function() ran = ran .. 'b' end)");
+    script_->DoLuaString(
+        "table.insert(gCommandQueue, function() ran = ran .. 'a' end)"
+        " table.insert(gCommandQueue, function() ran = ran .. 'b' end)");
     EXPECT_EQ(Global("ran"), "");
     Frames(2);
     EXPECT_EQ(Global("ran"), "ba") << "queued by Lua run while the script waits";
 
     Run("ran = ''");
-    script_->DoLuaString("function again() ran = ran .. 'x' table.insert(gCommandQueue, again) end"
-                         " table.insert(gCommandQueue, again)");
+    script_->DoLuaString(
+        "function again() ran = ran .. 'x' table.insert(gCommandQueue, again) end"
+        " table.insert(gCommandQueue, again)");
     Frames(3);
     EXPECT_EQ(Global("ran"), "xxx") << "queueing itself again";
     EXPECT_EQ(Global("got"), "none") << "no message came";

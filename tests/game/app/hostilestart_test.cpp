@@ -49,11 +49,11 @@ protected:
     }
 
     // Runs the game headless until it closes itself; its exit code, or -1 when a signal ended it or it hung.
-    int Run(const fs::path& dataHome) {
+    int Run(const fs::path& dataHome, const std::string& options = "headlessseconds=0.05") {
         const std::string err = (root_ / "stderr.txt").string();
         // The renderer's programs come from the shader cache the walks share.
         const int code = test_support::RunChild(
-            Program().string(), {"--multiple", "options=headlessseconds=0.05"},
+            Program().string(), {"--multiple", "options=" + options},
             {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string(),
              "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy", "MESA_SHADER_CACHE_DISABLE=false",
              "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE)},
@@ -97,6 +97,33 @@ TEST_F(HostileStart, FifosNamedLikeDataFilesDoNotBlockStartUp) {
     const std::string log = Read(Log());
     EXPECT_NE(log.find("assets/settings.xml is not a regular file"), std::string::npos) << log;
     EXPECT_NE(log.find("assets/data.vtp is not a regular file"), std::string::npos) << log;
+}
+
+// The high-score file is read as the player manager starts: a FIFO there is refused at once, not waited on.
+TEST_F(HostileStart, AFifoAsTheHighScoreFileDoesNotBlockStartUp) {
+    const fs::path user = root_ / "home/data/Wrenfield Games/Brassmoor";
+    fs::create_directories(user);
+    ASSERT_EQ(mkfifo((user / "hiscore.dat").c_str(), 0600), 0);
+    EXPECT_EQ(Run(), 0) << stderr_;
+    const std::string log = Read(Log());
+    EXPECT_NE(log.find("hiscore.dat is not a regular file"), std::string::npos) << log;
+}
+
+// A game dialog that makes no game window (empty, or only blanks) would leave a blank screen: the game says so and
+// goes back; opened at once (play=1), it then ends.
+TEST_F(HostileStart, AGameDialogWithoutAGameWindowIsLoggedNotLeftBlank) {
+    // A first start makes the player's folder; a game that ends within its first frames of a first start stops
+    // LeakSanitizer's exit check.
+    ASSERT_EQ(Run(), 0) << stderr_;
+    for (const char* dialog : {"", "\n  -- nothing here\n", "MakeDialog{ Text{ name = 'lonely', text = 'x' } }"}) {
+        SCOPED_TRACE(dialog);
+        std::ofstream(Assets() / "scripts/game.lua", std::ios::binary) << dialog;
+        fs::remove(Log());
+        EXPECT_EQ(Run(root_ / "home/data", "headlessseconds=20&play=1"), 0) << stderr_;
+        const std::string log = Read(Log());
+        EXPECT_NE(log.find("Game: the dialog scripts/game.lua made no game window; it is closed"), std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(HostileStart, AnUnwritableUserFolderStopsTheGameAndSaysWhy) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/base/clock.h"
+#include "core/base/settings.h"
 #include "core/render/drawspec.h"
 #include "core/script/script.h"
 #include "tests/support/game/gamedatatest.h"
@@ -178,6 +179,57 @@ TEST_F(FxSpriteTest, BadEffectScriptsAreLoggedAndGiveASafeSprite) {
         Draw(*fx);
         Advance(12);
     }
+}
+
+// A runaway effect program is stopped in that run with one line; the effect goes on ticking on its next steps.
+TEST_F(FxSpriteTest, ARunawayEffectProgramIsStoppedAndTheEffectGoesOn) {
+    SetSetting("luainstructions", "1000000");
+    SetSetting("luamemory", "16");
+    const struct {
+        const char* name;
+        const char* runaway;
+        const char* line;
+    } cases[] = {
+        {"fx/spin.lua", "while true do end", "ran past its budget of 1000000 Lua instructions; it was stopped"},
+        {"fx/grow.lua", "local s = 'xx' while true do s = s .. s end",
+         "needed more than its budget of 16384 KB of Lua memory; it was stopped"},
+    };
+    for (const auto& c : cases) {
+        for (const bool whileLoading : {true, false}) {
+            const std::string name = std::string(c.name) + (whileLoading ? "" : ".update");
+            const std::string code = whileLoading ? std::string(kTicker) + c.runaway
+                                                  : std::string(kTicker) +
+                                                        "function Update() gTicks = gTicks + 1 if gTicks == 2 then " +
+                                                        c.runaway + " end end";
+            Put(name + ".lua", code);
+            std::shared_ptr<TFxSprite> fx = CreateFxSprite(1, TString((name + ".lua").c_str()), task_.get());
+            Draw(*fx);
+            Advance(48);
+            EXPECT_EQ(Global(*fx, "gTicks"), 4) << name;
+            const std::string line = "Lua: " + name + ".lua " + c.line;
+            const std::string log = LogText();
+            EXPECT_NE(log.find(line), std::string::npos) << name << "\n" << log;
+            EXPECT_EQ(log.find(line), log.rfind(line)) << name;
+        }
+    }
+    SetSetting("luainstructions", "");
+    SetSetting("luamemory", "");
+}
+
+TEST_F(FxSpriteTest, EffectScriptsMakeAtMostTheMostChildEffectsThatLiveAtOnce) {
+    Put("fx/swarm.lua", "function Update() for i = 1, 1000 do CreateFx{spec = 'kid.lua'} end end");
+    Put("fx/kid.lua", kTicker);
+    std::shared_ptr<TFxSprite> fx = CreateFxSprite(1, "fx/swarm.lua", task_.get());
+    Draw(*fx);
+    Advance(24);
+    EXPECT_EQ(fx->GetChildren().size(), 256u);
+    const std::string full = "CreateFx (effect fx/swarm.lua): 256 effects made by effect scripts live";
+    EXPECT_TRUE(LogHas(full)) << LogText();
+    EXPECT_EQ(LogText().find(full), LogText().rfind(full)) << "logged once";
+    fx.reset();
+    Put("fx/one.lua", "CreateFx{spec = 'kid.lua'}");
+    std::shared_ptr<TFxSprite> other = CreateFxSprite(1, "fx/one.lua", task_.get());
+    EXPECT_NE(OnlyChild(*other), nullptr) << "the children of the gone effect no longer count";
 }
 
 TEST_F(FxSpriteTest, EffectThatMakesItselfWhileLoadingStopsNestingWithALogLine) {

@@ -196,6 +196,7 @@ TEST_F(LevelImagesAnimationTest, MissingAniFileGivesAnEmptyAnimationThatPlaysAnd
     set->actionAnimationAdd("ghost");
     AniAnimation* ghost = set->FindAnimation("ghost");
     ASSERT_NE(ghost, nullptr);
+    EXPECT_TRUE(LogHas("ghost.ani\" is missing; the animation is empty")) << LogText();
     EXPECT_TRUE(ghost->layers.empty());
     Run(*set, 100);
     EXPECT_EQ(ghost->time, 100);

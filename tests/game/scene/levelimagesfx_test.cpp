@@ -61,6 +61,19 @@ TEST_F(LevelImagesFxTest, EveryEntryRunsItsEffectScriptFromTheFxFolder) {
     EXPECT_NE(fx[0].sprite, fx[3].sprite) << "a name added twice makes two effects";
 }
 
+TEST_F(LevelImagesFxTest, AScenesDataAddsAtMostTheMostEffectsWithOneLine) {
+    auto set = Build("", "for i = 1, 100000 do addFx('smoke', i, 0) addFlower('rose', i, 0) end");
+    EXPECT_EQ(set->GetEffects().size(), LevelImages::kMostEffects);
+    set->actionAnimationFxAdd("sparks", "door", "hinge");
+    EXPECT_EQ(set->GetEffects().size(), LevelImages::kMostEffects);
+    const std::string full = "holds 128 effects; effect \"smoke\" and the ones after it are not added";
+    EXPECT_TRUE(LogHas(full)) << LogText();
+    EXPECT_EQ(LogText().find(full), LogText().rfind(full)) << "logged once";
+    set->actionFxDel("smoke");
+    set->actionFxAdd("smoke", 1, 2);
+    EXPECT_EQ(set->GetEffects().back().name, TS50::TString("smoke"));
+}
+
 TEST_F(LevelImagesFxTest, FlowerStartsOnceTheOffsetIsWithinTenPixelsAndThenStays) {
     auto set = Build("", "addFlower(\"rose\", 30, 40)");
     const struct {

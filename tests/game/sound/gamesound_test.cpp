@@ -90,6 +90,21 @@ TEST_F(GameSoundTest, TheSameEffectPlayedTwiceGivesTwoPlays) {
     EXPECT_EQ(manager_->GetActiveCount(), 2u);
 }
 
+TEST_F(GameSoundTest, EffectsPastTheMostPlayingAtOnceWaitForAPlayToEnd) {
+    PutSound("audio/click.ogg", 0.1, 100);
+    const auto table = Table(R"(registerSFX("sfxClick", "click"))");
+    for (int i = 0; i < 1000; ++i) table->Play("sfxClick");
+    EXPECT_EQ(manager_->GetActiveCount(), GameSound::kMostPlaying);
+    EXPECT_EQ(NextLevel(), 100 * static_cast<int>(GameSound::kMostPlaying));
+    const std::string full = "GameSound: 32 effects play at once; \"sfxClick\" and the effects after it are not played";
+    EXPECT_TRUE(LogHas(full));
+    EXPECT_EQ(LogText().find(full), LogText().rfind(full)) << "logged once";
+    for (int i = 0; i < 100 && manager_->GetActiveCount() > 0; ++i) Step(100);
+    EXPECT_EQ(manager_->GetActiveCount(), 0u);
+    table->Play("sfxClick");
+    EXPECT_EQ(manager_->GetActiveCount(), 1u);
+}
+
 TEST_F(GameSoundTest, UnknownEffectIsLoggedAndPlaysNothing) {
     PutSound("audio/click.ogg", 1.0, 3000);
     const auto table = Table(R"(registerSFX("sfxClick", "click"))");

@@ -134,6 +134,18 @@ TEST_F(AmbientSoundsTest, MalformedFilesAreLoggedAndReadSafely) {
     }
 }
 
+TEST_F(AmbientSoundsTest, AFileOfThousandsOfSectionsKeepsTheFirstThirtyTwoAndSaysSo) {
+    PutSound("audio/ambient/wind.ogg", 1.0, 4000);
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "[wind]\r\nvolume=0.1/0.9, 0.5\r\npause=1/3\r\n";
+    const auto& groups = Ini(text);
+    EXPECT_EQ(groups.size(), 32u);
+    EXPECT_TRUE(LogHas("\"audio/environmental/11.ini\" line 97: more than 32 sections; the rest are ignored"))
+        << LogText();
+    for (int i = 0; i < 3; ++i) Tick();
+    EXPECT_TRUE(groups.back().isPlaying);
+}
+
 TEST_F(AmbientSoundsTest, MissingFileGivesAnEmptySet) {
     AmbientSounds::Load("99", set_);
     ASSERT_TRUE(set_);

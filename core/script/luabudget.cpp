@@ -1,0 +1,195 @@
+#include "core/script/luabudget.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/base/tstring.h"
+
+namespace TS50 {
+
+namespace {
+
+// The game's own runs take far less (the largest run of the whole game's walk took under 7,000 instructions, and
+// no state held more than 330 KB during a run), and this many instructions still stop a runaway loop within a
+// fraction of a second.
+constexpr std::int64_t kDefaultInstructions = 100'000'000;
+constexpr std::int64_t kDefaultMemoryMb = 256;
+constexpr std::int64_t kMostMemoryMb = std::int64_t{1} << 20;
+
+// The hook counts in steps of this many instructions; after a stop, the run's Lua may go on for the grace (enough
+// for a pcall that caught the stop to report it and return), and then every instruction stops it again.
+constexpr int kCountStep = 1000;
+constexpr std::int64_t kGrace = 100'000;
+constexpr std::int64_t kLeastHeadroom = std::int64_t{1} << 20;
+
+constexpr char kStopMessage[] = "the run was stopped: it went past its budget";
+
+std::int64_t SettingCount(const char* key, std::int64_t fallback, std::int64_t most) {
+    const TString text = GetSetting(key);
+    if (text.IsEmpty()) return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.CStr(), &end, 10);
+    if (end == text.CStr() || value < 0) {
+        DebugOut(TString::Format("Setting %s: \"%s\" is not a count; %lld is used", key, text,
+                                 static_cast<long long>(fallback)));
+        return fallback;
+    }
+    return std::min<std::int64_t>(value, most);
+}
+
+// The file of the innermost Lua function running on L: the chunk name of a file without its "@", else the short
+// form of the code's text. Reads the stack only, so it may be called from the allocator.
+std::string RunningFile(lua_State* L) {
+    lua_Debug record;
+    for (int level = 0; level < 64 && lua_getstack(L, level, &record) != 0; ++level) {
+        if (lua_getinfo(L, "S", &record) == 0 || !record.source) continue;
+        if (record.source[0] == '@') return record.source + 1;
+        if (record.source[0] != '=') return record.short_src;
+    }
+    return "(no Lua file)";
+}
+
+}  // namespace
+
+TLuaBudgetLimits GetLuaRunLimits() {
+    TLuaBudgetLimits limits;
+    limits.instructions = SettingCount("luainstructions", kDefaultInstructions, INT64_MAX / 2);
+    limits.memoryBytes = SettingCount("luamemory", kDefaultMemoryMb, kMostMemoryMb) << 20;
+    return limits;
+}
+
+TLuaBudget* TLuaBudget::Install(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix) {
+    if (!L || Of(L) || (limits.instructions <= 0 && limits.memoryBytes <= 0)) return nullptr;
+    return new TLuaBudget(L, limits, logPrefix);
+}
+
+TLuaBudget::TLuaBudget(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix)
+    : mMain(L), mLimits(limits), mPrefix(logPrefix ? logPrefix : "Lua") {
+    luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+    // The state's own allocator goes on placing the blocks (this JIT keeps its objects in low memory); the wrapper
+    // counts them and refuses growth past the budget.
+    mAllocate = lua_getallocf(L, &mAllocatorData);
+    mUsed = static_cast<std::int64_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+    mMemoryHeadroom = std::max(mLimits.memoryBytes / 8, kLeastHeadroom);
+    lua_setallocf(L, &TLuaBudget::Allocate, this);
+    SetPeriod(L, kCountStep);
+}
+
+void TLuaBudget::Remove(lua_State* L) {
+    TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget) return;
+    lua_sethook(L, nullptr, 0, 0);
+    // Closing tells the JIT's own allocator by its address: it must be the state's allocator again.
+    lua_setallocf(L, budget->mAllocate, budget->mAllocatorData);
+    delete budget;
+}
+
+TLuaBudget* TLuaBudget::Of(lua_State* L) {
+    void* data = nullptr;
+    return lua_getallocf(L, &data) == &TLuaBudget::Allocate ? static_cast<TLuaBudget*>(data) : nullptr;
+}
+
+void TLuaBudget::SetPeriod(lua_State* L, int period) {
+    mPeriod = period;
+    lua_sethook(L, &TLuaBudget::Count, LUA_MASKCOUNT, period);
+}
+
+void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
+    auto* budget = static_cast<TLuaBudget*>(data);
+    const std::int64_t growth = static_cast<std::int64_t>(newSize) - static_cast<std::int64_t>(oldSize);
+    if (growth > 0 && budget->mDepth > 0 && budget->mLimits.memoryBytes > 0) {
+        const std::int64_t limit =
+            budget->mLimits.memoryBytes + (budget->mStop != TStop::kNone ? budget->mMemoryHeadroom : 0);
+        if (budget->mUsed + growth > limit) {
+            // Lua raises its memory error; nothing was changed. The line is logged later, out of the allocator.
+            if (budget->mStop == TStop::kNone) {
+                budget->mStop = TStop::kMemory;
+                budget->mFile = RunningFile(budget->mRunState);
+                budget->mGraceEnd = budget->mCount + kGrace;
+            }
+            return nullptr;
+        }
+    }
+    void* result = budget->mAllocate(budget->mAllocatorData, block, oldSize, newSize);
+    if (result || newSize == 0) budget->mUsed += growth;
+    return result;
+}
+
+void TLuaBudget::Count(lua_State* L, lua_Debug* /*record*/) {
+    TLuaBudget* budget = Of(L);
+    if (!budget) return;
+    budget->mCount += budget->mPeriod;
+    if (budget->mStop == TStop::kNone) {
+        if (budget->mLimits.instructions <= 0 || budget->mCount <= budget->mLimits.instructions) return;
+        budget->mStop = TStop::kInstructions;
+        budget->mFile = RunningFile(L);
+        budget->mGraceEnd = budget->mCount + kGrace;
+        budget->Report();
+        lua_pushstring(L, kStopMessage);
+        lua_error(L);
+        return;
+    }
+    // A memory stop that the script caught is told here, out of the allocator.
+    budget->Report();
+    if (budget->mCount <= budget->mGraceEnd) return;
+    if (budget->mPeriod != 1) budget->SetPeriod(L, 1);
+    lua_pushstring(L, kStopMessage);
+    lua_error(L);
+}
+
+std::string TLuaBudget::Describe(TStop why) const {
+    if (why == TStop::kInstructions) {
+        return TString::Format("%s: %s ran past its budget of %lld Lua instructions; it was stopped", mPrefix.c_str(),
+                               mFile.c_str(), static_cast<long long>(mLimits.instructions))
+            .CStr();
+    }
+    return TString::Format("%s: %s needed more than its budget of %lld KB of Lua memory; it was stopped",
+                           mPrefix.c_str(), mFile.c_str(), static_cast<long long>(mLimits.memoryBytes / 1024))
+        .CStr();
+}
+
+void TLuaBudget::Report() {
+    if (mReported || mStop == TStop::kNone) return;
+    mReported = true;
+    DebugOut(TString(Describe(mStop).c_str()));
+}
+
+void TLuaBudget::Restart(lua_State* L) {
+    mCount = 0;
+    mStop = TStop::kNone;
+    mReported = false;
+    mFile.clear();
+    SetPeriod(L, kCountStep);
+}
+
+lua_State* TLuaBudget::BeginRun(lua_State* L) {
+    // The innermost run's state is the one whose stack names the file a refused allocation comes from.
+    lua_State* outer = mRunState;
+    mRunState = L;
+    if (mDepth++ > 0) return outer;
+    Restart(L);
+    return outer;
+}
+
+void TLuaBudget::EndRun(lua_State* outer) {
+    mRunState = outer;
+    if (--mDepth > 0) return;
+    Report();
+    const bool memoryStop = mStop == TStop::kMemory;
+    // Lua run outside the engine's runs (a native caller's own protected call) counts from here.
+    Restart(mMain);
+    // What the stopped run left is garbage now; it goes before the next run meets the budget.
+    if (memoryStop) lua_gc(mMain, LUA_GCCOLLECT, 0);
+}
+
+TLuaRun::TLuaRun(lua_State* L) : mBudget(L ? TLuaBudget::Of(L) : nullptr) {
+    if (mBudget) mOuter = mBudget->BeginRun(L);
+}
+
+TLuaRun::~TLuaRun() {
+    if (mBudget) mBudget->EndRun(mOuter);
+}
+
+}  // namespace TS50

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <luajit-2.1/lua.hpp>
+#include <string>
+
+namespace TS50 {
+
+// What one run of Lua may take: instructions run, and the memory its Lua instance may hold meanwhile. Zero turns a
+// budget off.
+struct TLuaBudgetLimits {
+    std::int64_t instructions = 0;
+    std::int64_t memoryBytes = 0;
+};
+
+// The budgets of the game's scripts, from the settings "luainstructions" (a count) and "luamemory" (megabytes),
+// with defaults far above what the game's own scripts need.
+TLuaBudgetLimits GetLuaRunLimits();
+
+// The budgets of one Lua instance (a state and its coroutines). Every run of Lua that the engine starts on an event
+// is counted from its start (see TLuaRun): past its instructions or its memory the run is stopped as a Lua error
+// stops it, with one log line naming the file that ran and the budget. The instructions are counted by a hook, so
+// the JIT compiler is off in the instance (compiled code would not count); the memory by the instance's allocator,
+// which refuses growth past the budget while a run goes on (outside runs nothing is refused: the engine's own
+// pushes must not fail). A run that catches the stop (pcall) may finish what it does in a short grace; after that
+// every instruction stops it again, so a script cannot swallow the stop and go on. Main thread only.
+class TLuaBudget {
+public:
+    // Installs the budgets on a new state (nothing run in it yet); logPrefix starts its log lines.
+    static TLuaBudget* Install(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix);
+    // Takes the budgets off before the state is closed: the state's own allocator must close it.
+    static void Remove(lua_State* L);
+    // The budgets of L's instance; null when it has none.
+    static TLuaBudget* Of(lua_State* L);
+
+    const TLuaBudgetLimits& GetLimits() const { return mLimits; }
+    std::int64_t GetMemoryUsed() const { return mUsed; }
+
+private:
+    friend class TLuaRun;
+    enum class TStop { kNone, kInstructions, kMemory };
+
+    TLuaBudget(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix);
+
+    static void* Allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize);
+    static void Count(lua_State* L, lua_Debug* record);
+
+    // Answers the state of the run it is nested in (null for the outermost), for EndRun.
+    lua_State* BeginRun(lua_State* L);
+    void EndRun(lua_State* outer);
+    void Restart(lua_State* L);
+    void SetPeriod(lua_State* L, int period);
+    // Logs the stop once per run.
+    void Report();
+    std::string Describe(TStop why) const;
+
+    lua_State* mMain;
+    lua_Alloc mAllocate = nullptr;
+    void* mAllocatorData = nullptr;
+    TLuaBudgetLimits mLimits;
+    std::string mPrefix;
+
+    std::int64_t mUsed = 0;
+    std::int64_t mCount = 0;
+    int mPeriod = 0;
+    int mDepth = 0;                  // runs in progress (nested ones count into the outermost)
+    lua_State* mRunState = nullptr;  // the state the innermost run in progress started on
+    TStop mStop = TStop::kNone;
+    std::int64_t mGraceEnd = 0;
+    std::int64_t mMemoryHeadroom = 0;  // allowed past the memory budget after its stop, for the grace
+    bool mReported = false;
+    std::string mFile;  // what ran when the run was stopped
+};
+
+// One run of Lua on a state: the outermost run of an instance starts its budgets afresh and, when it ends, logs a
+// stop not logged yet. Nested runs (Lua that native code called from Lua runs) count into the outermost. Harmless
+// on a state without budgets.
+class TLuaRun {
+public:
+    explicit TLuaRun(lua_State* L);
+    ~TLuaRun();
+    TLuaRun(const TLuaRun&) = delete;
+    TLuaRun& operator=(const TLuaRun&) = delete;
+
+private:
+    TLuaBudget* mBudget;
+    lua_State* mOuter = nullptr;
+};
+
+}  // namespace TS50
