@@ -7,8 +7,8 @@
 # Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, SOURCE_ROOT, COMPILE_DIR (where relative file names of the
 # listing start), TIMEOUT, SUITES_PER_TEST, ISOLATE and APART (regular expressions, may be empty), OUTPUT, and for
 # the whole game's walks GAME_WALKS and GAME_WALK_CHECK (regular expressions, may be empty): a walk's test has ten
-# minutes and sets up the fixture "gamewalks"; the check of what all walks covered is a test of its own ("<PREFIX>.<suite>") that requires it, so it runs after every walk and fails
-# when one of them failed.
+# minutes and sets up the fixture "gamewalks"; the check of what all walks covered is a test of its own
+# ("<PREFIX>.<suite>") that requires it, so it runs after every walk and fails when one of them failed.
 
 # Listing the cases starts a sanitized process; on a loaded machine that takes far longer than a few seconds. The
 # JSON listing names each case's file.
