@@ -74,10 +74,7 @@ bool MinigameAstro::OnBigRing(int x, int y) const {
     return TS50::Vec2Sub(p, bigAt).LengthSquared() <= rb * rb;
 }
 
-bool MinigameAstro::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameAstro::OnPress(int x, int y) {
     if (!done && !broken && OnBigRing(x, y)) {
         dragging = true;
         last = TVec2(static_cast<float>(x), static_cast<float>(y));
@@ -85,11 +82,7 @@ bool MinigameAstro::OnMouseDown(int x, int y) {
     return true;
 }
 
-bool MinigameAstro::OnMouseMove(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
+bool MinigameAstro::OnMove(int x, int y) {
     const bool wasDragging = dragging;
     const TVec2 p(static_cast<float>(x), static_cast<float>(y));
     if (dragging) {
@@ -102,11 +95,7 @@ bool MinigameAstro::OnMouseMove(int x, int y) {
     return true;
 }
 
-bool MinigameAstro::OnMouseUp(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseUp(x, y);
-        images->MouseUp(x, y);
-    }
+bool MinigameAstro::OnRelease(int x, int y) {
     dragging = false;
     if (IsSolved()) SetDone(true);
     return true;

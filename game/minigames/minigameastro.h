@@ -38,9 +38,6 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseUp(int x, int y) override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
@@ -48,6 +45,11 @@ public:
     // The arm's direction of travel at the big ring standing at big: the pivot-to-ring direction turned a quarter
     // turn clockwise, unit length.
     static TS50::TVec2 Travel(const TS50::TVec2& centre, const TS50::TVec2& big);
+
+protected:
+    bool OnPress(int x, int y) override;
+    bool OnRelease(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     void PlaceRings();

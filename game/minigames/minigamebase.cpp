@@ -42,27 +42,37 @@ void MinigameBase::Draw() {
 void MinigameBase::Update() { images->Update(); }
 
 bool MinigameBase::OnMouseDown(int x, int y) {
+    OnPressBegins();
+    const bool answer = puzzleFirst && OnPress(x, y);
     pressed = true;
     CurrentFrame().MouseDown(x, y);
     images->MouseDown(x, y);
-    return false;
+    return puzzleFirst ? answer : OnPress(x, y);
 }
 
 bool MinigameBase::OnMouseUp(int x, int y) {
-    if (!pressed) return false;
-    CurrentFrame().MouseUp(x, y);
-    images->MouseUp(x, y);
-    return false;
+    const bool answer = puzzleFirst && OnRelease(x, y);
+    if (pressed) {
+        CurrentFrame().MouseUp(x, y);
+        images->MouseUp(x, y);
+    }
+    return puzzleFirst ? answer : OnRelease(x, y);
 }
 
 bool MinigameBase::OnMouseLeave() { return false; }
 
 bool MinigameBase::OnMouseMove(int x, int y) {
-    if (!pressed) return false;
-    CurrentFrame().MouseMove(x, y);
-    images->MouseMove(x, y);
-    return false;
+    const bool answer = puzzleFirst && OnMove(x, y);
+    if (pressed) {
+        CurrentFrame().MouseMove(x, y);
+        images->MouseMove(x, y);
+    }
+    return puzzleFirst ? answer : OnMove(x, y);
 }
+
+bool MinigameBase::OnPress(int, int) { return false; }
+bool MinigameBase::OnMove(int, int) { return false; }
+bool MinigameBase::OnRelease(int, int) { return false; }
 
 bool MinigameBase::IsSolved() { return false; }
 

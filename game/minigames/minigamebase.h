@@ -38,12 +38,16 @@ public:
     virtual void Draw();
     // One 20 ms tick: the puzzle set's update.
     virtual void Update();
-    // The answers are the subclass's own; the game window does not use them.
-    virtual bool OnMouseDown(int x, int y);
-    // Forwarded only after a press inside the puzzle, so the release of the click that opened it fires nothing.
-    virtual bool OnMouseUp(int x, int y);
+    // Sets pressed and hands the press to the current frame and the puzzle's set, and to OnPress (after them, or
+    // before them when puzzleFirst). OnPressBegins runs before all of it. Answers what OnPress answers; the game
+    // window does not use the answers.
+    bool OnMouseDown(int x, int y);
+    // The frame and the set see a release only after a press inside the puzzle, so the release of the click that
+    // opened it fires nothing there; OnRelease sees every release.
+    bool OnMouseUp(int x, int y);
     virtual bool OnMouseLeave();
-    virtual bool OnMouseMove(int x, int y);
+    // As OnMouseUp: the frame and the set only after a press, OnMove every move (hovering too).
+    bool OnMouseMove(int x, int y);
     virtual bool IsSolved();
 
     // The goal is reached: the first call swaps "bclose" for "bdone" on the current frame and, with playSound,
@@ -73,6 +77,14 @@ public:
     std::shared_ptr<TS50::TTexture> helpTexture;  // empty when the puzzle has no help page
 
 protected:
+    // The puzzle's own input, called by the mouse operations above; the answers become theirs.
+    virtual void OnPressBegins() {}
+    virtual bool OnPress(int x, int y);
+    virtual bool OnMove(int x, int y);
+    virtual bool OnRelease(int x, int y);
+
+    // Set by a puzzle whose hooks must see each press, move and release before the frame and its set do.
+    bool puzzleFirst = false;
     bool done = false;
     bool pressed = false;
     bool failed = false;

@@ -140,10 +140,7 @@ int MinigameBubbles::BubbleAt(int x, int y) const {
     return -1;
 }
 
-bool MinigameBubbles::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameBubbles::OnPress(int x, int y) {
     if (done || broken) return true;
     const int hit = BubbleAt(x, y);
     if (hit < 0) return true;

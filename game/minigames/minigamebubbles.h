@@ -53,13 +53,15 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
     bool IsSolved() override { return solved; }
 
     View GetView() const;
     // The index of the bubble a click at (x, y) would pop, -1 for none.
     int BubbleAt(int x, int y) const;
     int GetRemaining() const { return remaining; }
+
+protected:
+    bool OnPress(int x, int y) override;
 
 private:
     void AddBubble();

@@ -14,6 +14,8 @@ using TS50::TString;
 
 MinigameChain::MinigameChain(const TString& folder, const std::function<int()>& random)
     : MinigameBase(folder), draw(random ? random : [] { return std::rand(); }) {
+    // This puzzle takes the pointer before its frame does.
+    puzzleFirst = true;
     smallFrame = false;
     showInventory = false;
     bool ok = true;
@@ -111,7 +113,7 @@ void MinigameChain::Update() {
     images->Update();
 }
 
-bool MinigameChain::OnMouseDown(int x, int y) {
+bool MinigameChain::OnPress(int x, int y) {
     if (!broken && state == kWaiting) {
         int hit = 0;
         for (int s = 1; s <= kSignals; ++s) {
@@ -140,9 +142,6 @@ bool MinigameChain::OnMouseDown(int x, int y) {
             }
         }
     }
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
     return true;
 }
 

@@ -47,12 +47,14 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
     bool IsSolved() override { return progress == kLamps; }
 
     View GetView() const;
     // Signals in a sequence at that many lamps: 2 at 0 to 2 lamps, then one more per three lamps.
     static int SequenceLength(int lamps) { return lamps / 3 + 2; }
+
+protected:
+    bool OnPress(int x, int y) override;
 
 private:
     void NewSequence();

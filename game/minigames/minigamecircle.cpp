@@ -90,6 +90,8 @@ void MinigameCircle::TurnMiddle(Rings& rings) {
 }
 
 MinigameCircle::MinigameCircle(const TString& dir) : MinigameBase(dir) {
+    // This puzzle takes the pointer before its frame does.
+    puzzleFirst = true;
     smallFrame = false;
     showInventory = false;
     rings = StartRings();
@@ -125,7 +127,7 @@ bool MinigameCircle::PlaceAt(int x, int y, int& ring, int& spoke) const {
     return near(big->pos);
 }
 
-bool MinigameCircle::OnMouseDown(int x, int y) {
+bool MinigameCircle::OnPress(int x, int y) {
     if (!broken && !IsSolved()) {
         int ring = 0, spoke = 0, toRing = 0, toSpoke = 0;
         const bool onPlace = PlaceAt(x, y, ring, spoke);
@@ -153,9 +155,6 @@ bool MinigameCircle::OnMouseDown(int x, int y) {
             PlayGameSound("sfxMgCircleBig");
         }
     }
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
     return false;
 }
 

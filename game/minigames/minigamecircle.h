@@ -42,7 +42,6 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
@@ -56,6 +55,9 @@ public:
     // The inner disc carries each ball one spoke up; the middle disc one spoke down.
     static void TurnInner(Rings& rings);
     static void TurnMiddle(Rings& rings);
+
+protected:
+    bool OnPress(int x, int y) override;
 
 private:
     bool PlaceAt(int x, int y, int& ring, int& spoke) const;

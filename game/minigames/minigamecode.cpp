@@ -84,10 +84,7 @@ void MinigameCode::Update() {
     images->Update();
 }
 
-bool MinigameCode::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameCode::OnPress(int x, int y) {
     if (!done && !broken) {
         for (int wheel = 0; wheel < kWheels; ++wheel)
             if (images->IsPointInSector(x, y, kSectors[wheel])) Turn(wheel);

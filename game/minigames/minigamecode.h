@@ -34,12 +34,14 @@ public:
     void OnButton(TS50::TString name) override;
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
     // The digit a wheel shows at rest.
     int Digit(int wheel) const { return (value[wheel] + 1) % 10; }
+
+protected:
+    bool OnPress(int x, int y) override;
 
 private:
     void Turn(int wheel);

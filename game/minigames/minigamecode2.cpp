@@ -60,10 +60,7 @@ void MinigameCode2::Update() {
     images->Update();
 }
 
-bool MinigameCode2::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameCode2::OnPress(int x, int y) {
     if (!done && !broken) {
         for (int i = 0; i < kDigits; ++i)
             if (images->HitTestImage(TString::Format("b0%d", i + 1), x, y, false)) Turn(i);

@@ -46,10 +46,7 @@ void MinigameCode3::Update() {
     images->Update();
 }
 
-bool MinigameCode3::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameCode3::OnPress(int x, int y) {
     if (done || broken) return true;
     if (images->HitTestImage("stick", x, y, false)) {
         if (IsSolved()) {

@@ -31,10 +31,12 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
+
+protected:
+    bool OnPress(int x, int y) override;
 
 private:
     void Move(int lever);

@@ -58,13 +58,11 @@ MinigameKran::MinigameKran(const TString& dir) : MinigameBase(dir) {
 
 MinigameKran::~MinigameKran() = default;
 
-bool MinigameKran::OnMouseDown(int x, int y) {
-    // A press while a handle is still held (its release never came) first drops it; taking another handle
-    // instead would leave the first neither in the tray nor on a socket.
-    OnMouseLeave();
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+// A press while a handle is still held (its release never came) first drops it, before the frame sees the press;
+// taking another handle instead would leave the first neither in the tray nor on a socket.
+void MinigameKran::OnPressBegins() { OnMouseLeave(); }
+
+bool MinigameKran::OnPress(int x, int y) {
     if (done || broken) return true;
     lastX = x;
     lastY = y;
@@ -86,11 +84,7 @@ bool MinigameKran::OnMouseDown(int x, int y) {
     return true;
 }
 
-bool MinigameKran::OnMouseMove(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
+bool MinigameKran::OnMove(int x, int y) {
     if (!held) return false;
     held->pos.x += static_cast<float>(x - lastX);
     held->pos.y += static_cast<float>(y - lastY);
@@ -99,11 +93,7 @@ bool MinigameKran::OnMouseMove(int x, int y) {
     return true;
 }
 
-bool MinigameKran::OnMouseUp(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseUp(x, y);
-        images->MouseUp(x, y);
-    }
+bool MinigameKran::OnRelease(int x, int y) {
     OnMouseLeave();
     return true;
 }

@@ -47,17 +47,20 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseUp(int x, int y) override;
     // Also the end of a drag: the held handle is dropped where it is.
     bool OnMouseLeave() override;
-    bool OnMouseMove(int x, int y) override;
     // Handles on exactly the five right sockets.
     bool IsSolved() override;
 
     View GetView() const;
     // The angle the mounted handles are drawn at once the puzzle is done.
     float ValveAngle() const;
+
+protected:
+    void OnPressBegins() override;
+    bool OnPress(int x, int y) override;
+    bool OnRelease(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     void Drop();

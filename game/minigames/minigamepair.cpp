@@ -55,10 +55,7 @@ int MinigamePair::CardAt(int x, int y) const {
     return -1;
 }
 
-bool MinigamePair::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigamePair::OnPress(int x, int y) {
     if (broken) return false;
     const int card = CardAt(x, y);
     if (first >= 0 && second < 0 && card >= 0) {

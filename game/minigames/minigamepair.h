@@ -35,12 +35,14 @@ public:
     ~MinigamePair() override;
 
     void Draw() override;
-    bool OnMouseDown(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
 
     static bool BelongTogether(const TS50::TString& a, const TS50::TString& b);
+
+protected:
+    bool OnPress(int x, int y) override;
 
 private:
     int CardAt(int x, int y) const;

@@ -89,10 +89,7 @@ void MinigamePath::PointerCell(int x, int y) {
     current[1] = (y - kOriginY) / kCell;
 }
 
-bool MinigamePath::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigamePath::OnPress(int x, int y) {
     if (done || failed) return true;
     PointerCell(x, y);
     last[0] = current[0];
@@ -117,11 +114,7 @@ bool MinigamePath::OnMouseDown(int x, int y) {
     return true;
 }
 
-bool MinigamePath::OnMouseMove(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
+bool MinigamePath::OnMove(int x, int y) {
     if (dragging && !failed) {
         PointerCell(x, y);
         const int X = current[0], Y = current[1];
@@ -135,11 +128,7 @@ bool MinigamePath::OnMouseMove(int x, int y) {
     return true;
 }
 
-bool MinigamePath::OnMouseUp(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseUp(x, y);
-        images->MouseUp(x, y);
-    }
+bool MinigamePath::OnRelease(int x, int y) {
     if (done || failed) return true;
     PointerCell(x, y);
     last[0] = current[0];

@@ -46,15 +46,17 @@ public:
     ~MinigamePath() override;
 
     void Draw() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseUp(int x, int y) override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
     // The screen point at the middle of grid cell (X, Y).
     static int CellCentreX(int X) { return kOriginX + X * kCell + kCell / 2; }
     static int CellCentreY(int Y) { return kOriginY + Y * kCell + kCell / 2; }
+
+protected:
+    bool OnPress(int x, int y) override;
+    bool OnRelease(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     void PointerCell(int x, int y);

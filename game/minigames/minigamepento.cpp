@@ -88,10 +88,7 @@ void MinigamePento::Mark(const Shape& shape, int column, int row, int value) {
             if (shape.Covers(c, r)) board[row + r][column + c] = value;
 }
 
-bool MinigamePento::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigamePento::OnPress(int x, int y) {
     if (done || failed) return true;
     lastPoint[0] = x;
     lastPoint[1] = y;
@@ -111,11 +108,7 @@ bool MinigamePento::OnMouseDown(int x, int y) {
     return true;
 }
 
-bool MinigamePento::OnMouseMove(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
+bool MinigamePento::OnMove(int x, int y) {
     if (!held) return false;
     held->pos += TVec2(static_cast<float>(x - lastPoint[0]), static_cast<float>(y - lastPoint[1]));
     lastPoint[0] = x;
@@ -123,11 +116,7 @@ bool MinigamePento::OnMouseMove(int x, int y) {
     return true;
 }
 
-bool MinigamePento::OnMouseUp(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseUp(x, y);
-        images->MouseUp(x, y);
-    }
+bool MinigamePento::OnRelease(int x, int y) {
     OnMouseLeave();
     return true;
 }

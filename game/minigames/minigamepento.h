@@ -58,16 +58,18 @@ public:
     ~MinigamePento() override;
 
     void Draw() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseUp(int x, int y) override;
     // Also the end of a drag: the held piece is placed or goes back to its tray.
     bool OnMouseLeave() override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
     // Where a piece's picture stands when it lies on the board at (column, row).
     static TS50::TVec2 BoardPosition(int column, int row, float w, float h);
+
+protected:
+    bool OnPress(int x, int y) override;
+    bool OnRelease(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     bool ReadShapes();

@@ -65,10 +65,7 @@ void MinigamePhoto::Refuse(const char* why) {
 
 bool MinigamePhoto::IsSolved() { return !broken && looseNames.empty(); }
 
-bool MinigamePhoto::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigamePhoto::OnPress(int x, int y) {
     lastPoint[0] = x;
     lastPoint[1] = y;
     held = nullptr;
@@ -85,10 +82,7 @@ bool MinigamePhoto::OnMouseDown(int x, int y) {
     return true;
 }
 
-bool MinigamePhoto::OnMouseMove(int x, int y) {
-    if (!pressed) return false;
-    CurrentFrame().MouseMove(x, y);
-    images->MouseMove(x, y);
+bool MinigamePhoto::OnMove(int x, int y) {
     if (!held) return false;
     held->pos += TVec2(static_cast<float>(x - lastPoint[0]), static_cast<float>(y - lastPoint[1]));
     lastPoint[0] = x;
@@ -96,11 +90,7 @@ bool MinigamePhoto::OnMouseMove(int x, int y) {
     return true;
 }
 
-bool MinigamePhoto::OnMouseUp(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseUp(x, y);
-        images->MouseUp(x, y);
-    }
+bool MinigamePhoto::OnRelease(int x, int y) {
     OnMouseLeave();
     return true;
 }

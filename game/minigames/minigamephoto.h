@@ -41,17 +41,19 @@ public:
     ~MinigamePhoto() override;
 
     void Draw() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseUp(int x, int y) override;
     // Also the end of a drag: a held piece near its place snaps there.
     bool OnMouseLeave() override;
-    bool OnMouseMove(int x, int y) override;
     // No loose piece left (never for a set that could not be played).
     bool IsSolved() override;
 
     View GetView() const;
     const std::vector<TS50::TString>& GetLooseNames() const { return looseNames; }
     int GetHeldIndex() const { return heldIndex; }
+
+protected:
+    bool OnPress(int x, int y) override;
+    bool OnRelease(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     // Logs why the set cannot be played and asks to be closed.

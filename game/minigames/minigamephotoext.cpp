@@ -59,11 +59,10 @@ int MinigamePhotoExt::Placed() const {
     return placed;
 }
 
-bool MinigamePhotoExt::OnMouseDown(int x, int y) {
-    OnMouseLeave();
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+// A press while a piece is still dragged (its release never came) first drops it, before the frame sees the press.
+void MinigamePhotoExt::OnPressBegins() { OnMouseLeave(); }
+
+bool MinigamePhotoExt::OnPress(int x, int y) {
     lastX = x;
     lastY = y;
     dragged = -1;
@@ -78,11 +77,7 @@ bool MinigamePhotoExt::OnMouseDown(int x, int y) {
     return true;
 }
 
-bool MinigamePhotoExt::OnMouseMove(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
+bool MinigamePhotoExt::OnMove(int x, int y) {
     if (dragged < 0) return false;
     dx += x - lastX;
     dy += y - lastY;
@@ -91,11 +86,7 @@ bool MinigamePhotoExt::OnMouseMove(int x, int y) {
     return true;
 }
 
-bool MinigamePhotoExt::OnMouseUp(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseUp(x, y);
-        images->MouseUp(x, y);
-    }
+bool MinigamePhotoExt::OnRelease(int x, int y) {
     OnMouseLeave();
     return true;
 }

@@ -44,15 +44,18 @@ public:
     ~MinigamePhotoExt() override;
 
     void Draw() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseUp(int x, int y) override;
     bool OnMouseLeave() override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
     // The counter's text: placed pieces (not the dragged one) and the total.
     TS50::TString CounterText() const;
+
+protected:
+    void OnPressBegins() override;
+    bool OnPress(int x, int y) override;
+    bool OnRelease(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     struct Piece {

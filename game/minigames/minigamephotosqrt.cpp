@@ -30,6 +30,8 @@ MinigamePhotoSqrt::MinigamePhotoSqrt(const TString& dir, const std::function<int
 
 MinigamePhotoSqrt::MinigamePhotoSqrt(const TString& dir, const Layout& board, const std::function<int()>& draw)
     : MinigameBase(dir), layout(board), random(draw ? draw : [] { return std::rand(); }) {
+    // This puzzle takes the pointer before its frame does.
+    puzzleFirst = true;
     if (layout.second) {
         smallFrame = false;
         showInventory = false;
@@ -128,7 +130,7 @@ void MinigamePhotoSqrt::Update() {
     images->Update();
 }
 
-bool MinigamePhotoSqrt::OnMouseDown(int x, int y) {
+bool MinigamePhotoSqrt::OnPress(int x, int y) {
     int column = 0, row = 0;
     if (initialised && !IsSolved() && CellAt(x, y, column, row)) {
         const int distance = std::abs(selectedColumn - column) + std::abs(selectedRow - row);
@@ -150,21 +152,14 @@ bool MinigamePhotoSqrt::OnMouseDown(int x, int y) {
             for (Tile& tile : tiles) tile.selected = false;
         }
     }
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
     return false;
 }
 
-bool MinigamePhotoSqrt::OnMouseMove(int x, int y) {
+bool MinigamePhotoSqrt::OnMove(int x, int y) {
     int column = 0, row = 0;
     if (initialised && !IsSolved() && CellAt(x, y, column, row)) {
         for (Tile& tile : tiles) tile.hovered = false;
         tiles[Index(column, row)].hovered = true;
-    }
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
     }
     return false;
 }

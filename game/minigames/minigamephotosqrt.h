@@ -44,13 +44,14 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
 
 protected:
+    bool OnPress(int x, int y) override;
+    bool OnMove(int x, int y) override;
+
     struct Layout {
         int columns, rows, cell, mixRows;
         bool second;  // the MinigamePhotoSqrt2 pictures and flags

@@ -87,10 +87,7 @@ bool MinigamePlitka::TileAt(int x, int y, int& c, int& r) {
     return c >= 0 && c < kSize && r >= 0 && r < kSize;
 }
 
-bool MinigamePlitka::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigamePlitka::OnPress(int x, int y) {
     if (done || broken || restartIn > 0) return true;
     int c = 0, r = 0;
     if (TileAt(x, y, c, r) && tiles[At(c, r)] == kReachable) {

@@ -46,7 +46,6 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
     // Every tile uncovered.
     bool IsSolved() override;
 
@@ -59,6 +58,9 @@ public:
     static float CentreX(int column) { return static_cast<float>(kOriginX + kCell * column) - 0.5f; }
     static float CentreY(int row) { return static_cast<float>(kOriginY + kCell * row) - 0.5f; }
     static const Tiles& StartBoard();
+
+protected:
+    bool OnPress(int x, int y) override;
 
 private:
     void NewBoard();

@@ -55,10 +55,7 @@ void MinigameRomb::Place() {
     }
 }
 
-bool MinigameRomb::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameRomb::OnPress(int x, int y) {
     if (done || failed) return true;
     int piece = -1;
     for (int i = 0; i < kPieces; ++i)

@@ -85,21 +85,14 @@ void MinigameRot::Turn() {
     turning = true;
 }
 
-bool MinigameRot::OnMouseMove(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
+bool MinigameRot::OnMove(int x, int y) {
     if (broken || turning || !InSquare(x, y)) return false;
     bx = static_cast<float>(x) >= origin.x + cell ? 1 : 0;
     by = static_cast<float>(y) >= origin.y + cell ? 1 : 0;
     return true;
 }
 
-bool MinigameRot::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameRot::OnPress(int x, int y) {
     if (broken) return false;
     if (IsSolved()) return true;
     if (!InSquare(x, y)) return false;

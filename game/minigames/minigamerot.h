@@ -42,8 +42,6 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
@@ -52,6 +50,10 @@ public:
     // bottom-right bottom-left's and bottom-left top-left's.
     static void TurnLamps(Lamps& lamps, int bx, int by);
     static bool RowsSorted(const Lamps& lamps);
+
+protected:
+    bool OnPress(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     void Turn();

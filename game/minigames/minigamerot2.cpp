@@ -87,10 +87,7 @@ MinigameRot2::MinigameRot2(const TString& dir) : MinigameBase(dir) {
 
 MinigameRot2::~MinigameRot2() = default;
 
-bool MinigameRot2::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameRot2::OnPress(int x, int y) {
     if (broken) return true;
     if (static_cast<float>(x) > kRightCentreX) {
         if (!done) TurnWheel(parts, 0);
@@ -103,11 +100,7 @@ bool MinigameRot2::OnMouseDown(int x, int y) {
     return true;
 }
 
-bool MinigameRot2::OnMouseMove(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
+bool MinigameRot2::OnMove(int x, int y) {
     return true;
 }
 

@@ -51,8 +51,6 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
@@ -64,6 +62,10 @@ public:
     static void TurnWheel(Parts& parts, int wheel);
     // Each group's parts stand, summed, within 10 pixels of their homes' sum.
     static bool GroupsHome(const Parts& parts);
+
+protected:
+    bool OnPress(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     Parts parts;

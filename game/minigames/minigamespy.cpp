@@ -35,10 +35,7 @@ void MinigameSpy::Update() {
     logic->UpdateTimers();
 }
 
-bool MinigameSpy::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameSpy::OnPress(int x, int y) {
     const int point[2] = {x, y};
     logic->OnClick(point);
     return true;

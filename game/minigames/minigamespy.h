@@ -35,12 +35,14 @@ public:
 
     void Draw() override;
     void Update() override;
-    // The frame and the pictures first, then one run of the logic as a click. Answers true.
-    bool OnMouseDown(int x, int y) override;
     bool IsSolved() override { return false; }
 
     View GetView() const;
     LevelLogic& GetLogic() const { return *logic; }
+
+protected:
+    // One run of the logic as a click, after the frame and the pictures have the press. Answers true.
+    bool OnPress(int x, int y) override;
 
 private:
     std::unique_ptr<LevelLogic> logic;

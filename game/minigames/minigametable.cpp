@@ -16,6 +16,8 @@ const TVec2 MinigameTable::kEnd(712.0f, 520.0f);
 const TVec2 MinigameTable::kAdjustment(-2.0f, -7.0f);
 
 MinigameTable::MinigameTable(const TString& dir) : MinigameBase(dir) {
+    // This puzzle takes the pointer before its frame does.
+    puzzleFirst = true;
     bool ok = true;
     table = RequirePicture(*images, "table", ok);
     if (!ok) {
@@ -37,19 +39,16 @@ TVec2 MinigameTable::SnappedAt(int c, int r) const {
                  kOrigin.y + static_cast<float>(kCell * r) + HalfHeight() + kAdjustment.y);
 }
 
-bool MinigameTable::OnMouseDown(int x, int y) {
+bool MinigameTable::OnPress(int x, int y) {
     if (!done && !broken && images->HitTestImage("table", x, y, true)) {
         dragging = true;
         lastX = x;
         lastY = y;
     }
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
     return false;
 }
 
-bool MinigameTable::OnMouseMove(int x, int y) {
+bool MinigameTable::OnMove(int x, int y) {
     if (dragging) {
         TVec2& at = table->pos;
         at.x += static_cast<float>(x - lastX);
@@ -61,14 +60,10 @@ bool MinigameTable::OnMouseMove(int x, int y) {
         at.y = std::min(at.y, kEnd.y - HalfHeight() + 20.0f);
         at.y = std::max(at.y, kOrigin.y + HalfHeight() - 10.0f);
     }
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
     return false;
 }
 
-bool MinigameTable::OnMouseUp(int x, int y) {
+bool MinigameTable::OnRelease(int x, int y) {
     if (dragging) {
         const TVec2 at = table->pos;
         column = static_cast<int>((at.x - kOrigin.x - HalfWidth()) / static_cast<float>(kCell) + 0.5f);
@@ -78,10 +73,6 @@ bool MinigameTable::OnMouseUp(int x, int y) {
         if (IsSolved()) SetDone(true);
     }
     dragging = false;
-    if (pressed) {
-        CurrentFrame().MouseUp(x, y);
-        images->MouseUp(x, y);
-    }
     return false;
 }
 

@@ -36,9 +36,6 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseUp(int x, int y) override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
@@ -46,6 +43,11 @@ public:
     TS50::TVec2 SnappedAt(int column, int row) const;
 
     static const TS50::TVec2 kOrigin, kEnd, kAdjustment;
+
+protected:
+    bool OnPress(int x, int y) override;
+    bool OnRelease(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     float HalfWidth() const;

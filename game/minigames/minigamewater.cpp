@@ -66,6 +66,8 @@ int MinigameWater::TileAt(int x, int y) {
 }
 
 MinigameWater::MinigameWater(const TString& folder, const std::function<int()>& random) : MinigameBase(folder) {
+    // This puzzle takes the pointer before its frame does.
+    puzzleFirst = true;
     smallFrame = false;
     showInventory = false;
     bool ok = true;
@@ -169,7 +171,7 @@ void MinigameWater::Flow() {
     }
 }
 
-bool MinigameWater::OnMouseDown(int x, int y) {
+bool MinigameWater::OnPress(int x, int y) {
     if (!broken && !solved) {
         const int at = TileAt(x, y);
         if (at >= 0 && tiles[static_cast<std::size_t>(at)].kind != kCross) {
@@ -180,9 +182,6 @@ bool MinigameWater::OnMouseDown(int x, int y) {
             PlayGameSound("sfxMgWater");
         }
     }
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
     return true;
 }
 

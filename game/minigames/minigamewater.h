@@ -66,7 +66,6 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
     bool IsSolved() override { return solved; }
 
     View GetView() const;
@@ -80,6 +79,9 @@ public:
     // The tile a click at (x, y) turns, as column * kRows + row; -1 off the board.
     static int TileAt(int x, int y);
     static int At(int column, int row) { return column * kRows + row; }
+
+protected:
+    bool OnPress(int x, int y) override;
 
 private:
     bool Accepts(int column, int row, int side);

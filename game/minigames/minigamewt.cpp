@@ -90,10 +90,7 @@ void MinigameWt::Update() {
     images->Update();
 }
 
-bool MinigameWt::OnMouseDown(int x, int y) {
-    pressed = true;
-    CurrentFrame().MouseDown(x, y);
-    images->MouseDown(x, y);
+bool MinigameWt::OnPress(int x, int y) {
     if (done || failed) return true;
     // A press that finds a weight still held (its release was lost) drops that one first, so none is left hanging.
     if (dragged) Drop();
@@ -109,11 +106,7 @@ bool MinigameWt::OnMouseDown(int x, int y) {
     return true;
 }
 
-bool MinigameWt::OnMouseMove(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseMove(x, y);
-        images->MouseMove(x, y);
-    }
+bool MinigameWt::OnMove(int x, int y) {
     if (!dragged) return false;
     dragged->pos += TVec2(static_cast<float>(x - lastPoint[0]), static_cast<float>(y - lastPoint[1]));
     lastPoint[0] = x;
@@ -121,11 +114,7 @@ bool MinigameWt::OnMouseMove(int x, int y) {
     return true;
 }
 
-bool MinigameWt::OnMouseUp(int x, int y) {
-    if (pressed) {
-        CurrentFrame().MouseUp(x, y);
-        images->MouseUp(x, y);
-    }
+bool MinigameWt::OnRelease(int x, int y) {
     OnMouseLeave();
     return true;
 }

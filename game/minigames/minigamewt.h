@@ -55,17 +55,19 @@ public:
 
     void Draw() override;
     void Update() override;
-    bool OnMouseDown(int x, int y) override;
-    bool OnMouseUp(int x, int y) override;
     // Also the drop: the dragged weight lands on the pan under it or goes home.
     bool OnMouseLeave() override;
-    bool OnMouseMove(int x, int y) override;
     bool IsSolved() override;
 
     View GetView() const;
     // 4.5 * sqrt(|right - left|) with the sign of right - left, over the weights on the scale.
     float Balance() const;
     float GetBeam() const { return beam; }
+
+protected:
+    bool OnPress(int x, int y) override;
+    bool OnRelease(int x, int y) override;
+    bool OnMove(int x, int y) override;
 
 private:
     void Drop();
