@@ -56,6 +56,39 @@ allow(core/window core/anim core/asset core/base core/file core/image core/onlin
       core/sprite core/system core/text ${core_extra})
 allow(core/video core/asset core/base core/file core/image core/render core/sound core/system core/window
       ${core_extra})
+# The outside libraries each core folder may include, by name (library_<name> below); a core folder names none
+# unless listed here, so that a new library in the engine is a decision, not an accident. The standard C++ library,
+# the C library and POSIX are open to all.
+set(library_TinyXML "tinyxml\\.h$")
+set(library_zlib "zlib\\.h$")
+set(library_libpng "png\\.h$")
+set(library_libjpeg "(jpeglib|jerror)\\.h$")
+set(library_OpenJPEG "openjpeg\\.h$")
+set(library_SQLite "sqlite3\\.h$")
+set(library_LuaJIT "luajit-2\\.1/")
+set(library_Vorbis "vorbis/")
+set(library_Ogg "ogg/")
+set(library_Theora "theora/")
+macro(libraries folder)
+  set(libraries_${folder} ${ARGN})
+endmacro()
+libraries(core/anim TinyXML)
+libraries(core/file TinyXML zlib)
+libraries(core/image libpng libjpeg OpenJPEG)
+libraries(core/prefs SQLite)
+libraries(core/script LuaJIT TinyXML)
+libraries(core/render TinyXML)
+libraries(core/sound Vorbis)
+libraries(core/particle LuaJIT)
+libraries(core/model TinyXML)
+libraries(core/online TinyXML)
+libraries(core/window TinyXML)
+libraries(core/video Ogg Theora)
+# The system's own headers: C++ (no suffix), C and POSIX.
+set(system_headers "^([a-z_]+|sys/[a-z_]+\\.h|(arpa|netinet)/[a-z_]+\\.h|(assert|ctype|dirent|dlfcn|errno|fcntl|float|\
+inttypes|limits|locale|math|poll|pthread|sched|setjmp|signal|stdarg|stddef|stdint|stdio|stdlib|string|strings|time|\
+unistd|wchar)\\.h)$")
+
 # The set-up: builds every service, so it may use them all.
 allow(core/app core/* ${core_extra})
 # The scripted playthrough drives and reads the whole engine.
@@ -181,6 +214,16 @@ foreach(file ${files})
       endif()
     elseif(target MATCHES "${device_headers}" AND NOT device_${area})
       string(APPEND violations "  ${relative} includes ${target}\n")
+    elseif(area MATCHES "^core/" AND NOT target MATCHES "${system_headers}")
+      set(named FALSE)
+      foreach(library ${libraries_${area}})
+        if(target MATCHES "^${library_${library}}")
+          set(named TRUE)
+        endif()
+      endforeach()
+      if(NOT named)
+        string(APPEND violations "  ${relative} includes ${target}, a library ${area} does not name\n")
+      endif()
     endif()
   endforeach()
 endforeach()

@@ -1,0 +1,3 @@
+#include <cstdint>
+#include <sqlite3.h>
+#include <unistd.h>
