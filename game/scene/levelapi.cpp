@@ -29,29 +29,14 @@ void LevelLogic::BindSceneApi(LevelHost* host) {
         b.Bind(s, "actionChangeLevel", host, &LevelHost::actionChangeLevel);
         b.Bind(s, "actionQuit", host, &LevelHost::actionQuit);
         b.Bind(s, "actionQuitPuzzle", host, &LevelHost::actionQuitPuzzle);
-        b.Bind(s, "actionMgPhoto", host, &LevelHost::actionMgPhoto);
-        b.Bind(s, "actionMgPhotoExt", host, &LevelHost::actionMgPhotoExt);
-        b.Bind(s, "actionMgCode", host, &LevelHost::actionMgCode);
-        b.Bind(s, "actionMgCode2", host, &LevelHost::actionMgCode2);
-        b.Bind(s, "actionMgSpy", host, &LevelHost::actionMgSpy);
-        b.Bind(s, "actionMgRot", host, &LevelHost::actionMgRot);
-        b.Bind(s, "actionMgPair", host, &LevelHost::actionMgPair);
-        b.Bind(s, "actionMgBubbles", host, &LevelHost::actionMgBubbles);
-        b.Bind(s, "actionMgAds", host, &LevelHost::actionMgAds);
-        b.Bind(s, "actionMgZX", host, &LevelHost::actionMgZX);
-        b.Bind(s, "actionMgZX2", host, &LevelHost::actionMgZX2);
-        b.Bind(s, "actionMgChain", host, &LevelHost::actionMgChain);
-        b.Bind(s, "actionMgCircle", host, &LevelHost::actionMgCircle);
-        b.Bind(s, "actionMgWater", host, &LevelHost::actionMgWater);
-        b.Bind(s, "actionMgPhotoSqrt", host, &LevelHost::actionMgPhotoSqrt);
-        b.Bind(s, "actionMgFinal", host, &LevelHost::actionMgFinal);
-        b.Bind(s, "actionMgAstro", host, &LevelHost::actionMgAstro);
-        b.Bind(s, "actionMgTable", host, &LevelHost::actionMgTable);
-        // Not one of the game's: the test scenes open our own lock with it.
-        b.Bind(s, "actionMgTestLock", host, &LevelHost::actionMgTestLock);
-        // Not one of the game's Lua commands either: no compiled scene opens the pouring vessels, so a Lua scene of
-        // the sample does.
-        b.Bind(s, "actionMgBox", host, &LevelHost::actionMgBox);
+        // The openers the table marks for Lua; the others are the compiled scripts' only.
+#define BRASSMOOR_OPENER_BIND_Lua(lua) b.Bind(s, #lua, host, &LevelHost::lua);
+#define BRASSMOOR_OPENER_BIND_Script(lua)
+#define BRASSMOOR_OPENER_BIND(lua, reach, puzzleClass, kind) BRASSMOOR_OPENER_BIND_##reach(lua)
+        BRASSMOOR_OPENERS(BRASSMOOR_OPENER_BIND)
+#undef BRASSMOOR_OPENER_BIND
+#undef BRASSMOOR_OPENER_BIND_Script
+#undef BRASSMOOR_OPENER_BIND_Lua
     }
 
     LevelImages* images = &mImages;

@@ -2,6 +2,18 @@
 
 #include "core/base/tstring.h"
 #include "game/minigames/minigameargs.h"
+#include "game/scene/openerlist.h"
+
+// An opener's parameters by its argument kind, the text type given as T (the host takes its text by value, the
+// scripts' helpers by reference); BRASSMOOR_OPENER_ARGS_* names them again for the call.
+#define BRASSMOOR_OPENER_PARAMS_Name(T) T name
+#define BRASSMOOR_OPENER_PARAMS_Item(T) T name, T item
+#define BRASSMOOR_OPENER_PARAMS_Code(T) T name, int code
+#define BRASSMOOR_OPENER_PARAMS_Anim(T) T name, T animation, int ms
+#define BRASSMOOR_OPENER_ARGS_Name name
+#define BRASSMOOR_OPENER_ARGS_Item name, item
+#define BRASSMOOR_OPENER_ARGS_Code name, code
+#define BRASSMOOR_OPENER_ARGS_Anim name, animation, ms
 
 namespace Brassmoor {
 
@@ -28,41 +40,18 @@ public:
     // window's puzzle; when it is solved and closed the scene hears minigameFinished (args.name).
     virtual void OpenMinigame(const TS50::TString& puzzleClass, const MinigameArgs& args) = 0;
 
-    // The puzzle openers, the same for the scene's Lua and its compiled script: each opens the puzzle class of its
-    // name through OpenMinigame. Photo opens MinigamePhoto, Final the bonus overlay MinigameBonus.
-    void actionMgPhoto(TS50::TString name, TS50::TString item);
-    void actionMgBubbles(TS50::TString name, TS50::TString item);
-    void actionMgCode(TS50::TString name, int code);
-    void actionMgCode2(TS50::TString name, int code);
-    void actionMgCode3(TS50::TString name, int code);
-    void actionMgFinal(TS50::TString name, TS50::TString animation, int ms);
-    void actionMgPhotoExt(TS50::TString name);
-    void actionMgSpy(TS50::TString name);
-    void actionMgRot(TS50::TString name);
-    void actionMgRot2(TS50::TString name);
-    void actionMgPair(TS50::TString name);
-    void actionMgAds(TS50::TString name);
-    void actionMgZX(TS50::TString name);
-    void actionMgZX2(TS50::TString name);
-    void actionMgChain(TS50::TString name);
-    void actionMgCircle(TS50::TString name);
-    void actionMgWater(TS50::TString name);
-    void actionMgPhotoSqrt(TS50::TString name);
-    void actionMgPhotoSqrt2(TS50::TString name);
-    void actionMgAstro(TS50::TString name);
-    void actionMgTable(TS50::TString name);
-    void actionMgRomb(TS50::TString name);
-    void actionMgPath(TS50::TString name);
-    void actionMgPento(TS50::TString name);
-    void actionMgBox(TS50::TString name);
-    void actionMgWt(TS50::TString name);
-    void actionMgPlitka(TS50::TString name);
-    void actionMgKran(TS50::TString name);
-    // Our own two-button lock (MinigameTestLock), for the test scenes and walks only; no scene of the game opens it.
-    void actionMgTestLock(TS50::TString name);
+    // The puzzle openers, one per row of the opener table, the same for the scene's Lua and its compiled script:
+    // each opens its puzzle class through OpenMinigame.
+#define BRASSMOOR_OPENER_DECLARE(lua, reach, puzzleClass, kind) void lua(BRASSMOOR_OPENER_PARAMS_##kind(TS50::TString));
+    BRASSMOOR_OPENERS(BRASSMOOR_OPENER_DECLARE)
+#undef BRASSMOOR_OPENER_DECLARE
 
 private:
-    void OpenNamed(const char* puzzleClass, const TS50::TString& name);
+    // The puzzle's construction arguments, one overload per argument kind.
+    static MinigameArgs OpenerArgs(const TS50::TString& name);
+    static MinigameArgs OpenerArgs(const TS50::TString& name, const TS50::TString& item);
+    static MinigameArgs OpenerArgs(const TS50::TString& name, int code);
+    static MinigameArgs OpenerArgs(const TS50::TString& name, const TS50::TString& animation, int ms);
 };
 
 }  // namespace Brassmoor

@@ -117,109 +117,12 @@ void ScriptBase::SetAmbientVolume(const TString& name, float volume) {
     if (LevelHost* window = Host("SetAmbientVolume")) window->SetAmbientVolume(name, volume);
 }
 
-void ScriptBase::actionMgPhoto(const TString& name, const TString& item) {
-    if (LevelHost* window = Host("actionMgPhoto")) window->actionMgPhoto(name, item);
-}
-
-void ScriptBase::actionMgBubbles(const TString& name, const TString& item) {
-    if (LevelHost* window = Host("actionMgBubbles")) window->actionMgBubbles(name, item);
-}
-
-void ScriptBase::actionMgCode(const TString& name, int code) {
-    if (LevelHost* window = Host("actionMgCode")) window->actionMgCode(name, code);
-}
-
-void ScriptBase::actionMgCode2(const TString& name, int code) {
-    if (LevelHost* window = Host("actionMgCode2")) window->actionMgCode2(name, code);
-}
-
-void ScriptBase::actionMgCode3(const TString& name, int code) {
-    if (LevelHost* window = Host("actionMgCode3")) window->actionMgCode3(name, code);
-}
-
-void ScriptBase::actionMgFinal(const TString& name, const TString& animation, int ms) {
-    if (LevelHost* window = Host("actionMgFinal")) window->actionMgFinal(name, animation, ms);
-}
-
-void ScriptBase::actionMgPhotoExt(const TString& name) {
-    if (LevelHost* window = Host("actionMgPhotoExt")) window->actionMgPhotoExt(name);
-}
-
-void ScriptBase::actionMgSpy(const TString& name) {
-    if (LevelHost* window = Host("actionMgSpy")) window->actionMgSpy(name);
-}
-
-void ScriptBase::actionMgRot(const TString& name) {
-    if (LevelHost* window = Host("actionMgRot")) window->actionMgRot(name);
-}
-
-void ScriptBase::actionMgRot2(const TString& name) {
-    if (LevelHost* window = Host("actionMgRot2")) window->actionMgRot2(name);
-}
-
-void ScriptBase::actionMgZX(const TString& name) {
-    if (LevelHost* window = Host("actionMgZX")) window->actionMgZX(name);
-}
-
-void ScriptBase::actionMgZX2(const TString& name) {
-    if (LevelHost* window = Host("actionMgZX2")) window->actionMgZX2(name);
-}
-
-void ScriptBase::actionMgChain(const TString& name) {
-    if (LevelHost* window = Host("actionMgChain")) window->actionMgChain(name);
-}
-
-void ScriptBase::actionMgCircle(const TString& name) {
-    if (LevelHost* window = Host("actionMgCircle")) window->actionMgCircle(name);
-}
-
-void ScriptBase::actionMgWater(const TString& name) {
-    if (LevelHost* window = Host("actionMgWater")) window->actionMgWater(name);
-}
-
-void ScriptBase::actionMgPhotoSqrt(const TString& name) {
-    if (LevelHost* window = Host("actionMgPhotoSqrt")) window->actionMgPhotoSqrt(name);
-}
-
-void ScriptBase::actionMgPhotoSqrt2(const TString& name) {
-    if (LevelHost* window = Host("actionMgPhotoSqrt2")) window->actionMgPhotoSqrt2(name);
-}
-
-void ScriptBase::actionMgAstro(const TString& name) {
-    if (LevelHost* window = Host("actionMgAstro")) window->actionMgAstro(name);
-}
-
-void ScriptBase::actionMgTable(const TString& name) {
-    if (LevelHost* window = Host("actionMgTable")) window->actionMgTable(name);
-}
-
-void ScriptBase::actionMgRomb(const TString& name) {
-    if (LevelHost* window = Host("actionMgRomb")) window->actionMgRomb(name);
-}
-
-void ScriptBase::actionMgPath(const TString& name) {
-    if (LevelHost* window = Host("actionMgPath")) window->actionMgPath(name);
-}
-
-void ScriptBase::actionMgPento(const TString& name) {
-    if (LevelHost* window = Host("actionMgPento")) window->actionMgPento(name);
-}
-
-void ScriptBase::actionMgBox(const TString& name) {
-    if (LevelHost* window = Host("actionMgBox")) window->actionMgBox(name);
-}
-
-void ScriptBase::actionMgWt(const TString& name) {
-    if (LevelHost* window = Host("actionMgWt")) window->actionMgWt(name);
-}
-
-void ScriptBase::actionMgPlitka(const TString& name) {
-    if (LevelHost* window = Host("actionMgPlitka")) window->actionMgPlitka(name);
-}
-
-void ScriptBase::actionMgKran(const TString& name) {
-    if (LevelHost* window = Host("actionMgKran")) window->actionMgKran(name);
-}
+#define BRASSMOOR_OPENER_DEFINE(lua, reach, puzzleClass, kind)                                  \
+    void ScriptBase::lua(BRASSMOOR_OPENER_PARAMS_##kind(const TString&)) {                       \
+        if (LevelHost* window = Host(#lua)) window->lua(BRASSMOOR_OPENER_ARGS_##kind);          \
+    }
+BRASSMOOR_OPENERS(BRASSMOOR_OPENER_DEFINE)
+#undef BRASSMOOR_OPENER_DEFINE
 
 void ScriptBase::ImageClickToItem(const TString& image, const TString& item) {
     if (logicImageClick(image)) actionImageToItem(image, item);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/tstring.h"
+#include "game/scene/levelhost.h"
 
 namespace Brassmoor {
 
@@ -80,33 +81,12 @@ public:
     void PlayMusic(const TS50::TString& name);
     void SetAmbientVolume(const TS50::TString& name, float volume);
 
-    // ---- Puzzle openers (LevelHost); the scene hears MinigameFinished (name) when the puzzle is solved ----
-    void actionMgPhoto(const TS50::TString& name, const TS50::TString& item);
-    void actionMgBubbles(const TS50::TString& name, const TS50::TString& item);
-    void actionMgCode(const TS50::TString& name, int code);
-    void actionMgCode2(const TS50::TString& name, int code);
-    void actionMgCode3(const TS50::TString& name, int code);
-    void actionMgFinal(const TS50::TString& name, const TS50::TString& animation, int ms);
-    void actionMgPhotoExt(const TS50::TString& name);
-    void actionMgSpy(const TS50::TString& name);
-    void actionMgRot(const TS50::TString& name);
-    void actionMgRot2(const TS50::TString& name);
-    void actionMgZX(const TS50::TString& name);
-    void actionMgZX2(const TS50::TString& name);
-    void actionMgChain(const TS50::TString& name);
-    void actionMgCircle(const TS50::TString& name);
-    void actionMgWater(const TS50::TString& name);
-    void actionMgPhotoSqrt(const TS50::TString& name);
-    void actionMgPhotoSqrt2(const TS50::TString& name);
-    void actionMgAstro(const TS50::TString& name);
-    void actionMgTable(const TS50::TString& name);
-    void actionMgRomb(const TS50::TString& name);
-    void actionMgPath(const TS50::TString& name);
-    void actionMgPento(const TS50::TString& name);
-    void actionMgBox(const TS50::TString& name);
-    void actionMgWt(const TS50::TString& name);
-    void actionMgPlitka(const TS50::TString& name);
-    void actionMgKran(const TS50::TString& name);
+    // ---- Puzzle openers (LevelHost), one per row of the opener table (game/scene/openerlist.h); the scene hears
+    // MinigameFinished (name) when the puzzle is solved ----
+#define BRASSMOOR_OPENER_DECLARE(lua, reach, puzzleClass, kind) \
+    void lua(BRASSMOOR_OPENER_PARAMS_##kind(const TS50::TString&));
+    BRASSMOOR_OPENERS(BRASSMOOR_OPENER_DECLARE)
+#undef BRASSMOOR_OPENER_DECLARE
 
     // ---- Combined steps ----
     // When image is clicked: flies it to item.
