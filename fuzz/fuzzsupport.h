@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#include <zlib.h>
 
 #include "core/image/imagecodec.h"
 
@@ -22,6 +26,34 @@ int FuzzDecoder(const std::uint8_t* data, std::size_t size, Decode decode) {
     }
     std::free(pixels);
     return 0;
+}
+
+// The bytes packed as a "ZXML" file: the header (the packed and the unpacked size, little-endian), then a zlib
+// stream of stored blocks. Storing, not compressing, keeps a run short: a deflate set-up alone costs more than
+// most runs of the readers behind the packing, and the zlib stream it would make is zlib's to fuzz, not ours.
+inline std::vector<std::uint8_t> PackXml(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> out(12);
+    std::copy_n("ZXML", 4, out.begin());
+    out.push_back(0x78);
+    out.push_back(0x01);
+    std::size_t at = 0;
+    do {
+        const std::size_t block = std::min<std::size_t>(size - at, 65535);
+        out.push_back(at + block == size ? 1 : 0);
+        for (const std::size_t value : {block, block ^ 0xFFFF}) {
+            out.push_back(static_cast<std::uint8_t>(value));
+            out.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+        out.insert(out.end(), data + at, data + at + block);
+        at += block;
+    } while (at < size);
+    const auto adler = static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(size)));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));
+    const std::uint32_t header[2] = {static_cast<std::uint32_t>(out.size() - 12), static_cast<std::uint32_t>(size)};
+    for (int h = 0; h < 2; ++h) {
+        for (int b = 0; b < 4; ++b) out[4 + h * 4 + b] = static_cast<std::uint8_t>(header[h] >> (8 * b));
+    }
+    return out;
 }
 
 }  // namespace TS50

@@ -6,14 +6,15 @@
 #include "core/video/theorastream.h"
 #include "fuzz/oggpages.h"
 
-// A Theora movie of the fuzzer's bytes opened and its first frames decoded, each picture converted into a buffer
+// A Theora movie built from the fuzzer's packet list (fuzz/oggpages.h: the target makes whole pages with correct
+// checksums around the mutated packets) opened and its first frames decoded, each picture converted into a buffer
 // of exactly the size the stream claims (so a write past it shows under the sanitizer) and into a smaller and a
-// larger one. The pages' checksums are mended first. Seeds: fuzz_seeds, from the sample-movie maker.
+// larger one. Seeds: fuzz_seeds, the sample-movie maker's movies taken apart into packets.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace TS50;
     static const bool logOff = (InitDebugLog(nullptr), true);
     (void)logOff;
-    const std::vector<std::uint8_t> movie = WithOggPageChecksums(data, size);
+    const std::vector<std::uint8_t> movie = OggFromPackets(data, size);
     RegisterMemoryFile("movies/fuzz.ogv", movie.data(), static_cast<std::uint32_t>(movie.size()));
     {
         TTheoraStream stream;
