@@ -14,8 +14,21 @@ namespace TS50 {
 
 // Runs one decoder over the fuzzer's bytes and reads the first and last pixel of what it returns, so that a
 // buffer shorter than its claimed size shows up under the sanitizer. decode(source, &pixels, &width, &height).
+// A picture whose header claims more than kMaxFuzzPixels but no more than the decoders take is left alone: a
+// mutated size is mostly large, and decoding a few bytes into millions of pixels took a run hundreds of times as
+// long as any other. Sizes past the decoders' limits are still decoded, as those are refused before any work.
+constexpr std::uint64_t kMaxFuzzPixels = 512 * 512;
+
 template <class Decode>
 int FuzzDecoder(const std::uint8_t* data, std::size_t size, Decode decode) {
+    std::uint32_t claimedWidth = 0, claimedHeight = 0;
+    TMemoryImageSource probe(data, size);
+    if (ProbeImageSize(probe, &claimedWidth, &claimedHeight)) {
+        const std::uint64_t pixels = std::uint64_t{claimedWidth} * claimedHeight;
+        if (pixels > kMaxFuzzPixels && claimedWidth <= kMaxImageSide && claimedHeight <= kMaxImageSide &&
+            pixels <= kMaxImagePixels)
+            return 0;
+    }
     TMemoryImageSource source(data, size);
     std::uint8_t* pixels = nullptr;
     std::uint32_t width = 0, height = 0;
