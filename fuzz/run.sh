@@ -70,7 +70,7 @@ max_len() {
     text_markup) echo 512 ;;
     hiscore_file | hiscore_reply | image_size | p3d_file | vec_font) echo 1024 ;;
     xml_depth) echo 1200 ;;
-    archive_directory | png_decode | settings_xml | string_table) echo 2048 ;;
+    archive_directory | jp2_decode | jpeg_decode | png_decode | settings_xml | string_table) echo 2048 ;;
     collada_file | theora_stream) echo 4500 ;;
   esac
 }
