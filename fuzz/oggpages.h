@@ -46,6 +46,29 @@ constexpr std::uint8_t kPacketEndsStream = 4;    // the packet is its stream's l
 constexpr std::uint8_t kPacketHole = 8;          // a page number of its stream is skipped after it
 constexpr std::uint8_t kPacketGranule = 16;      // a granule position follows the control byte
 
+// Calls visit(control, granule, bytes, length) for each record of a packet list, in order.
+template <class Visit>
+void ForEachPacket(const std::uint8_t* data, std::size_t size, Visit visit) {
+    std::size_t at = 0;
+    while (at < size) {
+        const std::uint8_t control = data[at++];
+        std::int64_t granule = -1;
+        if (control & kPacketGranule) {
+            if (size - at < 8) return;
+            std::uint64_t value = 0;
+            for (int i = 0; i < 8; ++i) value |= std::uint64_t{data[at + i]} << (8 * i);
+            granule = static_cast<std::int64_t>(value);
+            at += 8;
+        }
+        if (size - at < 2) return;
+        std::size_t length = data[at] | std::size_t{data[at + 1]} << 8;
+        at += 2;
+        if (length > size - at) length = size - at;
+        visit(control, granule, data + at, length);
+        at += length;
+    }
+}
+
 // The Ogg file of a packet list: pages in the order they fill, the first stream's last page before the second's.
 inline std::vector<std::uint8_t> OggFromPackets(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> out;
@@ -59,34 +82,20 @@ inline std::vector<std::uint8_t> OggFromPackets(const std::uint8_t* data, std::s
             out.insert(out.end(), page.body, page.body + page.body_len);
         }
     };
-    std::size_t at = 0;
     std::int64_t packetNumber = 0;
-    while (at < size) {
-        const std::uint8_t control = data[at++];
-        ogg_int64_t granule = -1;
-        if (control & kPacketGranule) {
-            if (size - at < 8) break;
-            std::uint64_t value = 0;
-            for (int i = 0; i < 8; ++i) value |= std::uint64_t{data[at + i]} << (8 * i);
-            granule = static_cast<ogg_int64_t>(value);
-            at += 8;
-        }
-        if (size - at < 2) break;
-        std::size_t length = data[at] | std::size_t{data[at + 1]} << 8;
-        at += 2;
-        if (length > size - at) length = size - at;
+    ForEachPacket(data, size, [&](std::uint8_t control, std::int64_t granule, const std::uint8_t* bytes,
+                                  std::size_t length) {
         ogg_stream_state& stream = streams[control & kPacketSecondStream];
         ogg_packet packet{};
-        packet.packet = const_cast<unsigned char*>(data + at);
+        packet.packet = const_cast<unsigned char*>(bytes);
         packet.bytes = static_cast<long>(length);
         packet.e_o_s = (control & kPacketEndsStream) ? 1 : 0;
         packet.granulepos = granule;
         packet.packetno = packetNumber++;
-        at += length;
-        if (ogg_stream_packetin(&stream, &packet) != 0) continue;  // after its stream's end
+        if (ogg_stream_packetin(&stream, &packet) != 0) return;
         append(stream, (control & kPacketEndsPage) != 0);
         if (control & kPacketHole) ++stream.pageno;
-    }
+    });
     append(streams[0], true);
     append(streams[1], true);
     ogg_stream_clear(&streams[0]);
