@@ -56,12 +56,28 @@ corpus_dirs() {
   done
   case $target in
     ogg_source) dirs+=(assets/sounds) ;;
-    png_decode) dirs+=(assets/pictures) ;;
+    png_decode) dirs+=(assets/pictures "$build/seeds/image_size") ;;
+    jpeg_decode | jp2_decode) dirs+=("$build/seeds/image_size") ;;
   esac
   echo "${dirs[@]}"
 }
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+# The longest input a target's fuzzing makes, where libFuzzer's own choice (its longest file, at least 4096 bytes)
+# only made runs slower: enough for its seeds and findings. A pass over the corpus (--once) takes whole files.
+max_len() {
+  case $1 in
+    loader_script) echo 256 ;;
+    text_markup) echo 512 ;;
+    hiscore_file | hiscore_reply | image_size | p3d_file | vec_font) echo 1024 ;;
+    xml_depth) echo 1200 ;;
+    archive_directory | jp2_decode | jpeg_decode | png_decode | settings_xml | string_table) echo 2048 ;;
+    collada_file | theora_stream) echo 4500 ;;
+  esac
+}
+
+# A small quarantine: a run's own frees stay poisoned long enough, and the heap stays in memory instead of touching
+# fresh pages all the time (it more than halved the time of the targets that allocate much).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=16"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/fuzz/intended-wrap.supp"
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/library-leaks.supp:print_suppressions=0"
 mkdir -p "$build/logs" "$build/findings"
@@ -77,6 +93,9 @@ run_one() {
     args+=(-runs=0)
   else
     args+=("-max_total_time=$seconds")
+    local length
+    length=$(max_len "$target")
+    [ -n "$length" ] && args+=("-max_len=$length")
     [ -n "$runs" ] && args+=("-runs=$runs")
   fi
   local prefix=(nice -n "${FUZZ_NICE:-19}")

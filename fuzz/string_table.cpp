@@ -1,7 +1,4 @@
-#include <zlib.h>
-
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +6,7 @@
 #include "core/base/debuglog.h"
 #include "core/file/filenames.h"
 #include "core/text/stringtable.h"
+#include "fuzz/fuzzsupport.h"
 
 // A string file from the fuzzer's bytes, as they come or packed behind a "ZXML" header (first byte odd), loaded
 // into a table and merged into it again; the Flash host's strings are gathered and they and the seeds' labels
@@ -20,15 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::vector<std::uint8_t> file;
     if (data[0] & 1) {
-        uLongf packedSize = compressBound(size - 1);
-        file.resize(12 + packedSize);
-        if (compress(file.data() + 12, &packedSize, data + 1, size - 1) != Z_OK) return 0;
-        file.resize(12 + packedSize);
-        const std::uint32_t header[2] = {static_cast<std::uint32_t>(packedSize), static_cast<std::uint32_t>(size - 1)};
-        std::memcpy(file.data(), "ZXML", 4);
-        for (int h = 0; h < 2; ++h) {
-            for (int b = 0; b < 4; ++b) file[4 + h * 4 + b] = static_cast<std::uint8_t>(header[h] >> (8 * b));
-        }
+        file = PackXml(data + 1, size - 1);
     } else {
         file.assign(data + 1, data + size);
     }

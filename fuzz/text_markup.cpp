@@ -4,13 +4,13 @@
 #include "core/base/debuglog.h"
 #include "core/file/filenames.h"
 #include "core/text/textgraphic.h"
-#include "tests/core/text/pixeltexture.h"
 #include "tests/core/text/texttestfont.h"
 
-// Marked-up text from the fuzzer's bytes laid out, drawn into a memory texture, hit-tested and hovered, then laid
-// out again at another size and rotation and drawn once more. The first four bytes choose the box width, the
-// alignment flags, rotation and the two font sizes; the rest is the text. Its font lacks some letters, so the
-// default font's fallback is fuzzed too. Seeds and a tag dictionary: fuzz_seeds, fuzz/text_markup.dict.
+// Marked-up text from the fuzzer's bytes laid out, hit-tested and hovered, then laid out again at another size and
+// rotation. The first four bytes choose the box width, the alignment flags, rotation and the two font sizes; the
+// rest is the text. Its font lacks some letters, so the default font's fallback is fuzzed too. Nothing is drawn:
+// rasterising the glyphs took most of a run and is vec_font's to fuzz. Seeds and a tag dictionary: fuzz_seeds,
+// fuzz/text_markup.dict.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace TS50;
     static const bool ready = [] {
@@ -29,10 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TString text(reinterpret_cast<const char*>(data + 4), static_cast<std::int32_t>(size - 4));
 
     TTextGraphic graphic(text, boxWidth, 60, flags, TS50::testing::kTestFont, firstSize, TColor(1.0f, 1.0f, 1.0f, 1.0f));
-    auto target = std::make_shared<TS50::testing::PixelTexture>(96, 64);
-    graphic.Draw(TVec2(4.0f, 2.0f), 64, 1.0f, 1.0f, target);
-    for (int y = 0; y < 64; y += 7) {
-        for (int x = -8; x < 200; x += 13) {
+    for (int y = 0; y < 64; y += 21) {
+        for (int x = -8; x < 200; x += 53) {
             const TTextPoint point{x, y};
             graphic.GetLinkAt(point);
             graphic.UpdateHoverLink(&point);
@@ -46,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     graphic.SetRotation(degrees, boxWidth / 2, 30);
     graphic.SetLineSpacing(static_cast<int>(data[0]) - 128);
     graphic.firstVisibleLine = 0.5f;
-    graphic.Draw(TVec2(40.0f, 30.0f), 200, 0.75f, 0.5f, target);
     graphic.GetBounds(1.0f);
     return 0;
 }

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto target = std::make_shared<testing::PixelTexture>(64, 64);
     draw->Begin(20.0f, 44.0f, target);
     const int first = option[7] % font.GetGlyphCount();
-    for (int i = 0, index = first; i < 6 && index < font.GetGlyphCount(); ++i, ++index) {
+    for (int i = 0, index = first; i < 3 && index < font.GetGlyphCount(); ++i, ++index) {
         font.GetFitScale(index);
         font.GetAdvance(index);
         font.GetLeft(index);

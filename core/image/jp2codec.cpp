@@ -1,5 +1,7 @@
 #include <openjpeg.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -149,7 +151,9 @@ bool DecodeJp2(TImageSource& source, const char* name, std::uint8_t** pixels, st
         return false;
     }
     Jp2Log log{name};
-    opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    // The library's default buffer is a megabyte; a small file needs no more than its own size.
+    const std::uint64_t buffer = std::clamp<std::uint64_t>(source.Size(), 4096, OPJ_J2K_STREAM_CHUNK_SIZE);
+    opj_stream_t* stream = opj_stream_create(static_cast<OPJ_SIZE_T>(buffer), OPJ_TRUE);
     opj_codec_t* codec = opj_create_decompress(format);
     opj_image_t* image = nullptr;
     std::uint8_t* out = nullptr;

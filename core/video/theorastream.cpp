@@ -63,11 +63,12 @@ struct TTheoraStream::TState {
         ogg_sync_clear(&sync);
     }
 
-    // Reads one block into the sync state; the bytes read.
+    // Reads one block into the sync state; the bytes read. A file shorter than a block takes a buffer of its size.
     std::uint32_t ReadBlock() {
-        char* buffer = ogg_sync_buffer(&sync, kBlockSize);
+        const std::uint32_t block = std::clamp<std::uint32_t>(file.Size(), 4096, kBlockSize);
+        char* buffer = ogg_sync_buffer(&sync, block);
         if (!buffer) return 0;
-        const std::uint32_t got = file.Read(buffer, kBlockSize);
+        const std::uint32_t got = file.Read(buffer, block);
         ogg_sync_wrote(&sync, static_cast<long>(got));
         return got;
     }

@@ -10,6 +10,7 @@
 
 #include "core/image/imagecodec.h"
 #include "core/render/effectconvert.h"
+#include "fuzz/oggpages.h"
 #include "proto/p3d.pb.h"
 #include "tests/core/model/daetestsupport.h"
 #include "tests/core/model/modeltestsupport.h"
@@ -191,7 +192,7 @@ void MovieSeeds() {
             gFailed = true;
             continue;
         }
-        Seed("theora_stream", name, movie);
+        Seed("theora_stream", name, TS50::PacketsFromOgg(movie));
     }
 }
 
