@@ -183,13 +183,7 @@ TEST_F(MenuRoadsTest, TheMainLoopRunsFromTheIntroThroughTheMenusRoads) {
 // The extras: from the menu's "extras" button each screen opens and its close comes back to the extras; the movie's
 // Skip comes back too; Back (and Escape) returns to the menu.
 TEST_F(MenuRoadsTest, TheExtrasOpenEveryScreenAndComeBack) {
-    Brassmoor::gFirstMenu = false;
-    std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
-    Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    Frames(2);
-    ClickOn("skip");
-    Frames(3);
-    ASSERT_NE(TopWindow("menu"), nullptr);
+    StartMainLoop();
     ClickOn("extras");
     Frames(3);
     ASSERT_NE(TopWindow("back"), nullptr) << "the extras";
@@ -296,13 +290,7 @@ TEST_F(MenuRoadsTest, TheStorysEndLogsItsScoreOnceAndTheHighScoresShowIt) {
 // A movie that plays to its end closes every dialog above the root, the standing menu with the extras: the main loop
 // then builds a new menu, which takes the clicks.
 TEST_F(MenuRoadsTest, TheMoviesEndLeavesTheExtrasForANewMenu) {
-    Brassmoor::gFirstMenu = false;
-    std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
-    Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    Frames(2);
-    ClickOn("skip");
-    Frames(3);
-    ASSERT_NE(TopWindow("menu"), nullptr);
+    StartMainLoop();
     ClickOn("extras");
     Frames(3);
     ClickOn("movie");
