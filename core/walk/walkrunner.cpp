@@ -274,14 +274,13 @@ void TWalkRunner::TakeLogLines() {
     }
     for (TString& line : lines) {
         if (IsErrorLine(line)) Trace(TString("log ") + line);
-        if (IsFaultLine(line)) {
-            auto declared = std::find_if(mDeclared.rbegin(), mDeclared.rend(),
-                                         [&line](const auto& text) { return line.Find(text.first) >= 0; });
-            if (declared != mDeclared.rend()) {
-                ++declared->second;
-            } else if (mUndeclared.IsEmpty()) {
-                mUndeclared = line;
-            }
+        // A step may declare any line it causes, a fault or a plain one (a refusal); only a fault must be declared.
+        auto declared = std::find_if(mDeclared.rbegin(), mDeclared.rend(),
+                                     [&line](const auto& text) { return line.Find(text.first) >= 0; });
+        if (declared != mDeclared.rend()) {
+            ++declared->second;
+        } else if (IsFaultLine(line) && mUndeclared.IsEmpty()) {
+            mUndeclared = line;
         }
         mLog.push_back(std::move(line));
     }

@@ -78,6 +78,7 @@ public:
 //
 // The log must stay clean: a Lua error or a missing picture, sound or file fails the walk at the frame it is heard,
 // naming the walk's line, unless the running step declared it with ExpectLog(text, step) (plain text of the line).
+// A step may declare a line that tells of no fault as well (a refusal it causes): it fails when the line is not heard.
 class TWalkRunner {
 public:
     TWalkRunner(const TWalkOptions& options, TWalkInput& input);

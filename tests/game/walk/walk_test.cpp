@@ -185,6 +185,22 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
     }
 }
 
+// The scene-change walk enters through the mouse the test scene whose start opens the test lock, which opens only
+// after the slide and is solved, and the one whose start asks for another change, which is refused while the game
+// stays on that scene; nothing faults, and two runs give the same trace.
+TEST_F(Walk, TheSceneChangeWalkDefersTheNextScenesPuzzleAndRefusesItsChangeTheSameTwice) {
+    const fs::path walk = fs::path(BRASSMOOR_WALKS) / "scenechange.lua";
+    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
+    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    const std::string trace = Trace("first");
+    EXPECT_EQ(trace, Trace("second"));
+    EXPECT_NE(trace.find("solved testlock in 2 steps"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    for (const char* shot : {"1-t2-hall.png", "2-t3-lock.png", "3-t4-sliding.png", "4-t4-t4.png"}) {
+        EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
+    }
+}
+
 // The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
 // back to the menu from the pause dialog and on into the same scene, the same twice; a second process continues the
 // player; a finished chapter from a committed start state lays its board stage and goes on to the next scene.
