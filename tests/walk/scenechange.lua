@@ -2,7 +2,9 @@
 -- leads into t3, whose start opens the test lock: the lock waits for the slide and then opens over t3, and the walk
 -- solves it through the mouse. Back in the hall the right door leads into t4, whose start asks at once for a change
 -- back to the hall: that change is refused with a log line, the slide into t4 runs on, and t4 stays the scene, shown
--- with its own pictures, which its start went on to change.
+-- with its own pictures, which its start went on to change. Last the lower door leads into t5, whose start opens the
+-- bonus: it too waits for the slide, then carries t5's pictures (never the hall's, which go as the slide ends) to
+-- its timed end.
 Begin { CurLevel = "t2" }
 Until(function() return Scene() == "t2" end, 500, "scene t2")
 Idle()
@@ -48,5 +50,26 @@ Expect(Scene() == "t4", "scene t4 stays")
 -- The refused change left nothing waiting: t4's door starts the next change at the click.
 ClickOn("_exit")
 Expect(Scene() == "t2" and Value("CurLevel") == "t2", "t4's door leads back to the hall")
+Idle()
+
+ExpectLog('puzzle "bonus01" opens when the slide to its scene ends', function() ClickOn("_doorc") end)
+Expect(Scene() == "t5", "the lower door leads to scene t5")
+openWhileSliding = false
+Until(function()
+  if Minigame() then openWhileSliding = true end
+  return _Idle()
+end, 200, "the slide into t5 to end")
+Expect(not openWhileSliding, "no puzzle opened while scene t5 slid in")
+Until(function() return Minigame() ~= nil end, 5, "the bonus to open after the slide")
+Expect(Minigame() == "bonus01", "t5's start opened the bonus: " .. tostring(Minigame()))
+Ticks(60)
+Shot("bonus")
+Until(function() return Minigame() == nil end, 400, "the bonus to run to its end")
+Idle()
+Expect(Flag("t5_bonus") == 1, "scene t5 heard of the bonus's end once, not " .. Flag("t5_bonus") .. " times")
+Probe("exit")
+ClickOn("_exit")
+Idle()
+Expect(Scene() == "t2" and Value("CurLevel") == "t2", "t5's door leads back to the hall")
 Expect(Log("not found") == nil, "no picture, sound or file is missing: " .. tostring(Log("not found")))
 Quit()

@@ -188,7 +188,7 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
 // The scene-change walk enters through the mouse the test scene whose start opens the test lock, which opens only
 // after the slide and is solved, and the one whose start asks for another change, which is refused while the game
 // stays on that scene; nothing faults, and two runs give the same trace.
-TEST_F(Walk, TheSceneChangeWalkDefersTheNextScenesPuzzleAndRefusesItsChangeTheSameTwice) {
+TEST_F(Walk, TheSceneChangeWalkDefersTheNextScenesPuzzlesAndRefusesItsChangeTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "scenechange.lua";
     ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
     ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
@@ -196,7 +196,7 @@ TEST_F(Walk, TheSceneChangeWalkDefersTheNextScenesPuzzleAndRefusesItsChangeTheSa
     EXPECT_EQ(trace, Trace("second"));
     EXPECT_NE(trace.find("solved testlock in 2 steps"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-    for (const char* shot : {"1-t2-hall.png", "2-t3-lock.png", "3-t4-sliding.png", "4-t4-t4.png"}) {
+    for (const char* shot : {"1-t2-hall.png", "2-t3-lock.png", "3-t4-sliding.png", "4-t4-t4.png", "5-t5-bonus.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
 }
