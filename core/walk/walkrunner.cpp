@@ -13,6 +13,7 @@
 #include "core/prefs/prefsdb.h"
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
+#include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "host/os/clock.h"
 #include "host/os/files.h"
@@ -333,6 +334,7 @@ void TWalkRunner::Start() {
         {"_Key", &TWalkRunner::LuaKey},
         {"_Leave", &TWalkRunner::LuaLeave},
         {"_WindowCentre", &TWalkRunner::LuaWindowCentre},
+        {"Label", &TWalkRunner::LuaLabel},
         {"Value", &TWalkRunner::LuaValue},
         {"State", &TWalkRunner::LuaState},
         {"Setting", &TWalkRunner::LuaSetting},
@@ -530,6 +532,21 @@ int TWalkRunner::LuaWindowCentre(lua_State* L) {
     lua_pushinteger(L, (rect.left + rect.right) / 2);
     lua_pushinteger(L, (rect.top + rect.bottom) / 2);
     return 2;
+}
+
+// What a shown text says, as the player reads it: the top modal window's shown text window of that name (an edit
+// field too), or nil.
+int TWalkRunner::LuaLabel(lua_State* L) {
+    const TString name = LuaToString(L, 1);
+    TWindowManager* manager = GetWindowManager();
+    TModalWindow* top = manager ? manager->GetTopModal() : nullptr;
+    const auto* text = CheckedCast<TText>(top ? top->FindChild(name) : nullptr);
+    if (text && text->IsShownAndEnabled()) {
+        LuaPushString(L, text->GetText());
+    } else {
+        lua_pushnil(L);
+    }
+    return 1;
 }
 
 int TWalkRunner::LuaValue(lua_State* L) {

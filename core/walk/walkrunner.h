@@ -58,7 +58,8 @@ public:
     virtual void MouseButton(int button, bool down) = 0;
     virtual void MouseLeave() = 0;
     // A key by name ("Enter", "Escape", "Tab", "Backspace", "Delete", "Space", "Left", "Right", "Up", "Down",
-    // "Home", "End", "F1".."F12") or one character (typed as well as pressed); false for a name it does not know.
+    // "Home", "End", "F1".."F12") or one character (typed as well as pressed; one beyond ASCII is typed only, as a
+    // keyboard layout's own letter is); false for a name it does not know.
     virtual bool Key(const TString& key) = 0;
     // The next frame is drawn for real and saved as a PNG at the disk path; with an empty path it is only kept for
     // ShotPixel.
@@ -143,6 +144,7 @@ private:
     int LuaKey(lua_State* L);
     int LuaLeave(lua_State* L);
     int LuaWindowCentre(lua_State* L);
+    int LuaLabel(lua_State* L);
     int LuaValue(lua_State* L);
     int LuaState(lua_State* L);
     int LuaSetting(lua_State* L);

@@ -26,9 +26,8 @@ Expect(Value("CurLevel") == "61", "the last stage leads to the finale: " .. tost
 Until(MenuReady, 100, "the menu's buttons")
 Shot("menu")
 
--- The story's score, logged by the game as the menu closes, sent from the high scores through the score
--- submission to the local server that the walk's test started (named beside the program): the form closes and the
--- server's list congratulates.
+-- The story's score, logged by the game as the menu closes, in the high scores' table on this computer: the "Timed"
+-- mode beside the story holds none, and nothing waits to be sent there.
 Button("extras")
 Until(function() return Window("back") end, 100, "the extras")
 local score = tonumber(State("LastGameHiScore"))
@@ -36,19 +35,72 @@ Expect(score ~= nil and score >= 1000, "the finished story logged a score: " .. 
 Shot("extras")
 Button("hiscores")
 Until(function() return Window("submit") end, 100, "the high scores' submit button")
-Expect(Window("name1") and Window("score1"), "the table shows the player's row")
+Expect(Label("gamemode") == "Story" and Label("name1") == "Ada" and Label("score1") == tostring(score) and
+       Label("1") == "1." and not Window("name2"), "the story's table shows Ada's score alone")
 Shot("hiscores")
+Button("gamemoderight")
+Expect(Label("gamemode") == "Timed" and not Window("name1") and not Window("submit"),
+       "the timed mode's table is empty, with nothing to send")
+Button("gamemodeleft")
+Expect(Label("gamemode") == "Story" and Label("name1") == "Ada" and Window("submit"), "the story's table again")
+
+-- The score submission, which the local server that the walk's test started (named beside the program) answers.
+-- A name beyond plain letters is refused before anything is sent, and the form says why; the server's first answer
+-- is an error, shown as the server wrote it, and the score still waits; sent again, the form closes and the
+-- server's list congratulates.
 Button("submit")
 Until(function() return Window("nameedit") end, 100, "the score submission")
+Expect(Label("nameedit") == "" and not Window("submittoserver"), "the form starts empty, with no send button")
 Button("nameedit")
+for _, c in ipairs({ "Z", "o", "ë" }) do Key(c) end
+Expect(Label("nameedit") == "Zoë", "the name is typed: " .. tostring(Label("nameedit")))
+Button("submittoserver")
+Until(function() return Window("submiterror") end, 5, "the refusal")
+Expect(string.find(Label("submiterror"), "plain letters", 1, true) and Window("cancel") and
+       not Window("submitconnect"), "the form says why the name is refused: " .. tostring(Label("submiterror")))
+Shot("refused")
+Button("submiterrorok")
+Expect(Window("nameedit") and not Window("submiterror"), "Back returns to the form")
+Button("nameedit")
+for _ = 1, 3 do Key("Backspace") end
 for c in ("Bea"):gmatch(".") do Key(c) end
+Expect(Label("nameedit") == "Bea", "the name is typed again: " .. tostring(Label("nameedit")))
 Shot("submit")
 Button("submittoserver")
 Expect(not Window("cancel"), "no cancel while the score is on its way")
+Until(function() return Window("submiterror") end, 3000, "the server's error")
+Expect(Label("submiterror") == "The score server is resting; try again later." and Window("cancel"),
+       "the form shows the server's error: " .. tostring(Label("submiterror")))
+Shot("failed")
+Button("cancel")
+Until(function() return Window("hiscores") and not Window("nameedit") end, 100, "the high scores after the failure")
+Expect(Window("submit") and Window("eligible"), "the score was not sent and still waits")
+Button("submit")
+Until(function() return Window("nameedit") end, 100, "the score submission again")
+Expect(Label("nameedit") == "Bea" and Window("submittoserver"), "the form keeps the name last sent under")
+Button("submittoserver")
 Until(function() return Window("congratulations") end, 3000, "the server's list with its congratulations")
 Expect(not Window("submittoserver"), "the submission form closed")
 Expect(not Window("submit"), "nothing is left to send")
 Shot("submitted")
+
+-- The server's list, ten rows a page: 23 rows of the server's and Bea's. The last page shows the last five rows.
+Expect(Label("global") ~= nil and Label("1") == "1." and Window("name10") and Window("scrolldown") and
+       not Window("scrollup"), "the list's first page")
+Expect(Label("category") == "All" and not Window("yourrank"), "the first category shows, and no rank for a score sent without an account")
+Button("scrolldown")
+Expect(Label("1") == "11." and Label("10") == "20." and Window("scrollup"), "the second page: " .. tostring(Label("1")))
+Button("scrolldown")
+Expect(Label("1") == "20." and Label("5") == "24." and not Window("name6") and not Window("scrolldown"),
+       "the last page ends with the list: " .. tostring(Label("1")))
+Shot("lastpage")
+Button("scrollup")
+Expect(Label("1") == "10." and Window("scrolldown"), "a page up: " .. tostring(Label("1")))
+Button("categoryright")
+Until(function() return Label("category") == "This week" and Window("name1") end, 3000, "the next category's list")
+Expect(Label("1") == "10.", "the next category's list stays on the page: " .. tostring(Label("1")))
+Button("scrollup")
+Expect(Label("1") == "1." and not Window("scrollup") and Window("scrolldown"), "back on the first page")
 Button("close")
 Until(function() return Window("back") end, 100, "the extras after the submission")
 Button("back")

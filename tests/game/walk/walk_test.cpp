@@ -210,13 +210,26 @@ TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossA
     hiscore_test::HiscoreServer server(BRASSMOOR_DATA_KEY);
     ASSERT_NE(server.Port(), 0);
     server.AddCategory("all", "All");
+    server.AddCategory("week", "This week");
+    // 23 rows beside the one the walk sends: the list's pages are ten rows each.
+    for (int i = 1; i <= 23; ++i) {
+        hiscore_test::HiscoreServer::Row row;
+        row.name = "Player" + std::to_string(i);
+        row.guid = "guid" + std::to_string(i);
+        row.score = 100 * i;
+        server.AddRow("tessary-skeleton_gamemode1", row);
+    }
+    // The first submission meets a server that answers with an error.
+    server.SetNextReply(
+        "<?xml version=\"1.0\"?><hiscore><message>The score server is resting; try again later.</message></hiscore>");
     const fs::path program = ProgramWithServer("http://127.0.0.1:" + std::to_string(server.Port()) + "/hiscore");
     ASSERT_EQ(
         Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens.lua", "screens")}, "screens"),
         kWalkPassed)
         << stderr_ << Trace("screens");
     for (const char* shot : {"menu", "chooseplayer", "deleteplayer", "newplayer", "options", "extras", "submit",
-                             "submitted", "hiscores", "credits", "movie", "swarm", "swarmpause", "chesspiece"}) {
+                             "refused", "failed", "submitted", "lastpage", "hiscores", "credits", "movie", "swarm",
+                             "swarmpause", "chesspiece"}) {
         bool found = false;
         for (const auto& entry : fs::directory_iterator(Output("screens")))
             found =
