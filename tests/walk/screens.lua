@@ -16,6 +16,13 @@ local function SwitchLooksOn(name)
   return r + g + b < 300
 end
 
+-- Where the thumb of an options volume slider stands at this value: the sliders are 200 pixels wide, their thumb
+-- 16, so its middle is 8 + 184 * value pixels into the slider.
+local function SliderThumb(name, value)
+  local x, y = _WindowCentre(name)
+  return x - 100 + 8 + math.floor(184 * value + 0.5), y
+end
+
 BeginFrom("finale")
 Begin { name = "Ada" }
 Until(function() return Window("skip") end, 100, "the intro")
@@ -125,15 +132,47 @@ Button("ok")
 Until(MenuReady, 200, "the menu after the new player")
 Expect(Value("name") == "Bea", "the new player is current, not " .. tostring(Value("name")))
 
--- The options: the sound switch starts off; it is turned on and kept.
+-- Two players, each with his own progress: Bea's is new, Ada's the finished story. The player choice switches to
+-- Ada and back to Bea; the menu's buttons follow the current player.
+local function HasProgress()
+  return Value("CurLevel") ~= nil or Value("menuPuzzle") ~= nil or Value("logicScript_PlayerInGame") ~= nil
+end
+Until(function() return Window("gamemode2") end, 5, "a new game for Bea")
+Expect(not HasProgress() and not Window("continue"), "Bea starts with no progress")
+local function ChoosePlayer(button, who)
+  Button("changeplayer")
+  Until(function() return Window("new") end, 100, "the player choice")
+  Expect(Window("button0") and Window("button1") and not Window("button2"), "the choice offers the two players")
+  Button(button)
+  Button("ok")
+  Until(MenuReady, 200, "the menu after choosing " .. who)
+  Expect(Value("name") == who, who .. " is current, not " .. tostring(Value("name")))
+end
+ChoosePlayer("button0", "Ada")
+Until(function() return Window("continue") end, 5, "Ada's game to continue")
+Expect(Value("CurLevel") == "61" and Value("menuPuzzle") == "5" and not Window("gamemode2"),
+       "Ada's progress is hers: " .. tostring((Value("CurLevel"))) .. ", stage " .. tostring((Value("menuPuzzle"))))
+Shot("choseada")
+ChoosePlayer("button1", "Bea")
+Until(function() return Window("gamemode2") end, 5, "a new game for Bea again")
+Expect(not HasProgress() and not Window("continue"), "Bea's progress is still new")
+
+-- The options: the sound switch starts off; it is turned on, the effects' slider is dragged from three quarters down
+-- to a quarter, and both are kept with OK.
 Button("options")
 Until(function() return Window("mutebox") end, 100, "the options")
 Expect(SwitchLooksOn("mutebox") == false, "the sound starts on")
 Button("mutebox")
+Expect(Value("soundlevel") == "750", "the effects start at three quarters")
+local x0, y = SliderThumb("sfxlevelslider", 0.75)
+local x1 = SliderThumb("sfxlevelslider", 0.25)
+Drag(x0, y, x1, y, 6)
+Expect(Value("soundlevel") == "750", "the slider keeps nothing before OK")
 Shot("options")
 Button("ok")
 Until(MenuReady, 100, "the menu after the options")
 Expect(Value("soundoff") == "1", "OK keeps the sound switched off")
+Expect(Value("soundlevel") == "250", "OK keeps the effects at a quarter: " .. tostring((Value("soundlevel"))))
 
 -- The other extras, each screen and back.
 Button("extras")
