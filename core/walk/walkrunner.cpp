@@ -10,6 +10,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/online/gamestate.h"
+#include "core/online/hiscoretransport.h"
 #include "core/prefs/prefsdb.h"
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
@@ -398,6 +399,10 @@ void TWalkRunner::Frame() {
         return;
     }
     if (mQuitting) return;
+    // A high-score request's reply comes in real time: the walk waits for it, without letting a frame pass, so
+    // that the game's polls find it on the same frame in every run. Counted sleeps, as for the loader.
+    constexpr int kRequestLimitMs = 60000;
+    for (int waited = 0; waited < kRequestLimitMs && HiscoreHttpRequestsRunning(); ++waited) host::SleepMs(1);
     // Every scene the walk enters is in the trace: the whole game's run checks them against the sample's scenes.
     const TString scene = gSceneQuery ? gSceneQuery() : TString();
     if (scene.IsNotEmpty() && scene != mScene) {

@@ -178,8 +178,42 @@ Expect(Value("soundlevel") == "250", "OK keeps the effects at a quarter: " .. to
 Button("extras")
 Until(function() return Window("back") end, 100, "the extras")
 
+-- The credits: their text waits 1.5 s from the first frame that shows them, then scrolls up out of the window in
+-- 30 s and starts again from the top. What a frame of them shows: a fingerprint of the credits' window and how many
+-- of its pixels are lit by the text (cream, every third pixel each way).
+local function CreditsPicture()
+  _CaptureFrame(2)
+  local cx, cy = _WindowCentre("credits")
+  local mark, lit = 0, 0
+  for y = cy - 210, cy + 207, 3 do
+    for x = cx - 300, cx + 297, 3 do
+      local p = _Pixel(x, y)
+      mark = (mark * 31 + p) % 2147483647
+      if math.floor(p / 65536) % 256 + math.floor(p / 256) % 256 + p % 256 > 600 then lit = lit + 1 end
+    end
+  end
+  _Trace("credits " .. mark .. " " .. lit)
+  return mark, lit
+end
+Button("credits")
+Until(function() return Window("creditsframe") end, 100, "the credits")
+local first, firstLit = CreditsPicture()
+Expect(firstLit > 0, "the credits show their text")
+Ticks(30)
+Shot("credits")
+Expect(CreditsPicture() == first, "the credits wait before they scroll")
+Ticks(100)
+local scrolled, scrolledLit = CreditsPicture()
+Expect(scrolled ~= first and scrolledLit > 0, "the credits scroll")
+Ticks(1420)
+local _, endLit = CreditsPicture()
+Expect(endLit == 0, "at the end every credit has scrolled out of the window: " .. endLit)
+Ticks(20)
+Expect(CreditsPicture() == first, "the credits start again from the top")
+Button("close")
+Until(function() return Window("back") end, 100, "the extras after the credits")
+
 local screens = {
-  { "credits", "creditsframe", "close" },
   { "movie", "movieframe", "skip" },
   { "chesspiece", "chessframe", "close" },
 }
@@ -192,6 +226,15 @@ for _, s in ipairs(screens) do
   Button(close)
   Until(function() return Window("back") end, 100, "the extras after " .. button)
 end
+-- The movie played to its end goes on to the menu, past the extras that opened it.
+Button("movie")
+Until(function() return Window("movieframe") end, 100, "the movie")
+Until(function() return not Window("movieframe") end, 400, "the movie's end")
+Until(MenuReady, 100, "the menu after the movie's end")
+Expect(not Window("back"), "the movie's end closed the extras too")
+Button("extras")
+Until(function() return Window("back") end, 100, "the extras again")
+
 -- The swarm: Escape pauses it, and the pause's "Main menu" leads to the menu.
 Button("swarm")
 Until(function() return Window("swarmframe") end, 100, "the swarm screen")

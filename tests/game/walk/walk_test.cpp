@@ -248,9 +248,9 @@ TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossA
     EXPECT_NE(sent[0].find("score=\"" + score + "\""), std::string::npos) << score << "\n" << sent[0];
     // The same program: a copy elsewhere does not find the players this one made.
     EXPECT_EQ(
-        Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens")}, "screens"),
+        Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens2")}, "screens"),
         kWalkPassed)
-        << stderr_ << Trace("screens");
+        << stderr_ << Trace("screens2");
 }
 
 // A plain http address off this machine beside the program is not taken: the score (of a player who has finished
