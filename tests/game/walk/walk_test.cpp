@@ -187,7 +187,8 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
 
 // The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
 // back to the menu from the pause dialog and on into the same scene, the same twice; a second process continues the
-// player; a finished chapter from a committed start state lays its board stage and goes on to the next scene.
+// player; a finished chapter's bonus runs to its timed end, and the menu lays the chapter's board stage and goes on
+// to the next chapter's scene.
 TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStage) {
     const fs::path menu = fs::path(BRASSMOOR_WALKS) / "menu.lua";
     ASSERT_EQ(Run(menu, "first"), kWalkPassed) << stderr_ << Trace("first");
@@ -203,9 +204,11 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menupiece.lua", "piece"), kWalkPassed) << stderr_ << Trace("piece");
 }
 
-// Every screen from the main menu, a picture of each, the score the game logs when the story is finished sent
-// through the score submission to a local server named beside a copy of the program, and the sound switched off in
-// the options found off again in a second process on the same user folder.
+// Every screen from the main menu, a picture of each: the high scores paged by mode, page and category, the score
+// the game logs when the story is finished sent through the score submission to a local server named beside a copy
+// of the program (refused first for its name, then failed by the server's error, then sent), two players each with
+// his own progress, the credits scrolled round and the movie played to its end; the sound switched off and the
+// effects' volume dragged in the options found kept in a second process on the same user folder.
 TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossARestart) {
     hiscore_test::HiscoreServer server(BRASSMOOR_DATA_KEY);
     ASSERT_NE(server.Port(), 0);
