@@ -230,9 +230,9 @@ TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossA
         Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens.lua", "screens")}, "screens"),
         kWalkPassed)
         << stderr_ << Trace("screens");
-    for (const char* shot : {"menu", "chooseplayer", "deleteplayer", "newplayer", "options", "extras", "submit",
-                             "refused", "failed", "submitted", "lastpage", "hiscores", "credits", "movie", "swarm",
-                             "swarmpause", "chesspiece"}) {
+    for (const char* shot :
+         {"menu", "chooseplayer", "deleteplayer", "newplayer", "options", "extras", "submit", "refused", "failed",
+          "submitted", "lastpage", "hiscores", "credits", "movie", "swarm", "swarmpause", "chesspiece"}) {
         bool found = false;
         for (const auto& entry : fs::directory_iterator(Output("screens")))
             found =
