@@ -52,6 +52,7 @@ Button("gamemodeleft")
 Expect(Label("gamemode") == "Story" and Label("name1") == "Ada" and Window("submit"), "the story's table again")
 
 -- The score submission, which the local server that the walk's test started (named beside the program) answers.
+-- The walk waits for the server's replies between frames, so each is heard within a few frames in every run.
 -- A name beyond plain letters is refused before anything is sent, and the form says why; the server's first answer
 -- is an error, shown as the server wrote it, and the score still waits; sent again, the form closes and the
 -- server's list congratulates.
@@ -75,7 +76,7 @@ Expect(Label("nameedit") == "Bea", "the name is typed again: " .. tostring(Label
 Shot("submit")
 Button("submittoserver")
 Expect(not Window("cancel"), "no cancel while the score is on its way")
-Until(function() return Window("submiterror") end, 3000, "the server's error")
+Until(function() return Window("submiterror") end, 5, "the server's error")
 Expect(Label("submiterror") == "The score server is resting; try again later." and Window("cancel"),
        "the form shows the server's error: " .. tostring(Label("submiterror")))
 Shot("failed")
@@ -86,7 +87,7 @@ Button("submit")
 Until(function() return Window("nameedit") end, 100, "the score submission again")
 Expect(Label("nameedit") == "Bea" and Window("submittoserver"), "the form keeps the name last sent under")
 Button("submittoserver")
-Until(function() return Window("congratulations") end, 3000, "the server's list with its congratulations")
+Until(function() return Window("congratulations") end, 10, "the server's list with its congratulations")
 Expect(not Window("submittoserver"), "the submission form closed")
 Expect(not Window("submit"), "nothing is left to send")
 Shot("submitted")
@@ -104,7 +105,7 @@ Shot("lastpage")
 Button("scrollup")
 Expect(Label("1") == "10." and Window("scrolldown"), "a page up: " .. tostring(Label("1")))
 Button("categoryright")
-Until(function() return Label("category") == "This week" and Window("name1") end, 3000, "the next category's list")
+Until(function() return Label("category") == "This week" and Window("name1") end, 5, "the next category's list")
 Expect(Label("1") == "10.", "the next category's list stays on the page: " .. tostring(Label("1")))
 Button("scrollup")
 Expect(Label("1") == "1." and not Window("scrollup") and Window("scrolldown"), "back on the first page")
