@@ -1,9 +1,11 @@
 -- Every screen from the main menu, with a picture of each. The player starts where chapter 5 ended and finishes
--- the story by laying its last stage on the menu's board; the high scores then show the score the game logged,
--- which is sent to the server through the score submission. Then the player choice with the question before a
--- deletion (answered "keep"), the new-player dialog with its typing field, the options (the sound switched off and
--- kept with OK), and the other extras: credits, the movie, the chess pieces and the swarm, whose pause leads back to
--- the menu. screens2.lua finds the option applied in a second process.
+-- the story by laying its last stage on the menu's board; the high scores then show the score the game logged, by
+-- game mode, which is sent to the server through the score submission (refused for its name first, then failed by
+-- the server, then sent), and the server's list by page and category. Then the player choice with the question
+-- before a deletion (answered "keep"), the new-player dialog with its typing field, a switch to the first player and
+-- back, the options (the sound switched off and the effects' volume dragged, kept with OK), and the other extras:
+-- the credits scrolled to their end and round, the movie skipped and played to its end, the chess pieces and the
+-- swarm, whose pause leads back to the menu. screens2.lua finds the options applied in a second process.
 
 -- Whether an options switch shows its "on" picture, whose middle is dark; the "off" picture is gold throughout. The
 -- switches' boxes stand 40 pixels into the 480-pixel options window, 24 pixels wide.
