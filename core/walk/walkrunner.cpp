@@ -10,9 +10,11 @@
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/online/gamestate.h"
+#include "core/online/hiscoretransport.h"
 #include "core/prefs/prefsdb.h"
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
+#include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "host/os/clock.h"
 #include "host/os/files.h"
@@ -332,6 +334,7 @@ void TWalkRunner::Start() {
         {"_Key", &TWalkRunner::LuaKey},
         {"_Leave", &TWalkRunner::LuaLeave},
         {"_WindowCentre", &TWalkRunner::LuaWindowCentre},
+        {"Label", &TWalkRunner::LuaLabel},
         {"Value", &TWalkRunner::LuaValue},
         {"State", &TWalkRunner::LuaState},
         {"Setting", &TWalkRunner::LuaSetting},
@@ -395,6 +398,10 @@ void TWalkRunner::Frame() {
         return;
     }
     if (mQuitting) return;
+    // A high-score request's reply comes in real time: the walk waits for it, without letting a frame pass, so
+    // that the game's polls find it on the same frame in every run. Counted sleeps, as for the loader.
+    constexpr int kRequestLimitMs = 60000;
+    for (int waited = 0; waited < kRequestLimitMs && HiscoreHttpRequestsRunning(); ++waited) host::SleepMs(1);
     // Every scene the walk enters is in the trace: the whole game's run checks them against the sample's scenes.
     const TString scene = gSceneQuery ? gSceneQuery() : TString();
     if (scene.IsNotEmpty() && scene != mScene) {
@@ -529,6 +536,21 @@ int TWalkRunner::LuaWindowCentre(lua_State* L) {
     lua_pushinteger(L, (rect.left + rect.right) / 2);
     lua_pushinteger(L, (rect.top + rect.bottom) / 2);
     return 2;
+}
+
+// What a shown text says, as the player reads it: the top modal window's shown text window of that name (an edit
+// field too), or nil.
+int TWalkRunner::LuaLabel(lua_State* L) {
+    const TString name = LuaToString(L, 1);
+    TWindowManager* manager = GetWindowManager();
+    TModalWindow* top = manager ? manager->GetTopModal() : nullptr;
+    const auto* text = CheckedCast<TText>(top ? top->FindChild(name) : nullptr);
+    if (text && text->IsShownAndEnabled()) {
+        LuaPushString(L, text->GetText());
+    } else {
+        lua_pushnil(L);
+    }
+    return 1;
 }
 
 int TWalkRunner::LuaValue(lua_State* L) {

@@ -58,7 +58,8 @@ public:
     virtual void MouseButton(int button, bool down) = 0;
     virtual void MouseLeave() = 0;
     // A key by name ("Enter", "Escape", "Tab", "Backspace", "Delete", "Space", "Left", "Right", "Up", "Down",
-    // "Home", "End", "F1".."F12") or one character (typed as well as pressed); false for a name it does not know.
+    // "Home", "End", "F1".."F12") or one character (typed as well as pressed; one beyond ASCII, up to U+FFFF, is
+    // typed only, as a keyboard layout's own letter is); false for a name it does not know.
     virtual bool Key(const TString& key) = 0;
     // The next frame is drawn for real and saved as a PNG at the disk path; with an empty path it is only kept for
     // ShotPixel.
@@ -72,9 +73,10 @@ public:
 
 // Runs a walkthrough: a Lua file in a Lua state of its own (the game cannot see it), as a coroutine resumed once
 // per frame, so it reads as a straight story. It acts only through TWalkInput and what the game already offers
-// scripts, reads the current player's values, settings, game-state keys and the log, and writes a trace file
-// (frame, call, values written, game-state keys, error-class log lines) to the walk's folder. Main thread only,
-// apart from the log, which may be written from any thread.
+// scripts, reads the current player's values, settings, game-state keys, the shown texts and the log, and writes a
+// trace file (frame, call, values written, game-state keys, error-class log lines) to the walk's folder. Between
+// frames it waits for the loader's work it asks about and for high-score replies, so that wall time moves no frame.
+// Main thread only, apart from the log, which may be written from any thread.
 //
 // The log must stay clean: a Lua error or a missing picture, sound or file fails the walk at the frame it is heard,
 // naming the walk's line, unless the running step declared it with ExpectLog(text, step) (plain text of the line).
@@ -144,6 +146,7 @@ private:
     int LuaKey(lua_State* L);
     int LuaLeave(lua_State* L);
     int LuaWindowCentre(lua_State* L);
+    int LuaLabel(lua_State* L);
     int LuaValue(lua_State* L);
     int LuaState(lua_State* L);
     int LuaSetting(lua_State* L);

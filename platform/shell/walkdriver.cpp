@@ -326,6 +326,16 @@ bool TWalkDriver::Key(const TString& key) {
     int typed = TypedByNamedKey(virtualKey);
     if (!virtualKey) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(key.CStr());
+        if (key.ByteLength() > 1) {
+            // A letter beyond ASCII comes as text input alone, as a keyboard layout's own letters do, with no key
+            // of its own pressed. Letters of the 16-bit range only: one text unit each.
+            const std::uint32_t character = key.GetChar(0);
+            if (key.Length() != 1 || character < 0x80 || character > 0xFFFF ||
+                (character >= 0xD800 && character <= 0xDFFF))
+                return false;
+            Send(host::WM_CHAR, character, 1);
+            return true;
+        }
         if (key.ByteLength() != 1 || bytes[0] < 0x20 || bytes[0] >= 0x7F) return false;
         typed = bytes[0];
         virtualKey = std::isalnum(typed) ? std::toupper(typed) : 0;

@@ -203,7 +203,8 @@ TEST_F(Walk, TheSceneChangeWalkDefersTheNextScenesPuzzlesAndRefusesItsChangeTheS
 
 // The menu family from an empty user folder: intro, falling board, first menu, a new player and the first scene,
 // back to the menu from the pause dialog and on into the same scene, the same twice; a second process continues the
-// player; a finished chapter from a committed start state lays its board stage and goes on to the next scene.
+// player; a finished chapter's bonus runs to its timed end, and the menu lays the chapter's board stage and goes on
+// to the next chapter's scene.
 TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStage) {
     const fs::path menu = fs::path(BRASSMOOR_WALKS) / "menu.lua";
     ASSERT_EQ(Run(menu, "first"), kWalkPassed) << stderr_ << Trace("first");
@@ -219,20 +220,35 @@ TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStag
     EXPECT_EQ(Run(fs::path(BRASSMOOR_WALKS) / "menupiece.lua", "piece"), kWalkPassed) << stderr_ << Trace("piece");
 }
 
-// Every screen from the main menu, a picture of each, the score the game logs when the story is finished sent
-// through the score submission to a local server named beside a copy of the program, and the sound switched off in
-// the options found off again in a second process on the same user folder.
+// Every screen from the main menu, a picture of each: the high scores paged by mode, page and category, the score
+// the game logs when the story is finished sent through the score submission to a local server named beside a copy
+// of the program (refused first for its name, then failed by the server's error, then sent), two players each with
+// his own progress, the credits scrolled round and the movie played to its end; the sound switched off and the
+// effects' volume dragged in the options found kept in a second process on the same user folder.
 TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossARestart) {
     hiscore_test::HiscoreServer server(BRASSMOOR_DATA_KEY);
     ASSERT_NE(server.Port(), 0);
     server.AddCategory("all", "All");
+    server.AddCategory("week", "This week");
+    // 23 rows beside the one the walk sends: the list's pages are ten rows each.
+    for (int i = 1; i <= 23; ++i) {
+        hiscore_test::HiscoreServer::Row row;
+        row.name = "Player" + std::to_string(i);
+        row.guid = "guid" + std::to_string(i);
+        row.score = 100 * i;
+        server.AddRow("tessary-skeleton_gamemode1", row);
+    }
+    // The first submission meets a server that answers with an error.
+    server.SetNextReply(
+        "<?xml version=\"1.0\"?><hiscore><message>The score server is resting; try again later.</message></hiscore>");
     const fs::path program = ProgramWithServer("http://127.0.0.1:" + std::to_string(server.Port()) + "/hiscore");
     ASSERT_EQ(
         Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens.lua", "screens")}, "screens"),
         kWalkPassed)
         << stderr_ << Trace("screens");
-    for (const char* shot : {"menu", "chooseplayer", "deleteplayer", "newplayer", "options", "extras", "submit",
-                             "submitted", "hiscores", "credits", "movie", "swarm", "swarmpause", "chesspiece"}) {
+    for (const char* shot :
+         {"menu", "chooseplayer", "deleteplayer", "newplayer", "options", "extras", "submit", "refused", "failed",
+          "submitted", "lastpage", "hiscores", "credits", "movie", "swarm", "swarmpause", "chesspiece"}) {
         bool found = false;
         for (const auto& entry : fs::directory_iterator(Output("screens")))
             found =
@@ -251,9 +267,9 @@ TEST_F(Walk, TheScreensWalkVisitsEveryScreenSubmitsAScoreAndKeepsAnOptionAcrossA
     EXPECT_NE(sent[0].find("score=\"" + score + "\""), std::string::npos) << score << "\n" << sent[0];
     // The same program: a copy elsewhere does not find the players this one made.
     EXPECT_EQ(
-        Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens")}, "screens"),
+        Start(program, {"--multiple", WalkOptions(fs::path(BRASSMOOR_WALKS) / "screens2.lua", "screens2")}, "screens"),
         kWalkPassed)
-        << stderr_ << Trace("screens");
+        << stderr_ << Trace("screens2");
 }
 
 // A plain http address off this machine beside the program is not taken: the score (of a player who has finished
