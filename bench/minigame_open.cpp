@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gameongl.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/settings.h"
@@ -49,96 +50,7 @@ double Ms(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The game as the program runs it, minus the frame loop: the staged data mounted, a player, the renderer on an
-// offscreen GL window, the window manager with the game window on scene t1.
-class GameOnGl {
-public:
-    explicit GameOnGl(const char* level = "t1") : mLevel(level) {
-        mOldFolder = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "minigame-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        mHome = pattern;
-        fs::create_directories(mHome / "user");
-        fs::current_path(BRASSMOOR_STAGED);
-        TS50::SetFileDataFolders((mHome / "user").c_str(), (mHome / "user").c_str(), (mHome / "user").c_str());
-        TS50::ClearFileTable();
-        TS50::InitFileSystem();
-        mPlayer =
-            std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs((mHome / "user/prefsdb.dat").string()));
-        mPlayer->Prefs()->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
-
-        mVideo = host::testing::OpenOffscreenVideo("minigame bench", 1024, 768);
-        if (!mVideo) return;
-        mHost.d3d = mVideo->Direct3D();
-        mHost.device = mVideo->Device();
-        mHost.Install();
-        TS50::TDxTextureData::ChooseFormats(mHost.d3d, 0, host::D3DDEVTYPE_HAL, host::D3DFMT_X8R8G8B8);
-        mRenderer = TS50::testing::StartRenderer(1024, 768);
-        mRenderer->SetViewport(TS50::TRect(0, 0, 1024, 768));
-        mAssets = std::make_unique<TS50::TAssetManager>();
-        TS50::RegisterTextureFactories(*mAssets);
-        mManager = std::make_unique<TS50::TWindowManager>();
-        mManager->SetScreen(1024, 768);
-        mScript = std::make_unique<TS50::TWindowScript>();
-        mManager->SetScript(mScript.get());
-        mDialog = new TS50::TModalWindow();
-        mDialog->SetSize(1024, 768);
-        mManager->PushModal(mDialog);
-        Brassmoor::RegisterWindowTypes(*mManager, Brassmoor::GameWindowTypes());
-        Brassmoor::gPlayClock = TS50::MakeClock();
-        Brassmoor::gPlayClock->Start();
-        mManager->RunScriptWithWindow(mDialog, "GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768 }()");
-        mGame = dynamic_cast<Brassmoor::TGame*>(mDialog->FindChild("game", -1));
-        mFinish = host::testing::GlFinish(*mVideo);
-        // Every picture of the scene in place before anything is timed.
-        for (int i = 0; i < 200 && (i < 20 || !TS50::TLoader::GetInstance()->IsIdle()); ++i) Frame();
-    }
-    ~GameOnGl() {
-        mManager.reset();
-        mScript.reset();
-        mAssets.reset();
-        if (mRenderer) TS50::TRenderer::DestroyInstance();
-        mVideo.reset();
-        mPlayer.reset();
-        Brassmoor::gPlayClock.reset();
-        fs::current_path(mOldFolder);
-        std::error_code ignored;
-        if (!mHome.empty()) fs::remove_all(mHome, ignored);
-    }
-
-    bool Ready() const { return mGame && mGame->GetLevel() == mLevel.c_str(); }
-    Brassmoor::TGame& Game() { return *mGame; }
-
-    // One tick and one frame drawn and rasterised.
-    void Frame() {
-        mGame->OnTimer();
-        if (!mRenderer->BeginDraw()) return;
-        mHost.device->Clear(0, nullptr, host::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        mGame->Draw();
-        mRenderer->GetData()->GetDrawCache()->Flush();
-        mRenderer->EndDraw(1);
-        mFinish();
-    }
-    void Click(const int p[2]) {
-        mGame->OnMouseMove({p[0], p[1]});
-        mGame->OnMouseDown({p[0], p[1]});
-        mGame->OnMouseUp({p[0], p[1]});
-    }
-
-private:
-    std::string mLevel;
-    fs::path mOldFolder, mHome;
-    std::unique_ptr<game_test::PlayerScope> mPlayer;
-    std::unique_ptr<host::video::VideoHost> mVideo;
-    TS50::testing::DeviceRenderHost mHost;
-    TS50::TRenderer* mRenderer = nullptr;
-    std::unique_ptr<TS50::TAssetManager> mAssets;
-    std::unique_ptr<TS50::TWindowManager> mManager;
-    std::unique_ptr<TS50::TWindowScript> mScript;
-    TS50::TModalWindow* mDialog = nullptr;
-    Brassmoor::TGame* mGame = nullptr;
-    void (*mFinish)() = nullptr;
-};
+using benchgame::GameOnGl;
 
 void Distribution(benchmark::State& state, std::vector<double> ms, const std::string& prefix) {
     if (ms.empty()) return;
@@ -219,22 +131,37 @@ struct ChapterPuzzle {
     int code;
 };
 constexpr ChapterPuzzle kChapterOne[] = {
-    {"11code", "MinigameCode", "", 713},       {"11lamp", "MinigameRot", "", 0},
-    {"11train", "MinigamePhotoExt", "", 0},    {"11spy", "MinigameSpy", "", 0},
-    {"13photo", "MinigamePhoto", "pazzle", 0}, {"14bubbles", "MinigameBubbles", "e11", 0},
-    {"51kran", "MinigameKran", "", 0},         {"52plitka", "MinigamePlitka", "", 0},
-    {"41wt", "MinigameWt", "", 0},             {"42romb", "MinigameRomb", "", 0},
-    {"44pento", "MinigamePento", "", 0},       {"43path", "MinigamePath", "", 0},
-    {"41spy", "MinigameSpy", "", 0},           {"43spy", "MinigameSpy", "", 0},
-    {"43photo", "MinigamePhoto", "", 0},       {"41box", "MinigameBox", "", 0},
+    {"11code", "MinigameCode", "", 713},
+    {"11lamp", "MinigameRot", "", 0},
+    {"11train", "MinigamePhotoExt", "", 0},
+    {"11spy", "MinigameSpy", "", 0},
+    {"13photo", "MinigamePhoto", "pazzle", 0},
+    {"14bubbles", "MinigameBubbles", "e11", 0},
+    {"51kran", "MinigameKran", "", 0},
+    {"52plitka", "MinigamePlitka", "", 0},
+    {"41wt", "MinigameWt", "", 0},
+    {"42romb", "MinigameRomb", "", 0},
+    {"44pento", "MinigamePento", "", 0},
+    {"43path", "MinigamePath", "", 0},
+    {"41spy", "MinigameSpy", "", 0},
+    {"43spy", "MinigameSpy", "", 0},
+    {"43photo", "MinigamePhoto", "", 0},
+    {"41box", "MinigameBox", "", 0},
     // Chapter 2's, the pouring vessels with them.
-    {"21chain", "MinigameChain", "", 0},       {"21water", "MinigameWater", "", 0},
-    {"21zx", "MinigameZX", "", 0},             {"22pair", "MinigamePair", "", 0},
-    {"22ads", "MinigameAds", "", 0},           {"22samo", "MinigamePhotoExt", "", 0},
-    {"23circle", "MinigameCircle", "", 0},     {"24photo", "MinigamePhotoSqrt", "", 0},
-    {"31spy", "MinigameSpy", "", 0},           {"32photo", "MinigamePhotoSqrt2", "", 0},
-    {"34rot", "MinigameRot2", "", 0},          {"34astro", "MinigameAstro", "", 0},
-    {"34table", "MinigameTable", "", 0},       {"34code", "MinigameCode2", "", 3132},
+    {"21chain", "MinigameChain", "", 0},
+    {"21water", "MinigameWater", "", 0},
+    {"21zx", "MinigameZX", "", 0},
+    {"22pair", "MinigamePair", "", 0},
+    {"22ads", "MinigameAds", "", 0},
+    {"22samo", "MinigamePhotoExt", "", 0},
+    {"23circle", "MinigameCircle", "", 0},
+    {"24photo", "MinigamePhotoSqrt", "", 0},
+    {"31spy", "MinigameSpy", "", 0},
+    {"32photo", "MinigamePhotoSqrt2", "", 0},
+    {"34rot", "MinigameRot2", "", 0},
+    {"34astro", "MinigameAstro", "", 0},
+    {"34table", "MinigameTable", "", 0},
+    {"34code", "MinigameCode2", "", 3132},
     {"34zx", "MinigameZX2", "", 0},
 };
 

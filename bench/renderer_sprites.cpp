@@ -4,6 +4,7 @@
 // limit), and LÖVE when it is installed.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -153,8 +154,18 @@ void RunRendererSpritesGl(benchmark::State& state, std::uint32_t color) {
                                              Linear(state) ? "linear" : "nearest", std::to_string(color >> 24)});
         if (love->Ready()) variants.push_back(std::move(love));
     }
+    // BENCH_ONLY=<variant> times that variant alone, so that a profile of the run is its frames' and not the
+    // others'.
+    if (const char* only = std::getenv("BENCH_ONLY")) {
+        std::vector<std::unique_ptr<Variant>> kept;
+        for (auto& v : variants)
+            if (v->Name() == only) kept.push_back(std::move(v));
+        variants = std::move(kept);
+        if (std::string(only) != "renderer") rendererVariant = nullptr;
+    }
     RunInterleaved(state, variants);
-    if (rendererVariant->GetScene() != nullptr) rendererVariant->GetScene()->ReportDraws(state, true);
+    if (rendererVariant != nullptr && rendererVariant->GetScene() != nullptr)
+        rendererVariant->GetScene()->ReportDraws(state, true);
 }
 
 // Translucent sprites: the texture times a colour.

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -147,6 +149,10 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
         for (int frame = still; frame < still + kSettleFrames; ++frame) settle.push_back(frames[frame].ms);
         for (int frame = first; frame < still; ++frame) {
             const FrameTime& time = frames[frame];
+            // BENCH_SLIDE_FRAMES=1 lists every slide frame, to find where the long ones fall.
+            if (std::getenv("BENCH_SLIDE_FRAMES"))
+                std::fprintf(stderr, "slide %d frame %d of %d: %.2f ms (loader wait %.2f ms)\n", slides, frame - first,
+                             still - first, time.ms, time.waitMs);
             slide.push_back(time.ms);
             slideWithWalkWork.push_back(time.withWalkWorkMs);
             ++slideFrames;

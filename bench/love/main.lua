@@ -7,7 +7,7 @@ local ffi = require("ffi")
 ffi.cdef [[ void* SDL_GL_GetProcAddress(const char* name); ]]
 
 local kWarmFrames = 5
-local kScenes = { sprites = true, text = true }
+local kScenes = { sprites = true, text = true, scene = true }
 
 function love.run()
     local args = love.arg.parseGameArguments(arg)

@@ -9,6 +9,7 @@
 #include "core/base/settings.h"
 #include "core/render/animatedtexture.h"
 #include "core/render/drawcache.h"
+#include "core/render/drawwatch.h"
 #include "core/render/effect.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/surfacetexture.h"
@@ -501,8 +502,22 @@ void TRenderer::DrawPasses(int primitive, const TVertexSet& vertices, const std:
     // replace them, so those vertices go out first.
     const bool changed = d.effect->ConsumeChanged();
     if (changed || d.effect->GetParent()) Flush();
+    TDrawWatcher* watcher = GetDrawWatcher();
     for (std::shared_ptr<TEffect> e = d.effect; e;) {
-        mImpl->SetTexture(d.BindTexture(e->GetTexture()));
+        const std::shared_ptr<TTexture> bound = d.BindTexture(e->GetTexture());
+        if (watcher) {
+            TDrawNote note;
+            note.effect = e.get();
+            note.texture = bound.get();
+            note.primitive = primitive;
+            note.vertices = &vertices;
+            note.indices = indices;
+            note.indexCount = count;
+            note.clip = GetClipRect();
+            note.toTexture = d.inTarget;
+            watcher->OnDraw(note);
+        }
+        mImpl->SetTexture(bound);
         if (e->Apply(*mImpl, d)) {
             if (indices)
                 d.drawCache->AddIndexedVertices(primitive, vertices, indices, count);

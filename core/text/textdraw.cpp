@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/render/drawwatch.h"
 #include "core/render/renderer.h"
 #include "core/system/platform.h"
 #include "core/system/platformdata.h"
@@ -58,6 +59,45 @@ void DrawTextBar(TVtMiniVecDraw* draw, const TVec2& pen, int x0, int y0, int x1,
 void TTextGraphic::Draw(const TVec2& position, int bottomLimit, float scale, float opacity,
                         const std::shared_ptr<TTexture>& target) {
     if (scale < 0.0f) return;
+    TDrawWatcher* watcher = GetDrawWatcher();
+    if (watcher) watcher->OnTextBegin();
+    DrawWatched(position, bottomLimit, scale, opacity, target);
+    if (watcher) watcher->OnTextEnd();
+}
+
+// The run's characters for a draw watcher, with where its baseline starts, its size and its colour.
+void TTextGraphic::NoteRun(TDrawWatcher& watcher, const TTextRun& run, float x, float y, float scale,
+                           const TColor& fill, float opacity) const {
+    TTextNote note;
+    for (int i = run.start; i <= run.end && i < static_cast<int>(mChars.size()); ++i) {
+        char32_t c = mChars[i];
+        if (c == '\\' && i + 1 < static_cast<int>(mChars.size())) c = mChars[++i];
+        std::string& out = note.text;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    note.x = x;
+    note.y = y;
+    note.size = static_cast<float>(run.size) * scale;
+    note.colour = TColor(fill.r, fill.g, fill.b, fill.a * opacity);
+    watcher.OnText(note);
+}
+
+void TTextGraphic::DrawWatched(const TVec2& position, int bottomLimit, float scale, float opacity,
+                               const std::shared_ptr<TTexture>& target) {
     TTextDrawContext context{TVtMiniVecDraw::Instance(), position, scale, scale, 0.0f, opacity, target};
     if (!target && GetRendererData()) {
         TRenderer* renderer = TRenderer::Instance();
@@ -169,6 +209,8 @@ void TTextGraphic::DrawRun(const TTextLine& line, const TTextRun& run, bool outl
         *italicState = run.italic;
     }
     const TVec2 runStart = *pen;
+    if (TDrawWatcher* watcher = GetDrawWatcher(); watcher && !outlinePass)
+        NoteRun(*watcher, run, x + pen->x, y + pen->y, eff, fill, context.opacity);
     const float wide = run.wideTrack && run.outlineWidth > 0.0f ? run.outlineWidth * 4.0f * eff : 0.0f;
     // The wide tracking in font units, for the underline's length.
     const float wideUnits = run.wideTrack && run.scale > 0.0f ? 8.0f * run.outlineWidth / run.scale : 0.0f;

@@ -13,6 +13,7 @@
 
 namespace TS50 {
 
+class TDrawWatcher;
 class TTexture;
 class TVtMiniVecFont;
 
@@ -187,6 +188,10 @@ private:
     void PlaceVertically();
     TTextRun BuildRun(std::size_t position, const TVtMiniVecFont* fallback) const;
     void FinishLine(TTextLine& line, float penX, float firstShift, int pad, bool alignChanged, int* carried);
+    void DrawWatched(const TVec2& position, int bottomLimit, float scale, float opacity,
+                     const std::shared_ptr<TTexture>& target);
+    void NoteRun(TDrawWatcher& watcher, const TTextRun& run, float x, float y, float scale, const TColor& fill,
+                 float opacity) const;
     void DrawLine(const TTextLine& line, float lineTop, const struct TTextDrawContext& context) const;
     void DrawRun(const TTextLine& line, const TTextRun& run, bool outlinePass, float lineTop,
                  const struct TTextDrawContext& context, TVec2* pen, bool* italicState) const;

@@ -132,7 +132,8 @@ private:
     // programs.
     bool Setup2dProgram(bool pretransformed, const DrawRequest& draw);
     bool AlphaTestIsNoOp() const;
-    bool SourceAlphaIsOne(bool texture, bool diffuse, bool factor, bool pretransformed, const DrawRequest& draw) const;
+    bool SourceAlphaIsOne(bool texture, bool diffuse, bool factor, bool pretransformed, bool diffuseWhite,
+                          const DrawRequest& draw) const;
     bool BlendWritesSourceOnly(bool opaqueSource) const;
     // How a 2D draw's vertices are laid out and placed on the target, for cutting its quads.
     struct QuadLayout {

@@ -471,14 +471,18 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
         const std::uint32_t mask = (rgb.factor ? 0x00FFFFFFu : 0u) | (alpha.factor ? 0xFF000000u : 0u);
         white = (rs[D3DRS_TEXTUREFACTOR] & mask) == mask;
     }
+    // Whether the vertices' alpha is known to be full, found by the pass that found them white.
+    bool diffuseAlphaFull = false;
     if (white && (rgb.diffuse || alpha.diffuse) && (fvf_ & D3DFVF_DIFFUSE) != 0) {
         const std::uint32_t mask = (rgb.diffuse ? 0x00FFFFFFu : 0u) | (alpha.diffuse ? 0xFF000000u : 0u);
         white = DiffuseHasAll(draw.vertices, draw.vertexCount, draw.stride, pretransformed ? 16 : 12, mask);
+        diffuseAlphaFull = white && alpha.diffuse;
     }
     TwoDProgram* program = TwoDProgramFor(white ? 4 : (rgb.texture ? 1 : 0) | (alpha.texture ? 2 : 0));
     if (program == nullptr) return false;
     twoDColorOnly_ = !rgb.texture && !alpha.texture && !rgb.factor && !alpha.factor;
-    twoDOpaqueSource_ = SourceAlphaIsOne(alpha.texture, alpha.diffuse, alpha.factor, pretransformed, draw);
+    twoDOpaqueSource_ =
+        SourceAlphaIsOne(alpha.texture, alpha.diffuse, alpha.factor, pretransformed, diffuseAlphaFull, draw);
     if (white) ++textureOnlyDraws_;
     cache_->UseProgram(program->program);
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
@@ -738,17 +742,20 @@ bool GlDevice::CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, s
 // Whether every pixel of a 2D draw whose alpha is the product of the texture's, the vertices' and the factor's (those
 // set) comes out with alpha one: each factor of it is one
 // everywhere, the texture sampled only inside its opaque texels.
-bool GlDevice::SourceAlphaIsOne(bool texture, bool diffuse, bool factor, bool pretransformed,
+// The vertices are read last, and not at all when they are known white: a large batch of sprites from a texture
+// with any alpha in it is answered without a pass over its vertices.
+bool GlDevice::SourceAlphaIsOne(bool texture, bool diffuse, bool factor, bool pretransformed, bool diffuseWhite,
                                 const DrawRequest& draw) const {
     if (factor && (renderStates_[D3DRS_TEXTUREFACTOR] >> 24) != 0xFF) return false;
-    if (diffuse && (fvf_ & D3DFVF_DIFFUSE) != 0 &&
-        !DiffuseHasAll(draw.vertices, draw.vertexCount, draw.stride, pretransformed ? 16 : 12, 0xFF000000u)) {
-        return false;
+    if (texture) {
+        const TextureStore* store = StoreOf(textures_[0]);
+        if (store == nullptr || samplerStates_[0][D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER ||
+            samplerStates_[0][D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER || !store->IsOpaque()) {
+            return false;
+        }
     }
-    if (!texture) return true;
-    const TextureStore* store = StoreOf(textures_[0]);
-    return store != nullptr && samplerStates_[0][D3DSAMP_ADDRESSU] != D3DTADDRESS_BORDER &&
-           samplerStates_[0][D3DSAMP_ADDRESSV] != D3DTADDRESS_BORDER && store->IsOpaque();
+    return !diffuse || (fvf_ & D3DFVF_DIFFUSE) == 0 || diffuseWhite ||
+           DiffuseHasAll(draw.vertices, draw.vertexCount, draw.stride, pretransformed ? 16 : 12, 0xFF000000u);
 }
 
 // Whether the blend leaves the source as it is, added with a zero destination factor: a source factor of one,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/asset/assetmanager.h"
+#include "core/render/drawwatch.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
@@ -157,6 +158,44 @@ TEST_F(TextDrawGl, ParagraphWithBoldColourOutlineAndLink) {
     Render(g, at);
     EXPECT_EQ(Count(g, at, 0, link, Green), 0) << "not hovered: the text colour";
     EXPECT_GT(Count(g, at, 0, link, White), 40);
+}
+
+// The draw watcher the benchmarks take a frame's draw list with hears each run of a text with its characters, pen,
+// size and colour, and the text's own glyph draws only between the text's begin and end.
+TEST_F(TextDrawGl, ADrawWatcherHearsEachRunAndTheGlyphDrawsApart) {
+    struct Watcher : TDrawWatcher {
+        int depth = 0, glyphDraws = 0, otherDraws = 0, texts = 0;
+        std::vector<TTextNote> runs;
+        void OnDraw(const TDrawNote& note) override {
+            ++(depth > 0 ? glyphDraws : otherDraws);
+            EXPECT_TRUE(note.toTexture);
+        }
+        void OnTextBegin() override { ++depth; }
+        void OnText(const TTextNote& note) override {
+            EXPECT_GT(depth, 0);
+            runs.push_back(note);
+        }
+        void OnTextEnd() override {
+            --depth;
+            ++texts;
+        }
+    } watcher;
+    TTextGraphic g("Plain <font color='#ff0000'>R\\<d</font>", 600, kTextDrawHeight, 0, "", kTextDrawSize,
+                   TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    SetDrawWatcher(&watcher);
+    Render(g, TVec2(10.0f, 20.0f));
+    SetDrawWatcher(nullptr);
+    EXPECT_EQ(watcher.texts, 1);
+    EXPECT_EQ(watcher.depth, 0);
+    EXPECT_GT(watcher.glyphDraws, 0);
+    ASSERT_EQ(watcher.runs.size(), 2u);
+    EXPECT_EQ(watcher.runs[0].text, "Plain ");
+    EXPECT_EQ(watcher.runs[1].text, "R<d");
+    EXPECT_FLOAT_EQ(watcher.runs[0].size, static_cast<float>(kTextDrawSize));
+    EXPECT_EQ(watcher.runs[1].colour, TColor(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(watcher.runs[0].x, 10.0f, 4.0f);  // the line may start a little left of its box
+    EXPECT_GT(watcher.runs[1].x, watcher.runs[0].x + kTextDrawSize);
+    EXPECT_GT(watcher.runs[0].y, 20.0f);
 }
 
 TEST_F(TextDrawGl, GlyphCacheServesLaterFrames) {
