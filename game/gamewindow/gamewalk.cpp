@@ -11,6 +11,7 @@
 
 #include "core/base/debuglog.h"
 #include "core/prefs/prefsdb.h"
+#include "core/render/texture.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "core/walk/walkrunner.h"
@@ -24,6 +25,7 @@
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "game/screens/menuwalk.h"
+#include "game/sound/gamesound.h"
 
 namespace Brassmoor {
 
@@ -252,6 +254,54 @@ int WalkMinigame(lua_State* L) {
     return 2;
 }
 
+// The open puzzle's own picture set; null when no puzzle is open.
+LevelImages* PuzzleImages() {
+    TGame* game = TGame::Current();
+    MinigameBase* puzzle = game && !game->IsTornDown() ? game->GetMinigame() : nullptr;
+    return puzzle ? &puzzle->GetImages() : nullptr;
+}
+
+// The screen point of a picture of the open puzzle's set (shown or not) and its texture's width and height, or the
+// centre of an enabled sector of it and the sector's size; nothing when there is none. A walk aims its own clicks
+// and drags with it: a player sees where the puzzle's pieces are.
+int WalkPuzzleWhere(lua_State* L) {
+    const TString name = TS50::LuaToString(L, 1);
+    LevelImages* images = PuzzleImages();
+    if (!images) return 0;
+    if (const LevelImages::Sector* sector = images->FindSector(name)) {
+        if (!sector->enabled) return 0;
+        lua_pushinteger(L, (sector->x0 + sector->x1) / 2 + static_cast<int>(images->offset.x));
+        lua_pushinteger(L, (sector->y0 + sector->y1) / 2 + static_cast<int>(images->offset.y));
+        lua_pushinteger(L, sector->x1 - sector->x0);
+        lua_pushinteger(L, sector->y1 - sector->y0);
+        return 4;
+    }
+    const LevelImages::Image* image = images->LookupImage(name);
+    if (!image) return 0;
+    lua_pushinteger(L, static_cast<int>(std::lround(image->pos.x + images->offset.x)));
+    lua_pushinteger(L, static_cast<int>(std::lround(image->pos.y + images->offset.y)));
+    lua_pushinteger(L, image->texture ? static_cast<int>(image->texture->GetWidth()) : 0);
+    lua_pushinteger(L, image->texture ? static_cast<int>(image->texture->GetHeight()) : 0);
+    return 4;
+}
+
+// Whether a picture of the open puzzle's set is shown (its visible flag).
+bool WalkPuzzleVisible(TString name) {
+    LevelImages* images = PuzzleImages();
+    const LevelImages::Image* image = images ? images->LookupImage(name) : nullptr;
+    return image && image->visible;
+}
+
+// Whether the open puzzle is finished (its frame shows the done button).
+bool WalkPuzzleDone() {
+    TGame* game = TGame::Current();
+    MinigameBase* puzzle = game && !game->IsTornDown() ? game->GetMinigame() : nullptr;
+    return puzzle && puzzle->IsDone();
+}
+
+// How often the game asked to play the named sound effect since the program started.
+int WalkHeard(TString name) { return gGameSound ? gGameSound->TimesPlayed(name) : 0; }
+
 // The solver of the puzzle Solve is playing, and that puzzle; a new Solve starts a new one.
 struct WalkSolver {
     std::unique_ptr<MinigameSolver> solver;
@@ -443,6 +493,14 @@ function Minigame()
   return _Minigame()
 end
 
+-- Clicks the middle of a picture or an enabled sector of the open puzzle, as a player aims at what he sees.
+function ClickIn(name)
+  local x, y = PuzzleWhere(tostring(name))
+  if not x then _Fail("expect", "the open puzzle has nothing named " .. tostring(name) .. " to click", 2) end
+  _Trace("call ClickIn " .. tostring(name))
+  Click(x, y)
+end
+
 -- Plays the open puzzle with its class's solver through the mouse, presses its done button and waits for it to
 -- close; answers the number of steps the solver took before it saw the done state. A puzzle without a goal (the
 -- pouring vessels) is played with ending "close": once its solver is finished the close button leaves it.
@@ -511,6 +569,10 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_SolverStart", &WalkSolverStart);
     bindings.Bind(script, "_SolverNext", &WalkSolverNext);
     bindings.Bind(script, "_DoneButton", &WalkDoneButton);
+    bindings.Bind(script, "PuzzleWhere", &WalkPuzzleWhere);
+    bindings.Bind(script, "PuzzleVisible", &WalkPuzzleVisible);
+    bindings.Bind(script, "PuzzleDone", &WalkPuzzleDone);
+    bindings.Bind(script, "Heard", &WalkHeard);
     script.DoLuaString(kSceneCalls);
     BindMenuCalls(script, bindings);
 }
