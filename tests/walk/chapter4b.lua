@@ -74,7 +74,14 @@ name, class = Minigame()
 Expect(name == "44pento" and class == "MinigamePento", "the pieces open the shape board: " .. tostring(name))
 Ticks(5)
 Shot("shapes")
-Solve(200)
+-- A drop that does not fit: the first piece let go over the board's bottom right corner, half off the board, goes
+-- back to its tray place without a sound.
+local fits = Heard("sfxMgPento")
+local shapeX, shapeY = PuzzleWhere("i01")
+Drag(shapeX, shapeY, 740, 500, 8)
+local trayX, trayY = PuzzleWhere("i01")
+Expect(trayX == shapeX and trayY == shapeY and Heard("sfxMgPento") == fits, "the piece went back to the tray")
+Expect(Solve(200) == 10, "the board was left as empty as at the start")
 Expect(Visible("mg02") and not HasTask("tpento44"), "the shape board is solved and its task done")
 -- Away before the map piece shows: the scene's teardown runs the timer and the cloud it starts.
 ClickOn("_42")
@@ -98,7 +105,11 @@ name, class = Minigame()
 Expect(name == "43path" and class == "MinigamePath", "the ships open the link board: " .. tostring(name))
 Ticks(5)
 Shot("links")
-Solve(300)
+-- A link let go short of its far end: from the first link's end two nodes to the right, released there, is
+-- erased, so the board is solved in as many drags as from the start.
+Drag(300, 205, 400, 205, 8)
+Expect(not PuzzleDone(), "the short link finishes nothing")
+Expect(Solve(300) == 4, "the short link was erased")
 Expect(not HasTask("tmore44"), "the link board is solved and the map's task done")
 Until(function() return Visible("key01") end, 200, "the key to show")
 ClickOn("key01")
