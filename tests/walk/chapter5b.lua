@@ -17,7 +17,13 @@ local name, class = Minigame()
 Expect(name == "51kran" and class == "MinigameKran", "the water opens the valves: " .. tostring(name))
 Ticks(5)
 Shot("valves")
-Solve(100)
+-- A drop that misses: the first handle let go in the middle of the board, near no socket, goes back to the tray
+-- without a sound.
+local mounts = Heard("sfxMgKran")
+local handleX, handleY = PuzzleWhere("s1")
+Drag(handleX, handleY, 420, 330, 8)
+Expect(PuzzleVisible("s1") and Heard("sfxMgKran") == mounts and not PuzzleDone(), "the handle is back in the tray")
+Expect(Solve(100) == 5, "no socket was taken")
 Idle()
 Expect(Flag("52Water") == 1 and not HasTask("twater51"), "the valves are shut")
 
@@ -48,7 +54,13 @@ name, class = Minigame()
 Expect(name == "53code" and class == "MinigameCode3", "the case opens the lever lock: " .. tostring(name))
 Ticks(5)
 Shot("lock")
-Solve(80)
+-- A pull with the wrong levers: the stick pulled with every lever at its start tests the code, sounds the refusal
+-- and the case stays shut; the levers are where they were, so the solver sets them as from the start.
+local tests53 = Heard("sfxMgCode3Test")
+ClickIn("stick")
+Ticks(5)
+Expect(Heard("sfxMgCode3Test") == tests53 + 1 and not PuzzleDone(), "the wrong code is refused")
+Expect(Solve(80) == 6, "the pull moved no lever")
 Idle()
 Expect(Visible("case01") and Visible("arrow01"), "the lock opened the case on an arrow")
 
