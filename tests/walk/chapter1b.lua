@@ -192,11 +192,12 @@ Expect(name == "bonus01", "the bonus sequence plays: " .. tostring(name))
 Ticks(100)
 Shot("bonus")
 Expect(Log("not found") == nil, "no picture, sound or file is missing: " .. tostring(Log("not found")))
--- A click on the close button's place ends the bonus at once. Its end goes back to the main menu, which a walk of
--- the game window alone ends with the program.
-Click(876, 120)
-Until(function() return Minigame() == nil end, 50, "the bonus to end")
-Expect(Value("NextLevel") == "23", "the next scene is 23: " .. tostring(Value("NextLevel")))
-Expect(Value("menuPuzzle") == "0", "the menu's board gets the chapter's piece: " .. tostring(Value("menuPuzzle")))
-SaveState("chapter2")
+-- The player leaves through the pause dialog while the closing bonus plays: the chapter is finished but not yet
+-- handed on, so the menu lays no stage and its "continue" builds scene 11 again (chapter1c.lua).
+Key("Escape")
+Until(function() return Window("pause") end, 5, "Escape to open the pause dialog over the bonus")
+Button("menu")
+Until(function() return Scene() == "" end, 100, "the scene to end for the main menu")
+Expect(Value("CurLevel") == "11" and Flag("Part1Finish") == 1, "the player stays in scene 11 with the chapter finished")
+Expect(Value("NextLevel") ~= "23" and Value("menuPuzzlePending") ~= "1", "the chapter is not handed on yet")
 Quit()
