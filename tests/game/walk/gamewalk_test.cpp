@@ -210,7 +210,8 @@ TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleT
 // Chapter 5 from the end of chapter 4: the menu lays chapter 4's stage and the player goes on into scene 51, whose
 // opening bonus plays; scenes 51 to 54, both peep views, the tile walk, the valves and the lever lock through the
 // mouse with their solvers, the clock made whole, and the last piece of scene 53 ends the chapter with "61" as the
-// next scene. The program ends in the middle and a second process goes on; the same twice on two fresh players.
+// next scene, also for a player who leaves through the pause dialog before its timer runs out (so scene 53 is never
+// entered again). The program ends in the middle and a second process goes on; the same twice on two fresh players.
 TEST_F(GameWalk, TheChapterFiveWalkPlaysScenesFiftyOneToFiftyFourAndEveryPuzzleToTheFinaleTheSameTwice) {
     ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter5.lua", "chapter5b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
