@@ -11,7 +11,6 @@
 
 #include "core/base/debuglog.h"
 #include "core/prefs/prefsdb.h"
-#include "core/render/texture.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "core/walk/walkrunner.h"
@@ -254,16 +253,19 @@ int WalkMinigame(lua_State* L) {
     return 2;
 }
 
-// The open puzzle's own picture set; null when no puzzle is open.
-LevelImages* PuzzleImages() {
+// The open puzzle; null when none is open.
+MinigameBase* OpenPuzzle() {
     TGame* game = TGame::Current();
-    MinigameBase* puzzle = game && !game->IsTornDown() ? game->GetMinigame() : nullptr;
+    return game && !game->IsTornDown() ? game->GetMinigame() : nullptr;
+}
+
+LevelImages* PuzzleImages() {
+    MinigameBase* puzzle = OpenPuzzle();
     return puzzle ? &puzzle->GetImages() : nullptr;
 }
 
-// The screen point of a picture of the open puzzle's set (shown or not) and its texture's width and height, or the
-// centre of an enabled sector of it and the sector's size; nothing when there is none. A walk aims its own clicks
-// and drags with it: a player sees where the puzzle's pieces are.
+// The screen point of a picture of the open puzzle's set (shown or not), or the centre of an enabled sector of it;
+// nothing when there is none. A walk aims its own clicks and drags with it: a player sees where the pieces are.
 int WalkPuzzleWhere(lua_State* L) {
     const TString name = TS50::LuaToString(L, 1);
     LevelImages* images = PuzzleImages();
@@ -272,17 +274,13 @@ int WalkPuzzleWhere(lua_State* L) {
         if (!sector->enabled) return 0;
         lua_pushinteger(L, (sector->x0 + sector->x1) / 2 + static_cast<int>(images->offset.x));
         lua_pushinteger(L, (sector->y0 + sector->y1) / 2 + static_cast<int>(images->offset.y));
-        lua_pushinteger(L, sector->x1 - sector->x0);
-        lua_pushinteger(L, sector->y1 - sector->y0);
-        return 4;
+        return 2;
     }
     const LevelImages::Image* image = images->LookupImage(name);
     if (!image) return 0;
     lua_pushinteger(L, static_cast<int>(std::lround(image->pos.x + images->offset.x)));
     lua_pushinteger(L, static_cast<int>(std::lround(image->pos.y + images->offset.y)));
-    lua_pushinteger(L, image->texture ? static_cast<int>(image->texture->GetWidth()) : 0);
-    lua_pushinteger(L, image->texture ? static_cast<int>(image->texture->GetHeight()) : 0);
-    return 4;
+    return 2;
 }
 
 // Whether a picture of the open puzzle's set is shown (its visible flag).
@@ -294,12 +292,11 @@ bool WalkPuzzleVisible(TString name) {
 
 // Whether the open puzzle is finished (its frame shows the done button).
 bool WalkPuzzleDone() {
-    TGame* game = TGame::Current();
-    MinigameBase* puzzle = game && !game->IsTornDown() ? game->GetMinigame() : nullptr;
+    const MinigameBase* puzzle = OpenPuzzle();
     return puzzle && puzzle->IsDone();
 }
 
-// How often the game asked to play the named sound effect since the program started.
+// How often the game asked to play the named sound effect since it started.
 int WalkHeard(TString name) { return gGameSound ? gGameSound->TimesPlayed(name) : 0; }
 
 // The solver of the puzzle Solve is playing, and that puzzle; a new Solve starts a new one.
