@@ -16,10 +16,10 @@ export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppres
 # The chain in play order: the walk files of a chapter (run one after another on one player, each with the options
 # after its "@", if any: a part that starts from the menu has none) and the state its end saves.
 chain=(
-  "chapter1.lua@&play=1 chapter1b.lua@&play=1:chapter2"
+  "chapter1.lua@&play=1 chapter1b.lua@&play=1 chapter1c.lua@&play=1:chapter2"
   "chapter2.lua chapter2b.lua@&play=1:chapter3"
-  "chapter3.lua chapter3b.lua@&play=1:chapter4"
-  "chapter4.lua chapter4b.lua@&play=1:chapter5"
+  "chapter3.lua chapter3b.lua@&play=1 chapter3c.lua@&play=1:chapter4"
+  "chapter4.lua chapter4b.lua@&play=1 chapter4c.lua@&play=1:chapter5"
   "chapter5.lua chapter5b.lua@&play=1:finale"
   "finale.lua finaleb.lua@&play=1:end"
 )

@@ -24,6 +24,7 @@
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "game/screens/menuwalk.h"
+#include "game/sound/gamesound.h"
 
 namespace Brassmoor {
 
@@ -252,6 +253,52 @@ int WalkMinigame(lua_State* L) {
     return 2;
 }
 
+// The open puzzle; null when none is open.
+MinigameBase* OpenPuzzle() {
+    TGame* game = TGame::Current();
+    return game && !game->IsTornDown() ? game->GetMinigame() : nullptr;
+}
+
+LevelImages* PuzzleImages() {
+    MinigameBase* puzzle = OpenPuzzle();
+    return puzzle ? &puzzle->GetImages() : nullptr;
+}
+
+// The screen point of a picture of the open puzzle's set (shown or not), or the centre of an enabled sector of it;
+// nothing when there is none. A walk aims its own clicks and drags with it: a player sees where the pieces are.
+int WalkPuzzleWhere(lua_State* L) {
+    const TString name = TS50::LuaToString(L, 1);
+    LevelImages* images = PuzzleImages();
+    if (!images) return 0;
+    if (const LevelImages::Sector* sector = images->FindSector(name)) {
+        if (!sector->enabled) return 0;
+        lua_pushinteger(L, (sector->x0 + sector->x1) / 2 + static_cast<int>(images->offset.x));
+        lua_pushinteger(L, (sector->y0 + sector->y1) / 2 + static_cast<int>(images->offset.y));
+        return 2;
+    }
+    const LevelImages::Image* image = images->LookupImage(name);
+    if (!image) return 0;
+    lua_pushinteger(L, static_cast<int>(std::lround(image->pos.x + images->offset.x)));
+    lua_pushinteger(L, static_cast<int>(std::lround(image->pos.y + images->offset.y)));
+    return 2;
+}
+
+// Whether a picture of the open puzzle's set is shown (its visible flag).
+bool WalkPuzzleVisible(TString name) {
+    LevelImages* images = PuzzleImages();
+    const LevelImages::Image* image = images ? images->LookupImage(name) : nullptr;
+    return image && image->visible;
+}
+
+// Whether the open puzzle is finished (its frame shows the done button).
+bool WalkPuzzleDone() {
+    const MinigameBase* puzzle = OpenPuzzle();
+    return puzzle && puzzle->IsDone();
+}
+
+// How often the game asked to play the named sound effect since it started.
+int WalkHeard(TString name) { return gGameSound ? gGameSound->TimesPlayed(name) : 0; }
+
 // The solver of the puzzle Solve is playing, and that puzzle; a new Solve starts a new one.
 struct WalkSolver {
     std::unique_ptr<MinigameSolver> solver;
@@ -443,6 +490,14 @@ function Minigame()
   return _Minigame()
 end
 
+-- Clicks the middle of a picture or an enabled sector of the open puzzle, as a player aims at what he sees.
+function ClickIn(name)
+  local x, y = PuzzleWhere(tostring(name))
+  if not x then _Fail("expect", "the open puzzle has nothing named " .. tostring(name) .. " to click", 2) end
+  _Trace("call ClickIn " .. tostring(name))
+  Click(x, y)
+end
+
 -- Plays the open puzzle with its class's solver through the mouse, presses its done button and waits for it to
 -- close; answers the number of steps the solver took before it saw the done state. A puzzle without a goal (the
 -- pouring vessels) is played with ending "close": once its solver is finished the close button leaves it.
@@ -511,6 +566,10 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "_SolverStart", &WalkSolverStart);
     bindings.Bind(script, "_SolverNext", &WalkSolverNext);
     bindings.Bind(script, "_DoneButton", &WalkDoneButton);
+    bindings.Bind(script, "PuzzleWhere", &WalkPuzzleWhere);
+    bindings.Bind(script, "PuzzleVisible", &WalkPuzzleVisible);
+    bindings.Bind(script, "PuzzleDone", &WalkPuzzleDone);
+    bindings.Bind(script, "Heard", &WalkHeard);
     script.DoLuaString(kSceneCalls);
     BindMenuCalls(script, bindings);
 }

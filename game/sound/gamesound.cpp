@@ -46,6 +46,7 @@ void GameSound::Play(const char* name) {
         TS50::DebugOut(TString::Format("GameSound: Sound not found \"%s\"", name));
         return;
     }
+    ++mTimesPlayed[entry->first];
     // The sound manager lets go of a play once it has ended.
     mPlaying.erase(std::remove_if(mPlaying.begin(), mPlaying.end(),
                                   [](const std::weak_ptr<TS50::TSoundInstance>& held) { return held.expired(); }),
@@ -67,6 +68,11 @@ void GameSound::Play(const char* name) {
         play->SetVolume(1.0f);
         mPlaying.push_back(play);
     }
+}
+
+int GameSound::TimesPlayed(const TString& name) const {
+    const auto played = mTimesPlayed.find(name);
+    return played == mTimesPlayed.end() ? 0 : played->second;
 }
 
 void PlayGameSound(const char* name) {

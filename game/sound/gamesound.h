@@ -43,8 +43,13 @@ public:
     // The sound asset name of an effect; empty when the effect is unknown.
     TS50::TString GetAssetName(const TS50::TString& name) const;
 
+    // How often a known effect was asked to play since the table was made (also the plays the bound on playing
+    // effects dropped): what the walks hear of a puzzle's answer.
+    int TimesPlayed(const TS50::TString& name) const;
+
 private:
     std::map<TS50::TString, TS50::TString> mEffects;
+    std::map<TS50::TString, int> mTimesPlayed;
     TS50::TAssetMap mAssets;
     std::vector<std::weak_ptr<TS50::TSoundInstance>> mPlaying;
     bool mFullReported = false;

@@ -24,6 +24,32 @@ name, class = Minigame()
 Expect(name == "13photo" and class == "MinigamePhoto", "the photograph opens the jigsaw: " .. tostring(name))
 Ticks(5)
 Shot("jigsaw")
+-- A drop that misses: the piece on top under the first one's middle, dragged up to the desk's top right corner, far
+-- from every piece's place, stays where it was dropped, loose; the puzzle sounds nothing.
+local snaps = Heard("sfxMgPhoto")
+local function piecesAt()
+  local at = {}
+  for n = 1, 12 do
+    local piece = string.format("p%02d", n)
+    local x, y = PuzzleWhere(piece)
+    at[piece] = { x, y }
+  end
+  return at
+end
+local before = piecesAt()
+local pieceX, pieceY = PuzzleWhere("p01")
+Drag(pieceX, pieceY, 690, 110, 8)
+local moved = {}
+for piece, at in pairs(piecesAt()) do
+  if at[1] ~= before[piece][1] or at[2] ~= before[piece][2] then
+    Expect(at[1] - before[piece][1] == 690 - pieceX and at[2] - before[piece][2] == 110 - pieceY,
+           "the piece moved with the pointer")
+    Expect(not PuzzleVisible(piece), "the missed piece stays loose")
+    moved[#moved + 1] = piece
+  end
+end
+Expect(#moved == 1, "one piece was dragged: " .. #moved)
+Expect(Heard("sfxMgPhoto") == snaps and not PuzzleDone(), "a missed drop places nothing")
 Solve(200)
 Idle()
 Expect(Flag("c1_photo") == 1 and Visible("door14done"), "the whole photograph opened the door to scene 14")
@@ -47,6 +73,14 @@ name, class = Minigame()
 Expect(name == "11lamp" and class == "MinigameRot", "the lamps open the lamp puzzle: " .. tostring(name))
 Ticks(5)
 Shot("lamp")
+-- A wrong turn: the top left block turned once more. The square sounds the turn and stays unsolved; its solver goes
+-- on from the lamps as they are now.
+local turns = Heard("sfxMgRot")
+local lampX, lampY = PuzzleWhere("nred")
+Move(lampX + 10, lampY + 10)
+Click(lampX + 10, lampY + 10)
+Ticks(10)
+Expect(Heard("sfxMgRot") == turns + 1 and not PuzzleDone(), "the block turned and the lamps are not in their rows")
 Solve(300)
 Idle()
 Expect(Flag("box11") == 2 and not HasTask("tlamp11"), "the lamp puzzle turned the box light red")
@@ -113,6 +147,11 @@ name, class = Minigame()
 Expect(name == "14bubbles" and class == "MinigameBubbles", "the machine opens the bubbles: " .. tostring(name))
 Ticks(5)
 Shot("bubbles")
+-- A click that misses: beside the bubbles' lane nothing pops and no piece flies.
+local pops, pieces = Heard("sfxMgBubbles"), Count("e11")
+Click(120, 400)
+Ticks(5)
+Expect(Heard("sfxMgBubbles") == pops and Count("e11") == pieces, "a click beside the bubbles pops none")
 Solve(2000)
 Idle()
 Expect(Count("e11") == 7 and Flag("c1_bubbles") == 1, "the bubbles carried the rest of the e set: " .. Count("e11"))
@@ -138,6 +177,14 @@ name, class = Minigame()
 Expect(name == "11train" and class == "MinigamePhotoExt", "the train door opens its picture: " .. tostring(name))
 Ticks(5)
 Shot("trainpicture")
+-- A drop that misses: the first piece dragged down to the bottom of the board goes back to where it lay, its place
+-- stays empty and the counter does not move.
+local placed = Heard("sfxMgPhotoExt")
+local trainX, trainY = PuzzleWhere("p0a")
+Drag(trainX, trainY, 600, 640, 8)
+local backX, backY = PuzzleWhere("p0a")
+Expect(backX == trainX and backY == trainY and not PuzzleVisible("i0"), "the missed piece lies where it lay before")
+Expect(Heard("sfxMgPhotoExt") == placed and not PuzzleDone(), "a missed drop places nothing")
 Solve(200)
 Expect(Flag("Part1Finish") == 1, "the chapter is finished")
 name = Minigame()
@@ -145,11 +192,12 @@ Expect(name == "bonus01", "the bonus sequence plays: " .. tostring(name))
 Ticks(100)
 Shot("bonus")
 Expect(Log("not found") == nil, "no picture, sound or file is missing: " .. tostring(Log("not found")))
--- A click on the close button's place ends the bonus at once. Its end goes back to the main menu, which a walk of
--- the game window alone ends with the program.
-Click(876, 120)
-Until(function() return Minigame() == nil end, 50, "the bonus to end")
-Expect(Value("NextLevel") == "23", "the next scene is 23: " .. tostring(Value("NextLevel")))
-Expect(Value("menuPuzzle") == "0", "the menu's board gets the chapter's piece: " .. tostring(Value("menuPuzzle")))
-SaveState("chapter2")
+-- The player leaves through the pause dialog while the closing bonus plays: the chapter is finished but not yet
+-- handed on, so the menu lays no stage and its "continue" builds scene 11 again (chapter1c.lua).
+Key("Escape")
+Until(function() return Window("pause") end, 5, "Escape to open the pause dialog over the bonus")
+Button("menu")
+Until(function() return Scene() == "" end, 100, "the scene to end for the main menu")
+Expect(Value("CurLevel") == "11" and Flag("Part1Finish") == 1, "the player stays in scene 11 with the chapter finished")
+Expect(Value("NextLevel") ~= "23" and Value("menuPuzzlePending") ~= "1", "the chapter is not handed on yet")
 Quit()

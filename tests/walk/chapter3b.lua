@@ -17,7 +17,17 @@ local name, class = Minigame()
 Expect(name == "34astro" and class == "MinigameAstro", "the star chart opens the ring puzzle: " .. tostring(name))
 Ticks(5)
 Shot("astro")
-Solve(400)
+-- A drag the wrong way: the big ring, found where the arm wound up by 980 degrees carries it (the pivot 65 below
+-- its rest place), dragged 30 pixels along its way round, winds the arm further, so unwinding takes more drags
+-- than the seven it takes from the start.
+local restX, restY = PuzzleWhere("rolb")
+local turn = math.rad(980)
+local ringX, ringY = restX + 65 * math.sin(turn), restY + 65 - 65 * math.cos(turn)
+local alongX, alongY = -(ringY - restY - 65) / 65, (ringX - restX) / 65
+Drag(math.floor(ringX + 0.5), math.floor(ringY + 0.5), math.floor(ringX + 30 * alongX + 0.5),
+     math.floor(ringY + 30 * alongY + 0.5), 6)
+Expect(not PuzzleDone(), "the arm is wound further")
+Expect(Solve(400) > 7, "unwinding took more drags than from the start")
 Idle()
 Expect(Flag("astrostage34") == 1 and Visible("table01") and not HasTask("tastro34"), "the rings show the table piece")
 ClickOn("_table")
@@ -31,6 +41,14 @@ Expect(name == "34table" and class == "MinigameTable", "the piece opens the tabl
 Expect(Flag("astrostage34") == 2 and Flag("table34") == 1, "the table's stage")
 Ticks(5)
 Shot("table")
+-- A drop on the wrong cell: the table dragged one cell to the right snaps there with its sound and the puzzle
+-- goes on.
+local snaps = Heard("sfxMgTable")
+local tableX, tableY = PuzzleWhere("table")
+Drag(tableX, tableY, tableX + 50, tableY, 6)
+local snappedX = PuzzleWhere("table")
+Expect(snappedX == tableX + 50 and Heard("sfxMgTable") == snaps + 1, "the table snapped to the next cell")
+Expect(not PuzzleDone(), "the wrong cell does not finish the puzzle")
 Solve(400)
 Idle()
 UseItem("code34", "_code")
@@ -38,6 +56,11 @@ name, class = Minigame()
 Expect(name == "34code" and class == "MinigameCode2", "the code parts open the code lock: " .. tostring(name))
 Ticks(5)
 Shot("code")
+-- A wrong digit: the first knob turned from 3 to 4. The lock tests every change; this one leaves it shut.
+local knobs = Heard("sfxMgCode2")
+ClickIn("b01")
+Ticks(5)
+Expect(Heard("sfxMgCode2") == knobs + 1 and not PuzzleDone(), "the wrong code leaves the lock shut")
 Solve(100)
 Idle()
 Expect(Flag("astrostage34") == 3 and Visible("apple01") and not HasTask("tcode34"), "the lock opened the apple case")
@@ -49,6 +72,19 @@ name, class = Minigame()
 Expect(name == "34zx" and class == "MinigameZX2", "the monitor opens the ship game: " .. tostring(name))
 Ticks(5)
 Shot("ship")
+-- The crash: once the ship runs it is steered right into the wall at the course's edge; it crashes with its sound,
+-- the course starts again from its countdown, and the ship is then played to the end.
+local starts = Heard("sfxMgZxStart")
+Until(function() return Heard("sfxMgZxStart") >= starts + 3 end, 300, "the countdown")
+Ticks(60)
+local crashes = Heard("sfxMgZxCrash")
+for _ = 1, 10 do
+  if Heard("sfxMgZxCrash") > crashes then break end
+  ClickIn("bup")
+end
+Expect(Heard("sfxMgZxCrash") == crashes + 1 and not PuzzleDone(), "the ship crashed into the wall")
+starts = Heard("sfxMgZxStart")
+Until(function() return Heard("sfxMgZxStart") > starts end, 200, "the countdown after the crash")
 Solve(1500)
 Idle()
 Expect(Flag("astrostage34") == 4 and Flag("enablePlane33") == 1, "the ship game is one plane step")
@@ -134,9 +170,12 @@ Expect(Flag("Part3Finish") == 1, "the chapter is finished")
 Ticks(10)
 Shot("bonus")
 Expect(Log("not found") == nil, "no picture, sound or file is missing: " .. tostring(Log("not found")))
-Click(876, 120)
-Until(function() return Minigame() == nil end, 50, "the bonus to end")
-Expect(Value("NextLevel") == "41", "the next scene is 41: " .. tostring(Value("NextLevel")))
-Expect(Value("menuPuzzle") == "2", "the menu's board gets the chapter's piece: " .. tostring(Value("menuPuzzle")))
-SaveState("chapter4")
+-- The player leaves through the pause dialog while the closing bonus plays: the chapter is finished but not yet
+-- handed on, so the menu lays no stage and its "continue" builds scene 33 again (chapter3c.lua).
+Key("Escape")
+Until(function() return Window("pause") end, 5, "Escape to open the pause dialog over the bonus")
+Button("menu")
+Until(function() return Scene() == "" end, 100, "the scene to end for the main menu")
+Expect(Value("CurLevel") == "33" and Flag("Part3Finish") == 1, "the player stays in scene 33 with the chapter finished")
+Expect(Value("NextLevel") ~= "41" and Value("menuPuzzlePending") ~= "1", "the chapter is not handed on yet")
 Quit()

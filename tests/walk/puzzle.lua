@@ -16,6 +16,9 @@ Hint()
 Expect(Log("refused") == nil, "nothing was refused")
 Shot("help")
 Click(100, 700)
+-- A wrong first button: the lock starts over, so its solver still needs both presses.
+ClickIn("b1")
+Expect(not PuzzleDone() and Minigame() == "testlock", "the wrong button leaves the lock shut")
 
 local steps = Solve(20)
 Expect(steps == 2, "the lock took two presses, not " .. tostring(steps))

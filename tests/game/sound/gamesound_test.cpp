@@ -88,6 +88,7 @@ TEST_F(GameSoundTest, TheSameEffectPlayedTwiceGivesTwoPlays) {
     table->Play("sfxClick");
     EXPECT_EQ(NextLevel(), 6000);
     EXPECT_EQ(manager_->GetActiveCount(), 2u);
+    EXPECT_EQ(table->TimesPlayed("sfxClick"), 2);
 }
 
 TEST_F(GameSoundTest, EffectsPastTheMostPlayingAtOnceWaitForAPlayToEnd) {
@@ -103,6 +104,7 @@ TEST_F(GameSoundTest, EffectsPastTheMostPlayingAtOnceWaitForAPlayToEnd) {
     EXPECT_EQ(manager_->GetActiveCount(), 0u);
     table->Play("sfxClick");
     EXPECT_EQ(manager_->GetActiveCount(), 1u);
+    EXPECT_EQ(table->TimesPlayed("sfxClick"), 1001) << "the walks hear the plays the bound dropped too";
 }
 
 TEST_F(GameSoundTest, UnknownEffectIsLoggedAndPlaysNothing) {
@@ -112,6 +114,7 @@ TEST_F(GameSoundTest, UnknownEffectIsLoggedAndPlaysNothing) {
     EXPECT_TRUE(LogHas("GameSound: Sound not found \"sfxMissing\""));
     EXPECT_EQ(NextLevel(), 0);
     EXPECT_EQ(manager_->GetActiveCount(), 0u);
+    EXPECT_EQ(table->TimesPlayed("sfxMissing"), 0);
 }
 
 TEST_F(GameSoundTest, EffectWithoutItsSoundFilePlaysNothing) {

@@ -45,15 +45,23 @@ protected:
     static fs::path Kept(const std::string& part) { return fs::path(BRASSMOOR_WALK_KEEP) / part; }
 
     // Plays a part's two walk files on two fresh players, "first" and "second": the first file with these options
-    // (none: from the main menu), the second in a new process going straight into the player's scene. Each file's
-    // trace ("trace1.txt" for the first) is the same for both players and tells of no Lua error.
-    void PlayTwice(const char* file, const char* rest, const std::string& options) {
+    // (none: from the main menu), the second in a new process going straight into the player's scene, as the
+    // menu's "continue" does, and so the third when there is one (a player who left and came back). Each file's
+    // trace ("trace1.txt" for the first, "trace3.txt" for the third) is the same for both players and tells of no
+    // Lua error.
+    void PlayTwice(const char* file, const char* rest, const std::string& options, const char* again = nullptr) {
         for (const char* home : {"first", "second"}) {
             ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / file, home, options), kWalkPassed) << stderr_ << Trace(home);
             fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
             ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+            if (!again) continue;
+            fs::rename(Output(home) / "trace.txt", Output(home) / "trace2.txt");
+            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / again, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+            fs::rename(Output(home) / "trace.txt", Output(home) / "trace3.txt");
+            fs::rename(Output(home) / "trace2.txt", Output(home) / "trace.txt");
         }
-        for (const char* part : {"trace1.txt", "trace.txt"}) {
+        for (const char* part : {"trace1.txt", "trace.txt", "trace3.txt"}) {
+            if (!again && std::string(part) == "trace3.txt") continue;
             const std::string trace = Read(Output("first") / part);
             EXPECT_EQ(trace, Read(Output("second") / part)) << part;
             EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
@@ -113,16 +121,19 @@ protected:
 // Chapter 1 from a new player: scenes 11 to 14 and the chapter's six puzzles solved through the mouse by their
 // solvers (the lamp puzzle before the diving gear's third piece is taken from its box), up to the bonus that names
 // "23" as the next scene. The program ends in the middle and a second process
-// goes on from the stored player; each half run on two fresh players gives the same trace.
+// goes on from the stored player; each half run on two fresh players gives the same trace. The player leaves through
+// the pause dialog while the closing bonus plays and a third process builds scene 11 again, finished, whose replayed
+// bonus hands the chapter on.
 TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToTheNextChapterTheSameTwice) {
-    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter1.lua", "chapter1b.lua", "&play=1"));
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter1.lua", "chapter1b.lua", "&play=1", "chapter1c.lua"));
     const std::string trace = Trace("first");
     for (const char* solved : {"solved 11spy", "solved 13photo", "solved 14bubbles", "solved 11lamp", "solved 11train"})
         EXPECT_NE(trace.find(solved), std::string::npos) << solved;
     EXPECT_NE(Read(Output("first") / "trace1.txt").find("solved 11code"), std::string::npos);
     ExpectChained("first", "chapter2");
     for (const char* shot : {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-13-jigsaw.png",
-                             "5-11-lamp.png", "7-11-spy.png", "8-14-bubbles.png", "11-11-trainpicture.png"}) {
+                             "5-11-lamp.png", "7-11-spy.png", "8-14-bubbles.png", "11-11-trainpicture.png",
+                             "1-11-reentered.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "chapter1");
@@ -154,9 +165,11 @@ TEST_F(GameWalk, TheChapterTwoWalkPlaysScenesTwentyOneToTwentyFourAndEveryPuzzle
 // Chapter 3 from chapter 2's end state: the menu lays the stage and continues into the hall, scenes 31 to 34 and
 // the chapter's six puzzles solved through the mouse by their solvers, up to the bonus that names "41" as the next
 // scene. The program ends in the middle and a second process goes on from the stored player; each half run on two
-// fresh players gives the same trace, and the end state is chapter 4's start state.
+// fresh players gives the same trace, and the end state is chapter 4's start state. The player leaves through the
+// pause dialog during the closing bonus, and a third process builds scene 33 again, finished, whose replayed bonus
+// hands the chapter on.
 TEST_F(GameWalk, TheChapterThreeWalkPlaysScenesThirtyOneToThirtyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
-    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter3.lua", "chapter3b.lua", ""));
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter3.lua", "chapter3b.lua", "", "chapter3c.lua"));
     const std::string first = Read(Output("first") / "trace1.txt");
     for (const char* solved : {"solved 31spy", "solved 32photo", "solved 34rot"})
         EXPECT_NE(first.find(solved), std::string::npos) << solved;
@@ -166,7 +179,7 @@ TEST_F(GameWalk, TheChapterThreeWalkPlaysScenesThirtyOneToThirtyFourAndEveryPuzz
     ExpectChained("first", "chapter4");
     for (const char* shot : {"1-31-opening.png", "3-34-scene34.png", "4-31-spy.png", "6-32-photo.png", "9-33-map.png",
                              "2-34-astro.png", "3-34-table.png", "4-34-code.png", "5-34-ship.png", "6-32-coin.png",
-                             "8-33-delivered.png", "9-33-bonus.png"}) {
+                             "8-33-delivered.png", "9-33-bonus.png", "1-33-reentered.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "chapter3");
@@ -174,9 +187,11 @@ TEST_F(GameWalk, TheChapterThreeWalkPlaysScenesThirtyOneToThirtyFourAndEveryPuzz
 
 // Chapter 4 from the state chapter 3 leaves: scenes 41 to 44, their five puzzles and two peep views solved through
 // the mouse by their solvers, up to the bonus that names "51" as the next scene. The program ends in the middle and
-// a second process goes on; two fresh players give the same traces.
+// a second process goes on; two fresh players give the same traces. The player leaves through the pause dialog
+// during the closing bonus, and a third process builds scene 43 again, finished, whose replayed bonus hands the
+// chapter on.
 TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleToTheNextChapterTheSameTwice) {
-    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter4.lua", "chapter4b.lua", ""));
+    ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter4.lua", "chapter4b.lua", "", "chapter4c.lua"));
     const std::string first = Read(Output("first") / "trace1.txt");
     for (const char* solved : {"solved 41spy", "solved 41wt", "solved 42romb", "solved 43photo"})
         EXPECT_NE(first.find(solved), std::string::npos) << solved;
@@ -186,7 +201,7 @@ TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleT
     ExpectChained("first", "chapter5");
     for (const char* shot : {"1-41-opening.png", "3-41-spy.png", "4-41-balance.png", "6-42-scene42.png",
                              "7-43-scene43.png", "8-42-romb.png", "10-43-jigsaw.png", "1-43-continued.png",
-                             "2-44-scene44.png", "5-44-shapes.png", "6-44-links.png"}) {
+                             "2-44-scene44.png", "5-44-shapes.png", "6-44-links.png", "1-43-reentered.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "chapter4");
@@ -195,7 +210,8 @@ TEST_F(GameWalk, TheChapterFourWalkPlaysScenesFortyOneToFortyFourAndEveryPuzzleT
 // Chapter 5 from the end of chapter 4: the menu lays chapter 4's stage and the player goes on into scene 51, whose
 // opening bonus plays; scenes 51 to 54, both peep views, the tile walk, the valves and the lever lock through the
 // mouse with their solvers, the clock made whole, and the last piece of scene 53 ends the chapter with "61" as the
-// next scene. The program ends in the middle and a second process goes on; the same twice on two fresh players.
+// next scene, also for a player who leaves through the pause dialog before its timer runs out (so scene 53 is never
+// entered again). The program ends in the middle and a second process goes on; the same twice on two fresh players.
 TEST_F(GameWalk, TheChapterFiveWalkPlaysScenesFiftyOneToFiftyFourAndEveryPuzzleToTheFinaleTheSameTwice) {
     ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter5.lua", "chapter5b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
