@@ -17,10 +17,13 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/playermanager.h"
+#include "game/player/playclock.h"
+#include "game/player/playermanager.h"
 #include "game/gamewindow/game.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
+#include "game/scene/scenename.h"
 #include "game/sound/gamesound.h"
+#include "game/walk/gamewalk.h"
 #include "platform/shell/enginemain.h"
 
 #ifndef BRASSMOOR_DATA_KEY
@@ -30,8 +33,6 @@
 namespace Brassmoor {
 
 using namespace TS50;
-
-TClockPtr gPlayClock;
 
 namespace {
 
@@ -134,7 +135,10 @@ bool GameInit(const char*) {
     }
     TWindowManager* manager = GetWindowManager();
     for (const WindowTypeTable& table : {GameWindowTypes(), gAddedWindowTypes}) RegisterWindowTypes(*manager, table);
-    if (TWindowScript* script = manager->GetScript()) gMainLoopBindings.Bind(*script, "_HasGameWindow", &HasGameWindow);
+    if (TWindowScript* script = manager->GetScript()) {
+        gMainLoopBindings.Bind(*script, "_HasGameWindow", &HasGameWindow);
+        gMainLoopBindings.Bind(*script, "GetPlayerScene", &GetPlayerScene);
+    }
     if (const char* failure = RunWindowScript(kMainLoopScript)) {
         DebugOut(TString::Format("Game init: %s %s; the game cannot start.", kMainLoopScript, failure));
         return false;

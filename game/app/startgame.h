@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/base/clock.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 
 namespace TS50 {
 struct TEngineEvent;
@@ -16,10 +15,6 @@ namespace Brassmoor {
 
 // The exit code of a run whose GameInit failed.
 constexpr int kExitInitFailed = 2;
-
-// The accumulated play time in milliseconds, carried across runs in the current player's "globalTime": made and
-// started by the init callback, saved by the shutdown callback, and read by the game window between its ticks.
-extern TS50::TClockPtr gPlayClock;
 
 // Writes the game's engine settings (name, publisher, data key, high-score identities) in a fixed order, over the
 // same keys from "settings.xml".

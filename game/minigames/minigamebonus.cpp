@@ -5,7 +5,7 @@
 #include "core/asset/asset.h"
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
-#include "game/minigames/minigameargs.h"
+#include "game/scene/minigameargs.h"
 #include "game/scene/ani/anianimation.h"
 
 namespace Brassmoor {

@@ -5,7 +5,7 @@
 
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
-#include "game/minigames/minigameargs.h"
+#include "game/scene/minigameargs.h"
 #include "game/minigames/minigamebase.h"
 
 namespace Brassmoor {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/base/tstring.h"
-#include "game/minigames/minigameargs.h"
+#include "game/scene/minigameargs.h"
 #include "game/minigames/minigamebase.h"
 
 namespace Brassmoor {

@@ -1,8 +1,8 @@
 #include "game/minigames/minigamespy.h"
 
 #include "core/prefs/prefsdb.h"
-#include "game/app/leveltips.h"
-#include "game/app/playermanager.h"
+#include "game/scene/leveltips.h"
+#include "game/player/playermanager.h"
 #include "game/items/flyingitems.h"
 #include "game/minigames/puzzlepoints.h"
 #include "game/scene/levellogic.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/minigames/minigameargs.h"
+#include "game/scene/minigameargs.h"
 #include "game/minigames/puzzledatafile.h"
 
 namespace Brassmoor {

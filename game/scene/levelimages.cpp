@@ -11,7 +11,7 @@
 #include "core/render/texture.h"
 #include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 #include "game/effects/fxsprite.h"
 
 namespace Brassmoor {

@@ -4,7 +4,7 @@
 #include "core/render/renderer.h"
 #include "core/sound/sound.h"
 #include "core/window/windowmanager.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 #include "game/effects/fxsprite.h"
 #include "game/scene/levelimages.h"
 #include "game/screens/mainmenu.h"

@@ -12,7 +12,7 @@
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 #include "game/effects/fxsprite.h"
 #include "game/gamewindow/game.h"
 #include "game/scene/levelimages.h"

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "game/app/startgame.h"
+#include "game/player/playclock.h"
 #include "core/render/texture.h"
 #include "game/gamewindow/frameoverlay.h"
 #include "game/gamewindow/game.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
 

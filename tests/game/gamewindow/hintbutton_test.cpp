@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/system/engineevent.h"
-#include "game/app/leveltips.h"
+#include "game/scene/leveltips.h"
 #include "game/gamewindow/game.h"
 #include "game/minigames/minigamebonus.h"
 #include "game/scene/levelimages.h"

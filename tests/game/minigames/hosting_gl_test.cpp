@@ -6,12 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "game/app/startgame.h"
+#include "game/player/playclock.h"
 #include "game/gamewindow/game.h"
 #include "game/minigames/minigamebase.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
 #include "tests/support/testpaths.h"

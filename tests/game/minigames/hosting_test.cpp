@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/leveltips.h"
+#include "game/scene/leveltips.h"
 #include "game/gamewindow/game.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigamecode.h"

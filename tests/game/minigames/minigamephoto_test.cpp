@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigameclasses.h"
 #include "game/scene/ani/anianimation.h"
 #include "tests/game/minigames/puzzlefixture.h"

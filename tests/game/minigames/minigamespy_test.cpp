@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigameclasses.h"
 #include "game/scene/levellogic.h"
 #include "tests/game/minigames/puzzlefixture.h"

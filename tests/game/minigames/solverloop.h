@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigamebase.h"
 
 namespace game_test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/leveltips.h"
+#include "game/scene/leveltips.h"
 #include "game/items/flyingitems.h"
 #include "tests/game/scene/levellogictest.h"
 

@@ -10,6 +10,7 @@
 #include "game/items/gameitems.h"
 #include "game/scene/levelhost.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/scenescript.h"
 #include "tests/core/base/fake_time.h"
 #include "tests/game/scene/levelimagestest.h"
 
@@ -101,14 +102,16 @@ protected:
         if (logic) Put(dir_ + "/logic.lua", logic);
         SceneReady();
         logic_ = std::make_unique<Brassmoor::LevelLogic>(dir_.c_str(), *images_, withHost ? &host_ : nullptr,
-                                                         items_.get(), *prefs_);
+                                                         items_.get(), *prefs_, CompiledScript());
         return *logic_;
     }
 
     // For fixtures over this scene: more pictures (made with Picture under dir_ and added to the description),
-    // and a last look at the folder before its logic is built.
+    // and a last look at the folder before its logic is built, and the compiled script the logic is handed (none:
+    // the scene runs its Lua).
     virtual void AddScenePictures(std::string&) {}
     virtual void SceneReady() {}
+    virtual std::unique_ptr<Brassmoor::SceneScript> CompiledScript() { return nullptr; }
 
     // A global of the logic's Lua state as text ("nil" when unset).
     std::string Global(const char* name) {

@@ -8,7 +8,7 @@
 #include "core/base/random.h"
 #include "game/gamewindow/game.h"
 #include "game/screens/mainmenu.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 #include "tests/support/game/gametest.h"
 
 namespace game_test {

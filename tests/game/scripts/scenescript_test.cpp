@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/leveltips.h"
+#include "game/scene/leveltips.h"
 #include "game/items/flyingitems.h"
 #include "game/scene/ani/anianimation.h"
 #include "tests/game/scripts/scenescripttest.h"

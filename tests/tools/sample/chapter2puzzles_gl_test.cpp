@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigamebox.h"
 #include "game/minigames/minigamecircle.h"
 #include "game/minigames/minigamepair.h"

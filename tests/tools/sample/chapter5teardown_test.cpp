@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/app/startgame.h"
 #include "game/gamewindow/game.h"
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"

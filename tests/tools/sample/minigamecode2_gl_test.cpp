@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigamecode2.h"
 #include "game/minigames/minigamecode3.h"
 #include "tests/game/minigames/solverloop.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigamekran.h"
 #include "game/sound/gamesound.h"
 #include "tests/game/minigames/solverloop.h"

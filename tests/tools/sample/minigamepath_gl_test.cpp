@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigamepath.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/support/rgbnear.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigamephotoext.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/tools/sample/puzzlesampletest.h"

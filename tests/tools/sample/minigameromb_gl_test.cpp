@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigameromb.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/tools/sample/puzzlesampletest.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigamerot2.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/tools/sample/puzzlesampletest.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "game/minigames/minigametable.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/tools/sample/puzzlesampletest.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/harness/solver.h"
-#include "game/minigames/minigameargs.h"
+#include "game/walk/solver.h"
+#include "game/scene/minigameargs.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigameclasses.h"
 #include "tests/game/minigames/solverloop.h"

@@ -7,7 +7,7 @@
 
 #include "core/prefs/prefsdb.h"
 #include "core/render/texture.h"
-#include "game/app/leveltips.h"
+#include "game/scene/leveltips.h"
 #include "game/effects/fxsprite.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/sound/gamesound.h"

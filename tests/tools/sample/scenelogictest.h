@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "core/prefs/prefsdb.h"
-#include "game/app/leveltips.h"
+#include "game/scene/leveltips.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
-#include "game/minigames/minigameargs.h"
+#include "game/scene/minigameargs.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/scene/levelhost.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
-#include "game/scripts/levelscriptregistry.h"
+#include "game/scripts/scenescripts.h"
 #include "game/sound/gamesound.h"
 #include "tests/tools/sample/sampletest.h"
 
@@ -87,12 +87,11 @@ protected:
         SampleTest::TearDown();
     }
 
-    // Each scene ("levels/31") runs its compiled script: the registry has it, and not as a stand-in for Lua.
+    // Each scene ("levels/31") runs its compiled script: the table makes one, and not as a stand-in for Lua.
     static void ExpectCompiledScripts(const std::vector<std::string>& dirs) {
-        Brassmoor::LevelScriptRegistry registry(nullptr, nullptr, nullptr, nullptr);
         for (const std::string& dir : dirs) {
-            EXPECT_NE(registry.Find(dir.c_str()), nullptr) << dir;
-            EXPECT_FALSE(registry.IsStandIn(dir.c_str())) << dir;
+            EXPECT_NE(Brassmoor::MakeSceneScript(dir.c_str()), nullptr) << dir;
+            EXPECT_FALSE(Brassmoor::IsSceneScriptStandIn(dir.c_str())) << dir;
         }
     }
 
@@ -102,7 +101,8 @@ protected:
         logic_.reset();
         scene_ = scene;
         images_ = std::make_unique<Brassmoor::LevelImages>(Dir().c_str());
-        logic_ = std::make_unique<Brassmoor::LevelLogic>(Dir().c_str(), *images_, &host_, items_.get(), *prefs_);
+        logic_ = std::make_unique<Brassmoor::LevelLogic>(Dir().c_str(), *images_, &host_, items_.get(), *prefs_,
+                                                         Brassmoor::MakeSceneScript(Dir().c_str()));
     }
     // The scene goes, as when the player leaves it: pending timers fire.
     void Leave() {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/base/clock.h"
-#include "game/app/startgame.h"
+#include "game/player/playclock.h"
 #include "game/gamewindow/game.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 #include "tests/tools/sample/chapter4scenetest.h"
 
 namespace sample_test {
