@@ -144,9 +144,9 @@ allow(tests/harness)
 # A tree the clock-read check runs on; it is never built.
 allow(tests/clockreads)
 # The sample content's tests read the generated folders through the game and run the generator; they play the
-# generated puzzles with the puzzle tests' solver loop.
-allow(tests/tools core/* game host/* platform/* tests/game/minigames/solverloop.h tests/platform tests/support
-      tools/*)
+# generated puzzles with the puzzle tests' sample fixture and solver loop.
+allow(tests/tools core/* game host/* platform/* tests/game/minigames/puzzlesampletest.h
+      tests/game/minigames/solverloop.h tests/host/os/tempfolder.h tests/platform tests/support tools/*)
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
 allow(bench core/* host/* platform/* game proto tests/support tools/*)

@@ -17,7 +17,7 @@
 #include "game/scene/world/sky.h"
 #include "game/sound/gamesound.h"
 #include "tests/support/testpaths.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/support/game/sampletest.h"
 
 namespace sample_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/testpaths.h"
-#include "tests/tools/sample/sampleindex.h"
+#include "tests/support/game/sampleindex.h"
 
 namespace sample_test {
 

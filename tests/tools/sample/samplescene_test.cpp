@@ -15,7 +15,7 @@
 #include "game/scene/world/ambientsounds.h"
 #include "game/sound/gamesound.h"
 #include "tests/support/rgbnear.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/support/game/sampletest.h"
 
 namespace sample_test {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/scene/ani/anianimation.h"
 #include "game/sound/gamesound.h"
 #include "tests/support/rgbnear.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/support/game/sampletest.h"
 
 namespace sample_test {
 namespace {
