@@ -45,10 +45,11 @@ WindowTypeTable gAddedWindowTypes;
 bool gInitFailed = false;
 TLuaBindings gMainLoopBindings;
 
+// The shell that starts the program chooses the video and audio drivers (scripts/run.sh: the offscreen one and the
+// dummy one without a display); the game only follows the choice.
 bool IsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::string(driver) == "offscreen") return true;
-    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    return driver && std::string(driver) == "offscreen";
 }
 
 // Runs the script in the window script; what went wrong when it did not run.
@@ -196,11 +197,6 @@ int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes) {
     gAddedWindowTypes = addedWindowTypes;
     RegisterWalkCalls();
     const bool headless = IsHeadless();
-    if (headless) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        // Nobody listens, and a real device could keep the start-up waiting.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
     LoadSettingsXml();
     ApplyStartupSettings();
     if (headless) {

@@ -34,7 +34,9 @@ public:
         if (mTemp.path().empty()) return;
         mFolder = mTemp.path();
         setenv("XDG_DATA_HOME", mFolder.c_str(), 1);
+        // The drivers the shell chooses without a display.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         mOk = Brassmoor::BrassmoorMain(commandLine, Brassmoor::SampleWindowTypes()) == 0;
     }
 
@@ -232,6 +234,7 @@ int RunWithUser(ScriptedUser& user, Spoil spoil, std::string* log) {
     const std::string folder = temp.path();
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string line = "--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0&sample=1";
     if (spoil) {
         const std::filesystem::path data = std::filesystem::path(folder) / "data";
@@ -381,10 +384,10 @@ TEST(StartGame, TextCalibrationAtStartUpDrawsItsProbes) {
     EXPECT_EQ(log.find("Text calibration: no probe"), std::string::npos) << log;
 }
 
-// Headless, the game picks SDL's dummy audio driver itself, so nothing waits for a sound device, and the sample
-// music and click load and play through it.
-TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheDummyAudioDriver) {
-    unsetenv("SDL_AUDIODRIVER");
+// Headless, the shell chooses SDL's dummy audio driver (scripts/run.sh, the test preset), so nothing waits for a
+// sound device, and the sample music and click load and play through it.
+TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheShellsDummyAudioDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     const HeadlessRun run("--multiple options=headlessseconds=0.1&vsyncwinmode=0&sample=1");
     ASSERT_TRUE(run.Ok());
     const std::string& folder = run.Folder();
