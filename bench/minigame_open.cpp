@@ -23,12 +23,12 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/player/playclock.h"
+#include "game/app/windowtypes.h"
 #include "game/gamewindow/game.h"
 #include "game/items/gameitems.h"
-#include "game/scene/minigameargs.h"
 #include "game/minigames/minigamebase.h"
-#include "game/app/windowtypes.h"
+#include "game/player/playclock.h"
+#include "game/scene/minigameargs.h"
 #include "host/d3d9/devicebase.h"
 #include "platform/render/dxtexturedata.h"
 #include "tests/support/devicerenderhost.h"
@@ -219,22 +219,37 @@ struct ChapterPuzzle {
     int code;
 };
 constexpr ChapterPuzzle kChapterOne[] = {
-    {"11code", "MinigameCode", "", 713},       {"11lamp", "MinigameRot", "", 0},
-    {"11train", "MinigamePhotoExt", "", 0},    {"11spy", "MinigameSpy", "", 0},
-    {"13photo", "MinigamePhoto", "pazzle", 0}, {"14bubbles", "MinigameBubbles", "e11", 0},
-    {"51kran", "MinigameKran", "", 0},         {"52plitka", "MinigamePlitka", "", 0},
-    {"41wt", "MinigameWt", "", 0},             {"42romb", "MinigameRomb", "", 0},
-    {"44pento", "MinigamePento", "", 0},       {"43path", "MinigamePath", "", 0},
-    {"41spy", "MinigameSpy", "", 0},           {"43spy", "MinigameSpy", "", 0},
-    {"43photo", "MinigamePhoto", "", 0},       {"41box", "MinigameBox", "", 0},
+    {"11code", "MinigameCode", "", 713},
+    {"11lamp", "MinigameRot", "", 0},
+    {"11train", "MinigamePhotoExt", "", 0},
+    {"11spy", "MinigameSpy", "", 0},
+    {"13photo", "MinigamePhoto", "pazzle", 0},
+    {"14bubbles", "MinigameBubbles", "e11", 0},
+    {"51kran", "MinigameKran", "", 0},
+    {"52plitka", "MinigamePlitka", "", 0},
+    {"41wt", "MinigameWt", "", 0},
+    {"42romb", "MinigameRomb", "", 0},
+    {"44pento", "MinigamePento", "", 0},
+    {"43path", "MinigamePath", "", 0},
+    {"41spy", "MinigameSpy", "", 0},
+    {"43spy", "MinigameSpy", "", 0},
+    {"43photo", "MinigamePhoto", "", 0},
+    {"41box", "MinigameBox", "", 0},
     // Chapter 2's, the pouring vessels with them.
-    {"21chain", "MinigameChain", "", 0},       {"21water", "MinigameWater", "", 0},
-    {"21zx", "MinigameZX", "", 0},             {"22pair", "MinigamePair", "", 0},
-    {"22ads", "MinigameAds", "", 0},           {"22samo", "MinigamePhotoExt", "", 0},
-    {"23circle", "MinigameCircle", "", 0},     {"24photo", "MinigamePhotoSqrt", "", 0},
-    {"31spy", "MinigameSpy", "", 0},           {"32photo", "MinigamePhotoSqrt2", "", 0},
-    {"34rot", "MinigameRot2", "", 0},          {"34astro", "MinigameAstro", "", 0},
-    {"34table", "MinigameTable", "", 0},       {"34code", "MinigameCode2", "", 3132},
+    {"21chain", "MinigameChain", "", 0},
+    {"21water", "MinigameWater", "", 0},
+    {"21zx", "MinigameZX", "", 0},
+    {"22pair", "MinigamePair", "", 0},
+    {"22ads", "MinigameAds", "", 0},
+    {"22samo", "MinigamePhotoExt", "", 0},
+    {"23circle", "MinigameCircle", "", 0},
+    {"24photo", "MinigamePhotoSqrt", "", 0},
+    {"31spy", "MinigameSpy", "", 0},
+    {"32photo", "MinigamePhotoSqrt2", "", 0},
+    {"34rot", "MinigameRot2", "", 0},
+    {"34astro", "MinigameAstro", "", 0},
+    {"34table", "MinigameTable", "", 0},
+    {"34code", "MinigameCode2", "", 3132},
     {"34zx", "MinigameZX2", "", 0},
 };
 

@@ -35,9 +35,9 @@ void GameShutdown();
 // The program entry: loads the engine settings, writes the start-up settings and runs the engine with the game's
 // callbacks. The window types of addedWindowTypes (the sample dialog's) are registered after the game's own.
 // On the offscreen video driver, which the shell chooses without a display (SDL_VIDEODRIVER), it runs with the
-// engine shell's headless screenshot (setting "headlessscreenshot"): after the seconds of "headlessseconds" it saves "user:screenshot.png" and closes itself,
-// or with "headlessuntilclosed" at 1 runs on until the game ends. Returns the exit code (kExitInitFailed when
-// GameInit failed).
+// engine shell's headless screenshot (setting "headlessscreenshot"): after the seconds of "headlessseconds" it saves
+// "user:screenshot.png" and closes itself, or with "headlessuntilclosed" at 1 runs on until the game ends. Returns the
+// exit code (kExitInitFailed when GameInit failed).
 int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes);
 
 }  // namespace Brassmoor

@@ -18,15 +18,15 @@
 #include "core/window/windowstyle.h"
 #include "game/effects/fxsprite.h"
 #include "game/gamewindow/frameoverlay.h"
-#include "game/player/playclock.h"
-#include "game/player/playermanager.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigameclasses.h"
+#include "game/player/playclock.h"
+#include "game/player/playermanager.h"
 #include "game/scene/levelimages.h"
-#include "game/scene/leveltips.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
 #include "game/scene/scenename.h"
 #include "game/scene/world/ambientsounds.h"
 #include "game/scene/world/ropeworld.h"
@@ -155,8 +155,8 @@ void TGame::BuildScene(const TString& level, std::unique_ptr<LevelImages>& image
     images = std::make_unique<LevelImages>(MakeLevelDir(level));
     DebugOut("LevelImages Init...");
     // The scene's compiled script, when it has one, runs in place of its Lua.
-    logic = std::make_unique<LevelLogic>(MakeLevelDir(level), *images, this, mItems.get(), Prefs() ? *Prefs() : sNoPrefs,
-                                         MakeSceneScript(MakeLevelDir(level)));
+    logic = std::make_unique<LevelLogic>(MakeLevelDir(level), *images, this, mItems.get(),
+                                         Prefs() ? *Prefs() : sNoPrefs, MakeSceneScript(MakeLevelDir(level)));
     DebugOut("LevelLogic Init...");
 }
 

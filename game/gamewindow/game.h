@@ -9,8 +9,8 @@
 #include "core/base/vec.h"
 #include "core/script/luabind.h"
 #include "core/window/window.h"
-#include "game/scene/minigameargs.h"
 #include "game/scene/levelhost.h"
+#include "game/scene/minigameargs.h"
 
 namespace TS50 {
 class TSoundInstance;

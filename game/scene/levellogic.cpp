@@ -9,10 +9,10 @@
 #include "core/file/file.h"
 #include "core/prefs/prefsdb.h"
 #include "core/script/script.h"
-#include "game/scene/leveltips.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
+#include "game/scene/leveltips.h"
 #include "game/scene/scenescript.h"
 #include "game/sound/gamesound.h"
 

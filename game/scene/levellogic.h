@@ -50,11 +50,11 @@ public:
     static constexpr int kMostKeptTimers = 256;
 
     // Builds the logic of the scene folder dir ("levels/12"): binds the scene API, runs the scene's start (the
-    // compiled script's Start when one is given, else dir + "/start.lua"), starts again the timers the player's values keep for the scene
-    // (those the start did not start itself, each for its whole time), sends out two hint flyers, lets the ropes
-    // come to rest and, for a Lua scene, compiles dir + "/logic.lua" and runs it once as a pointer move at (0, 0).
-    // A missing or failing file is logged and leaves the scene without that part. images, items and prefs outlive
-    // the logic; host, items and script may be null. The logic owns the script and gives it its context. While
+    // compiled script's Start when one is given, else dir + "/start.lua"), starts again the timers the player's values
+    // keep for the scene (those the start did not start itself, each for its whole time), sends out two hint flyers,
+    // lets the ropes come to rest and, for a Lua scene, compiles dir + "/logic.lua" and runs it once as a pointer move
+    // at (0, 0). A missing or failing file is logged and leaves the scene without that part. images, items and prefs
+    // outlive the logic; host, items and script may be null. The logic owns the script and gives it its context. While
     // another logic of the same folder lives (a scene changing to itself), this one keeps no timers.
     LevelLogic(const TS50::TString& dir, LevelImages& images, LevelHost* host, GameItems* items, TS50::TPrefsDB& prefs,
                std::unique_ptr<SceneScript> script = nullptr);

@@ -113,8 +113,8 @@ std::unique_ptr<ScriptBase> MakeSceneScript(const TString& dir) {
     }
     if (!*filing.reported) {
         *filing.reported = true;
-        DebugOut(TString::Format("SceneScripts: %s is not built; \"%s\" runs in Lua form", ClassNameOf(dir, filing),
-                                 dir));
+        DebugOut(
+            TString::Format("SceneScripts: %s is not built; \"%s\" runs in Lua form", ClassNameOf(dir, filing), dir));
     }
     return nullptr;
 }

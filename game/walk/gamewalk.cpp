@@ -16,16 +16,16 @@
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "core/walk/walkrunner.h"
-#include "game/scene/leveltips.h"
-#include "game/player/playermanager.h"
 #include "game/gamewindow/game.h"
-#include "game/walk/solver.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
 #include "game/minigames/minigamebase.h"
+#include "game/player/playermanager.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
 #include "game/walk/menuwalk.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -1,8 +1,8 @@
 #include <memory>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigameads.h"
 #include "game/minigames/puzzlepoints.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <memory>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigameastro.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <queue>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamebox.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamebubbles.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

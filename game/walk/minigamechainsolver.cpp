@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamechain.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

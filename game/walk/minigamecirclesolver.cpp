@@ -4,8 +4,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamecircle.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -1,9 +1,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamecode3.h"
 #include "game/minigames/puzzlepoints.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamekran.h"
 #include "game/minigames/puzzlepoints.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

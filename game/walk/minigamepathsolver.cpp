@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamepath.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

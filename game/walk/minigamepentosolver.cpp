@@ -1,8 +1,8 @@
 #include <cmath>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamepento.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

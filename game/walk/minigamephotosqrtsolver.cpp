@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamephotosqrt.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -2,8 +2,8 @@
 #include <map>
 #include <queue>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigameromb.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamerot2.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

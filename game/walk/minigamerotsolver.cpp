@@ -2,8 +2,8 @@
 #include <queue>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamerot.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

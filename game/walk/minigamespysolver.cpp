@@ -1,7 +1,7 @@
 #include <set>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamespy.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

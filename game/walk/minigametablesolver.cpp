@@ -1,9 +1,9 @@
 #include <cmath>
 #include <memory>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigametable.h"
 #include "game/minigames/puzzlepoints.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

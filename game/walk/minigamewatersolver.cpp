@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamewater.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/walk/shipsolver.h"
 #include "game/minigames/minigamezx.h"
+#include "game/walk/shipsolver.h"
 
 namespace Brassmoor {
 

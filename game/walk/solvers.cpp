@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamelist.h"
+#include "game/walk/solver.h"
 
 namespace Brassmoor {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamebox.h"
 #include "game/minigames/minigamecircle.h"
 #include "game/minigames/minigamepair.h"
 #include "game/minigames/minigamephotoext.h"
 #include "game/minigames/minigamephotosqrt.h"
-#include "tests/game/minigames/solverloop.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
 namespace {

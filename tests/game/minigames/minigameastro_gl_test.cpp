@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigameastro.h"
-#include "tests/game/minigames/solverloop.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
 namespace {

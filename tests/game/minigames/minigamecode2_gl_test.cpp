@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamecode2.h"
 #include "game/minigames/minigamecode3.h"
-#include "tests/game/minigames/solverloop.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
 namespace {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamekran.h"
 #include "game/sound/gamesound.h"
-#include "tests/game/minigames/solverloop.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
 namespace {

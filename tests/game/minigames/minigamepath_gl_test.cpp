@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamepath.h"
+#include "game/walk/solver.h"
+#include "tests/game/minigames/puzzlesampletest.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/support/rgbnear.h"
-#include "tests/game/minigames/puzzlesampletest.h"
 
 namespace sample_test {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamephotoext.h"
-#include "tests/game/minigames/solverloop.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
 namespace {

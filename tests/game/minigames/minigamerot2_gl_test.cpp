@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamerot2.h"
-#include "tests/game/minigames/solverloop.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
 namespace {

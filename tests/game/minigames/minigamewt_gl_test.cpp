@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "game/walk/solver.h"
 #include "game/minigames/minigamewt.h"
-#include "tests/game/minigames/solverloop.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "game/walk/solver.h"
-#include "game/scene/minigameargs.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigameclasses.h"
+#include "game/scene/minigameargs.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/solverloop.h"
+#include "tests/support/game/sampletest.h"
 #include "tests/support/rgbnear.h"
 #include "tests/support/testpaths.h"
-#include "tests/support/game/sampletest.h"
 
 namespace sample_test {
 

@@ -16,8 +16,8 @@
 #include "core/system/engineevent.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
-#include "game/player/playermanager.h"
 #include "game/player/playclock.h"
+#include "game/player/playermanager.h"
 #include "game/scene/scenename.h"
 #include "game/screens/mainmenu.h"
 #include "platform/sound/dssoundmanagerdata.h"
@@ -37,9 +37,9 @@ class MenuRoadsTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "deleteplayer",
-                                   "transition", "extras", "hiscores", "submit", "credits", "movie", "swarm",
-                                   "chesspiece", "pause", "gameend", "options"})
+        for (const char* script :
+             {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "deleteplayer", "transition", "extras",
+              "hiscores", "submit", "credits", "movie", "swarm", "chesspiece", "pause", "gameend", "options"})
             Copy(std::string("scripts/") + script + ".lua");
         for (const char* file : {"credits/credits.txt", "movies/testpattern.ogv"}) Copy(file);
         for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "pictures/ui"))

@@ -99,13 +99,14 @@ protected:
             filed_ = std::make_unique<Brassmoor::ScopedSceneScript>(
                 dir_.c_str(), "RecordingScript", [this] { return std::make_unique<RecordingScript>(hooks_, calls_); });
         } else if (standIn_) {
-            filed_ =
-                std::make_unique<Brassmoor::ScopedSceneScript>(dir_.c_str(), standIn_, nullptr);
+            filed_ = std::make_unique<Brassmoor::ScopedSceneScript>(dir_.c_str(), standIn_, nullptr);
         }
     }
 
     // The script filed for the folder, as the game window hands it to the scene's logic.
-    std::unique_ptr<Brassmoor::SceneScript> CompiledScript() override { return Brassmoor::MakeSceneScript(dir_.c_str()); }
+    std::unique_ptr<Brassmoor::SceneScript> CompiledScript() override {
+        return Brassmoor::MakeSceneScript(dir_.c_str());
+    }
 
     // The item flights under way, as item names in start order.
     std::vector<std::string> Flights() {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/base/clock.h"
-#include "game/player/playclock.h"
-#include "game/gamewindow/game.h"
 #include "game/app/windowtypes.h"
+#include "game/gamewindow/game.h"
+#include "game/player/playclock.h"
 #include "tests/game/scripts/chapter4scenetest.h"
 
 namespace sample_test {

@@ -23,8 +23,8 @@
 #include "platform/sound/dssoundmanagerdata.h"
 #include "tests/platform/sound/soundtestsupport.h"
 #include "tests/support/game/gametest.h"
-#include "tests/support/testpaths.h"
 #include "tests/support/game/sampleindex.h"
+#include "tests/support/testpaths.h"
 
 namespace sample_test {
 

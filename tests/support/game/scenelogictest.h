@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "core/prefs/prefsdb.h"
-#include "game/scene/leveltips.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
-#include "game/scene/minigameargs.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/scene/levelhost.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
+#include "game/scene/minigameargs.h"
 #include "game/scripts/scenescripts.h"
 #include "game/sound/gamesound.h"
 #include "tests/support/game/recordinglevelhost.h"

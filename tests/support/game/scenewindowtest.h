@@ -6,9 +6,9 @@
 
 #include "core/base/clock.h"
 #include "core/prefs/prefsdb.h"
-#include "game/player/playclock.h"
-#include "game/gamewindow/game.h"
 #include "game/app/windowtypes.h"
+#include "game/gamewindow/game.h"
+#include "game/player/playclock.h"
 #include "game/sound/gamesound.h"
 #include "tests/support/game/sampletest.h"
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "tests/support/testpaths.h"
 #include "tests/support/game/sampleindex.h"
+#include "tests/support/testpaths.h"
 
 namespace sample_test {
 
