@@ -17,7 +17,7 @@
 
 #include "bench/windowscreen.h"
 #include "core/base/settings.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 #include "game/scene/levelimages.h"
 #include "game/screens/loading.h"
 #include "game/screens/mainmenu.h"

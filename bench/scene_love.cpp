@@ -29,7 +29,7 @@
 #include "core/render/effect.h"
 #include "core/render/texture.h"
 #include "core/render/vertexset.h"
-#include "game/minigames/minigameargs.h"
+#include "game/scene/minigameargs.h"
 #include "tools/common/pngwrite.h"
 
 namespace {

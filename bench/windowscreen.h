@@ -17,7 +17,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 #include "host/d3d9/devicebase.h"
 #include "host/video/glwindow.h"
 #include "platform/render/dxtexturedata.h"

@@ -101,9 +101,31 @@ allow(platform/render core/* host/d3d9 host/dx host/gl host/os)
 allow(platform/sound core/* host/dsound host/dx host/os platform/render)
 allow(platform/shell core/* host/* platform/*)
 
-# ---- the game sees the engine through the core headers and the entry call only. samples/ is a corner over the
-# game library that only the program file brings in, so the game's rooms never include it.
-allow(game core/* platform/shell/enginemain.h)
+# ---- the game sees the engine through the core headers and the entry call only. Its rooms stand on floors as the
+# core folders do: each may include only rooms declared above it (the check below refuses a rule that names a later
+# one), so no two rooms include each other. samples/ is a corner over the game library that only the program file
+# brings in, so the game's rooms never include it.
+allow(game/data core/*)
+allow(game/sound core/*)
+allow(game/effects core/*)
+# The player manager, the custom cursor and the play clock.
+allow(game/player core/*)
+allow(game/items game/sound core/*)
+# A scene's pictures and logic, its hints, the scene-name rule, the host interface with the puzzle arguments, and
+# the interface of a compiled scene script.
+allow(game/scene game/data game/effects game/items game/player game/sound core/*)
+allow(game/minigames game/data game/effects game/items game/player game/scene game/sound core/*)
+allow(game/scripts game/items game/scene game/sound core/*)
+# The game window: one scene, the slide between two, the puzzle over it; it hands each scene its compiled script.
+allow(game/gamewindow game/data game/effects game/items game/minigames game/player game/scene game/scripts
+      game/sound core/*)
+allow(game/screens game/data game/effects game/gamewindow game/items game/player game/scene game/sound core/*)
+# The walk's game calls and the puzzle solvers.
+allow(game/walk game/data game/effects game/gamewindow game/items game/minigames game/player game/scene game/screens
+      game/scripts game/sound core/*)
+# The entry: program start and end and the window-type table.
+allow(game/app game/data game/effects game/gamewindow game/items game/minigames game/player game/scene game/screens
+      game/scripts game/sound game/walk core/* platform/shell/enginemain.h)
 allow(samples core/* game platform/shell/enginemain.h)
 allow(game/app/main.cpp core/* game samples platform/shell/enginemain.h)
 
@@ -122,9 +144,9 @@ allow(tests/harness)
 # A tree the clock-read check runs on; it is never built.
 allow(tests/clockreads)
 # The sample content's tests read the generated folders through the game and run the generator; they play the
-# generated puzzles with the puzzle tests' solver loop.
-allow(tests/tools core/* game host/* platform/* tests/game/minigames/solverloop.h tests/platform tests/support
-      tools/*)
+# generated puzzles with the puzzle tests' sample fixture and solver loop.
+allow(tests/tools core/* game host/* platform/* tests/game/minigames/puzzlesampletest.h
+      tests/game/minigames/solverloop.h tests/host/os/tempfolder.h tests/platform tests/support tools/*)
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
 allow(bench core/* host/* platform/* game proto tests/support tools/*)
@@ -141,21 +163,22 @@ allow(tools core/* tools/*)
 
 set(violations "")
 
-# A core folder may name only core folders declared before it.
-set(core_seen "")
+# A core folder may name only core folders declared before it, and a game room only rooms declared before it.
+set(floors_seen "")
 foreach(area ${areas})
-  if(NOT area MATCHES "^core/")
+  if(NOT area MATCHES "^(core|game)/[^/.]+$")
     continue()
   endif()
+  string(REGEX REPLACE "/.*$" "" layer "${area}")
   foreach(target ${allow_${area}})
-    if(target MATCHES "^core/[^*]+$" AND NOT target STREQUAL area)
-      list(FIND core_seen ${target} index)
+    if(target MATCHES "^${layer}/[^*]+$" AND NOT target STREQUAL area)
+      list(FIND floors_seen ${target} index)
       if(index LESS 0)
         string(APPEND violations "  the rule for ${area} allows ${target}, declared after it (a circle)\n")
       endif()
     endif()
   endforeach()
-  list(APPEND core_seen ${area})
+  list(APPEND floors_seen ${area})
 endforeach()
 
 # Each area's allow-list as one expression over include targets. Deepest areas first, so a file takes the rule of

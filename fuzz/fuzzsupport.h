@@ -1,12 +1,12 @@
 #pragma once
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-#include <zlib.h>
 
 #include "core/image/imagecodec.h"
 

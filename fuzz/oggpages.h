@@ -83,19 +83,19 @@ inline std::vector<std::uint8_t> OggFromPackets(const std::uint8_t* data, std::s
         }
     };
     std::int64_t packetNumber = 0;
-    ForEachPacket(data, size, [&](std::uint8_t control, std::int64_t granule, const std::uint8_t* bytes,
-                                  std::size_t length) {
-        ogg_stream_state& stream = streams[control & kPacketSecondStream];
-        ogg_packet packet{};
-        packet.packet = const_cast<unsigned char*>(bytes);
-        packet.bytes = static_cast<long>(length);
-        packet.e_o_s = (control & kPacketEndsStream) ? 1 : 0;
-        packet.granulepos = granule;
-        packet.packetno = packetNumber++;
-        if (ogg_stream_packetin(&stream, &packet) != 0) return;
-        append(stream, (control & kPacketEndsPage) != 0);
-        if (control & kPacketHole) ++stream.pageno;
-    });
+    ForEachPacket(data, size,
+                  [&](std::uint8_t control, std::int64_t granule, const std::uint8_t* bytes, std::size_t length) {
+                      ogg_stream_state& stream = streams[control & kPacketSecondStream];
+                      ogg_packet packet{};
+                      packet.packet = const_cast<unsigned char*>(bytes);
+                      packet.bytes = static_cast<long>(length);
+                      packet.e_o_s = (control & kPacketEndsStream) ? 1 : 0;
+                      packet.granulepos = granule;
+                      packet.packetno = packetNumber++;
+                      if (ogg_stream_packetin(&stream, &packet) != 0) return;
+                      append(stream, (control & kPacketEndsPage) != 0);
+                      if (control & kPacketHole) ++stream.pageno;
+                  });
     append(streams[0], true);
     append(streams[1], true);
     ogg_stream_clear(&streams[0]);

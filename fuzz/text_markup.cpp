@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int secondSize = data[3] % 96;
     const TString text(reinterpret_cast<const char*>(data + 4), static_cast<std::int32_t>(size - 4));
 
-    TTextGraphic graphic(text, boxWidth, 60, flags, TS50::testing::kTestFont, firstSize, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    TTextGraphic graphic(text, boxWidth, 60, flags, TS50::testing::kTestFont, firstSize,
+                         TColor(1.0f, 1.0f, 1.0f, 1.0f));
     for (int y = 0; y < 64; y += 21) {
         for (int x = -8; x < 200; x += 53) {
             const TTextPoint point{x, y};

@@ -20,16 +20,16 @@ namespace {
 // the limits are still opened, as those are refused before the decoder allocates anything.
 bool ClaimsLargeFrames(const std::uint8_t* data, std::size_t size) {
     bool seen[2] = {false, false}, large = false;
-    TS50::ForEachPacket(data, size, [&](std::uint8_t control, std::int64_t, const std::uint8_t* bytes,
-                                        std::size_t length) {
-        bool& first = seen[control & TS50::kPacketSecondStream];
-        if (first) return;
-        first = true;
-        if (length < 14 || std::memcmp(bytes, "\x80theora", 7) != 0) return;
-        const std::uint64_t width = (bytes[10] << 8 | bytes[11]) * 16u, height = (bytes[12] << 8 | bytes[13]) * 16u;
-        large = large || (width * height > TS50::kMaxFuzzPixels && width <= TS50::kMaxImageSide &&
-                          height <= TS50::kMaxImageSide && width * height <= TS50::kMaxImagePixels);
-    });
+    TS50::ForEachPacket(
+        data, size, [&](std::uint8_t control, std::int64_t, const std::uint8_t* bytes, std::size_t length) {
+            bool& first = seen[control & TS50::kPacketSecondStream];
+            if (first) return;
+            first = true;
+            if (length < 14 || std::memcmp(bytes, "\x80theora", 7) != 0) return;
+            const std::uint64_t width = (bytes[10] << 8 | bytes[11]) * 16u, height = (bytes[12] << 8 | bytes[13]) * 16u;
+            large = large || (width * height > TS50::kMaxFuzzPixels && width <= TS50::kMaxImageSide &&
+                              height <= TS50::kMaxImageSide && width * height <= TS50::kMaxImagePixels);
+        });
     return large;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 
 namespace Brassmoor {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything under AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then builds the fuzz targets and runs each once over its corpus, so they keep compiling and
-# passing. Pass "tsan" to run the same tests under ThreadSanitizer instead (without the fuzz step).
+# Installs what is missing, checks that the C++ is formatted (scripts/format.sh --check), builds everything under
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs every test, then builds the fuzz targets and runs each once
+# over its corpus, so they keep compiling and passing. Pass "tsan" to run the same tests under ThreadSanitizer
+# instead (without the fuzz step).
 # Ends by printing how long each step took, also when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +31,7 @@ summary() {
 trap summary EXIT
 
 step install scripts/install-deps.sh
+step format scripts/format.sh --check
 step configure cmake --preset "$preset"
 step build cmake --build --preset "$preset"
 step tests ctest --preset "$preset" -j "$(nproc)"

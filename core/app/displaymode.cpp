@@ -1,10 +1,9 @@
-#include "core/system/platformdata.h"
-
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/settings.h"
 #include "core/render/renderer.h"
 #include "core/sound/soundmanager.h"
+#include "core/system/platformdata.h"
 #include "core/text/stringtable.h"
 #include "core/window/windowmanager.h"
 

@@ -457,7 +457,8 @@ std::vector<std::pair<TString, TString>> TPrefsDB::GetValues(int userIndex) {
         if (Decipher(read.Blob(1), read.Bytes(1), key, &value)) values.emplace_back(key, value);
     }
     if (step != SQLITE_DONE) LogFailure("reading a user's preferences");
-    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return TExactLess()(a.first, b.first); });
+    std::sort(values.begin(), values.end(),
+              [](const auto& a, const auto& b) { return TExactLess()(a.first, b.first); });
     return values;
 }
 

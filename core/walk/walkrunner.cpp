@@ -659,10 +659,17 @@ std::string EscapeStateText(const TString& text) {
     std::string out;
     for (const char* c = text.CStr(); *c; ++c) {
         switch (*c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += *c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += *c;
         }
     }
     return out;
@@ -717,7 +724,8 @@ int TWalkRunner::LuaBeginFrom(lua_State* L) {
     const std::string path = folder + "/states/" + name.CStr() + ".txt";
     std::vector<std::pair<TString, TString>> values;
     std::FILE* in = IsStateName(name) ? std::fopen(path.c_str(), "rb") : nullptr;
-    if (!in) return RaiseScriptError(L, TString::Format("the start state \"%s\" (%s) cannot be read", name, path.c_str()));
+    if (!in)
+        return RaiseScriptError(L, TString::Format("the start state \"%s\" (%s) cannot be read", name, path.c_str()));
     std::string text;
     char buffer[4096];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
@@ -731,8 +739,8 @@ int TWalkRunner::LuaBeginFrom(lua_State* L) {
         if (line.empty()) continue;
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos || equals == 0) {
-            return RaiseScriptError(L, TString::Format("the start state \"%s\" has a line without a name: %s", name,
-                                                       line.c_str()));
+            return RaiseScriptError(
+                L, TString::Format("the start state \"%s\" has a line without a name: %s", name, line.c_str()));
         }
         values.emplace_back(TString(UnescapeStateText(line.substr(0, equals)).c_str()),
                             TString(UnescapeStateText(line.substr(equals + 1)).c_str()));
@@ -757,7 +765,8 @@ int TWalkRunner::LuaSaveState(lua_State* L) {
     const TString path = mOptions.folder + "/" + name + ".txt";
     std::FILE* out = std::fopen(path.CStr(), "wb");
     const bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if ((out && std::fclose(out) != 0) || !written) return RaiseScriptError(L, TString::Format("%s cannot be written", path));
+    if ((out && std::fclose(out) != 0) || !written)
+        return RaiseScriptError(L, TString::Format("%s cannot be written", path));
     Trace(TString::Format("call SaveState %s (%d values)", name, static_cast<int>(values.size())));
     return 0;
 }

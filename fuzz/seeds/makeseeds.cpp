@@ -47,7 +47,8 @@ void MarkupSeeds() {
                       "<center>mid</center><right>end</right><left>start</left></p>new paragraph"},
         {"outline", std::string("\x60\x08\x20\x10", 4) +
                         "<outline color='#0000ff' size='3' track='2'>edge</outline><cursor>x<tab pos='40'>y"},
-        {"soft", std::string("\x18\x00\x19\x19", 4) + "wrapwrap\xC2\xAD" "wrapping words-with-hyphens"},
+        {"soft", std::string("\x18\x00\x19\x19", 4) + "wrapwrap\xC2\xAD"
+                                                      "wrapping words-with-hyphens"},
     };
     for (const auto& [name, text] : texts) Seed("text_markup", name, text);
 }
@@ -97,9 +98,10 @@ std::string Row(const std::string& label, const std::string& text) {
 
 // A first byte even for a plain file, odd for one the target packs.
 void StringTableSeeds() {
-    const std::string rows = Row("a", "first %1% and %2%") + Row("b", "100%% sure") + Row("greeting", "hello &amp; &#233;") +
-                             Row("nested", "say %greeting% to %3%") + Row("FLASH_title", "Brassmoor") +
-                             Row("flash1_2", "&#x263A; %5%") + Row("broken", "50% off");
+    const std::string rows = Row("a", "first %1% and %2%") + Row("b", "100%% sure") +
+                             Row("greeting", "hello &amp; &#233;") + Row("nested", "say %greeting% to %3%") +
+                             Row("FLASH_title", "Brassmoor") + Row("flash1_2", "&#x263A; %5%") +
+                             Row("broken", "50% off");
     const std::string sheet = "<?xml version=\"1.0\"?>\n<Workbook><Worksheet ss:Name=\"Strings\"><Table>\n" + rows +
                               "</Table></Worksheet></Workbook>\n";
     Seed("string_table", "plain", "\x00" + sheet);
@@ -140,7 +142,8 @@ void ColladaSeeds() {
         "0 0 0 1 0 0 0 0 1</matrix><node id='Knee' sid='knee' type='JOINT'><translate>0 2 0</translate></node></node>"
         "<node id='Crate'><rotate>0 0 1 45</rotate><scale>1 2 1</scale><instance_controller url='#skin'><skeleton>"
         "#Hip</skeleton><bind_material><technique_common><instance_material symbol='skinmat' target='#wood-mat'/>"
-        "</technique_common></bind_material></instance_controller></node></visual_scene></library_visual_scenes><scene><instance_visual_scene url='#Scene'/>"
+        "</technique_common></bind_material></instance_controller></node></visual_scene></"
+        "library_visual_scenes><scene><instance_visual_scene url='#Scene'/>"
         "</scene>";
     const std::string materials =
         "<library_images><image id='wood'><init_from>wood.png</init_from></image></library_images><library_effects>"
@@ -156,8 +159,7 @@ void ColladaSeeds() {
         MatrixAnimation("knee-anim", "Knee/transform", {0.0f, 0.5f, 1.0f}, {TurnZ(0), TurnZ(45), TurnZ(90)}) +
         "</library_animations>";
     Seed("collada_file", "skinned",
-         "<COLLADA>" + SkinnedGeometry() + SkinController(recipe) + materials + animation + scene +
-             "</COLLADA>");
+         "<COLLADA>" + SkinnedGeometry() + SkinController(recipe) + materials + animation + scene + "</COLLADA>");
     Seed("collada_file", "geometry",
          "<COLLADA>" + SkinnedGeometry() +
              "<library_visual_scenes><visual_scene id='S'><node id='N'><instance_geometry url='#g'/></node>"
@@ -213,10 +215,14 @@ void PictureSeeds() {
          std::string("\xFF\x4F\xFF\x51\x00\x29\x00\x00\x00\x00\x00\x09\x00\x00\x00\x0B\x00\x00\x00\x02\x00\x00\x00\x02",
                      24));
     const std::string signature("\x00\x00\x00\x0CjP  \r\n\x87\n", 12);
-    const std::string ftyp("\x00\x00\x00\x14" "ftypjp2 \x00\x00\x00\x00jp2 ", 20);
-    const std::string header("\x00\x00\x00\x2Djp2h\x00\x00\x00\x16ihdr\x00\x00\x01\xE0\x00\x00\x02\x80\x00\x03\x07\x07"
-                             "\x00\x00",
-                             30);
+    const std::string ftyp(
+        "\x00\x00\x00\x14"
+        "ftypjp2 \x00\x00\x00\x00jp2 ",
+        20);
+    const std::string header(
+        "\x00\x00\x00\x2Djp2h\x00\x00\x00\x16ihdr\x00\x00\x01\xE0\x00\x00\x02\x80\x00\x03\x07\x07"
+        "\x00\x00",
+        30);
     Seed("image_size", "jp2", signature + ftyp + header);
 }
 

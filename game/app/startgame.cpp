@@ -17,10 +17,13 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/playermanager.h"
+#include "game/app/windowtypes.h"
 #include "game/gamewindow/game.h"
-#include "game/screens/windowtypes.h"
+#include "game/player/playclock.h"
+#include "game/player/playermanager.h"
+#include "game/scene/scenename.h"
 #include "game/sound/gamesound.h"
+#include "game/walk/gamewalk.h"
 #include "platform/shell/enginemain.h"
 
 #ifndef BRASSMOOR_DATA_KEY
@@ -30,8 +33,6 @@
 namespace Brassmoor {
 
 using namespace TS50;
-
-TClockPtr gPlayClock;
 
 namespace {
 
@@ -44,10 +45,11 @@ WindowTypeTable gAddedWindowTypes;
 bool gInitFailed = false;
 TLuaBindings gMainLoopBindings;
 
+// The shell that starts the program chooses the video and audio drivers (scripts/run.sh: the offscreen one and the
+// dummy one without a display); the game only follows the choice.
 bool IsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::string(driver) == "offscreen") return true;
-    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    return driver && std::string(driver) == "offscreen";
 }
 
 // Runs the script in the window script; what went wrong when it did not run.
@@ -134,7 +136,10 @@ bool GameInit(const char*) {
     }
     TWindowManager* manager = GetWindowManager();
     for (const WindowTypeTable& table : {GameWindowTypes(), gAddedWindowTypes}) RegisterWindowTypes(*manager, table);
-    if (TWindowScript* script = manager->GetScript()) gMainLoopBindings.Bind(*script, "_HasGameWindow", &HasGameWindow);
+    if (TWindowScript* script = manager->GetScript()) {
+        gMainLoopBindings.Bind(*script, "_HasGameWindow", &HasGameWindow);
+        gMainLoopBindings.Bind(*script, "GetPlayerScene", &GetPlayerScene);
+    }
     if (const char* failure = RunWindowScript(kMainLoopScript)) {
         DebugOut(TString::Format("Game init: %s %s; the game cannot start.", kMainLoopScript, failure));
         return false;
@@ -192,11 +197,6 @@ int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes) {
     gAddedWindowTypes = addedWindowTypes;
     RegisterWalkCalls();
     const bool headless = IsHeadless();
-    if (headless) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        // Nobody listens, and a real device could keep the start-up waiting.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
     LoadSettingsXml();
     ApplyStartupSettings();
     if (headless) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/base/clock.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 
 namespace TS50 {
 struct TEngineEvent;
@@ -16,10 +15,6 @@ namespace Brassmoor {
 
 // The exit code of a run whose GameInit failed.
 constexpr int kExitInitFailed = 2;
-
-// The accumulated play time in milliseconds, carried across runs in the current player's "globalTime": made and
-// started by the init callback, saved by the shutdown callback, and read by the game window between its ticks.
-extern TS50::TClockPtr gPlayClock;
 
 // Writes the game's engine settings (name, publisher, data key, high-score identities) in a fixed order, over the
 // same keys from "settings.xml".
@@ -39,10 +34,10 @@ void GameShutdown();
 
 // The program entry: loads the engine settings, writes the start-up settings and runs the engine with the game's
 // callbacks. The window types of addedWindowTypes (the sample dialog's) are registered after the game's own.
-// Without a display it runs on the offscreen video driver with the shell's headless screenshot (setting
-// "headlessscreenshot"): after the seconds of "headlessseconds" it saves "user:screenshot.png" and closes itself,
-// or with "headlessuntilclosed" at 1 runs on until the game ends. Returns the exit code (kExitInitFailed when
-// GameInit failed).
+// On the offscreen video driver, which the shell chooses without a display (SDL_VIDEODRIVER), it runs with the
+// engine shell's headless screenshot (setting "headlessscreenshot"): after the seconds of "headlessseconds" it saves
+// "user:screenshot.png" and closes itself, or with "headlessuntilclosed" at 1 runs on until the game ends. Returns the
+// exit code (kExitInitFailed when GameInit failed).
 int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes);
 
 }  // namespace Brassmoor

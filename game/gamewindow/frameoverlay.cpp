@@ -15,9 +15,7 @@ namespace {
 // Reads a locked picture's alpha; the lock is released with the view.
 class AlphaView {
 public:
-    explicit AlphaView(TS50::TTexture& picture) : mPicture(picture) {
-        mLocked = picture.Lock(&mPixels, &mPitch, 1);
-    }
+    explicit AlphaView(TS50::TTexture& picture) : mPicture(picture) { mLocked = picture.Lock(&mPixels, &mPitch, 1); }
     ~AlphaView() {
         if (mLocked) mPicture.Unlock();
     }
@@ -89,8 +87,8 @@ void FrameOverlay::Draw(float x, float y) const {
     const bool fixedBlend = TS50::GetSettingBool("fixdrawsprite");
     for (const TS50::TRect& strip : strips) {
         if (strip.right <= strip.left || strip.bottom <= strip.top) continue;
-        TS50::TDrawSpec spec(TS50::TVec2(x0 + static_cast<float>(strip.left), y0 + static_cast<float>(strip.top)),
-                             1.0f, 1.0f, TS50::TDrawSpec::kSourceRect | TS50::TDrawSpec::kAnchor);
+        TS50::TDrawSpec spec(TS50::TVec2(x0 + static_cast<float>(strip.left), y0 + static_cast<float>(strip.top)), 1.0f,
+                             1.0f, TS50::TDrawSpec::kSourceRect | TS50::TDrawSpec::kAnchor);
         spec.sourceLeft = strip.left;
         spec.sourceTop = strip.top;
         spec.sourceRight = strip.right;

@@ -1,7 +1,6 @@
 #include "game/gamewindow/game.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -17,20 +16,22 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "core/window/windowstyle.h"
-#include "game/app/leveltips.h"
-#include "game/app/playermanager.h"
-#include "game/app/startgame.h"
 #include "game/effects/fxsprite.h"
 #include "game/gamewindow/frameoverlay.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigameclasses.h"
+#include "game/player/playclock.h"
+#include "game/player/playermanager.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
+#include "game/scene/scenename.h"
 #include "game/scene/world/ambientsounds.h"
 #include "game/scene/world/ropeworld.h"
 #include "game/scene/world/sky.h"
+#include "game/scripts/scenescripts.h"
 #include "game/sound/gamesound.h"
 
 namespace Brassmoor {
@@ -65,7 +66,7 @@ void ShowTipButton(TS50::TWindow& tip, bool shown) {
 
 // The scene name to use: the wanted one when it is fit for a folder name, else the first scene.
 TString CheckedLevel(const TString& level, const char* from) {
-    if (TGame::IsSceneName(level)) return level;
+    if (IsSceneName(level)) return level;
     DebugOut(TString::Format("TGame: scene name \"%s\" from %s is not allowed; opening \"%s\"",
                              TS50::EscapeForLog(level), from, TGame::kDefaultLevel));
     return TGame::kDefaultLevel;
@@ -103,16 +104,6 @@ TGame::~TGame() {
     }
     CommitProgress();
     mAmbient.reset();
-}
-
-bool TGame::IsSceneName(const TString& level) {
-    const char* text = level.CStr();
-    if (!*text) return false;
-    for (; *text; ++text) {
-        const unsigned char c = static_cast<unsigned char>(*text);
-        if (c >= 0x80 || !(std::isalnum(c) || c == '_')) return false;
-    }
-    return true;
 }
 
 TString TGame::ChapterMusic(const TString& level) {
@@ -163,8 +154,9 @@ void TGame::BuildScene(const TString& level, std::unique_ptr<LevelImages>& image
     static TS50::TPrefsDB sNoPrefs(false, "");
     images = std::make_unique<LevelImages>(MakeLevelDir(level));
     DebugOut("LevelImages Init...");
-    logic =
-        std::make_unique<LevelLogic>(MakeLevelDir(level), *images, this, mItems.get(), Prefs() ? *Prefs() : sNoPrefs);
+    // The scene's compiled script, when it has one, runs in place of its Lua.
+    logic = std::make_unique<LevelLogic>(MakeLevelDir(level), *images, this, mItems.get(),
+                                         Prefs() ? *Prefs() : sNoPrefs, MakeSceneScript(MakeLevelDir(level)));
     DebugOut("LevelLogic Init...");
 }
 

@@ -9,8 +9,8 @@
 #include "core/base/vec.h"
 #include "core/script/luabind.h"
 #include "core/window/window.h"
-#include "game/minigames/minigameargs.h"
 #include "game/scene/levelhost.h"
+#include "game/scene/minigameargs.h"
 
 namespace TS50 {
 class TSoundInstance;
@@ -33,11 +33,6 @@ class TFxSprite;
 // across runs until the menu has laid the piece.
 extern bool gMenuPuzzlePending;
 constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
-
-// Gives a walk the scene calls (Scene, Visible, Flag, HasTask, Count, ClickOn, UseItem, FillMeter, Hint, HintOn,
-// Idle, Probe) and the puzzle calls (Minigame, Open, Solve), the player's values and the scene name for its
-// screenshots (gamewalk.cpp).
-void RegisterWalkCalls();
 
 // The window the game is played in (window type "GameWindow"). It owns the scene on screen (its task list and
 // inventory, pictures and logic), the next scene while one slides in, the sky, the ambient sounds, the chapter
@@ -63,8 +58,6 @@ public:
     static constexpr int kQuitDelayMs = 1000;
     static constexpr int kClickFrames = 15;
     static constexpr const char* kDefaultLevel = "11";
-    // The scene a new game begins in (scripts/game.lua names it too).
-    static constexpr const char* kFirstScene = "11";
     static constexpr const char* kPauseScript = "DoModal('scripts/pause.lua')";
 
     static TS50::TWindow* Create();
@@ -111,8 +104,6 @@ public:
     static TS50::TString MakeLevelDir(const TS50::TString& name) { return TS50::TString("levels/") + name; }
     // The chapter music of a scene: by its name's first character, "2" to "5" their chapter, all else chapter 1.
     static TS50::TString ChapterMusic(const TS50::TString& level);
-    // Whether a scene name is fit to become a folder name: letters, digits and "_" only, not empty.
-    static bool IsSceneName(const TS50::TString& level);
 
     // ---- State, for tests and the walk ----
     const TS50::TString& GetLevel() const { return mLevel; }

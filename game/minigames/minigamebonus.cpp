@@ -5,8 +5,8 @@
 #include "core/asset/asset.h"
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
-#include "game/minigames/minigameargs.h"
 #include "game/scene/ani/anianimation.h"
+#include "game/scene/minigameargs.h"
 
 namespace Brassmoor {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/base/tstring.h"
-#include "game/minigames/minigameargs.h"
+#include "game/scene/minigameargs.h"
 
 namespace Brassmoor {
 

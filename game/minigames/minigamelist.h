@@ -1,7 +1,7 @@
 #pragma once
 
 // Every puzzle class, one line each, read by both the class table (minigameclasses.cpp) and the solver table
-// (game/harness/solvers.cpp): S(ClassName) for a class the walk can solve, U(ClassName) for one it cannot. The
+// (game/walk/solvers.cpp): S(ClassName) for a class the walk can solve, U(ClassName) for one it cannot. The
 // class's file defines
 //   std::unique_ptr<MinigameBase> NewClassName(const TS50::TString& dir, const MinigameArgs& args);
 // and a solved class's solver file

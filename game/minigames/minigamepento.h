@@ -6,8 +6,8 @@
 
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
-#include "game/minigames/minigameargs.h"
 #include "game/minigames/minigamebase.h"
+#include "game/scene/minigameargs.h"
 
 namespace Brassmoor {
 

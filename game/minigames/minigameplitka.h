@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/base/tstring.h"
-#include "game/minigames/minigameargs.h"
 #include "game/minigames/minigamebase.h"
+#include "game/scene/minigameargs.h"
 
 namespace Brassmoor {
 

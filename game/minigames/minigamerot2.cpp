@@ -100,9 +100,7 @@ bool MinigameRot2::OnPress(int x, int y) {
     return true;
 }
 
-bool MinigameRot2::OnMove(int x, int y) {
-    return true;
-}
+bool MinigameRot2::OnMove(int x, int y) { return true; }
 
 void MinigameRot2::Update() {
     bool moving = false;

@@ -1,11 +1,11 @@
 #include "game/minigames/minigamespy.h"
 
 #include "core/prefs/prefsdb.h"
-#include "game/app/leveltips.h"
-#include "game/app/playermanager.h"
 #include "game/items/flyingitems.h"
 #include "game/minigames/puzzlepoints.h"
+#include "game/player/playermanager.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
 
 namespace Brassmoor {
 

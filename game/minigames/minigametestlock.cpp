@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/minigames/minigameargs.h"
 #include "game/minigames/puzzledatafile.h"
+#include "game/scene/minigameargs.h"
 
 namespace Brassmoor {
 

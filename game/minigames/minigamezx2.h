@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/base/tstring.h"
-#include "game/minigames/minigameargs.h"
 #include "game/minigames/minigamezx.h"
+#include "game/scene/minigameargs.h"
 
 namespace Brassmoor {
 

@@ -29,9 +29,9 @@ MinigameArgs LevelHost::OpenerArgs(const TString& name, const TString& animation
     return args;
 }
 
-#define BRASSMOOR_OPENER_DEFINE(lua, reach, puzzleClass, kind)                         \
-    void LevelHost::lua(BRASSMOOR_OPENER_PARAMS_##kind(TString)) {                     \
-        OpenMinigame(#puzzleClass, OpenerArgs(BRASSMOOR_OPENER_ARGS_##kind));          \
+#define BRASSMOOR_OPENER_DEFINE(lua, reach, puzzleClass, kind)                \
+    void LevelHost::lua(BRASSMOOR_OPENER_PARAMS_##kind(TString)) {            \
+        OpenMinigame(#puzzleClass, OpenerArgs(BRASSMOOR_OPENER_ARGS_##kind)); \
     }
 BRASSMOOR_OPENERS(BRASSMOOR_OPENER_DEFINE)
 #undef BRASSMOOR_OPENER_DEFINE

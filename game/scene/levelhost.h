@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/tstring.h"
-#include "game/minigames/minigameargs.h"
+#include "game/scene/minigameargs.h"
 #include "game/scene/openerlist.h"
 
 // An opener's parameters by its argument kind, the text type given as T (the host takes its text by value, the

@@ -11,8 +11,8 @@
 #include "core/render/texture.h"
 #include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
-#include "game/app/playermanager.h"
 #include "game/effects/fxsprite.h"
+#include "game/player/playermanager.h"
 
 namespace Brassmoor {
 

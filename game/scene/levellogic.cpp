@@ -9,11 +9,11 @@
 #include "core/file/file.h"
 #include "core/prefs/prefsdb.h"
 #include "core/script/script.h"
-#include "game/app/leveltips.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
-#include "game/scripts/levelscriptregistry.h"
+#include "game/scene/leveltips.h"
+#include "game/scene/scenescript.h"
 #include "game/sound/gamesound.h"
 
 namespace Brassmoor {
@@ -78,12 +78,16 @@ bool UnescapeKept(const std::string& text, std::string* out) {
 }  // namespace
 
 LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host, GameItems* items,
-                       TS50::TPrefsDB& prefs)
-    : mDir(dir), mImages(images), mItems(items), mPrefs(prefs) {
+                       TS50::TPrefsDB& prefs, std::unique_ptr<SceneScript> script)
+    : mDir(dir), mImages(images), mItems(items), mPrefs(prefs), mSceneScript(std::move(script)) {
     if (mItems) mFlying = std::make_unique<FlyingItems>(*mItems);
     mTips = std::make_unique<LevelTips>(mPrefs);
-    mRegistry = std::make_unique<LevelScriptRegistry>(host, this, &mImages, mItems);
-    mSceneScript = mRegistry->Find(mDir);
+    if (mSceneScript) {
+        mSceneScript->logic = this;
+        mSceneScript->images = &mImages;
+        mSceneScript->items = mItems;
+        mSceneScript->host = host;
+    }
     mScript = std::make_unique<TS50::TScript>();
     mLogicFile = mDir + "/logic.lua";
     BindSceneApi(host);

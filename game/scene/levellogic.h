@@ -9,6 +9,7 @@
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
 #include "core/script/luabind.h"
+#include "game/scene/scenescript.h"
 
 namespace TS50 {
 class TPrefsDB;
@@ -22,12 +23,10 @@ class FlyingItems;
 class GameItems;
 class LevelHost;
 class LevelImages;
-class LevelScriptRegistry;
 class LevelTips;
-class ScriptBase;
 
 // What a click, a pointer move or a hint request means in one scene. The scene's logic is not event-handler code:
-// a whole routine ("logic.lua" of the scene folder, or a compiled ScriptBase) runs from the top on every event and
+// a whole routine ("logic.lua" of the scene folder, or a compiled SceneScript) runs from the top on every event and
 // asks about the event through the logic* questions of the scene API, which answer from the event state set
 // before the run, and acts through the action* commands. Solved minigames and expired scene timers come back as
 // the Lua functions minigameFinished (name) and timerFinished (name), which a scene may leave out.
@@ -50,14 +49,15 @@ public:
     static constexpr int kLongestKeptTimerMs = 24 * 60 * 60 * 1000;
     static constexpr int kMostKeptTimers = 256;
 
-    // Builds the logic of the scene folder dir ("levels/12"): binds the scene API, runs the scene's start (its
-    // compiled Start, else dir + "/start.lua"), starts again the timers the player's values keep for the scene
-    // (those the start did not start itself, each for its whole time), sends out two hint flyers, lets the ropes
-    // come to rest and, for a Lua scene, compiles dir + "/logic.lua" and runs it once as a pointer move at (0, 0).
-    // A missing or failing file is logged and leaves the scene without that part. images, items and prefs outlive
-    // the logic; host and items may be null. While another logic of the same folder lives (a scene changing to
-    // itself), this one keeps no timers.
-    LevelLogic(const TS50::TString& dir, LevelImages& images, LevelHost* host, GameItems* items, TS50::TPrefsDB& prefs);
+    // Builds the logic of the scene folder dir ("levels/12"): binds the scene API, runs the scene's start (the
+    // compiled script's Start when one is given, else dir + "/start.lua"), starts again the timers the player's values
+    // keep for the scene (those the start did not start itself, each for its whole time), sends out two hint flyers,
+    // lets the ropes come to rest and, for a Lua scene, compiles dir + "/logic.lua" and runs it once as a pointer move
+    // at (0, 0). A missing or failing file is logged and leaves the scene without that part. images, items and prefs
+    // outlive the logic; host, items and script may be null. The logic owns the script and gives it its context. While
+    // another logic of the same folder lives (a scene changing to itself), this one keeps no timers.
+    LevelLogic(const TS50::TString& dir, LevelImages& images, LevelHost* host, GameItems* items, TS50::TPrefsDB& prefs,
+               std::unique_ptr<SceneScript> script = nullptr);
     // Finish, then closes the Lua state.
     ~LevelLogic();
     // The teardown's part that the scene still sees: lands every flight (crediting its item) and fires every
@@ -182,8 +182,7 @@ private:
     TS50::TPrefsDB& mPrefs;
     std::unique_ptr<FlyingItems> mFlying;  // only with items
     std::unique_ptr<LevelTips> mTips;
-    std::unique_ptr<LevelScriptRegistry> mRegistry;
-    ScriptBase* mSceneScript = nullptr;  // owned by the registry
+    std::unique_ptr<SceneScript> mSceneScript;  // null for a scene in Lua form
     std::unique_ptr<TS50::TScript> mScript;
     TS50::TLuaBindings mBindings;  // declared after the script: unbound before its state closes
     TS50::TString mLogicFile;

@@ -9,7 +9,7 @@
 #include "core/window/button.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 
 namespace Brassmoor {
 

@@ -8,7 +8,7 @@
 #include "core/window/slider.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 
 namespace Brassmoor {
 

@@ -14,7 +14,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "core/window/windowstyle.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 
 namespace Brassmoor {
 

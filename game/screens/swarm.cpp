@@ -1,8 +1,7 @@
 #include "game/screens/swarm.h"
 
-#include <luajit-2.1/lua.hpp>
-
 #include <algorithm>
+#include <luajit-2.1/lua.hpp>
 
 #include "core/base/clock.h"
 #include "core/base/debuglog.h"
@@ -21,10 +20,10 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "core/window/windowstyle.h"
-#include "game/app/customcursor.h"
-#include "game/app/playermanager.h"
 #include "game/effects/fxsprite.h"
 #include "game/gamewindow/game.h"
+#include "game/player/customcursor.h"
+#include "game/player/playermanager.h"
 #include "game/screens/mainmenu.h"
 
 namespace Brassmoor {

@@ -97,7 +97,7 @@ private:
     bool mOwnsCursor = false;
     TS50::TGameState* mState = nullptr;
     bool mToMenu = false;
-    bool mTopSeen = false;  // the dialog was the top one at the last tick that wanted the menu
+    bool mTopSeen = false;         // the dialog was the top one at the last tick that wanted the menu
     TS50::TLuaBindings mBindings;  // "SendGameMessage", when the swarm took it
 };
 

@@ -4,7 +4,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 
 namespace Brassmoor {
 

@@ -117,9 +117,9 @@ void ScriptBase::SetAmbientVolume(const TString& name, float volume) {
     if (LevelHost* window = Host("SetAmbientVolume")) window->SetAmbientVolume(name, volume);
 }
 
-#define BRASSMOOR_OPENER_DEFINE(lua, reach, puzzleClass, kind)                                  \
-    void ScriptBase::lua(BRASSMOOR_OPENER_PARAMS_##kind(const TString&)) {                       \
-        if (LevelHost* window = Host(#lua)) window->lua(BRASSMOOR_OPENER_ARGS_##kind);          \
+#define BRASSMOOR_OPENER_DEFINE(lua, reach, puzzleClass, kind)                         \
+    void ScriptBase::lua(BRASSMOOR_OPENER_PARAMS_##kind(const TString&)) {             \
+        if (LevelHost* window = Host(#lua)) window->lua(BRASSMOOR_OPENER_ARGS_##kind); \
     }
 BRASSMOOR_OPENERS(BRASSMOOR_OPENER_DEFINE)
 #undef BRASSMOOR_OPENER_DEFINE

@@ -2,13 +2,9 @@
 
 #include "core/base/tstring.h"
 #include "game/scene/levelhost.h"
+#include "game/scene/scenescript.h"
 
 namespace Brassmoor {
-
-class GameItems;
-class LevelHost;
-class LevelImages;
-class LevelLogic;
 
 // A scene's logic in compiled form: one subclass per scene folder, run by its LevelLogic in place of the folder's
 // "start.lua" and "logic.lua". A script keeps no state of its own; scene progress lives in the scene objects and
@@ -21,22 +17,11 @@ class LevelLogic;
 // runs included, and so must be a state transition: it tests a saved value and changes it.
 //
 // The helpers carry the names of the scene's Lua functions and call the same operation of the same object, so a
-// compiled script and a Lua scene behave alike. The context is set by the registry that owns the script; host is
+// compiled script and a Lua scene behave alike. The context is set by the logic that owns the script; host is
 // null when the logic has no game window and items may be null: the helpers needing them then log and do nothing
 // (queries answer false). Main thread only.
-class ScriptBase {
+class ScriptBase : public SceneScript {
 public:
-    virtual ~ScriptBase() = default;
-
-    // Once per scene event (click, pointer move, hint request).
-    virtual void RunLogic() = 0;
-    // Once, while the scene's logic is built, before any event: rebuilds the scene from the saved values.
-    virtual void Start() = 0;
-    // A puzzle opened from the scene under name was solved and closed.
-    virtual void MinigameFinished(TS50::TString name) = 0;
-    // A timer of the scene ran out, or was still pending when the scene went.
-    virtual void TimerFinished(TS50::TString name) = 0;
-
     // ---- Queries of the event (LevelLogic) ----
     bool logicSectorClick(const TS50::TString& sector);
     bool logicSectorItemClick(const TS50::TString& sector, const TS50::TString& item);
@@ -106,11 +91,6 @@ public:
     }
     void CollectImageDone(const TS50::TString& image, const TS50::TString& item) { ImageClickDoneToItem(image, item); }
     void AddPlanePart() { EnablePlane33Step(); }
-
-    LevelLogic* logic = nullptr;
-    LevelImages* images = nullptr;
-    GameItems* items = nullptr;
-    LevelHost* host = nullptr;
 
 private:
     // The context part a helper needs, or null after a log line naming the helper.

@@ -1,7 +1,5 @@
 #include "platform/shell/hostplatformdata.h"
 
-#include "platform/shell/walkdriver.h"
-
 #include <unistd.h>
 
 #include <string>
@@ -33,6 +31,7 @@
 #include "host/win/display.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
+#include "platform/shell/walkdriver.h"
 
 namespace TS50 {
 

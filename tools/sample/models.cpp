@@ -77,8 +77,8 @@ struct Rig {
     std::string lower, upper;  // bone names and ids
     double pivot;              // height of the upper bone over the lower
     double bendFrom, bendTo;
-    double seconds;            // one cycle
-    double bob, sway, nod;     // lift of the lower bone; the upper bone's turn about z and about x (radians)
+    double seconds;         // one cycle
+    double bob, sway, nod;  // lift of the lower bone; the upper bone's turn about z and about x (radians)
 };
 
 Rig PieceRig(const std::string& shape) {
@@ -295,7 +295,7 @@ ModelFiles P3d(const std::string& folder, const std::string& name, const std::st
     upper.set_bone(rig.upper);
     for (int k = 0; k < kWalkKeys; ++k) {
         const WalkKey key = WalkPose(rig, k);
-        const auto addKey = [](TsProtoBuf::SkeletalAnimation::AnimationChannel& channel, const double (&q)[4],
+        const auto addKey = [](TsProtoBuf::SkeletalAnimation::AnimationChannel& channel, const double(&q)[4],
                                double height) {
             TsProtoBuf::Vec4& rotation = *channel.add_rotations()->mutable_value();
             rotation.set_x(static_cast<float>(q[0]));
@@ -415,13 +415,14 @@ ModelFiles Dae(const std::string& folder, const std::string& name, const std::st
             vcount += (vcount.empty() ? "" : " ") + std::string("2");
             v += (v.empty() ? "" : " ") + std::string("0 ") + std::to_string(2 * i) + " 1 " + std::to_string(2 * i + 1);
         }
-        const std::vector<float> inverseBinds = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                                                 1, 0, 0, 0, 0, 1, 0, -static_cast<float>(rig.pivot),
+        const std::vector<float> inverseBinds = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                                                 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, -static_cast<float>(rig.pivot),
                                                  0, 0, 1, 0, 0, 0, 0, 1};
         controllers += "<controller id=\"" + id + "-skin\"><skin source=\"#" + id +
                        "-mesh\"><bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>\n"
-                       "<source id=\"" + id + "-joints\"><Name_array id=\"" + id + "-joints-array\" count=\"2\">" +
-                       rig.lower + " " + rig.upper + "</Name_array><technique_common><accessor source=\"#" + id +
+                       "<source id=\"" +
+                       id + "-joints\"><Name_array id=\"" + id + "-joints-array\" count=\"2\">" + rig.lower + " " +
+                       rig.upper + "</Name_array><technique_common><accessor source=\"#" + id +
                        "-joints-array\" count=\"2\" stride=\"1\"><param name=\"JOINT\" type=\"name\"/></accessor>"
                        "</technique_common></source>\n" +
                        SourceWith(id + "-binds", inverseBinds, 16, Param("TRANSFORM", "float4x4")) +
@@ -441,8 +442,7 @@ ModelFiles Dae(const std::string& folder, const std::string& name, const std::st
     // The joints: the lower at the foot, the upper at the pivot. Their walk is one animation of the file.
     nodes = "<node id=\"" + lowerId + "\" sid=\"" + rig.lower + "\" type=\"JOINT\"><matrix>" +
             Matrix(kStill, 0.0, 0.0, 0.0) + "</matrix>\n<node id=\"" + upperId + "\" sid=\"" + rig.upper +
-            "\" type=\"JOINT\"><matrix>" + Matrix(kStill, 0.0, rig.pivot, 0.0) + "</matrix></node>\n</node>\n" +
-            nodes;
+            "\" type=\"JOINT\"><matrix>" + Matrix(kStill, 0.0, rig.pivot, 0.0) + "</matrix></node>\n</node>\n" + nodes;
     std::vector<float> times, lowerKeys, upperKeys;
     for (int k = 0; k < kWalkKeys; ++k) {
         const WalkKey key = WalkPose(rig, k);
@@ -457,9 +457,8 @@ ModelFiles Dae(const std::string& folder, const std::string& name, const std::st
         animations += "<animation id=\"" + a + "\">\n" + SourceWith(a + "-time", times, 1, Param("TIME", "float")) +
                       SourceWith(a + "-pose", keys, 16, Param("TRANSFORM", "float4x4")) + "<sampler id=\"" + a +
                       "-sampler\"><input semantic=\"INPUT\" source=\"#" + a +
-                      "-time\"/><input semantic=\"OUTPUT\" source=\"#" + a +
-                      "-pose\"/></sampler><channel source=\"#" + a + "-sampler\" target=\"" + joint +
-                      "/transform\"/></animation>\n";
+                      "-time\"/><input semantic=\"OUTPUT\" source=\"#" + a + "-pose\"/></sampler><channel source=\"#" +
+                      a + "-sampler\" target=\"" + joint + "/transform\"/></animation>\n";
     }
     const std::string scene = Capitalised(shape) + "Scene";
     const std::string text =

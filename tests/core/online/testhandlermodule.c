@@ -32,7 +32,12 @@ static int QueryPaused(TGameStateModuleHandler* self) { return strcmp(((TestHand
 
 static const TGameStateModuleFunctions kFunctions = {
     TEST_MODULE_KIND == 3 ? TS_GAMESTATE_MODULE_VERSION + 1 : TS_GAMESTATE_MODULE_VERSION,
-    SetValue, GetValue, NULL, NULL, NULL, QueryPaused};
+    SetValue,
+    GetValue,
+    NULL,
+    NULL,
+    NULL,
+    QueryPaused};
 
 EXPORT TGameStateModuleHandler* CreateHandler(void) {
     if (TEST_MODULE_KIND == 1) return NULL;

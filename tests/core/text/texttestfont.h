@@ -19,8 +19,7 @@ inline const std::vector<std::uint8_t>& TestFontImage() {
         glyphs.push_back({' ', 0, 0, 0, 0, 20, {}});
         glyphs.push_back(BoxGlyph('-', 0, -30, 10, -25, 10));
         glyphs.push_back(BoxGlyph('W', 0, -80, 20, 0, 20));
-        for (char32_t c = 'a'; c <= 'z'; ++c)
-            glyphs.push_back(BoxGlyph(c, 0, -60, 16, c == 'g' ? 20.0f : 0.0f, 20));
+        for (char32_t c = 'a'; c <= 'z'; ++c) glyphs.push_back(BoxGlyph(c, 0, -60, 16, c == 'g' ? 20.0f : 0.0f, 20));
         glyphs.push_back(BoxGlyph(0xAD, 0, -30, 10, -25, 10));
         return BuildMvec(glyphs);
     }();

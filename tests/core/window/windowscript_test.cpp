@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "core/sprite/instance2d.h"
 #include "core/base/settings.h"
 #include "core/file/filenames.h"
 #include "core/render/renderer.h"
+#include "core/sprite/instance2d.h"
 #include "core/window/image.h"
 #include "core/window/slider.h"
 #include "tests/core/anim/animtestsupport.h"

@@ -20,11 +20,13 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/playermanager.h"
 #include "game/app/startgame.h"
+#include "game/player/playclock.h"
+#include "game/player/playermanager.h"
 #include "host/framework/framework.h"
 #include "host/win/window.h"
 #include "samples/samplewindows.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/testpaths.h"
 
 namespace {
@@ -122,10 +124,10 @@ struct GameRun {
 class GameEntryRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/brassmoor-entry-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        setenv("XDG_DATA_HOME", folder, 1);
+        temp_ = std::make_unique<host_test::TempFolder>();
+        ASSERT_FALSE(temp_->path().empty());
+        folder_ = temp_->path();
+        setenv("XDG_DATA_HOME", folder_.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         workingFolder_ = fs::current_path();
@@ -135,8 +137,7 @@ protected:
     void TearDown() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         fs::current_path(workingFolder_);
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        temp_.reset();
     }
 
     fs::path UserFolder() const { return fs::path(folder_) / "Wrenfield Games/Brassmoor"; }
@@ -186,6 +187,7 @@ protected:
     }
 
     static inline GameRun* sRun = nullptr;
+    std::unique_ptr<host_test::TempFolder> temp_;
     std::string folder_;
     fs::path workingFolder_;
 };

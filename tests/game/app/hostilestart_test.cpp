@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/testpaths.h"
 
@@ -27,9 +29,10 @@ namespace fs = std::filesystem;
 class HostileStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::current_path() / "hostile-start-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        // In the build folder: the program is hard-linked beside its copied data.
+        temp_ = std::make_unique<host_test::TempFolder>(fs::current_path());
+        ASSERT_FALSE(temp_->path().empty());
+        root_ = temp_->path();
         fs::create_directories(root_ / "program");
         fs::create_directories(root_ / "home");
         std::error_code linked;
@@ -37,7 +40,7 @@ protected:
         if (linked) fs::copy_file(BRASSMOOR_EXECUTABLE, Program());
         fs::copy(fs::path(BRASSMOOR_ASSETS), root_ / "program/assets", fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { temp_.reset(); }
 
     fs::path Program() const { return root_ / "program/brassmoor"; }
     fs::path Assets() const { return root_ / "program/assets"; }
@@ -62,6 +65,8 @@ protected:
         return code;
     }
     int Run() { return Run(root_ / "home/data"); }
+
+    std::unique_ptr<host_test::TempFolder> temp_;
 
     fs::path root_;
     std::string stderr_;

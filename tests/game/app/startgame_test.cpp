@@ -20,6 +20,7 @@
 #include "host/os/files.h"
 #include "host/win/window.h"
 #include "samples/samplewindows.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/testpaths.h"
 #include "tools/samplemovie/samplemovie.h"
 
@@ -30,17 +31,15 @@ namespace {
 class HeadlessRun {
 public:
     explicit HeadlessRun(const char* commandLine) {
-        char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        mFolder = folder;
-        setenv("XDG_DATA_HOME", folder, 1);
+        if (mTemp.path().empty()) return;
+        mFolder = mTemp.path();
+        setenv("XDG_DATA_HOME", mFolder.c_str(), 1);
+        // The drivers the shell chooses without a display.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         mOk = Brassmoor::BrassmoorMain(commandLine, Brassmoor::SampleWindowTypes()) == 0;
     }
-    ~HeadlessRun() {
-        std::error_code ignored;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
-    }
+
     HeadlessRun(const HeadlessRun&) = delete;
     HeadlessRun& operator=(const HeadlessRun&) = delete;
 
@@ -48,6 +47,7 @@ public:
     const std::string& Folder() const { return mFolder; }
 
 private:
+    host_test::TempFolder mTemp;
     std::string mFolder;
     bool mOk = false;
 };
@@ -228,10 +228,13 @@ using Spoil = void (*)(const std::filesystem::path& assets);
 // Runs the headless game with the scripted user until it ends on its own or the user's patience closes it; the
 // game's exit code and its log.
 int RunWithUser(ScriptedUser& user, Spoil spoil, std::string* log) {
-    char folder[] = "/tmp/brassmoor-startgame-XXXXXX";
-    if (!mkdtemp(folder)) return -1;
-    setenv("XDG_DATA_HOME", folder, 1);
+    // Removed at the end, with what the run left.
+    host_test::TempFolder temp;
+    if (temp.path().empty()) return -1;
+    const std::string folder = temp.path();
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string line = "--multiple options=headlessseconds=0.1&headlessuntilclosed=1&vsyncwinmode=0&sample=1";
     if (spoil) {
         const std::filesystem::path data = std::filesystem::path(folder) / "data";
@@ -251,7 +254,6 @@ int RunWithUser(ScriptedUser& user, Spoil spoil, std::string* log) {
     std::filesystem::current_path(workingFolder);
     std::ifstream in(std::string(folder) + "/Wrenfield Games/Brassmoor/logfile.txt", std::ios::binary);
     log->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(folder);
     return exitCode;
 }
 
@@ -382,10 +384,10 @@ TEST(StartGame, TextCalibrationAtStartUpDrawsItsProbes) {
     EXPECT_EQ(log.find("Text calibration: no probe"), std::string::npos) << log;
 }
 
-// Headless, the game picks SDL's dummy audio driver itself, so nothing waits for a sound device, and the sample
-// music and click load and play through it.
-TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheDummyAudioDriver) {
-    unsetenv("SDL_AUDIODRIVER");
+// Headless, the shell chooses SDL's dummy audio driver (scripts/run.sh, the test preset), so nothing waits for a
+// sound device, and the sample music and click load and play through it.
+TEST(StartGame, HeadlessRunPlaysTheSampleSoundsOnTheShellsDummyAudioDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     const HeadlessRun run("--multiple options=headlessseconds=0.1&vsyncwinmode=0&sample=1");
     ASSERT_TRUE(run.Ok());
     const std::string& folder = run.Folder();

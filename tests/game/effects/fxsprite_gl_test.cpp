@@ -134,8 +134,7 @@ TEST_F(FxSpriteUpTest, DUpPointsWhereTheSpritesTopLandsUnderATurnedParent) {
         fx->SetTexture(TTexture::Get("fx/arrow"));
         ASSERT_TRUE(fx->GetTexture());
         parent->AddChild(fx);
-        const std::vector<std::uint32_t> frame =
-            Frame([&] { parent->Draw(TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1); });
+        const std::vector<std::uint32_t> frame = Frame([&] { parent->Draw(TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1); });
         EXPECT_TRUE(TS50::testing::RgbNear(Along(frame, fx->GetUp()), kRed));
         EXPECT_TRUE(TS50::testing::RgbNear(Along(frame, TVec2(-fx->GetUp().x, -fx->GetUp().y)), kBlue));
         // The form (m10, -m11) of the turned matrix mirrors the turn: on a turned parent it points elsewhere.

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "game/app/startgame.h"
 #include "core/render/texture.h"
+#include "game/app/windowtypes.h"
 #include "game/gamewindow/frameoverlay.h"
 #include "game/gamewindow/game.h"
+#include "game/player/playclock.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
-#include "game/screens/windowtypes.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
 
@@ -151,7 +151,8 @@ TEST_F(FrameOverlayGlTest, TheStripsAroundTheSeeThroughMiddleDrawTheSamePixelsAs
         for (std::size_t i = 0; i < whole.size() && mismatches < 4; ++i) {
             if (!RgbNear(strips[i], whole[i], 0)) {
                 ++mismatches;
-                ADD_FAILURE() << "pixel " << i % kW << "," << i / kW << ": " << RgbNear(strips[i], whole[i], 0).message();
+                ADD_FAILURE() << "pixel " << i % kW << "," << i / kW << ": "
+                              << RgbNear(strips[i], whole[i], 0).message();
             }
         }
     }

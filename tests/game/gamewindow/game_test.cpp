@@ -13,7 +13,7 @@
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/world/sky.h"
-#include "game/scripts/levelscriptregistry.h"
+#include "game/scripts/scenescripts.h"
 #include "tests/game/gamewindow/gamewindowtest.h"
 #include "tests/support/game/playerprefs.h"
 #include "tests/support/testpaths.h"
@@ -95,8 +95,7 @@ TEST_F(GameWindowSceneTest, ACompiledSceneStartsWithTheWindowAndItsHelpersReachT
         void MinigameFinished(TS50::TString) override {}
         void TimerFinished(TS50::TString) override {}
     };
-    const Brassmoor::LevelScriptRegistry::ScopedSceneScript filed("levels/31", "Script31",
-                                                                  [] { return std::make_unique<Scene31>(); });
+    const Brassmoor::ScopedSceneScript filed("levels/31", "Script31", [] { return std::make_unique<Scene31>(); });
     Scene("31", "actionSetGlobal('lua', 1)", "actionSetGlobal('lua', 1)");
     Scene("13", nullptr);
     Open("31");

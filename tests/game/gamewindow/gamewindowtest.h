@@ -9,10 +9,10 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
-#include "game/app/startgame.h"
+#include "game/app/windowtypes.h"
 #include "game/gamewindow/game.h"
+#include "game/player/playclock.h"
 #include "game/scene/levellogic.h"
-#include "game/screens/windowtypes.h"
 #include "tests/core/base/fake_time.h"
 #include "tests/game/scene/levelimagestest.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/system/engineevent.h"
-#include "game/app/leveltips.h"
 #include "game/gamewindow/game.h"
 #include "game/minigames/minigamebonus.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
 #include "tests/game/minigames/hostingtest.h"
 #include "tests/support/testpaths.h"
 
@@ -53,7 +53,7 @@ TEST_F(HintButtonTest, TheHintButtonShowsForAFullMeterOrAPuzzlesHelpPageNotOnScr
     struct Case {
         const char* what;
         int meter;
-        const char* opener;             // the puzzle a click on the lamp opens ("" for none)
+        const char* opener;            // the puzzle a click on the lamp opens ("" for none)
         std::function<void()> before;  // then this
         bool shown;
     };

@@ -6,12 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "game/app/startgame.h"
+#include "game/app/windowtypes.h"
 #include "game/gamewindow/game.h"
 #include "game/minigames/minigamebase.h"
+#include "game/player/playclock.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
-#include "game/screens/windowtypes.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
 #include "tests/support/testpaths.h"
@@ -144,7 +144,7 @@ TEST_F(HostingGlTest, TheSmallFrameLiesOverTheSceneWithItsCloseButtonTheHelpPage
     EXPECT_TRUE(Is(pixels, 720, 120, kClose));  // its close button
     EXPECT_TRUE(Is(pixels, 320, 320, kB1));     // the puzzle's own pictures
     EXPECT_TRUE(Is(pixels, 520, 320, kB2));
-    EXPECT_TRUE(Is(pixels, 998, 185, kItem));   // the panel: the lock shows the inventory
+    EXPECT_TRUE(Is(pixels, 998, 185, kItem));          // the panel: the lock shows the inventory
     EXPECT_FALSE(Is(pixels, 983, 40, kHostingGlass));  // a help page to offer: the hint button stays uncovered
     EXPECT_FALSE(Is(pixels, 512, 384, kHelp));
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "game/app/leveltips.h"
 #include "game/gamewindow/game.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigamecode.h"
 #include "game/minigames/minigamecode2.h"
 #include "game/minigames/minigametestlock.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
 #include "tests/game/minigames/hostingtest.h"
 
 namespace game_test {

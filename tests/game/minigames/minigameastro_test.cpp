@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/harness/solver.h"
 #include "game/minigames/minigameclasses.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/minigametest.h"
 #include "tests/game/minigames/solverloop.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/harness/solver.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/minigametest.h"
 #include "tests/game/minigames/solverloop.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/harness/solver.h"
 #include "game/minigames/minigameclasses.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/minigametest.h"
 #include "tests/game/minigames/solverloop.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "game/harness/solver.h"
 #include "game/minigames/minigameclasses.h"
 #include "game/scene/levellogic.h"
+#include "game/walk/solver.h"
 #include "tests/game/minigames/puzzlefixture.h"
 #include "tests/game/minigames/solverloop.h"
 

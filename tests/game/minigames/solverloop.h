@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "game/harness/solver.h"
 #include "game/minigames/minigamebase.h"
+#include "game/walk/solver.h"
 
 namespace game_test {
 

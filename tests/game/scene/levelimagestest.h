@@ -82,7 +82,7 @@ protected:
 
     std::unique_ptr<TS50::TAssetManager> manager_;
     std::unique_ptr<PlayerScope> player_;
-    TS50::TPrefsDB* prefs_ = nullptr;  // the player manager's
+    TS50::TPrefsDB* prefs_ = nullptr;                 // the player manager's
     std::vector<std::shared_ptr<Texture>> textures_;  // the cache keeps weak references only
 };
 

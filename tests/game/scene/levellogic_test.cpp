@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/leveltips.h"
 #include "game/items/flyingitems.h"
+#include "game/scene/leveltips.h"
 #include "tests/game/scene/levellogictest.h"
 
 namespace game_test {

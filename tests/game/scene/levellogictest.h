@@ -10,35 +10,12 @@
 #include "game/items/gameitems.h"
 #include "game/scene/levelhost.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/scenescript.h"
 #include "tests/core/base/fake_time.h"
 #include "tests/game/scene/levelimagestest.h"
+#include "tests/support/game/recordinglevelhost.h"
 
 namespace game_test {
-
-// The game window's side of the scene API, recording each call as one line.
-class RecordingLevelHost : public Brassmoor::LevelHost {
-public:
-    void actionChangeLevel(TS50::TString level, int dx, int dy) override {
-        calls.push_back("change " + std::string(level.CStr()) + " " + std::to_string(dx) + " " + std::to_string(dy) +
-                        (logic && logic->IsRunning() ? " inside a run" : ""));
-    }
-    void actionQuit(TS50::TString level) override { calls.push_back("quit " + std::string(level.CStr())); }
-    void actionQuitPuzzle(TS50::TString level, int n) override {
-        calls.push_back("quitpuzzle " + std::string(level.CStr()) + " " + std::to_string(n));
-    }
-    void PlayMusic(const TS50::TString& name) override { calls.push_back("music " + std::string(name.CStr())); }
-    void SetAmbientVolume(const TS50::TString& name, float volume) override {
-        calls.push_back("ambient " + std::string(name.CStr()) + " " + std::to_string(volume));
-    }
-    void OpenMinigame(const TS50::TString& puzzleClass, const Brassmoor::MinigameArgs& args) override {
-        calls.push_back("open " + std::string(puzzleClass.CStr()) + " " + args.name.CStr() + " item '" +
-                        args.item.CStr() + "' code " + std::to_string(args.code) + " animation '" +
-                        args.animation.CStr() + "' " + std::to_string(args.durationMs) + " ms");
-    }
-
-    std::vector<std::string> calls;
-    const Brassmoor::LevelLogic* logic = nullptr;  // when set, a scene change notes whether it came from a run
-};
 
 // The three kinds of logic run; a tip run comes after a move to the point.
 enum class RunKind { kClick, kMove, kTip };
@@ -70,6 +47,9 @@ protected:
 
     void SetUp() override {
         LevelImagesTest::SetUp();
+        // Each call with all it carries.
+        host_.openedAs = OpenedWithEveryArgument;
+        host_.volumeAs = RecordingLevelHost::Volume::kFull;
         items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
         items_->actionTaskAdd("chest", "gear", 3, "key", 1);
     }
@@ -101,14 +81,16 @@ protected:
         if (logic) Put(dir_ + "/logic.lua", logic);
         SceneReady();
         logic_ = std::make_unique<Brassmoor::LevelLogic>(dir_.c_str(), *images_, withHost ? &host_ : nullptr,
-                                                         items_.get(), *prefs_);
+                                                         items_.get(), *prefs_, CompiledScript());
         return *logic_;
     }
 
     // For fixtures over this scene: more pictures (made with Picture under dir_ and added to the description),
-    // and a last look at the folder before its logic is built.
+    // and a last look at the folder before its logic is built, and the compiled script the logic is handed (none:
+    // the scene runs its Lua).
     virtual void AddScenePictures(std::string&) {}
     virtual void SceneReady() {}
+    virtual std::unique_ptr<Brassmoor::SceneScript> CompiledScript() { return nullptr; }
 
     // A global of the logic's Lua state as text ("nil" when unset).
     std::string Global(const char* name) {

@@ -10,8 +10,8 @@
 
 #include "core/base/mat.h"
 #include "core/model/daefile.h"
-#include "core/model/p3dfile.h"
 #include "core/model/modelinstance.h"
+#include "core/model/p3dfile.h"
 #include "core/model/skinmesh.h"
 #include "core/render/effect.h"
 #include "core/render/texture.h"

@@ -10,8 +10,8 @@
 #include "core/online/hiscores.h"
 #include "core/prefs/prefsdb.h"
 #include "core/window/button.h"
-#include "game/app/playermanager.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
+#include "game/player/playermanager.h"
 #include "tests/game/screens/screentest.h"
 #include "tests/support/windowdrawtest.h"
 

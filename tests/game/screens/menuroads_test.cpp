@@ -16,8 +16,9 @@
 #include "core/system/engineevent.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
-#include "game/app/playermanager.h"
-#include "game/app/startgame.h"
+#include "game/player/playclock.h"
+#include "game/player/playermanager.h"
+#include "game/scene/scenename.h"
 #include "game/screens/mainmenu.h"
 #include "platform/sound/dssoundmanagerdata.h"
 #include "tests/game/screens/menutest.h"
@@ -36,9 +37,9 @@ class MenuRoadsTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "deleteplayer",
-                                   "transition", "extras", "hiscores", "submit", "credits", "movie", "swarm",
-                                   "chesspiece", "pause", "gameend", "options"})
+        for (const char* script :
+             {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "deleteplayer", "transition", "extras",
+              "hiscores", "submit", "credits", "movie", "swarm", "chesspiece", "pause", "gameend", "options"})
             Copy(std::string("scripts/") + script + ".lua");
         for (const char* file : {"credits/credits.txt", "movies/testpattern.ogv"}) Copy(file);
         for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "pictures/ui"))
@@ -49,12 +50,15 @@ protected:
             OpenPlayerPrefs(UserFolder() + "/roads.dat"), std::make_unique<TS50::TVtHiscores>(false), script_.get());
         Brassmoor::gPlayerManager = players_.get();
         prefs_ = players_->prefs.get();
+        // The scene-name call that the game's start binds beside them.
+        sceneCalls_.Bind(*script_, "GetPlayerScene", &Brassmoor::GetPlayerScene);
     }
     void TearDown() override {
         manager_.reset();
         Brassmoor::gPlayClock.reset();
         Brassmoor::gPlayerManager = &player_->Manager();
         players_.reset();
+        sceneCalls_.Unbind();
         MenuTest::TearDown();
     }
     void Copy(const std::string& name) {
@@ -116,6 +120,7 @@ protected:
     }
 
     std::unique_ptr<Brassmoor::PlayerManager> players_;
+    TS50::TLuaBindings sceneCalls_;
 };
 
 // Each button of the menu that leaves it, Enter and Escape close it with the road the main loop follows.

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/base/random.h"
+#include "game/app/windowtypes.h"
 #include "game/gamewindow/game.h"
 #include "game/screens/mainmenu.h"
-#include "game/screens/windowtypes.h"
 #include "tests/support/game/gametest.h"
 
 namespace game_test {

@@ -7,9 +7,9 @@
 #include "core/image/imagecodec.h"
 #include "core/image/imagestream.h"
 #include "core/system/engineevent.h"
+#include "game/app/windowtypes.h"
 #include "game/screens/customtextedit.h"
 #include "game/screens/rolloverwindow.h"
-#include "game/screens/windowtypes.h"
 #include "tests/support/testpaths.h"
 #include "tests/support/windowdrawtest.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/file/filenames.h"
 #include "core/video/theorastream.h"
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"
 #include "tests/support/rgbnear.h"
 #include "tests/support/testpaths.h"
 #include "tests/support/windowdrawtest.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/app/leveltips.h"
 #include "game/items/flyingitems.h"
 #include "game/scene/ani/anianimation.h"
+#include "game/scene/leveltips.h"
 #include "tests/game/scripts/scenescripttest.h"
 
 namespace game_test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/items/flyingitems.h"
-#include "game/scripts/levelscriptregistry.h"
+#include "game/scripts/scenescripts.h"
 #include "game/scripts/scriptbase.h"
 #include "tests/game/scene/levellogictest.h"
 
@@ -96,12 +96,16 @@ protected:
     void SceneReady() override {
         filed_.reset();
         if (compiled_) {
-            filed_ = std::make_unique<Brassmoor::LevelScriptRegistry::ScopedSceneScript>(
+            filed_ = std::make_unique<Brassmoor::ScopedSceneScript>(
                 dir_.c_str(), "RecordingScript", [this] { return std::make_unique<RecordingScript>(hooks_, calls_); });
         } else if (standIn_) {
-            filed_ =
-                std::make_unique<Brassmoor::LevelScriptRegistry::ScopedSceneScript>(dir_.c_str(), standIn_, nullptr);
+            filed_ = std::make_unique<Brassmoor::ScopedSceneScript>(dir_.c_str(), standIn_, nullptr);
         }
+    }
+
+    // The script filed for the folder, as the game window hands it to the scene's logic.
+    std::unique_ptr<Brassmoor::SceneScript> CompiledScript() override {
+        return Brassmoor::MakeSceneScript(dir_.c_str());
     }
 
     // The item flights under way, as item names in start order.
@@ -117,7 +121,7 @@ protected:
     const char* standIn_ = nullptr;  // when set, Build files the scene as a stand-in of that class name
     std::shared_ptr<Texture> lampDone_;
     std::vector<std::shared_ptr<Texture>> keys_;
-    std::unique_ptr<Brassmoor::LevelScriptRegistry::ScopedSceneScript> filed_;
+    std::unique_ptr<Brassmoor::ScopedSceneScript> filed_;
 };
 
 }  // namespace game_test

@@ -114,7 +114,8 @@ protected:
         TS50::TMemoryImageSink sink;
         ASSERT_TRUE(TS50::EncodePng(sink, "sheet", width, height, width * 4, sheet.data()));
         std::ofstream(folder / "sheet.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(sink.Bytes().data()), static_cast<std::streamsize>(sink.Bytes().size()));
+            .write(reinterpret_cast<const char*>(sink.Bytes().data()),
+                   static_cast<std::streamsize>(sink.Bytes().size()));
     }
 };
 
@@ -147,16 +148,16 @@ TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToThe
 TEST_F(GameWalk, TheChapterTwoWalkPlaysScenesTwentyOneToTwentyFourAndEveryPuzzleIntoSceneThirtyOneTheSameTwice) {
     ASSERT_NO_FATAL_FAILURE(PlayTwice("chapter2.lua", "chapter2b.lua", ""));
     const std::string first = Read(Output("first") / "trace1.txt");
-    for (const char* played : {"solved 23circle", "solved 24photo", "played and closed 41box", "solved 22pair",
-                               "solved 22samo"})
+    for (const char* played :
+         {"solved 23circle", "solved 24photo", "played and closed 41box", "solved 22pair", "solved 22samo"})
         EXPECT_NE(first.find(played), std::string::npos) << played;
     const std::string second = Trace("first");
     for (const char* solved : {"solved 22ads", "solved 21chain", "solved 21water", "solved 21zx"})
         EXPECT_NE(second.find(solved), std::string::npos) << solved;
     ExpectChained("first", "chapter3");
-    for (const char* shot : {"2-23-arrival.png", "3-23-rings.png", "5-24-tiles.png", "6-24-vessels.png",
-                             "8-22-cards.png", "10-22-pieces.png", "2-22-indicators.png", "4-21-signals.png",
-                             "5-21-pipes.png", "6-21-ship.png"}) {
+    for (const char* shot :
+         {"2-23-arrival.png", "3-23-rings.png", "5-24-tiles.png", "6-24-vessels.png", "8-22-cards.png",
+          "10-22-pieces.png", "2-22-indicators.png", "4-21-signals.png", "5-21-pipes.png", "6-21-ship.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "chapter2");
@@ -311,11 +312,12 @@ TEST(GameWalkCoverage, TheWalksEnteredEverySceneAndSolvedEveryPuzzleClass) {
 
     // Every puzzle class but the bonus sequence (played, never solved) and the engine's test lock.
     const char* classes[] = {
-        "MinigameSpy",   "MinigamePhoto", "MinigameBubbles",  "MinigameCode",   "MinigameCode2",      "MinigameCode3",
-        "MinigameRot",   "MinigamePhotoExt", "MinigameCircle", "MinigamePhotoSqrt", "MinigamePhotoSqrt2",
-        "MinigamePair",  "MinigameBox",   "MinigameRot2",     "MinigameAstro",  "MinigameTable",      "MinigameAds",
-        "MinigameKran",  "MinigamePlitka", "MinigameWt",      "MinigameRomb",   "MinigamePento",      "MinigamePath",
-        "MinigameChain", "MinigameWater", "MinigameZX",       "MinigameZX2",
+        "MinigameSpy",        "MinigamePhoto", "MinigameBubbles",  "MinigameCode",   "MinigameCode2",
+        "MinigameCode3",      "MinigameRot",   "MinigamePhotoExt", "MinigameCircle", "MinigamePhotoSqrt",
+        "MinigamePhotoSqrt2", "MinigamePair",  "MinigameBox",      "MinigameRot2",   "MinigameAstro",
+        "MinigameTable",      "MinigameAds",   "MinigameKran",     "MinigamePlitka", "MinigameWt",
+        "MinigameRomb",       "MinigamePento", "MinigamePath",     "MinigameChain",  "MinigameWater",
+        "MinigameZX",         "MinigameZX2",
     };
     for (const char* name : classes) {
         EXPECT_NE(Brassmoor::FindMinigameClass(name), nullptr) << name << " is not a puzzle class";

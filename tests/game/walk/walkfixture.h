@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/testpaths.h"
 
@@ -27,11 +29,11 @@ inline std::string Read(const fs::path& path) {
 class Walk : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::current_path() / "walk-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        temp_ = std::make_unique<host_test::TempFolder>(fs::current_path());
+        ASSERT_FALSE(temp_->path().empty());
+        root_ = temp_->path();
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { temp_.reset(); }
 
     fs::path Home(const std::string& name) const { return root_ / name; }
     fs::path Output(const std::string& name) const { return root_ / (name + "-out"); }
@@ -119,6 +121,8 @@ protected:
     std::string WalkOptions(const fs::path& walk, const std::string& home) const {
         return "options=playthrough=" + walk.string() + "&playthroughdir=" + Output(home).string();
     }
+
+    std::unique_ptr<host_test::TempFolder> temp_;
 
     fs::path root_;
     std::string stderr_;

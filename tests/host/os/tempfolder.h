@@ -12,8 +12,11 @@ namespace host_test {
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/hostproc-XXXXXX";
+    // Below the system's temporary folder, or below parent (a test that hard-links the built program beside its
+    // data wants the build folder's file system).
+    TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+    explicit TempFolder(const std::filesystem::path& parent) {
+        std::string pattern = (parent / "hostproc-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempFolder() {

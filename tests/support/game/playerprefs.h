@@ -6,7 +6,7 @@
 #include "core/base/settings.h"
 #include "core/online/hiscores.h"
 #include "core/prefs/prefsdb.h"
-#include "game/app/playermanager.h"
+#include "game/player/playermanager.h"
 
 namespace game_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/sample/scenelogictest.h"
+#include "tests/support/game/scenelogictest.h"
 
 namespace sample_test {
 namespace {

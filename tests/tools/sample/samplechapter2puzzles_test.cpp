@@ -6,7 +6,7 @@
 
 #include "game/minigames/minigamebase.h"
 #include "game/sound/gamesound.h"
-#include "tests/tools/sample/puzzlesampletest.h"
+#include "tests/game/minigames/puzzlesampletest.h"
 
 namespace sample_test {
 namespace {

@@ -16,8 +16,8 @@
 #include "game/scene/world/ropeworld.h"
 #include "game/scene/world/sky.h"
 #include "game/sound/gamesound.h"
+#include "tests/support/game/sampletest.h"
 #include "tests/support/testpaths.h"
-#include "tests/tools/sample/sampletest.h"
 
 namespace sample_test {
 namespace {

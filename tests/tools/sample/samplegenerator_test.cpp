@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/testpaths.h"
 #include "tools/common/toolfiles.h"
 #include "tools/sample/generator.h"
@@ -62,16 +64,15 @@ std::string ReadAll(const fs::path& path) {
 class SampleGeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "samplegen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        temp_ = std::make_unique<host_test::TempFolder>();
+        ASSERT_FALSE(temp_->path().empty());
+        root_ = temp_->path();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void TearDown() override { temp_.reset(); }
 
     static std::string Source(const char* part) { return std::string(BRASSMOOR_SAMPLE_SOURCE) + "/" + part; }
+
+    std::unique_ptr<host_test::TempFolder> temp_;
 
     fs::path root_;
 };

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/game/sampleindex.h"
 #include "tests/support/testpaths.h"
-#include "tests/tools/sample/sampleindex.h"
 
 namespace sample_test {
 

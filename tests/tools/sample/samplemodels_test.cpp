@@ -12,7 +12,7 @@
 #include "core/model/skeletalanimation.h"
 #include "core/render/effect.h"
 #include "core/render/texture.h"
-#include "tests/tools/sample/sampletest.h"
+#include "tests/support/game/sampletest.h"
 
 namespace sample_test {
 namespace {

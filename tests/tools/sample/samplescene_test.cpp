@@ -14,8 +14,8 @@
 #include "game/scene/levelimages.h"
 #include "game/scene/world/ambientsounds.h"
 #include "game/sound/gamesound.h"
+#include "tests/support/game/sampletest.h"
 #include "tests/support/rgbnear.h"
-#include "tests/tools/sample/sampletest.h"
 
 namespace sample_test {
 namespace {

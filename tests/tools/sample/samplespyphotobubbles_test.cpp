@@ -10,7 +10,7 @@
 #include "game/minigames/minigamephoto.h"
 #include "game/minigames/minigamespy.h"
 #include "game/sound/gamesound.h"
-#include "tests/tools/sample/puzzlesampletest.h"
+#include "tests/game/minigames/puzzlesampletest.h"
 
 namespace sample_test {
 namespace {

@@ -7,12 +7,12 @@
 
 #include "core/prefs/prefsdb.h"
 #include "core/render/texture.h"
-#include "game/app/leveltips.h"
 #include "game/effects/fxsprite.h"
 #include "game/scene/ani/anianimation.h"
+#include "game/scene/leveltips.h"
 #include "game/sound/gamesound.h"
+#include "tests/support/game/sampletest.h"
 #include "tests/support/rgbnear.h"
-#include "tests/tools/sample/sampletest.h"
 
 namespace sample_test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/sample/scenelogictest.h"
-#include "tests/tools/sample/scenewindowtest.h"
+#include "tests/support/game/scenelogictest.h"
+#include "tests/support/game/scenewindowtest.h"
 
 namespace sample_test {
 namespace {

@@ -1,1 +1,1 @@
-#include "game/screens/windowtypes.h"
+#include "game/app/windowtypes.h"

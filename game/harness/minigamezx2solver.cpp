@@ -1,9 +1,0 @@
-#include <memory>
-
-#include "game/harness/shipsolver.h"
-
-namespace Brassmoor {
-
-std::unique_ptr<MinigameSolver> NewSolverMinigameZX2() { return NewShipGameSolver(); }
-
-}  // namespace Brassmoor

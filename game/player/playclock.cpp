@@ -1,0 +1,7 @@
+#include "game/player/playclock.h"
+
+namespace Brassmoor {
+
+TS50::TClockPtr gPlayClock;
+
+}  // namespace Brassmoor

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/base/tstring.h"
+
+namespace Brassmoor {
+
+class GameItems;
+class LevelHost;
+class LevelImages;
+class LevelLogic;
+
+// A scene's logic in compiled form, as the scene's LevelLogic runs it in place of the folder's "start.lua" and
+// "logic.lua". The compiled scenes themselves (ScriptBase and one subclass per scene folder) stand above the scene
+// in game/scripts; the game window makes the one of its scene folder and hands it to the logic, which owns it and
+// sets its context. Main thread only.
+class SceneScript {
+public:
+    virtual ~SceneScript() = default;
+
+    // Once per scene event (click, pointer move, hint request).
+    virtual void RunLogic() = 0;
+    // Once, while the scene's logic is built, before any event: rebuilds the scene from the saved values.
+    virtual void Start() = 0;
+    // A puzzle opened from the scene under name was solved and closed.
+    virtual void MinigameFinished(TS50::TString name) = 0;
+    // A timer of the scene ran out, or was still pending when the scene went.
+    virtual void TimerFinished(TS50::TString name) = 0;
+
+    // The context, set by the logic that owns the script: host is null when the logic has no game window, and
+    // items may be null.
+    LevelLogic* logic = nullptr;
+    LevelImages* images = nullptr;
+    GameItems* items = nullptr;
+    LevelHost* host = nullptr;
+};
+
+}  // namespace Brassmoor

@@ -1,0 +1,41 @@
+#include <cmath>
+
+#include "game/minigames/minigamephoto.h"
+#include "game/walk/solver.h"
+
+namespace Brassmoor {
+
+namespace {
+
+// Drags the topmost loose piece (the last of the list, which no other piece covers) by a point that hits it to
+// where the piece lies on its place.
+class PhotoSolver : public MinigameSolver {
+public:
+    SolverStep Next(const MinigameBase& puzzle) override {
+        SolverStep step;
+        const auto* photo = dynamic_cast<const MinigamePhoto*>(&puzzle);
+        if (!photo) return SolverStep::Stuck("not a jigsaw");
+        const MinigamePhoto::View view = photo->GetView();
+        if (view.broken) return SolverStep::Stuck("the jigsaw cannot be played");
+        if (view.done || view.loose.empty()) {
+            step.kind = SolverStep::kFinished;
+            step.why = "every piece lies on its place";
+            return step;
+        }
+        const MinigamePhoto::Piece& top = view.loose.back();
+        if (!top.hittable) return SolverStep::Stuck("the topmost piece cannot be hit");
+        step.kind = SolverStep::kDrag;
+        step.x = top.hitX;
+        step.y = top.hitY;
+        step.toX = top.hitX + static_cast<int>(std::lround(top.target.x - top.pos.x));
+        step.toY = top.hitY + static_cast<int>(std::lround(top.target.y - top.pos.y));
+        step.why = top.name;
+        return step;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<MinigameSolver> NewSolverMinigamePhoto() { return std::make_unique<PhotoSolver>(); }
+
+}  // namespace Brassmoor

@@ -1,0 +1,34 @@
+#include <cstring>
+
+#include "game/minigames/minigamelist.h"
+#include "game/walk/solver.h"
+
+namespace Brassmoor {
+
+#define BRASSMOOR_NO_SOLVER(cls)  // a class the walk cannot solve has no entry
+#define BRASSMOOR_DECLARE_SOLVER(cls) std::unique_ptr<MinigameSolver> NewSolver##cls();
+BRASSMOOR_MINIGAMES(BRASSMOOR_DECLARE_SOLVER, BRASSMOOR_NO_SOLVER)
+#undef BRASSMOOR_DECLARE_SOLVER
+
+namespace {
+
+struct Entry {
+    const char* name;
+    std::unique_ptr<MinigameSolver> (*make)();
+};
+
+#define BRASSMOOR_SOLVER_ENTRY(cls) {#cls, &NewSolver##cls},
+const Entry kSolvers[] = {BRASSMOOR_MINIGAMES(BRASSMOOR_SOLVER_ENTRY, BRASSMOOR_NO_SOLVER){nullptr, nullptr}};
+#undef BRASSMOOR_SOLVER_ENTRY
+#undef BRASSMOOR_NO_SOLVER
+
+}  // namespace
+
+std::unique_ptr<MinigameSolver> MakeSolver(const TS50::TString& puzzleClass) {
+    for (const Entry& entry : kSolvers) {
+        if (entry.name && std::strcmp(entry.name, puzzleClass.CStr()) == 0) return entry.make();
+    }
+    return nullptr;
+}
+
+}  // namespace Brassmoor

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/minigames/minigamebox.h"
+#include "game/minigames/minigamecircle.h"
+#include "game/minigames/minigamepair.h"
+#include "game/minigames/minigamephotoext.h"
+#include "game/minigames/minigamephotosqrt.h"
+#include "game/walk/solver.h"
+#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/solverloop.h"
+
+namespace sample_test {
+namespace {
+
+using Brassmoor::MinigameCircle;
+using Brassmoor::MinigamePhotoSqrt;
+using Chapter2PuzzleTest = PuzzleSampleTest;
+
+// The key point of a picture as an offset from its centre, so that it can be found where the puzzle draws it.
+struct KeyOffset {
+    int dx = 0, dy = 0;
+};
+KeyOffset OffsetOf(const PictureRecord& p) { return {p.keyX - (p.x + p.w / 2), p.keyY - (p.y + p.h / 2)}; }
+
+// "23circle": every ball shows its colour's picture at its place (once the opening ease has run out), a gliding
+// ball is drawn on its way, and after the solver the rings read green, blue, red from the outside.
+TEST_F(Chapter2PuzzleTest, TheBallRingsDrawEveryBallInItsColourAtItsPlace) {
+    auto puzzle = Open("MinigameCircle", "23circle");
+    ASSERT_NE(puzzle, nullptr);
+    auto& circle = dynamic_cast<MinigameCircle&>(*puzzle);
+    EXPECT_FALSE(circle.closeRequested);
+    const std::string balls[3] = {"levels/23circle/green", "levels/23circle/blue", "levels/23circle/red"};
+    const KeyOffset key = OffsetOf(Record(balls[0]));
+    const auto showsBalls = [&](const std::vector<std::uint32_t>& frame) {
+        const MinigameCircle::View view = circle.GetView();
+        for (int r = 0; r < 3; ++r)
+            for (int s = 0; s < 8; ++s) {
+                const int value = view.rings[r][s];
+                if (value < 0 || value > 2) continue;
+                const int x = static_cast<int>(std::lround(view.places[r][s].x)) + key.dx;
+                const int y = static_cast<int>(std::lround(view.places[r][s].y)) + key.dy;
+                EXPECT_TRUE(Shows(frame, x, y, balls[value])) << "ring " << r << " spoke " << s;
+            }
+    };
+    Tick(circle, 12);
+    std::vector<std::uint32_t> frame = Draw(circle);
+    Keep(frame, "23circle_start");
+    showsBalls(frame);
+
+    const MinigameCircle::View start = circle.GetView();
+    const int x = static_cast<int>(start.places[2][0].x), y = static_cast<int>(start.places[2][0].y);
+    circle.OnMouseDown(x, y);  // the inner ball of spoke 0 drops into the hub
+    circle.OnMouseUp(x, y);
+    Tick(circle, 2);
+    frame = Draw(circle);
+    Keep(frame, "23circle_gliding");
+    EXPECT_FALSE(Shows(frame, x + key.dx, y + key.dy, balls[0])) << "the ball has left its place";
+    Tick(circle, 2);
+    frame = Draw(circle);
+    EXPECT_TRUE(
+        Shows(frame, static_cast<int>(start.centre.x) + key.dx, static_cast<int>(start.centre.y) + key.dy, balls[0]))
+        << "arrived in the hub";
+
+    auto solver = Brassmoor::MakeSolver("MinigameCircle");
+    ASSERT_NE(solver, nullptr);
+    EXPECT_GT(game_test::RunSolver(
+                  circle, *solver, [&] { Tick(circle); }, 6000),
+              0);
+    EXPECT_TRUE(circle.IsDone());
+    Tick(circle, 12);
+    frame = Draw(circle);
+    Keep(frame, "23circle_solved");
+    showsBalls(frame);
+    EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
+}
+
+// "24photo": each tile shows the part of the photo that its view says, read against the whole photo once it is
+// shown; a swap glides; the solver brings every part home.
+TEST_F(Chapter2PuzzleTest, TheSlidingPictureTilesShowTheirPartsOfThePhoto) {
+    std::srand(24);
+    auto puzzle = Open("MinigamePhotoSqrt", "24photo");
+    ASSERT_NE(puzzle, nullptr);
+    auto& board = dynamic_cast<MinigamePhotoSqrt&>(*puzzle);
+    EXPECT_FALSE(board.closeRequested);
+    Tick(board);
+    const MinigamePhotoSqrt::View start = board.GetView();
+    ASSERT_TRUE(start.ready);
+    const std::vector<std::uint32_t> mixed = Draw(board);
+    Keep(mixed, "24photo_start");
+
+    const int c = start.cell;
+    board.OnMouseDown(start.left + c + c / 2, start.top + c + c / 2);
+    board.OnMouseDown(start.left + 2 * c + c / 2, start.top + c + c / 2);
+    Tick(board, 3);
+    Keep(Draw(board), "24photo_gliding");
+
+    auto solver = Brassmoor::MakeSolver("MinigamePhotoSqrt");
+    ASSERT_NE(solver, nullptr);
+    EXPECT_GT(game_test::RunSolver(
+                  board, *solver, [&] { Tick(board); }, 6000),
+              0);
+    EXPECT_TRUE(board.IsDone());
+    Tick(board, 60);  // the whole photo fades in
+    const std::vector<std::uint32_t> whole = Draw(board);
+    Keep(whole, "24photo_solved");
+
+    // Points off the photo's 30-pixel grid lines, inside each tile.
+    const int probes[][2] = {{52, 52}, {17, 73}, {73, 17}};
+    for (int cell = 0; cell < start.columns * start.rows; ++cell) {
+        const int part = start.shows[cell];
+        for (const auto& p : probes) {
+            const int x = start.left + c * (cell / start.rows) + p[0], y = start.top + c * (cell % start.rows) + p[1];
+            const int hx = start.left + c * (part / start.rows) + p[0], hy = start.top + c * (part % start.rows) + p[1];
+            EXPECT_TRUE(TS50::testing::RgbNear(At(mixed, x, y), At(whole, hx, hy), 6))
+                << "cell " << cell << " shows part " << part << " at " << p[0] << ", " << p[1];
+        }
+    }
+    EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
+}
+
+// "32photo": the board lies under its screen, the hover picture marks the tile under the pointer, and the end shows
+// "picfinal" with the lamp playing.
+TEST_F(Chapter2PuzzleTest, TheSecondSlidingPictureEndsWithItsFinalPictureAndLamp) {
+    std::srand(32);
+    auto puzzle = Open("MinigamePhotoSqrt2", "32photo");
+    ASSERT_NE(puzzle, nullptr);
+    auto& board = dynamic_cast<MinigamePhotoSqrt&>(*puzzle);
+    EXPECT_FALSE(board.closeRequested);
+    Tick(board);
+    const MinigamePhotoSqrt::View start = board.GetView();
+    const PictureRecord& screen = Record("levels/32photo/screen");
+    const PictureRecord& hover = Record("levels/32photo/hover");
+    board.OnMouseMove(start.left + 3 * start.cell + 5, start.top + 2 * start.cell + 5);
+    std::vector<std::uint32_t> frame = Draw(board);
+    Keep(frame, "32photo_start");
+    EXPECT_TRUE(Shows(frame, screen.keyX, screen.keyY, screen.name)) << "the screen over the board";
+    const int hx = start.left + 3 * start.cell + start.cell / 2 + OffsetOf(hover).dx;
+    const int hy = start.top + 2 * start.cell + start.cell / 2 + OffsetOf(hover).dy;
+    EXPECT_TRUE(Shows(frame, hx, hy, hover.name)) << "the hovered tile is marked";
+
+    auto solver = Brassmoor::MakeSolver("MinigamePhotoSqrt2");
+    ASSERT_NE(solver, nullptr);
+    EXPECT_GT(game_test::RunSolver(
+                  board, *solver, [&] { Tick(board); }, 6000),
+              0);
+    Tick(board, 60);
+    frame = Draw(board);
+    Keep(frame, "32photo_solved");
+    const PictureRecord& final = Record("levels/32photo/picfinal");
+    EXPECT_TRUE(Shows(frame, final.keyX, final.keyY, final.name));
+    ASSERT_NE(board.GetImages().FindAnimation("lamp"), nullptr);
+    EXPECT_FALSE(board.GetImages().FindAnimation("lamp")->layers.empty());
+    EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
+}
+
+// "22pair": the cards lie at their places, a selected card shows its highlight, and after the solver the taken
+// cards are gone and the three clue cards are lit for good.
+TEST_F(Chapter2PuzzleTest, TheCardPairsLightTheSelectionAndEndOnTheClue) {
+    auto puzzle = Open("MinigamePair", "22pair");
+    ASSERT_NE(puzzle, nullptr);
+    auto& pairs = dynamic_cast<Brassmoor::MinigamePair&>(*puzzle);
+    EXPECT_FALSE(pairs.closeRequested);
+    EXPECT_EQ(pairs.GetView().count, 11);
+    Tick(pairs, 30);
+    std::vector<std::uint32_t> frame = Draw(pairs);
+    Keep(frame, "22pair_start");
+    for (const char* card : {"n1a", "n2b", "n6a"}) {
+        const PictureRecord& p = Record(std::string("levels/22pair/") + card);
+        EXPECT_TRUE(Shows(frame, p.keyX, p.keyY, p.name));
+    }
+    const PictureRecord& n2a = Record("levels/22pair/n2a");
+    pairs.OnMouseDown(n2a.x + n2a.w / 2, n2a.y + n2a.h / 2);
+    frame = Draw(pairs);
+    Keep(frame, "22pair_selected");
+    const PictureRecord& lit = Record("levels/22pair/sn2a");
+    EXPECT_TRUE(Shows(frame, lit.keyX, lit.keyY, lit.name));
+
+    auto solver = Brassmoor::MakeSolver("MinigamePair");
+    ASSERT_NE(solver, nullptr);
+    EXPECT_GT(game_test::RunSolver(pairs, *solver, [&] { Tick(pairs); }), 0);
+    Tick(pairs, 60);
+    frame = Draw(pairs);
+    Keep(frame, "22pair_clue");
+    for (const char* clue : {"sn1a", "sn3a", "sn7a"}) {
+        const PictureRecord& p = Record(std::string("levels/22pair/") + clue);
+        EXPECT_TRUE(Shows(frame, p.keyX, p.keyY, p.name)) << clue;
+    }
+    const PictureRecord& gone = Record("levels/22pair/n5b");
+    EXPECT_FALSE(Shows(frame, gone.keyX, gone.keyY, gone.name)) << "a taken card";
+    EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
+}
+
+// "41box": the units stand in a row on their vessels, ten on the first at the start, and move with a pour.
+TEST_F(Chapter2PuzzleTest, ThePouringVesselsDrawTheirUnitsInRows) {
+    auto puzzle = Open("MinigameBox", "41box");
+    ASSERT_NE(puzzle, nullptr);
+    auto& box = dynamic_cast<Brassmoor::MinigameBox&>(*puzzle);
+    EXPECT_FALSE(box.closeRequested);
+    const PictureRecord& unit = Record("levels/41box/c01");
+    const KeyOffset key = OffsetOf(unit);
+    const float vessels[3][2] = {{200, 465}, {750, 465}, {550, 635}};
+    const auto showsUnits = [&](const std::vector<std::uint32_t>& frame) {
+        const Brassmoor::MinigameBox::Amounts amount = box.GetView().amount;
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 10; ++i) {
+                const int x = static_cast<int>(vessels[k][0] - (unit.w - 30.0f * i) / 2.0f) + key.dx;
+                const int y = static_cast<int>(vessels[k][1] - unit.h / 2.0f) + key.dy;
+                if (i < amount[k]) {
+                    EXPECT_TRUE(Shows(frame, x, y, unit.name)) << "vessel " << k << " unit " << i;
+                } else if (i < Brassmoor::MinigameBox::kCapacity[k]) {
+                    EXPECT_FALSE(Shows(frame, x, y, unit.name)) << "vessel " << k << " unit " << i;
+                }
+            }
+    };
+    Tick(box, 30);
+    std::vector<std::uint32_t> frame = Draw(box);
+    Keep(frame, "41box_start");
+    showsUnits(frame);
+
+    const PictureRecord& b12 = Record("levels/41box/b12");
+    box.OnMouseMove(b12.x + b12.w / 2, b12.y + b12.h / 2);
+    box.OnMouseDown(b12.x + b12.w / 2, b12.y + b12.h / 2);
+    box.OnMouseUp(b12.x + b12.w / 2, b12.y + b12.h / 2);
+    Tick(box);
+    frame = Draw(box);
+    Keep(frame, "41box_poured");
+    EXPECT_EQ(box.GetView().amount, (Brassmoor::MinigameBox::Amounts{3, 7, 0}));
+    showsUnits(frame);
+
+    auto solver = Brassmoor::MakeSolver("MinigameBox");
+    ASSERT_NE(solver, nullptr);
+    game_test::RunSolver(box, *solver, [&] { Tick(box); });
+    frame = Draw(box);
+    Keep(frame, "41box_five_and_five");
+    EXPECT_EQ(box.GetView().amount, (Brassmoor::MinigameBox::Amounts{5, 5, 0}));
+    showsUnits(frame);
+    EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
+}
+
+// "22samo": the picture pieces of scene 22 open on their generated folder and the solver places them all.
+TEST_F(Chapter2PuzzleTest, ThePicturePiecesOfScene22AreSolvedOnTheirFolder) {
+    auto puzzle = Open("MinigamePhotoExt", "22samo");
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_FALSE(puzzle->closeRequested);
+    Keep(Draw(*puzzle), "22samo_start");
+    auto solver = Brassmoor::MakeSolver("MinigamePhotoExt");
+    ASSERT_NE(solver, nullptr);
+    EXPECT_GT(game_test::RunSolver(*puzzle, *solver, [&] { Tick(*puzzle); }), 0);
+    EXPECT_TRUE(puzzle->IsDone());
+    Tick(*puzzle, 30);
+    const std::vector<std::uint32_t> frame = Draw(*puzzle);
+    Keep(frame, "22samo_solved");
+    const PictureRecord& piece = Record("levels/22samo/i3");
+    EXPECT_TRUE(Shows(frame, piece.keyX, piece.keyY, piece.name));
+    EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
+}
+
+}  // namespace
+}  // namespace sample_test

@@ -1,0 +1,1 @@
+#include "game/scripts/scriptbase.h"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/base/clock.h"
+#include "core/prefs/prefsdb.h"
+#include "game/app/windowtypes.h"
+#include "game/gamewindow/game.h"
+#include "game/player/playclock.h"
+#include "game/sound/gamesound.h"
+#include "tests/support/game/sampletest.h"
+
+namespace sample_test {
+
+// The game window on the generated scenes, made by a dialog script as the game makes it, with the game's window
+// types and play clock; clicks go through the window's own mouse handling at the points the sample's index gives.
+class SceneWindowTest : public SampleTest {
+protected:
+    void SetUp() override {
+        SampleTest::SetUp();
+        if (HasFatalFailure()) return;
+        Brassmoor::gGameSound = new Brassmoor::GameSound();
+        Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
+        Brassmoor::gPlayClock = TS50::MakeClock();
+        Brassmoor::gPlayClock->Start();
+    }
+    void TearDown() override {
+        Brassmoor::gPlayClock.reset();
+        SampleTest::TearDown();
+    }
+
+    // The whole-screen game window, with the script's further fields (", level = '53'").
+    Brassmoor::TGame& OpenGame(const std::string& fields = "") {
+        manager_->RunScriptWithWindow(
+            gameWindow_, ("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768" + fields + " }()").c_str());
+        game_ = dynamic_cast<Brassmoor::TGame*>(gameWindow_->FindChild("game", -1));
+        EXPECT_NE(game_, nullptr);
+        return *game_;
+    }
+    // A move to, then a press and release on, the scene's sector or picture.
+    void ClickOn(const std::string& scene, const std::string& name) {
+        const std::string full = "levels/" + scene + "/" + name;
+        int x = -1, y = -1;
+        ASSERT_TRUE(index_.PointOf(full, &x, &y)) << "the index has no " << full;
+        game_->OnMouseMove({x, y});
+        game_->OnMouseDown({x, y});
+        game_->OnMouseUp({x, y});
+    }
+    // A saved player value by its whole key, or -1 when it was never saved.
+    int Flag(const std::string& key) { return prefs_->GetInt(key.c_str(), -1, TS50::TPrefsDB::kCurrentUser); }
+
+    Brassmoor::TGame* game_ = nullptr;
+};
+
+}  // namespace sample_test
