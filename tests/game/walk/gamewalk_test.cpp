@@ -132,9 +132,9 @@ TEST_F(GameWalk, TheChapterOneWalkPlaysScenesElevenToFourteenAndEveryPuzzleToThe
         EXPECT_NE(trace.find(solved), std::string::npos) << solved;
     EXPECT_NE(Read(Output("first") / "trace1.txt").find("solved 11code"), std::string::npos);
     ExpectChained("first", "chapter2");
-    for (const char* shot : {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-13-jigsaw.png",
-                             "5-11-lamp.png", "7-11-spy.png", "8-14-bubbles.png", "11-11-trainpicture.png",
-                             "1-11-reentered.png"}) {
+    for (const char* shot :
+         {"1-11-arrival.png", "3-11-code.png", "6-12-scene12.png", "3-13-jigsaw.png", "5-11-lamp.png", "7-11-spy.png",
+          "8-14-bubbles.png", "11-11-trainpicture.png", "1-11-reentered.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
     Keep("first", "chapter1");
