@@ -37,7 +37,7 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
 # each of these has a process of its own. So has each way of closing the sample dialog, which runs the whole game:
 # the suite of them took over eleven minutes there.
 string(CONCAT BRASSMOOR_ISOLATED_TESTS
-       "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*|SampleSceneTest\\..*"
+       "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*|SampleSceneTest\\..*|Parts/SampleSceneParts\\..*"
        "|SampleGeneratorTest\\.TwoRunsGiveIdenticalBytes|SampleContentTest\\.EveryGeneratedFolderLoadsThroughTheSceneParts"
        "|Sample(Vertical)?ShipGameTest\\..*|Input/SampleDialogClose\\..*)$")
 # Suites that run the whole game in the test's process keep a process a suite: its start-up meets what other suites
