@@ -32,15 +32,27 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
 # when its video part starts, which an earlier start in the same process has done already. Walks: each runs the
 # game in processes of its own, so a suite of them would be one long serial test; apart they run side by side. The
 # sample scenes' cases each draw every scene of the game: together, under ThreadSanitizer, they ran past the
-# 900 s a test has.
-set(BRASSMOOR_ISOLATED_TESTS "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*|SampleSceneTest\\..*)$")
+# 900 s a test has. The part of the sample's tests holding the generator's two runs, the load of every generated
+# folder and the two ship games run to their end came within seconds of it there (on a shared 8-core machine):
+# each of these has a process of its own. So has each way of closing the sample dialog, which runs the whole game:
+# the suite of them took over eleven minutes there.
+string(CONCAT BRASSMOOR_ISOLATED_TESTS
+       "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*|SampleSceneTest\\..*|Parts/SampleSceneParts\\..*"
+       "|SampleGeneratorTest\\.TwoRunsGiveIdenticalBytes|SampleContentTest\\.EveryGeneratedFolderLoadsThroughTheSceneParts"
+       "|Sample(Vertical)?ShipGameTest\\..*|Input/SampleDialogClose\\..*)$")
 # Suites that run the whole game in the test's process keep a process a suite: its start-up meets what other suites
 # left behind in the process (a scene's hint tests leave the sample dialog's fountain without drops).
 set(BRASSMOOR_APART_SUITES "^(StartGame|GameEntryRun|Steps/GameInitFails|Answers/CloseRequest|Input/SampleDialogClose)$")
 # The whole game's walks, one per part of the game (the screens' walk is one), each with ten minutes, and the check
-# of what they covered together.
+# of what they covered together. A walk is one case that plays its part four times over (two players, each in two
+# processes), so it cannot be cut like a suite; under ThreadSanitizer the longest part (the finale) ran past ten
+# minutes on a shared 8-core machine, the others took up to eight: there a walk has twenty.
 set(BRASSMOOR_GAME_WALKS "^(GameWalk\\.|Walk\\.TheScreensWalk)")
 set(BRASSMOOR_GAME_WALK_CHECK "^GameWalkCoverage$")
+set(BRASSMOOR_GAME_WALK_TIMEOUT 600)
+if(BRASSMOOR_SANITIZE MATCHES "thread")
+  set(BRASSMOOR_GAME_WALK_TIMEOUT 1200)
+endif()
 
 if(BRASSMOOR_PCH AND BRASSMOOR_CCACHE)
   # ccache caches a unit built on a precompiled header only with these.
@@ -219,6 +231,7 @@ function(brassmoor_add_suite_tests target working_directory source_root timeout)
          "    set(APART [==[${BRASSMOOR_APART_SUITES}]==])\n"
          "    set(GAME_WALKS [==[${BRASSMOOR_GAME_WALKS}]==])\n"
          "    set(GAME_WALK_CHECK [==[${BRASSMOOR_GAME_WALK_CHECK}]==])\n"
+         "    set(GAME_WALK_TIMEOUT ${BRASSMOOR_GAME_WALK_TIMEOUT})\n"
          "    set(OUTPUT [==[${tests_file}]==])\n"
          "    include([==[${script}]==])\n"
          "  endif()\n"

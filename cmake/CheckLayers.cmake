@@ -150,7 +150,7 @@ allow(tests/tools core/* game host/* platform/* tests/game/minigames/puzzlesampl
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
 allow(bench core/* host/* platform/* game proto tests/support tools/*)
-allow(fuzz core/* host/os proto tests/core tests/support tools/common tools/samplemovie)
+allow(fuzz core/* host/os proto tests/core tests/support tools/common tools/samplemovie tools/soundgen)
 # The font tool runs while core is built, so it stands alone; so do the other tools' own folders, over what the
 # tools share. The sample generator runs at build time and uses no engine code, so that it reruns only when it or
 # its manifests change; it writes model files with the file format's own message classes.

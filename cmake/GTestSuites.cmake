@@ -6,9 +6,10 @@
 # own; suites whose name matches APART keep one a suite ("<PREFIX>.<suite>").
 # Variables: EXECUTABLE, PREFIX, WORKING_DIRECTORY, SOURCE_ROOT, COMPILE_DIR (where relative file names of the
 # listing start), TIMEOUT, SUITES_PER_TEST, ISOLATE and APART (regular expressions, may be empty), OUTPUT, and for
-# the whole game's walks GAME_WALKS and GAME_WALK_CHECK (regular expressions, may be empty): a walk's test has ten
-# minutes and sets up the fixture "gamewalks"; the check of what all walks covered is a test of its own
-# ("<PREFIX>.<suite>") that requires it, so it runs after every walk and fails when one of them failed.
+# the whole game's walks GAME_WALKS and GAME_WALK_CHECK (regular expressions, may be empty) and GAME_WALK_TIMEOUT
+# (seconds, ten minutes when empty): a walk's test has that long and sets up the fixture "gamewalks"; the check of
+# what all walks covered is a test of its own ("<PREFIX>.<suite>") that requires it, so it runs after every walk and
+# fails when one of them failed.
 
 # Listing the cases starts a sanitized process; on a loaded machine that takes far longer than a few seconds. The
 # JSON listing names each case's file.
@@ -43,6 +44,9 @@ function(emit name filter count)
   set(more "")
   if(GAME_WALKS AND name MATCHES "${GAME_WALKS}")
     set(timeout 600)
+    if(GAME_WALK_TIMEOUT)
+      set(timeout ${GAME_WALK_TIMEOUT})
+    endif()
     set(more " FIXTURES_SETUP gamewalks")
   elseif(GAME_WALK_CHECK AND name MATCHES "${GAME_WALK_CHECK}")
     set(more " FIXTURES_REQUIRED gamewalks")

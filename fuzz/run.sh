@@ -64,9 +64,12 @@ corpus_dirs() {
 
 # The longest input a target's fuzzing makes, where libFuzzer's own choice (its longest file, at least 4096 bytes)
 # only made runs slower: enough for its seeds and findings. A pass over the corpus (--once) takes whole files.
+# ogg_source: its generated seeds, a chain of two short sounds included; the game's sounds and the longer kept
+# findings are cut there (a larger file mostly made the library build larger code books and decode more).
 max_len() {
   case $1 in
     loader_script) echo 256 ;;
+    ogg_source) echo 6144 ;;
     text_markup) echo 512 ;;
     hiscore_file | hiscore_reply | image_size | p3d_file | vec_font) echo 1024 ;;
     xml_depth) echo 1200 ;;

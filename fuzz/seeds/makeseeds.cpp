@@ -1,6 +1,7 @@
-// Writes the seed corpus of every fuzz target that has no natural files to start from: fuzz_seeds <folder> makes
-// <folder>/<target>/<seed> for each. The seeds come from the writers the tests use (fonts, models, movies), the
-// engine's own encoders (pictures) and short texts, so none of them is kept as a binary in the tree.
+// Writes the seed corpus of every fuzz target that has no natural files to start from, or only ones too long to
+// fuzz quickly: fuzz_seeds <folder> makes <folder>/<target>/<seed> for each. The seeds come from the writers the
+// tests use (fonts, models, movies, sounds), the engine's own encoders (pictures) and short texts, so none of them
+// is kept as a binary in the tree.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "tests/core/text/mvecbuilder.h"
 #include "tools/common/toolfiles.h"
 #include "tools/samplemovie/samplemovie.h"
+#include "tools/soundgen/vorbisencode.h"
 
 namespace {
 
@@ -198,6 +200,26 @@ void MovieSeeds() {
     }
 }
 
+// Short sounds at low rates: the setup header is most of a file, so a run opens and decodes a few kilobytes where
+// the game's sounds would take the fuzzer's time in long decodes of what a few blocks already show. Chains of two
+// links, one keeping the format and one changing it, reach the link handling.
+void SoundSeeds() {
+    using soundgen::EncodeVorbis;
+    using soundgen::Sine;
+    const std::vector<std::uint8_t> mono = EncodeVorbis(Sine(0.1, 1, 8000, 440.0, 0.5), 1, 8000, -0.1f, 1);
+    const std::vector<std::uint8_t> monoNext = EncodeVorbis(Sine(0.05, 1, 8000, 660.0, 0.5), 1, 8000, -0.1f, 2);
+    const std::vector<std::uint8_t> stereo = EncodeVorbis(Sine(0.05, 2, 11025, 330.0, 0.5), 2, 11025, -0.1f, 3);
+    if (mono.empty() || monoNext.empty() || stereo.empty()) {
+        std::fprintf(stderr, "fuzz_seeds: the Vorbis encoder refused a sound\n");
+        gFailed = true;
+        return;
+    }
+    Seed("ogg_source", "mono", Bytes(mono));
+    Seed("ogg_source", "stereo", Bytes(stereo));
+    Seed("ogg_source", "chain", Bytes(mono) + Bytes(monoNext));
+    Seed("ogg_source", "chain-changing-format", Bytes(mono) + Bytes(stereo));
+}
+
 void PictureSeeds() {
     const std::uint32_t width = 5, height = 3;
     std::vector<std::uint8_t> pixels(width * height * 4, 0x80);
@@ -240,6 +262,7 @@ int main(int argc, char** argv) {
     ModelSeeds();
     ColladaSeeds();
     MovieSeeds();
+    SoundSeeds();
     PictureSeeds();
     return gFailed ? 1 : 0;
 }

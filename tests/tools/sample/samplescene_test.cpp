@@ -167,10 +167,24 @@ TEST_F(SampleSceneTest, ButtonsHoverPressAndReportAClickAtTheirKeys) {
     EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
 }
 
+// The scenes in four parts, each a test of its own: together they ran past a test's time under ThreadSanitizer.
+constexpr int kSceneParts = 4;
+
+class SampleSceneParts : public SampleSceneTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::vector<std::string> PartOfScenes() const {
+        std::vector<std::string> part;
+        const std::vector<std::string> all = Scenes();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (static_cast<int>(i % kSceneParts) == GetParam()) part.push_back(all[i]);
+        return part;
+    }
+};
+
 // Each scene runs as the game window would run it for 300 frames of 20 ms: pictures, ropes pushed by the pointer,
 // animations running forwards and back, effects, flowers, ambience, the inventory panel with every task, items flying
 // in, and the scene commands switching pictures, sectors and buttons on the way.
-TEST_F(SampleSceneTest, ScenesRunThreeHundredSteppedFramesWithoutAnErrorLine) {
+TEST_P(SampleSceneParts, ScenesRunThreeHundredSteppedFramesWithoutAnErrorLine) {
     Brassmoor::gGameSound = new Brassmoor::GameSound();
     Brassmoor::GameItems items(*prefs_);
     Brassmoor::FlyingItems flights(items);
@@ -178,8 +192,10 @@ TEST_F(SampleSceneTest, ScenesRunThreeHundredSteppedFramesWithoutAnErrorLine) {
         items.actionTaskAdd(t.task.c_str(), t.item1.c_str(), t.count1, t.item2.c_str(), t.count2);
     ASSERT_GE(items.tasks.size(), 3u);
     float mostShown = 0.0f;
+    const std::vector<std::string> scenes = PartOfScenes();
+    ASSERT_FALSE(scenes.empty());
 
-    for (const std::string& folder : Scenes()) {
+    for (const std::string& folder : scenes) {
         auto set = Scene(folder);
         std::unique_ptr<Brassmoor::AmbientSounds> ambience;
         Brassmoor::AmbientSounds::Load(LeafOf(folder).c_str(), ambience);
@@ -280,6 +296,8 @@ TEST_F(SampleSceneTest, ScenesRunThreeHundredSteppedFramesWithoutAnErrorLine) {
     EXPECT_GT(mostShown, 0.9f) << "the panel slid in for the new tasks";
     EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, SampleSceneParts, ::testing::Range(0, kSceneParts));
 
 }  // namespace
 }  // namespace sample_test
