@@ -22,6 +22,7 @@
 #include "game/app/startgame.h"
 #include "game/app/windowtypes.h"
 #include "game/gamewindow/game.h"
+#include "game/player/playclock.h"
 #include "platform/render/dxtexturedata.h"
 #include "tests/support/devicerenderhost.h"
 #include "tests/support/game/playerprefs.h"
