@@ -34,12 +34,17 @@ set(BRASSMOOR_PCH_game_tests [["core/base/settings.h"]] [["core/asset/assetmanag
 # sample scenes' cases each draw every scene of the game: together, under ThreadSanitizer, they ran past the
 # 900 s a test has. The part of the sample's tests holding the generator's two runs, the load of every generated
 # folder and the two ship games run to their end came within seconds of it there (on a shared 8-core machine):
-# each of these has a process of its own. So has each way of closing the sample dialog, which runs the whole game:
-# the suite of them took over eleven minutes there.
-string(CONCAT BRASSMOOR_ISOLATED_TESTS
-       "^(EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*|SampleSceneTest\\..*|Parts/SampleSceneParts\\..*"
-       "|SampleGeneratorTest\\.TwoRunsGiveIdenticalBytes|SampleContentTest\\.EveryGeneratedFolderLoadsThroughTheSceneParts"
-       "|Sample(Vertical)?ShipGameTest\\..*|Input/SampleDialogClose\\..*)$")
+# each of these has a process of its own there. So has each way of closing the sample dialog, which runs the whole
+# game: the suite of them took over eleven minutes there. Elsewhere they share processes, whose start-ups would cost
+# more than they save on two cores.
+set(BRASSMOOR_ISOLATED_TESTS
+    "EngineMainTest\\.HostErrorsReachTheDebugLog|(Game)?Walk\\..*|SampleSceneTest\\..*|Parts/SampleSceneParts\\..*")
+if(BRASSMOOR_SANITIZE MATCHES "thread")
+  string(CONCAT BRASSMOOR_ISOLATED_TESTS "${BRASSMOOR_ISOLATED_TESTS}"
+         "|SampleGeneratorTest\\.TwoRunsGiveIdenticalBytes|SampleContentTest\\.EveryGeneratedFolderLoadsThroughTheSceneParts"
+         "|Sample(Vertical)?ShipGameTest\\..*|Input/SampleDialogClose\\..*")
+endif()
+set(BRASSMOOR_ISOLATED_TESTS "^(${BRASSMOOR_ISOLATED_TESTS})$")
 # Suites that run the whole game in the test's process keep a process a suite: its start-up meets what other suites
 # left behind in the process (a scene's hint tests leave the sample dialog's fountain without drops).
 set(BRASSMOOR_APART_SUITES "^(StartGame|GameEntryRun|Steps/GameInitFails|Answers/CloseRequest|Input/SampleDialogClose)$")
