@@ -5,6 +5,7 @@
 // Whole-pixel geometry of the 1024 x 768 game area, y down.
 namespace sample {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 

@@ -6,12 +6,12 @@
 
 #include "proto/p3d.pb.h"
 #include "tools/sample/canvas.h"
+#include "tools/sample/geometry.h"
 
 namespace sample {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kSides = 32;
 // Neighbouring profile segments whose normals differ by less than this share a smoothed normal.
 constexpr double kSmoothCos = 0.77;

@@ -9,7 +9,6 @@ namespace sample {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kOutline = 2;
 constexpr int kBand = 8;   // rows of one gradient band
 constexpr int kGrid = 64;  // background grid

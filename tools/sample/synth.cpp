@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "tools/sample/canvas.h"
+#include "tools/sample/geometry.h"
 #include "tools/soundgen/vorbisencode.h"
 
 namespace sample::synth {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // xorshift32: noise that is the same on every run.
 class Noise {
