@@ -37,10 +37,26 @@ inline pid_t StartChild(const std::string& program, const std::vector<std::strin
     return child;
 }
 
+// ThreadSanitizer runs a child several times slower than the other builds; the limit guards against a hang, not
+// a slow run, so it grows with it.
+#if defined(__SANITIZE_THREAD__)
+#define TEST_SUPPORT_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TEST_SUPPORT_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef TEST_SUPPORT_THREAD_SANITIZER
+constexpr int kChildSlowdown = 4;
+#else
+constexpr int kChildSlowdown = 1;
+#endif
+
 // Waits for a child that StartChild started: its exit code, or -1 when a signal ended it or it ran past
-// `limitSeconds` (a guard far above any real run; the child is killed then).
+// `limitSeconds` (a guard far above any real run, times kChildSlowdown; the child is killed then).
 inline int FinishChild(pid_t child, int limitSeconds) {
     if (child <= 0) return -1;
+    limitSeconds *= kChildSlowdown;
     int status = 0;
     for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
         if (waited == limitSeconds * 10) {
