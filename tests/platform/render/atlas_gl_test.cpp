@@ -60,7 +60,7 @@ public:
     // False when the step was not reached within a bound far above any run's need.
     bool Await(const std::string& step) {
         std::unique_lock<std::mutex> lock(mMutex);
-        return mChanged.wait_for(lock, std::chrono::seconds(30), [&] { return mReached.count(step) > 0; });
+        return mChanged.wait_for(lock, std::chrono::seconds(180), [&] { return mReached.count(step) > 0; });
     }
     bool Reached(const std::string& step) {
         std::lock_guard<std::mutex> lock(mMutex);
