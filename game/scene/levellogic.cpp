@@ -75,6 +75,26 @@ bool UnescapeKept(const std::string& text, std::string* out) {
     return true;
 }
 
+// Runs a Lua scene's logic chunk (its one argument) with the scene's actions held back: while it runs, every
+// action* global but the query actionGetGlobal does nothing, and the globals the chunk sets land in a table of its
+// own. The actions come back even when the chunk fails, and its error goes on to the caller.
+constexpr const char* kHeldRun = R"lua(
+local held = function() end
+return function(chunk)
+  local kept = {}
+  for name, value in pairs(_G) do
+    if type(name) == "string" and type(value) == "function" and name:find("^action") and name ~= "actionGetGlobal" then
+      kept[name] = value
+    end
+  end
+  for name in pairs(kept) do _G[name] = held end
+  setfenv(chunk, setmetatable({}, { __index = _G }))
+  local ok, message = pcall(chunk)
+  for name, value in pairs(kept) do _G[name] = value end
+  if not ok then error(message, 0) end
+end
+)lua";
+
 }  // namespace
 
 LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host, GameItems* items,
@@ -176,10 +196,28 @@ void LevelLogic::Run() {
     const TString chunkName = TString("@") + mLogicFile;
     if (luaL_loadbufferx(s, code.CStr(), static_cast<size_t>(mLogicCode->GetSize()), chunkName.CStr(), "b") != 0) {
         DebugOut(TString::Format("LevelLogic: cannot load \"%s\": %s", mLogicFile, TS50::LuaToString(s, -1)));
-    } else {
+    } else if (!mHoldActions) {
         mScript->RunFunction(0, 0);
+    } else if (PushHeldRun(s)) {
+        lua_insert(s, -2);
+        mScript->RunFunction(1, 0);
     }
     lua_settop(s, top);
+}
+
+bool LevelLogic::PushHeldRun(lua_State* s) {
+    if (mHeldRunRef == 0) {
+        if (luaL_loadstring(s, kHeldRun) != 0 || lua_pcall(s, 0, 1, 0) != 0 || !lua_isfunction(s, -1)) {
+            DebugOut(TString::Format("LevelLogic: cannot make the hint search: %s", TS50::LuaToString(s, -1)));
+            lua_pop(s, 1);
+            mHeldRunRef = -1;
+            return false;
+        }
+        mHeldRunRef = luaL_ref(s, LUA_REGISTRYINDEX);
+    }
+    if (mHeldRunRef < 0) return false;
+    lua_rawgeti(s, LUA_REGISTRYINDEX, mHeldRunRef);
+    return true;
 }
 
 bool LevelLogic::OnClick(const int point[2]) {
@@ -203,10 +241,12 @@ bool LevelLogic::OnMouseMove(const int point[2]) {
     return true;
 }
 
-bool LevelLogic::PeekTip(TS50::TVec2& target) {
+bool LevelLogic::FindTip(TS50::TVec2& target, bool hold) {
     // In tip mode the logic's clicks all answer false, so a run only collects the shown pictures it asks about.
     mTipMode = true;
+    mHoldActions = hold;
     Run();
+    mHoldActions = false;
     mTipMode = false;
     const bool found = !mTipTargets.empty();
     if (found) target = mTipTargets.front();
@@ -214,9 +254,11 @@ bool LevelLogic::PeekTip(TS50::TVec2& target) {
     return found;
 }
 
+bool LevelLogic::PeekTip(TS50::TVec2& target) { return FindTip(target, true); }
+
 void LevelLogic::DoTip() {
     TS50::TVec2 target;
-    if (!PeekTip(target)) return;
+    if (!FindTip(target, false)) return;
     mTips->ShowTip(target);
     mTips->count = 0;
     mTips->RefreshMeter();

@@ -11,6 +11,8 @@
 #include "core/script/luabind.h"
 #include "game/scene/scenescript.h"
 
+struct lua_State;
+
 namespace TS50 {
 class TPrefsDB;
 class TScript;
@@ -74,10 +76,15 @@ public:
     // Runs the logic as a pointer move to point. Always true.
     bool OnMouseMove(const int point[2]);
     // A hint run: the visible pictures the logic asks logicImageClick about become tip targets in the order asked;
-    // the hint goes to the first and the meter is emptied only when there was one.
+    // the hint goes to the first and the meter is emptied only when there was one. The run is an event like any
+    // other: the logic's rules without a click query may act in it.
     void DoTip();
-    // Where a hint asked for now would point, without showing it or emptying the meter; false when nowhere.
+    // Where a hint asked for now would point, without showing it or emptying the meter; false when nowhere. A
+    // question only: the same search as DoTip's with the logic's actions held back, so it changes no state. (A
+    // state step the logic has still to take, which the next event would take, may move a later hint elsewhere.)
     bool PeekTip(TS50::TVec2& target);
+    // Whether the logic runs a hint search for PeekTip: the scene API's actions then do nothing.
+    bool HoldsActions() const { return mHoldActions; }
     // Calls the scene's minigameFinished / timerFinished with name as a Lua string; nothing when the scene lacks it.
     void MinigameFinished(const TS50::TString& name);
     void TimerFinished(const TS50::TString& name);
@@ -147,6 +154,11 @@ private:
     void KeepTimers();
     // One run of the scene's logic with the event state as it is.
     void Run();
+    // The hint search of DoTip and PeekTip: one run in tip mode, its actions held back with hold; the first target.
+    bool FindTip(TS50::TVec2& target, bool hold);
+    // Pushes the function that runs a Lua scene's logic with its actions held (kHeldRun, made on first use); false
+    // and nothing pushed when it cannot be made.
+    bool PushHeldRun(lua_State* s);
     // Calls the Lua global function with name as its one argument when the scene defines it.
     void CallSceneFunction(const char* function, const TS50::TString& name);
     void FireTimersAtTeardown();
@@ -167,6 +179,8 @@ private:
     int mEventPoint[2] = {0, 0};
     bool mClick = false;
     bool mTipMode = false;
+    bool mHoldActions = false;
+    int mHeldRunRef = 0;  // kHeldRun's function in the Lua registry once made (above 0); -1 when it cannot be
     bool mTearingDown = false;
     int mRunDepth = 0;  // nested runs and callbacks in progress
     TS50::TString mHoveredSector;

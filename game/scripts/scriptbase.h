@@ -14,7 +14,8 @@ namespace Brassmoor {
 // logic* helpers, which answer from the logic's event state. Its rules are conditions joined with &&, so a query
 // acts only when it is reached: logicImageClick makes its picture a hint target in a hint run, logicSectorClick
 // and logicSectorItemClick set the pointer icon in a move. A rule without a click query runs on every event, hint
-// runs included, and so must be a state transition: it tests a saved value and changes it.
+// runs included, and so must be a state transition: it tests a saved value and changes it. In a hint search (a
+// question about where a hint would point) the action helpers do nothing, so the search changes no state.
 //
 // The helpers carry the names of the scene's Lua functions and call the same operation of the same object, so a
 // compiled script and a Lua scene behave alike. The context is set by the logic that owns the script; host is
@@ -93,6 +94,8 @@ public:
     void AddPlanePart() { EnablePlane33Step(); }
 
 private:
+    // Whether the logic runs a hint search, in which every action is held back: the search only looks.
+    bool Held() const;
     // The context part a helper needs, or null after a log line naming the helper.
     LevelHost* Host(const char* helper);
     GameItems* Items(const char* helper);

@@ -137,7 +137,8 @@ int WalkHintTarget(lua_State* L) {
     return 2;
 }
 
-// Where the current scene's hint would point now; nothing when it would show none.
+// Where the current scene's hint would point now; nothing when it would show none. The hint's own search with the
+// scene's actions held back, so asking changes nothing.
 int WalkHintPeek(lua_State* L) {
     TGame* game = TGame::Current();
     LevelLogic* logic = game ? game->GetLogic() : nullptr;
@@ -443,9 +444,8 @@ function FillMeter(limit)
   _Fail("limit", "the meter was not full after " .. limit .. " frames", 2)
 end
 
--- Fills the meter when it is not full, asks for a hint and answers whether it points at the named shown picture
--- (the scene at rest).
--- Whether a hint asked for now would point at the named picture: a query, it shows nothing and leaves the meter.
+-- Whether a hint asked for now would point at the named picture: a query, it shows nothing, leaves the meter and
+-- changes nothing in the scene.
 function HintOn(name)
   local x, y = _HintPeek()
   local px, py = _Where(tostring(name))

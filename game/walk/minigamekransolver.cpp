@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -47,11 +46,8 @@ public:
             if (!FindImageHitPointAvoiding(images, picture, above, true, step.x, step.y))
                 return SolverStep::Stuck(TS50::TString::Format("handle %d cannot be taken", k));
             const TS50::TVec2& socket = MinigameKran::kSocketPlaces[freeRight.front()];
-            step.kind = SolverStep::kDrag;
-            step.toX = step.x + static_cast<int>(std::lround(socket.x - handle.pos.x));
-            step.toY = step.y + static_cast<int>(std::lround(socket.y - handle.pos.y));
-            step.why = TS50::TString::Format("handle %d to socket %d", k, freeRight.front());
-            return step;
+            return SolverStep::Drag(step.x, step.y, handle.pos, socket,
+                                    TS50::TString::Format("handle %d to socket %d", k, freeRight.front()));
         }
         return SolverStep::Stuck("every handle is on a right socket but the board is not done");
     }

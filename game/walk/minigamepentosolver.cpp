@@ -1,4 +1,3 @@
-#include <cmath>
 #include <vector>
 
 #include "game/minigames/minigamepento.h"
@@ -86,14 +85,7 @@ public:
 private:
     static SolverStep DragTo(const Piece& p, TS50::TVec2 centre, const char* what) {
         if (!p.hittable) return SolverStep::Stuck(TS50::TString::Format("%s cannot be picked", p.name));
-        SolverStep step;
-        step.kind = SolverStep::kDrag;
-        step.x = p.hitX;
-        step.y = p.hitY;
-        step.toX = p.hitX + static_cast<int>(std::lround(centre.x - p.pos.x));
-        step.toY = p.hitY + static_cast<int>(std::lround(centre.y - p.pos.y));
-        step.why = TS50::TString::Format("%s %s", p.name, what);
-        return step;
+        return SolverStep::Drag(p.hitX, p.hitY, p.pos, centre, TS50::TString::Format("%s %s", p.name, what));
     }
 
     std::vector<Spot> spots_;

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "game/minigames/minigamephoto.h"
 #include "game/walk/solver.h"
 
@@ -24,13 +22,7 @@ public:
         }
         const MinigamePhoto::Piece& top = view.loose.back();
         if (!top.hittable) return SolverStep::Stuck("the topmost piece cannot be hit");
-        step.kind = SolverStep::kDrag;
-        step.x = top.hitX;
-        step.y = top.hitY;
-        step.toX = top.hitX + static_cast<int>(std::lround(top.target.x - top.pos.x));
-        step.toY = top.hitY + static_cast<int>(std::lround(top.target.y - top.pos.y));
-        step.why = top.name;
-        return step;
+        return SolverStep::Drag(top.hitX, top.hitY, top.pos, top.target, top.name);
     }
 };
 

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <memory>
 
 #include "game/minigames/minigametable.h"
@@ -22,11 +21,7 @@ public:
         if (!FindImageHitPoint(room->GetImages(), "table", true, step.x, step.y))
             return SolverStep::Stuck("the table has no point to hold");
         const TS50::TVec2 goal = room->SnappedAt(MinigameTable::kGoalColumn, MinigameTable::kGoalRow);
-        step.kind = SolverStep::kDrag;
-        step.toX = step.x + static_cast<int>(std::lround(goal.x - view.table.x));
-        step.toY = step.y + static_cast<int>(std::lround(goal.y - view.table.y));
-        step.why = "carry the table to its cell";
-        return step;
+        return SolverStep::Drag(step.x, step.y, view.table, goal, "carry the table to its cell");
     }
 };
 

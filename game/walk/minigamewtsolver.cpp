@@ -1,4 +1,3 @@
-#include <cmath>
 #include <vector>
 
 #include "game/minigames/minigamewt.h"
@@ -83,14 +82,7 @@ private:
                       left_[index] ? "to the left pan" : "to the right pan");
     }
     static SolverStep DragTo(const MinigameWt::Weight& w, TS50::TVec2 centre, const char* what) {
-        SolverStep step;
-        step.kind = SolverStep::kDrag;
-        step.x = w.hitX;
-        step.y = w.hitY;
-        step.toX = w.hitX + static_cast<int>(std::lround(centre.x - w.pos.x));
-        step.toY = w.hitY + static_cast<int>(std::lround(centre.y - w.pos.y));
-        step.why = TS50::TString::Format("%s %s", w.name, what);
-        return step;
+        return SolverStep::Drag(w.hitX, w.hitY, w.pos, centre, TS50::TString::Format("%s %s", w.name, what));
     }
 
     std::vector<bool> left_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/tstring.h"
+#include "core/base/vec.h"
 
 namespace Brassmoor {
 
@@ -29,6 +30,9 @@ struct SolverStep {
     TS50::TString why;                         // a short note for the trace; the reason for kStuck
 
     static SolverStep Finished() { return Of(kFinished); }
+    // A drag that picks a picture at (x, y) and moves it by to - from, so that its point at from (its centre, say)
+    // comes to to.
+    static SolverStep Drag(int x, int y, TS50::TVec2 from, TS50::TVec2 to, const TS50::TString& why);
     static SolverStep Stuck(const TS50::TString& why) {
         SolverStep step = Of(kStuck);
         step.why = why;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "game/minigames/minigamelist.h"
@@ -23,6 +24,16 @@ const Entry kSolvers[] = {BRASSMOOR_MINIGAMES(BRASSMOOR_SOLVER_ENTRY, BRASSMOOR_
 #undef BRASSMOOR_NO_SOLVER
 
 }  // namespace
+
+SolverStep SolverStep::Drag(int x, int y, TS50::TVec2 from, TS50::TVec2 to, const TS50::TString& why) {
+    SolverStep step = Of(kDrag);
+    step.x = x;
+    step.y = y;
+    step.toX = x + static_cast<int>(std::lround(to.x - from.x));
+    step.toY = y + static_cast<int>(std::lround(to.y - from.y));
+    step.why = why;
+    return step;
+}
 
 std::unique_ptr<MinigameSolver> MakeSolver(const TS50::TString& puzzleClass) {
     for (const Entry& entry : kSolvers) {

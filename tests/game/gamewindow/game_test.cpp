@@ -311,8 +311,10 @@ TEST_F(GameWindowSceneTest, QuitMenuTearsDownOnTheFirstTickAfter1000MsAndQuitAtO
 // A whole key press as the window system delivers it (key down, its character, key up) while the main loop's
 // coroutine waits for messages, as it does in the program: the pause dialog opens and stays open.
 TEST_F(GameWindowSceneTest, EscapeOpensThePauseDialogWhichTheSamePressLeavesOpen) {
-    std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/scripts/pause.lua", std::ios::binary);
-    Put("scripts/pause.lua", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    for (const std::string script : {"scripts/pause.lua", "scripts/dialogframe.lua"}) {
+        std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + script, std::ios::binary);
+        Put(script, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
     Scene("12", kCountingLogic);
     Open("12");
     ASSERT_TRUE(WindowLua("return function() while true do WaitForMessage() end end"));

@@ -37,9 +37,9 @@ class MenuRoadsTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        for (const char* script :
-             {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "deleteplayer", "transition", "extras",
-              "hiscores", "submit", "credits", "movie", "swarm", "chesspiece", "pause", "gameend", "options"})
+        for (const char* script : {"mainloop", "intro", "mainmenu", "newplayer", "chooseplayer", "deleteplayer",
+                                   "transition", "extras", "hiscores", "submit", "credits", "movie", "swarm",
+                                   "chesspiece", "pause", "gameend", "options", "dialogframe"})
             Copy(std::string("scripts/") + script + ".lua");
         for (const char* file : {"credits/credits.txt", "movies/testpattern.ogv"}) Copy(file);
         for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "pictures/ui"))

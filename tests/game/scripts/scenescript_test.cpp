@@ -197,6 +197,79 @@ TEST_F(SceneScriptTest, RulesWithoutAClickQueryRunOnEveryEventAndTakeEffectOnce)
     EXPECT_EQ(Pref("logicScript_keyShown"), 1);
 }
 
+// The walk's hint question (PeekTip) is the hint's own search with the logic's actions held back: asked twice over
+// a scene with a step still to take, in both forms, it finds the hint's picture and leaves the values, tasks,
+// items, pictures, sectors, timers, game window, meter and the Lua globals as they were; the hint asked then takes
+// the step as any event does, and points where the question said.
+TEST_F(SceneScriptTest, AHintQuestionFindsTheHintsPictureAndChangesNothing) {
+    const Rule step = [](ScriptBase& s) {
+        if (s.actionGetGlobal("ready") == 1 && s.actionGetGlobal("chestSeen") == 0) {
+            s.actionSetGlobal("chestSeen", 1);
+            s.actionItemAdd("gear");
+            s.actionTaskAdd("bag", "rope", 2, "", 0);
+            s.actionImageShowFast("key", true);
+            s.actionSectorEnable("_door", false);
+            s.actionTimer("later", 100);
+            s.actionChangeLevel("12", 0, 0);
+        }
+        if (s.logicImageClick("lamp")) s.actionItemAdd("key");
+    };
+    const char* lua = R"(
+        if actionGetGlobal('ready') == 1 and actionGetGlobal('chestSeen') == 0 then
+          actionSetGlobal('chestSeen', 1) actionItemAdd('gear') actionTaskAdd('bag', 'rope', 2, '', 0) actionImageShowFast('key', true)
+          Closing() actionTimer('later', 100) actionChangeLevel('12', 0, 0) steps = (steps or 0) + 1
+        end
+        if logicImageClick('lamp') then actionItemAdd('key') end
+    )";
+    // An action reached through a function the scene's start made is held too.
+    const char* start = "function Closing() actionSectorEnable('_door', false) end";
+    for (const bool compiled : {true, false}) {
+        SCOPED_TRACE(compiled ? "compiled" : "Lua");
+        SetPref("logicScript_ready", 0);
+        SetPref("logicScript_chestSeen", 0);
+        items_->actionTaskDel("bag");
+        LevelLogic& logic = compiled ? Compiled(step) : Build(lua, start);
+        // The step becomes due once the scene stands (a Lua scene's logic runs once as it is built).
+        SetPref("logicScript_ready", 1);
+        host_.calls.clear();
+        const int gear = items_->GetItemCount("gear");
+        logic.GetTips().count = 30;
+        for (int ask = 0; ask < 2; ++ask) {
+            TS50::TVec2 target;
+            ASSERT_TRUE(logic.PeekTip(target));
+            EXPECT_FLOAT_EQ(target.x, 110.0f);
+            EXPECT_FLOAT_EQ(target.y, 110.0f);
+        }
+        EXPECT_EQ(Pref("logicScript_chestSeen"), 0);
+        EXPECT_FALSE(items_->logicTaskExist("bag"));
+        EXPECT_EQ(items_->GetItemCount("gear"), gear);
+        EXPECT_FALSE(images_->LookupImage("key")->visible);
+        EXPECT_TRUE(images_->FindSector("_door")->enabled);
+        EXPECT_TRUE(logic.GetTimerNames().empty());
+        EXPECT_TRUE(host_.calls.empty());
+        EXPECT_FALSE(logic.GetTips().showing);
+        EXPECT_EQ(logic.GetTips().count, 30);
+        if (!compiled) {
+            EXPECT_EQ(Global("steps"), "nil");
+        }
+
+        logic.DoTip();
+        EXPECT_EQ(Pref("logicScript_chestSeen"), 1);
+        EXPECT_TRUE(items_->logicTaskExist("bag"));
+        EXPECT_EQ(items_->GetItemCount("gear"), gear + 1);
+        EXPECT_TRUE(images_->LookupImage("key")->visible);
+        EXPECT_FALSE(images_->FindSector("_door")->enabled);
+        ASSERT_EQ(logic.GetTimerNames().size(), 1u);
+        EXPECT_STREQ(logic.GetTimerNames()[0].CStr(), "later");
+        EXPECT_EQ(host_.calls, (std::vector<std::string>{"change 12 0 0"}));
+        ASSERT_TRUE(logic.GetTips().showing);
+        EXPECT_FLOAT_EQ(logic.GetTips().tipTarget.x, 110.0f);
+        if (!compiled) {
+            EXPECT_EQ(Global("steps"), "1");
+        }
+    }
+}
+
 TEST_F(SceneScriptTest, SolvedPuzzlesAndTimersReachTheScriptByNameAndPendingTimersFireAtTeardown) {
     SceneScriptHooks hooks;
     hooks.start = [](ScriptBase& s) {
@@ -306,10 +379,10 @@ TEST_F(SceneScriptTest, EachHelperDoesWhatItsLuaFunctionDoes) {
              s.actionItemAdd("nosuch");
          }},
         {"actionItemDel('key')", [](ScriptBase& s) { s.actionItemDel("key"); }},
-        {"actionTaskAdd('bag', 'rope', 2, '', 0) actionTaskDel('chest')",
+        {"actionTaskAdd('bag', 'rope', 2, '', 0) actionTaskAdd('bag', 'rope', 2, '', 0)",
          [](ScriptBase& s) {
              s.actionTaskAdd("bag", "rope", 2, "", 0);
-             s.actionTaskDel("chest");
+             s.actionTaskAdd("bag", "rope", 2, "", 0);
          }},
         {"actionImageToItem('lamp', 'gear')", [](ScriptBase& s) { s.actionImageToItem("lamp", "gear"); }},
         {"actionSetGlobal('v', 7) actionSetGlobal('w', actionGetGlobal('v') + 1)",

@@ -130,22 +130,9 @@ TEST_F(Script31Test, TheLiftGoesUpAndThePeepViewOpensOnAClick) {
 // the rules ask for.
 TEST_F(Script31Test, PiecesForOtherRoomsAreTakenOnlyForTheirTasks) {
     Seed({{"Part3Start", 1}});
-    items_->actionTaskAdd("pazzle", "pazzle", 25, "", 0);
     Enter("31");
-    EXPECT_EQ(HintTarget(), "pazzle02");
-    for (const char* picture : {"code01", "apple01", "post02", "post03"}) {
-        Click(picture);
-        EXPECT_TRUE(Shown(picture)) << picture;
-    }
-    items_->actionTaskAdd("tcode34", "code34", 4, "", 0);
-    items_->actionTaskAdd("tapple32", "apple32", 3, "", 0);
-    items_->actionTaskAdd("tpost33", "post33", 12, "", 0);
-    EXPECT_EQ(HintTarget(), "code01");
-    for (const char* picture : {"code01", "apple01", "post02", "post03", "pazzle02", "pazzle07"}) Click(picture);
-    EXPECT_EQ(items_->GetItemCount("code34"), 1);
-    EXPECT_EQ(items_->GetItemCount("apple32"), 1);
-    EXPECT_EQ(items_->GetItemCount("post33"), 2);
-    EXPECT_EQ(items_->GetItemCount("pazzle"), 2);
+    ExpectOtherRoomsPiecesTakenOnlyForTheirTasks({"code01", "apple01", "post02", "post03"}, "pazzle02", "pazzle07",
+                                                 {{"code34", 1}, {"apple32", 1}, {"post33", 2}, {"pazzle", 2}});
     EXPECT_FALSE(Shown("code01") || Shown("code01done") || Shown("pazzle07"));
     EXPECT_EQ(Saved("31", "post03"), 0);
     EXPECT_TRUE(TakeCalls().empty());

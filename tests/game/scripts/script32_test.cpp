@@ -145,19 +145,8 @@ TEST_F(Script32Test, LeavingWithinTwoSecondsOfTheRewardStillShowsTheCoinOnTheNex
 
 TEST_F(Script32Test, PiecesForOtherRoomsAreTakenOnlyForTheirTasks) {
     Enter("32");
-    EXPECT_EQ(HintTarget(), "pazzle01");
-    for (const char* picture : {"code01", "post01", "post02", "post04"}) {
-        Click(picture);
-        EXPECT_TRUE(Shown(picture)) << picture;
-    }
-    items_->actionTaskAdd("tcode34", "code34", 4, "", 0);
-    items_->actionTaskAdd("tpost33", "post33", 12, "", 0);
-    items_->actionTaskAdd("pazzle", "pazzle", 25, "", 0);
-    EXPECT_EQ(HintTarget(), "code01");
-    for (const char* picture : {"code01", "post01", "post02", "post04", "pazzle01", "pazzle07"}) Click(picture);
-    EXPECT_EQ(items_->GetItemCount("code34"), 1);
-    EXPECT_EQ(items_->GetItemCount("post33"), 3);
-    EXPECT_EQ(items_->GetItemCount("pazzle"), 2);
+    ExpectOtherRoomsPiecesTakenOnlyForTheirTasks({"code01", "post01", "post02", "post04"}, "pazzle01", "pazzle07",
+                                                 {{"code34", 1}, {"post33", 3}, {"pazzle", 2}});
 }
 
 TEST_F(Script32Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {

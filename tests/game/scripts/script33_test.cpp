@@ -143,21 +143,8 @@ TEST_F(Script33Test, DeliveringThePostcardsFinishesTheChapterWithItsBonusAndALat
 
 TEST_F(Script33Test, PiecesForOtherRoomsAreTakenOnlyForTheirTasks) {
     Enter("33");
-    EXPECT_EQ(HintTarget(), "pazzle01");
-    for (const char* picture : {"code01", "apple01", "post02", "post03"}) {
-        Click(picture);
-        EXPECT_TRUE(Shown(picture)) << picture;
-    }
-    items_->actionTaskAdd("tcode34", "code34", 4, "", 0);
-    items_->actionTaskAdd("tapple32", "apple32", 3, "", 0);
-    items_->actionTaskAdd("tpost33", "post33", 12, "", 0);
-    items_->actionTaskAdd("pazzle", "pazzle", 25, "", 0);
-    EXPECT_EQ(HintTarget(), "code01");
-    for (const char* picture : {"code01", "apple01", "post02", "post03", "pazzle01", "pazzle08"}) Click(picture);
-    EXPECT_EQ(items_->GetItemCount("code34"), 1);
-    EXPECT_EQ(items_->GetItemCount("apple32"), 1);
-    EXPECT_EQ(items_->GetItemCount("post33"), 2);
-    EXPECT_EQ(items_->GetItemCount("pazzle"), 2);
+    ExpectOtherRoomsPiecesTakenOnlyForTheirTasks({"code01", "apple01", "post02", "post03"}, "pazzle01", "pazzle08",
+                                                 {{"code34", 1}, {"apple32", 1}, {"post33", 2}, {"pazzle", 2}});
 }
 
 TEST_F(Script33Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {

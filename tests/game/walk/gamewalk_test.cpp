@@ -60,12 +60,9 @@ protected:
             fs::rename(Output(home) / "trace.txt", Output(home) / "trace3.txt");
             fs::rename(Output(home) / "trace2.txt", Output(home) / "trace.txt");
         }
-        for (const char* part : {"trace1.txt", "trace.txt", "trace3.txt"}) {
-            if (!again && std::string(part) == "trace3.txt") continue;
-            const std::string trace = Read(Output("first") / part);
-            EXPECT_EQ(trace, Read(Output("second") / part)) << part;
-            EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
-        }
+        ExpectSameTraces("trace1.txt");
+        ExpectSameTraces("trace.txt");
+        if (again) ExpectSameTraces("trace3.txt");
     }
 
     // Draws the run's contact sheet and replaces the part's kept output by the run's.

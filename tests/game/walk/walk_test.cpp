@@ -36,10 +36,8 @@ using walk_test::Walk;
 
 TEST_F(Walk, TheDialogWalkPassesAndTwoRunsGiveByteIdenticalTraces) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "dialog.lua";
-    ASSERT_EQ(Run(walk, "first", "&sample=1"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second", "&sample=1"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_NO_FATAL_FAILURE(RunTwice(walk, "&sample=1"));
     const std::string trace = Trace("first");
-    EXPECT_EQ(trace, Trace("second"));
     EXPECT_NE(trace.find("state sampledialog=ok"), std::string::npos) << trace;
     EXPECT_NE(trace.find("end passed"), std::string::npos) << trace;
     EXPECT_NE(Read(Output("first") / "statistics.txt").find("frames drawn 1\n"), std::string::npos);
@@ -143,11 +141,7 @@ Quit()
 // Chapter 1's first walk plays scenes 12, 13 and 12 with the scene calls; two runs give the same trace.
 TEST_F(Walk, TheFirstScenesWalkPlaysTwelveThirteenTwelveTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "first.lua";
-    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
-    const std::string trace = Trace("first");
-    EXPECT_EQ(trace, Trace("second"));
-    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    ASSERT_NO_FATAL_FAILURE(RunTwice(walk, "&play=1"));
     for (const char* shot : {"1-12-arrival.png", "4-13-sliding.png", "5-13-scene13.png", "6-12-back.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
@@ -160,11 +154,7 @@ class PauseWalk : public Walk {};
 
 TEST_F(PauseWalk, ThePauseWalkOpensThePauseDialogWithEscapeResumesAndEndsTheSceneForTheMenu) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "pause.lua";
-    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
-    const std::string trace = Trace("first");
-    EXPECT_EQ(trace, Trace("second"));
-    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    ASSERT_NO_FATAL_FAILURE(RunTwice(walk, "&play=1"));
     for (const char* shot : {"1-12-paused.png", "2-12-resumed.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
@@ -174,12 +164,9 @@ TEST_F(PauseWalk, ThePauseWalkOpensThePauseDialogWithEscapeResumesAndEndsTheScen
 // hears of it once; two runs give the same trace.
 TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "puzzle.lua";
-    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_NO_FATAL_FAILURE(RunTwice(walk, "&play=1"));
     const std::string trace = Trace("first");
-    EXPECT_EQ(trace, Trace("second"));
     EXPECT_NE(trace.find("solved testlock in 2 steps"), std::string::npos) << trace;
-    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
     for (const char* shot : {"1-t1-arrival.png", "2-t1-lock.png", "3-t1-help.png", "4-t1-solved.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
@@ -190,12 +177,9 @@ TEST_F(Walk, ThePuzzleWalkSolvesTheTestLockThroughTheMouseTheSameTwice) {
 // stays on that scene; nothing faults, and two runs give the same trace.
 TEST_F(Walk, TheSceneChangeWalkDefersTheNextScenesPuzzlesAndRefusesItsChangeTheSameTwice) {
     const fs::path walk = fs::path(BRASSMOOR_WALKS) / "scenechange.lua";
-    ASSERT_EQ(Run(walk, "first", "&play=1"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(walk, "second", "&play=1"), kWalkPassed) << stderr_ << Trace("second");
+    ASSERT_NO_FATAL_FAILURE(RunTwice(walk, "&play=1"));
     const std::string trace = Trace("first");
-    EXPECT_EQ(trace, Trace("second"));
     EXPECT_NE(trace.find("solved testlock in 2 steps"), std::string::npos) << trace;
-    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
     for (const char* shot : {"1-t2-hall.png", "2-t3-lock.png", "3-t4-sliding.png", "4-t4-t4.png", "5-t5-bonus.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
     }
@@ -207,11 +191,7 @@ TEST_F(Walk, TheSceneChangeWalkDefersTheNextScenesPuzzlesAndRefusesItsChangeTheS
 // to the next chapter's scene.
 TEST_F(Walk, TheMenuWalkStartsANewPlayerContinuesHimAndLaysAFinishedChaptersStage) {
     const fs::path menu = fs::path(BRASSMOOR_WALKS) / "menu.lua";
-    ASSERT_EQ(Run(menu, "first"), kWalkPassed) << stderr_ << Trace("first");
-    ASSERT_EQ(Run(menu, "second"), kWalkPassed) << stderr_ << Trace("second");
-    const std::string trace = Trace("first");
-    EXPECT_EQ(trace, Trace("second"));
-    EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    ASSERT_NO_FATAL_FAILURE(RunTwice(menu));
     for (const char* shot : {"1-screen-intro.png", "2-screen-falling.png", "3-screen-menu.png", "4-11-scene11.png",
                              "5-screen-menuagain.png", "6-11-continued.png"}) {
         EXPECT_TRUE(fs::exists(Output("first") / shot)) << shot;
@@ -381,9 +361,9 @@ Quit()
 // that never comes fails the step too.
 TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
     std::string pause = Read(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets/scripts/pause.lua");
-    const std::string field = "field.png";
-    ASSERT_NE(pause.find(field), std::string::npos);
-    pause.replace(pause.find(field), field.size(), "nosuchpanel.png");
+    const std::string frame = "dialog.Frame(";
+    ASSERT_NE(pause.find(frame), std::string::npos);
+    pause.insert(pause.find(frame), "dialog.field = \"pictures/ui/nosuchpanel.png\"\n");
     const fs::path program = ProgramWithScript("pause.lua", pause);
     const std::string toScene =
         "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n";

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/walk/walkrunner.h"
 #include "tests/host/os/tempfolder.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/testpaths.h"
@@ -78,6 +79,20 @@ protected:
     }
 
     std::string Trace(const std::string& home = "home") const { return Read(Output(home) / "trace.txt"); }
+
+    // The walk run on two fresh players, "first" and "second", with these options: both pass, and their traces are
+    // the same and tell of no Lua error. A test goes on with ASSERT_NO_FATAL_FAILURE(RunTwice(...)).
+    void RunTwice(const fs::path& walk, const std::string& options = "") {
+        for (const char* home : {"first", "second"})
+            ASSERT_EQ(Run(walk, home, options), TS50::kWalkPassed) << stderr_ << Trace(home);
+        ExpectSameTraces("trace.txt");
+    }
+    // The trace file of that name is the same in both players' output and tells of no Lua error.
+    void ExpectSameTraces(const std::string& file) const {
+        const std::string trace = Read(Output("first") / file);
+        EXPECT_EQ(trace, Read(Output("second") / file)) << file;
+        EXPECT_EQ(trace.find("Lua error"), std::string::npos) << trace;
+    }
 
     // The chain between chapters: the state a walk saved with SaveState(state) is the next chapter's committed
     // start state, which that chapter's walk reads with BeginFrom(state).
