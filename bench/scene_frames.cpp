@@ -130,6 +130,10 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     double stillWait = 0.0;
     double firstFrameWait = 0.0, laterWait = 0.0;
     int laterWaits = 0, slides = 0, slideFrames = 0;
+    // The longest slide frame after a first one, and where: with three first frames the slides' 99th percentile
+    // is about the fourth-longest frame, so this one decides it.
+    double longestLater = 0.0;
+    int longestLaterSlide = 0, longestLaterFrame = 0;
     const std::vector<int> stillMarks = FramesOf(trace, "mark still");
     const std::vector<int> ends = FramesOf(trace, "mark end");
     if (!stillMarks.empty() && !ends.empty()) {
@@ -160,6 +164,11 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
                 firstFrameWait = std::max(firstFrameWait, time.waitMs);
             } else {
                 afterFirst.push_back(time.ms);
+                if (time.ms > longestLater) {
+                    longestLater = time.ms;
+                    longestLaterSlide = slides;
+                    longestLaterFrame = frame - first;
+                }
                 laterWait = std::max(laterWait, time.waitMs);
                 laterWaits += time.waits;
             }
@@ -190,6 +199,13 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     state.counters["first_frame_loader_wait_ms"] = firstFrameWait;
     state.counters["later_frames_loader_wait_ms"] = laterWait;
     state.counters["later_frames_loader_waits"] = laterWaits;
+    if (s.median > 0.0) {
+        std::fprintf(stderr,
+                     "slides' 99th percentile %.2f ms / still median %.2f ms = %.2f (goal: 2 or less); longest frame "
+                     "after a first: slide %d frame %d, %.2f ms = %.2f still medians\n",
+                     d.p99, s.median, d.p99 / s.median, longestLaterSlide, longestLaterFrame, longestLater,
+                     longestLater / s.median);
+    }
     fs::remove_all(folder);
 }
 BENCHMARK(BM_SceneAndSlideFramesOnGl)->Unit(benchmark::kMillisecond)->Iterations(1);

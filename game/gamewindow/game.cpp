@@ -49,6 +49,7 @@ TGame* gCurrentGame = nullptr;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kSlideStepPerMs = 0.0015f;
 constexpr float kSlideStepMost = 0.05f;
+constexpr const char* kSparkEffect = "fx/spark.lua";
 // Covers the hint button while a puzzle without a help page, or with its help page shown, is open.
 constexpr float kTipGlassX = 983.5f;
 constexpr float kTipGlassY = 40.5f;
@@ -146,7 +147,7 @@ void TGame::Init(TS50::TWindowStyle& style) {
     }
     StartTimer(kTickMs, 1);
     if (TS50::TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
-    mSparkFx = CreateFxSprite(1, "fx/spark.lua");
+    mSparkFx = CreateFxSprite(1, kSparkEffect);
     TWindow::Init(style);
 }
 
@@ -294,7 +295,8 @@ void TGame::EndSlide() {
     // The commit waits for the disk (milliseconds): it comes in the next tick, the first at rest.
     mRetired.commitPending = true;
     mSky->Commit();
-    mSparkFx = CreateFxSprite(1, "fx/spark.lua");
+    mSparkFx = mNextSparkFx ? std::move(mNextSparkFx) : CreateFxSprite(1, kSparkEffect);
+    mNextSparkFx.reset();
 }
 
 bool TGame::ReleaseRetiredPart() {
@@ -355,6 +357,7 @@ void TGame::StartChange(const TString& wanted, int dx, int dy) {
     AmbientSounds::Load(level, mAmbient);
     mAmbient->Update();
     BuildScene(level, mNextImages, mNextLogic);
+    mNextSparkFx = CreateFxSprite(1, kSparkEffect);
     mBuildingNext = false;
     mSlideVector = TVec2(static_cast<float>(dx), static_cast<float>(dy));
     mNextImages->offset = mSlideVector;
@@ -519,6 +522,7 @@ void TGame::TearDown() {
     ReleaseRetired();
     mNextLogic.reset();
     mNextImages.reset();
+    mNextSparkFx.reset();
     mLogic.reset();
     mImages.reset();
     CommitProgress();

@@ -121,6 +121,9 @@ public:
     AmbientSounds* GetAmbientSounds() { return mAmbient.get(); }
     const std::shared_ptr<TS50::TSoundInstance>& GetMusic() const { return mMusic; }
     const std::shared_ptr<TFxSprite>& GetClickEffect() const { return mClickFx; }
+    // The scene's spark effect, and the one made for the scene sliding in (null when none slides in).
+    const std::shared_ptr<TFxSprite>& GetSparkEffect() const { return mSparkFx; }
+    const std::shared_ptr<TFxSprite>& GetNextSparkEffect() const { return mNextSparkFx; }
     int GetClickCountdown() const { return mClickCountdown; }
     bool IsTornDown() const { return !mItems; }
     // The open puzzle, null when none; its instance name ("11code") and class name ("MinigameCode").
@@ -154,6 +157,9 @@ private:
     void DropMinigame();
 
     std::shared_ptr<TFxSprite> mSparkFx;
+    // Made with the next scene: loading an effect script costs milliseconds, which the slide's last frame would
+    // otherwise pay. Not drawn before the slide ends, it does not move before then (effects advance once drawn).
+    std::shared_ptr<TFxSprite> mNextSparkFx;
     std::shared_ptr<TFxSprite> mClickFx;
     int mClickCountdown = -1;
     TS50::TAssetMap mAssets;

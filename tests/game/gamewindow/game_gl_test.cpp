@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/render/texture.h"
 #include "game/app/windowtypes.h"
+#include "game/effects/fxsprite.h"
 #include "game/gamewindow/frameoverlay.h"
 #include "game/gamewindow/game.h"
 #include "game/player/playclock.h"
@@ -89,6 +91,34 @@ TEST_F(GameWindowGlTest, ATimerFiringInTheDrawPassStartsItsChangeOnTheNextTickAn
     pixels = DrawGame();
     EXPECT_FALSE(RgbNear(At(pixels, 150, 150), kRed, 8));
     EXPECT_TRUE(RgbNear(At(pixels, 650, 150), kBlue, 8));
+}
+
+// The spark effect of the scene sliding in is made with the change, so that the slide's last frame does not load
+// its script; the player still sees it start when the slide has ended: an effect moves only once drawn, and this
+// one is first drawn after the end.
+TEST_F(GameWindowGlTest, TheNextScenesSparkIsMadeWithTheChangeAndFirstDrawnOnceTheSlideHasEnded) {
+    DrawGame();
+    time_.Advance(150);
+    DrawGame();  // the timer that starts the change
+    time_.Advance(20);
+    game_->OnTimer();
+    ASSERT_TRUE(game_->IsSliding());
+    const std::shared_ptr<Brassmoor::TFxSprite> spark = game_->GetNextSparkEffect();
+    ASSERT_NE(spark, nullptr);
+    ASSERT_NE(spark->GetParticleSystem().GetScript(), nullptr) << "the spark script did not load";
+    EXPECT_NE(game_->GetSparkEffect(), spark);
+    for (int tick = 0; game_->IsSliding(); ++tick) {
+        if (tick % 8 == 0) DrawGame();
+        time_.Advance(20);
+        Brassmoor::GetFxAnimTask()->Step();
+        game_->OnTimer();
+        ASSERT_FALSE(spark->WasDrawn()) << "tick " << tick;
+        ASSERT_EQ(spark->GetParticleSystem().GetParticleCount(), 0) << "tick " << tick;
+    }
+    EXPECT_EQ(game_->GetSparkEffect(), spark);
+    EXPECT_EQ(game_->GetNextSparkEffect(), nullptr);
+    DrawGame();
+    EXPECT_TRUE(spark->WasDrawn());
 }
 
 // The frame over the scene drawn as the strips around its see-through middle, against the whole picture drawn
