@@ -4,6 +4,7 @@
 #include "core/base/debuglog.h"
 #include "core/file/filenames.h"
 #include "core/script/assetloader.h"
+#include "core/script/script.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ std::string Quoted(const std::uint8_t*& p, const std::uint8_t* end) {
 
 // A loader script built from the fuzzer's bytes: a group of masks, nested tables and atlas groups, and SetFlags
 // calls, over a few registered files. It has no loops, so every input ends; what is fuzzed is the loader's walk of
-// the group and its name handling, not the Lua language.
+// the group and its name handling, not the Lua language. Every run uses the one script of the process, with the
+// game's budgets: making and closing a Lua state took most of a run. The loader puts the globals back after each
+// run, so a run does not depend on the ones before it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace TS50;
     static const bool ready = [] {
@@ -32,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
+    // Closed at exit, before the leak check: its budget is held only inside the Lua state, where the check does
+    // not look.
+    static TScript script;
 
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
@@ -62,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (; open > 0; --open) group += "}";
-    const std::string script = flags + group + "}\n";
-    RegisterMemoryFile("fuzz/loader.lua", script.data(), static_cast<std::uint32_t>(script.size()));
+    const std::string text = flags + group + "}\n";
+    RegisterMemoryFile("fuzz/loader.lua", text.data(), static_cast<std::uint32_t>(text.size()));
     TAssetLoader loader;
-    loader.Setup("fuzz/loader.lua", "group");
+    loader.Setup(script, "fuzz/loader.lua", "group");
     return 0;
 }

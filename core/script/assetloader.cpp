@@ -143,6 +143,42 @@ void PairDescriptions(TNameSet& set) {
     for (const TString& image : used) set.erase(image);
 }
 
+// Pushes a copy of the global table and then its metatable (or nil); answers the copy's stack index.
+int SaveGlobals(lua_State* L) {
+    lua_newtable(L);
+    const int copy = lua_gettop(L);
+    for (lua_pushnil(L); lua_next(L, LUA_GLOBALSINDEX) != 0;) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, copy);
+    }
+    if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) lua_pushnil(L);
+    return copy;
+}
+
+// Puts the globals back as SaveGlobals found them: new ones go, changed ones get their old values back.
+void RestoreGlobals(lua_State* L, int copy) {
+    for (lua_pushnil(L); lua_next(L, LUA_GLOBALSINDEX) != 0;) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, copy);
+        const bool saved = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (saved) continue;
+        // Lua allows clearing the field the traversal stands on.
+        lua_pushvalue(L, -1);
+        lua_pushnil(L);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
+    for (lua_pushnil(L); lua_next(L, copy) != 0;) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
+    lua_pushvalue(L, copy + 1);
+    lua_setmetatable(L, LUA_GLOBALSINDEX);
+}
+
 }  // namespace
 
 void SetAtlasBuilder(TAtlasBuilder builder) { AtlasBuilder() = std::move(builder); }
@@ -197,6 +233,19 @@ TAssetLoader::~TAssetLoader() = default;
 
 bool TAssetLoader::Setup(const TString& scriptName, const TString& tableName) {
     TScript script;
+    return RunSetup(script, scriptName, tableName);
+}
+
+bool TAssetLoader::Setup(TScript& script, const TString& scriptName, const TString& tableName) {
+    lua_State* L = script.GetLuaState();
+    TLuaStackGuard guard(L);
+    const int saved = SaveGlobals(L);
+    const bool done = RunSetup(script, scriptName, tableName);
+    RestoreGlobals(L, saved);
+    return done;
+}
+
+bool TAssetLoader::RunSetup(TScript& script, const TString& scriptName, const TString& tableName) {
     TLuaBindings bindings;
     bindings.Bind(script, "_AddFiles", this, &TAssetLoader::AddFiles);
     bindings.Bind(script, "SetFlags", this, &TAssetLoader::SetFlags);

@@ -8,6 +8,8 @@
 
 namespace TS50 {
 
+class TScript;
+
 // What a loader group needs of a texture atlas: the atlas work makes one per atlas group through the builder it
 // registers with SetAtlasBuilder. The object keeps the atlas (an asset) alive for as long as the loader holds it.
 class TLoaderAtlas {
@@ -29,9 +31,9 @@ using TAtlasBuilder = std::function<std::shared_ptr<TLoaderAtlas>(const TString&
 // loaded as separate assets, and that is logged.
 void SetAtlasBuilder(TAtlasBuilder builder);
 
-// Preloads a group of assets described by a loader script. Setup runs the script in a Lua state of its own, with
-// the built-in support chunk "assetloadersupport.lua", and walks the script's global table of the group:
-// file masks (a folder path ending in "*" takes the folder with its sub-folders; a leading "-" excludes), nested
+// Preloads a group of assets described by a loader script. Setup runs the script in a Lua state of its own (or a
+// given one), with the built-in support chunk "assetloadersupport.lua", and walks the script's global table of the
+// group: file masks (a folder path ending in "*" takes the folder with its sub-folders; a leading "-" excludes), nested
 // tables, functions (called) and atlas groups (AsAtlas). "SetFlags" appends asset options to the names under a
 // folder prefix. Start hands the collected names to the asset manager, which loads them in the background;
 // GetProgress tells how much of it (by file size) has finished. Main thread only.
@@ -46,6 +48,12 @@ public:
     // when the script fails or the group is not a table (script errors are logged by "_ALERT"). A group that
     // collects nothing is logged.
     bool Setup(const TString& scriptName, const TString& tableName);
+    // The same in the caller's script instead of a state of its own, for a caller that runs many loaders and
+    // would otherwise pay for a state each time. Afterwards the globals are as they were before (what the loader
+    // and its script set or changed is put back; library tables a script changed in place stay changed), so the
+    // next Setup finds the state as a fresh one. A function the loader script returns runs as the script's
+    // coroutine, as in any script.
+    bool Setup(TScript& script, const TString& scriptName, const TString& tableName);
     // Queues what has been collected (closing an atlas group left open). Names the asset manager cannot load are
     // logged and left out of the progress.
     void Start();
@@ -69,6 +77,8 @@ public:
 
 private:
     struct TState;
+    bool RunSetup(TScript& script, const TString& scriptName, const TString& tableName);
+
     std::unique_ptr<TState> mState;
 };
 

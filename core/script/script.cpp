@@ -179,14 +179,24 @@ TString CacheKey(const TString& name) {
     return key;
 }
 
-// The compiled main function of the file, or empty with the message in errorText.
+// The state that compiles run in, with the string library (string.dump strips the debug information). Made at
+// the first compile and kept: making and closing a state costs several times what compiling a script does. Used
+// under ScriptCompileLock only; like the lock, never closed.
+lua_State* CompileState() {
+    static lua_State* state = nullptr;
+    if (!state && (state = luaL_newstate()) != nullptr) {
+        lua_pushcfunction(state, luaopen_string);
+        lua_pushstring(state, LUA_STRLIBNAME);
+        lua_call(state, 1, 0);
+    }
+    return state;
+}
+
+// The compiled main function of the file, or empty with the message in errorText. Under ScriptCompileLock.
 std::shared_ptr<TScriptCode> CompileScriptFile(const TString& fileName, TString* errorText) {
-    lua_State* L = luaL_newstate();
+    lua_State* L = CompileState();
     if (!L) return nullptr;
-    // string.dump strips the debug information.
-    lua_pushcfunction(L, luaopen_string);
-    lua_pushstring(L, LUA_STRLIBNAME);
-    lua_call(L, 1, 0);
+    TLuaStackGuard guard(L);
     std::shared_ptr<TScriptCode> result;
     if (LoadLuaSourceFile(L, fileName) != 0) {
         if (errorText) *errorText = LuaToString(L, -1);
@@ -204,7 +214,6 @@ std::shared_ptr<TScriptCode> CompileScriptFile(const TString& fileName, TString*
             *errorText = LuaToString(L, -1);
         }
     }
-    lua_close(L);
     return result;
 }
 

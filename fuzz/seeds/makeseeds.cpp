@@ -248,6 +248,25 @@ void PictureSeeds() {
     Seed("image_size", "jp2", signature + ftyp + header);
 }
 
+// Loader groups in the target's codes: a mask, "{", "}", an atlas group with its name, SetFlags; a text is its
+// length and its bytes.
+void LoaderSeeds() {
+    const auto text = [](const std::string& value) { return std::string(1, static_cast<char>(value.size())) + value; };
+    const auto mask = [&](const std::string& value) { return std::string(1, '\0') + text(value); };
+    const auto atlas = [&](const std::string& name) { return "\3" + text(name); };
+    const auto flags = [&](const std::string& prefix, const std::string& options) {
+        return "\4" + text(prefix) + text(options);
+    };
+    const std::string open = "\1", close = "\2";
+    const std::pair<const char*, std::string> groups[] = {
+        {"flags", flags("pictures/", "alpha") + flags("pictures/sub/", "nomip") + mask("pictures/*")},
+        {"atlas",
+         atlas("ui") + mask("pictures/a.xml") + atlas("") + mask("pictures/sub/*") + close + close + mask("levels/*")},
+        {"exclude", open + mask("levels/*") + open + mask("-levels/10/*") + close + close + mask("*")},
+    };
+    for (const auto& [name, bytes] : groups) Seed("loader_script", name, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,5 +283,6 @@ int main(int argc, char** argv) {
     MovieSeeds();
     SoundSeeds();
     PictureSeeds();
+    LoaderSeeds();
     return gFailed ? 1 : 0;
 }

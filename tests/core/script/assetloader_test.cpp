@@ -310,5 +310,56 @@ TEST_F(AssetLoaderTest, BrokenLoaderScriptsAreLoggedAndRefused) {
     }
 }
 
+// A caller's script serves run after run as a fresh state would: what a run set in the globals (also one that
+// failed, or that its budget stopped) is gone before the next, and each run collects what it does in a state of
+// its own.
+TEST_F(AssetLoaderTest, SetupInAGivenScriptLeavesItAsAFreshStateForTheNextRun) {
+    Write("assets/lv/a.txt", "a");
+    Write("assets/lv/b.txt", "b");
+    const Names all = {"lv/a.txt", "lv/b.txt"};
+    const struct {
+        const char* script;
+        bool runs;
+        Names expected;
+    } runs[] = {
+        {"Group = { 'lv/*' }", true, all},
+        // Fails half-way, having set globals and cleared a base function the support chunk needs.
+        {"Group = { 'lv/a.txt' } Leftover = { 'lv/b.txt' } ipairs = nil error('half way')", false, {}},
+        {"Group = Leftover or { 'lv/*' }", true, all},
+        // Stopped by the instruction budget.
+        {"Leftover = { 'lv/b.txt' } while true do end", false, {}},
+        {"Group = Leftover or { 'lv/*' }", true, all},
+        // A metatable that swallows new globals.
+        {"Group = { 'lv/a.txt' } setmetatable(_G, { __newindex = function() end })", true, {"lv/a.txt"}},
+        {"Group = Leftover or { 'lv/*' }", true, all},
+    };
+    for (std::size_t i = 0; i < sizeof(runs) / sizeof(runs[0]); ++i) {
+        Write("assets/loaders/run" + std::to_string(i) + ".lua", runs[i].script);
+    }
+    SetSetting("luainstructions", "100000");
+    InitFileSystem();
+    TScript script;
+    lua_State* L = script.GetLuaState();
+    const int top = lua_gettop(L);
+    const auto collected = [this] {
+        loader->Start();
+        Names names = made;
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (std::size_t i = 0; i < sizeof(runs) / sizeof(runs[0]); ++i) {
+        const std::string name = "loaders/run" + std::to_string(i) + ".lua";
+        NewManager();
+        EXPECT_EQ(loader->Setup(name.c_str(), "Group"), runs[i].runs) << runs[i].script;
+        EXPECT_EQ(collected(), runs[i].expected) << "in a state of its own: " << runs[i].script;
+        NewManager();
+        EXPECT_EQ(loader->Setup(script, name.c_str(), "Group"), runs[i].runs) << runs[i].script;
+        EXPECT_EQ(collected(), runs[i].expected) << "in the given script: " << runs[i].script;
+        EXPECT_EQ(lua_gettop(L), top);
+    }
+    EXPECT_TRUE(LogContains("half way"));
+    EXPECT_TRUE(LogContains("went past its budget"));
+}
+
 }  // namespace
 }  // namespace TS50
