@@ -145,7 +145,7 @@ allow(tests/harness)
 allow(tests/clockreads)
 # The sample content's tests read the generated folders through the game and run the generator; they play the
 # generated puzzles with the puzzle tests' sample fixture and solver loop.
-allow(tests/tools core/* game host/* platform/* tests/game/minigames/puzzlesampletest.h
+allow(tests/tools core/* game host/* platform/* tests/game/minigames/puzzletest.h
       tests/game/minigames/solverloop.h tests/host/os/tempfolder.h tests/platform tests/support tools/*)
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.

@@ -9,7 +9,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -19,7 +19,7 @@ using Brassmoor::MinigameKran;
 
 // Five tray handles of 40 x 40 centred at (800, 120 + 60 k); their mounted bars (40 x 16) lie at the top-left of
 // the screen in the folder, and "water" (100 x 50) at (600, 600).
-class MinigameKranTest : public MinigameTest {
+class MinigameKranTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/51kran";
 

@@ -8,7 +8,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -43,13 +43,13 @@ std::string PieceName(int k) { return (k < 9 ? "i0" : "i") + std::to_string(k + 
 std::string ShadowName(int k) { return (k < 9 ? "s0" : "s") + std::to_string(k + 1); }
 
 // Pieces whose pictures are their cells (transparent elsewhere), shadows the same, and "shape.pdt" from the cells.
-class MinigamePentoTest : public MinigameTest {
+class MinigamePentoTest : public PuzzleTest {
 protected:
     static constexpr int kCell = MinigamePento::kCell;
 
     void TearDown() override {
         pento_.reset();
-        MinigameTest::TearDown();
+        PuzzleTest::TearDown();
     }
 
     static std::string Shapes(const std::vector<PieceDef>& pieces) {
