@@ -39,14 +39,6 @@ protected:
     }
     std::unique_ptr<MinigameKran> Open() { return Open(Pictures()); }
 
-    // Press at from, move in two steps to to, release there.
-    static void Drag(MinigameKran& board, int fromX, int fromY, int toX, int toY) {
-        board.OnMouseMove(fromX, fromY);
-        board.OnMouseDown(fromX, fromY);
-        board.OnMouseMove((fromX + toX) / 2, (fromY + toY) / 2);
-        board.OnMouseMove(toX, toY);
-        board.OnMouseUp(toX, toY);
-    }
     // Handle k from the tray, its centre dropped at socket j moved by (dx, dy).
     static void FromTray(MinigameKran& board, int k, int j, int dx = 0, int dy = 0) {
         const auto& socket = MinigameKran::kSocketPlaces[j];

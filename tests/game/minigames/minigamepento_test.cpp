@@ -116,11 +116,7 @@ protected:
                            Image(PieceName(k)).pos.y - static_cast<float>(p.cells.size() * kCell) / 2);
         const int fromX = static_cast<int>(grip.x), fromY = static_cast<int>(grip.y);
         const int toX = fromX + x - static_cast<int>(corner.x), toY = fromY + y - static_cast<int>(corner.y);
-        pento_->OnMouseMove(fromX, fromY);
-        pento_->OnMouseDown(fromX, fromY);
-        pento_->OnMouseMove((fromX + toX) / 2, (fromY + toY) / 2);
-        pento_->OnMouseMove(toX, toY);
-        pento_->OnMouseUp(toX, toY);
+        Drag(*pento_, fromX, fromY, toX, toY);
     }
     void DropOnCell(int k, int column, int row) { DropCorner(k, 270 + column * kCell, 160 + row * kCell); }
     int Covered() const {

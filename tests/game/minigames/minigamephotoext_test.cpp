@@ -37,14 +37,6 @@ protected:
         return photo;
     }
     std::unique_ptr<MinigamePhotoExt> Open() { return Open(Pictures()); }
-    // Press at from, move in two steps to to, release there.
-    static void Drag(MinigamePhotoExt& photo, int fromX, int fromY, int toX, int toY) {
-        photo.OnMouseMove(fromX, fromY);
-        photo.OnMouseDown(fromX, fromY);
-        photo.OnMouseMove((fromX + toX) / 2, (fromY + toY) / 2);
-        photo.OnMouseMove(toX, toY);
-        photo.OnMouseUp(toX, toY);
-    }
     static std::vector<int> States(const MinigamePhotoExt& photo) {
         std::vector<int> states;
         for (const auto& piece : photo.GetView().pieces) states.push_back(piece.state);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/minigames/minigameclasses.h"
@@ -22,10 +23,9 @@ using Brassmoor::MinigamePhotoSqrt2;
 // The mixing draws for the given swaps (column, row, direction draws each), then swaps of (1, 1) with its left
 // neighbour for the rest of the 200 steps; give an even number of swaps and the rest cancel out.
 std::function<int()> Mix(const std::vector<std::array<int, 3>>& swaps) {
-    auto values = std::make_shared<std::vector<int>>();
-    for (const auto& swap : swaps) values->insert(values->end(), swap.begin(), swap.end());
-    auto next = std::make_shared<std::size_t>(0);
-    return [values, next] { return *next < values->size() ? (*values)[(*next)++] : 0; };
+    std::vector<int> values;
+    for (const auto& swap : swaps) values.insert(values.end(), swap.begin(), swap.end());
+    return Draws(std::move(values));
 }
 
 // Swaps (1, 1) with (2, 1) and (3, 1) with (4, 1).

@@ -52,11 +52,7 @@ protected:
     void DragTo(int i, int x, int y) {
         const TVec2 at = Pos(i);
         const int fromX = static_cast<int>(at.x), fromY = static_cast<int>(at.y);
-        wt_->OnMouseMove(fromX, fromY);
-        wt_->OnMouseDown(fromX, fromY);
-        wt_->OnMouseMove((fromX + x) / 2, (fromY + y) / 2);
-        wt_->OnMouseMove(x, y);
-        wt_->OnMouseUp(x, y);
+        Drag(*wt_, fromX, fromY, x, y);
     }
     // The left half of an equal split: 27 + 20 + 6 + 2.
     static bool OnLeft(int i) { return i == 9 || i == 4 || i == 6 || i == 3; }
