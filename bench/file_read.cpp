@@ -10,6 +10,7 @@
 
 #include "core/file/file.h"
 #include "core/file/filenames.h"
+#include "tests/host/os/tempfolder.h"
 #include "tools/common/vtpwriter.h"
 
 namespace {
@@ -20,9 +21,7 @@ constexpr std::uint32_t kEntrySize = 4 << 20;
 class Assets {
 public:
     Assets() {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/filebench-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        root_ = pattern;
+        if (root_.empty()) std::abort();
         old_ = std::filesystem::current_path();
         std::filesystem::create_directories(root_ + "/assets");
         std::filesystem::current_path(root_);
@@ -38,11 +37,11 @@ public:
     ~Assets() {
         TS50::ClearFileTable();
         std::filesystem::current_path(old_);
-        std::filesystem::remove_all(root_);
     }
 
 private:
-    std::string root_;
+    host_test::TempFolder temp_;  // removed once the working folder is restored
+    const std::string root_ = temp_.path();
     std::filesystem::path old_;
 };
 

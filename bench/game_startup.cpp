@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/host/os/tempfolder.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -23,8 +25,9 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 }
 
 void BM_GameStartToFirstFrame(benchmark::State& state) {
-    char home[] = "/tmp/brassmoor-bench-XXXXXX";
-    if (!mkdtemp(home)) {
+    const host_test::TempFolder temp;
+    const char* home = temp.path().c_str();
+    if (temp.path().empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
@@ -70,7 +73,6 @@ void BM_GameStartToFirstFrame(benchmark::State& state) {
     }
     state.counters["start_to_exit_s"] = benchmark::Counter(toExit, benchmark::Counter::kAvgIterations);
     state.counters["cpu_to_exit_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    std::filesystem::remove_all(home);
 }
 BENCHMARK(BM_GameStartToFirstFrame)
     ->UseManualTime()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/programrun.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace {
 
@@ -59,17 +60,13 @@ bool RunWalk(const fs::path& folder, const Walk& walk, const std::string& more) 
     return bench_support::RunProgram(folder, options);
 }
 
-fs::path TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "game-walk-XXXXXX").string();
-    return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-}
-
 void BM_GameWalk(benchmark::State& state) {
     const Part& part = kParts[state.range(0)];
     state.SetLabel(part.name);
     double gameMs = 0, ticks = 0, drawn = 0, wallMs = 0, peakKb = 0, drawnP99 = 0;
     for (auto _ : state) {
-        const fs::path folder = TemporaryFolder();
+        const host_test::TempFolder temp;
+        const fs::path folder = temp.path();
         gameMs = ticks = drawn = wallMs = peakKb = drawnP99 = 0;
         for (const Walk& walk : part.walks) {
             if (!RunWalk(folder, walk, "")) {
@@ -84,7 +81,6 @@ void BM_GameWalk(benchmark::State& state) {
             peakKb = std::max(peakKb, Statistic(statistics, "peak memory"));
             drawnP99 = std::max(drawnP99, Statistic(statistics, "99th percentile"));
         }
-        fs::remove_all(folder);
     }
     state.counters["game_s"] = gameMs / 1000.0;
     state.counters["ticks"] = ticks;
@@ -100,7 +96,8 @@ void BM_GameWalkAtPace(benchmark::State& state) {
     state.SetLabel(part.name);
     std::vector<double> work, withWalkWork;
     for (auto _ : state) {
-        const fs::path folder = TemporaryFolder();
+        const host_test::TempFolder temp;
+        const fs::path folder = temp.path();
         work.clear();
         withWalkWork.clear();
         for (const Walk& walk : part.walks) {
@@ -113,7 +110,6 @@ void BM_GameWalkAtPace(benchmark::State& state) {
                 withWalkWork.push_back(f.ms - f.paceMs);
             }
         }
-        fs::remove_all(folder);
     }
     std::sort(work.begin(), work.end());
     std::sort(withWalkWork.begin(), withWalkWork.end());

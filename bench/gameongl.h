@@ -24,6 +24,7 @@
 #include "game/gamewindow/game.h"
 #include "game/player/playclock.h"
 #include "platform/render/dxtexturedata.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/devicerenderhost.h"
 #include "tests/support/game/playerprefs.h"
 #include "tests/support/offscreenvideo.h"
@@ -39,9 +40,7 @@ class GameOnGl {
 public:
     explicit GameOnGl(const char* level = "t1") : mLevel(level) {
         mOldFolder = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "game-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        mHome = pattern;
+        if (mHome.empty()) return;
         fs::create_directories(mHome / "user");
         fs::current_path(BRASSMOOR_STAGED);
         TS50::SetFileDataFolders((mHome / "user").c_str(), (mHome / "user").c_str(), (mHome / "user").c_str());
@@ -86,8 +85,6 @@ public:
         mPlayer.reset();
         Brassmoor::gPlayClock.reset();
         fs::current_path(mOldFolder);
-        std::error_code ignored;
-        if (!mHome.empty()) fs::remove_all(mHome, ignored);
     }
 
     bool Ready() const { return mGame && mGame->GetLevel() == mLevel.c_str(); }
@@ -127,7 +124,9 @@ public:
 
 private:
     std::string mLevel;
-    fs::path mOldFolder, mHome;
+    fs::path mOldFolder;
+    host_test::TempFolder mTemp;  // removed once the working folder is restored
+    const fs::path mHome = mTemp.path();
     std::unique_ptr<game_test::PlayerScope> mPlayer;
     std::unique_ptr<host::video::VideoHost> mVideo;
     TS50::testing::DeviceRenderHost mHost;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/programrun.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace {
 
@@ -109,12 +110,12 @@ bool RunWalk(const fs::path& folder) {
 }
 
 void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
-    std::string pattern = (fs::temp_directory_path() / "frames-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    const host_test::TempFolder temp;
+    if (temp.path().empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const fs::path folder = pattern;
+    const fs::path folder = temp.path();
     for (auto _ : state) {
         if (!RunWalk(folder)) {
             state.SkipWithError("the walk did not pass; see its trace");
@@ -206,7 +207,6 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
                      d.p99, s.median, d.p99 / s.median, longestLaterSlide, longestLaterFrame, longestLater,
                      longestLater / s.median);
     }
-    fs::remove_all(folder);
 }
 BENCHMARK(BM_SceneAndSlideFramesOnGl)->Unit(benchmark::kMillisecond)->Iterations(1);
 

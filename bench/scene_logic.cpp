@@ -17,6 +17,7 @@
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/stubtexture.h"
 
 namespace {
@@ -66,12 +67,13 @@ SceneFiles MakeScene() {
 
 void SceneLogicRunPerMove(benchmark::State& state) {
     SetSetting("encryptionkey", "Br4ssm00rBench");
-    char folder[] = "/tmp/scenelogicXXXXXX";
-    if (!mkdtemp(folder)) {
+    const host_test::TempFolder temp;
+    const std::string& folder = temp.path();
+    if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    auto prefs = std::make_unique<TPrefsDB>(false, TString(folder) + "/prefsdb.dat");
+    auto prefs = std::make_unique<TPrefsDB>(false, TString(folder.c_str()) + "/prefsdb.dat");
     prefs->SetString("name", "Ada", 0, false);
     prefs->SetCurrentUser(0);
     auto assets = std::make_unique<TAssetManager>();
@@ -122,7 +124,6 @@ void SceneLogicRunPerMove(benchmark::State& state) {
         RegisterMemoryFile(name, nullptr, 0);
     assets.reset();
     prefs.reset();
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(SceneLogicRunPerMove)->Unit(benchmark::kMicrosecond);
 

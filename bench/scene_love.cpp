@@ -30,6 +30,7 @@
 #include "core/render/texture.h"
 #include "core/render/vertexset.h"
 #include "game/scene/minigameargs.h"
+#include "tests/host/os/tempfolder.h"
 #include "tools/common/pngwrite.h"
 
 namespace {
@@ -280,12 +281,12 @@ void BM_GameFrameAgainstLove(benchmark::State& state) {
     TS50::SetDrawWatcher(&list);
     game.Frame();
     TS50::SetDrawWatcher(nullptr);
-    std::string pattern = (fs::temp_directory_path() / "scene-love-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    host_test::TempFolder temp;
+    if (temp.path().empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const fs::path folder = pattern;
+    const fs::path folder = temp.path();
     std::ofstream(folder / "scene.txt") << list.Scene();
     std::ofstream(folder / "export.txt") << list.ExportList();
     if (!RunTool({BRASSMOOR_PICTURE_EXPORT, BRASSMOOR_STAGED, (folder / "export.txt").string(), folder.string()})) {
@@ -311,10 +312,8 @@ void BM_GameFrameAgainstLove(benchmark::State& state) {
             std::ofstream(folder / "game.png", std::ios::binary) << pngwrite::EncodeArgb(1024, 768, pixels.data());
         state.SetLabel(state.range(0) != 0 ? "scene 11, code puzzle open, kept in " + folder.string()
                                            : "scene 12, kept in " + folder.string());
-        return;
+        temp.Keep();
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 // The second argument is the pacing the shared timing reads: each frame finished.
 BENCHMARK(BM_GameFrameAgainstLove)

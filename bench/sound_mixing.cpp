@@ -23,6 +23,7 @@
 #include "core/sound/soundmanager.h"
 #include "host/dsound/output.h"
 #include "platform/sound/dssoundmanagerdata.h"
+#include "tests/host/os/tempfolder.h"
 #include "tools/soundgen/vorbisencode.h"
 
 namespace {
@@ -70,8 +71,9 @@ double Percentile(std::vector<double> values, double fraction) {
 
 void BM_StreamingOggMix(benchmark::State& state) {
     InitDebugLog(nullptr);
-    std::string folder = (std::filesystem::temp_directory_path() / "soundbench-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
+    const host_test::TempFolder temp;
+    const std::string& folder = temp.path();
+    if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
@@ -127,7 +129,6 @@ void BM_StreamingOggMix(benchmark::State& state) {
     state.counters["wait_max_us"] = waitsUs.empty() ? 0.0 : *std::max_element(waitsUs.begin(), waitsUs.end());
     SetSoundManagerDataFactory(nullptr);
     host::dsound::SelectOutput(host::dsound::OutputKind::kSdl);
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StreamingOggMix)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

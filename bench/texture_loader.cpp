@@ -46,6 +46,7 @@
 #include "core/render/surfacetexture.h"
 #include "core/render/textureatlas.h"
 #include "platform/render/dxtexturedata.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/devicerenderhost.h"
 #include "tests/support/offscreenvideo.h"
 #include "tests/support/startrenderer.h"
@@ -69,9 +70,7 @@ double MsSince(Clock::time_point start) {
 class PictureFolder {
 public:
     PictureFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "texloader-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        mRoot = pattern;
+        if (mRoot.empty()) return;
         mOld = std::filesystem::current_path();
         std::filesystem::create_directories(mRoot / "assets/pics");
         std::vector<std::uint32_t> texels(std::size_t{kWidth} * kHeight);
@@ -95,13 +94,13 @@ public:
         if (mRoot.empty()) return;
         ClearFileTable();
         std::filesystem::current_path(mOld);
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
     }
     bool Ok() const { return !mRoot.empty(); }
 
 private:
-    std::filesystem::path mRoot, mOld;
+    host_test::TempFolder mTemp;  // removed once the working folder is restored
+    const std::filesystem::path mRoot = mTemp.path();
+    std::filesystem::path mOld;
 };
 
 using FinishFn = void (*)();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/programrun.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ double FramesPerSecond(const fs::path& folder, bool dry) {
 }
 
 void BM_IdleSampleDryAgainstDrawn(benchmark::State& state) {
-    std::string pattern = (fs::temp_directory_path() / "walk-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    const host_test::TempFolder temp;
+    if (temp.path().empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const fs::path folder = pattern;
+    const fs::path folder = temp.path();
     double dry = 0.0, drawn = 0.0;
     for (auto _ : state) {
         dry = FramesPerSecond(folder, true);
@@ -55,7 +56,6 @@ void BM_IdleSampleDryAgainstDrawn(benchmark::State& state) {
     state.counters["dry_fps"] = dry;
     state.counters["drawn_fps"] = drawn;
     state.counters["ratio"] = dry / drawn;
-    fs::remove_all(folder);
 }
 BENCHMARK(BM_IdleSampleDryAgainstDrawn)
     ->UseManualTime()

@@ -131,25 +131,26 @@ allow(game/app/main.cpp core/* game samples platform/shell/enginemain.h)
 
 # ---- tests mirror the layers, and may use the layers below the one they test.
 allow_device(tests/host host/* tests/support)
-allow(tests/core core/* host/os proto tests/support tools/common tools/samplemovie tools/soundgen)
+allow(tests/core core/* host/os proto tests/host/os/tempfolder.h tests/support tools/common tools/samplemovie
+      tools/soundgen)
 allow_device(tests/platform core/* host/* platform/* proto tests/core tests/host tests/support tools/*)
 allow_device(tests/game core/* host/* platform/* game samples proto tests/core tests/host tests/platform
              tests/support tools/*)
 # The game tests' fixture reads frames back and mixes sound through the host's and the platform's test helpers.
 allow_device(tests/support/game core/* host/* platform/* game samples tests/core tests/host tests/platform
              tests/support)
-allow_device(tests/support core/* host/* platform/* tests/core)
+allow_device(tests/support core/* host/* platform/* tests/core tests/host/os/tempfolder.h)
 # The test-harness module is loaded into the game and stands alone.
 allow(tests/harness)
 # A tree the clock-read check runs on; it is never built.
 allow(tests/clockreads)
 # The sample content's tests read the generated folders through the game and run the generator; they play the
 # generated puzzles with the puzzle tests' sample fixture and solver loop.
-allow(tests/tools core/* game host/* platform/* tests/game/minigames/puzzlesampletest.h
+allow(tests/tools core/* game host/* platform/* tests/game/minigames/puzzletest.h
       tests/game/minigames/solverloop.h tests/host/os/tempfolder.h tests/platform tests/support tools/*)
 
 # ---- around the engine: benchmarks, fuzz targets and the data tools.
-allow(bench core/* host/* platform/* game proto tests/support tools/*)
+allow(bench core/* host/* platform/* game proto tests/host/os/tempfolder.h tests/support tools/*)
 allow(fuzz core/* host/os proto tests/core tests/support tools/common tools/samplemovie tools/soundgen)
 # The font tool runs while core is built, so it stands alone; so do the other tools' own folders, over what the
 # tools share. The sample generator runs at build time and uses no engine code, so that it reruns only when it or

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/host/os/tempfolder.h"
+
 namespace testing_support {
 
 namespace {
@@ -160,9 +162,8 @@ LoopbackHttpServer::LoopbackHttpServer(Security security) : security_(security) 
         tls_->context = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate(tls_->context, certificate);
         SSL_CTX_use_PrivateKey(tls_->context, key);
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/loopbackhttp-XXXXXX";
-        if (mkdtemp(pattern.data())) folder_ = pattern;
-        certificateFile_ = folder_ + "/server.pem";
+        folder_ = std::make_unique<host_test::TempFolder>();
+        certificateFile_ = *folder_ / "server.pem";
         if (FILE* file = std::fopen(certificateFile_.c_str(), "w")) {
             PEM_write_X509(file, certificate);
             std::fclose(file);
@@ -195,10 +196,7 @@ void LoopbackHttpServer::Stop() {
     for (std::thread& connection : connections) connection.join();
     if (listener_ >= 0) close(listener_);
     listener_ = -1;
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    folder_.reset();
 }
 
 void LoopbackHttpServer::SetHandler(Handler handler) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <thread>
 #include <utility>
+
+namespace host_test {
+class TempFolder;
+}  // namespace host_test
 #include <vector>
 
 namespace testing_support {
@@ -73,7 +77,7 @@ private:
     Security security_;
     std::unique_ptr<Tls> tls_;
     std::string certificateFile_;
-    std::string folder_;
+    std::unique_ptr<host_test::TempFolder> folder_;  // the certificate's, with TLS
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};

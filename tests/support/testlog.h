@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/base/debuglog.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50::testing {
 
@@ -23,18 +24,10 @@ inline std::size_t Occurrences(const std::string& text, const std::string& part)
 class TestLog {
 public:
     TestLog() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "testlog-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            mFolder = pattern;
-        else
-            ADD_FAILURE() << "no folder for the debug log";
+        if (mFolder.empty()) ADD_FAILURE() << "no folder for the debug log";
         InitDebugLog(mFolder.c_str());
     }
-    ~TestLog() {
-        InitDebugLog(nullptr);
-        std::error_code ignored;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
-    }
+    ~TestLog() { InitDebugLog(nullptr); }
     TestLog(const TestLog&) = delete;
     TestLog& operator=(const TestLog&) = delete;
 
@@ -50,7 +43,8 @@ public:
     const std::string& Folder() const { return mFolder; }
 
 private:
-    std::string mFolder;
+    host_test::TempFolder mTemp;
+    const std::string mFolder = mTemp.path();
 };
 
 }  // namespace TS50::testing

@@ -14,6 +14,7 @@
 #include "host/os/clock.h"
 #include "tests/core/asset/assettestsupport.h"
 #include "tests/core/file/filetestsupport.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
 namespace {
@@ -154,9 +155,9 @@ TEST_F(LoaderTest, WaitEndsUnderTheNullDeviceAndWhileDisabled) {
 
 // Nothing serves a loader whose thread has ended: a wait already polling ends with the thread, a later one at once.
 TEST_F(LoaderTest, WaitAfterTheLoaderThreadEndedFailsWithALogLine) {
-    char folder[] = "/tmp/brassmoor-loader-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    InitDebugLog(folder);
+    const host_test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    InitDebugLog(folder.path().c_str());
     TLoader loader;
     auto inHand = Make("in hand", false);
     loader.QueueAsset(inHand, false);
@@ -175,7 +176,6 @@ TEST_F(LoaderTest, WaitAfterTheLoaderThreadEndedFailsWithALogLine) {
     }
     EXPECT_TRUE(file_test::LogContains("not loaded: the loader thread has ended"));
     InitDebugLog(nullptr);
-    std::filesystem::remove_all(folder);
 }
 
 // A sleeping wait is woken by what it waits on: its asset put down, or the loader disabled with the asset in

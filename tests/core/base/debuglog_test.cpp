@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/base/failure.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
 namespace {
@@ -43,15 +45,10 @@ bool IsStamp(const std::string& text) {
 class DebugLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "debuglog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
+        ASSERT_FALSE(mFolder.empty());
         InitDebugLog(mFolder.c_str());
     }
-    void TearDown() override {
-        InitDebugLog(nullptr);
-        fs::remove_all(mFolder);
-    }
+    void TearDown() override { InitDebugLog(nullptr); }
 
     std::string LogPath() const { return mFolder + "/logfile.txt"; }
     std::string ReadLog() const {
@@ -72,7 +69,8 @@ protected:
         return messages;
     }
 
-    std::string mFolder;
+    host_test::TempFolder mTemp;
+    const std::string mFolder = mTemp.path();
 };
 
 TEST_F(DebugLog, EntryIsTheStampAndTheMessageUnchanged) {
@@ -237,12 +235,14 @@ protected:
 
 TEST_F(EarlyDebugLog, LinesBeforeTheLogOpensLeadTheLog) {
     // The copy runs this test from its start too: it finds the folder the first run made in the environment.
+    std::unique_ptr<host_test::TempFolder> made;
     std::string folder;
     if (const char* given = std::getenv("EARLY_DEBUG_LOG_FOLDER")) {
         folder = given;
     } else {
-        folder = (fs::temp_directory_path() / "earlylog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        made = std::make_unique<host_test::TempFolder>();
+        folder = made->path();
+        ASSERT_FALSE(folder.empty());
         setenv("EARLY_DEBUG_LOG_FOLDER", folder.c_str(), 1);
     }
     EXPECT_EXIT(
@@ -258,7 +258,6 @@ TEST_F(EarlyDebugLog, LinesBeforeTheLogOpensLeadTheLog) {
     for (std::string line; std::getline(in, line);) lines.push_back(line.substr(kStampLength + 2));
     EXPECT_EQ(lines, (std::vector<std::string>{"Settings: settings.xml is not well-formed XML", "after"}));
     unsetenv("EARLY_DEBUG_LOG_FOLDER");
-    fs::remove_all(folder);
 }
 
 TEST_F(EarlyDebugLog, LinesGoToStderrWhenNoLogEverOpens) {

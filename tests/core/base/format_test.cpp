@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
 namespace {
@@ -159,9 +162,9 @@ protected:
         for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8"})
             if (std::setlocale(LC_ALL, name)) return;
         // None installed: compile one into a private folder.
-        char folder[] = "/tmp/tstring-locale-XXXXXX";
-        if (!mkdtemp(folder)) GTEST_SKIP() << "no temporary folder";
-        mFolder = folder;
+        mTemp = std::make_unique<host_test::TempFolder>();
+        mFolder = mTemp->path();
+        if (mFolder.empty()) GTEST_SKIP() << "no temporary folder";
         const std::string command = "localedef -i de_DE -f UTF-8 " + mFolder + "/de_DE.UTF-8 >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no comma-decimal locale available";
         setenv("LOCPATH", mFolder.c_str(), 1);
@@ -169,12 +172,9 @@ protected:
     }
     void TearDown() override {
         std::setlocale(LC_ALL, "C");
-        if (!mFolder.empty()) {
-            unsetenv("LOCPATH");
-            std::error_code ignored;
-            std::filesystem::remove_all(mFolder, ignored);
-        }
+        if (!mFolder.empty()) unsetenv("LOCPATH");
     }
+    std::unique_ptr<host_test::TempFolder> mTemp;  // only when a locale had to be compiled
     std::string mFolder;
 };
 

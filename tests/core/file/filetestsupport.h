@@ -14,6 +14,7 @@
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/file/filenames.h"
+#include "tests/host/os/tempfolder.h"
 #include "tools/common/vtpwriter.h"
 
 namespace file_test {
@@ -43,9 +44,7 @@ class FileLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         oldFolder_ = std::filesystem::current_path();
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/filelayer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(root_.empty());
         std::filesystem::current_path(root_);
         for (const char* folder : {"assets", "data/user", "data/common", "data/desktop"}) {
             std::filesystem::create_directories(root_ + "/" + folder);
@@ -64,8 +63,6 @@ protected:
         TS50::ClearFileTable();
         TS50::ParseFileExclusions("-*", true);
         std::filesystem::current_path(oldFolder_);
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     std::string UserFolder() const { return root_ + "/data/user"; }
@@ -95,7 +92,8 @@ protected:
         return content;
     }
 
-    std::string root_;
+    host_test::TempFolder rootFolder_;  // removed once the working folder is restored
+    std::string root_ = rootFolder_.path();
     std::filesystem::path oldFolder_;
 };
 

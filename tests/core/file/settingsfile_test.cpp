@@ -18,6 +18,7 @@
 #include "core/base/settings.h"
 #include "core/file/cipher.h"
 #include "host/os/program.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
 namespace {
@@ -113,8 +114,9 @@ TEST_F(SettingsFileTest, BrokenFilesChangeNothing) {
 // The parser recurses once per element level: a file nested tens of thousands deep is refused before it is parsed,
 // plain or packed, and every refused or broken file says so in the log.
 TEST_F(SettingsFileTest, DeepOversizedAndBrokenFilesAreRefusedWithALogLine) {
-    std::string folder = (std::filesystem::temp_directory_path() / "settingslog-XXXXXX").string();
-    ASSERT_NE(nullptr, ::mkdtemp(folder.data()));
+    const host_test::TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string& folder = temp.path();
     InitDebugLog(folder.c_str());
     SetSetting("gamename", "Brassmoor");
     std::string deep = "<settings>";
@@ -145,7 +147,6 @@ TEST_F(SettingsFileTest, DeepOversizedAndBrokenFilesAreRefusedWithALogLine) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     }
     InitDebugLog(nullptr);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SettingsFileTest, CheatMode) {
@@ -176,8 +177,8 @@ TEST_F(SettingsFileTest, CheatMode) {
 }
 
 TEST_F(SettingsFileTest, LoadsFileThroughTheFileLayer) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("settings_test_" + std::to_string(::getpid()) + ".xml");
+    const host_test::TempFolder folder;
+    const std::filesystem::path path = folder / "settings.xml";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, file);
     std::fputs("<settings><publisher>Wrenfield Games</publisher></settings>", file);

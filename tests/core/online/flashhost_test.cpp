@@ -13,6 +13,7 @@
 #include "core/base/settings.h"
 #include "core/file/filenames.h"
 #include "core/text/stringtable.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
 namespace {
@@ -43,9 +44,9 @@ std::unique_ptr<TFlashPlayer> MakeFakePlayer() { return std::make_unique<FakePla
 class FlashHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.path().empty());
         previous_ = fs::current_path();
-        fs::current_path(folder_);
+        fs::current_path(folder_.path());
         fs::create_directories("assets/movies");
         std::ofstream("assets/movies/intro.swf") << "movie";
         std::ofstream("outside.swf") << "movie";
@@ -59,10 +60,9 @@ protected:
         SetSetting("flashmajorversion", "");
         SetSetting("dxbroken", "");
         fs::current_path(previous_);
-        fs::remove_all(folder_);
     }
 
-    char folder_[32] = "/tmp/flashhostXXXXXX";
+    host_test::TempFolder folder_;
     fs::path previous_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/settings.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/testlog.h"
 
 namespace {
@@ -55,16 +56,8 @@ private:
 
 class MetricsHandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/metrics-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        ClearSettings();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
+    void TearDown() override { ClearSettings(); }
 
     std::unique_ptr<TGlimpsaHandler> NewHandler() {
         auto handler = std::make_unique<TGlimpsaHandler>(clock_.Make());
@@ -98,7 +91,8 @@ protected:
                            static_cast<char>(v >> 24)};
     }
 
-    std::string folder_;
+    host_test::TempFolder temp_;
+    const std::string folder_ = temp_.path();
     TestClock clock_;
 };
 

@@ -21,6 +21,7 @@
 #include "core/base/settings.h"
 #include "core/file/cipher.h"
 #include "core/file/filenames.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
 namespace {
@@ -33,9 +34,7 @@ protected:
         ClearSettings();
         SetSetting("encryptionkey", kKey);
         SetSetting("installkey", "/Games/Brassmoor");
-        std::string pattern = (std::filesystem::temp_directory_path() / "prefsdb_test_XXXXXX").string();
-        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-        mFolder = pattern;
+        ASSERT_FALSE(mFolder.empty());
         mPath = (mFolder / "prefsdb.dat").string();
         ClearFileTable();
         SetFileDataFolders(mFolder.c_str(), "", "");
@@ -44,7 +43,6 @@ protected:
         SetInstallFile(nullptr);
         ClearFileTable();
         SetFileDataFolders("", "", "");
-        std::filesystem::remove_all(mFolder);
         ClearSettings();
     }
 
@@ -83,7 +81,8 @@ protected:
         return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::filesystem::path mFolder;
+    host_test::TempFolder mTemp;
+    const std::filesystem::path mFolder = mTemp.path();
     std::string mPath;
     std::string mInstallText;
 };

@@ -8,6 +8,7 @@
 
 #include "core/base/settings.h"
 #include "core/prefs/prefsdb.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ using namespace TS50;
 TEST(SoundManagerPreferences, LevelsAndSoundOffOfTheCurrentPlayerApply) {
     const TString keyBefore = GetSetting("encryptionkey");
     SetSetting("encryptionkey", "S0undTestKey");
-    std::string folder = (std::filesystem::temp_directory_path() / "soundprefs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const host_test::TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string& folder = temp.path();
     {
         TPrefsDB prefs(false, (folder + "/prefsdb.dat").c_str());
         TSoundManager manager(false);
@@ -49,7 +51,6 @@ TEST(SoundManagerPreferences, LevelsAndSoundOffOfTheCurrentPlayerApply) {
             EXPECT_FLOAT_EQ(manager.GetGroupVolume(1), c.muted ? 0.0f : 0.9f * c.music);
         }
     }
-    std::filesystem::remove_all(folder);
     SetSetting("encryptionkey", keyBefore);
 }
 

@@ -11,7 +11,7 @@
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "game/scene/leveltips.h"
-#include "tests/game/minigames/hostingtest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/support/testpaths.h"
 
 namespace game_test {

@@ -6,7 +6,7 @@
 #include "game/minigames/minigamebonus.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/scene/levelimages.h"
-#include "tests/game/minigames/hostingtest.h"
+#include "tests/game/minigames/puzzletest.h"
 
 namespace game_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "game/minigames/minigamephotoext.h"
 #include "game/minigames/minigamephotosqrt.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,9 +10,8 @@
 #include "game/player/playclock.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
-#include "tests/support/game/gametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/support/rgbnear.h"
-#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {
@@ -36,10 +33,11 @@ constexpr std::uint32_t kItem = 0xFFC06000u, kStar = 0xFF60C0F0u;
 // "lock" (small frame) and "biglock" (big frame, no panel) with "b1" at (300, 300) and "b2" at (500, 300), the help
 // page of "lock" (200 x 100, white), the tip glass, and the bonus "bonus" whose animation moves the scene 100
 // pixels right in 100 ms while it shows a star.
-class HostingGlTest : public GameTest {
+class HostingGlTest : public PuzzleGlTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        PuzzleGlTest::SetUp();
+        if (HasFatalFailure()) return;
         Square("assets/levels/12/square", 100, 100, kRed);
         Write("assets/levels/12/images.lua", "addImage('square', 100, 100, true)\n");
         Write("assets/levels/12/start.lua", "actionTaskAdd('pazzle', 'p', 1, '', 0)\n");
@@ -92,7 +90,7 @@ protected:
     void TearDown() override {
         manager_.reset();
         Brassmoor::gPlayClock.reset();
-        GameTest::TearDown();
+        PuzzleGlTest::TearDown();
     }
 
     void Square(const std::string& path, std::uint32_t w, std::uint32_t h, std::uint32_t colour) {
@@ -117,14 +115,6 @@ protected:
     }
     bool Is(const std::vector<std::uint32_t>& pixels, int x, int y, std::uint32_t colour) {
         return TS50::testing::RgbNear(At(pixels, x, y), colour, 8);
-    }
-    // Saved beside the test programs for a person to look at.
-    void SaveShot(const std::vector<std::uint32_t>& pixels, const std::string& name) {
-        const std::string folder = BRASSMOOR_TEST_SHOTS;
-        std::filesystem::create_directories(folder);
-        std::ofstream out(folder + "/" + name, std::ios::binary);
-        out << Png(static_cast<std::uint32_t>(screen_.width), static_cast<std::uint32_t>(screen_.height), pixels);
-        EXPECT_TRUE(out.good()) << folder << "/" << name;
     }
 
     TGame* game_ = nullptr;

@@ -11,7 +11,7 @@
 #include "game/minigames/minigametestlock.h"
 #include "game/scene/levellogic.h"
 #include "game/scene/leveltips.h"
-#include "tests/game/minigames/hostingtest.h"
+#include "tests/game/minigames/puzzletest.h"
 
 namespace game_test {
 namespace {

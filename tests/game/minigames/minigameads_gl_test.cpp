@@ -5,7 +5,7 @@
 
 #include "game/minigames/minigameads.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
@@ -17,7 +17,6 @@ using PuzzleAdsTest = PuzzleSampleTest;
 // "22ads": an indicator that is on shows its lit face, one that is off its shutter at the same place; switching
 // on, the lit face grows from the left while the shutter shrinks to the right.
 TEST_F(PuzzleAdsTest, TheIndicatorsShowTheirFacesAndSwitchWithAShutter) {
-    Brassmoor::gGameSound = new Brassmoor::GameSound();
     auto puzzle = Open("MinigameAds", "22ads");
     ASSERT_NE(puzzle, nullptr);
     auto& panel = dynamic_cast<MinigameAds&>(*puzzle);

@@ -8,7 +8,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -22,7 +22,7 @@ const Values kStart = {0, kOff, kOff, 0, 0, kOff, kOff};
 const Values kAllOn = {0, 0, 0, 0, 0, 0, 0};
 
 // Indicators 65 x 80 from x = 268, 81 apart; buttons 112 x 40 from x = 268, 140 apart, at y 440-479.
-class MinigameAdsTest : public MinigameTest {
+class MinigameAdsTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/22ads";
 

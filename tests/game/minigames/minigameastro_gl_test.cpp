@@ -6,7 +6,7 @@
 
 #include "game/minigames/minigameastro.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
@@ -18,7 +18,6 @@ using PuzzleAstroTest = PuzzleSampleTest;
 // "34astro": the rings stand on the wound-up arm at the start, follow a drag, and come to rest above the pivot,
 // each turned by its gear ratio.
 TEST_F(PuzzleAstroTest, TheRingsTurnOnTheArmAndComeToRest) {
-    Brassmoor::gGameSound = new Brassmoor::GameSound();
     auto puzzle = Open("MinigameAstro", "34astro");
     ASSERT_NE(puzzle, nullptr);
     auto& rings = dynamic_cast<MinigameAstro&>(*puzzle);

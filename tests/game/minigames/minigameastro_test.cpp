@@ -9,7 +9,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -29,7 +29,7 @@ TVec2 BigAt(double a) {
 
 // Rings 120, 80 and 50 high (radii 60, 40, 25): the big one at rest centred at (512, 250), so the pivot lies 65
 // below it.
-class MinigameAstroTest : public MinigameTest {
+class MinigameAstroTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/34astro";
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/game/minigames/hostingtest.h"
+#include "tests/game/minigames/puzzletest.h"
 
 namespace game_test {
 namespace {

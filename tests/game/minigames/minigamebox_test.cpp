@@ -8,7 +8,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -18,7 +18,7 @@ using Brassmoor::MinigameBox;
 using Amounts = MinigameBox::Amounts;
 
 // The six pour buttons 80 x 40 in a row from (100, 100), 100 apart, in the order b12, b21, b13, b31, b32, b23.
-class MinigameBoxTest : public MinigameTest {
+class MinigameBoxTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/41box";
     static inline const std::vector<std::string> kButtons = {"b12", "b21", "b13", "b31", "b32", "b23"};

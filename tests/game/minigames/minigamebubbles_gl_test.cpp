@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/minigames/minigamebubbles.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/support/rgbnear.h"
 
 namespace game_test {
@@ -47,15 +47,6 @@ protected:
             addImage("bdone", 900, 700, false)
         )");
         items_->actionTaskAdd("diver", "scoba", 1, "", 0);
-    }
-    void Tick(MinigameBubbles& game, int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            Step(20);
-            game.Update();
-        }
-    }
-    std::vector<std::uint32_t> Draw(MinigameBubbles& game) {
-        return Frame([&] { game.Draw(); });
     }
     static bool OnScreen(const MinigameBubbles::Bubble& b) {
         return b.pos.x > 30 && b.pos.x < 994 && b.pos.y > 40 && b.pos.y < 738;

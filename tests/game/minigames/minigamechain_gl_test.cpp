@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/minigames/minigamechain.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/support/rgbnear.h"
 
 namespace game_test {
@@ -43,12 +43,6 @@ protected:
         PutPicture("levels/glchain/progresserror", 20, 20, kError);
         lua += "addImage(\"progressdone\", 0, 0, false)\naddImage(\"progresserror\", 0, 0, false)\n";
         Put("levels/glchain/images.lua", lua);
-    }
-    void Tick(MinigameChain& chain, int ticks = 1) {
-        for (int i = 0; i < ticks; ++i) {
-            Step(20);
-            chain.Update();
-        }
     }
     void ToTurn(MinigameChain& chain) {
         for (int i = 0; i < 400 && chain.GetView().state != MinigameChain::kWaiting; ++i) Tick(chain);

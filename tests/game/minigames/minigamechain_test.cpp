@@ -10,7 +10,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -20,7 +20,7 @@ using Brassmoor::MinigameChain;
 
 // Sticks of 40 x 100 from (100, 300) at every 100 pixels (stick s spans x 100 s .. 100 s + 39), lamps of 20 x 20
 // from (100, 600) at every 30 pixels.
-class MinigameChainTest : public MinigameTest {
+class MinigameChainTest : public PuzzleTest {
 protected:
     static constexpr int kStickTop = 300;
 

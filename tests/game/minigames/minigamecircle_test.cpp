@@ -10,7 +10,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -22,7 +22,7 @@ constexpr int kHub = 3;
 
 // The discs centred at (512, 384): the inner one 300 pixels square, the middle one 520, so the outer places (radius
 // 325) lie beyond both; the cap 40 square on the hub.
-class MinigameCircleTest : public MinigameTest {
+class MinigameCircleTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/23circle";
     static constexpr int kCx = 512, kCy = 384;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -16,7 +16,7 @@ namespace {
 using Brassmoor::MinigameCode2;
 
 // Four 70 x 70 knobs side by side from (280, 380), 125 pixels apart (centres x 315, 440, 565, 690, y 415).
-class MinigameCode2Test : public MinigameTest {
+class MinigameCode2Test : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/34code";
 

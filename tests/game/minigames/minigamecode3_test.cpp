@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -17,7 +17,7 @@ using Brassmoor::MinigameCode3;
 
 // Big levers 60 x 200 at x 300 and 660, small ones 40 x 120 lying over their inner edges (the left one over
 // x 345-359 of "bigl", the right one over x 660-664 of "bigr"), the stick 64 x 220 between them.
-class MinigameCode3Test : public MinigameTest {
+class MinigameCode3Test : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/53code";
 

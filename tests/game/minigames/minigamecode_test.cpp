@@ -8,7 +8,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -18,7 +18,7 @@ using Brassmoor::MinigameCode;
 
 // A lock whose wheels stand in 40 x 50 windows at x 100, 200 and 300 (centres 120, 220, 320; digits at rest at
 // y 225), each window its sector, and the button "but" at (500, 500).
-class MinigameCodeTest : public MinigameTest {
+class MinigameCodeTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/11code";
 

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "game/minigames/minigamekran.h"
-#include "game/sound/gamesound.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
@@ -16,11 +15,6 @@ using Brassmoor::MinigameKran;
 
 class PuzzleKranTest : public PuzzleSampleTest {
 protected:
-    void SetUp() override {
-        PuzzleSampleTest::SetUp();
-        if (HasFatalFailure()) return;
-        Brassmoor::gGameSound = new Brassmoor::GameSound();  // so that a sound the sample lacks is logged
-    }
     static std::string Name(const char* stem, int k) {
         return "levels/51kran/" + std::string(stem) + std::to_string(k);
     }

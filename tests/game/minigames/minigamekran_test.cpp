@@ -9,7 +9,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -19,7 +19,7 @@ using Brassmoor::MinigameKran;
 
 // Five tray handles of 40 x 40 centred at (800, 120 + 60 k); their mounted bars (40 x 16) lie at the top-left of
 // the screen in the folder, and "water" (100 x 50) at (600, 600).
-class MinigameKranTest : public MinigameTest {
+class MinigameKranTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/51kran";
 
@@ -39,14 +39,6 @@ protected:
     }
     std::unique_ptr<MinigameKran> Open() { return Open(Pictures()); }
 
-    // Press at from, move in two steps to to, release there.
-    static void Drag(MinigameKran& board, int fromX, int fromY, int toX, int toY) {
-        board.OnMouseMove(fromX, fromY);
-        board.OnMouseDown(fromX, fromY);
-        board.OnMouseMove((fromX + toX) / 2, (fromY + toY) / 2);
-        board.OnMouseMove(toX, toY);
-        board.OnMouseUp(toX, toY);
-    }
     // Handle k from the tray, its centre dropped at socket j moved by (dx, dy).
     static void FromTray(MinigameKran& board, int k, int j, int dx = 0, int dy = 0) {
         const auto& socket = MinigameKran::kSocketPlaces[j];

@@ -8,7 +8,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -18,7 +18,7 @@ using Brassmoor::MinigamePair;
 
 // Seven cards in a row, 60 x 80 each, 100 apart from x 100, y 300: the pairs n2a/n2b and n4a/n4b and the clue
 // cards n1a, n3a, n7a (no partners). Card i's sector covers it; its highlight lies on it, hidden.
-class MinigamePairTest : public MinigameTest {
+class MinigamePairTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/22pair";
     static inline const std::vector<std::string> kCards = {"n1a", "n2a", "n2b", "n3a", "n4a", "n4b", "n7a"};

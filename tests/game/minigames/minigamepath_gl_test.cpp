@@ -6,7 +6,7 @@
 
 #include "game/minigames/minigamepath.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/support/rgbnear.h"
 

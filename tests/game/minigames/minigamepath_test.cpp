@@ -9,7 +9,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -26,11 +26,11 @@ const std::vector<std::vector<Node>> kPaths = {
     {{4, 1}, {3, 1}, {3, 2}, {3, 3}, {3, 4}},
 };
 
-class MinigamePathTest : public MinigameTest {
+class MinigamePathTest : public PuzzleTest {
 protected:
     void TearDown() override {
         path_.reset();
-        MinigameTest::TearDown();
+        PuzzleTest::TearDown();
     }
 
     MinigamePath& Open(const std::string& leaveOut = "") {

@@ -8,7 +8,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -43,13 +43,13 @@ std::string PieceName(int k) { return (k < 9 ? "i0" : "i") + std::to_string(k + 
 std::string ShadowName(int k) { return (k < 9 ? "s0" : "s") + std::to_string(k + 1); }
 
 // Pieces whose pictures are their cells (transparent elsewhere), shadows the same, and "shape.pdt" from the cells.
-class MinigamePentoTest : public MinigameTest {
+class MinigamePentoTest : public PuzzleTest {
 protected:
     static constexpr int kCell = MinigamePento::kCell;
 
     void TearDown() override {
         pento_.reset();
-        MinigameTest::TearDown();
+        PuzzleTest::TearDown();
     }
 
     static std::string Shapes(const std::vector<PieceDef>& pieces) {
@@ -116,11 +116,7 @@ protected:
                            Image(PieceName(k)).pos.y - static_cast<float>(p.cells.size() * kCell) / 2);
         const int fromX = static_cast<int>(grip.x), fromY = static_cast<int>(grip.y);
         const int toX = fromX + x - static_cast<int>(corner.x), toY = fromY + y - static_cast<int>(corner.y);
-        pento_->OnMouseMove(fromX, fromY);
-        pento_->OnMouseDown(fromX, fromY);
-        pento_->OnMouseMove((fromX + toX) / 2, (fromY + toY) / 2);
-        pento_->OnMouseMove(toX, toY);
-        pento_->OnMouseUp(toX, toY);
+        Drag(*pento_, fromX, fromY, toX, toY);
     }
     void DropOnCell(int k, int column, int row) { DropCorner(k, 270 + column * kCell, 160 + row * kCell); }
     int Covered() const {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/minigames/minigamephoto.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/support/rgbnear.h"
 
 namespace game_test {
@@ -35,15 +35,6 @@ protected:
             addImage("p04", 140, 140, true)
             addImage("final", 100, 100, true)
         )");
-    }
-    void Tick(MinigamePhoto& photo, int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            Step(20);
-            photo.Update();
-        }
-    }
-    std::vector<std::uint32_t> Draw(MinigamePhoto& photo) {
-        return Frame([&] { photo.Draw(); });
     }
     // Moves piece i from where it lies (by a point that hits it) onto its place.
     static void Place(MinigamePhoto& photo, int i) {

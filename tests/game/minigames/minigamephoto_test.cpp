@@ -10,7 +10,7 @@
 #include "game/minigames/minigameclasses.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {

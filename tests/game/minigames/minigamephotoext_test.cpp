@@ -8,7 +8,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -19,7 +19,7 @@ using Brassmoor::MinigamePhotoExt;
 // Three 60 x 60 pieces: places (finished pictures) centred at (130, 130), (190, 130) and (130, 190); loose pieces
 // centred at (530, 130) and (550, 150) (overlapping) and (530, 330), the last with its reference point "p2m"
 // centred at (604, 404). Pieces 0 and 2 have shadows.
-class MinigamePhotoExtTest : public MinigameTest {
+class MinigamePhotoExtTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/11train";
 
@@ -37,14 +37,6 @@ protected:
         return photo;
     }
     std::unique_ptr<MinigamePhotoExt> Open() { return Open(Pictures()); }
-    // Press at from, move in two steps to to, release there.
-    static void Drag(MinigamePhotoExt& photo, int fromX, int fromY, int toX, int toY) {
-        photo.OnMouseMove(fromX, fromY);
-        photo.OnMouseDown(fromX, fromY);
-        photo.OnMouseMove((fromX + toX) / 2, (fromY + toY) / 2);
-        photo.OnMouseMove(toX, toY);
-        photo.OnMouseUp(toX, toY);
-    }
     static std::vector<int> States(const MinigamePhotoExt& photo) {
         std::vector<int> states;
         for (const auto& piece : photo.GetView().pieces) states.push_back(piece.state);

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -23,10 +23,9 @@ using Brassmoor::MinigamePhotoSqrt2;
 // The mixing draws for the given swaps (column, row, direction draws each), then swaps of (1, 1) with its left
 // neighbour for the rest of the 200 steps; give an even number of swaps and the rest cancel out.
 std::function<int()> Mix(const std::vector<std::array<int, 3>>& swaps) {
-    auto values = std::make_shared<std::vector<int>>();
-    for (const auto& swap : swaps) values->insert(values->end(), swap.begin(), swap.end());
-    auto next = std::make_shared<std::size_t>(0);
-    return [values, next] { return *next < values->size() ? (*values)[(*next)++] : 0; };
+    std::vector<int> values;
+    for (const auto& swap : swaps) values.insert(values.end(), swap.begin(), swap.end());
+    return Draws(std::move(values));
 }
 
 // Swaps (1, 1) with (2, 1) and (3, 1) with (4, 1).
@@ -34,42 +33,7 @@ const std::vector<std::array<int, 3>> kTwoPairs = {{0, 0, 1}, {2, 0, 1}};
 
 // Tiles are textures cut from the picture, which takes the texture storage of a real device: the boards are played
 // on the GL screen. Sounds are heard through the log (the effect table is empty).
-class SqrtTest : public PuzzleGlTest {
-protected:
-    struct Pic {
-        std::string name;
-        int x = 0, y = 0, w = 8, h = 8;
-        bool visible = true;
-    };
-
-    void SetUp() override {
-        PuzzleGlTest::SetUp();
-        if (HasFatalFailure()) return;
-        Put(Brassmoor::GameSound::kTablePath, "");
-        Brassmoor::gGameSound = new Brassmoor::GameSound();
-    }
-    void TearDown() override {
-        delete Brassmoor::gGameSound;
-        Brassmoor::gGameSound = nullptr;
-        PuzzleGlTest::TearDown();
-    }
-    void Folder(const std::string& dir, const std::vector<Pic>& pics) {
-        std::string lua;
-        for (const Pic& p : pics) {
-            PutPicture(dir + "/" + p.name, static_cast<std::uint32_t>(p.w), static_cast<std::uint32_t>(p.h),
-                       0xFF808080u);
-            lua += "addImage(\"" + p.name + "\", " + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
-                   (p.visible ? "true" : "false") + ")\n";
-        }
-        Put(dir + "/images.lua", lua);
-    }
-    // The effects played since the last call, in order.
-    std::vector<std::string> Played() { return PlayedSince(LogText(), &logMark_); }
-    // The GL fixture's own Click (a click on the game window) would hide the puzzle's.
-    static void Click(Brassmoor::MinigameBase& puzzle, int x, int y) { game_test::Click(puzzle, x, y); }
-
-    std::size_t logMark_ = 0;
-};
+using SqrtTest = PuzzleGlTest;
 
 // "pic" 540 x 360 with its top-left corner at (200, 150): the board of 6 x 4 tiles of 90 spans x 200-739 and
 // y 150-509.

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "game/minigames/minigameplitka.h"
-#include "game/sound/gamesound.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
@@ -16,11 +15,6 @@ using Brassmoor::MinigamePlitka;
 
 class PuzzlePlitkaTest : public PuzzleSampleTest {
 protected:
-    void SetUp() override {
-        PuzzleSampleTest::SetUp();
-        if (HasFatalFailure()) return;
-        Brassmoor::gGameSound = new Brassmoor::GameSound();  // so that a sound the sample lacks is logged
-    }
     // Every tile as the walk has it: the board through an uncovered tile, the tile's cover on a covered one, and
     // the ring "hover" round a tile that can be taken (checked where the ring's key lies, the pulse at its top).
     void ExpectTiles(const std::vector<std::uint32_t>& frame, const MinigamePlitka& walk) {

@@ -11,7 +11,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -34,7 +34,7 @@ std::function<int()> Counting() {
     return [next] { return (*next)++; };
 }
 
-class MinigamePlitkaTest : public MinigameTest {
+class MinigamePlitkaTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/52plitka";
 

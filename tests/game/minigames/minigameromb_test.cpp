@@ -9,7 +9,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -21,13 +21,13 @@ using TS50::TVec2;
 
 // Pieces of 60 x 60 on a rhomb 100 pixels out from (300, 300): place 0 (300, 200), 1 (400, 300), 2 (300, 400),
 // 3 (200, 300), the centre (300, 300).
-class MinigameRombTest : public MinigameTest {
+class MinigameRombTest : public PuzzleTest {
 protected:
     static constexpr int kPlace[5][2] = {{300, 200}, {400, 300}, {300, 400}, {200, 300}, {300, 300}};
 
     void TearDown() override {
         romb_.reset();
-        MinigameTest::TearDown();
+        PuzzleTest::TearDown();
     }
 
     // hideS03 keeps "s03" hidden in the set.

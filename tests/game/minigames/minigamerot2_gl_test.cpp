@@ -11,7 +11,7 @@
 
 #include "game/minigames/minigamerot2.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
@@ -53,7 +53,6 @@ Arrangement Sorted(Arrangement arrangement) {
 // "34rot": the parts are drawn turned at their places, the map is scrambled at the start, half-way through a turn
 // the turning wheel's parts stand between cells, and once solved only the finished map shows.
 TEST_F(PuzzleRot2Test, TheMapDrawsItsTurnedPartsThenTheFinishedMap) {
-    Brassmoor::gGameSound = new Brassmoor::GameSound();
     auto puzzle = Open("MinigameRot2", "34rot");
     ASSERT_NE(puzzle, nullptr);
     auto& map = dynamic_cast<MinigameRot2&>(*puzzle);

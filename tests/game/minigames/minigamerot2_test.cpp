@@ -9,7 +9,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -51,7 +51,7 @@ Cell AfterTurn(const Cell& cell, int wheel) {
     return {880 - cell.x, 627 - cell.y};
 }
 
-class MinigameRot2Test : public MinigameTest {
+class MinigameRot2Test : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/34rot";
 

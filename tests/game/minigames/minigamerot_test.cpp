@@ -11,7 +11,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -46,7 +46,7 @@ std::vector<int> WayToSorted(const Lamps& start) {
 
 // Lamps of 40 x 40 with a cell of 60: lamp (0, 0) centred at (120, 120), so the square of block choices spans
 // x and y 120 to 240.
-class MinigameRotTest : public MinigameTest {
+class MinigameRotTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/11lamp";
     static constexpr int kO = 120, kCell = 60;

@@ -6,7 +6,7 @@
 #include "game/items/flyingitems.h"
 #include "game/minigames/minigamespy.h"
 #include "game/scene/levellogic.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/support/rgbnear.h"
 
 namespace game_test {
@@ -41,13 +41,6 @@ protected:
         Put("levels/glspy/logic.lua", R"(if logicImageClick("ie03") then actionImageToItem("ie03", "e11") end)");
         items_->actionTaskAdd("engine", "e11", 7, "", 0);
     }
-    std::vector<std::uint32_t> Draw(Brassmoor::MinigameSpy& spy) {
-        return Frame([&] { spy.Draw(); });
-    }
-    void Tick(Brassmoor::MinigameSpy& spy) {
-        Step(20);
-        spy.Update();
-    }
 };
 
 TEST_F(MinigameSpyGlTest, TheViewLiesOverTheFrameAndItsPieceFliesToThePanel) {
@@ -59,7 +52,7 @@ TEST_F(MinigameSpyGlTest, TheViewLiesOverTheFrameAndItsPieceFliesToThePanel) {
     EXPECT_TRUE(RgbNear(At(frame, 420, 320), kView)) << "the view over the frame";
     EXPECT_TRUE(RgbNear(At(frame, 510, 390), kSpyPiece));
     EXPECT_TRUE(RgbNear(At(frame, 780, 160), kSpyDone)) << "done from the start";
-    EXPECT_TRUE(RgbNear(At(frame, 200, 120), kBackground));
+    EXPECT_TRUE(RgbNear(At(frame, 200, 120), screen_.background));
 
     spy.OnMouseDown(510, 390);
     spy.OnMouseUp(510, 390);

@@ -8,7 +8,7 @@
 #include "game/minigames/minigameclasses.h"
 #include "game/scene/levellogic.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {

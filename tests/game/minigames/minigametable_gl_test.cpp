@@ -5,7 +5,7 @@
 
 #include "game/minigames/minigametable.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace sample_test {
@@ -17,7 +17,6 @@ using PuzzleTableTest = PuzzleSampleTest;
 // "34table": the table opens on column 2, row 1 (where the manifest puts it), follows the mouse while held and
 // ends snapped onto the goal cell, which the generated "goal" frame marks.
 TEST_F(PuzzleTableTest, TheTableFollowsTheMouseAndSnapsOntoTheGoalCell) {
-    Brassmoor::gGameSound = new Brassmoor::GameSound();
     auto puzzle = Open("MinigameTable", "34table");
     ASSERT_NE(puzzle, nullptr);
     auto& room = dynamic_cast<MinigameTable&>(*puzzle);

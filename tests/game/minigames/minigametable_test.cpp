@@ -9,7 +9,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -19,7 +19,7 @@ using Brassmoor::MinigameTable;
 
 // A table 100 x 80: on column 2, row 1 its centre stands at (306 + 100 + 50 - 2, 124 + 50 + 40 - 7) = (454, 207),
 // its pixels x 405-503 and y 168-246 as the press tests them.
-class MinigameTableTest : public MinigameTest {
+class MinigameTableTest : public PuzzleTest {
 protected:
     static constexpr const char* kDir = "levels/34table";
     static constexpr int kX = 454, kY = 207;

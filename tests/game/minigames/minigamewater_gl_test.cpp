@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/minigames/minigamewater.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/waterboard.h"
 #include "tests/support/rgbnear.h"
 
@@ -51,12 +51,6 @@ protected:
                         for (int x = 48; x < 80; ++x) pixels[static_cast<std::size_t>(y * 80 + x)] = kMark;
                 Put("qen/mgwater/t" + std::to_string(kind) + "_1" + (full ? "f" : "") + ".png", Png(80, 80, pixels));
             }
-        }
-    }
-    void Tick(MinigameWater& water, int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            Step(20);
-            water.Update();
         }
     }
     std::uint32_t Pixel(const std::vector<std::uint32_t>& frame, std::pair<int, int> at) const {

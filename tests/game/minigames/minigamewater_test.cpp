@@ -12,7 +12,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 #include "tests/game/minigames/waterboard.h"
 
@@ -39,7 +39,7 @@ Rotations Turned(Rotations rotations, int column, int row, int rotation) {
     return rotations;
 }
 
-class MinigameWaterTest : public MinigameTest {
+class MinigameWaterTest : public PuzzleTest {
 protected:
     std::unique_ptr<MinigameWater> Open(const std::function<int()>& random, const std::string& leaveOut = "",
                                         const std::string& dir = "levels/21water") {

@@ -9,7 +9,7 @@
 
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
-#include "tests/game/minigames/minigametest.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
 
 namespace game_test {
@@ -20,13 +20,13 @@ using TS50::TVec2;
 
 // Ten weights of 40 pixels wide on the ground, "c01" to "c10" centred at (80 + 90 i, 600 + h / 2); the pans "bgl"
 // and "bgr" with their top at the surface (y 570) and the pointer "arr" over the middle.
-class MinigameWtTest : public MinigameTest {
+class MinigameWtTest : public PuzzleTest {
 protected:
     static constexpr int kHomeY = 600;
 
     void TearDown() override {
         wt_.reset();
-        MinigameTest::TearDown();
+        PuzzleTest::TearDown();
     }
 
     static std::string Name(int i) { return (i < 9 ? "c0" : "c") + std::to_string(i + 1); }
@@ -52,11 +52,7 @@ protected:
     void DragTo(int i, int x, int y) {
         const TVec2 at = Pos(i);
         const int fromX = static_cast<int>(at.x), fromY = static_cast<int>(at.y);
-        wt_->OnMouseMove(fromX, fromY);
-        wt_->OnMouseDown(fromX, fromY);
-        wt_->OnMouseMove((fromX + x) / 2, (fromY + y) / 2);
-        wt_->OnMouseMove(x, y);
-        wt_->OnMouseUp(x, y);
+        Drag(*wt_, fromX, fromY, x, y);
     }
     // The left half of an equal split: 27 + 20 + 6 + 2.
     static bool OnLeft(int i) { return i == 9 || i == 4 || i == 6 || i == 3; }

@@ -7,7 +7,7 @@
 
 #include "game/minigames/minigamezx.h"
 #include "game/minigames/minigamezx2.h"
-#include "tests/game/minigames/puzzlefixture.h"
+#include "tests/game/minigames/puzzletest.h"
 #include "tests/support/rgbnear.h"
 
 namespace game_test {
@@ -52,12 +52,6 @@ protected:
             lua += std::string("addImage(\"") + button + "\", 300, 600, true)\n";
         }
         Put(dir + "/images.lua", lua);
-    }
-    void Tick(MinigameShipGame& game, int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            Step(20);
-            game.Update();
-        }
     }
 };
 

@@ -12,6 +12,7 @@
 #include "core/online/simplehttp.h"
 #include "host/os/clock.h"
 #include "platform/online/wininettransport.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/loopbackhttpserver.h"
 
 namespace online_test {
@@ -21,9 +22,7 @@ namespace online_test {
 class OnlineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/online-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_FALSE(folder_.empty());
         TS50::SetFileDataFolders(folder_.c_str(), "", "");
         TS50::InstallWinInetHttpTransport();
         TS50::TSimpleHttpLimits limits;
@@ -37,8 +36,6 @@ protected:
         TS50::SetFileDataFolders("", "", "");
         // Names resolved in this folder must not stay registered for the next test's folder.
         TS50::ClearFileTable();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     std::string UserPath(const std::string& name) const { return folder_ + "/" + name; }
@@ -60,7 +57,8 @@ protected:
         return http.GetStatus();
     }
 
-    std::string folder_;
+    host_test::TempFolder temp_;
+    const std::string folder_ = temp_.path();
 };
 
 inline testing_support::PlannedReply Reply(

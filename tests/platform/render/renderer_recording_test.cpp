@@ -17,6 +17,7 @@
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
 #include "platform/render/dxrendererimpl.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/platform/render/rendertest.h"
 
 namespace TS50::testing {
@@ -39,9 +40,7 @@ protected:
         renderer_ = StartRenderer(kRecordedWidth, kRecordedHeight);
         impl_ = DxImpl(renderer_);
         texture_ = std::make_shared<TestTexture>(device_, 8, 8, false);
-        std::string pattern = (std::filesystem::temp_directory_path() / "rendererlog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        logFolder_ = pattern;
+        ASSERT_FALSE(logFolder_.empty());
         InitDebugLog(logFolder_.c_str());
     }
     void TearDown() override {
@@ -51,7 +50,6 @@ protected:
         device_->Release();
         d3d_->Release();
         InitDebugLog(nullptr);
-        std::filesystem::remove_all(logFolder_);
     }
 
     std::string ReadLog() const {
@@ -89,7 +87,8 @@ protected:
     TRenderer* renderer_ = nullptr;
     TDxRendererImpl* impl_ = nullptr;
     std::shared_ptr<TestTexture> texture_;
-    std::string logFolder_;
+    host_test::TempFolder logTemp_;
+    const std::string logFolder_ = logTemp_.path();
 };
 
 std::string PointerText(const void* p) {

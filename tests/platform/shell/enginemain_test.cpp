@@ -49,6 +49,7 @@
 #include "platform/shell/hostplatformdata.h"
 #include "tests/core/base/fake_time.h"
 #include "tests/host/d3d9/readback.h"
+#include "tests/host/os/tempfolder.h"
 #include "tests/support/stubtexture.h"
 
 namespace TS50 {
@@ -96,17 +97,15 @@ class EngineMainTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_NE(mkdtemp(mFolder), nullptr);
-        setenv("XDG_DATA_HOME", mFolder, 1);
-        setenv("XDG_RUNTIME_DIR", mFolder, 1);
+        ASSERT_FALSE(mFolder.empty());
+        setenv("XDG_DATA_HOME", mFolder.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", mFolder.c_str(), 1);
         mWorkingFolder = std::filesystem::current_path();
         gRun = &run;
     }
     void TearDown() override {
         gRun = nullptr;
         std::filesystem::current_path(mWorkingFolder);
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
     }
 
     int Start(const char* line, bool allowMultiple = true) {
@@ -138,7 +137,8 @@ protected:
     }
 
     ShellRun run;
-    char mFolder[40] = "/tmp/brassmoor-shell-XXXXXX";
+    host_test::TempFolder mTemp;
+    const std::string mFolder = mTemp.path();
     std::filesystem::path mWorkingFolder;
 };
 

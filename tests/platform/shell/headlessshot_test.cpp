@@ -14,6 +14,7 @@
 #include "core/system/platform.h"
 #include "host/framework/framework.h"
 #include "platform/shell/enginemain.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
 namespace {
@@ -64,9 +65,9 @@ class HeadlessShotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_NE(mkdtemp(folder_), nullptr);
-        setenv("XDG_DATA_HOME", folder_, 1);
-        setenv("XDG_RUNTIME_DIR", folder_, 1);
+        ASSERT_FALSE(folder_.path().empty());
+        setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
         gShotRun = &run_;
         host::framework::SetFrameClock(FrameClock);
     }
@@ -74,8 +75,6 @@ protected:
         host::framework::SetFrameClock(nullptr);
         gShotRun = nullptr;
         for (const char* key : {"headlessscreenshot", "headlessseconds", "headlessuntilclosed"}) SetSetting(key, "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     int Start(const char* options) {
@@ -84,7 +83,7 @@ protected:
     }
 
     ShotRun run_;
-    char folder_[40] = "/tmp/brassmoor-headless-XXXXXX";
+    host_test::TempFolder folder_;
 };
 
 TEST_F(HeadlessShotTest, TheScreenIsSavedAfterItsSecondsAndTheProgramAskedToClose) {

@@ -12,6 +12,7 @@
 #include "host/win/window.h"
 #include "platform/shell/enginemain.h"
 #include "platform/shell/hostplatformdata.h"
+#include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
 namespace {
@@ -110,15 +111,13 @@ bool WndProcEvent(TEngineEvent* event) {
 
 TEST(WindowProcedure, MessagesBecomeEngineEvents) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    char folder[] = "/tmp/brassmoor-wndproc-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("XDG_DATA_HOME", folder, 1);
+    const host_test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     std::string line = "--multiple";
     EXPECT_EQ(EngineMain(nullptr, nullptr, line.data(), 1, WndProcInit, WndProcEvent, nullptr, nullptr, nullptr, true),
               0);
     EXPECT_EQ(gFailures, "");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "game/minigames/minigamebase.h"
-#include "game/sound/gamesound.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 
 namespace sample_test {
 namespace {
@@ -16,12 +15,6 @@ namespace {
 // help pages are not part of these folders and are left out of the log check.
 class SampleChapterTwoPuzzlesTest : public PuzzleSampleTest {
 protected:
-    void SetUp() override {
-        PuzzleSampleTest::SetUp();
-        if (HasFatalFailure()) return;
-        Brassmoor::gGameSound = new Brassmoor::GameSound();
-    }
-
     // The runs are long: a frame is drawn after every fourth tick.
     int Solve(Brassmoor::MinigameBase& puzzle, const char* puzzleClass) {
         return PuzzleSampleTest::Solve(puzzle, puzzleClass, 4);

@@ -9,8 +9,7 @@
 #include "game/minigames/minigamebubbles.h"
 #include "game/minigames/minigamephoto.h"
 #include "game/minigames/minigamespy.h"
-#include "game/sound/gamesound.h"
-#include "tests/game/minigames/puzzlesampletest.h"
+#include "tests/game/minigames/puzzletest.h"
 
 namespace sample_test {
 namespace {
@@ -20,17 +19,6 @@ namespace {
 // frame sets and help pages are not part of these folders and are left out of the log check.
 class SamplePuzzlesTest : public PuzzleSampleTest {
 protected:
-    void SetUp() override {
-        PuzzleSampleTest::SetUp();
-        if (HasFatalFailure()) return;
-        Brassmoor::gGameSound = new Brassmoor::GameSound();
-        items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
-    }
-    void TearDown() override {
-        items_.reset();
-        PuzzleSampleTest::TearDown();
-    }
-
     std::unique_ptr<Brassmoor::MinigameBase> OpenPuzzle(const char* puzzleClass, const char* name,
                                                         const char* item = "") {
         Brassmoor::MinigameArgs args;
@@ -39,8 +27,6 @@ protected:
         args.items = items_.get();
         return Open(puzzleClass, args);
     }
-
-    std::unique_ptr<Brassmoor::GameItems> items_;
 };
 
 TEST_F(SamplePuzzlesTest, ThePeepViewOfSceneElevenGivesItsPieceOnceTheEngineAsksForIt) {
