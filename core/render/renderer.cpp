@@ -505,8 +505,8 @@ void TRenderer::DrawPasses(int primitive, const TVertexSet& vertices, const std:
     const bool chain = d.effect->GetParent() != nullptr;
     if (changed || chain) Flush();
     // A lone effect, the common draw, is kept by the renderer through its one pass, and the draw touches no count;
-    // a chain is held here, pass by pass.
-    if (!chain) {
+    // a chain, or any draw a watcher sees, is held here pass by pass.
+    if (!chain && !GetDrawWatcher()) {
         DrawPass(*d.effect, primitive, vertices, indices, count);
         return;
     }
