@@ -11,7 +11,7 @@
 
 namespace TS50 {
 
-TDrawCache::TDrawCache(TRendererData* rendererData, TRendererImpl* impl) : mImpl(impl), mQuad() {
+TDrawCache::TDrawCache(TRendererData* rendererData, TRendererImpl* impl) : mImpl(impl) {
     (void)rendererData;  // kept by the facade, not needed here
 }
 
@@ -42,6 +42,10 @@ void TDrawCache::SetKind(std::int32_t kind) {
 }
 
 void TDrawCache::Flush() {
+    // The texture's rectangle is looked up again after a flush, which every frame ends with, so a texture that
+    // changes it between frames is followed, and none is held past the batch.
+    mRectTexture.reset();
+    mHasRect = false;
     if (!mDirty) return;
     mDirty = false;
     TTextureTracker::Instance()->Touch(mImpl->GetTexture());
@@ -72,11 +76,19 @@ void TDrawCache::Flush() {
     mVertexCount = 0;
 }
 
+const float* TDrawCache::SourceRect() {
+    const std::shared_ptr<TTexture>& texture = mImpl->GetTexture();
+    if (texture != mRectTexture) {
+        mRectTexture = texture;
+        bool rotated = false;
+        mHasRect = texture && texture->GetSourceRect(mRect, &rotated);
+    }
+    return mHasRect ? mRect : nullptr;
+}
+
 void TDrawCache::RemapUv(const TVertexSet& set, std::uint8_t* at) {
-    std::shared_ptr<TTexture> texture = mImpl->GetTexture();
-    float rect[4];
-    bool rotated = false;
-    if (!texture || !texture->GetSourceRect(rect, &rotated)) return;
+    const float* rect = SourceRect();
+    if (!rect) return;
     std::uint32_t offset;
     switch (set.GetKind()) {
         case 0:
@@ -102,13 +114,14 @@ void TDrawCache::RemapUv(const TVertexSet& set, std::uint8_t* at) {
     }
 }
 
-bool TDrawCache::Fits(const TVertexSet& set) {
-    if (set.GetCount() <= 0) return false;
-    if (static_cast<std::uint32_t>(set.GetCount()) <= mVertexCapacity) return true;
+bool TDrawCache::Fits(const TVertexSet& set) { return set.GetCount() > 0 && FitsCount(set.GetCount()); }
+
+bool TDrawCache::FitsCount(std::int32_t count) {
+    if (static_cast<std::uint32_t>(count) <= mVertexCapacity) return true;
     if (!mOversizeLogged) {
         mOversizeLogged = true;
-        DebugOut(TString::Format("Draw cache: a set of %d vertices exceeds the capacity of %d and is not drawn",
-                                 set.GetCount(), static_cast<std::int32_t>(mVertexCapacity)));
+        DebugOut(TString::Format("Draw cache: a set of %d vertices exceeds the capacity of %d and is not drawn", count,
+                                 static_cast<std::int32_t>(mVertexCapacity)));
     }
     return false;
 }
@@ -138,15 +151,37 @@ void TDrawCache::AddVertices(int type, const TVertexSet& set) {
         if (mVertexCount + count > mVertexCapacity) Flush();
         Append(set, count);
     } else if (type == kPrimTriangleFan && count == 4 && set.GetKind() == 2) {
-        const auto* quad = static_cast<const TVertexColored*>(set.GetData());
-        const int order[6] = {0, 1, 2, 0, 2, 3};
-        for (int i = 0; i < 6; ++i) mQuad[i] = quad[order[i]];
-        TVertexSet pair;
-        pair.InitKind2(mQuad, 6);
-        AddVertices(kPrimTriangleList, pair);
+        // A quad joins the batch as two triangles.
+        if (!FitsCount(6)) return;
+        if (mIndexed) {
+            Flush();
+            mIndexed = false;
+        }
+        if (mVertexCount + 6 > mVertexCapacity) Flush();
+        AppendQuad(static_cast<const TVertexColored*>(set.GetData()));
     } else {
         DrawNow(type, set, nullptr, 0);
     }
+}
+
+void TDrawCache::AppendQuad(const TVertexColored* quad) {
+    TVertexColored corners[4];
+    std::memcpy(corners, quad, sizeof corners);
+    if (const float* rect = SourceRect()) {
+        for (TVertexColored& corner : corners) {
+            corner.u = rect[2] * corner.u + rect[0];
+            corner.v = rect[3] * corner.v + rect[1];
+        }
+    }
+    // Two triangles, 0 1 2 and 0 2 3, written straight into the batch.
+    std::uint8_t* at = mVertexArray.data() + mUsedBytes;
+    for (int index : {0, 1, 2, 0, 2, 3}) {
+        std::memcpy(at, &corners[index], sizeof(TVertexColored));
+        at += sizeof(TVertexColored);
+    }
+    mUsedBytes += 6 * sizeof(TVertexColored);
+    mVertexCount += 6;
+    mDirty = true;
 }
 
 void TDrawCache::Append(const TVertexSet& set, std::uint32_t count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/render/vertexset.h"
@@ -9,6 +10,7 @@ namespace TS50 {
 
 class TRendererData;
 class TRendererImpl;
+class TTexture;
 
 // Collects consecutive draws that share a vertex kind, a texture and the render settings into one triangle list
 // sent in one device call. 2D quads (four-vertex fans of kind 2) join the batch as two triangles; draws that
@@ -37,10 +39,18 @@ public:
 
 private:
     void SetKind(std::int32_t kind);
+    // The pending texture's rectangle of its page (u, v offset, then u, v scale), or null when it draws whole;
+    // looked up once per texture of a batch, not per draw.
+    const float* SourceRect();
     void RemapUv(const TVertexSet& set, std::uint8_t* at);
     bool Fits(const TVertexSet& set);
+    // Whether a batch can hold that many vertices at all; logs the first refusal.
+    bool FitsCount(std::int32_t count);
     // Copies the set's vertices to the end of the batch; the caller has made room.
     void Append(const TVertexSet& set, std::uint32_t count);
+    // Writes a 2D quad (a fan of four kind-2 vertices) at the end of the batch as two triangles; the caller has
+    // made room for six vertices.
+    void AppendQuad(const TVertexColored* quad);
     void DrawNow(int type, const TVertexSet& set, const std::uint16_t* indices, std::int32_t count);
 
     TRendererImpl* mImpl;
@@ -55,7 +65,9 @@ private:
     bool mIndexed = false;
     std::int32_t mKind = 4;  // no vertex set has it, so the first set switches
     bool mOversizeLogged = false;
-    TVertexColored mQuad[6];
+    std::shared_ptr<TTexture> mRectTexture;  // the texture mRect was read from
+    bool mHasRect = false;
+    float mRect[4] = {};
 };
 
 }  // namespace TS50

@@ -107,7 +107,10 @@ void TEffect::SetDefaults() {
     Change(mDepthWrite, true);
 }
 
-std::shared_ptr<TTexture> TEffect::GetTexture() const { return nullptr; }
+const std::shared_ptr<TTexture>& TEffect::GetTexture() const {
+    static const std::shared_ptr<TTexture> none;
+    return none;
+}
 
 void TEffect::SetParent(const std::shared_ptr<TEffect>& parent) {
     // A chain that leads back to this effect would make every pass loop and every save run forever.

@@ -55,8 +55,8 @@ public:
     virtual bool ConsumeChanged();
     // The state for 3D meshes: cull counter-clockwise, depth test and depth write on.
     virtual void SetDefaults();
-    // Texture of the pass; none here.
-    virtual std::shared_ptr<TTexture> GetTexture() const;
+    // Texture of the pass; none here. A reference, so that a draw reads it without touching its count.
+    virtual const std::shared_ptr<TTexture>& GetTexture() const;
     // Writes the common render states and, recursively, the parent. Alpha write and the alpha-test reference are
     // not stored.
     virtual void SaveToProtoBuf(TsProtoBuf::Effect& message) const;
@@ -132,7 +132,7 @@ public:
     bool Apply(TRendererImpl& impl, TRendererData& state) override;
     // Address modes U and V 1 (wrap), then TEffect's defaults.
     void SetDefaults() override;
-    std::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
+    const std::shared_ptr<TTexture>& GetTexture() const override { return mTexture; }
     void SaveToProtoBuf(TsProtoBuf::Effect& message) const override;
     void LoadFromProtoBuf(const TString& modelFile, const TsProtoBuf::Effect& message) override;
 
@@ -260,7 +260,7 @@ public:
     // Shading texture, bound texture, at most three enabled lights (own first), own ambient when switched on,
     // material, toon shade mode, then TEffect's settings.
     bool Apply(TRendererImpl& impl, TRendererData& state) override;
-    std::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
+    const std::shared_ptr<TTexture>& GetTexture() const override { return mTexture; }
     void SaveToProtoBuf(TsProtoBuf::Effect& message) const override;
     void LoadFromProtoBuf(const TString& modelFile, const TsProtoBuf::Effect& message) override;
 

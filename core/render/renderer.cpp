@@ -61,10 +61,11 @@ TRendererData::~TRendererData() {
     if (gRendererData == this) gRendererData = nullptr;
 }
 
-std::shared_ptr<TTexture> TRendererData::BindTexture(const std::shared_ptr<TTexture>& texture) {
-    std::shared_ptr<TTexture> t = texture;
-    if (t && t->IsSlow()) t.reset();
-    if (t == lastTexture) return t;
+const std::shared_ptr<TTexture>& TRendererData::BindTexture(const std::shared_ptr<TTexture>& texture) {
+    // The common draw binds what the one before it bound: nothing to resolve, and no count touched.
+    const bool slow = texture && texture->IsSlow();
+    if ((slow ? nullptr : texture.get()) == lastTexture.get()) return lastTexture;
+    std::shared_ptr<TTexture> t = slow ? nullptr : texture;
     auto* proxy = t ? CheckedCast<TProxyTexture>(t.get()) : nullptr;
     // An animation draws as its current frame, which is a rectangle of a page like any atlas member.
     if (t && !proxy) {
@@ -84,8 +85,8 @@ std::shared_ptr<TTexture> TRendererData::BindTexture(const std::shared_ptr<TText
             boundTexture = page;
         }
     }
-    lastTexture = t;
-    return t;
+    lastTexture = std::move(t);
+    return lastTexture;
 }
 
 std::uint32_t TRenderer::GetDeviceGeneration() { return gDeviceGeneration.load(); }
@@ -501,33 +502,49 @@ void TRenderer::DrawPasses(int primitive, const TVertexSet& vertices, const std:
     // The last pass of a chain leaves its vertices batched under its own settings; the first pass is about to
     // replace them, so those vertices go out first.
     const bool changed = d.effect->ConsumeChanged();
-    if (changed || d.effect->GetParent()) Flush();
-    TDrawWatcher* watcher = GetDrawWatcher();
+    const bool chain = d.effect->GetParent() != nullptr;
+    if (changed || chain) Flush();
+    // A lone effect, the common draw, is kept by the renderer through its one pass, and the draw touches no count;
+    // a chain, or any draw a watcher sees, is held here pass by pass.
+    if (!chain && !GetDrawWatcher()) {
+        DrawPass(*d.effect, primitive, vertices, indices, count);
+        return;
+    }
     for (std::shared_ptr<TEffect> e = d.effect; e;) {
-        const std::shared_ptr<TTexture> bound = d.BindTexture(e->GetTexture());
-        if (watcher) {
-            TDrawNote note;
-            note.effect = e.get();
-            note.texture = bound.get();
-            note.primitive = primitive;
-            note.vertices = &vertices;
-            note.indices = indices;
-            note.indexCount = count;
-            note.clip = GetClipRect();
-            note.toTexture = d.inTarget;
-            watcher->OnDraw(note);
-        }
-        mImpl->SetTexture(bound);
-        if (e->Apply(*mImpl, d)) {
-            if (indices)
-                d.drawCache->AddIndexedVertices(primitive, vertices, indices, count);
-            else
-                d.drawCache->AddVertices(primitive, vertices);
-        } else {
-            e->DrawGeometry(d, primitive, vertices, indices, count);
-        }
+        DrawPass(*e, primitive, vertices, indices, count);
         e = e->GetParent();
         if (e) Flush();
+    }
+}
+
+void TRenderer::DrawPass(TEffect& e, int primitive, const TVertexSet& vertices, const std::uint16_t* indices,
+                         std::int32_t count) {
+    TRendererData& d = *mData;
+    const std::shared_ptr<TTexture>& bound = d.BindTexture(e.GetTexture());
+    if (TDrawWatcher* watcher = GetDrawWatcher()) {
+        // The watcher may draw; the pass keeps the texture it bound.
+        const std::shared_ptr<TTexture> kept = bound;
+        TDrawNote note;
+        note.effect = &e;
+        note.texture = kept.get();
+        note.primitive = primitive;
+        note.vertices = &vertices;
+        note.indices = indices;
+        note.indexCount = count;
+        note.clip = GetClipRect();
+        note.toTexture = d.inTarget;
+        watcher->OnDraw(note);
+        mImpl->SetTexture(kept);
+    } else {
+        mImpl->SetTexture(bound);
+    }
+    if (e.Apply(*mImpl, d)) {
+        if (indices)
+            d.drawCache->AddIndexedVertices(primitive, vertices, indices, count);
+        else
+            d.drawCache->AddVertices(primitive, vertices);
+    } else {
+        e.DrawGeometry(d, primitive, vertices, indices, count);
     }
 }
 

@@ -70,8 +70,8 @@ public:
     const std::shared_ptr<TEffect>& GetEffect() const { return effect; }
     // Resolves the texture to bind for a draw (a slow texture binds nothing; an atlas piece resolves to its page
     // for batching) and flushes the draw cache when the backing page changes. Returns what to hand to the
-    // Direct3D side.
-    std::shared_ptr<TTexture> BindTexture(const std::shared_ptr<TTexture>& texture);
+    // Direct3D side: the texture last bound, kept here until the next bind.
+    const std::shared_ptr<TTexture>& BindTexture(const std::shared_ptr<TTexture>& texture);
     // The scene lights by index, as effects read them.
     const std::vector<TLight>& GetLights() const { return sceneState.lights; }
     TMutex& GetLock() { return lock; }
@@ -212,6 +212,9 @@ private:
     void Flush();
     void DrawPasses(int primitive, const TVertexSet& vertices, const std::uint16_t* indices, std::int32_t count,
                     const char* outsideMessage);
+    // One effect's pass of a draw: its texture bound, its settings applied, the vertices batched or drawn by it.
+    void DrawPass(TEffect& effect, int primitive, const TVertexSet& vertices, const std::uint16_t* indices,
+                  std::int32_t count);
     void UpdateFrameStatistics();
     void DrawOverlay();
     // The rectangle is inside the target.

@@ -83,7 +83,10 @@ public:
     // Stages 0-7; others are refused with a log line.
     void SetTextureAddressMode(int u, int v, int stage);
     void SetCullMode(int mode) { mPending.cullMode = mode; }
-    void SetTexture(const std::shared_ptr<TTexture>& texture) { mPending.texture = texture; }
+    // Compared first: the same texture again, as consecutive draws of a batch give it, touches no count.
+    void SetTexture(const std::shared_ptr<TTexture>& texture) {
+        if (mPending.texture != texture) mPending.texture = texture;
+    }
     void SetDepthWrite(bool on) { mPending.depthWrite = on ? 1 : 0; }
     void SetDepthTest(bool on) { mPending.depthTest = on ? 1 : 0; }
     void SetColorWrite(bool on) { mPending.colorWrite = on ? 1 : 0; }
@@ -95,7 +98,7 @@ public:
     void SetLight(std::uint32_t index, const TLight& light);
     // The ramp texture of the toon pass.
     void SetShadingTexture(const std::shared_ptr<TTexture>& texture);
-    std::shared_ptr<TTexture> GetTexture() const { return mPending.texture; }
+    const std::shared_ptr<TTexture>& GetTexture() const { return mPending.texture; }
     const TRenderStateBlock& GetPending() const { return mPending; }
     const TRenderStateBlock& GetApplied() const { return mApplied; }
 

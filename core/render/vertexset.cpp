@@ -1,7 +1,6 @@
 #include "core/render/vertexset.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace TS50 {
 
@@ -36,7 +35,7 @@ std::uint32_t ToByte(float component) {
 }  // namespace
 
 void MakeQuadVertices(TVertexColored* out, const TVec2 corners[4], const TVec2 uv[2], float alpha, const TColor& tint) {
-    std::memset(out, 0, sizeof(TVertexColored) * 4);
+    // Every field of the vertex is written (it has no padding), so nothing is cleared first.
     const std::uint32_t color = ToByte(alpha) << 24 | ToByte(tint.r) << 16 | ToByte(tint.g) << 8 | ToByte(tint.b);
     const float us[4] = {uv[0].x, uv[1].x, uv[1].x, uv[0].x};
     const float vs[4] = {uv[0].y, uv[0].y, uv[1].y, uv[1].y};

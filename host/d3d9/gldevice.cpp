@@ -210,7 +210,7 @@ GlDevice::~GlDevice() {
     for (auto& entry : twoDPrograms_) {
         if (entry) gl_.DeleteProgram(entry->program);
     }
-    gl_.DeleteShader(twoDVertexShader_);
+    for (GLuint shader : twoDVertexShaders_) gl_.DeleteShader(shader);
     gl_.DeleteProgram(toonProgram_);
 }
 
@@ -229,11 +229,13 @@ bool GlDevice::InitGl() {
         return spent;
     });
     fixedVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, kFixedVertexSource);
-    twoDVertexShader_ = Compile(gl_, GL_VERTEX_SHADER, k2dVertexSource);
+    for (int i = 0; i < 2; ++i)
+        twoDVertexShaders_[i] = Compile(gl_, GL_VERTEX_SHADER, TwoDVertexSource(i == 1).c_str());
     const GLuint toonVertex = Compile(gl_, GL_VERTEX_SHADER, kToonVertexSource);
     toonProgram_ = Link(gl_, toonVertex, kToonFragmentSource);
     if (toonVertex != 0) gl_.DeleteShader(toonVertex);
-    if (fixedVertexShader_ == 0 || twoDVertexShader_ == 0 || toonProgram_ == 0) return false;
+    if (fixedVertexShader_ == 0 || twoDVertexShaders_[0] == 0 || twoDVertexShaders_[1] == 0 || toonProgram_ == 0)
+        return false;
     auto u = [this](const char* name) { return gl_.GetUniformLocation(toonProgram_, name); };
     toon_.reset(new ToonUniforms{u("uVertexConstant"), u("uViewport"), u("uNormalCube"), u("uRamp"), u("uSurface"),
                                  u("uBound"), u("uPixelConstant")});

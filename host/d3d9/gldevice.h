@@ -161,7 +161,7 @@ private:
     bool CutQuad(const QuadLayout& layout, const std::uint8_t* vertices, std::uint8_t* cut) const;
     // Whether the draw is one quad of one opaque colour covering the viewport; *color gets the colour.
     bool FillsViewport(const DrawRequest& draw, bool pretransformed, D3DCOLOR* color) const;
-    TwoDProgram* TwoDProgramFor(int variant);
+    TwoDProgram* TwoDProgramFor(int variant, bool pretransformed);
     void Submit(const DrawRequest& draw, bool inQuadPieces);
     void SetupAttributes(const DrawRequest& draw, bool pretransformed);
 
@@ -187,8 +187,8 @@ private:
     GLuint fixedVertexShader_ = 0, toonProgram_ = 0;
     std::map<FixedKey, std::unique_ptr<FixedProgram>> fixedPrograms_;
     std::unique_ptr<ToonUniforms> toon_;
-    GLuint twoDVertexShader_ = 0;
-    std::array<std::unique_ptr<TwoDProgram>, 5> twoDPrograms_;
+    std::array<GLuint, 2> twoDVertexShaders_{};                  // transformed, pre-transformed
+    std::array<std::unique_ptr<TwoDProgram>, 10> twoDPrograms_;  // fragment source, + 5 when pre-transformed
     bool twoDEnabled_ = true;
     bool twoDOpaqueSource_ = false;  // the last 2D draw set up writes alpha one everywhere
     bool twoDColorOnly_ = false;     // and its colour is the vertices' alone

@@ -47,7 +47,7 @@ struct GlDevice::FixedProgram {
 
 struct GlDevice::TwoDProgram {
     GLuint program;
-    GLint pretransformed, viewport, worldView, projection, useDiffuse, factor, texCoordShift;
+    GLint viewport, worldView, projection, useDiffuse, factor, texCoordShift;
 };
 
 struct GlDevice::ToonUniforms {

@@ -478,7 +478,7 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
         white = DiffuseHasAll(draw.vertices, draw.vertexCount, draw.stride, pretransformed ? 16 : 12, mask);
         diffuseAlphaFull = white && alpha.diffuse;
     }
-    TwoDProgram* program = TwoDProgramFor(white ? 4 : (rgb.texture ? 1 : 0) | (alpha.texture ? 2 : 0));
+    TwoDProgram* program = TwoDProgramFor(white ? 4 : (rgb.texture ? 1 : 0) | (alpha.texture ? 2 : 0), pretransformed);
     if (program == nullptr) return false;
     twoDColorOnly_ = !rgb.texture && !alpha.texture && !rgb.factor && !alpha.factor;
     twoDOpaqueSource_ =
@@ -488,7 +488,6 @@ bool GlDevice::Setup2dProgram(bool pretransformed, const DrawRequest& draw) {
     const float viewport[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
     gl_.Uniform4fv(program->viewport, 1, viewport);
-    gl_.Uniform1i(program->pretransformed, pretransformed);
     if (!pretransformed) {
         const D3DMATRIX worldView = Multiply(world_, view_);
         gl_.UniformMatrix4fv(program->worldView, 1, GL_FALSE, &worldView.m[0][0]);
@@ -790,14 +789,14 @@ bool GlDevice::AlphaTestIsNoOp() const {
            (!separate || keepsTarget(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], rs[D3DRS_BLENDOPALPHA]));
 }
 
-GlDevice::TwoDProgram* GlDevice::TwoDProgramFor(int variant) {
-    std::unique_ptr<TwoDProgram>& entry = twoDPrograms_[variant];
+GlDevice::TwoDProgram* GlDevice::TwoDProgramFor(int variant, bool pretransformed) {
+    std::unique_ptr<TwoDProgram>& entry = twoDPrograms_[variant + (pretransformed ? 5 : 0)];
     if (entry) return entry.get();
-    const GLuint program = Link(gl_, twoDVertexShader_, k2dFragmentSources[variant]);
+    const GLuint program = Link(gl_, twoDVertexShaders_[pretransformed ? 1 : 0], k2dFragmentSources[variant]);
     if (program == 0) return nullptr;
     auto u = [&](const char* name) { return gl_.GetUniformLocation(program, name); };
-    entry.reset(new TwoDProgram{program, u("uPretransformed"), u("uViewport"), u("uWorldView"), u("uProjection"),
-                                u("uUseDiffuse"), u("uFactor"), u("uTexCoordShift")});
+    entry.reset(new TwoDProgram{program, u("uViewport"), u("uWorldView"), u("uProjection"), u("uUseDiffuse"),
+                                u("uFactor"), u("uTexCoordShift")});
     cache_->UseProgram(program);
     gl_.Uniform1i(u("uTexture0"), 0);
     return entry.get();

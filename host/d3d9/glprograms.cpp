@@ -194,14 +194,16 @@ void main() {
 }
 )";
 
-const char* const k2dVertexSource = R"(#version 330 core
+namespace {
+
+// The body of both 2D vertex programs, after the constant kPretransformed.
+const char* const k2dVertexBody = R"(
 const float kCentreShift = 0.5;
 
 layout(location = 0) in vec4 aPosition;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec2 aTexCoord;
 
-uniform bool uPretransformed;
 uniform vec4 uViewport;
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
@@ -213,7 +215,7 @@ out vec4 vColor;
 out vec2 vTexCoord;
 
 void main() {
-    if (uPretransformed) {
+    if (kPretransformed) {
         float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
         vec2 ndc = (aPosition.xy + kCentreShift - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
         gl_Position = vec4(ndc * w, (2.0 * aPosition.z - 1.0) * w, w);
@@ -226,6 +228,15 @@ void main() {
     vTexCoord = aTexCoord + uTexCoordShift;
 }
 )";
+
+}  // namespace
+
+std::string TwoDVertexSource(bool pretransformed) {
+    // A constant of each program, not a uniform: the software renderer runs both sides of a branch on a uniform
+    // for every vertex.
+    return std::string("#version 330 core\nconst bool kPretransformed = ") + (pretransformed ? "true" : "false") +
+           ";\n" + k2dVertexBody;
+}
 
 #define HOST_2D_FRAGMENT(body)                                                                                    \
     "#version 330 core\nin vec4 vColor;\nin vec2 vTexCoord;\nuniform sampler2D uTexture0;\nout vec4 fragColor;\n" \

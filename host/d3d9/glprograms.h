@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace host {
 
 // GLSL of the GL device. Every program maps Direct3D clip space to GL with pixel centres on integer coordinates
@@ -21,8 +23,9 @@ extern const char* const kFixedFragmentSource;
 // straight from the interpolator), which is what lets Mesa's software renderer draw it on its fast linear path. The
 // vertex colour is mix(1, diffuse, uUseDiffuse) * uFactor per channel; uTexCoordShift moves coordinates (point
 // sampling's nudge). The fragment source is picked by whether the texture reaches the colour (bit 0) and the alpha (bit
-// 1); source 4 is the texture alone, for when it reaches both and the vertex colour would be white.
-extern const char* const k2dVertexSource;
+// 1); source 4 is the texture alone, for when it reaches both and the vertex colour would be white. The vertex source
+// is made for pre-transformed or for transformed vertices.
+std::string TwoDVertexSource(bool pretransformed);
 extern const char* const k2dFragmentSources[5];
 
 // The toon-shading programs (host/d3d9/toonprograms.h has their maths).

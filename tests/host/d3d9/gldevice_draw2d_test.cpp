@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/d3d9/gldevice.h"
 #include "host/d3d9/names.h"
 #include "tests/host/d3d9/glfixture.h"
 #include "tests/host/d3d9/vertices.h"
@@ -114,6 +115,56 @@ TEST_F(Draw2dTest, ScissorAndViewportLimitWhatIsDrawn) {
     for (const Expect& e : expectations) {
         EXPECT_EQ(Pixel(pixels, e.x, e.y), e.color) << e.x << "," << e.y;
     }
+}
+
+// Pre-transformed and transformed vertices each have a 2D program of their own: a scene that alternates them draws
+// every quad on its pixels, in the order drawn, each draw on the 2D path.
+TEST_F(Draw2dTest, PretransformedAndTransformedQuadsAlternateInOneScene) {
+    auto* gl = dynamic_cast<GlDevice*>(device_);
+    ASSERT_NE(gl, nullptr);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetRenderState(D3DRS_ZENABLE, 0);
+    // The engine's 2D projection: whole units on pixel edges, half a pixel off the centres.
+    D3DMATRIX ortho{};
+    ortho.m[0][0] = 2.0f / kWidth;
+    ortho.m[1][1] = -2.0f / kHeight;
+    ortho.m[2][2] = 1.0f;
+    ortho.m[3][0] = -1.0f - 1.0f / kWidth;
+    ortho.m[3][1] = 1.0f + 1.0f / kHeight;
+    ortho.m[3][3] = 1.0f;
+    device_->SetTransform(D3DTS_PROJECTION, &ortho);
+    // Each quad covers 32 pixels square, the right half of the one before. Its edges lie a quarter pixel beside
+    // those of the pixels it covers, so that taken as the other kind of vertex it would cover a column more or less.
+    const D3DCOLOR colors[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    const std::uint64_t before = gl->TwoDDraws();
+    for (int i = 0; i < 4; ++i) {
+        const float x0 = 16.0f * static_cast<float>(i), x1 = x0 + 32.0f;
+        if (i % 2 == 0) {
+            DrawQuad(x0 - 0.75f, -0.5f, x1 - 0.75f, 31.5f, colors[i]);
+        } else {
+            const ColorVertex quad[4] = {{x0 + 0.25f, 0, 0.5f, colors[i], 0, 0},
+                                         {x1 + 0.25f, 0, 0.5f, colors[i], 1, 0},
+                                         {x1 + 0.25f, 32, 0.5f, colors[i], 1, 1},
+                                         {x0 + 0.25f, 32, 0.5f, colors[i], 0, 1}};
+            device_->SetFVF(kColorFvf);
+            ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ColorVertex)), D3D_OK);
+        }
+    }
+    device_->EndScene();
+    EXPECT_EQ(gl->TwoDDraws() - before, 4u);
+    const auto pixels = ReadTarget();
+    int wrong = 0;
+    for (int y = 0; y < 33; ++y) {
+        for (int x = 0; x < 81; ++x) {
+            const std::uint32_t expected = y < 32 && x < 80 ? colors[std::min(3, x / 16)] : 0xFF000000u;
+            if (Pixel(pixels, x, y) != expected) {
+                if (wrong++ == 0) ADD_FAILURE() << "first wrong pixel " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Draw2dTest, UnboundTextureReadsOpaqueWhite) {

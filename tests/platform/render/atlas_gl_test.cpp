@@ -520,6 +520,59 @@ TEST_F(AtlasGlTest, ProxiesDrawTheirRectangleOfThePage) {
     EXPECT_TRUE(RgbNear(pixels[90 * kWidth + 40], kBackground)) << "nothing drawn outside the pictures";
 }
 
+// Quads drawn with pictures of one page as sprites draw them (the picture on the 2D effect, coordinates 0 to 1) join
+// one batch however often the picture changes, each mapped into its own rectangle of the page, in the order drawn.
+TEST_F(AtlasGlTest, AlternatingPicturesOfOnePageBatchInOrderEachInItsRectangle) {
+    const std::vector<Picture> pictures = {{"pics/first.png", 32, 32}, {"pics/second.png", 32, 32}};
+    WritePictures(pictures);
+    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    for (const Picture& p : pictures) atlas->AddImage(p.name.c_str());
+    BuildInBackground(*atlas);
+    ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
+    ASSERT_EQ(atlas->GetPages().size(), 1u);
+    const std::shared_ptr<TProxyTexture> proxies[2] = {Proxy(pictures[0].name), Proxy(pictures[1].name)};
+    ASSERT_TRUE(proxies[0] && proxies[1]);
+    ASSERT_FALSE(proxies[0]->IsRotated() || proxies[1]->IsRotated());
+
+    auto* base = dynamic_cast<host::DeviceBase*>(device_);
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(renderer_->BeginDraw());
+    EXPECT_EQ(device_->Clear(0, nullptr, host::D3DCLEAR_TARGET, kBackground, 1.0f, 0), host::D3D_OK);
+    ASSERT_TRUE(renderer_->Begin2d());
+    std::shared_ptr<T2dEffect> effect = renderer_->Get2dEffect();
+    effect->SetBlendMode(kBlendOpaque);
+    effect->SetTextureFilter(0);
+    base->ClearCalls();
+    base->SetRecording(true);
+    // Each quad covers the right half of the one before.
+    const int order[4] = {0, 1, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        effect->SetTexture(proxies[order[i]]);
+        TVertexColored quad[4];
+        const float x0 = 16.0f * static_cast<float>(i);
+        MakeQuad(quad, x0, 0.0f, x0 + 32.0f, 32.0f, TColor(1, 1, 1, 1));
+        TVertexSet set;
+        set.InitKind2(quad, 4);
+        renderer_->DrawVertices(kPrimTriangleFan, set);
+    }
+    renderer_->End2d();
+    renderer_->GetData()->GetDrawCache()->Flush();
+    base->SetRecording(false);
+    std::size_t draws = 0;
+    for (const auto& call : base->Calls()) draws += call.name == "DrawPrimitiveUP" ? 1 : 0;
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    renderer_->EndDraw(1);
+    EXPECT_EQ(draws, 1u) << "one batch for the page";
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < 32; ++y) {
+        for (std::uint32_t x = 0; x < 80; ++x) {
+            const std::uint32_t last = std::min(3u, x / 16);
+            if (!RgbNear(pixels[y * kWidth + x], Texel(order[last], x - 16 * last, y))) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(AtlasGlTest, PicturesThatCannotBePackedLeaveNoProxy) {
     WritePictures({{"pics/good.png", 16, 16}, {"pics/huge.png", 2100, 4}});
     Write("assets/pics/broken.png", "not a png");
