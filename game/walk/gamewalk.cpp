@@ -149,6 +149,14 @@ int WalkHintPeek(lua_State* L) {
     return 2;
 }
 
+// The screen point of a sector's centre, or nothing when the sector is disabled.
+int PushSectorCentre(lua_State* L, const LevelImages& images, const LevelImages::Sector& sector) {
+    if (!sector.enabled) return 0;
+    lua_pushinteger(L, (sector.x0 + sector.x1) / 2 + static_cast<int>(images.offset.x));
+    lua_pushinteger(L, (sector.y0 + sector.y1) / 2 + static_cast<int>(images.offset.y));
+    return 2;
+}
+
 // The screen point of a shown picture, an enabled sector or a task item's panel slot ("item:" + name); nothing
 // when there is none.
 int WalkWhere(lua_State* L) {
@@ -164,12 +172,7 @@ int WalkWhere(lua_State* L) {
         lua_pushinteger(L, static_cast<int>(at.y));
         return 2;
     }
-    if (const LevelImages::Sector* sector = images->FindSector(name)) {
-        if (!sector->enabled) return 0;
-        lua_pushinteger(L, (sector->x0 + sector->x1) / 2 + static_cast<int>(images->offset.x));
-        lua_pushinteger(L, (sector->y0 + sector->y1) / 2 + static_cast<int>(images->offset.y));
-        return 2;
-    }
+    if (const LevelImages::Sector* sector = images->FindSector(name)) return PushSectorCentre(L, *images, *sector);
     const LevelImages::Image* image = images->LookupImage(name);
     if (!image || !image->visible) return 0;
     lua_pushinteger(L, static_cast<int>(image->pos.x + images->offset.x));
@@ -273,12 +276,7 @@ int WalkPuzzleWhere(lua_State* L) {
     const TString name = TS50::LuaToString(L, 1);
     LevelImages* images = PuzzleImages();
     if (!images) return 0;
-    if (const LevelImages::Sector* sector = images->FindSector(name)) {
-        if (!sector->enabled) return 0;
-        lua_pushinteger(L, (sector->x0 + sector->x1) / 2 + static_cast<int>(images->offset.x));
-        lua_pushinteger(L, (sector->y0 + sector->y1) / 2 + static_cast<int>(images->offset.y));
-        return 2;
-    }
+    if (const LevelImages::Sector* sector = images->FindSector(name)) return PushSectorCentre(L, *images, *sector);
     const LevelImages::Image* image = images->LookupImage(name);
     if (!image) return 0;
     lua_pushinteger(L, static_cast<int>(std::lround(image->pos.x + images->offset.x)));
