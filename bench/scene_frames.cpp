@@ -1,10 +1,12 @@
 // Frame times of the shipped program on the GL device (headless: offscreen SDL, Mesa's software renderer), every
-// frame drawn, on the sample's scenes 12 and 13: 300 frames of a still scene 12, then three slides (12 to 13, back,
-// and to 13 again) with both scenes drawn. The goal is a full scene at 60 frames per second on 2 cores in software.
-// The loader: entering a scene by a slide, only the first drawn frame of the new scene may wait for the loader (the
-// scene's pictures are asked for when the slide starts); a slide's 99th percentile stays within twice a still
-// scene's median. Each frame runs from the start of one update to the start of the next, present included, less the
-// walk's own work in it (the sound thread's pass the walk makes on the main thread, keeping a screenshot).
+// frame drawn, on the sample's scenes 12 and 13: 300 frames of a still scene 12, 300 more once its hatch is open,
+// then three slides (12 to 13, back, and to 13 again) with both scenes drawn. The goal is a full scene at 60 frames per
+// second on 2 cores in software. The loader: entering a scene by a slide, only the first drawn frame of the new scene
+// may wait for the loader (the scene's pictures are asked for when the slide starts); a slide's 99th percentile stays
+// within twice the median of the scene it leaves, at rest. That scene is 12 with its hatch open, whose steam (a plume
+// of soft blended puffs over much of the screen) the slides carry out with them; the still frames before the hatch
+// opened are a second base. Each frame runs from the start of one update to the start of the next, present included,
+// less the walk's own work in it (the sound thread's pass the walk makes on the main thread, keeping a screenshot).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -30,9 +32,10 @@ constexpr int kStillFrames = 300;
 // out over its first ticks at rest.
 constexpr int kSettleFrames = 10;
 
-// Still scene 12 between "mark still" and "mark end"; each slide starts at the frame of the button's press after
-// "mark slide" (a click runs the logic as the button goes down) and ends before the frame at which the scene is
-// still again; its settling frames follow.
+// Still scene 12 between "mark still" and "mark end", and again with the hatch open between "mark rest" and
+// "mark rest end", once the steam has grown to its full plume (a puff lives 3 s, 150 ticks). Each slide starts at
+// the frame of the button's press after "mark slide" (a click runs the logic as the button goes down) and ends
+// before the frame at which the scene is still again; its settling frames follow.
 constexpr const char* kWalk = R"lua(
 Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
@@ -50,6 +53,10 @@ UseItem("key", "_hatch")
 Idle()
 Until(function() return Visible("doordone") end, 300, "the door")
 Until(_LoaderIdle, 3000, "the loader")
+Ticks(160)
+_Trace("mark rest")
+Ticks(300)
+_Trace("mark rest end")
 for _, way in ipairs({ "_door", "_gate", "_door" }) do
   Ticks(20)
   _Trace("mark slide")
@@ -127,7 +134,7 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     std::map<int, FrameTime> frames;
     for (const bench_support::WalkFrame& f : bench_support::ReadWalkFrames(folder / "out/frames.txt"))
         frames[f.frame] = {f.ms - f.walkMs, f.ms, f.waitMs, f.waits};
-    std::vector<double> still, slide, afterFirst, settle, stillWithWalkWork, slideWithWalkWork;
+    std::vector<double> closed, still, slide, afterFirst, settle, stillWithWalkWork, slideWithWalkWork;
     double stillWait = 0.0;
     double firstFrameWait = 0.0, laterWait = 0.0;
     int laterWaits = 0, slides = 0, slideFrames = 0;
@@ -135,15 +142,19 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     // is about the fourth-longest frame, so this one decides it.
     double longestLater = 0.0;
     int longestLaterSlide = 0, longestLaterFrame = 0;
-    const std::vector<int> stillMarks = FramesOf(trace, "mark still");
-    const std::vector<int> ends = FramesOf(trace, "mark end");
-    if (!stillMarks.empty() && !ends.empty()) {
-        for (int frame = stillMarks[0]; frame < ends[0] && frame < stillMarks[0] + kStillFrames; ++frame) {
-            still.push_back(frames[frame].ms);
-            stillWithWalkWork.push_back(frames[frame].withWalkWorkMs);
-            stillWait = std::max(stillWait, frames[frame].waitMs);
-        }
-    }
+    // The frames between the first of two marks and the first of the other after it, at most kStillFrames.
+    const auto between = [&](const char* from, const char* to, const auto& take) {
+        const std::vector<int> starts = FramesOf(trace, from), ends = FramesOf(trace, to);
+        if (starts.empty()) return;
+        const int end = FirstAfter(ends, starts[0]);
+        for (int frame = starts[0]; frame < end && frame < starts[0] + kStillFrames; ++frame) take(frames[frame]);
+    };
+    between("mark still", "mark end", [&](const FrameTime& f) { closed.push_back(f.ms); });
+    between("mark rest", "mark rest end", [&](const FrameTime& f) {
+        still.push_back(f.ms);
+        stillWithWalkWork.push_back(f.withWalkWorkMs);
+        stillWait = std::max(stillWait, f.waitMs);
+    });
     const std::vector<int> presses = FramesOf(trace, "call ButtonDown");
     const std::vector<int> stills = FramesOf(trace, "met the scene to be still");
     for (const int mark : FramesOf(trace, "mark slide")) {
@@ -175,10 +186,11 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
             }
         }
     }
-    if (still.size() != static_cast<std::size_t>(kStillFrames) || slides != 3) {
-        state.SkipWithError("the trace does not show 300 still frames and three slides");
+    if (closed.size() != static_cast<std::size_t>(kStillFrames) ||
+        still.size() != static_cast<std::size_t>(kStillFrames) || slides != 3) {
+        state.SkipWithError("the trace does not show twice 300 still frames and three slides");
     }
-    const Distribution s = Of(still), d = Of(slide), later = Of(afterFirst), after = Of(settle);
+    const Distribution s = Of(still), d = Of(slide), later = Of(afterFirst), after = Of(settle), c = Of(closed);
     state.counters["still_median_ms"] = s.median;
     state.counters["still_p99_ms"] = s.p99;
     state.counters["still_longest_ms"] = s.longest;
@@ -187,6 +199,9 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     state.counters["slide_p99_ms"] = d.p99;
     state.counters["slide_longest_ms"] = d.longest;
     state.counters["slide_p99_per_still_median"] = s.median > 0.0 ? d.p99 / s.median : 0.0;
+    // Against scene 12 before its hatch opens: no steam.
+    state.counters["closed_still_median_ms"] = c.median;
+    state.counters["slide_p99_per_closed_still_median"] = c.median > 0.0 ? d.p99 / c.median : 0.0;
     // Without each slide's first frame, which builds the new scene.
     state.counters["slide_later_p99_ms"] = later.p99;
     state.counters["slide_later_p99_per_still_median"] = s.median > 0.0 ? later.p99 / s.median : 0.0;
@@ -203,9 +218,10 @@ void BM_SceneAndSlideFramesOnGl(benchmark::State& state) {
     if (s.median > 0.0) {
         std::fprintf(stderr,
                      "slides' 99th percentile %.2f ms / still median %.2f ms = %.2f (goal: 2 or less); longest frame "
-                     "after a first: slide %d frame %d, %.2f ms = %.2f still medians\n",
+                     "after a first: slide %d frame %d, %.2f ms = %.2f still medians; before the hatch opened the "
+                     "still median was %.2f ms (%.2f)\n",
                      d.p99, s.median, d.p99 / s.median, longestLaterSlide, longestLaterFrame, longestLater,
-                     longestLater / s.median);
+                     longestLater / s.median, c.median, c.median > 0.0 ? d.p99 / c.median : 0.0);
     }
 }
 BENCHMARK(BM_SceneAndSlideFramesOnGl)->Unit(benchmark::kMillisecond)->Iterations(1);
