@@ -3,10 +3,11 @@
 // then three slides (12 to 13, back, and to 13 again) with both scenes drawn. The goal is a full scene at 60 frames per
 // second on 2 cores in software. The loader: entering a scene by a slide, only the first drawn frame of the new scene
 // may wait for the loader (the scene's pictures are asked for when the slide starts); a slide's 99th percentile stays
-// within twice the median of the scene it leaves, at rest. That scene is 12 with its hatch open, whose steam (a plume
-// of soft blended puffs over much of the screen) the slides carry out with them; the still frames before the hatch
-// opened are a second base. Each frame runs from the start of one update to the start of the next, present included,
-// less the walk's own work in it (the sound thread's pass the walk makes on the main thread, keeping a screenshot).
+// within twice the median of the scene it leaves, at rest. That scene is 12 with its hatch open: the hatch adds a
+// second plume of steam (soft blended puffs) beside the scene's own, and the slides carry both out with them; the
+// still frames before the hatch opened, with one plume, are a second base. Each frame runs from the start of one update
+// to the start of the next, present included, less the walk's own work in it (the sound thread's pass the walk makes on
+// the main thread, keeping a screenshot).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -33,8 +34,8 @@ constexpr int kStillFrames = 300;
 constexpr int kSettleFrames = 10;
 
 // Still scene 12 between "mark still" and "mark end", and again with the hatch open between "mark rest" and
-// "mark rest end", once the steam has grown to its full plume (a puff lives 3 s, 150 ticks). Each slide starts at
-// the frame of the button's press after "mark slide" (a click runs the logic as the button goes down) and ends
+// "mark rest end", once the hatch's steam has grown to its full plume (a puff lives 3 s, 150 ticks). Each slide starts
+// at the frame of the button's press after "mark slide" (a click runs the logic as the button goes down) and ends
 // before the frame at which the scene is still again; its settling frames follow.
 constexpr const char* kWalk = R"lua(
 Begin { CurLevel = "12" }
