@@ -144,24 +144,24 @@ void TDrawCache::AddVertices(int type, const TVertexSet& set) {
     if (!Fits(set)) return;
     const auto count = static_cast<std::uint32_t>(set.GetCount());
     if (type == kPrimTriangleList) {
-        if (mIndexed) {
-            Flush();
-            mIndexed = false;
-        }
-        if (mVertexCount + count > mVertexCapacity) Flush();
+        MakeUnindexedRoom(count);
         Append(set, count);
     } else if (type == kPrimTriangleFan && count == 4 && set.GetKind() == 2) {
         // A quad joins the batch as two triangles.
         if (!FitsCount(6)) return;
-        if (mIndexed) {
-            Flush();
-            mIndexed = false;
-        }
-        if (mVertexCount + 6 > mVertexCapacity) Flush();
+        MakeUnindexedRoom(6);
         AppendQuad(static_cast<const TVertexColored*>(set.GetData()));
     } else {
         DrawNow(type, set, nullptr, 0);
     }
+}
+
+void TDrawCache::MakeUnindexedRoom(std::uint32_t count) {
+    if (mIndexed) {
+        Flush();
+        mIndexed = false;
+    }
+    if (mVertexCount + count > mVertexCapacity) Flush();
 }
 
 void TDrawCache::AppendQuad(const TVertexColored* quad) {

@@ -46,6 +46,8 @@ private:
     bool Fits(const TVertexSet& set);
     // Whether a batch can hold that many vertices at all; logs the first refusal.
     bool FitsCount(std::int32_t count);
+    // Ends an indexed batch and flushes when count more vertices would not fit, so that they can be appended.
+    void MakeUnindexedRoom(std::uint32_t count);
     // Copies the set's vertices to the end of the batch; the caller has made room.
     void Append(const TVertexSet& set, std::uint32_t count);
     // Writes a 2D quad (a fan of four kind-2 vertices) at the end of the batch as two triangles; the caller has
