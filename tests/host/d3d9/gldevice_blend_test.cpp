@@ -623,15 +623,7 @@ TEST_F(TwoDPathTest, AFillOfTheWholeTargetIsAClearWithTheSamePixels) {
         // Pixel centres on whole coordinates: the fill's edges lie half a pixel outside the centres it covers.
         const float x0 = -0.5f, y0 = -0.5f, x1 = f.right - 0.5f, y1 = kSide - 0.5f;
         if (f.transformed) {
-            // The engine's 2D projection: whole units on pixel edges, half a pixel off the centres.
-            const float side = kSide;
-            D3DMATRIX ortho{};
-            ortho.m[0][0] = 2.0f / side;
-            ortho.m[1][1] = -2.0f / side;
-            ortho.m[2][2] = 1.0f;
-            ortho.m[3][0] = -1.0f - 1.0f / side;
-            ortho.m[3][1] = 1.0f + 1.0f / side;
-            ortho.m[3][3] = 1.0f;
+            const D3DMATRIX ortho = EngineOrtho2d(kSide, kSide);
             device_->SetTransform(D3DTS_PROJECTION, &ortho);
             const ColorVertex quad[4] = {{x0 + 0.5f, y0 + 0.5f, 0.5f, f.color, 0, 0},
                                          {x1 + 0.5f, y0 + 0.5f, 0.5f, f.color, 1, 0},

@@ -126,14 +126,7 @@ TEST_F(Draw2dTest, PretransformedAndTransformedQuadsAlternateInOneScene) {
     device_->BeginScene();
     device_->SetRenderState(D3DRS_LIGHTING, 0);
     device_->SetRenderState(D3DRS_ZENABLE, 0);
-    // The engine's 2D projection: whole units on pixel edges, half a pixel off the centres.
-    D3DMATRIX ortho{};
-    ortho.m[0][0] = 2.0f / kWidth;
-    ortho.m[1][1] = -2.0f / kHeight;
-    ortho.m[2][2] = 1.0f;
-    ortho.m[3][0] = -1.0f - 1.0f / kWidth;
-    ortho.m[3][1] = 1.0f + 1.0f / kHeight;
-    ortho.m[3][3] = 1.0f;
+    const D3DMATRIX ortho = EngineOrtho2d(kWidth, kHeight);
     device_->SetTransform(D3DTS_PROJECTION, &ortho);
     // Each quad covers 32 pixels square, the right half of the one before. Its edges lie a quarter pixel beside
     // those of the pixels it covers, so that taken as the other kind of vertex it would cover a column more or less.

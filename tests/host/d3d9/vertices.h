@@ -38,4 +38,16 @@ inline void MakeQuad(PixelVertex out[4], float x0, float y0, float x1, float y1,
     out[3] = {x0, y1, 0.5f, 1.0f, color, 0.0f, 1.0f};
 }
 
+// The engine's 2D projection for a target of that size: whole units on pixel edges, half a pixel off the centres.
+inline D3DMATRIX EngineOrtho2d(float width, float height) {
+    D3DMATRIX ortho{};
+    ortho.m[0][0] = 2.0f / width;
+    ortho.m[1][1] = -2.0f / height;
+    ortho.m[2][2] = 1.0f;
+    ortho.m[3][0] = -1.0f - 1.0f / width;
+    ortho.m[3][1] = 1.0f + 1.0f / height;
+    ortho.m[3][3] = 1.0f;
+    return ortho;
+}
+
 }  // namespace host::testing

@@ -113,6 +113,15 @@ protected:
         InitFileSystem();
     }
 
+    // An unnamed atlas of the pictures, written and built in the background.
+    std::shared_ptr<TTextureAtlas> BuildAtlasOf(const std::vector<Picture>& pictures) {
+        WritePictures(pictures);
+        std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+        for (const Picture& p : pictures) atlas->AddImage(p.name.c_str());
+        BuildInBackground(*atlas);
+        return atlas;
+    }
+
     // Queues the build on the loader thread and waits for its end, as the main thread would between frames,
     // looking at what it has published so far as a loading screen might.
     static void BuildInBackground(TTextureAtlas& atlas) {
@@ -496,10 +505,7 @@ TEST_F(AtlasGlTest, DeviceLossDuringABuildLeavesEveryPictureCorrect) {
 TEST_F(AtlasGlTest, ProxiesDrawTheirRectangleOfThePage) {
     // The packer turns one of these two (whichever it takes first).
     const std::vector<Picture> pictures = {{"pics/wide.png", 64, 32}, {"pics/tall.png", 32, 64}};
-    WritePictures(pictures);
-    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
-    for (const Picture& p : pictures) atlas->AddImage(p.name.c_str());
-    BuildInBackground(*atlas);
+    const std::shared_ptr<TTextureAtlas> atlas = BuildAtlasOf(pictures);
     ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
     ASSERT_EQ(atlas->GetPages().size(), 1u);
 
@@ -524,10 +530,7 @@ TEST_F(AtlasGlTest, ProxiesDrawTheirRectangleOfThePage) {
 // one batch however often the picture changes, each mapped into its own rectangle of the page, in the order drawn.
 TEST_F(AtlasGlTest, AlternatingPicturesOfOnePageBatchInOrderEachInItsRectangle) {
     const std::vector<Picture> pictures = {{"pics/first.png", 32, 32}, {"pics/second.png", 32, 32}};
-    WritePictures(pictures);
-    std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
-    for (const Picture& p : pictures) atlas->AddImage(p.name.c_str());
-    BuildInBackground(*atlas);
+    const std::shared_ptr<TTextureAtlas> atlas = BuildAtlasOf(pictures);
     ASSERT_EQ(atlas->GetLoadState(), kAssetLoaded);
     ASSERT_EQ(atlas->GetPages().size(), 1u);
     const std::shared_ptr<TProxyTexture> proxies[2] = {Proxy(pictures[0].name), Proxy(pictures[1].name)};
