@@ -8,6 +8,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -230,6 +232,13 @@ void LoopbackHttpServer::AcceptLoop() {
 }
 
 void LoopbackHttpServer::Serve(int socket) {
+    // OpenSSL writes to the socket with plain write(): to a client that has gone (one that refused the
+    // certificate closes during the handshake) that must fail with EPIPE in this thread, not end the test process
+    // with SIGPIPE. The signal is synchronous, so blocked here it only stays pending until the thread ends.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     SSL* ssl = nullptr;
     if (tls_) {
         ssl = SSL_new(tls_->context);

@@ -1,6 +1,13 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "host/net/wininet.h"
 #include "tests/platform/online/onlinetest.h"
@@ -219,6 +226,39 @@ TEST_F(SimpleHttpTlsTest, AServerWithAnUntrustedCertificateIsRefused) {
     http.Start(1);
     EXPECT_EQ(Finish(http), kHttpFailed);
     EXPECT_TRUE(tls_.Requests().empty());
+}
+
+// A client that sends its request and goes without reading the answer leaves the server writing a long reply
+// to a closed connection: that connection ends, the process goes on, and the next client is answered.
+TEST_F(SimpleHttpTlsTest, AClientThatLeavesBeforeTheReplyEndsOnlyItsConnection) {
+    tls_.SetHandler([](const testing_support::SeenRequest&) { return Reply(200, std::string(1 << 20, 'x')); });
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    ASSERT_NE(context, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(tls_.Port());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, socket);
+        ASSERT_EQ(SSL_connect(ssl), 1);
+        const std::string request = "GET /long HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        ASSERT_EQ(SSL_write(ssl, request.data(), static_cast<int>(request.size())), static_cast<int>(request.size()));
+        SSL_free(ssl);
+        close(socket);
+    }
+    SSL_CTX_free(context);
+    for (int i = 0; i < 100 && tls_.Requests().size() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Trust(tls_.CertificateFile());
+    TSimpleHttp http;
+    http.Setup(TString((tls_.BaseUrl() + "/after").c_str()), false, "");
+    http.Start(1);
+    EXPECT_EQ(Finish(http), kHttpDone);
+    EXPECT_EQ(std::string(http.GetResult()).size(), std::size_t{1} << 20);
 }
 
 TEST_F(SimpleHttpTlsTest, RedirectsAreFollowedOnlyToHttps) {
