@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config g++ clang lld libclang-rt-14-dev clang-format git
+  build-essential cmake ninja-build pkg-config g++ clang lld libclang-rt-14-dev clang-format git llvm
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
