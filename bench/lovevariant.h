@@ -20,6 +20,10 @@
 
 namespace spritescene {
 
+// Whether the rasteriser's thread count was set as the benchmark started. Opening the game's window sets one for
+// this process; LÖVE runs as it would on its own, with the count it chooses itself unless the user chose.
+inline const bool gRasterThreadsSetAtStart = std::getenv("LP_NUM_THREADS") != nullptr;
+
 // Not ready when LÖVE is missing or cannot start.
 class LoveVariant final : public Variant {
 public:
@@ -42,7 +46,12 @@ public:
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        const bool spawned = posix_spawnp(&child_, "love", &actions, nullptr, argv.data(), environ) == 0;
+        std::vector<char*> environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (gRasterThreadsSetAtStart || std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) environment.push_back(*e);
+        }
+        environment.push_back(nullptr);
+        const bool spawned = posix_spawnp(&child_, "love", &actions, nullptr, argv.data(), environment.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(toChild[0]);
         close(fromChild[1]);

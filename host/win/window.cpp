@@ -1,6 +1,8 @@
 #include "host/win/window.h"
 
 #include <SDL2/SDL.h>
+#include <sched.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -286,6 +288,23 @@ Frame FrameOf(DWORD style) {
     return Frame{edge, edge + caption, edge, edge};
 }
 
+// Mesa's software rasteriser starts a thread for each core the process may use, and the thread that draws needs a
+// core too. On two cores the kernel often queues both raster threads on one core, woken together while the drawing
+// thread holds the other; one of them then draws the whole frame while the other core idles, and such frames take
+// twice as long, several in a hundred. With a core left to the drawing thread they keep an even pace (a heavy frame
+// takes longer on one raster thread than on two, a light one no longer). The rasteriser reads the count once, as the
+// GL library loads, so it is set before video starts; a count the user set stands, and other GL drivers ignore it.
+void LeaveTheSoftwareRasteriserACoreFewer() {
+    if (getenv("LP_NUM_THREADS") != nullptr) return;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    const int cores = CPU_COUNT(&allowed);
+    // On one core the rasteriser already draws on the calling thread.
+    if (cores < 2) return;
+    setenv("LP_NUM_THREADS", std::to_string(cores - 1).c_str(), 0);
+}
+
 }  // namespace
 
 bool EnsureVideo(bool needGl) {
@@ -295,6 +314,7 @@ bool EnsureVideo(bool needGl) {
         static bool reported = false;
         // Closing the last window must come to the program as WM_CLOSE only, never as a quit request.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        LeaveTheSoftwareRasteriserACoreFewer();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             if (!reported) Log("Windowing: SDL video could not start: %s", SDL_GetError());
             reported = true;

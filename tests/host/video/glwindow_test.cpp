@@ -1,9 +1,13 @@
 #include "host/video/glwindow.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +100,54 @@ TEST_F(VideoHostTest, TellsTheStringsOfTheCurrentContextAndNoneWithoutOne) {
     }
     window.reset();
     EXPECT_EQ(CurrentGlString(GL_RENDERER), "");
+}
+
+// Mesa's raster threads in this process.
+int RasterThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind("llvmpipe-", 0) == 0) ++count;
+    }
+    return count;
+}
+
+// The rasteriser reads its thread count once per process, so each case opens its window in a process of its own
+// (that process's exit code is the count); it may use the first `cores` of the cores this one may use.
+TEST_F(VideoHostTest, TheSoftwareRasteriserLeavesACoreToTheDrawingThreadUnlessTheUserChoseItsThreads) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        int cores;
+        const char* userSetting;
+        int rasterThreads;
+    };
+    for (const Case& c : {Case{2, nullptr, 1}, Case{3, nullptr, 2}, Case{2, "2", 2}}) {
+        if (CPU_COUNT(&allowed) < c.cores) continue;
+        SCOPED_TRACE(std::to_string(c.cores) + " cores, setting " + (c.userSetting ? c.userSetting : "none"));
+        EXPECT_EXIT(
+            {
+                cpu_set_t some;
+                CPU_ZERO(&some);
+                for (int cpu = 0, taken = 0; taken < c.cores; ++cpu) {
+                    if (CPU_ISSET(cpu, &allowed)) {
+                        CPU_SET(cpu, &some);
+                        ++taken;
+                    }
+                }
+                sched_setaffinity(0, sizeof some, &some);
+                if (c.userSetting != nullptr) {
+                    setenv("LP_NUM_THREADS", c.userSetting, 1);
+                } else {
+                    unsetenv("LP_NUM_THREADS");
+                }
+                auto window = GlWindow::Open("test", 64, 48, true, true);
+                _exit(window != nullptr ? RasterThreads() : 100);
+            },
+            ::testing::ExitedWithCode(c.rasterThreads), "");
+    }
 }
 
 }  // namespace
