@@ -1,8 +1,5 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/ssl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +8,7 @@
 
 #include "host/net/wininet.h"
 #include "tests/platform/online/onlinetest.h"
+#include "tests/support/loopbackhttp.h"
 
 namespace {
 
@@ -235,12 +233,8 @@ TEST_F(SimpleHttpTlsTest, AClientThatLeavesBeforeTheReplyEndsOnlyItsConnection) 
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     ASSERT_NE(context, nullptr);
     for (int i = 0; i < 3; ++i) {
-        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(tls_.Port());
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        const int socket = loopback_http::ConnectLoopback(tls_.Port());
+        ASSERT_GE(socket, 0);
         SSL* ssl = SSL_new(context);
         SSL_set_fd(ssl, socket);
         ASSERT_EQ(SSL_connect(ssl), 1);
