@@ -4,6 +4,7 @@
 
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigamelist.h"
+#include "game/scene/openerlist.h"
 
 namespace Brassmoor {
 
@@ -11,6 +12,12 @@ namespace Brassmoor {
     std::unique_ptr<MinigameBase> New##cls(const TS50::TString& dir, const MinigameArgs& args);
 BRASSMOOR_MINIGAMES(BRASSMOOR_DECLARE_MINIGAME, BRASSMOOR_DECLARE_MINIGAME)
 #undef BRASSMOOR_DECLARE_MINIGAME
+
+// The openers name their classes as text; naming each one's factory here makes a misspelt class fail the build
+// instead of a scene's click.
+#define BRASSMOOR_OPENED_CLASS(lua, reach, puzzleClass, kind) &New##puzzleClass,
+[[maybe_unused]] const MinigameFactory kOpenedClasses[] = {BRASSMOOR_OPENERS(BRASSMOOR_OPENED_CLASS)};
+#undef BRASSMOOR_OPENED_CLASS
 
 namespace {
 

@@ -33,22 +33,16 @@ std::unique_ptr<ScriptBase> Make() {
 
 struct SceneClass {
     const char* dir;
-    const char* className;
-    std::unique_ptr<ScriptBase> (*make)();  // null while the class is a stand-in
-    bool reported;
+    std::unique_ptr<ScriptBase> (*make)();
 };
 
-// The compiled scenes in creation order. A chapter's class takes its stand-in's place here by naming its maker,
-// e.g. {"levels/31", "Script31", &Make<Script31>, false}.
-SceneClass gSceneClasses[] = {
-    {"levels/11", "Script11", &Make<Script11>, false}, {"levels/31", "Script31", &Make<Script31>, false},
-    {"levels/32", "Script32", &Make<Script32>, false}, {"levels/33", "Script33", &Make<Script33>, false},
-    {"levels/34", "Script34", &Make<Script34>, false}, {"levels/41", "Script41", &Make<Script41>, false},
-    {"levels/42", "Script42", &Make<Script42>, false}, {"levels/43", "Script43", &Make<Script43>, false},
-    {"levels/44", "Script44", &Make<Script44>, false}, {"levels/51", "Script51", &Make<Script51>, false},
-    {"levels/52", "Script52", &Make<Script52>, false}, {"levels/53", "Script53", &Make<Script53>, false},
-    {"levels/54", "Script54", &Make<Script54>, false}, {"levels/61", "Script61", &Make<Script61>, false},
-    {"levels/62", "Script62", &Make<Script62>, false},
+// The compiled scenes in creation order.
+const SceneClass kSceneClasses[] = {
+    {"levels/11", &Make<Script11>}, {"levels/31", &Make<Script31>}, {"levels/32", &Make<Script32>},
+    {"levels/33", &Make<Script33>}, {"levels/34", &Make<Script34>}, {"levels/41", &Make<Script41>},
+    {"levels/42", &Make<Script42>}, {"levels/43", &Make<Script43>}, {"levels/44", &Make<Script44>},
+    {"levels/51", &Make<Script51>}, {"levels/52", &Make<Script52>}, {"levels/53", &Make<Script53>},
+    {"levels/54", &Make<Script54>}, {"levels/61", &Make<Script61>}, {"levels/62", &Make<Script62>},
 };
 
 std::vector<ScopedSceneScript*>& ScopedScripts() {
@@ -56,45 +50,21 @@ std::vector<ScopedSceneScript*>& ScopedScripts() {
     return scripts;
 }
 
-// What is filed under a folder: the last filing wins, the table's first and then the scoped ones in their order.
-struct Filing {
-    const TString* className = nullptr;
+// The maker filed under a folder: the last filing wins, the table's first and then the scoped ones in their order.
+ScopedSceneScript::Factory Find(const TString& dir) {
     ScopedSceneScript::Factory make;
-    bool* reported = nullptr;
-};
-
-bool Find(const TString& dir, Filing* filing) {
-    bool found = false;
-    TString className;
-    for (SceneClass& scene : gSceneClasses) {
-        if (dir != scene.dir) continue;
-        filing->make = scene.make ? ScopedSceneScript::Factory(scene.make) : ScopedSceneScript::Factory();
-        filing->reported = &scene.reported;
-        filing->className = nullptr;
-        found = true;
+    for (const SceneClass& scene : kSceneClasses) {
+        if (dir == scene.dir) make = scene.make;
     }
-    for (ScopedSceneScript* scene : ScopedScripts()) {
-        if (dir != scene->Dir()) continue;
-        filing->make = scene->Maker();
-        filing->reported = scene->Reported();
-        filing->className = &scene->ClassName();
-        found = true;
+    for (const ScopedSceneScript* scene : ScopedScripts()) {
+        if (dir == scene->Dir()) make = scene->Maker();
     }
-    return found;
-}
-
-TString ClassNameOf(const TString& dir, const Filing& filing) {
-    if (filing.className) return *filing.className;
-    for (const SceneClass& scene : gSceneClasses) {
-        if (dir == scene.dir) return scene.className;
-    }
-    return TString();
+    return make;
 }
 
 }  // namespace
 
-ScopedSceneScript::ScopedSceneScript(const TString& dir, const TString& className, Factory make)
-    : mDir(dir), mClassName(className), mMake(std::move(make)) {
+ScopedSceneScript::ScopedSceneScript(const TString& dir, Factory make) : mDir(dir), mMake(std::move(make)) {
     ScopedScripts().push_back(this);
 }
 
@@ -104,24 +74,11 @@ ScopedSceneScript::~ScopedSceneScript() {
 }
 
 std::unique_ptr<ScriptBase> MakeSceneScript(const TString& dir) {
-    Filing filing;
-    if (!Find(dir, &filing)) return nullptr;
-    if (filing.make) {
-        std::unique_ptr<ScriptBase> script = filing.make();
-        if (!script) DebugOut(TString::Format("SceneScripts: no script made for \"%s\"", dir));
-        return script;
-    }
-    if (!*filing.reported) {
-        *filing.reported = true;
-        DebugOut(
-            TString::Format("SceneScripts: %s is not built; \"%s\" runs in Lua form", ClassNameOf(dir, filing), dir));
-    }
-    return nullptr;
-}
-
-bool IsSceneScriptStandIn(const TString& dir) {
-    Filing filing;
-    return Find(dir, &filing) && !filing.make;
+    const ScopedSceneScript::Factory make = Find(dir);
+    if (!make) return nullptr;
+    std::unique_ptr<ScriptBase> script = make();
+    if (!script) DebugOut(TString::Format("SceneScripts: no script made for \"%s\"", dir));
+    return script;
 }
 
 std::vector<TString> SceneScriptDirs() {
@@ -129,7 +86,7 @@ std::vector<TString> SceneScriptDirs() {
     const auto remember = [&dirs](const TString& dir) {
         if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
     };
-    for (const SceneClass& scene : gSceneClasses) remember(scene.dir);
+    for (const SceneClass& scene : kSceneClasses) remember(scene.dir);
     for (const ScopedSceneScript* scene : ScopedScripts()) remember(scene->Dir());
     return dirs;
 }

@@ -95,7 +95,7 @@ TEST_F(GameWindowSceneTest, ACompiledSceneStartsWithTheWindowAndItsHelpersReachT
         void MinigameFinished(TS50::TString) override {}
         void TimerFinished(TS50::TString) override {}
     };
-    const Brassmoor::ScopedSceneScript filed("levels/31", "Script31", [] { return std::make_unique<Scene31>(); });
+    const Brassmoor::ScopedSceneScript filed("levels/31", [] { return std::make_unique<Scene31>(); });
     Scene("31", "actionSetGlobal('lua', 1)", "actionSetGlobal('lua', 1)");
     Scene("13", nullptr);
     Open("31");

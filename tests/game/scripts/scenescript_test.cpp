@@ -610,15 +610,5 @@ TEST_F(SceneScriptTest, ThePlaneStepsCountToTwoAndOnlyTheSecondOpensSceneThirtyT
     }
 }
 
-TEST_F(SceneScriptTest, AStandInSceneRunsItsLuaFormAndSaysItsClassIsNotBuilt) {
-    standIn_ = "ScriptTestStandIn";
-    LevelLogic& logic = Build("runs = (runs or 0) + 1", "started = 1");
-    standIn_ = nullptr;
-    logic.OnClick(kDoor);
-    EXPECT_EQ(Global("started"), "1");
-    EXPECT_EQ(Global("runs"), "2");
-    EXPECT_TRUE(LogHas("ScriptTestStandIn is not built; \"" + dir_ + "\" runs in Lua form"));
-}
-
 }  // namespace
 }  // namespace game_test

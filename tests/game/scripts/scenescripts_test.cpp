@@ -9,7 +9,6 @@
 namespace game_test {
 namespace {
 
-using Brassmoor::IsSceneScriptStandIn;
 using Brassmoor::MakeSceneScript;
 using Brassmoor::ScopedSceneScript;
 using Brassmoor::ScriptBase;
@@ -31,7 +30,6 @@ TEST_F(SceneScriptsTest, FifteenCompiledScenesAreFiledInOrderEachMadeAnewWithout
         SCOPED_TRACE(dir.CStr());
         const auto script = MakeSceneScript(dir);
         ASSERT_TRUE(Compiled(script));
-        EXPECT_FALSE(IsSceneScriptStandIn(dir));
         EXPECT_NE(MakeSceneScript(dir).get(), script.get());
         EXPECT_EQ(script->logic, nullptr);
         EXPECT_EQ(script->host, nullptr);
@@ -46,7 +44,7 @@ TEST_F(SceneScriptsTest, LookupIsByTheExactFolderText) {
 
 // The game window hands the scene's logic what the table makes, and the logic gives it its context.
 TEST_F(SceneScriptsTest, TheLogicGivesTheScriptItIsHandedItsContext) {
-    const ScopedSceneScript filed("levels/t1", "ScriptT1", [this] { return Script(); });
+    const ScopedSceneScript filed("levels/t1", [this] { return Script(); });
     auto script = MakeSceneScript("levels/t1");
     ScriptBase* made = script.get();
     ASSERT_NE(dynamic_cast<RecordingScript*>(made), nullptr);
@@ -61,34 +59,19 @@ TEST_F(SceneScriptsTest, TheLogicGivesTheScriptItIsHandedItsContext) {
 TEST_F(SceneScriptsTest, AFiledClassReplacesACompiledSceneWhileItLivesAndAFactoryWithoutScriptLeavesLua) {
     ASSERT_TRUE(Compiled(MakeSceneScript("levels/61")));
     {
-        const ScopedSceneScript filed("levels/61", "Script61", [this] { return Script(); });
+        const ScopedSceneScript filed("levels/61", [this] { return Script(); });
         EXPECT_NE(dynamic_cast<RecordingScript*>(MakeSceneScript("levels/61").get()), nullptr);
         EXPECT_EQ(Brassmoor::SceneScriptDirs().size(), 15u);
         {
-            const ScopedSceneScript standIn("levels/61", "Script61", nullptr);
-            EXPECT_TRUE(IsSceneScriptStandIn("levels/61"));
+            const ScopedSceneScript lua("levels/61", nullptr);
             EXPECT_EQ(MakeSceneScript("levels/61").get(), nullptr);
         }
-        const ScopedSceneScript none("levels/t2", "ScriptT2", [] { return std::unique_ptr<ScriptBase>(); });
+        const ScopedSceneScript none("levels/t2", [] { return std::unique_ptr<ScriptBase>(); });
         EXPECT_EQ(MakeSceneScript("levels/t2").get(), nullptr);
         EXPECT_TRUE(LogHas("no script made for \"levels/t2\""));
         EXPECT_EQ(Brassmoor::SceneScriptDirs().size(), 16u);
     }
     EXPECT_TRUE(Compiled(MakeSceneScript("levels/61")));
-    EXPECT_FALSE(IsSceneScriptStandIn("levels/61"));
-}
-
-TEST_F(SceneScriptsTest, AStandInIsReportedNotBuiltOnceInTheProgram) {
-    const ScopedSceneScript filed("levels/x9", "ScriptX9", nullptr);
-    const std::string line = "ScriptX9 is not built; \"levels/x9\" runs in Lua form";
-    EXPECT_TRUE(IsSceneScriptStandIn("levels/x9"));
-    EXPECT_FALSE(LogHas(line));
-    EXPECT_EQ(MakeSceneScript("levels/x9").get(), nullptr);
-    EXPECT_EQ(MakeSceneScript("levels/x9").get(), nullptr);
-    const std::string log = LogText();
-    const auto at = log.find(line);
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(log.find(line, at + 1), std::string::npos);
 }
 
 }  // namespace

@@ -97,9 +97,7 @@ protected:
         filed_.reset();
         if (compiled_) {
             filed_ = std::make_unique<Brassmoor::ScopedSceneScript>(
-                dir_.c_str(), "RecordingScript", [this] { return std::make_unique<RecordingScript>(hooks_, calls_); });
-        } else if (standIn_) {
-            filed_ = std::make_unique<Brassmoor::ScopedSceneScript>(dir_.c_str(), standIn_, nullptr);
+                dir_.c_str(), [this] { return std::make_unique<RecordingScript>(hooks_, calls_); });
         }
     }
 
@@ -118,7 +116,6 @@ protected:
     SceneScriptHooks hooks_;
     std::vector<std::string> calls_;
     bool compiled_ = false;
-    const char* standIn_ = nullptr;  // when set, Build files the scene as a stand-in of that class name
     std::shared_ptr<Texture> lampDone_;
     std::vector<std::shared_ptr<Texture>> keys_;
     std::unique_ptr<Brassmoor::ScopedSceneScript> filed_;

@@ -69,9 +69,7 @@ protected:
     }
 };
 
-TEST_F(FinaleSceneTest, BothScenesRunTheirCompiledScriptsAndTheRegistryHoldsNoStandIn) {
-    ExpectCompiledScripts({"levels/61", "levels/62"});
-}
+TEST_F(FinaleSceneTest, BothScenesRunTheirCompiledScripts) { ExpectCompiledScripts({"levels/61", "levels/62"}); }
 
 // Start: the seven animations playing with the radio at rest, the smoke on the old man's layer, and the picture
 // task gone whatever it held.

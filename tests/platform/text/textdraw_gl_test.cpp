@@ -22,6 +22,7 @@
 #include "tests/support/devicerenderhost.h"
 #include "tests/support/offscreenvideo.h"
 #include "tests/support/startrenderer.h"
+#include "tests/support/testpaths.h"
 
 namespace TS50::testing {
 namespace {
@@ -137,8 +138,9 @@ TEST_F(TextDrawGl, ParagraphWithBoldColourOutlineAndLink) {
     ASSERT_EQ(g.GetLinkAt(overLink), "more");
     g.UpdateHoverLink(&overLink);
     Render(g, at);
-    // Left beside the test program for a person to look at.
-    const std::string png = (std::filesystem::current_path() / "text_paragraph.png").string();
+    // Saved with the tests' other frames for a person to look at.
+    std::filesystem::create_directories(BRASSMOOR_TEST_SHOTS);
+    const std::string png = (std::filesystem::path(BRASSMOOR_TEST_SHOTS) / "text_paragraph.png").string();
     std::ofstream{png};
     EXPECT_TRUE(target_->Save(TString("::") + TString(png.c_str()), 1.0f));
 

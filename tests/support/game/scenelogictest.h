@@ -51,11 +51,10 @@ protected:
         SampleTest::TearDown();
     }
 
-    // Each scene ("levels/31") runs its compiled script: the table makes one, and not as a stand-in for Lua.
+    // Each scene ("levels/31") runs its compiled script: the table makes one.
     static void ExpectCompiledScripts(const std::vector<std::string>& dirs) {
         for (const std::string& dir : dirs) {
             EXPECT_NE(Brassmoor::MakeSceneScript(dir.c_str()), nullptr) << dir;
-            EXPECT_FALSE(Brassmoor::IsSceneScriptStandIn(dir.c_str())) << dir;
         }
     }
 
