@@ -11,7 +11,7 @@ dialog.Frame("newplayer", 400, 220, {
   Bitmap { name = "field", x = 100, y = 60, image = dialog.field },
   TextEdit { name = "playername", x = 106, y = 62, w = 190, h = 24, length = 16, ignore = "<>",
              flags = kVAlignCenter },
-  Text { name = "refusal", label = "#", x = 20, y = 94, w = 360, h = 52, flags = kHAlignCenter + kVAlignCenter,
+  Text { name = "refusal", label = "#", x = 20, y = 90, w = 360, h = 64, flags = kHAlignCenter + kVAlignCenter,
          font = { "__DEFAULT", 16, dialog.cream } },
   dialog.Button { name = "ok", label = "NEWPLAYER_OK", default = true, x = 48, y = kMax - 60,
                   command = function()
