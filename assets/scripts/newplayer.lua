@@ -1,17 +1,37 @@
--- A new player: a name field and OK, which makes the player (the current one from then on) when the name is not
--- empty; Escape and "cancel" make none.
+-- A new player: a name field, which has the keyboard from the start, and OK, which makes the player (the current one
+-- from then on) and closes the dialog; an empty name or one another player has is refused, and the dialog says why
+-- under the field and stays open. Escape and "cancel" make none.
 local dialog = ReadFile("scripts/dialogframe.lua")
 
-dialog.Frame("newplayer", 400, 180, {
+-- A typed name goes into the message as text, never as markup.
+local function Plain(text) return (text:gsub("[<\\]", "\\%0")) end
+
+dialog.Frame("newplayer", 400, 220, {
   dialog.Title { name = "title", label = "NEWPLAYER_TITLE", y = 12, h = 36 },
   Bitmap { name = "field", x = 100, y = 60, image = dialog.field },
   TextEdit { name = "playername", x = 106, y = 62, w = 190, h = 24, length = 16, ignore = "<>",
              flags = kVAlignCenter },
-  dialog.Button { name = "ok", label = "NEWPLAYER_OK", close = true, default = true, x = 48, y = kMax - 60,
+  Text { name = "refusal", label = "#", x = 20, y = 90, w = 360, h = 64, flags = kHAlignCenter + kVAlignCenter,
+         font = { "__DEFAULT", 16, dialog.cream } },
+  dialog.Button { name = "ok", label = "NEWPLAYER_OK", default = true, x = 48, y = kMax - 60,
                   command = function()
                     local name = GetLabel("playername")
-                    if name ~= "" then CreateNewUser(name) end
+                    local refusal
+                    if name == "" then
+                      refusal = GetString("NEWPLAYER_EMPTY")
+                    elseif IsNameInUse(name) then
+                      refusal = GetString("NEWPLAYER_TAKEN", Plain(name))
+                    end
+                    if refusal then
+                      SetLabel("refusal", refusal)
+                      SetWindowVisible("refusal", true)
+                      return
+                    end
+                    CreateNewUser(name)
+                    CloseWindow("ok")
                   end },
   dialog.Button { name = "cancel", label = "NEWPLAYER_CANCEL", close = true, cancel = true, x = kMax - 144,
                   y = kMax - 60 },
 })
+SetWindowVisible("refusal", false)
+SetFocus("playername")

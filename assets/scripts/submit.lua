@@ -2,7 +2,7 @@
 -- the account name is remembered). While the request runs the form shows "submitconnect" and offers no way out: a
 -- request on its way reaches the server whatever the form does. A failure, or a submission refused before it
 -- started, shows its message in place of the edits with a "Back" to editing, and "cancel" again. Success closes the
--- form with "qualified" or "success".
+-- form with "qualified" or "success". The name field has the keyboard from the start.
 local ui = "pictures/ui/"
 local cream = Color(240, 230, 200)
 local button = { ui .. "button.png", ui .. "button_down.png", ui .. "button_over.png" }
@@ -62,3 +62,4 @@ MakeDialog {
   },
 }
 SwitchModes(false)
+SetFocus("nameedit")

@@ -145,10 +145,9 @@ bool GameInit(const char*) {
         return false;
     }
     GetLuaConsole().CreateWindow(kConsoleWidth, kConsoleHeight);
-    const int playedMs = gPlayerManager->prefs->GetInt("globalTime", 0, TPrefsDB::kCurrentUser);
     gPlayClock = MakeClock();
     gPlayClock->Start();
-    gPlayClock->SetTime(playedMs);
+    gPlayerManager->LoadPlayTime();
     delete gGameSound;
     gGameSound = new GameSound();
     gInitFailed = false;
@@ -185,8 +184,7 @@ void GameShutdown() {
     if (TGame* game = TGame::Current()) game->EndScene();
     delete gGameSound;
     gGameSound = nullptr;
-    if (gPlayerManager && gPlayClock)
-        gPlayerManager->prefs->SetInt("globalTime", gPlayClock->GetTime(), TPrefsDB::kCurrentUser, true);
+    if (gPlayerManager) gPlayerManager->SavePlayTime();
     GetLuaConsole().Shutdown();
     gMainLoopBindings.Unbind();
     delete gPlayerManager;

@@ -161,10 +161,17 @@ void PlayerManager::CreateNewUser(TString name) {
     for (const char* key : {"soundlevel", "musiclevel"})
         prefs->SetInt(key, prefs->GetInt(key, kDefaultLevel, TPrefsDB::kCurrentUser), row, true);
     prefs->SetInt("soundoff", prefs->GetInt("soundoff", 0, TPrefsDB::kCurrentUser), row, true);
-    SelectUser(row);
+    ChangeUser(row);
 }
 
-void PlayerManager::SetCurrentUser(int index) { SelectUser(index); }
+void PlayerManager::SetCurrentUser(int index) {
+    if (index >= prefs->GetUserCount()) return;
+    if ((index < 0 ? -1 : index) == prefs->GetCurrentUser()) {
+        SelectUser(index);
+        return;
+    }
+    ChangeUser(index);
+}
 
 void PlayerManager::ChangeCurrentUserName(TString name) {
     const int current = prefs->GetCurrentUser();
@@ -191,10 +198,12 @@ void PlayerManager::DeleteUser(int index) {
         DebugOut(TString::Format("Player manager: no player %d to delete (%d players).", index, count));
         return;
     }
+    // The deleted player's time goes with the player; another's is stored while its row is still where it was.
+    if (index != prefs->GetCurrentUser()) SavePlayTime();
     hiscores->DeletePlayer(GetUserName(index));
     prefs->DeleteUser(index);
     const int next = index - 1 >= 0 ? index - 1 : prefs->GetUserCount() - 1;
-    SelectUser(next);
+    ChangeUser(next, false);
 }
 
 bool PlayerManager::IsNameInUse(TString name) { return FindUser(name) >= 0; }
@@ -214,10 +223,13 @@ void PlayerManager::QuitToMainMenu() {
     }
 }
 
+// The mode the high scores show lasts the run; the story's score must not follow it into another table.
 void PlayerManager::LogHighScore(int score, bool medal1, bool medal2) {
-    hiscores->AddScore(score, gameMode != 1, TString());
+    hiscores->SetParameter(2, kGameModeMedalNames[kStoryMode]);
+    hiscores->AddScore(score, true, TString());
     if (medal1) hiscores->AddMedal(kGameModeMedalNames[2], false, "12345");
     if (medal2) hiscores->AddMedal(kGameModeMedalNames[3], true, "12345");
+    hiscores->SetParameter(2, kGameModeMedalNames[gameMode]);
     if (TGameState* state = GetGameState()) state->SetStateInt("LastGameHiScore", score);
 }
 
@@ -257,6 +269,25 @@ TString PlayerManager::GetVTGameModeName(int index) {
 
 TString PlayerManager::GetVTMedalName(int index) {
     return index == 0 || index == 1 ? TString(kGameModeMedalNames[2 + index]) : TString();
+}
+
+void PlayerManager::SavePlayTime() {
+    if (!gPlayClock) return;
+    const int current = prefs->GetCurrentUser();
+    // A stored index past the players (left by a deletion) would make the write append empty players up to it.
+    if (current >= prefs->GetUserCount()) return;
+    prefs->SetInt("globalTime", gPlayClock->GetTime(), current < 0 ? TPrefsDB::kGlobal : current, true);
+}
+
+void PlayerManager::LoadPlayTime() {
+    if (gPlayClock) gPlayClock->SetTime(prefs->GetInt("globalTime", 0, TPrefsDB::kCurrentUser));
+}
+
+void PlayerManager::ChangeUser(int index, bool keepTime) {
+    if (keepTime) SavePlayTime();
+    SelectUser(index);
+    LoadPlayTime();
+    if (playerChanged) playerChanged();
 }
 
 void PlayerManager::SelectUser(int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/base/tstring.h"
@@ -23,13 +24,16 @@ class TCustomCursor;
 // the game's init callback and deleted by its shutdown callback. Main thread only.
 //
 // Players are told apart by name: creating a player, or renaming one, to a name already in use is refused with a
-// log line, and a rename carries the player's scores and medals along. Numbers from Lua become ints truncated
-// toward zero, saturated at the int range, NaN as 0.
+// log line, and a rename carries the player's scores and medals along. The play clock is the current player's: a
+// change of player (chosen, made or deleted) stores the time so far for the player it ran for and goes on from the
+// new player's. Numbers from Lua become ints truncated toward zero, saturated at the int range, NaN as 0.
 class PlayerManager {
 public:
     // Game-mode and medal names, as the high-score object and the start-up settings know them: game mode i is
     // entry i, medal i entry 2 + i.
     static const char* const kGameModeMedalNames[4];
+    // The game mode of the story, the one road that ends with a score: its table keeps each player's best.
+    static constexpr int kStoryMode = 0;
 
     // Replaces gPlayerManager with a new manager on "user:prefsdb.dat" and "user:hiscore.dat", bound into the
     // window manager's script.
@@ -66,7 +70,7 @@ public:
     bool ToggleLetterbox();
     // Flips "soundoff" (committed) and the game state's "mute"; the master volume follows the game state's mute.
     void ToggleSoundMute();
-    // Ignored unless mode is 0 or 1.
+    // The table the high scores show and submit from; ignored unless mode is 0 or 1.
     void SetCurrentGameMode(int mode);
     int GetNumUsers();
     // Appends a player with the current player's volumes and mute (else the global values or the defaults) and
@@ -82,8 +86,8 @@ public:
     bool IsNameInUse(TS50::TString name);
     // Closes every modal window above the root screen; the root stays.
     void QuitToMainMenu();
-    // Adds the score for the current player (game mode 0 keeps each player's best, mode 1 every score), awards
-    // the medals asked for and reports "LastGameHiScore" to the game state.
+    // Adds the score for the current player in the story's game mode, whichever table the high scores show, awards
+    // the medals asked for in that mode and reports "LastGameHiScore" to the game state.
     void LogHighScore(int score, bool medal1, bool medal2);
     // The play time in whole seconds (the play clock; 0 before it exists), for the content's score rule.
     int GetPlayTime();
@@ -98,14 +102,26 @@ public:
     TS50::TString GetVTGameModeName(int index);
     TS50::TString GetVTMedalName(int index);
 
+    // The play clock's time, as the current player's "globalTime" (committed; the global values' while no player
+    // is current). Nothing without a play clock.
+    void SavePlayTime();
+    // The play clock goes on from the current player's "globalTime" (the global values' while none is current).
+    void LoadPlayTime();
+
+    // Runs after each change of player, once the play clock is the new player's (the main menu follows it).
+    std::function<void()> playerChanged;
+
     TCustomCursor* cursor = nullptr;        // made by ApplyUserSettings; owned by the window manager
     std::unique_ptr<TS50::TPrefsDB> prefs;  // commits enabled
     std::unique_ptr<TS50::TVtHiscores> hiscores;
-    int gameMode = 0;
+    int gameMode = 0;  // the table the high scores show
 
 private:
     void Bind(TS50::TScript& script);
     void SelectUser(int index);
+    // Makes player index current (as SelectUser) with the play clock going over to the player; after a deletion
+    // keepTime false: the clock's player is gone, or its time was stored before the rows moved.
+    void ChangeUser(int index, bool keepTime = true);
     // The index of the player called name, or -1.
     int FindUser(const TS50::TString& name);
 

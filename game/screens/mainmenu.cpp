@@ -86,6 +86,13 @@ TMainMenu::TMainMenu() {
         mBindings.Bind(script, "GoBlack", this, &TMainMenu::GoBlack);
     }
     gCurrentMenu = this;
+    // A player chosen, made or deleted over the menu shows at once, in the frame the dialog closes: the script's
+    // SetWelcomeName after the dialog comes a frame later.
+    if (gPlayerManager) {
+        gPlayerManager->playerChanged = [] {
+            if (TMainMenu* menu = Current()) menu->SetWelcomeName();
+        };
+    }
     const int number = BoardNumber();
     mImages = std::make_unique<LevelImages>(kMenuDir);
     if (gFirstMenu) {

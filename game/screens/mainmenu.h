@@ -28,7 +28,8 @@ extern bool gFirstMenu;
 // "menuPuzzlePending"), the player drags its pieces home, and on the tick after the last one the menu stores the
 // new progress, makes "NextLevel" the player's scene and commits. The board is drawn, and takes the mouse, only
 // once the opening is over. The player choice, the options and the extras open over the menu, which stands under
-// them; when one closes, the script calls SetWelcomeName and the menu follows the player then current.
+// them; a change of player follows at once (the player manager tells the menu), and when one closes, the script
+// calls SetWelcomeName.
 //
 // Lua functions, bound while the window lives: SendMenuMessage (name), SetWelcomeName, UpdatePuzzle,
 // SendGameMessage (ignored here) and GoBlack. Main thread only.

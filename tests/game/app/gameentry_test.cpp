@@ -406,6 +406,67 @@ TEST_F(GameEntryRun, PlayTimeIsCarriedAcrossRuns) {
     EXPECT_GE(secondStart, saved);
 }
 
+// The play clock is the current player's from the start-up to the exit save: a player chosen in a run (the call
+// the player choice makes) takes the clock over from her own stored time, a new one (the new-player dialog's call)
+// from none, the player before keeps hers, and the exit stores the clock for the player current then.
+TEST_F(GameEntryRun, EachPlayerKeepsHerOwnPlayTimeAcrossRuns) {
+    constexpr int kTenHours = 10 * 3600 * 1000;
+    constexpr int kMinute = 60 * 1000;
+    const auto stored = [](int player) { return gPlayerManager->prefs->GetInt("globalTime", -1, player); };
+    int beaMade = -1, adaChosen = -1, adaLeft = -1;
+    GameRun first;
+    first.lastFrame = 8;
+    first.onFrame = [&](GameRun& r) {
+        if (r.frame == 1) {
+            Run("CreateNewUser('Ada')");
+            Run("CreateNewUser('Bea')");
+            beaMade = Brassmoor::gPlayClock->GetTime();
+            // Ada's earlier runs.
+            gPlayerManager->prefs->SetInt("globalTime", kTenHours, 0, true);
+        } else if (r.frame == 4) {
+            Run("SetCurrentUser(0)");
+            adaChosen = Brassmoor::gPlayClock->GetTime();
+        }
+        adaLeft = Brassmoor::gPlayClock->GetTime();
+    };
+    Play(first);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_LT(beaMade, kMinute) << "a new player starts from no time";
+    EXPECT_GE(adaChosen, kTenHours) << "Ada's clock goes on from her time";
+    EXPECT_LT(adaChosen, kTenHours + kMinute);
+
+    int adaAtStart = -1, beaChosen = -1, beaPlayTime = -1;
+    GameRun second;
+    second.onFrame = [&](GameRun& r) {
+        adaAtStart = Brassmoor::gPlayClock->GetTime();
+        EXPECT_GE(stored(0), adaLeft) << "the exit saved Ada's clock";
+        EXPECT_LT(stored(1), kMinute) << "Bea's time, stored when Ada was chosen";
+        Run("SetCurrentUser(1)");
+        beaChosen = Brassmoor::gPlayClock->GetTime();
+        beaPlayTime = std::stoi(Lua("GetPlayTime()"));
+        r.EndByTest();
+    };
+    Play(second);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_GE(adaAtStart, adaLeft) << "the start-up's player, Ada, goes on from her time";
+    EXPECT_LT(beaChosen, kMinute) << "Bea's clock is hers, not Ada's";
+    EXPECT_LT(beaPlayTime, 60);
+
+    int adaStored = -1, beaStored = -1;
+    GameRun third;
+    third.onFrame = [&](GameRun& r) {
+        EXPECT_EQ(gPlayerManager->GetCurrentUserName(), TS50::TString("Bea"));
+        adaStored = stored(0);
+        beaStored = stored(1);
+        r.EndByTest();
+    };
+    Play(third);
+    ASSERT_EQ(third.exitCode, 0) << third.log;
+    EXPECT_GE(adaStored, adaLeft) << "Ada's time stays hers";
+    EXPECT_GE(beaStored, beaChosen) << "the exit saved Bea's clock";
+    EXPECT_LT(beaStored, kMinute) << "and only hers";
+}
+
 // The player's volumes reach the sound manager when the game starts, and the player manager's Lua functions reach
 // the game state.
 TEST_F(GameEntryRun, ThePlayersChoicesReachTheSoundAndTheGameState) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/clock.h"
 #include "core/base/settings.h"
 #include "core/online/hiscores.h"
 #include "core/prefs/prefsdb.h"
@@ -17,6 +18,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
+#include "game/player/playclock.h"
 #include "tests/support/game/gamedatatest.h"
 
 namespace {
@@ -42,6 +44,7 @@ protected:
         windows_->SetScript(script_.get());
     }
     void TearDown() override {
+        Brassmoor::gPlayClock.reset();
         Close();
         windows_.reset();
         script_.reset();
@@ -272,8 +275,9 @@ TEST_F(PlayerManagerTest, GameModesAndTheirNames) {
         EXPECT_EQ(Lua(outside), "") << outside;
 }
 
-// Game mode 0 keeps each player's best score, game mode 1 every score.
-TEST_F(PlayerManagerTest, LogHighScoreInBothModes) {
+// The story's score goes to the story's table (game mode 0, which keeps each player's best) and its medals to the
+// story's mode, whichever table the high scores were last switched to; that table stays the one shown.
+TEST_F(PlayerManagerTest, LogHighScoreGoesToTheStorysTableWhicheverTableIsShown) {
     Store([](TPrefsDB& p) {
         p.SetString("name", "Ada", 0, false);
         p.SetCurrentUser(0);
@@ -281,8 +285,65 @@ TEST_F(PlayerManagerTest, LogHighScoreInBothModes) {
     Open();
     Run("LogHighScore(500, false, false); LogHighScore(300, false, false); LogHighScore(700, false, false)");
     EXPECT_EQ(Scores(), (std::vector<std::string>{"Ada:700"}));
-    Run("SetCurrentGameMode(1); LogHighScore(500, false, false); LogHighScore(300, false, false)");
-    EXPECT_EQ(Scores(), (std::vector<std::string>{"Ada:500", "Ada:300"}));
+    Run("SetCurrentGameMode(1); LogHighScore(900, false, true)");
+    EXPECT_EQ(manager_->gameMode, 1);
+    EXPECT_EQ(Scores(), std::vector<std::string>{}) << "nothing in the timed table";
+    EXPECT_EQ(Lua("GetMedalGameMode(0)"), "tessary-skeleton_gamemode1");
+    Run("SetCurrentGameMode(0)");
+    EXPECT_EQ(Scores(), (std::vector<std::string>{"Ada:900"}));
+}
+
+// The play clock is the current player's: a change of player, by choice, by a new player or by a deletion, stores
+// the time so far for the player it ran for and goes on from the new player's (the global values' when none is
+// left); choosing the current player again changes nothing. The clock stands still here, so it reads what was set.
+TEST_F(PlayerManagerTest, ThePlayClockIsTheCurrentPlayers) {
+    constexpr int kTenHours = 10 * 3600 * 1000;
+    constexpr int kFiveMinutes = 5 * 60 * 1000;
+    Store([](TPrefsDB& p) {
+        p.SetString("name", "Ada", 0, false);
+        p.SetInt("globalTime", kTenHours, 0, false);
+        p.SetString("name", "Bob", 1, false);
+        p.SetInt("globalTime", kFiveMinutes, 1, false);
+        p.SetInt("globalTime", 77, TPrefsDB::kGlobal, false);
+        p.SetCurrentUser(0);
+    });
+    Open();
+    Brassmoor::gPlayClock = TS50::MakeClock();
+    manager_->LoadPlayTime();
+    ASSERT_EQ(Brassmoor::gPlayClock->GetTime(), kTenHours);
+    // Each player's stored "globalTime" (-1 none) in row order, the current one marked with "*".
+    const auto times = [this] {
+        TPrefsDB& prefs = *manager_->prefs;
+        std::string out;
+        for (int i = 0; i < prefs.GetUserCount(); ++i) {
+            out += std::string(i ? "," : "") + prefs.GetString("name", "", i).CStr() + ":" +
+                   std::to_string(prefs.GetInt("globalTime", -1, i)) + (prefs.GetCurrentUser() == i ? "*" : "");
+        }
+        return out;
+    };
+    struct Step {
+        const char* lua;
+        int played;  // the clock before the step
+        int clock;   // and after it
+        const char* stored;
+    };
+    const Step steps[] = {
+        {"SetCurrentUser(1)", kTenHours + 1000, kFiveMinutes, "Ada:36001000,Bob:300000*"},
+        {"SetCurrentUser(1)", kFiveMinutes + 7, kFiveMinutes + 7, "Ada:36001000,Bob:300000*"},
+        {"CreateNewUser('Cy')", kFiveMinutes + 2000, 0, "Ada:36001000,Bob:302000,Cy:-1*"},
+        {"SetCurrentUser(0)", 3000, kTenHours + 1000, "Ada:36001000*,Bob:302000,Cy:3000"},
+        {"DeleteUser(0)", kTenHours + 5000, 3000, "Bob:302000,Cy:3000*"},
+        {"DeleteUser(0)", 4000, 4000, "Cy:4000*"},
+        {"DeleteUser(0)", 6000, 77, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.lua);
+        Brassmoor::gPlayClock->SetTime(step.played);
+        Run(step.lua);
+        EXPECT_EQ(Brassmoor::gPlayClock->GetTime(), step.clock);
+        EXPECT_EQ(times(), step.stored);
+        EXPECT_EQ(Lua("GetPlayTime()"), std::to_string(step.clock / 1000));
+    }
 }
 
 TEST_F(PlayerManagerTest, MedalQueries) {

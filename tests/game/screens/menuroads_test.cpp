@@ -241,55 +241,198 @@ TEST_F(MenuRoadsTest, TheSwarmsPauseLeadsToTheMenu) {
 
 // The story's end: a player whose scene is the finale (the last stage laid) has a score logged as the menu closes,
 // by the content's rule (50,000 less 100 for each minute of play; the first medal always, the second within two
-// hours), once: the next menu logs nothing more. The high scores show it: game mode 0 keeps the player's better
-// score from before, game mode 1 adds the row beside it.
-TEST_F(MenuRoadsTest, TheStorysEndLogsItsScoreOnceAndTheHighScoresShowIt) {
-    struct Case {
-        int mode;
-        std::vector<std::string> rows;
-    };
-    for (const Case& c : {Case{0, {"Ada:60000"}}, Case{1, {"Ada:60000", "Ada:37500"}}}) {
-        SCOPED_TRACE(c.mode);
+// hours), once: the next menu logs nothing more. The score goes under the story's game mode also when the player
+// switched the high scores to the timed table before, which stays the table they open on.
+TEST_F(MenuRoadsTest, TheStorysEndLogsItsScoreOnceUnderTheStoryWhicheverTableWasLookedAt) {
+    const std::vector<std::string> story = {"Ada:37500"};
+    for (const bool looksAtTimed : {false, true}) {
+        SCOPED_TRACE(looksAtTimed ? "the timed table looked at" : "the story's table looked at");
         players_ = std::make_unique<Brassmoor::PlayerManager>(
-            OpenPlayerPrefs(UserFolder() + "/end" + std::to_string(c.mode) + ".dat"),
+            OpenPlayerPrefs(UserFolder() + "/end" + std::to_string(looksAtTimed) + ".dat"),
             std::make_unique<TS50::TVtHiscores>(false), script_.get());
         Brassmoor::gPlayerManager = players_.get();
         prefs_ = players_->prefs.get();
-        players_->SetCurrentGameMode(c.mode);
-        players_->LogHighScore(60000, false, false);
         Brassmoor::gPlayClock = TS50::MakeClock();
         Brassmoor::gPlayClock->SetTime(125 * 60000);
         prefs_->SetString("CurLevel", "53", TS50::TPrefsDB::kCurrentUser, true);
-
-        StartMainLoop();
-        ClickOn("changeplayer");
-        Frames(3);
-        ClickOn("cancel");
-        Frames(3);
-        EXPECT_EQ(players_->NumEarnedMedals(), 0) << "the story goes on in scene 53";
-
-        // The last stage laid: the finale is the player's scene.
-        prefs_->SetString("CurLevel", "61", TS50::TPrefsDB::kCurrentUser, true);
-        for (int pass = 0; pass < 2; ++pass) {
-            SCOPED_TRACE(pass);
+        const auto openHighScores = [this] {
             ASSERT_NE(TopWindow("menu"), nullptr);
             ClickOn("extras");
             Frames(3);
             ClickOn("hiscores");
             Frames(3);
             ASSERT_NE(TopWindow("hiscores"), nullptr) << LogText();
-            EXPECT_EQ(ShownRows(), c.rows);
-            EXPECT_EQ(players_->NumEarnedMedals(), 1);
-            EXPECT_EQ(std::string(players_->GetMedalName(0).CStr()), "tessary-skeleton_medal1");
+        };
+        const auto closeHighScores = [this] {
             ClickOn("close");
             Frames(3);
             ClickOn("back");
             Frames(3);
+        };
+
+        StartMainLoop();
+        openHighScores();
+        EXPECT_EQ(players_->gameMode, 0);
+        if (looksAtTimed) {
+            ClickOn("gamemoderight");
+            Frames(1);
+            EXPECT_EQ(players_->gameMode, 1);
+        }
+        closeHighScores();
+        EXPECT_EQ(players_->NumEarnedMedals(), 0) << "the story goes on in scene 53";
+
+        // The last stage laid: the finale is the player's scene.
+        prefs_->SetString("CurLevel", "61", TS50::TPrefsDB::kCurrentUser, true);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            openHighScores();
+            if (players_->gameMode == 1) {
+                EXPECT_TRUE(looksAtTimed && pass == 0) << "the table last looked at";
+                EXPECT_EQ(ShownRows(), std::vector<std::string>{}) << "nothing under the timed mode";
+                ClickOn("gamemodeleft");
+                Frames(1);
+            }
+            EXPECT_EQ(ShownRows(), story);
+            EXPECT_EQ(players_->NumEarnedMedals(), 1);
+            EXPECT_EQ(std::string(players_->GetMedalName(0).CStr()), "tessary-skeleton_medal1");
+            EXPECT_EQ(std::string(players_->GetMedalGameMode(0).CStr()), "tessary-skeleton_gamemode1");
+            closeHighScores();
         }
         ClickOn("quit");
         Frames(3);
         ASSERT_EQ(TopWindow("menu"), nullptr);
     }
+}
+
+// Two players as the chooser lists them: Ada, in a game, and Bea, current, with none; each with the play time
+// stored for her. The play clock stands still: it reads the player's time as it was set.
+class MenuPlayersTest : public MenuRoadsTest {
+protected:
+    static constexpr int kAdasTime = 10 * 3600 * 1000;
+    static constexpr int kBeasTime = 5 * 60 * 1000;
+
+    void SetUp() override {
+        MenuRoadsTest::SetUp();
+        prefs_->SetInt("logicScript_PlayerInGame", 1, 0, true);
+        prefs_->SetInt("globalTime", kAdasTime, 0, true);
+        players_->CreateNewUser("Bea");
+        prefs_->SetInt("globalTime", kBeasTime, 1, true);
+        Brassmoor::gPlayClock = TS50::MakeClock();
+        players_->LoadPlayTime();
+    }
+    std::string Welcome() {
+        auto* welcome = TS50::CheckedCast<TS50::TText>(TopWindow("welcome"));
+        return welcome ? welcome->GetText().CStr() : "<none>";
+    }
+    bool Shown(const char* name) {
+        TS50::TWindow* window = TopWindow(name);
+        return window && window->HasFlag(TS50::kWindowVisible);
+    }
+    std::string Label(const char* name) {
+        auto* text = TS50::CheckedCast<TS50::TText>(TopWindow(name));
+        return text ? text->GetText().CStr() : "<none>";
+    }
+    int StoredTime(int player) { return prefs_->GetInt("globalTime", -1, player); }
+    // The player choice, and in it the new-player dialog.
+    void OpenNewPlayer() {
+        ClickOn("changeplayer");
+        Frames(3);
+        ClickOn("new");
+        Frames(3);
+        ASSERT_NE(TopWindow("playername"), nullptr) << LogText();
+    }
+    void Type(const std::string& text) {
+        for (const char c : text) Key(static_cast<unsigned char>(c));
+    }
+};
+
+// The menu's buttons and welcome line follow a player chosen in the player choice, or made in the new-player
+// dialog, in the frame the dialog closes: one frame after the click, the dialog is gone and the menu is the new
+// player's.
+TEST_F(MenuPlayersTest, TheMenuFollowsAChangeOfPlayerInTheFrameTheDialogCloses) {
+    StartMainLoop();
+    ASSERT_NE(Welcome().find("Bea"), std::string::npos) << Welcome();
+    ASSERT_TRUE(Shown("gamemode2") && !Shown("continue"));
+
+    ClickOn("changeplayer");
+    Frames(3);
+    ClickOn("button0");
+    ClickOn("ok");
+    Frames(1);
+    EXPECT_EQ(TopWindow("new"), nullptr) << "the player choice closed";
+    EXPECT_NE(Welcome().find("Ada"), std::string::npos) << Welcome();
+    EXPECT_TRUE(Shown("continue") && !Shown("gamemode2")) << "Ada's game goes on";
+
+    OpenNewPlayer();
+    ClickOn("playername");
+    Type("Cy");
+    ClickOn("ok");
+    Frames(1);
+    EXPECT_EQ(TopWindow("playername"), nullptr) << "the new-player dialog closed";
+    EXPECT_NE(Welcome().find("Cy"), std::string::npos) << Welcome();
+    EXPECT_TRUE(Shown("gamemode2") && !Shown("continue")) << "Cy starts a new game";
+}
+
+// The play clock is the current player's through the player choice and the new-player dialog: each change stores
+// the time so far for the player it ran for, and the clock goes on from the new player's.
+TEST_F(MenuPlayersTest, ThePlayClockGoesOverToThePlayerChosenOrMade) {
+    StartMainLoop();
+    ASSERT_EQ(Brassmoor::gPlayClock->GetTime(), kBeasTime);
+    Brassmoor::gPlayClock->SetTime(kBeasTime + 1000);
+    ClickOn("changeplayer");
+    Frames(3);
+    ClickOn("button0");
+    ClickOn("ok");
+    Frames(3);
+    ASSERT_EQ(players_->GetCurrentUserName(), TS50::TString("Ada"));
+    EXPECT_EQ(Brassmoor::gPlayClock->GetTime(), kAdasTime);
+    EXPECT_EQ(StoredTime(1), kBeasTime + 1000);
+
+    Brassmoor::gPlayClock->SetTime(kAdasTime + 2000);
+    OpenNewPlayer();
+    ClickOn("playername");
+    Type("Cy");
+    ClickOn("ok");
+    Frames(3);
+    ASSERT_EQ(players_->GetCurrentUserName(), TS50::TString("Cy"));
+    EXPECT_EQ(Brassmoor::gPlayClock->GetTime(), 0) << "a new player starts from no time";
+    EXPECT_EQ(players_->GetPlayTime(), 0);
+    EXPECT_EQ(StoredTime(0), kAdasTime + 2000);
+    EXPECT_EQ(StoredTime(1), kBeasTime + 1000);
+}
+
+// The new-player dialog's name field has the keyboard when it opens: what is typed at once is the name. An empty
+// name and one another player has are refused: the dialog says why under the field and stays open, and no player
+// is made; a free name then makes the player and closes it.
+TEST_F(MenuPlayersTest, TheNewPlayerDialogTakesTypingAtOnceAndSaysWhyItRefusesAName) {
+    StartMainLoop();
+    OpenNewPlayer();
+    EXPECT_FALSE(Shown("refusal"));
+    ClickOn("ok");
+    Frames(3);
+    ASSERT_NE(TopWindow("playername"), nullptr) << "an empty name keeps the dialog open";
+    EXPECT_TRUE(Shown("refusal"));
+    EXPECT_EQ(Label("refusal"), "NEWPLAYER_EMPTY") << "the string table's text";
+
+    Type("Ada");
+    EXPECT_EQ(Label("playername"), "Ada") << "typed without a click into the field";
+    Key(TS50::kKeyEnter);
+    Frames(3);
+    ASSERT_NE(TopWindow("playername"), nullptr) << "a name in use keeps the dialog open";
+    EXPECT_TRUE(Shown("refusal"));
+    EXPECT_EQ(Label("refusal"), "NEWPLAYER_TAKEN");
+    EXPECT_EQ(prefs_->GetUserCount(), 2) << "no player was made";
+    EXPECT_EQ(players_->GetCurrentUserName(), TS50::TString("Bea"));
+
+    Key(TS50::kKeyBackspace);
+    Type("l");
+    Key(TS50::kKeyEnter);
+    Frames(3);
+    EXPECT_EQ(TopWindow("playername"), nullptr);
+    ASSERT_NE(TopWindow("menu"), nullptr);
+    EXPECT_EQ(prefs_->GetUserCount(), 3);
+    EXPECT_EQ(players_->GetCurrentUserName(), TS50::TString("Adl"));
+    EXPECT_EQ(LogText().find("exists already"), std::string::npos) << "refused by the dialog, not only logged";
 }
 
 // A movie that plays to its end closes every dialog above the root, the standing menu with the extras: the main loop

@@ -360,5 +360,17 @@ TEST_F(ServerSubmitTest, WhileTheScoreIsOnItsWayTheFormCanBeNeitherCancelledNorS
     EXPECT_EQ(server_.Rows(kStoryMode).size(), 1u);
 }
 
+// The name field has the keyboard when the form opens: what the player types at once, before any click, is the
+// name, and the form offers to send it.
+TEST_F(ServerSubmitTest, TheNameFieldTakesTypingAsTheFormOpens) {
+    players_->LogHighScore(420, false, false);
+    ASSERT_NE(OpenForm(), nullptr);
+    ASSERT_EQ(TextOf("nameedit"), "");
+    for (const char c : std::string("Ada B")) Key(static_cast<unsigned char>(c));
+    EXPECT_EQ(TextOf("nameedit"), "Ada B");
+    EXPECT_EQ(TextOf("accountedit"), "");
+    EXPECT_TRUE(Shown("submittoserver"));
+}
+
 }  // namespace
 }  // namespace game_test
