@@ -27,6 +27,8 @@ TEST_F(ScriptTest, StateHasOnlyTheEngineLibrariesAndHelpers) {
         {"type(os)", "nil"},
         {"type(debug)", "nil"},
         {"type(math)", "nil"},
+        {"string.dump", "nil"},  // compiled chunks are not loaded
+        {"newproxy", "nil"},     // a finaliser of a script's own would run uncounted
         {"type(_SCRIPT)", "userdata"},
         {"type(_ALERT)", "function"},
         {"type(DebugOut)", "function"},
