@@ -123,7 +123,8 @@ LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host,
         const TString startFile = mDir + "/start.lua";
         if (!TS50::FileExists(startFile)) {
             DebugOut(TString::Format("LevelLogic: the scene has no \"%s\"", startFile));
-        } else if (!mScript->RunScript(startFile)) {
+        } else if (!mScript->RunScript(startFile) && !TS50::TLuaBudget::WasStopped(mScript->GetOwnLuaState())) {
+            // A start its budget stopped has its line already.
             DebugOut(TString::Format("LevelLogic: \"%s\" failed", startFile));
         }
     }
