@@ -243,7 +243,10 @@ void TLuaParticleSystem::InitScript() {
     for (const char* const* kind = kParticleFunctionKinds; *kind != nullptr; ++kind) {
         mScript->DoLuaString(TString::Format("function %s(...) return CreateValue('%s',{...}); end", *kind, *kind));
     }
-    if (created) mScript->DoLuaString(ParticleChunkSource());
+    if (created) {
+        mScript->DoLuaString(ParticleChunkSource());
+        CloseMemberMetatable();
+    }
 
     lua_State* L = mScript->GetLuaState();
     TLuaStackGuard guard(L);
@@ -274,6 +277,20 @@ void TLuaParticleSystem::SetUpScript() {
     } else {
         BindNatives(mBindings, *mScript, this);
     }
+}
+
+// Member handles are userdata: a script that reached their metatable could give them a finaliser, which runs with
+// the count hook off. So the chunk keeps the table to itself, and getmetatable answers false.
+void TLuaParticleSystem::CloseMemberMetatable() {
+    lua_State* L = mScript->GetOwnLuaState();
+    TLuaStackGuard guard(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kMemberMetatableKey);
+    if (lua_istable(L, -1)) {
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+    }
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, kMemberMetatable);
 }
 
 int TLuaParticleSystem::RegisterFunction(const TString& name, const std::shared_ptr<TParticleFunction>& function) {

@@ -86,6 +86,7 @@ private:
 
     void Construct();
     void SetUpScript();
+    void CloseMemberMetatable();
     void AnimateParticles(std::int32_t milliseconds);
     bool FinishLoad();
     // Appends the value at index (and, first, its arguments) to the pending program; false with a message.

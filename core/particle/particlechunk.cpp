@@ -42,6 +42,8 @@ function CompileParameters(t)
     return widths
 end
 
+-- The member metatable is the chunk's alone: the host takes the global away once the chunk has run.
+local ParticleMemberMT = ParticleMemberMT
 AddOperators(ParticleMemberMT)
 ParticleMemberMT.__index = function(member, key)
     if type(key) == "number" then

@@ -18,6 +18,7 @@
 #include "core/file/filenames.h"
 #include "core/file/xmlcheck.h"
 #include "core/script/luabind.h"
+#include "core/script/luabudget.h"
 #include "core/script/script.h"
 #include "host/os/clock.h"
 
@@ -261,8 +262,11 @@ bool TAssetLoader::RunSetup(TScript& script, const TString& scriptName, const TS
         lua_pop(L, 1);
     }
 
+    // A run its budget stopped has its line already.
     if (!script.RunScript(scriptName)) {
-        DebugOut(TString::Format("TAssetLoader::Setup: the loader script %s did not run", scriptName));
+        if (!TLuaBudget::WasStopped(L)) {
+            DebugOut(TString::Format("TAssetLoader::Setup: the loader script %s did not run", scriptName));
+        }
         return false;
     }
     if (tableName.IsNotEmpty()) {
@@ -274,7 +278,9 @@ bool TAssetLoader::RunSetup(TScript& script, const TString& scriptName, const TS
             return false;
         }
         if (script.RunFunction(1, 0) != 0) {
-            DebugOut(TString::Format("TAssetLoader::Setup: group %s of %s failed", tableName, scriptName));
+            if (!TLuaBudget::WasStopped(L)) {
+                DebugOut(TString::Format("TAssetLoader::Setup: group %s of %s failed", tableName, scriptName));
+            }
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "core/script/luabudget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "core/base/debuglog.h"
@@ -25,6 +26,11 @@ constexpr std::int64_t kGrace = 100'000;
 constexpr std::int64_t kLeastHeadroom = std::int64_t{1} << 20;
 
 constexpr char kStopMessage[] = "the run was stopped: it went past its budget";
+
+// The account every budgeted instance draws on, and its bound (0: none), taken from the settings as each instance
+// gets its budgets. Atomic: the allocators of instances on other threads may touch it.
+std::atomic<std::int64_t> gSharedUsed{0};
+std::atomic<std::int64_t> gSharedLimit{0};
 
 std::int64_t SettingCount(const char* key, std::int64_t fallback, std::int64_t most) {
     const TString text = GetSetting(key);
@@ -72,6 +78,8 @@ TLuaBudget::TLuaBudget(lua_State* L, const TLuaBudgetLimits& limits, const char*
     // counts them and refuses growth past the budget.
     mAllocate = lua_getallocf(L, &mAllocatorData);
     mUsed = static_cast<std::int64_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+    gSharedUsed += mUsed;
+    gSharedLimit = GetLuaRunLimits().memoryBytes;
     mMemoryHeadroom = std::max(mLimits.memoryBytes / 8, kLeastHeadroom);
     lua_setallocf(L, &TLuaBudget::Allocate, this);
     SetPeriod(L, kCountStep);
@@ -83,6 +91,7 @@ void TLuaBudget::Remove(lua_State* L) {
     lua_sethook(L, nullptr, 0, 0);
     // Closing tells the JIT's own allocator by its address: it must be the state's allocator again.
     lua_setallocf(L, budget->mAllocate, budget->mAllocatorData);
+    gSharedUsed -= budget->mUsed;
     delete budget;
 }
 
@@ -90,6 +99,16 @@ TLuaBudget* TLuaBudget::Of(lua_State* L) {
     void* data = nullptr;
     return lua_getallocf(L, &data) == &TLuaBudget::Allocate ? static_cast<TLuaBudget*>(data) : nullptr;
 }
+
+bool TLuaBudget::WasStopped(lua_State* L) {
+    const TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget) return false;
+    return budget->mDepth > 0 ? budget->mStop != TStop::kNone : budget->mLastRunStopped;
+}
+
+std::int64_t TLuaBudget::GetSharedMemoryUsed() { return gSharedUsed; }
+
+std::int64_t TLuaBudget::GetSharedMemoryLimit() { return gSharedLimit; }
 
 void TLuaBudget::SetPeriod(lua_State* L, int period) {
     mPeriod = period;
@@ -99,13 +118,21 @@ void TLuaBudget::SetPeriod(lua_State* L, int period) {
 void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
     auto* budget = static_cast<TLuaBudget*>(data);
     const std::int64_t growth = static_cast<std::int64_t>(newSize) - static_cast<std::int64_t>(oldSize);
-    if (growth > 0 && budget->mDepth > 0 && budget->mLimits.memoryBytes > 0) {
-        const std::int64_t limit =
-            budget->mLimits.memoryBytes + (budget->mStop != TStop::kNone ? budget->mMemoryHeadroom : 0);
-        if (budget->mUsed + growth > limit) {
+    if (growth > 0 && budget->mDepth > 0) {
+        const std::int64_t headroom = budget->mStop != TStop::kNone ? budget->mMemoryHeadroom : 0;
+        const std::int64_t own = budget->mLimits.memoryBytes;
+        const std::int64_t shared = gSharedLimit;
+        TStop refused = TStop::kNone;
+        if (own > 0 && budget->mUsed + growth > own + headroom) {
+            refused = TStop::kMemory;
+        } else if (shared > 0 && gSharedUsed + growth > shared + headroom) {
+            refused = TStop::kSharedMemory;
+        }
+        if (refused != TStop::kNone) {
             // Lua raises its memory error; nothing was changed. The line is logged later, out of the allocator.
             if (budget->mStop == TStop::kNone) {
-                budget->mStop = TStop::kMemory;
+                budget->mStop = refused;
+                budget->mOthersHeld = gSharedUsed - budget->mUsed;
                 budget->mFile = RunningFile(budget->mRunState);
                 budget->mGraceEnd = budget->mCount + kGrace;
             }
@@ -113,7 +140,10 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
         }
     }
     void* result = budget->mAllocate(budget->mAllocatorData, block, oldSize, newSize);
-    if (result || newSize == 0) budget->mUsed += growth;
+    if (result || newSize == 0) {
+        budget->mUsed += growth;
+        gSharedUsed += growth;
+    }
     return result;
 }
 
@@ -121,20 +151,31 @@ void TLuaBudget::Count(lua_State* L, lua_Debug* /*record*/) {
     TLuaBudget* budget = Of(L);
     if (!budget) return;
     budget->mCount += budget->mPeriod;
-    if (budget->mStop == TStop::kNone) {
-        if (budget->mLimits.instructions <= 0 || budget->mCount <= budget->mLimits.instructions) return;
-        budget->mStop = TStop::kInstructions;
-        budget->mFile = RunningFile(L);
-        budget->mGraceEnd = budget->mCount + kGrace;
-        budget->Report();
+    budget->Enforce(L);
+}
+
+void TLuaBudget::Charge(lua_State* L, std::int64_t instructions) {
+    TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget || instructions <= 0) return;
+    budget->mCount += instructions;
+    budget->Enforce(L);
+}
+
+void TLuaBudget::Enforce(lua_State* L) {
+    if (mStop == TStop::kNone) {
+        if (mLimits.instructions <= 0 || mCount <= mLimits.instructions) return;
+        mStop = TStop::kInstructions;
+        mFile = RunningFile(L);
+        mGraceEnd = mCount + kGrace;
+        Report();
         lua_pushstring(L, kStopMessage);
         lua_error(L);
         return;
     }
     // A memory stop that the script caught is told here, out of the allocator.
-    budget->Report();
-    if (budget->mCount <= budget->mGraceEnd) return;
-    if (budget->mPeriod != 1) budget->SetPeriod(L, 1);
+    Report();
+    if (mCount <= mGraceEnd) return;
+    if (mPeriod != 1) SetPeriod(L, 1);
     lua_pushstring(L, kStopMessage);
     lua_error(L);
 }
@@ -143,6 +184,14 @@ std::string TLuaBudget::Describe(TStop why) const {
     if (why == TStop::kInstructions) {
         return TString::Format("%s: %s ran past its budget of %lld Lua instructions; it was stopped", mPrefix.c_str(),
                                mFile.c_str(), static_cast<long long>(mLimits.instructions))
+            .CStr();
+    }
+    if (why == TStop::kSharedMemory) {
+        return TString::Format(
+                   "%s: %s needed more than its budget of %lld KB of Lua memory; it was stopped (the budget is shared "
+                   "by all the game's scripts, and the others held %lld KB of it)",
+                   mPrefix.c_str(), mFile.c_str(), static_cast<long long>(gSharedLimit / 1024),
+                   static_cast<long long>(mOthersHeld / 1024))
             .CStr();
     }
     return TString::Format("%s: %s needed more than its budget of %lld KB of Lua memory; it was stopped",
@@ -169,6 +218,7 @@ lua_State* TLuaBudget::BeginRun(lua_State* L) {
     lua_State* outer = mRunState;
     mRunState = L;
     if (mDepth++ > 0) return outer;
+    mLastRunStopped = false;
     Restart(L);
     return outer;
 }
@@ -177,7 +227,8 @@ void TLuaBudget::EndRun(lua_State* outer) {
     mRunState = outer;
     if (--mDepth > 0) return;
     Report();
-    const bool memoryStop = mStop == TStop::kMemory;
+    mLastRunStopped = mStop != TStop::kNone;
+    const bool memoryStop = mStop == TStop::kMemory || mStop == TStop::kSharedMemory;
     // Lua run outside the engine's runs (a native caller's own protected call) counts from here.
     Restart(mMain);
     // What the stopped run left is garbage now; it goes before the next run meets the budget.

@@ -23,8 +23,13 @@ TLuaBudgetLimits GetLuaRunLimits();
 // stops it, with one log line naming the file that ran and the budget. The instructions are counted by a hook, so
 // the JIT compiler is off in the instance (compiled code would not count); the memory by the instance's allocator,
 // which refuses growth past the budget while a run goes on (outside runs nothing is refused: the engine's own
-// pushes must not fail). A run that catches the stop (pcall) may finish what it does in a short grace; after that
-// every instruction stops it again, so a script cannot swallow the stop and go on. Main thread only.
+// pushes must not fail). Every budgeted instance also draws on one account shared by all of them, bounded by the
+// setting "luamemory": a run whose growth would take the instances together past it is stopped the same way, its
+// line telling what the others held, so that many instances cannot together hold more than one may. A run that catches
+// the stop (pcall) may finish what it does in a short grace; after that every instruction stops it again, so a script
+// cannot swallow the stop and go on. No message handler of the script runs for a stop (see
+// PushLuaErrorHandler): the stop is raised inside the count hook, where nothing would be counted. Main thread
+// only.
 class TLuaBudget {
 public:
     // Installs the budgets on a new state (nothing run in it yet); logPrefix starts its log lines.
@@ -37,9 +42,19 @@ public:
     const TLuaBudgetLimits& GetLimits() const { return mLimits; }
     std::int64_t GetMemoryUsed() const { return mUsed; }
 
+    // Counts work that native code does for the running Lua (a pattern match's steps) as that many instructions:
+    // past the budget the run is stopped there, as the count hook stops it. Harmless on a state without budgets.
+    static void Charge(lua_State* L, std::int64_t instructions);
+    // Whether the run in progress on L's instance has been stopped by a budget, or between runs, whether the last
+    // run was. False on a state without budgets.
+    static bool WasStopped(lua_State* L);
+    // The Lua memory all budgeted instances hold together, and the bound of that sum (0: none).
+    static std::int64_t GetSharedMemoryUsed();
+    static std::int64_t GetSharedMemoryLimit();
+
 private:
     friend class TLuaRun;
-    enum class TStop { kNone, kInstructions, kMemory };
+    enum class TStop { kNone, kInstructions, kMemory, kSharedMemory };
 
     TLuaBudget(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix);
 
@@ -51,6 +66,8 @@ private:
     void EndRun(lua_State* outer);
     void Restart(lua_State* L);
     void SetPeriod(lua_State* L, int period);
+    // Stops the run once its count is past the budget (and again past the grace); raises the stop on L.
+    void Enforce(lua_State* L);
     // Logs the stop once per run.
     void Report();
     std::string Describe(TStop why) const;
@@ -69,8 +86,10 @@ private:
     TStop mStop = TStop::kNone;
     std::int64_t mGraceEnd = 0;
     std::int64_t mMemoryHeadroom = 0;  // allowed past the memory budget after its stop, for the grace
+    std::int64_t mOthersHeld = 0;      // what the other instances held when the shared account refused growth
     bool mReported = false;
-    std::string mFile;  // what ran when the run was stopped
+    bool mLastRunStopped = false;  // between runs: whether the last outermost run was stopped
+    std::string mFile;             // what ran when the run was stopped
 };
 
 // One run of Lua on a state: the outermost run of an instance starts its budgets afresh and, when it ends, logs a

@@ -11,6 +11,7 @@
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/script/luabudget.h"
+#include "core/script/luapattern.h"
 
 namespace TS50 {
 
@@ -60,20 +61,98 @@ TString DescribeValue(lua_State* L, int index) {
     }
 }
 
-// "_ALERT": the message handler of every protected call of the host.
+// The native "_ALERT": logs the message. Silent in a run that its budget stopped, which has its line already.
 int LuaAlert(lua_State* L) {
+    if (TLuaBudget::WasStopped(L)) return 0;
     const int top = lua_gettop(L);
     DebugOut(TString::Format("Lua error: %s", top > 0 ? DescribeValue(L, top) : TString("nil")));
     return 0;
 }
 
-// Pushes the global "_ALERT", or the native reporter when a script has replaced it by something not callable.
-void PushAlert(lua_State* L) {
-    lua_getglobal(L, "_ALERT");
+// The message handler of every protected call of the host: the global "_ALERT" (the native one when a script has
+// replaced it by something not callable) with the message. Nothing of the script runs for a budget's stop: the stop
+// is raised inside the count hook, where the handler's instructions would not be counted.
+int HostMessageHandler(lua_State* L) {
+    if (TLuaBudget::WasStopped(L)) return 0;
+    lua_settop(L, 1);
+    lua_pushliteral(L, "_ALERT");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         lua_pushcfunction(L, LuaAlert);
     }
+    lua_insert(L, 1);
+    lua_call(L, 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void PushAlert(lua_State* L) { PushLuaErrorHandler(L); }
+
+// Stands for a script's message handler in xpcall (the handler is its upvalue): the handler runs for every error
+// but a budget's stop, for the reason HostMessageHandler gives.
+int GuardedHandler(lua_State* L) {
+    if (TLuaBudget::WasStopped(L)) return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int GuardHandler(lua_State* L) {
+    lua_settop(L, 1);
+    if (lua_isfunction(L, 1)) lua_pushcclosure(L, GuardedHandler, 1);
+    return 1;
+}
+
+// The script's xpcall: the base library's, with the handler guarded. In Lua, so that a coroutine may still yield
+// inside the call.
+const char kXpcallSource[] = R"(
+local xpcall, guard = ...
+return function(f, handler, ...) return xpcall(f, guard(handler), ...) end
+)";
+
+// "load" and "loadstring" over the base library's (the upvalue), which take LuaJIT's compiled chunks unless told
+// otherwise: those are not checked by the runtime, and a broken one corrupts memory. Source text only.
+int TextOnlyLoad(lua_State* L) {
+    lua_settop(L, 4);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushliteral(L, "t");
+    lua_pushvalue(L, 4);
+    lua_call(L, 4, LUA_MULTRET);
+    return lua_gettop(L) - 4;
+}
+
+// Closes the ways a script could crash the game or run native work without a count: compiled chunks (load,
+// loadstring, string.dump) and finalisers of its own (newproxy: finalisers run with hooks off, and at a state's
+// close after its budgets are gone). A script's xpcall handler is guarded, and the pattern functions count their
+// steps.
+void SandboxState(lua_State* L) {
+    TLuaStackGuard guard(L);
+    for (const char* name : {"load", "loadstring"}) {
+        lua_getglobal(L, name);
+        if (!lua_isfunction(L, -1)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushcclosure(L, TextOnlyLoad, 1);
+        lua_setglobal(L, name);
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
+    lua_getglobal(L, LUA_STRLIBNAME);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, "dump");
+        InstallBoundedPatterns(L, lua_gettop(L));
+    }
+    lua_pop(L, 1);
+    if (luaL_loadbufferx(L, kXpcallSource, sizeof(kXpcallSource) - 1, "=xpcall", "t") != 0) return;
+    lua_getglobal(L, "xpcall");
+    lua_pushcfunction(L, GuardHandler);
+    TLuaRun run(L);
+    if (lua_pcall(L, 2, 1, 0) == 0 && lua_isfunction(L, -1)) lua_setglobal(L, "xpcall");
 }
 
 // "DebugOut": script trace output goes nowhere unless the console redirects it.
@@ -162,6 +241,7 @@ void InstallFileLayerLoaders(lua_State* L) {
 void RunHelperSource(lua_State* L, const char* source, const char* chunkName) {
     TLuaStackGuard guard(L);
     if (luaL_loadbufferx(L, source, std::char_traits<char>::length(source), chunkName, "t") == 0) {
+        TLuaRun run(L);
         lua_pcall(L, 0, 0, 0);
     }
 }
@@ -290,6 +370,7 @@ void TScript::SetUpState() {
     }
     if (noJit) DisableLuaJit(L);
     InstallFileLayerLoaders(L);
+    SandboxState(L);
 
     lua_pushcfunction(L, LuaAlert);
     lua_setglobal(L, "_ALERT");
@@ -421,7 +502,8 @@ int TScript::ResumeOwnState(int argCount) {
     mRunning = false;
     if (result == LUA_YIELD) return result;
     mFinished = true;
-    if (result != 0) LogCoroutineError(co);
+    // A stop has its budget's line already.
+    if (result != 0 && !TLuaBudget::WasStopped(co)) LogCoroutineError(co);
     lua_settop(co, 0);
     return result;
 }
@@ -511,7 +593,7 @@ bool TScript::RunScript(const TString& name) {
     if (!LoadScriptFile(name)) return false;
     const int status = RunFunction(0, 1);
     if (status != 0) {
-        DebugOut(TString::Format("Failed to run script %s: %d", name, status));
+        if (!TLuaBudget::WasStopped(s)) DebugOut(TString::Format("Failed to run script %s: %d", name, status));
         lua_settop(s, top);
         return false;
     }
@@ -537,6 +619,7 @@ bool TScript::LoadScriptFile(const TString& name) {
         lua_settop(s, top);
         PushAlert(s);
         LuaPushString(s, message);
+        TLuaRun run(s);
         lua_pcall(s, 1, 0, 0);
         lua_settop(s, top);
         return false;
@@ -562,13 +645,16 @@ bool TScript::DoLuaString(const TString& code, int length, int wanted) {
         phase = "running";
     }
     const int type = lua_type(s, -1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    // A stop has its budget's line already, and the script's handler does not run for it.
+    if ((type == LUA_TSTRING || type == LUA_TNUMBER) && !TLuaBudget::WasStopped(s)) {
         const TString message = TString::Format("Lua Error: %s\n\twhen %s", LuaToString(s, -1), phase);
         DebugOut(TString::Format("DoLuaString %s %s", message, code));
-        lua_getglobal(s, "LuaErrorMessage");
+        lua_pushliteral(s, "LuaErrorMessage");
+        lua_rawget(s, LUA_GLOBALSINDEX);
         if (!lua_isnil(s, -1)) {
             LuaPushString(s, message);
-            if (lua_pcall(s, 1, 0, 0) != 0) {
+            TLuaRun run(s);
+            if (lua_pcall(s, 1, 0, 0) != 0 && !TLuaBudget::WasStopped(s)) {
                 DebugOut(TString::Format("LuaErrorMessage failed: %s", DescribeValue(s, -1)));
             }
         }
@@ -659,6 +745,8 @@ void RegisterScriptCodeFactory(TAssetManager& manager) {
         return code;
     });
 }
+
+void PushLuaErrorHandler(lua_State* L) { lua_pushcfunction(L, HostMessageHandler); }
 
 TString GetDefaultPackagePath() { return kDefaultPackagePath; }
 

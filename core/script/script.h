@@ -20,12 +20,15 @@ struct TLuaBudgetLimits;
 // The engine's one way to run Lua. A script owns a Lua state with the base (and coroutine), package, table,
 // string and, unless "nojit" is set, jit libraries, and the helper globals "_SCRIPT", "_ALERT", "DebugOut",
 // "toparams", "GetClosure" and "DumpTable". Lua's dofile, loadfile and require read through the engine's file
-// layer and accept source text only. Every call into Lua is protected, with "_ALERT" ("Lua error: %s") as the
-// message handler. A chunk or function that returns a function hands it to the script, which runs it as its
-// coroutine: at once up to its first yield, then once per update pass as a task, until it returns or fails.
-// Every run the script starts (a call, a text, a resume of its coroutine) is held to the budgets of the settings
-// "luainstructions" and "luamemory" (TLuaBudget): a run past one is stopped as a Lua error stops it, with a log
-// line, and the next run starts afresh. The JIT compiler is therefore off in a script's state. Main thread only.
+// layer; they, load and loadstring accept source text only (compiled chunks are not checked by the runtime), and
+// there is no string.dump nor newproxy (a script's finaliser would run uncounted). The pattern functions of the
+// string library are the engine's own, which count their steps into the run's budget (see luapattern.h). Every
+// call into Lua is protected, with "_ALERT" ("Lua error: %s") as the message handler (PushLuaErrorHandler). A chunk or
+// function that returns a function hands it to the script, which runs it as its coroutine: at once up to its first
+// yield, then once per update pass as a task, until it returns or fails. Every run the script starts (a call, a text, a
+// resume of its coroutine) is held to the budgets of the settings "luainstructions" and "luamemory" (TLuaBudget): a run
+// past one is stopped as a Lua error stops it, with a log line, and the next run starts afresh. The JIT compiler is
+// therefore off in a script's state. Main thread only.
 class TScript : public TAnimTask {
 public:
     // A null state makes a new one; a given state becomes the script's own and is closed with it.
@@ -191,6 +194,10 @@ void RegisterScriptCodeFactory(TAssetManager& manager);
 // Only names inside the asset tree load (no disk paths, no data folders; logged), and binary chunks are refused.
 // On failure answers the Lua error code with the message on the stack top.
 int LoadLuaSourceFile(lua_State* L, const TString& name);
+
+// Pushes the message handler the engine's protected calls take: it hands the message to the global "_ALERT" (the
+// native reporter, "Lua error: %s", when that is not a function), but runs nothing for a budget's stop.
+void PushLuaErrorHandler(lua_State* L);
 
 // "?.lua;scripts/?.lua;../?.lua;../../?.lua"
 TString GetDefaultPackagePath();

@@ -353,7 +353,7 @@ void TWalkRunner::Start() {
         {"_Undeclare", &TWalkRunner::LuaUndeclare},
     };
     for (const auto& call : calls) mBindings.Bind(script, call.name, this, call.call);
-    if (luaL_loadbuffer(L, kWalkLibrary, std::char_traits<char>::length(kWalkLibrary), "=walk library") != 0 ||
+    if (luaL_loadbufferx(L, kWalkLibrary, std::char_traits<char>::length(kWalkLibrary), "=walk library", "t") != 0 ||
         lua_pcall(L, 0, 0, 0) != 0) {
         Finish(kWalkScriptError, TString::Format("the walk library did not load: %s", LuaToString(L, -1)));
         lua_pop(L, 1);
@@ -376,7 +376,8 @@ void TWalkRunner::Start() {
         Finish(kWalkScriptError, TString::Format("%s: the walkthrough cannot be read", mOptions.file));
         return;
     }
-    if (luaL_loadbuffer(mThread, source.data(), source.size(), chunk.CStr()) != 0) {
+    // Source only, as every script: the runtime does not check compiled chunks.
+    if (luaL_loadbufferx(mThread, source.data(), source.size(), chunk.CStr(), "t") != 0) {
         Finish(kWalkScriptError, LuaToString(mThread, -1));
         lua_pop(mThread, 1);
         return;

@@ -60,6 +60,9 @@ void PushMessageMetatable(lua_State* L) {
         lua_setfield(L, -2, "__gc");
         lua_pushcfunction(L, MessageIndex);
         lua_setfield(L, -2, "__index");
+        // Closed to scripts: a finaliser of theirs would run with the count hook off.
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
     }
 }
 

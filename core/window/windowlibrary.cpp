@@ -235,11 +235,14 @@ function FlushMessages()
 end
 
 -- A command (a button's, a console line, Lua the engine runs while the script waits) runs protected: its error is
--- reported and the waiting script goes on. It may wait itself, as pcall lets a coroutine yield inside it.
+-- reported and the waiting script goes on. It may wait itself, as pcall lets a coroutine yield inside it. A command
+-- its budget stopped has its line already; a script's _ALERT would spend the short grace the waiting script has to
+-- get back to its wait.
+local RunStopped = _RunStopped
 local function RunCommand(cmd)
   local ok, result = pcall(cmd)
   if ok then return result end
-  pcall(_ALERT, "command failed: " .. tostring(result))
+  if not RunStopped() then pcall(_ALERT, "command failed: " .. tostring(result)) end
   return nil
 end
 

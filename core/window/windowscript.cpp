@@ -30,15 +30,21 @@ namespace {
 
 TString LoaderKey(const TString& name, const TString& group) { return name + ":" + group; }
 
-// Calls the function on the top of L with _ALERT as message handler; the results stay.
+// Calls the function on the top of L with the host's message handler (_ALERT); the results stay.
 int CallWithAlert(lua_State* L, int argCount, int resultCount) {
     const int base = lua_gettop(L) - argCount;
-    lua_getglobal(L, "_ALERT");
+    PushLuaErrorHandler(L);
     lua_insert(L, base);
     TLuaRun run(L);
     const int status = lua_pcall(L, argCount, resultCount, base);
     lua_remove(L, base);
     return status;
+}
+
+// "_RunStopped": whether the run in progress was stopped by its budget.
+int RunStopped(lua_State* L) {
+    lua_pushboolean(L, TLuaBudget::WasStopped(L));
+    return 1;
 }
 
 }  // namespace
@@ -56,6 +62,7 @@ TWindowScript::TWindowScript() {
         TLuaStackGuard guard(L);
         if (luaL_loadbufferx(L, kWindowLibrarySource, std::char_traits<char>::length(kWindowLibrarySource),
                              "gScreenInit", "t") == 0) {
+            TLuaRun run(L);
             lua_pcall(L, 0, 0, 0);
         }
     }
@@ -129,6 +136,7 @@ void TWindowScript::BindWindowApi() {
     b.Bind(*this, "ImageLoaded", this, &TWindowScript::ImageLoaded);
     b.Bind(*this, "DestroyWindow", this, &TWindowScript::DestroyWindow);
     b.Bind(*this, "DoFitToChildren", this, &TWindowScript::DoFitToChildren);
+    b.Bind(*this, "_RunStopped", &RunStopped);
 }
 
 void TWindowScript::DefineWidgetType(const TString& typeName, TWindowFactory factory) {
@@ -139,6 +147,7 @@ void TWindowScript::DefineWidgetType(const TString& typeName, TWindowFactory fac
     lua_getglobal(L, "_MakeWidgetConstructor");
     if (!lua_isfunction(L, -1)) return;
     LuaPushString(L, typeName);
+    TLuaRun run(L);
     if (lua_pcall(L, 1, 1, 0) != 0) return;
     lua_setglobal(L, typeName.CStr());
 }

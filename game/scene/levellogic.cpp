@@ -8,6 +8,7 @@
 #include "core/base/debuglog.h"
 #include "core/file/file.h"
 #include "core/prefs/prefsdb.h"
+#include "core/script/luabudget.h"
 #include "core/script/script.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
@@ -122,7 +123,8 @@ LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host,
         const TString startFile = mDir + "/start.lua";
         if (!TS50::FileExists(startFile)) {
             DebugOut(TString::Format("LevelLogic: the scene has no \"%s\"", startFile));
-        } else if (!mScript->RunScript(startFile)) {
+        } else if (!mScript->RunScript(startFile) && !TS50::TLuaBudget::WasStopped(mScript->GetOwnLuaState())) {
+            // A start its budget stopped has its line already.
             DebugOut(TString::Format("LevelLogic: \"%s\" failed", startFile));
         }
     }
@@ -207,6 +209,7 @@ void LevelLogic::Run() {
 
 bool LevelLogic::PushHeldRun(lua_State* s) {
     if (mHeldRunRef == 0) {
+        TS50::TLuaRun run(s);
         if (luaL_loadstring(s, kHeldRun) != 0 || lua_pcall(s, 0, 1, 0) != 0 || !lua_isfunction(s, -1)) {
             DebugOut(TString::Format("LevelLogic: cannot make the hint search: %s", TS50::LuaToString(s, -1)));
             lua_pop(s, 1);

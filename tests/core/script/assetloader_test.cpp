@@ -358,7 +358,7 @@ TEST_F(AssetLoaderTest, SetupInAGivenScriptLeavesItAsAFreshStateForTheNextRun) {
         EXPECT_EQ(lua_gettop(L), top);
     }
     EXPECT_TRUE(LogContains("half way"));
-    EXPECT_TRUE(LogContains("went past its budget"));
+    EXPECT_TRUE(LogContains("loaders/run3.lua ran past its budget of 100000 Lua instructions; it was stopped"));
 }
 
 }  // namespace

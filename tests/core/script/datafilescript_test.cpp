@@ -63,7 +63,8 @@ TEST_F(DataFileScriptTest, EachFileRunsOnAFreshInstructionBudget) {
     EXPECT_EQ(Run(script, "data/spin.lua", false), 1u);
     EXPECT_TRUE(file_test::LogContains(
         "TDataFileScript: data/spin.lua ran past its budget of 50000 Lua instructions; it was stopped"));
-    EXPECT_TRUE(file_test::LogContains("Lua error: the run was stopped: it went past its budget"));
+    // The stop's one line: no "Lua error" line besides.
+    EXPECT_FALSE(file_test::LogContains("Lua error: the run was stopped"));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Run(script, "data/count.lua", true), 1000u) << i;
     EXPECT_FALSE(script.RunFile("data/none.lua"));
 }

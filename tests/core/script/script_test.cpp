@@ -27,6 +27,8 @@ TEST_F(ScriptTest, StateHasOnlyTheEngineLibrariesAndHelpers) {
         {"type(os)", "nil"},
         {"type(debug)", "nil"},
         {"type(math)", "nil"},
+        {"string.dump", "nil"},  // compiled chunks are not loaded
+        {"newproxy", "nil"},     // a finaliser of a script's own would run uncounted
         {"type(_SCRIPT)", "userdata"},
         {"type(_ALERT)", "function"},
         {"type(DebugOut)", "function"},
@@ -146,6 +148,41 @@ TEST_F(ScriptTest, RunScriptFailures) {
     EXPECT_FALSE(script_->RunScript("scripts/binary.lua"));
     EXPECT_EQ(CountInLog("Lua error: scripts/binary.lua: precompiled chunks are not loaded"), 1);
     EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+// LuaJIT runs compiled chunks unchecked, and a broken one corrupts memory (this one reads an upvalue far past the
+// one it has): every way a script loads code takes source text only.
+TEST_F(ScriptTest, EveryLoaderOfAScriptRefusesCompiledChunks) {
+    const std::string compiled(
+        "\x1bLJ\x02\x0a\x17\0\0\x01\x01\x01\0\x03\x2d\0\x41\x41\x39\0\0\0\x4c\0\x02\0\0\xc0\x06x\0", 30);
+    {
+        // The chunk is one LuaJIT would load.
+        lua_State* raw = luaL_newstate();
+        EXPECT_EQ(luaL_loadbuffer(raw, compiled.data(), compiled.size(), "compiled"), 0);
+        lua_close(raw);
+    }
+    Write("assets/scripts/compiled.lua", compiled);
+    Write("assets/scripts/shebang.lua", "#!/bin/lua\n" + compiled);
+    InitFileSystem();
+    const char* const refused[] = {
+        "loadstring(code) == nil",
+        "load(code) == nil",
+        "load(code, 'chunk', 'b') == nil",
+        "loadstring('#!/bin/lua\\n' .. code) == nil",
+        "load(function() local c = code code = nil return c end) == nil",
+        "loadfile('scripts/compiled.lua') == nil",
+        "loadfile('scripts/shebang.lua') == nil",
+        "not pcall(dofile, 'scripts/compiled.lua')",
+        "not pcall(require, 'scripts.compiled')",
+        "string.dump == nil",
+    };
+    for (const char* expression : refused) {
+        lua_pushlstring(L(), compiled.data(), compiled.size());
+        lua_setglobal(L(), "code");
+        EXPECT_EQ(Eval(expression), "true") << expression;
+    }
+    // Source text loads as before.
+    EXPECT_EQ(Eval("loadstring('return 1 + 1')() + load('return 40')()"), "42");
 }
 
 TEST_F(ScriptTest, LuaFileFunctionsGoThroughTheFileLayer) {

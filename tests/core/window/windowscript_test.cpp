@@ -254,10 +254,10 @@ TEST_F(WindowScriptTest, BadCallsToTheBindingsNeverCrash) {
         {"WaitForMessage()", true},
         {"Window(5)", true},
         {"DoWindow(setmetatable({ typename = 'Window' }, { __index = function(t, k) error('no ' .. k) end }))", true},
-        // A message's finaliser called by hand on something else.
-        {"getmetatable(CreateNamedMessage(0, 'm')).__gc(newproxy())", false},
-        {"getmetatable(CreateNamedMessage(0, 'm')).__gc(io and io.stdout or newproxy())", false},
-        {"local m = CreateNamedMessage(0, 'm'); getmetatable(m).__gc(m); return m.name, m.type", false},
+        // A message's metatable, and with it its finaliser, is out of a script's reach.
+        {"getmetatable(CreateNamedMessage(0, 'm')).__gc(newproxy())", true},
+        {"getmetatable(CreateNamedMessage(0, 'm')).__gc = function() end", true},
+        {"local m = CreateNamedMessage(0, 'm'); return assert(getmetatable(m) == false and m.name == 'm')", false},
         // Typed bindings convert what they get as Lua does; extreme numbers stay harmless.
         {"SetPosition({}, {}, {})", false},
         {"SetPosition('panel', 2^31, -2^31)", false},

@@ -1,88 +1,351 @@
-// A scene's Lua runs on the budgets of every script run: a runaway run of the logic, its start or a callback is
-// stopped with one line, and the scene answers the next event.
+// Hostile content in every place the game runs Lua: each script is ended with one log line (its budget's, or the
+// Lua error it meets), nothing crashes, and the game goes on answering clicks and Escape.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "core/base/debuglog.h"
 #include "core/base/settings.h"
-#include "tests/game/scene/levellogictest.h"
+#include "core/script/luabudget.h"
+#include "core/system/engineevent.h"
+#include "core/window/window.h"
+#include "game/app/windowtypes.h"
+#include "game/effects/fxsprite.h"
+#include "game/gamewindow/game.h"
+#include "game/player/playclock.h"
+#include "game/scene/levellogic.h"
+#include "tests/support/game/gametest.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {
 
-class SceneBudgetTest : public LevelLogicTest {
+constexpr const char* kInstructionLine = "ran past its budget of 2000000 Lua instructions; it was stopped";
+// A state's memory and the memory all the game's scripts hold together have the one bound.
+constexpr const char* kMemoryLine = "needed more than its budget of 32768 KB of Lua memory; it was stopped";
+
+// The places the game runs a content author's Lua.
+enum class Place { kClick, kStart, kTimer, kEffectLoad, kEffectUpdate, kButton, kPuzzle, kLoader };
+
+const char* Name(Place place) {
+    switch (place) {
+        case Place::kClick:
+            return "scene click";
+        case Place::kStart:
+            return "scene start";
+        case Place::kTimer:
+            return "timer";
+        case Place::kEffectLoad:
+            return "effect load";
+        case Place::kEffectUpdate:
+            return "effect Update";
+        case Place::kButton:
+            return "window button";
+        case Place::kPuzzle:
+            return "puzzle callback";
+        case Place::kLoader:
+            return "loader script";
+    }
+    return "?";
+}
+
+// The game window (on the recording device) over scenes written for each case, with the window script's main loop
+// waiting for messages as in the program, on budgets small enough to meet quickly: two million instructions and
+// 32 MB.
+class HostileScriptTest : public GameTest {
 protected:
+    HostileScriptTest() : GameTest(Screen{Device::kRecording}) {}
+
     void SetUp() override {
-        LevelLogicTest::SetUp();
+        GameTest::SetUp();
         TS50::SetSetting("luainstructions", "2000000");
         TS50::SetSetting("luamemory", "32");
+        // The window script made anew on those budgets.
+        manager_->SetScript(nullptr);
+        script_ = std::make_unique<TS50::TWindowScript>();
+        manager_->SetScript(script_.get());
+        for (const std::string script :
+             {"scripts/pause.lua", "scripts/dialogframe.lua", "pictures/ui/field.png", "pictures/ui/button.png",
+              "pictures/ui/button_down.png", "pictures/ui/button_over.png"}) {
+            std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + script, std::ios::binary);
+            Put(script, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        }
+        Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
+        Brassmoor::gPlayClock = TS50::MakeClock();
+        Brassmoor::gPlayClock->Start();
+        ASSERT_TRUE(script_->DoLuaString("return function() while true do WaitForMessage() end end"));
+        TS50::SetDebugOutListener(&Hear);
     }
     void TearDown() override {
-        LevelLogicTest::TearDown();
-        TS50::SetSetting("luainstructions", "");
-        TS50::SetSetting("luamemory", "");
+        TS50::SetDebugOutListener(nullptr);
+        Close();
+        manager_.reset();
+        Brassmoor::gPlayClock.reset();
+        GameTest::TearDown();
     }
 
-    static int Count(const std::string& text) {
-        const std::string log = LogText();
-        int count = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-        return count;
+    // A scene of its own: the lamp (20 x 20 at (100, 100)), these scripts, and the effects named.
+    std::string Scene(const std::string& logic, const std::string& start, const std::vector<std::string>& effects) {
+        const std::string name = "h" + std::to_string(++scenes_);
+        const std::string dir = "levels/" + name;
+        Put(dir + "/lamp.png", Png(20, 20, std::vector<std::uint32_t>(400, 0xFF808080u)));
+        std::string images = "addImage('lamp', 100, 100, true)\n";
+        for (const std::string& effect : effects) images += "addFx('" + effect + "', 300, 300)\n";
+        Put(dir + "/images.lua", images);
+        Put(dir + "/logic.lua", "runs = (runs or 0) + 1\n" + logic);
+        Put(dir + "/start.lua", start);
+        return name;
     }
-};
-
-TEST_F(SceneBudgetTest, ARunawayClickStartOrTimerRunIsStoppedAndTheSceneAnswersTheNextEvent) {
-    const struct {
-        const char* runaway;
-        const char* line;
-    } runaways[] = {
-        {"while true do end", "ran past its budget of 2000000 Lua instructions; it was stopped"},
-        {"local s = 'xx' while true do s = s .. s end",
-         "needed more than its budget of 32768 KB of Lua memory; it was stopped"},
-    };
-    enum class Where { kClick, kStart, kTimer };
-    for (const auto& runaway : runaways) {
-        for (Where where : {Where::kClick, Where::kStart, Where::kTimer}) {
-            const std::string code = runaway.runaway;
-            std::string logic = "runs = (runs or 0) + 1\n";
-            std::string start;
-            const char* file = "logic.lua";
-            switch (where) {
-                case Where::kClick:
-                    logic += "if logicImageClick('lamp') then " + code + " end";
-                    break;
-                case Where::kStart:
-                    start = "started = 1 " + code;
-                    file = "start.lua";
-                    break;
-                case Where::kTimer:
-                    start = "function timerFinished(name) " + code + " end actionTimer('t', 0)";
-                    file = "start.lua";
-                    break;
-            }
-            const int stopsBefore = Count("its budget of");
-            Build(logic.c_str(), start.c_str());
-            const std::string what = std::string(file) + " " + code;
-            if (where == Where::kStart) {
-                EXPECT_EQ(Global("started"), "1") << what;
-            } else if (where == Where::kClick) {
-                logic_->OnClick(kLamp);
-            } else {
-                logic_->UpdateTimers();
-            }
-            const std::string line = "Lua: " + dir_ + "/" + file + " " + runaway.line;
-            EXPECT_EQ(Count(line), 1) << what << "\n" << LogText();
-            EXPECT_EQ(Count("its budget of"), stopsBefore + 1) << what;
-
-            const std::string runsBefore = Global("runs");
-            logic_->OnMouseMove(kDoor);
-            logic_->OnClick(kDoor);
-            EXPECT_EQ(std::stoi(Global("runs")), std::stoi(runsBefore) + 2) << what;
-            EXPECT_TRUE(logic_->GetTimerNames().empty()) << what;
-            logic_.reset();
+    // The game window on the scene.
+    void Open(const std::string& scene) {
+        Close();
+        prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
+        manager_->RunScriptWithWindow(
+            gameWindow_,
+            ("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '" + scene + "' }()").c_str());
+        game_ = dynamic_cast<Brassmoor::TGame*>(gameWindow_->FindChild("game", -1));
+        ASSERT_NE(game_, nullptr);
+        // The dialog gains the focus as a new one does, and hands it to the game window.
+        manager_->SetFocus(gameWindow_);
+    }
+    void Close() {
+        if (!game_) return;
+        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
+        delete game_;
+        game_ = nullptr;
+    }
+    // Frames of the frame loop: the game drawn (its timers fire there, and an effect moves once drawn), the time on,
+    // the window ticked.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            Frame([this] { game_->Draw(); });
+            Step(20);
+            game_->OnTimer();
         }
     }
+    void Press(int key) {
+        for (const int kind : {TS50::kEventKeyDown, TS50::kEventCharacter, TS50::kEventKeyUp}) {
+            TS50::TEngineEvent event;
+            event.kind = kind;
+            event.code = key;
+            manager_->HandleEvent(event);
+        }
+    }
+    int Runs() {
+        lua_State* L = game_->GetLogic()->GetScript().GetLuaState();
+        lua_getglobal(L, "runs");
+        const int runs = static_cast<int>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        return runs;
+    }
+    // Whether the game answers: a click on the lamp runs the scene's logic, Escape opens the pause dialog and its
+    // "continue" closes it.
+    void ExpectTheGameAnswers(const std::string& what) {
+        const int runs = Runs();
+        Click(110, 110);
+        Frames(2);
+        EXPECT_GT(Runs(), runs) << what;
+        const std::size_t depth = manager_->GetModalStack().size();
+        Press(TS50::kKeyEscape);
+        Frames(2);
+        ASSERT_EQ(manager_->GetModalStack().size(), depth + 1) << what;
+        EXPECT_NE(manager_->GetModalStack().back()->FindChild("pause", -1), nullptr) << what;
+        const TS50::TWindow* resume = manager_->GetModalStack().back()->FindChild("continue", -1);
+        ASSERT_NE(resume, nullptr) << what;
+        const TS50::TRect at = resume->GetScreenRect();
+        Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        Frames(2);
+        EXPECT_EQ(manager_->GetModalStack().size(), depth) << what;
+    }
+
+    // The lines logged since the last call (the log file wraps: the lines are heard as they are logged).
+    static std::vector<std::string> TakeLines() {
+        std::vector<std::string> lines;
+        lines.swap(sHeard);
+        return lines;
+    }
+    static void Hear(const TS50::TString& message) { sHeard.emplace_back(message.CStr()); }
+    static inline std::vector<std::string> sHeard;
+
+    Brassmoor::TGame* game_ = nullptr;
+    int scenes_ = 0;
+};
+
+// Each technique in each place: the line it ends with (its budget's, or its Lua error's).
+TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClicksAndEscape) {
+    const char* const kLoop = "while true do end";
+    const struct {
+        const char* technique;
+        const char* code;
+        const char* line;
+    } techniques[] = {
+        {"a loop", kLoop, kInstructionLine},
+        {"growing strings", "local s = 'xx' while true do s = s .. s end", kMemoryLine},
+        {"bytecode by loadstring",
+         R"(loadstring("\27LJ\2\10\23\0\0\1\1\1\0\3\45\0\65\65\57\0\0\0\76\0\2\0\0\192\6x\0")())",
+         "attempt to call a nil value"},
+        {"bytecode by load", R"(load("\27LJ\2\10\23\0\0\1\1\1\0\3\45\0\65\65\57\0\0\0\76\0\2\0\0\192\6x\0")())",
+         "attempt to call a nil value"},
+        {"string.dump", "loadstring(string.dump(function() end))()", "attempt to call field 'dump' (a nil value)"},
+        {"an xpcall handler that loops", "xpcall(function() while true do end end, function() while true do end end)",
+         kInstructionLine},
+        {"a finaliser by newproxy",
+         "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()",
+         "attempt to call global 'newproxy' (a nil value)"},
+        {"a finaliser by newproxy kept in a global",
+         "keep = newproxy(true) getmetatable(keep).__gc = function() while true do end end",
+         "attempt to call global 'newproxy' (a nil value)"},
+        {"a finaliser on the engine's userdata",
+         "local u = CreateNamedMessage and CreateNamedMessage('x') or Allocate and Allocate(1) or _SCRIPT "
+         "getmetatable(u).__gc = function() while true do end end u = nil collectgarbage()",
+         "attempt to index a "},
+        {"backtracking find", "string.find(string.rep('a', 3000), string.rep('a*', 10) .. 'b')", kInstructionLine},
+        {"backtracking match", "string.match(string.rep('a', 3000), string.rep('a*', 10) .. 'b')", kInstructionLine},
+        {"backtracking gmatch", "for _ in string.gmatch(string.rep('a', 3000), string.rep('a*', 10) .. 'b') do end",
+         kInstructionLine},
+        {"backtracking gsub", "string.gsub(string.rep('a', 3000), string.rep('a*', 10) .. 'b', '')", kInstructionLine},
+        // Last: the window script's state keeps the script's _ALERT, which a later error in a dialog would run.
+        {"_ALERT replaced by a loop", "_ALERT = function() while true do end end while true do end", kInstructionLine},
+    };
+    const Place places[] = {Place::kClick,        Place::kStart,  Place::kTimer,  Place::kEffectLoad,
+                            Place::kEffectUpdate, Place::kButton, Place::kPuzzle, Place::kLoader};
+    std::string outcomes;
+    for (const auto& t : techniques) {
+        for (const Place place : places) {
+            const std::string what = std::string(t.technique) + " in the " + Name(place);
+            SCOPED_TRACE(what);
+            const std::string code = t.code;
+            std::string logic, start;
+            std::vector<std::string> effects;
+            const std::string effect = "h" + std::to_string(scenes_ + 1);
+            switch (place) {
+                case Place::kClick:
+                    logic = "if logicImageClick('lamp') and not hit then hit = true " + code + " end";
+                    break;
+                case Place::kStart:
+                    start = code;
+                    break;
+                case Place::kTimer:
+                    start = "function timerFinished(name) " + code + " end actionTimer('t', 0)";
+                    break;
+                case Place::kEffectLoad:
+                    Put("fx/" + effect + ".lua", code);
+                    effects.push_back(effect);
+                    break;
+                case Place::kEffectUpdate:
+                    Put("fx/" + effect + ".lua",
+                        "local n = 0 function Update() n = n + 1 if n == 2 then " + code + " end end");
+                    effects.push_back(effect);
+                    break;
+                case Place::kPuzzle:
+                    logic = "function minigameFinished(name) " + code + " end";
+                    break;
+                case Place::kButton:
+                case Place::kLoader:
+                    break;
+            }
+            const std::string scene = Scene(logic, start, effects);
+            TakeLines();
+            std::string file;
+            Open(scene);
+            ASSERT_FALSE(HasFatalFailure());
+            Frames(1);
+            switch (place) {
+                case Place::kClick:
+                    Click(110, 110);
+                    file = "levels/" + scene + "/logic.lua";
+                    break;
+                case Place::kStart:
+                case Place::kTimer:
+                    file = "levels/" + scene + "/start.lua";
+                    break;
+                case Place::kEffectLoad:
+                case Place::kEffectUpdate:
+                    file = "fx/" + effect + ".lua";
+                    break;
+                case Place::kPuzzle:
+                    game_->GetLogic()->MinigameFinished("lock");
+                    file = "levels/" + scene + "/logic.lua";
+                    break;
+                case Place::kButton:
+                    file = "scripts/" + scene + ".lua";
+                    Put(file,
+                        "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
+                        "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = function() " +
+                            code +
+                            " end },"
+                            "  Button{ name = 'done', x = 100, y = 10, w = 50, h = 20,"
+                            "    command = function() CloseWindow('done') end } } }");
+                    ASSERT_TRUE(script_->DoLuaString(("DoModal('" + file + "')").c_str()));
+                    Frames(1);
+                    Click(20, 20);
+                    Frames(2);
+                    Click(110, 20);
+                    break;
+                case Place::kLoader:
+                    file = "scripts/" + scene + "loader.lua";
+                    Put(file, code + "\ngroup = {'levels/" + scene + "/*'}");
+                    ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
+                    break;
+            }
+            Frames(4);
+
+            // The line, once, and no second line for the same end.
+            int lines = 0, others = 0;
+            std::string seen;
+            for (const std::string& line : TakeLines()) {
+                const bool marked = line.find("it was stopped") != std::string::npos ||
+                                    line.find("Lua error") != std::string::npos ||
+                                    line.find("Lua Error") != std::string::npos;
+                if (line.find(t.line) != std::string::npos) {
+                    ++lines;
+                    EXPECT_NE(line.find(file), std::string::npos) << "the line names the file\n" << line;
+                } else if (marked) {
+                    ++others;
+                }
+                seen += "\n  " + line;
+            }
+            EXPECT_EQ(lines, 1) << seen;
+            EXPECT_EQ(others, 0) << seen;
+            outcomes += std::string("\n") + what + ": " + (lines == 1 && others == 0 ? "one line" : "NOT ONE LINE");
+
+            ExpectTheGameAnswers(what);
+            Close();
+        }
+    }
+    std::cout << "Outcomes:" << outcomes << "\n";
+}
+
+// Each effect has a Lua instance of its own, but all the game's scripts share one bound: thirty effects each keeping
+// 3 MB stay within the 32 MB together, each effect refused says so in a line, and the game goes on.
+TEST_F(HostileScriptTest, EffectsKeepingMemoryStayWithinTheOneBoundOfAllScriptsEachRefusalWithALine) {
+    std::vector<std::string> effects;
+    for (int i = 0; i < 30; ++i) {
+        effects.push_back("keep" + std::to_string(i));
+        Put("fx/" + effects.back() + ".lua", "keep = string.rep('x', 3 * 2^20)");
+    }
+    TakeLines();
+    Open(Scene("", "", effects));
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(4);
+    EXPECT_LE(TS50::TLuaBudget::GetSharedMemoryUsed(), std::int64_t{32} << 20);
+    std::vector<std::string> refused;
+    for (const std::string& line : TakeLines()) {
+        if (line.find(kMemoryLine) == std::string::npos) continue;
+        EXPECT_NE(line.find("the budget is shared by all the game's scripts"), std::string::npos) << line;
+        const std::size_t file = line.find("fx/keep");
+        ASSERT_NE(file, std::string::npos) << line;
+        refused.push_back(line.substr(file, line.find(".lua", file) - file));
+    }
+    EXPECT_GE(refused.size(), 20u);
+    EXPECT_LT(refused.size(), 30u);
+    for (std::size_t i = 1; i < refused.size(); ++i) EXPECT_NE(refused[i], refused[i - 1]) << "one line each";
+    ExpectTheGameAnswers("thirty effects keeping memory");
 }
 
 }  // namespace
