@@ -158,7 +158,7 @@ void ApplyCursorSettings(SDL_Window* sdl, bool fullScreen) {
 }
 
 // Brings the main window to the settings' mode: full screen at the back-buffer size, or a window of that client size.
-// A full screen that the window system does not carry out leaves a window of that size: the answer is whether the
+// A full screen that the window system does not carry out leaves the window as it was: the answer is whether the
 // window is windowed.
 bool ApplyWindowMode(const DeviceSettings& settings) {
     State& s = S();
@@ -166,7 +166,7 @@ bool ApplyWindowMode(const DeviceSettings& settings) {
     if (sdl == nullptr) return settings.pp.Windowed;
     const int width = static_cast<int>(settings.pp.BackBufferWidth);
     const int height = static_cast<int>(settings.pp.BackBufferHeight);
-    bool fullScreen = IsWindowFullscreen(s.window) != 0;
+    const bool fullScreen = IsWindowFullscreen(s.window) != 0;
     if (!settings.pp.Windowed) {
         int currentWidth = 0, currentHeight = 0;
         SDL_GetWindowSize(sdl, &currentWidth, &currentHeight);
@@ -180,9 +180,13 @@ bool ApplyWindowMode(const DeviceSettings& settings) {
             ApplyCursorSettings(sdl, true);
             return false;
         }
-        Log("Framework: full screen %dx%d could not be set (%d): the device stays windowed", width, height,
-            static_cast<int>(result));
-        fullScreen = IsWindowFullscreen(s.window) != 0;
+        // The window stays as the window system left it: resized now, it would only be resized back when the
+        // caller asks for a window of its own size.
+        Log("Framework: full screen %dx%d could not be set (%d): the window and the device stay windowed", width,
+            height, static_cast<int>(result));
+        if (IsWindowFullscreen(s.window) != 0) ChangeWindowDisplaySettings(s.window, nullptr);
+        ApplyCursorSettings(sdl, false);
+        return true;
     }
     if (fullScreen) ChangeWindowDisplaySettings(s.window, nullptr);
     RECT client{};

@@ -121,7 +121,8 @@ HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE i
 // settings, the device is reset, then reset. Makes the main window first when there is none. Failures come back as
 // the device's result; a failed reset leaves the device lost, to be reset by the next call or the next frame. A full
 // screen that the window system does not carry out (X without a window manager leaves the window as it was) is no
-// failure: the window and the device stay windowed at the settings' size, the settings say so, and IsWindowed tells.
+// failure: the window stays as it was, the device is windowed at the settings' size (shown scaled to the window),
+// the settings say windowed, and IsWindowed tells.
 HRESULT CreateDeviceFromSettings(const DeviceSettings& settings);
 
 // The loop, until WM_QUIT. Before every message it takes it runs the beforeMessage hook; it renders a frame

@@ -129,8 +129,9 @@ private:
                      bool release);
     void KeyMessage(host::WPARAM wParam, host::LPARAM lParam, bool down, bool alt);
     void ToggleFullscreenFromKeyboard();
-    // Widens or heightens the back buffer from the game's size to the shape of a screen or window of that size.
-    void LetterboxToShape(int shapeWidth, int shapeHeight);
+    // The back buffer of a letterbox: the game's size widened or heightened to the shape of a screen or window of
+    // that size.
+    void LetterboxToShape(int shapeWidth, int shapeHeight, int* backWidth, int* backHeight) const;
     TLoader* Loader() const;
     void ForgetFrameworkHooks();
 

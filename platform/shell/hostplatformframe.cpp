@@ -231,14 +231,16 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
         DebugOut(TString::Format("A %dx%d window does not fit the desktop: switching to full screen.", w, h));
         fullscreen = true;
     }
-    width = backBufferWidth = w;
-    height = backBufferHeight = h;
+    // The back buffer keeps the size the device has until the device changes: the renderer's offsets follow it.
+    width = w;
+    height = h;
     letterbox = wantLetterbox;
     const std::uint32_t adapter = 0;
+    int wantedWidth = w, wantedHeight = h;
     if (fullscreen && letterbox) {
         std::uint32_t desktopWidth = 0, desktopHeight = 0;
         fw::GetDesktopResolution(adapter, &desktopWidth, &desktopHeight);
-        LetterboxToShape(static_cast<int>(desktopWidth), static_cast<int>(desktopHeight));
+        LetterboxToShape(static_cast<int>(desktopWidth), static_cast<int>(desktopHeight), &wantedWidth, &wantedHeight);
     }
     if (!fw::GetHWND()) {
         const TString title = GetSetting("windowtitle", "Tessary Application");
@@ -263,6 +265,8 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
     settings.SwapEffect = fw::D3DSWAPEFFECT_DISCARD;
     const int wantedSamples = (multisample == 2 || multisample == 4 || multisample == 6) ? multisample : 0;
     const auto makeDevice = [&](bool full) {
+        backBufferWidth = wantedWidth;
+        backBufferHeight = wantedHeight;
         settings.pp.BackBufferWidth = static_cast<std::uint32_t>(backBufferWidth);
         settings.pp.BackBufferHeight = static_cast<std::uint32_t>(backBufferHeight);
         settings.pp.Windowed = !full;
@@ -284,20 +288,20 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
     if (hr >= 0 && fullscreen && fw::IsWindowed()) {
         // The window system kept the window as it was: the game goes on in a window of its own size.
         DebugOut("The window system did not make the window full screen: the game stays in a window.");
-        if (backBufferWidth != w || backBufferHeight != h) {
-            backBufferWidth = w;
-            backBufferHeight = h;
+        if (wantedWidth != w || wantedHeight != h) {
+            wantedWidth = w;
+            wantedHeight = h;
             hr = makeDevice(false);
         }
     } else if (hr >= 0 && fullscreen && letterbox) {
         // The window is what the frame is drawn for: its shape, not the desktop's, sets the bars.
         int clientWidth = 0, clientHeight = 0;
         GetClientSize(&clientWidth, &clientHeight);
-        const int shapedWidth = backBufferWidth, shapedHeight = backBufferHeight;
-        backBufferWidth = w;
-        backBufferHeight = h;
-        LetterboxToShape(clientWidth, clientHeight);
-        if (backBufferWidth != shapedWidth || backBufferHeight != shapedHeight) hr = makeDevice(true);
+        const int shapedWidth = wantedWidth, shapedHeight = wantedHeight;
+        wantedWidth = w;
+        wantedHeight = h;
+        LetterboxToShape(clientWidth, clientHeight, &wantedWidth, &wantedHeight);
+        if (wantedWidth != shapedWidth || wantedHeight != shapedHeight) hr = makeDevice(true);
     }
     if (hr < 0 || !fw::GetD3D9Device()) {
         REPORT_DX_ERROR(hr);
@@ -315,16 +319,20 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
     return true;
 }
 
-void THostPlatformData::LetterboxToShape(int shapeWidth, int shapeHeight) {
-    if (shapeWidth <= 0 || shapeHeight <= 0) return;
+void THostPlatformData::LetterboxToShape(int shapeWidth, int shapeHeight, int* backWidth, int* backHeight) const {
+    *backWidth = width;
+    *backHeight = height;
+    if (shapeWidth <= 0 || shapeHeight <= 0 || width <= 0 || height <= 0) return;
     const float d = static_cast<float>(shapeWidth) / static_cast<float>(shapeHeight) -
                     static_cast<float>(width) / static_cast<float>(height);
+    const auto scaled = [](int a, int b, int c) {
+        return static_cast<int>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b) /
+                                static_cast<std::uint32_t>(c));
+    };
     if (d > 0.05f)
-        backBufferWidth = static_cast<int>(static_cast<std::uint32_t>(shapeWidth) * static_cast<std::uint32_t>(height) /
-                                           static_cast<std::uint32_t>(shapeHeight));
+        *backWidth = scaled(shapeWidth, height, shapeHeight);
     else if (d < -0.05f)
-        backBufferHeight = static_cast<int>(static_cast<std::uint32_t>(shapeHeight) *
-                                            static_cast<std::uint32_t>(width) / static_cast<std::uint32_t>(shapeWidth));
+        *backHeight = scaled(shapeHeight, width, shapeWidth);
 }
 
 bool THostPlatformData::IsWindowedNow() const { return fw::IsWindowed(); }

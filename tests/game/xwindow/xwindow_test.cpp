@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/tstring.h"
+#include "core/image/imagecodec.h"
 #include "core/image/imagefile.h"
+#include "core/image/imagestream.h"
 #include "core/walk/walkrunner.h"
 #include "tests/game/walk/walkfixture.h"
 #include "tests/support/childprocess.h"
@@ -123,6 +124,7 @@ protected:
     void StartGame(const fs::path& walk, const std::string& home, const fs::path& out) {
         out_ = out;
         err_ = root_ / (out.filename().string() + "-stderr.txt");
+        home_ = home;
         const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + out.string();
         game_ = test_support::StartChild(BRASSMOOR_EXECUTABLE, {"--multiple", options + "&fixedstep=100"},
                                          Environment(home, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server_.Display()}),
@@ -181,10 +183,18 @@ protected:
         fs::path shot;
         ASSERT_TRUE(WaitFor([&] { return Told(step, nullptr, nullptr, &shot); }, 120))
             << "the walk never reached " << step << Why();
-        const Geometry window = WindowGeometry();
         std::uint8_t* frame = nullptr;
         std::uint32_t width = 0, height = 0;
-        ASSERT_TRUE(TS50::ReadPng(TS50::TString(shot.c_str()), &frame, &width, &height, nullptr)) << shot;
+        // The file shows up before the game has written all of it.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const std::string png = Read(shot);
+                TS50::TMemoryImageSource source(png.data(), png.size());
+                return TS50::DecodePng(source, "shot", &frame, &width, &height, nullptr);
+            },
+            20))
+            << shot;
+        const Geometry window = WindowGeometry();
         const std::vector<std::uint8_t> bgra(frame, frame + static_cast<std::size_t>(width) * height * 4);
         TS50::FreePngPixels(frame);
         EXPECT_EQ(static_cast<int>(width), window.width) << "the frame of " << step << " is drawn for another width";
@@ -256,13 +266,23 @@ protected:
         if (Told("intro", nullptr, nullptr)) ClickWhereTold("intro");
     }
 
+    // The game's log ("logfile.txt" in the user folder), which every start writes anew.
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(Home(home_) / "data", error))
+            if (entry.path().filename() == "logfile.txt") return Read(entry.path());
+        return "";
+    }
+
     // The game ends and its walk passed.
     void ExpectWalkPassed() {
         ASSERT_TRUE(WaitFor([this] { return game_ < 0; }, 120)) << "the game did not end" << Why();
         EXPECT_EQ(exitCode_, TS50::kWalkPassed) << Why();
     }
 
-    std::string Why() { return "\nexit " + std::to_string(exitCode_) + "\n" + Read(err_) + Read(out_ / "trace.txt"); }
+    std::string Why() {
+        return "\nexit " + std::to_string(exitCode_) + "\n" + Read(err_) + Log() + Read(out_ / "trace.txt");
+    }
 
     void TearDown() override {
         if (game_ > 0) {
@@ -278,6 +298,7 @@ protected:
     int exitCode_ = -1;
     std::string window_;
     fs::path out_, err_;
+    std::string home_;
 };
 
 // The walks tell each step's point by a screenshot named after it.
@@ -391,7 +412,7 @@ TEST_F(XWindow, AFullScreenTickThatXDoesNotCarryOutLeavesAWorkingWindowNowAndAft
     ClickWhereTold("optionsok");
     ClickWhereTold("newgame");
     ExpectWalkPassed();
-    EXPECT_EQ(Read(err_).find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
+    EXPECT_EQ(Log().find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
 
     ASSERT_NO_FATAL_FAILURE(
         StartGame(WriteWalk("restart.lua", std::string(kTell) + kRestartWalk), "home", Output("restart")));
@@ -402,7 +423,7 @@ TEST_F(XWindow, AFullScreenTickThatXDoesNotCarryOutLeavesAWorkingWindowNowAndAft
     EXPECT_EQ(restarted.height, 768) << restarted.text;
     ClickWhereTold("newgame");
     ExpectWalkPassed();
-    EXPECT_EQ(Read(err_).find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
+    EXPECT_EQ(Log().find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
 }
 
 // A full-screen choice stored where it was carried out (the offscreen driver), then a start under X without a
@@ -426,9 +447,8 @@ TEST_F(XWindow, AStoredFullScreenChoiceThatXDoesNotCarryOutOpensAWorkingWindow) 
     EXPECT_EQ(g.top, (kScreenHeight - g.height) / 2) << g.text;
     ClickWhereTold("newgame");
     ExpectWalkPassed();
-    EXPECT_NE(Read(err_).find("did not happen"), std::string::npos)
-        << "the stored choice asked for full screen" << Why();
-    EXPECT_EQ(Read(err_).find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
+    EXPECT_NE(Log().find("did not happen"), std::string::npos) << "the stored choice asked for full screen" << Why();
+    EXPECT_EQ(Log().find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
 }
 
 }  // namespace
