@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config g++ clang lld libclang-rt-14-dev clang-format git llvm
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libluajit-5.1-dev
   libtinyxml-dev

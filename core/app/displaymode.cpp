@@ -1,5 +1,6 @@
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
+#include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/render/renderer.h"
 #include "core/sound/soundmanager.h"
@@ -37,7 +38,15 @@ bool TPlatformData::SetFullscreen(bool fullscreen) {
         backBufferWidth = width;
         backBufferHeight = height;
     }
-    return SetDisplayMode(width, height, fullscreen, letterbox, 0);
+    if (!SetDisplayMode(width, height, fullscreen, letterbox, 0)) return false;
+    // The window system may keep the window as it was (X without a window manager does): the mode is what the
+    // device now has, and a switch that did not happen is no success.
+    if (IsWindowedNow() == fullscreen) {
+        DebugOut(TString::Format("The switch to %s did not happen: the game stays %s.",
+                                 fullscreen ? "full screen" : "a window", fullscreen ? "in a window" : "full screen"));
+        return false;
+    }
+    return true;
 }
 
 void TPlatformData::SetDevicePause(bool pause) {

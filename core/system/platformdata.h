@@ -78,7 +78,8 @@ public:
     // the screen size. False when the window or the device could not be made.
     bool SetDisplayMode(int width, int height, bool fullscreen, bool letterbox, int multisample);
     // Switches the current mode between full screen and a window; refused when the window would not fit the
-    // desktop (unless the setting "alwaysallowwindowed" is on).
+    // desktop (unless the setting "alwaysallowwindowed" is on). False, logged, when the mode did not change (the
+    // window system kept the window as it was): the device stays in the mode it has.
     bool SetFullscreen(bool fullscreen);
     bool FitsDesktop() const { return SizeFitsDesktop(width, height); }
     // Sound pauses while the program is inactive or the device is lost.

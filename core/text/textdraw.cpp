@@ -104,13 +104,8 @@ void TTextGraphic::DrawWatched(const TVec2& position, int bottomLimit, float sca
         const TRect viewport = renderer->GetViewport();
         context.position.x += static_cast<float>(viewport.left);
         context.position.y += static_cast<float>(viewport.top);
+        // The device's viewport already stands at the letterbox offset: glyphs are placed relative to it.
         if (TPlatform* platform = GetPlatform()) {
-            if (renderer->IsRenderingToBackBuffer()) {
-                int x = 0, y = 0;
-                platform->GetData()->GetLetterboxOffset(&x, &y);
-                context.position.x += static_cast<float>(x);
-                context.position.y += static_cast<float>(y);
-            }
             float textScale = 1.0f;
             if (platform->GetData()->GetTextScale(&textScale)) {
                 context.textScale = textScale;

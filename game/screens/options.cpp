@@ -62,6 +62,14 @@ void TOptions::PostChildrenInit(TWindowStyle& style) {
     TWindow::PostChildrenInit(style);
 }
 
+void TOptions::Draw() {
+    const TPlatform* platform = GetPlatform();
+    TButton* full = CheckedCast<TButton>(FindChild("fullscreen", -1));
+    if (platform && full && full->GetToggleState() != platform->IsFullscreen())
+        full->SetToggleState(platform->IsFullscreen());
+    TWindow::Draw();
+}
+
 bool TOptions::OnMessage(TMessage* message) {
     if (!message || message->GetKind() != TMessage::kSliderValChanged) return false;
     int group = -1;

@@ -28,6 +28,8 @@ public:
     ~TOptions() override;
 
     void PostChildrenInit(TS50::TWindowStyle& style) override;
+    // The full-screen toggle shows the mode the window has, whoever switched it (Alt+Enter too) or refused it.
+    void Draw() override;
     bool OnMessage(TS50::TMessage* message) override;
 
     // The Lua function of the same name: both sliders' values, in thousandths truncated, as the current player's

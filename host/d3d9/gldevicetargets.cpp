@@ -261,6 +261,13 @@ HRESULT GlDevice::OnSwapChainChanged() {
     samplerValid_.fill(false);
     window_->SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     windowChannelsFit_ = WindowChannelsFit(params_.BackBufferFormat);
+    // Mesa's software rasteriser reads the window's size again only when a viewport is set on it: a mode change
+    // may have left the window at another size than the frames before it were drawn for.
+    int drawableWidth = 0, drawableHeight = 0;
+    window_->GetDrawableSize(&drawableWidth, &drawableHeight);
+    cache_->BindDrawFramebuffer(0);
+    cache_->ForgetViewport();
+    cache_->Viewport(0, 0, drawableWidth, drawableHeight);
     backBufferInWindow_ = WindowFitsBackBuffer();
     if (backBufferInWindow_) {
         // A new back buffer starts opaque black, as its texture does.

@@ -158,26 +158,35 @@ void ApplyCursorSettings(SDL_Window* sdl, bool fullScreen) {
 }
 
 // Brings the main window to the settings' mode: full screen at the back-buffer size, or a window of that client size.
-void ApplyWindowMode(const DeviceSettings& settings) {
+// A full screen that the window system does not carry out leaves the window as it was: the answer is whether the
+// window is windowed.
+bool ApplyWindowMode(const DeviceSettings& settings) {
     State& s = S();
     SDL_Window* sdl = GetSDLWindow(s.window);
-    if (sdl == nullptr) return;
+    if (sdl == nullptr) return settings.pp.Windowed;
     const int width = static_cast<int>(settings.pp.BackBufferWidth);
     const int height = static_cast<int>(settings.pp.BackBufferHeight);
     const bool fullScreen = IsWindowFullscreen(s.window) != 0;
     if (!settings.pp.Windowed) {
         int currentWidth = 0, currentHeight = 0;
         SDL_GetWindowSize(sdl, &currentWidth, &currentHeight);
+        LONG result = DISP_CHANGE_SUCCESSFUL;
         if (!fullScreen || currentWidth != width || currentHeight != height) {
             DEVMODE mode{32, settings.pp.BackBufferWidth, settings.pp.BackBufferHeight,
                          settings.FullScreenRefreshRateInHz};
-            LONG result = ChangeWindowDisplaySettings(s.window, &mode);
-            if (result != DISP_CHANGE_SUCCESSFUL) {
-                Log("Framework: full screen %dx%d could not be set (%d)", width, height, static_cast<int>(result));
-            }
+            result = ChangeWindowDisplaySettings(s.window, &mode);
         }
-        ApplyCursorSettings(sdl, true);
-        return;
+        if (result == DISP_CHANGE_SUCCESSFUL) {
+            ApplyCursorSettings(sdl, true);
+            return false;
+        }
+        // The window stays as the window system left it: resized now, it would only be resized back when the
+        // caller asks for a window of its own size.
+        Log("Framework: full screen %dx%d could not be set (%d): the window and the device stay windowed", width,
+            height, static_cast<int>(result));
+        if (IsWindowFullscreen(s.window) != 0) ChangeWindowDisplaySettings(s.window, nullptr);
+        ApplyCursorSettings(sdl, false);
+        return true;
     }
     if (fullScreen) ChangeWindowDisplaySettings(s.window, nullptr);
     RECT client{};
@@ -189,11 +198,12 @@ void ApplyWindowMode(const DeviceSettings& settings) {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ApplyCursorSettings(sdl, false);
+    return true;
 }
 
 // Lost (when reset), then the window mode and the device reset to the settings, then reset. The settings are kept
-// only when the device took them.
-HRESULT Reset3DEnvironment(const DeviceSettings& wanted) {
+// only when the device took them, windowed when the window system did not make the window full screen.
+HRESULT Reset3DEnvironment(const DeviceSettings& asked) {
     State& s = S();
     if (s.objectsReset) {
         s.objectsReset = false;
@@ -202,7 +212,8 @@ HRESULT Reset3DEnvironment(const DeviceSettings& wanted) {
             s.lost.callback(s.lost.context);
         }
     }
-    ApplyWindowMode(wanted);
+    DeviceSettings wanted = asked;
+    wanted.pp.Windowed = ApplyWindowMode(asked);
     D3DPRESENT_PARAMETERS pp = wanted.pp;
     HRESULT hr = s.device->Reset(&pp);
     if (FAILED(hr)) {
@@ -248,13 +259,14 @@ void ReleaseDevice() {
     if (left != 0) Log("Framework: the device still has %u references after it was destroyed", left);
 }
 
-HRESULT Create3DEnvironment(const DeviceSettings& wanted) {
+HRESULT Create3DEnvironment(const DeviceSettings& asked) {
     State& s = S();
     if (!s.surface) {
         s.surface = WindowSurface::Open(s.window);
         if (!s.surface) return E_FAIL;
     }
-    ApplyWindowMode(wanted);
+    DeviceSettings wanted = asked;
+    wanted.pp.Windowed = ApplyWindowMode(asked);
     D3DPRESENT_PARAMETERS pp = wanted.pp;
     IDirect3DDevice9* device = nullptr;
     HRESULT hr = s.d3d->CreateDevice(wanted.AdapterOrdinal, wanted.DeviceType, s.surface.get(), wanted.BehaviorFlags,

@@ -119,7 +119,10 @@ HRESULT CreateWindow(const char* windowTitle, const char* className, HINSTANCE i
 // first, then the acceptance callback for the back-buffer format (the settings' format, else X8R8G8B8). With no
 // device: create, then created and reset. With a device: lost (when reset), the window's mode and size follow the
 // settings, the device is reset, then reset. Makes the main window first when there is none. Failures come back as
-// the device's result; a failed reset leaves the device lost, to be reset by the next call or the next frame.
+// the device's result; a failed reset leaves the device lost, to be reset by the next call or the next frame. A full
+// screen that the window system does not carry out (X without a window manager leaves the window as it was) is no
+// failure: the window stays as it was, the device is windowed at the settings' size (shown scaled to the window),
+// the settings say windowed, and IsWindowed tells.
 HRESULT CreateDeviceFromSettings(const DeviceSettings& settings);
 
 // The loop, until WM_QUIT. Before every message it takes it runs the beforeMessage hook; it renders a frame

@@ -25,6 +25,8 @@ public:
     void CullFace(GLenum face);
     void PolygonMode(GLenum mode);
     void Viewport(int x, int y, int width, int height);
+    // The next Viewport is sent whatever it is.
+    void ForgetViewport() { viewport_.fill(-1); }
     void DepthRange(float nearZ, float farZ);
     void Scissor(int x, int y, int width, int height);
     void UseProgram(GLuint program);

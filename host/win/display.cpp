@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include "host/os/clock.h"
+#include "host/os/log.h"
 #include "host/win/sdlvideo.h"
 #include "host/win/window.h"
+#include "host/win/windowsize.h"
 
 namespace host {
 namespace {
@@ -15,6 +18,25 @@ DEVMODE ToDevMode(const SDL_DisplayMode& mode) {
     result.dmPelsHeight = static_cast<DWORD>(mode.h);
     result.dmDisplayFrequency = static_cast<DWORD>(mode.refresh_rate);
     return result;
+}
+
+// How long a window manager gets to carry out a full-screen request; without one the window never changes.
+constexpr std::uint32_t kFullScreenWaitMs = 1000;
+
+// Whether the window came to cover the display: the mode's size, or the display's own when the window system
+// kept its mode. Read from the window system, not from SDL, which reports the mode's size taken or not.
+bool CoversDisplay(SDL_Window* sdl, const SDL_DisplayMode& mode, int* width, int* height) {
+    const std::uint32_t start = GetTimeMs();
+    for (;;) {
+        GetRealWindowSize(sdl, width, height);
+        SDL_DisplayMode current;
+        const int display = SDL_GetWindowDisplayIndex(sdl);
+        const bool fitsCurrent = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 &&
+                                 *width == current.w && *height == current.h;
+        if ((*width == mode.w && *height == mode.h) || fitsCurrent) return true;
+        if (GetTimeMs() - start >= kFullScreenWaitMs) return false;
+        SleepMs(20);
+    }
 }
 
 }  // namespace
@@ -80,7 +102,23 @@ LONG ChangeWindowDisplaySettings(HWND window, const DEVMODE* mode) {
         return DISP_CHANGE_BADMODE;
     }
     if (SDL_SetWindowDisplayMode(sdl, &closest) != 0) return DISP_CHANGE_BADMODE;
-    return SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0 ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
+    // SDL switches a hidden window only when it is shown; shown now, the switch happens here and can be checked.
+    if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) == 0) SDL_ShowWindow(sdl);
+    int before[2] = {0, 0};
+    GetRealWindowSize(sdl, &before[0], &before[1]);
+    if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) != 0) {
+        Log("Display: full screen %dx%d refused: %s", closest.w, closest.h, SDL_GetError());
+        return DISP_CHANGE_FAILED;
+    }
+    int real[2] = {0, 0};
+    if (CoversDisplay(sdl, closest, &real[0], &real[1])) return DISP_CHANGE_SUCCESSFUL;
+    Log("Display: full screen %dx%d did not happen: the window system left the window at %dx%d (no window manager "
+        "carried the request out); it stays a window",
+        closest.w, closest.h, real[0], real[1]);
+    SDL_SetWindowFullscreen(sdl, 0);
+    // SDL still counts the window at the mode's size; the window's own size is told back to it.
+    SDL_SetWindowSize(sdl, before[0], before[1]);
+    return DISP_CHANGE_FAILED;
 }
 
 BOOL IsWindowFullscreen(HWND window) {

@@ -27,7 +27,8 @@ public:
     // The display scale factor of a scaled window, 0 when none is active.
     virtual float GetDisplayScale() { return 0.0f; }
     virtual void GetClientSize(int* width, int* height) { *width = *height = 0; }
-    // The system cursor in the window's client coordinates.
+    // The system cursor in the back buffer's pixels (the window's client coordinates, scaled when the window shows
+    // the back buffer scaled).
     virtual void GetClientCursor(int* x, int* y) { *x = *y = 0; }
     virtual std::uint32_t GetMultiSampleCount() { return 0; }
     virtual void OnOutOfVideoMemory() {}

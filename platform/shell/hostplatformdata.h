@@ -70,6 +70,10 @@ public:
     // ---- Display ----
 
     void GetLetterboxOffset(int* x, int* y) override;
+    // A point of the window's client area in the back buffer's pixels, and back. A full screen shows the back
+    // buffer scaled to the window (a window manager makes the window the screen's size); a window shows it as it is.
+    void WindowToBackBuffer(int* x, int* y);
+    void BackBufferToWindow(int* x, int* y);
     bool GetTextScale(float* scale) const override;
     // Text calibration runs again on every restored device.
     void OnDeviceRestored() override;
@@ -125,6 +129,9 @@ private:
                      bool release);
     void KeyMessage(host::WPARAM wParam, host::LPARAM lParam, bool down, bool alt);
     void ToggleFullscreenFromKeyboard();
+    // The back buffer of a letterbox: the game's size widened or heightened to the shape of a screen or window of
+    // that size.
+    void LetterboxToShape(int shapeWidth, int shapeHeight, int* backWidth, int* backHeight) const;
     TLoader* Loader() const;
     void ForgetFrameworkHooks();
 

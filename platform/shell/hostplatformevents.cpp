@@ -102,9 +102,11 @@ void THostPlatformData::MouseButton(HWND window, int kind, int code, WPARAM wPar
     } else if (release) {
         host::ReleaseCapture();
     }
+    int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    WindowToBackBuffer(&x, &y);
     int ox = 0, oy = 0;
     GetLetterboxOffset(&ox, &oy);
-    PostEvent(kind, code, MouseModifiers(wParam), GET_X_LPARAM(lParam) - ox, GET_Y_LPARAM(lParam) - oy, false);
+    PostEvent(kind, code, MouseModifiers(wParam), x - ox, y - oy, false);
 }
 
 void THostPlatformData::KeyMessage(WPARAM wParam, LPARAM lParam, bool down, bool alt) {
@@ -119,7 +121,10 @@ void THostPlatformData::KeyMessage(WPARAM wParam, LPARAM lParam, bool down, bool
 void THostPlatformData::ToggleFullscreenFromKeyboard() {
     if (embedded && !HasPqSwitch()) return;
     // The device's real state: with "-pq=" the facade always reports windowed.
-    SetFullscreen(IsWindowedNow());
+    const bool windowedBefore = IsWindowedNow();
+    SetFullscreen(windowedBefore);
+    // A switch that did not happen was logged and changes nothing the game keeps.
+    if (IsWindowedNow() == windowedBefore) return;
     PostEvent(kEventFullscreen, IsWindowedNow() ? 0 : 1, kReadModifiers, kCurrentCursor, kCurrentCursor, true);
 }
 
@@ -205,10 +210,11 @@ LRESULT THostPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPA
             return 0;
         }
         case WM_MOUSEMOVE: {
+            int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+            WindowToBackBuffer(&x, &y);
             int ox = 0, oy = 0;
             GetLetterboxOffset(&ox, &oy);
-            PostEvent(kEventMouseMove, 0, MouseModifiers(wParam), GET_X_LPARAM(lParam) - ox, GET_Y_LPARAM(lParam) - oy,
-                      false);
+            PostEvent(kEventMouseMove, 0, MouseModifiers(wParam), x - ox, y - oy, false);
             if (!hoverTracking || !leaveTracking) {
                 TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, window, HOVER_DEFAULT};
                 TrackMouseEvent(&request);

@@ -1,6 +1,8 @@
 // The device framework binding: its nine callbacks, the window and device for a display mode, the frame loop
 // steps, and the platform as the renderer's host.
 
+#include <cmath>
+
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/debuglog.h"
@@ -169,10 +171,10 @@ void THostPlatformData::FrameRender(double, float) {
     if (device && letterbox && !fw::IsWindowed()) {
         host::D3DVIEWPORT9 previous{};
         device->GetViewport(&previous);
-        int clientWidth = 0, clientHeight = 0;
-        GetClientSize(&clientWidth, &clientHeight);
+        // The whole back buffer: the window it is shown in may be larger, the device scales it there.
         host::D3DVIEWPORT9 whole{
-            0, 0, static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight), 0.0f, 1.0f};
+            0,    0,   static_cast<std::uint32_t>(backBufferWidth), static_cast<std::uint32_t>(backBufferHeight),
+            0.0f, 1.0f};
         device->SetViewport(&whole);
         const host::HRESULT hr = device->Clear(
             0, nullptr, host::D3DCLEAR_TARGET | host::D3DCLEAR_ZBUFFER | host::D3DCLEAR_STENCIL, 0, 1.0f, 0);
@@ -229,29 +231,24 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
         DebugOut(TString::Format("A %dx%d window does not fit the desktop: switching to full screen.", w, h));
         fullscreen = true;
     }
-    width = backBufferWidth = w;
-    height = backBufferHeight = h;
+    // The back buffer keeps the size the device has until the device changes: the renderer's offsets follow it.
+    width = w;
+    height = h;
     letterbox = wantLetterbox;
     const std::uint32_t adapter = 0;
+    int wantedWidth = w, wantedHeight = h;
     if (fullscreen && letterbox) {
         std::uint32_t desktopWidth = 0, desktopHeight = 0;
         fw::GetDesktopResolution(adapter, &desktopWidth, &desktopHeight);
-        if (desktopWidth && desktopHeight) {
-            const float d = static_cast<float>(desktopWidth) / static_cast<float>(desktopHeight) -
-                            static_cast<float>(w) / static_cast<float>(h);
-            if (d > 0.05f)
-                backBufferWidth = static_cast<int>(desktopWidth * static_cast<std::uint32_t>(h) / desktopHeight);
-            else if (d < -0.05f)
-                backBufferHeight = static_cast<int>(desktopHeight * static_cast<std::uint32_t>(w) / desktopWidth);
-        }
+        LetterboxToShape(static_cast<int>(desktopWidth), static_cast<int>(desktopHeight), &wantedWidth, &wantedHeight);
     }
     if (!fw::GetHWND()) {
         const TString title = GetSetting("windowtitle", "Tessary Application");
         const TString className = GetInstanceName() + "_WNDCLASS";
-        // Made at the device's size at once: a window grown afterwards would keep a smaller window's centred
-        // corner and reach past the screen's edge.
+        // Made at the game's size at once: a window grown afterwards would keep a smaller window's centred corner
+        // and reach past the screen's edge. A full screen the window system refuses leaves this window.
         if (fw::CreateWindow(title.CStr(), className.CStr(), instance, nullptr, host::CW_USEDEFAULT,
-                             host::CW_USEDEFAULT, backBufferWidth, backBufferHeight) < 0 ||
+                             host::CW_USEDEFAULT, w, h) < 0 ||
             !fw::GetHWND()) {
             DebugOut("The main window could not be made: quitting.");
             failureExitCode = -1;
@@ -264,22 +261,47 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
 
     fw::DeviceSettings settings;
     settings.AdapterOrdinal = adapter;
-    settings.pp.BackBufferWidth = static_cast<std::uint32_t>(backBufferWidth);
-    settings.pp.BackBufferHeight = static_cast<std::uint32_t>(backBufferHeight);
     settings.pp.BackBufferCount = 1;
     settings.SwapEffect = fw::D3DSWAPEFFECT_DISCARD;
-    settings.pp.Windowed = !fullscreen;
-    settings.pp.PresentationInterval = (fullscreen || GetSettingBool("vsyncwinmode"))
-                                           ? host::D3DPRESENT_INTERVAL_ONE
-                                           : host::D3DPRESENT_INTERVAL_IMMEDIATE;
-    int samples = (multisample == 2 || multisample == 4 || multisample == 6) ? multisample : 0;
-    host::HRESULT hr = host::E_FAIL;
-    for (;;) {
-        settings.pp.MultiSampleType = static_cast<host::D3DMULTISAMPLE_TYPE>(samples);
-        hr = fw::CreateDeviceFromSettings(settings);
-        const bool exact = hr >= 0 && static_cast<int>(fw::GetDeviceSettings().pp.MultiSampleType) == samples;
-        if (exact || samples <= 0) break;
-        samples -= 2;
+    const int wantedSamples = (multisample == 2 || multisample == 4 || multisample == 6) ? multisample : 0;
+    const auto makeDevice = [&](bool full) {
+        backBufferWidth = wantedWidth;
+        backBufferHeight = wantedHeight;
+        settings.pp.BackBufferWidth = static_cast<std::uint32_t>(backBufferWidth);
+        settings.pp.BackBufferHeight = static_cast<std::uint32_t>(backBufferHeight);
+        settings.pp.Windowed = !full;
+        settings.pp.PresentationInterval = (full || GetSettingBool("vsyncwinmode"))
+                                               ? host::D3DPRESENT_INTERVAL_ONE
+                                               : host::D3DPRESENT_INTERVAL_IMMEDIATE;
+        int samples = wantedSamples;
+        host::HRESULT hr = host::E_FAIL;
+        for (;;) {
+            settings.pp.MultiSampleType = static_cast<host::D3DMULTISAMPLE_TYPE>(samples);
+            hr = fw::CreateDeviceFromSettings(settings);
+            const bool exact = hr >= 0 && static_cast<int>(fw::GetDeviceSettings().pp.MultiSampleType) == samples;
+            if (exact || samples <= 0) break;
+            samples -= 2;
+        }
+        return hr;
+    };
+    host::HRESULT hr = makeDevice(fullscreen);
+    if (hr >= 0 && fullscreen && fw::IsWindowed()) {
+        // The window system kept the window as it was: the game goes on in a window of its own size.
+        DebugOut("The window system did not make the window full screen: the game stays in a window.");
+        if (wantedWidth != w || wantedHeight != h) {
+            wantedWidth = w;
+            wantedHeight = h;
+            hr = makeDevice(false);
+        }
+    } else if (hr >= 0 && fullscreen && letterbox) {
+        // The window is what the frame is drawn for: its shape, not the desktop's, sets the bars.
+        int clientWidth = 0, clientHeight = 0;
+        GetClientSize(&clientWidth, &clientHeight);
+        const int shapedWidth = wantedWidth, shapedHeight = wantedHeight;
+        wantedWidth = w;
+        wantedHeight = h;
+        LetterboxToShape(clientWidth, clientHeight, &wantedWidth, &wantedHeight);
+        if (wantedWidth != shapedWidth || wantedHeight != shapedHeight) hr = makeDevice(true);
     }
     if (hr < 0 || !fw::GetD3D9Device()) {
         REPORT_DX_ERROR(hr);
@@ -295,6 +317,22 @@ bool THostPlatformData::CreateDeviceWindow(int w, int h, bool fullscreen, bool w
     backBufferHeight = static_cast<int>(backBuffer.Height);
     host::SetTimer(fw::GetHWND(), kFrameTimerId, kFrameTimerMs, nullptr);
     return true;
+}
+
+void THostPlatformData::LetterboxToShape(int shapeWidth, int shapeHeight, int* backWidth, int* backHeight) const {
+    *backWidth = width;
+    *backHeight = height;
+    if (shapeWidth <= 0 || shapeHeight <= 0 || width <= 0 || height <= 0) return;
+    const float d = static_cast<float>(shapeWidth) / static_cast<float>(shapeHeight) -
+                    static_cast<float>(width) / static_cast<float>(height);
+    const auto scaled = [](int a, int b, int c) {
+        return static_cast<int>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b) /
+                                static_cast<std::uint32_t>(c));
+    };
+    if (d > 0.05f)
+        *backWidth = scaled(shapeWidth, height, shapeHeight);
+    else if (d < -0.05f)
+        *backHeight = scaled(shapeHeight, width, shapeWidth);
 }
 
 bool THostPlatformData::IsWindowedNow() const { return fw::IsWindowed(); }
@@ -335,6 +373,23 @@ void THostPlatformData::GetClientCursor(int* x, int* y) {
     if (host::HWND window = fw::GetHWND()) host::ScreenToClient(window, &point);
     *x = point.x;
     *y = point.y;
+    WindowToBackBuffer(x, y);
+}
+
+void THostPlatformData::WindowToBackBuffer(int* x, int* y) {
+    int clientWidth = 0, clientHeight = 0;
+    GetClientSize(&clientWidth, &clientHeight);
+    if (IsWindowedNow() || clientWidth <= 0 || clientHeight <= 0) return;
+    *x = static_cast<int>(std::floor(static_cast<double>(*x) * backBufferWidth / clientWidth));
+    *y = static_cast<int>(std::floor(static_cast<double>(*y) * backBufferHeight / clientHeight));
+}
+
+void THostPlatformData::BackBufferToWindow(int* x, int* y) {
+    int clientWidth = 0, clientHeight = 0;
+    GetClientSize(&clientWidth, &clientHeight);
+    if (IsWindowedNow() || backBufferWidth <= 0 || backBufferHeight <= 0) return;
+    *x = static_cast<int>(std::floor((*x + 0.5) * clientWidth / backBufferWidth));
+    *y = static_cast<int>(std::floor((*y + 0.5) * clientHeight / backBufferHeight));
 }
 
 }  // namespace TS50

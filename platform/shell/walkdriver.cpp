@@ -306,15 +306,19 @@ void TWalkDriver::MouseMove(int x, int y) {
     mMouseY = y;
     int ox = 0, oy = 0;
     mData.GetLetterboxOffset(&ox, &oy);
-    if (host::HWND window = fw::GetHWND()) host::SendPointerMove(window, x + ox, y + oy);
+    int wx = x + ox, wy = y + oy;
+    mData.BackBufferToWindow(&wx, &wy);
+    if (host::HWND window = fw::GetHWND()) host::SendPointerMove(window, wx, wy);
 }
 
 void TWalkDriver::MouseButton(int button, bool down) {
     static const int kButtons[] = {host::VK_LBUTTON, host::VK_RBUTTON, host::VK_MBUTTON};
     int ox = 0, oy = 0;
     mData.GetLetterboxOffset(&ox, &oy);
+    int wx = mMouseX + ox, wy = mMouseY + oy;
+    mData.BackBufferToWindow(&wx, &wy);
     if (host::HWND window = fw::GetHWND())
-        host::SendPointerButton(window, kButtons[std::clamp(button, 0, 2)], down, mMouseX + ox, mMouseY + oy);
+        host::SendPointerButton(window, kButtons[std::clamp(button, 0, 2)], down, wx, wy);
 }
 
 void TWalkDriver::MouseLeave() {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,10 +17,17 @@
 #include <thread>
 #include <vector>
 
+#include "core/image/imagecodec.h"
+#include "core/image/imagefile.h"
+#include "core/image/imagestream.h"
 #include "core/walk/walkrunner.h"
 #include "tests/game/walk/walkfixture.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/testpaths.h"
+
+// Last: Xlib's macros (None, Bool, Status, ...) reach nothing but this file's own code.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -94,6 +103,11 @@ private:
 // menu shows within seconds) and tells the test where to click through its screenshots' names; it acts nothing.
 class XWindow : public walk_test::Walk {
 protected:
+    struct Geometry {
+        int left = 0, top = 0, width = 0, height = 0;
+        std::string text;
+    };
+
     // Runs an X client on the test's server: whether it exited 0, and what it printed.
     std::pair<bool, std::string> X(const std::string& command) const {
         std::FILE* pipe = popen(("DISPLAY=" + server_.Display() + " " + command + " 2>&1").c_str(), "r");
@@ -103,6 +117,103 @@ protected:
         while (std::fgets(chunk, sizeof chunk, pipe)) out += chunk;
         const int status = pclose(pipe);
         return {WIFEXITED(status) && WEXITSTATUS(status) == 0, out};
+    }
+
+    // Starts the game on the test's X server, the walk's screenshots going to the folder `out`, in the user
+    // folder of that home, and finds its window.
+    void StartGame(const fs::path& walk, const std::string& home, const fs::path& out) {
+        out_ = out;
+        err_ = root_ / (out.filename().string() + "-stderr.txt");
+        home_ = home;
+        const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + out.string();
+        game_ = test_support::StartChild(BRASSMOOR_EXECUTABLE, {"--multiple", options + "&fixedstep=100"},
+                                         Environment(home, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server_.Display()}),
+                                         {"BRASSMOOR_HARNESS_OPTIONS"}, err_.string());
+        ASSERT_GT(game_, 0);
+        const std::string pid = std::to_string(game_);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto found = X("xdotool search --onlyvisible --pid " + pid);
+                window_ = found.first ? found.second.substr(0, found.second.find('\n')) : "";
+                return !window_.empty();
+            },
+            120))
+            << "no window" << Why();
+    }
+
+    // Where the game's window stands and how large it is, as the X server has it.
+    Geometry WindowGeometry() const {
+        Geometry g;
+        const auto shell = X("xdotool getwindowgeometry --shell " + window_);
+        g.text = shell.second;
+        std::map<std::string, int> values;
+        const std::regex line("([A-Z]+)=([0-9-]+)");
+        for (auto it = std::sregex_iterator(shell.second.begin(), shell.second.end(), line);
+             it != std::sregex_iterator(); ++it)
+            values[(*it)[1]] = std::stoi((*it)[2]);
+        g.left = values["X"];
+        g.top = values["Y"];
+        g.width = values["WIDTH"];
+        g.height = values["HEIGHT"];
+        return g;
+    }
+
+    // The window's pixels as the X server shows them (0xRRGGBB, row by row); empty when they cannot be read.
+    std::vector<std::uint32_t> WindowPixels(int width, int height) const {
+        std::vector<std::uint32_t> pixels;
+        ::Display* display = XOpenDisplay(server_.Display().c_str());
+        if (!display) return pixels;
+        const ::Window window = static_cast<::Window>(std::stoul(window_));
+        if (XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
+            pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+            XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+        return pixels;
+    }
+
+    // The window shows the frame the game drew at that step whole, at its own size: the walk's screenshot of the
+    // step (the game's back buffer) has the window's size and matches what the X server shows in nearly every
+    // pixel. A frame drawn for another size shows zoomed, cropped or shifted and matches in few.
+    void ExpectWindowShowsFrame(const std::string& step) {
+        fs::path shot;
+        ASSERT_TRUE(WaitFor([&] { return Told(step, nullptr, nullptr, &shot); }, 120))
+            << "the walk never reached " << step << Why();
+        std::uint8_t* frame = nullptr;
+        std::uint32_t width = 0, height = 0;
+        // The file shows up before the game has written all of it.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const std::string png = Read(shot);
+                TS50::TMemoryImageSource source(png.data(), png.size());
+                return TS50::DecodePng(source, "shot", &frame, &width, &height, nullptr);
+            },
+            20))
+            << shot;
+        const Geometry window = WindowGeometry();
+        const std::vector<std::uint8_t> bgra(frame, frame + static_cast<std::size_t>(width) * height * 4);
+        TS50::FreePngPixels(frame);
+        EXPECT_EQ(static_cast<int>(width), window.width) << "the frame of " << step << " is drawn for another width";
+        EXPECT_EQ(static_cast<int>(height), window.height) << "the frame of " << step << " is drawn for another height";
+        if (static_cast<int>(width) != window.width || static_cast<int>(height) != window.height) return;
+        const std::vector<std::uint32_t> shown = WindowPixels(window.width, window.height);
+        ASSERT_EQ(shown.size(), bgra.size() / 4) << "the window's pixels could not be read";
+        std::size_t same = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const int channels[3] = {bgra[i * 4 + 2], bgra[i * 4 + 1], bgra[i * 4]};
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::abs(static_cast<int>((shown[i] >> (16 - 8 * c)) & 0xFF) - channels[c]) <= 24;
+            same += near ? 1 : 0;
+        }
+        // The game goes on animating between its screenshot and the server's: a few parts of the frame move.
+        const double share = static_cast<double>(same) / static_cast<double>(shown.size());
+        EXPECT_GT(share, 0.9) << "the window does not show the frame of " << step << " (" << share * 100
+                              << "% of its pixels alike)";
     }
 
     // Polls until the test answers true, the game ends or the seconds run out; false unless the test answered.
@@ -121,17 +232,18 @@ protected:
         return false;
     }
 
-    // The point in the window a walk's screenshot named "<n>-screen-<step>-<x>-<y>.png" tells; false until it is
-    // there.
-    bool Told(const std::string& step, int* x, int* y) const {
+    // The point in the window a walk's screenshot named "<n>-screen-<step>-<x>-<y>.png" tells, and the
+    // screenshot; false until it is there.
+    bool Told(const std::string& step, int* x, int* y, fs::path* shot = nullptr) const {
         const std::regex name(".*-" + step + "-([0-9]+)-([0-9]+)\\.png");
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(Output("home"), error)) {
+        for (const auto& entry : fs::directory_iterator(out_, error)) {
             std::smatch match;
             const std::string file = entry.path().filename().string();
             if (!std::regex_match(file, match, name)) continue;
-            *x = std::stoi(match[1]);
-            *y = std::stoi(match[2]);
+            if (x) *x = std::stoi(match[1]);
+            if (y) *y = std::stoi(match[2]);
+            if (shot) *shot = entry.path();
             return true;
         }
         return false;
@@ -146,8 +258,30 @@ protected:
         ASSERT_TRUE(clicked.first) << clicked.second;
     }
 
+    // A later start's walk tells the intro's skip or, without an intro, New game at once: the intro is clicked
+    // away when it shows.
+    void ToTheMenu() {
+        ASSERT_TRUE(WaitFor([&] { return Told("intro", nullptr, nullptr) || Told("newgame", nullptr, nullptr); }, 120))
+            << "the walk never reached the intro or the menu" << Why();
+        if (Told("intro", nullptr, nullptr)) ClickWhereTold("intro");
+    }
+
+    // The game's log ("logfile.txt" in the user folder), which every start writes anew.
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(Home(home_) / "data", error))
+            if (entry.path().filename() == "logfile.txt") return Read(entry.path());
+        return "";
+    }
+
+    // The game ends and its walk passed.
+    void ExpectWalkPassed() {
+        ASSERT_TRUE(WaitFor([this] { return game_ < 0; }, 120)) << "the game did not end" << Why();
+        EXPECT_EQ(exitCode_, TS50::kWalkPassed) << Why();
+    }
+
     std::string Why() {
-        return "\nexit " + std::to_string(exitCode_) + "\n" + Read(root_ / "home-stderr.txt") + Trace();
+        return "\nexit " + std::to_string(exitCode_) + "\n" + Read(err_) + Log() + Read(out_ / "trace.txt");
     }
 
     void TearDown() override {
@@ -163,13 +297,19 @@ protected:
     pid_t game_ = -1;
     int exitCode_ = -1;
     std::string window_;
+    fs::path out_, err_;
+    std::string home_;
 };
 
-constexpr const char* kWalk = R"lua(
+// The walks tell each step's point by a screenshot named after it.
+constexpr const char* kTell = R"lua(
 local function Tell(step, name)
   local x, y = _WindowCentre(name)
   Shot(string.format("%s-%d-%d", step, x, y))
 end
+)lua";
+
+constexpr const char* kWalk = R"lua(
 Until(function() return Window("skip") end, 2000, "the intro")
 Tell("intro", "skip")
 Until(MenuReady, 20000, "the first menu, once a click skipped the intro")
@@ -181,6 +321,46 @@ Until(function() return Value("name") == "Xena" end, 20000, "the typed name, onc
 Quit()
 )lua";
 
+// Options, the full-screen box ticked, OK, then New game. The tick's answer is waited for in the game's log, the
+// only place a refused switch shows besides the unchanged window.
+constexpr const char* kTickWalk = R"lua(
+Until(function() return Window("skip") end, 2000, "the intro")
+Tell("intro", "skip")
+Until(MenuReady, 20000, "the first menu, once a click skipped the intro")
+Tell("options", "options")
+Until(function() return Window("fullscreen") end, 20000, "the options, once Options was clicked")
+Tell("fullscreen", "fullscreen")
+Until(function() return Log("did not happen") ~= nil end, 20000, "the answer to the full-screen tick")
+Tell("optionsok", "ok")
+Until(MenuReady, 20000, "the menu, once OK closed the options")
+Tell("newgame", "gamemode2")
+Until(function() return Window("playername") end, 20000, "the name dialog, once New game was clicked")
+Quit()
+)lua";
+
+// A later start: past the intro to the menu, then New game.
+constexpr const char* kRestartWalk = R"lua(
+Until(function() return Window("skip") or MenuReady() end, 2000, "the intro or the menu")
+if Window("skip") then Tell("intro", "skip") end
+Until(MenuReady, 20000, "the menu")
+Tell("newgame", "gamemode2")
+Until(function() return Window("playername") end, 20000, "the name dialog, once New game was clicked")
+Quit()
+)lua";
+
+// Full screen ticked in the options, on the offscreen driver, which carries it out: the choice is stored.
+constexpr const char* kStoreFullScreenWalk = R"lua(
+Until(function() return Window("skip") end, 2000, "the intro")
+Button("skip")
+Until(MenuReady, 20000, "the first menu")
+Button("options")
+Until(function() return Window("fullscreen") end, 20000, "the options")
+Button("fullscreen")
+Button("ok")
+Until(MenuReady, 20000, "the menu, once OK closed the options")
+Quit()
+)lua";
+
 // The window opens whole on the screen, centred; a click skips the intro, a click on New game opens the new
 // player's name dialog, a click puts the caret in its field, the typed name goes in and a click on OK makes the
 // player.
@@ -189,36 +369,15 @@ TEST_F(XWindow, TheGameOpensWholeOnTheScreenAndTakesClicksAndTypingThroughX) {
     if (!why.empty()) GTEST_SKIP() << "the X server Xvfb could not start, so no real window can be tried: " << why;
     ASSERT_TRUE(X("command -v xdotool").first) << "xdotool is missing (scripts/install-deps.sh installs it)";
 
-    const fs::path walk = WriteWalk("xwindow.lua", kWalk);
-    game_ = test_support::StartChild(BRASSMOOR_EXECUTABLE, {"--multiple", WalkOptions(walk, "home") + "&fixedstep=100"},
-                                     Environment("home", {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server_.Display()}),
-                                     {"BRASSMOOR_HARNESS_OPTIONS"}, (root_ / "home-stderr.txt").string());
-    ASSERT_GT(game_, 0);
-    const std::string pid = std::to_string(game_);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const auto found = X("xdotool search --onlyvisible --pid " + pid);
-            window_ = found.first ? found.second.substr(0, found.second.find('\n')) : "";
-            return !window_.empty();
-        },
-        120))
-        << "no window" << Why();
-
+    ASSERT_NO_FATAL_FAILURE(StartGame(WriteWalk("xwindow.lua", std::string(kTell) + kWalk), "home", Output("home")));
     // Without a window manager the window stands where the game put it.
-    const auto shell = X("xdotool getwindowgeometry --shell " + window_);
-    ASSERT_TRUE(shell.first) << shell.second;
-    std::map<std::string, int> geometry;
-    const std::regex line("([A-Z]+)=([0-9-]+)");
-    for (auto it = std::sregex_iterator(shell.second.begin(), shell.second.end(), line); it != std::sregex_iterator();
-         ++it)
-        geometry[(*it)[1]] = std::stoi((*it)[2]);
-    const int left = geometry["X"], top = geometry["Y"], width = geometry["WIDTH"], height = geometry["HEIGHT"];
-    EXPECT_EQ(width, 1024) << shell.second;
-    EXPECT_EQ(height, 768) << shell.second;
-    EXPECT_TRUE(left >= 0 && top >= 0 && left + width <= kScreenWidth && top + height <= kScreenHeight)
-        << "the window reaches past the screen: " << shell.second;
-    EXPECT_EQ(left, (kScreenWidth - width) / 2) << shell.second;
-    EXPECT_EQ(top, (kScreenHeight - height) / 2) << shell.second;
+    const Geometry g = WindowGeometry();
+    EXPECT_EQ(g.width, 1024) << g.text;
+    EXPECT_EQ(g.height, 768) << g.text;
+    EXPECT_TRUE(g.left >= 0 && g.top >= 0 && g.left + g.width <= kScreenWidth && g.top + g.height <= kScreenHeight)
+        << "the window reaches past the screen: " << g.text;
+    EXPECT_EQ(g.left, (kScreenWidth - g.width) / 2) << g.text;
+    EXPECT_EQ(g.top, (kScreenHeight - g.height) / 2) << g.text;
 
     ClickWhereTold("intro");
     ClickWhereTold("newgame");
@@ -227,9 +386,69 @@ TEST_F(XWindow, TheGameOpensWholeOnTheScreenAndTakesClicksAndTypingThroughX) {
     ASSERT_TRUE(typed.first) << typed.second;
     ClickWhereTold("ok");
 
-    ASSERT_TRUE(WaitFor([this] { return game_ < 0; }, 120)) << "the game did not end" << Why();
-    EXPECT_EQ(exitCode_, TS50::kWalkPassed) << Why();
+    ExpectWalkPassed();
     EXPECT_NE(Trace().find("name=Xena"), std::string::npos) << "the typed name is the player's" << Trace();
+}
+
+// Full screen ticked in the options where no window manager carries it out (X leaves the window as it was): the
+// window stays 1024 x 768 where it stood, the game draws its frames for that window, the options show the mode
+// it has, and the game takes clicks at the buttons it shows; a restart opens the same working window.
+TEST_F(XWindow, AFullScreenTickThatXDoesNotCarryOutLeavesAWorkingWindowNowAndAfterARestart) {
+    const std::string why = server_.Start(root_ / "xvfb.txt");
+    if (!why.empty()) GTEST_SKIP() << "the X server Xvfb could not start, so no real window can be tried: " << why;
+    ASSERT_TRUE(X("command -v xdotool").first) << "xdotool is missing (scripts/install-deps.sh installs it)";
+
+    ASSERT_NO_FATAL_FAILURE(StartGame(WriteWalk("tick.lua", std::string(kTell) + kTickWalk), "home", Output("home")));
+    const Geometry before = WindowGeometry();
+    ClickWhereTold("intro");
+    ClickWhereTold("options");
+    ClickWhereTold("fullscreen");
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsFrame("optionsok"));
+    const Geometry after = WindowGeometry();
+    EXPECT_EQ(after.width, before.width) << after.text;
+    EXPECT_EQ(after.height, before.height) << after.text;
+    EXPECT_EQ(after.left, before.left) << after.text;
+    EXPECT_EQ(after.top, before.top) << after.text;
+    ClickWhereTold("optionsok");
+    ClickWhereTold("newgame");
+    ExpectWalkPassed();
+    EXPECT_EQ(Log().find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
+
+    ASSERT_NO_FATAL_FAILURE(
+        StartGame(WriteWalk("restart.lua", std::string(kTell) + kRestartWalk), "home", Output("restart")));
+    ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsFrame("newgame"));
+    const Geometry restarted = WindowGeometry();
+    EXPECT_EQ(restarted.width, 1024) << restarted.text;
+    EXPECT_EQ(restarted.height, 768) << restarted.text;
+    ClickWhereTold("newgame");
+    ExpectWalkPassed();
+    EXPECT_EQ(Log().find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
+}
+
+// A full-screen choice stored where it was carried out (the offscreen driver), then a start under X without a
+// window manager: the game asks for full screen, X leaves the window as it is, and the game opens a working
+// 1024 x 768 window, centred, whose frames fit it and whose buttons take clicks.
+TEST_F(XWindow, AStoredFullScreenChoiceThatXDoesNotCarryOutOpensAWorkingWindow) {
+    const std::string why = server_.Start(root_ / "xvfb.txt");
+    if (!why.empty()) GTEST_SKIP() << "the X server Xvfb could not start, so no real window can be tried: " << why;
+    ASSERT_TRUE(X("command -v xdotool").first) << "xdotool is missing (scripts/install-deps.sh installs it)";
+
+    ASSERT_EQ(Run(WriteWalk("store.lua", kStoreFullScreenWalk), "home"), TS50::kWalkPassed) << stderr_ << Trace();
+
+    ASSERT_NO_FATAL_FAILURE(
+        StartGame(WriteWalk("restart.lua", std::string(kTell) + kRestartWalk), "home", Output("start")));
+    ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsFrame("newgame"));
+    const Geometry g = WindowGeometry();
+    EXPECT_EQ(g.width, 1024) << g.text;
+    EXPECT_EQ(g.height, 768) << g.text;
+    EXPECT_EQ(g.left, (kScreenWidth - g.width) / 2) << g.text;
+    EXPECT_EQ(g.top, (kScreenHeight - g.height) / 2) << g.text;
+    ClickWhereTold("newgame");
+    ExpectWalkPassed();
+    EXPECT_NE(Log().find("did not happen"), std::string::npos) << "the stored choice asked for full screen" << Why();
+    EXPECT_EQ(Log().find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
 }
 
 }  // namespace
