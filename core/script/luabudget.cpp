@@ -106,6 +106,7 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
             // Lua raises its memory error; nothing was changed. The line is logged later, out of the allocator.
             if (budget->mStop == TStop::kNone) {
                 budget->mStop = TStop::kMemory;
+                ++budget->mStops;
                 budget->mFile = RunningFile(budget->mRunState);
                 budget->mGraceEnd = budget->mCount + kGrace;
             }
@@ -124,6 +125,7 @@ void TLuaBudget::Count(lua_State* L, lua_Debug* /*record*/) {
     if (budget->mStop == TStop::kNone) {
         if (budget->mLimits.instructions <= 0 || budget->mCount <= budget->mLimits.instructions) return;
         budget->mStop = TStop::kInstructions;
+        ++budget->mStops;
         budget->mFile = RunningFile(L);
         budget->mGraceEnd = budget->mCount + kGrace;
         budget->Report();

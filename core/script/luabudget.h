@@ -36,6 +36,8 @@ public:
 
     const TLuaBudgetLimits& GetLimits() const { return mLimits; }
     std::int64_t GetMemoryUsed() const { return mUsed; }
+    // The runs stopped so far; read before and after a call, it tells whether the call's run was stopped.
+    std::int64_t GetStopCount() const { return mStops; }
 
 private:
     friend class TLuaRun;
@@ -71,6 +73,7 @@ private:
     std::int64_t mMemoryHeadroom = 0;  // allowed past the memory budget after its stop, for the grace
     bool mReported = false;
     std::string mFile;  // what ran when the run was stopped
+    std::int64_t mStops = 0;
 };
 
 // One run of Lua on a state: the outermost run of an instance starts its budgets afresh and, when it ends, logs a
