@@ -397,6 +397,27 @@ TEST_F(GameWindowSceneTest, ALogicStoppedThreeRunsInARowRunsNoMoreAndTheWindowSt
     TS50::SetSetting("luainstructions", "");
 }
 
+// A door to a scene whose folder is missing would slide into an empty scene and store it as the player's: the
+// change is refused with a line, and the player stays where he is.
+TEST_F(GameWindowSceneTest, AChangeToASceneWhoseFolderIsMissingIsRefusedAndThePlayerStays) {
+    Scene("12", kCountingLogic);
+    Open("12");
+    const int runs = Runs();
+    StartSlide("77", 1024, 0);
+    EXPECT_FALSE(game_->IsSliding());
+    EXPECT_EQ(game_->GetNextImages(), nullptr);
+    EXPECT_TRUE(LogHas("TGame: change to scene \"77\" refused: its folder levels/77 is missing")) << LogText();
+    EXPECT_EQ(PrefText("CurLevel"), "12");
+    EXPECT_STREQ(game_->GetImages()->GetDir().CStr(), "levels/12");
+    game_->OnMouseMove({300, 200});
+    EXPECT_EQ(Runs(), runs + 1);
+
+    Scene("77", kCountingLogic);
+    StartSlide("77", 1024, 0);
+    EXPECT_TRUE(game_->IsSliding());
+    EXPECT_EQ(PrefText("CurLevel"), "77");
+}
+
 TEST_F(GameWindowSceneTest, UpdatePuzzleIsNilOnceTheWindowGoesUnlessAnotherWindowTookIt) {
     Scene("12", kCountingLogic);
     Open("12");
