@@ -22,6 +22,8 @@ int PlainAdd(lua_State* L) {
 
 constexpr char kLoop[] = "local f = ... ; for i = 1, 1000000 do f(i, 0.5) end";
 
+// Each loop is one run of the script, called as the game calls into Lua (TScript::RunFunction): under the run's
+// budgets, with the JIT off as in every state of the game.
 void RunLoop(benchmark::State& state, TScript& script, const char* global) {
     lua_State* L = script.GetOwnLuaState();
     if (luaL_loadstring(L, kLoop) != 0) {
@@ -32,8 +34,8 @@ void RunLoop(benchmark::State& state, TScript& script, const char* global) {
     for (auto _ : state) {
         loop.Push();
         lua_getglobal(L, global);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            state.SkipWithError(lua_tostring(L, -1));
+        if (script.RunFunction(1, 0) != 0) {
+            state.SkipWithError("the loop's run failed; its Lua error is in the log");
             return;
         }
     }

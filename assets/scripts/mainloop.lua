@@ -42,10 +42,13 @@ end
 -- The story's end is found after the menu that laid its last stage, whatever the road taken from there.
 local GameEnd = ReadFile("scripts/gameend.lua")
 
+-- A dialog that fails is closed and the loop goes on, but without the menu nothing is left for the player to do:
+-- the game then ends, saying why.
 local function Menu()
   DoModal("scripts/intro.lua")
   while true do
-    local road = DoModal("scripts/mainmenu.lua")
+    local road, failure = DoModal("scripts/mainmenu.lua")
+    if failure then error("the main menu (scripts/mainmenu.lua) cannot be built: " .. failure, 0) end
     GameEnd()
     if road == "quit" then return end
     if road == "gamemode2" or road == "continue" then
@@ -54,7 +57,7 @@ local function Menu()
   end
 end
 
-return function()
+local function MainLoop()
   if GetConfig("play", "") == "1" then
     GameDialog()
   elseif GetConfig("sample", "") == "1" then
@@ -62,5 +65,14 @@ return function()
   else
     Menu()
   end
-  PostMessage(CreateNamedMessage(kQuitNow, ""))
+end
+
+-- A main loop that fails would leave the game waiting for ever on a screen that takes no input.
+return function()
+  local ok, failure = pcall(MainLoop)
+  if ok then
+    PostMessage(CreateNamedMessage(kQuitNow, ""))
+  else
+    _MainLoopFailed(tostring(failure))
+  end
 end

@@ -12,6 +12,7 @@
 #include "core/particle/particlechunk.h"
 #include "core/particle/particlerenderer.h"
 #include "core/render/texture.h"
+#include "core/script/luabudget.h"
 #include "core/script/script.h"
 
 namespace TS50 {
@@ -312,6 +313,7 @@ void TLuaParticleSystem::AddNamedValue(const TString& name, const std::shared_pt
 
 bool TLuaParticleSystem::Load(const TString& name) {
     mAccumulator = 0.0f;
+    mSourceName = name;
     if (!HasLuaExtension(name)) {
         DebugOut(TString::Format("TLuaParticleSystem::Load: %s is not a Lua script name", name));
         return false;
@@ -342,6 +344,7 @@ bool TLuaParticleSystem::Load(const TString& name) {
 
 bool TLuaParticleSystem::LoadSource(const TString& source) {
     mAccumulator = 0.0f;
+    mSourceName = "an effect made by code";
     TActiveScope active(this);
     mScript->DoLuaString(source);
     return FinishLoad();
@@ -357,15 +360,23 @@ bool TLuaParticleSystem::FinishLoad() {
         lua_rawset(L, LUA_GLOBALSINDEX);
     }
     mDone = false;
+    mUpdateDropped = false;
     return true;
 }
 
 void TLuaParticleSystem::Update(std::int32_t milliseconds) {
     if (milliseconds < 0) milliseconds = 0;
     const float seconds = static_cast<float>(milliseconds) / 1000.0f;
-    {
+    if (!mUpdateDropped) {
         TActiveScope active(this);
+        const TLuaBudget* budget = TLuaBudget::Of(mScript->GetOwnLuaState());
+        const std::int64_t stops = budget ? budget->GetStopCount() : 0;
         CallUpdate(*mScript, mUpdateName, seconds);
+        if (budget && budget->GetStopCount() != stops) {
+            mUpdateDropped = true;
+            DebugOut(TString::Format("TLuaParticleSystem: the Update of %s was stopped; the effect runs it no more",
+                                     mSourceName));
+        }
     }
     AnimateParticles(milliseconds);
 }

@@ -42,11 +42,14 @@ public:
     virtual bool Load(const TString& name);
     // Runs Lua text as the effect script (for effects made by code rather than read from a file).
     bool LoadSource(const TString& source);
-    // One frame: the script's Update (seconds), then the animation pass.
+    // One frame: the script's Update (seconds), then the animation pass. An Update whose run is stopped for going
+    // past its budget is run no more (logged once) until the script is loaded again: a runaway Update would
+    // otherwise cost its whole budget every frame. The particles it made live on.
     virtual void Update(std::int32_t milliseconds);
     // Draws the living particles offset by origin.
     void Render(const TVec3& origin);
     bool IsDone() const { return mDone; }
+    bool IsUpdateDropped() const { return mUpdateDropped; }
 
     // Discards every compiled program, allocated member and particle, and (re)builds the Lua side.
     void InitScript();
@@ -106,6 +109,8 @@ private:
     TString mUpdateName = "Update";
     std::shared_ptr<TScriptCode> mCode;
     TString mFolder;
+    TString mSourceName;  // the script file loaded, for log lines
+    bool mUpdateDropped = false;
     int mRecordFloats = 0;
     std::vector<std::uint8_t> mMemberWidths;
     std::vector<std::shared_ptr<TParticleFunction>> mRegistered;

@@ -132,6 +132,7 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
             // Lua raises its memory error; nothing was changed. The line is logged later, out of the allocator.
             if (budget->mStop == TStop::kNone) {
                 budget->mStop = refused;
+                ++budget->mStops;
                 budget->mOthersHeld = gSharedUsed - budget->mUsed;
                 budget->mFile = RunningFile(budget->mRunState);
                 budget->mGraceEnd = budget->mCount + kGrace;
@@ -165,6 +166,7 @@ void TLuaBudget::Enforce(lua_State* L) {
     if (mStop == TStop::kNone) {
         if (mLimits.instructions <= 0 || mCount <= mLimits.instructions) return;
         mStop = TStop::kInstructions;
+        ++mStops;
         mFile = RunningFile(L);
         mGraceEnd = mCount + kGrace;
         Report();

@@ -41,6 +41,8 @@ public:
 
     const TLuaBudgetLimits& GetLimits() const { return mLimits; }
     std::int64_t GetMemoryUsed() const { return mUsed; }
+    // The runs stopped so far; read before and after a call, it tells whether the call's run was stopped.
+    std::int64_t GetStopCount() const { return mStops; }
 
     // Counts work that native code does for the running Lua (a pattern match's steps) as that many instructions:
     // past the budget the run is stopped there, as the count hook stops it. Harmless on a state without budgets.
@@ -90,6 +92,7 @@ private:
     bool mReported = false;
     bool mLastRunStopped = false;  // between runs: whether the last outermost run was stopped
     std::string mFile;             // what ran when the run was stopped
+    std::int64_t mStops = 0;
 };
 
 // One run of Lua on a state: the outermost run of an instance starts its budgets afresh and, when it ends, logs a

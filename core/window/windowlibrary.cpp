@@ -142,9 +142,26 @@ function WaitForCloseMessage(id)
   end
 end
 
+-- Runs the dialog file of the modal window id, protected: a file that fails (an error, or a run stopped past its
+-- budget) would otherwise end whatever script opened it, the main loop too. The failed dialog is closed with one
+-- line; the answer is false and the message.
+local function ReadDialog(file, id)
+  local style = gCurrentDefaultStyle
+  local read, message = pcall(ReadFile, file)
+  if read then return true end
+  message = tostring(message)
+  gCurrentDefaultStyle = style
+  gBeginGroup = 0
+  PopModal(id)
+  pcall(_ALERT, "the dialog " .. tostring(file) .. " failed and is closed: " .. message)
+  return false, message
+end
+
+-- The dialog's result; nil and the failure's message when its file failed.
 function DoModal(file)
   local id = PushModal(file)
-  ReadFile(file)
+  local read, failure = ReadDialog(file, id)
+  if not read then return nil, failure end
   DoFitToChildren()
   WaitForCloseMessage(id)
   local r = gReturnValue
@@ -153,9 +170,9 @@ function DoModal(file)
 end
 
 function DoMainWindow(file)
-  PushModal(file)
+  local id = PushModal(file)
   local depth = GetWindowDepth()
-  ReadFile(file)
+  if not ReadDialog(file, id) then return end
   DoFitToChildren()
   repeat gLastMessage = WaitForMessage() until GetWindowDepth() < depth
 end
@@ -299,7 +316,8 @@ function DisplayDialog(t)
   end
   local id = PushModal(file)
   gDialogTable = t
-  ReadFile(file)
+  local read, failure = ReadDialog(file, id)
+  if not read then return nil, failure end
   WaitForCloseMessage(id)
   local r = gReturnValue
   gReturnValue = nil

@@ -1,5 +1,6 @@
 #include "game/app/startgame.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +44,7 @@ constexpr int kConsoleHeight = 576;
 
 WindowTypeTable gAddedWindowTypes;
 bool gInitFailed = false;
+bool gMainLoopFailed = false;
 TLuaBindings gMainLoopBindings;
 
 // The shell that starts the program chooses the video and audio drivers (scripts/run.sh: the offscreen one and the
@@ -86,6 +88,16 @@ bool HasGameWindow(TString file) {
                             file));
     }
     return finder.found;
+}
+
+// "_MainLoopFailed" (reason) of the main loop: nothing is left for the player to do, so the program ends rather
+// than wait for ever on a screen that takes no input.
+void MainLoopFailed(TString reason) {
+    const TString line = TString::Format("%s cannot go on: %s", GetSetting("gamename", "The game"), reason);
+    DebugOut(line);
+    std::fprintf(stderr, "%s\n", line.CStr());
+    gMainLoopFailed = true;
+    if (TPlatform* platform = GetPlatform()) platform->Quit(kExitMainLoopFailed);
 }
 
 }  // namespace
@@ -139,6 +151,7 @@ bool GameInit(const char*) {
     if (TWindowScript* script = manager->GetScript()) {
         gMainLoopBindings.Bind(*script, "_HasGameWindow", &HasGameWindow);
         gMainLoopBindings.Bind(*script, "GetPlayerScene", &GetPlayerScene);
+        gMainLoopBindings.Bind(*script, "_MainLoopFailed", &MainLoopFailed);
     }
     if (const char* failure = RunWindowScript(kMainLoopScript)) {
         DebugOut(TString::Format("Game init: %s %s; the game cannot start.", kMainLoopScript, failure));
@@ -204,10 +217,13 @@ int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes) {
     }
     std::string line = commandLine ? commandLine : "";
     gInitFailed = false;
+    gMainLoopFailed = false;
     const int exitCode = EngineMain(nullptr, nullptr, line.data(), 1, GameInit, GameEventFilter, GameRender,
                                     GameFrameMove, GameShutdown, false);
-    // The engine ends a refused init as a normal run; the game's failed start is not one.
-    return exitCode == 0 && gInitFailed ? kExitInitFailed : exitCode;
+    // The engine ends a refused init, and a quit whatever its code, as a normal run; the game's failed start or main
+    // loop is not one.
+    if (exitCode == 0 && gInitFailed) return kExitInitFailed;
+    return exitCode == 0 && gMainLoopFailed ? kExitMainLoopFailed : exitCode;
 }
 
 }  // namespace Brassmoor

@@ -15,6 +15,8 @@ namespace Brassmoor {
 
 // The exit code of a run whose GameInit failed.
 constexpr int kExitInitFailed = 2;
+// The exit code of a run whose main loop could not go on (the main menu could not be built, or the loop failed).
+constexpr int kExitMainLoopFailed = 3;
 
 // Writes the game's engine settings (name, publisher, data key, high-score identities) in a fixed order, over the
 // same keys from "settings.xml".
@@ -23,7 +25,9 @@ void ApplyStartupSettings();
 void DefineMetricsSessions();
 
 // The engine callbacks. GameInit answers false, with a log line naming the step, when the display mode cannot be
-// set or "scripts/mainloop.lua" is missing or fails: the program then ends with kExitInitFailed.
+// set or "scripts/mainloop.lua" is missing or fails: the program then ends with kExitInitFailed. The main loop's
+// "_MainLoopFailed" (reason) says in the log and on stderr that the game cannot go on and ends the program with
+// kExitMainLoopFailed.
 bool GameInit(const char* commandLine);
 // A close request runs "scripts/quitverify.lua" (which asks before quitting) and still reaches the window
 // manager; a full-screen change is stored as the global "fullscreen" at once.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/base/debuglog.h"
+#include "core/file/file.h"
 #include "core/online/gamestate.h"
 #include "core/prefs/prefsdb.h"
 #include "core/render/drawspec.h"
@@ -335,6 +336,11 @@ void TGame::actionChangeLevel(TString level, int dx, int dy) {
     if (mMinigame || mMinigamePending) {
         DebugOut(TString::Format("TGame: change to scene \"%s\" refused while the puzzle \"%s\" is open",
                                  TS50::EscapeForLog(level), TS50::EscapeForLog(mMinigameName)));
+        return;
+    }
+    if (IsSceneName(level) && !TS50::FileExists(MakeLevelDir(level) + "/images.lua")) {
+        DebugOut(TString::Format("TGame: change to scene \"%s\" refused: its folder %s is missing", level,
+                                 MakeLevelDir(level)));
         return;
     }
     if (mDrawing) {

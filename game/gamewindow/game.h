@@ -44,8 +44,9 @@ constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 // page, scene timers wait, and the tick that finds the puzzle asking to close deletes it and tells the scene logic
 // "minigame finished" with the name it was opened under, once, and only when it was solved. Opening a second
 // puzzle, or one while a scene slides in, is refused with a log line, and so is a scene change while a puzzle is
-// open (the puzzle may hold the scene's pictures) or while another change builds its scene or slides. A puzzle the
-// next scene's start asks for opens over that scene once the slide has ended.
+// open (the puzzle may hold the scene's pictures) or while another change builds its scene or slides, and a change
+// to a scene whose folder is missing (no "images.lua"): the player stays rather than be saved into an empty scene.
+// A puzzle the next scene's start asks for opens over that scene once the slide has ended.
 //
 // The hint button is the window named "tip" beside the game window in its dialog: shown while the meter is full, or
 // while the open puzzle has a help page not on screen; pressed, it calls doTip.

@@ -18,17 +18,17 @@ MinigameBonus::MinigameBonus(const TString& folder, LevelImages* scene, const TS
     smallFrame = true;
     const TString file = dir + "/" + animation + ".ani";
     if (animation.IsEmpty() || !TS50::IsAssetTreePath(file.CStr())) {
-        Fail(TString::Format("the animation name \"%s\" does not name a file of the folder",
-                             TS50::EscapeForLog(animation)));
+        EndUnplayed(TString::Format("the animation name \"%s\" does not name a file of the folder",
+                                    TS50::EscapeForLog(animation)));
         return;
     }
     if (!TS50::FileExists(file)) {
-        Fail(TString::Format("the animation %s is missing", file));
+        EndUnplayed(TString::Format("the animation %s is missing", file));
         return;
     }
     mAnimation = images->LoadAnimation(animation);
     if (!mAnimation || mAnimation->layers.empty()) {
-        Fail(TString::Format("the animation %s has no layers", file));
+        EndUnplayed(TString::Format("the animation %s has no layers", file));
         return;
     }
     mAnimation->time = 0;
@@ -40,6 +40,13 @@ MinigameBonus::MinigameBonus(const TString& folder, LevelImages* scene, const TS
         TS50::DebugOut(TString::Format("Minigame %s: the animation %s has no layer \"%s\"; the scene stays put", dir,
                                        file, kLayerName));
     }
+}
+
+void MinigameBonus::EndUnplayed(const TString& reason) {
+    TS50::DebugOut(TString::Format("Minigame %s: %s; the bonus ends as if played", dir, reason));
+    mAnimation = nullptr;
+    done = true;
+    closeRequested = true;
 }
 
 MinigameBonus::~MinigameBonus() {

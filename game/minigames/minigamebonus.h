@@ -12,8 +12,10 @@ class AniAnimation;
 // puzzle. Its frame is not drawn but still takes the pointer: a release over the close button's place ends it at
 // once (also solved). However it ends, the scene is put back at offset (0, 0) when the overlay goes.
 //
-// An animation file that is missing or has no layers fails the overlay (closed unsolved); an animation without a
-// "level" layer plays without moving the scene, logged once. The scene set outlives the overlay: the game window
+// An animation that cannot play (a name that names no file of the folder, a missing file, one without layers) is
+// logged and the overlay ends at its first tick as if played, reported to the scene like any other end: scenes go
+// on with their story only once they hear the bonus end. An animation without a "level" layer plays without moving
+// the scene, logged once. The scene set outlives the overlay: the game window
 // refuses scene changes while a puzzle is open and deletes the puzzle before the scene.
 class MinigameBonus : public MinigameBase {
 public:
@@ -35,6 +37,9 @@ public:
     int GetDuration() const { return mDuration; }
 
 private:
+    // Logs why the animation cannot play; the overlay ends at its first tick, reported.
+    void EndUnplayed(const TS50::TString& reason);
+
     LevelImages* mScene;
     AniAnimation* mAnimation = nullptr;  // owned by images
     int mLayer = -1;                     // the last layer named "level"; -1 when none

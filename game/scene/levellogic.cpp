@@ -191,11 +191,13 @@ void LevelLogic::Run() {
         mSceneScript->RunLogic();
         return;
     }
-    if (!mLogicCode) return;
+    if (!mLogicCode || mLogicDropped) return;
     lua_State* s = mScript->GetLuaState();
     const int top = lua_gettop(s);
     const TString code = mLogicCode->GetCode();
     const TString chunkName = TString("@") + mLogicFile;
+    const TS50::TLuaBudget* budget = TS50::TLuaBudget::Of(mScript->GetOwnLuaState());
+    const std::int64_t stops = budget ? budget->GetStopCount() : 0;
     if (luaL_loadbufferx(s, code.CStr(), static_cast<size_t>(mLogicCode->GetSize()), chunkName.CStr(), "b") != 0) {
         DebugOut(TString::Format("LevelLogic: cannot load \"%s\": %s", mLogicFile, TS50::LuaToString(s, -1)));
     } else if (!mHoldActions) {
@@ -205,6 +207,12 @@ void LevelLogic::Run() {
         mScript->RunFunction(1, 0);
     }
     lua_settop(s, top);
+    if (!budget) return;
+    mStopsInARow = budget->GetStopCount() != stops ? mStopsInARow + 1 : 0;
+    if (mStopsInARow < kMostStopsInARow) return;
+    mLogicDropped = true;
+    DebugOut(TString::Format("LevelLogic: \"%s\" was stopped %d runs in a row; the scene's logic runs no more",
+                             mLogicFile, kMostStopsInARow));
 }
 
 bool LevelLogic::PushHeldRun(lua_State* s) {

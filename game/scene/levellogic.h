@@ -43,6 +43,9 @@ public:
     enum HoverKind { kHoverNone = 0, kHoverSector = 1, kHoverSectorItem = 2 };
     // Teardown fires pending timers in rounds, since their callbacks may start more; no more than this many.
     static constexpr int kTeardownTimerRounds = 8;
+    // A Lua logic whose runs are stopped for going past their budget this many times in a row runs no more for the
+    // rest of the visit (one log line): every pointer move would otherwise cost a whole budget.
+    static constexpr int kMostStopsInARow = 3;
     // The player's value that keeps every scene's pending timers, so that a step only a timer carries outlives a
     // program that ends between a commit and the timer: entries "<dir>:<ms>:<name>" joined by ";", the texts with
     // "%", ":", ";" and control bytes as %XX. A missing value keeps none.
@@ -127,6 +130,8 @@ public:
     bool IsTearingDown() const { return mTearingDown; }
     // Whether a run or a callback of the logic is under way: the host then defers deleting it.
     bool IsRunning() const { return mRunDepth > 0; }
+    // Whether the logic was stopped kMostStopsInARow times in a row and runs no more.
+    bool IsLogicDropped() const { return mLogicDropped; }
     // The pending timers' names in start order.
     std::vector<TS50::TString> GetTimerNames() const;
 
@@ -183,6 +188,8 @@ private:
     int mHeldRunRef = 0;  // kHeldRun's function in the Lua registry once made (above 0); -1 when it cannot be
     bool mTearingDown = false;
     int mRunDepth = 0;  // nested runs and callbacks in progress
+    int mStopsInARow = 0;
+    bool mLogicDropped = false;
     TS50::TString mHoveredSector;
     std::vector<TS50::TVec2> mTipTargets;
     std::vector<SceneTimer> mTimers;  // in start order

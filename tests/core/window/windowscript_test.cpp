@@ -111,6 +111,56 @@ TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNex
     SetSetting("luamemory", "");
 }
 
+// A dialog file that fails (an error, a file that does not compile, a run stopped past its budget) would end the
+// script that opened it, the game's main loop too. The dialog is closed with one line, DoModal and DisplayDialog
+// answer nil and the failure, and the opener goes on: here it opens a dialog that works.
+TEST_F(WindowScriptTest, ADialogFileThatFailsIsClosedWithOneLineAndItsOpenerGoesOn) {
+    SetSetting("luainstructions", "1000000");
+    SetSetting("luamemory", "16");
+    script_.reset();
+    script_.reset(new TWindowScript());
+    manager_->SetScript(Script());
+    manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
+    Write("assets/scripts/dialog.lua",
+          "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
+          "  ClosingBox{ name = 'ok', x = 10, y = 10, w = 50, h = 20 } } }");
+    const struct {
+        const char* text;
+        const char* failure;
+    } cases[] = {
+        {"MakeDialog{ Window{ name = 'half' } } error('boom')", "boom"},
+        {"MakeDialog{ Window{ name = 'half' ", "expected"},
+        {"MakeDialog{ Window{ name = 'half', function() while true do end end } }",
+         "the run was stopped: it went past its budget"},
+        {"MakeDialog{ Window{ name = 'half' } } local s = 'xx' while true do s = s .. s end", "not enough memory"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const char* opener : {"DoModal('%s')", "DisplayDialog{ '%s' }"}) {
+            SCOPED_TRACE(std::string(c.text) + " " + opener);
+            const std::string file = "scripts/broken" + std::to_string(++n) + ".lua";
+            Write("assets/" + file, c.text);
+            InitFileSystem();
+            const std::string open = TString::Format(opener, file.c_str()).CStr();
+            StartCoroutine("result, failure = " + open + " after = true result = DoModal('scripts/dialog.lua')");
+            Frames(2);
+            EXPECT_EQ(Global("after"), "true");
+            EXPECT_NE(Global("failure").find(c.failure), std::string::npos) << Global("failure");
+            for (TModalWindow* modal : manager_->GetModalStack()) EXPECT_EQ(modal->FindChild("half", -1), nullptr);
+            EXPECT_EQ(manager_->GetTopModal()->GetName(), TString("scripts/dialog.lua"));
+            EXPECT_EQ(CountInLog("Lua error: the dialog " + file + " failed and is closed: "), 1) << Log();
+
+            manager_->HandleEvent(Event(kEventLeftButtonDown, 20, 20));
+            manager_->HandleEvent(Event(kEventLeftButtonUp, 20, 20));
+            Frames(2);
+            EXPECT_EQ(Global("result"), "ok");
+            EXPECT_EQ(manager_->GetTopModal(), Screen());
+        }
+    }
+    SetSetting("luainstructions", "");
+    SetSetting("luamemory", "");
+}
+
 TEST_F(WindowScriptTest, AMissingTimeoutWaitsWithoutWakingEveryFrame) {
     Run("wakes = 0");
     StartCoroutine("while true do WaitForMessage(); WaitForMessage(nil); wakes = wakes + 1 end");

@@ -131,6 +131,31 @@ TEST_F(HostileStart, AGameDialogWithoutAGameWindowIsLoggedNotLeftBlank) {
     }
 }
 
+// Without its main menu the game has nothing left for the player: a menu file that fails (an error, or a run that
+// never ends) ends the game with a message and a failing exit code, rather than leave the intro's last frame waiting
+// for ever. (Here the intro closes itself at once; the game's own waits for a click or 70 seconds.)
+TEST_F(HostileStart, AMainMenuThatCannotBeBuiltEndsTheGameSayingWhy) {
+    ASSERT_EQ(Run(), 0) << stderr_;
+    std::ofstream(Assets() / "scripts/intro.lua", std::ios::binary) << "PostMessage(CreateCloseMessage())\n";
+    const struct {
+        const char* menu;
+        const char* reason;
+    } cases[] = {
+        {"while true do end", "the run was stopped: it went past its budget"},
+        {"MakeDialog{ Text{ name = 'half' } } error('the menu is broken')", "the menu is broken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        std::ofstream(Assets() / "scripts/mainmenu.lua", std::ios::binary) << c.menu;
+        fs::remove(Log());
+        EXPECT_EQ(Run(root_ / "home/data", "headlessuntilclosed=1&luainstructions=10000000"), 3) << stderr_;
+        const std::string said = "Brassmoor cannot go on: the main menu (scripts/mainmenu.lua) cannot be built: ";
+        EXPECT_NE(stderr_.find(said), std::string::npos) << stderr_;
+        EXPECT_NE(stderr_.find(c.reason), std::string::npos) << stderr_;
+        EXPECT_NE(Read(Log()).find(said), std::string::npos) << Read(Log());
+    }
+}
+
 TEST_F(HostileStart, AnUnwritableUserFolderStopsTheGameAndSaysWhy) {
     // A file where the data folder should be: no folder can be made below it, whatever the user's rights.
     std::ofstream(root_ / "home/blocked") << "a file";

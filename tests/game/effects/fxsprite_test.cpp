@@ -181,8 +181,9 @@ TEST_F(FxSpriteTest, BadEffectScriptsAreLoggedAndGiveASafeSprite) {
     }
 }
 
-// A runaway effect program is stopped in that run with one line; the effect goes on ticking on its next steps.
-TEST_F(FxSpriteTest, ARunawayEffectProgramIsStoppedAndTheEffectGoesOn) {
+// A runaway effect program is stopped in that run with one line. Stopped while loading, the effect goes on ticking
+// on its next steps; an Update that was stopped is run no more, so that it costs its budget once, not every step.
+TEST_F(FxSpriteTest, ARunawayEffectProgramIsStoppedOnceAndAStoppedUpdateRunsNoMore) {
     SetSetting("luainstructions", "1000000");
     SetSetting("luamemory", "16");
     const struct {
@@ -205,11 +206,16 @@ TEST_F(FxSpriteTest, ARunawayEffectProgramIsStoppedAndTheEffectGoesOn) {
             std::shared_ptr<TFxSprite> fx = CreateFxSprite(1, TString((name + ".lua").c_str()), task_.get());
             Draw(*fx);
             Advance(48);
-            EXPECT_EQ(Global(*fx, "gTicks"), 4) << name;
+            Advance(48);
+            EXPECT_EQ(Global(*fx, "gTicks"), whileLoading ? 8 : 2) << name;
+            EXPECT_EQ(fx->GetParticleSystem().IsUpdateDropped(), !whileLoading) << name;
             const std::string line = "Lua: " + name + ".lua " + c.line;
             const std::string log = LogText();
             EXPECT_NE(log.find(line), std::string::npos) << name << "\n" << log;
             EXPECT_EQ(log.find(line), log.rfind(line)) << name;
+            const std::string dropped = "the Update of " + name + ".lua was stopped; the effect runs it no more";
+            EXPECT_EQ(log.find(dropped) != std::string::npos, !whileLoading) << name;
+            EXPECT_EQ(log.find(dropped), log.rfind(dropped)) << name;
         }
     }
     SetSetting("luainstructions", "");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/settings.h"
 #include "core/system/engineevent.h"
 #include "game/effects/fxsprite.h"
 #include "game/items/gameitems.h"
@@ -33,6 +34,34 @@ protected:
         SceneLua(
             (std::string("actionChangeLevel('") + level + "', " + std::to_string(dx) + ", " + std::to_string(dy) + ")")
                 .c_str());
+    }
+    // The game's pause dialog, and the main loop's coroutine waiting for messages as it does in the program.
+    void WaitWithThePauseDialog() {
+        for (const std::string script : {"scripts/pause.lua", "scripts/dialogframe.lua"}) {
+            std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + script, std::ios::binary);
+            Put(script, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        }
+        ASSERT_TRUE(WindowLua("return function() while true do WaitForMessage() end end"));
+        ASSERT_TRUE(script_->IsYielded());
+    }
+    // A whole key press as the window system delivers it: key down, its character, key up.
+    void Press(int key, int character) {
+        TS50::TEngineEvent event;
+        event.kind = TS50::kEventKeyDown;
+        event.code = key;
+        manager_->HandleEvent(event);
+        event.kind = TS50::kEventCharacter;
+        event.code = character;
+        manager_->HandleEvent(event);
+        event.kind = TS50::kEventKeyUp;
+        event.code = key;
+        manager_->HandleEvent(event);
+    }
+    int LogCount(const std::string& text) {
+        const std::string log = LogText();
+        int count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
     }
 };
 
@@ -311,33 +340,82 @@ TEST_F(GameWindowSceneTest, QuitMenuTearsDownOnTheFirstTickAfter1000MsAndQuitAtO
 // A whole key press as the window system delivers it (key down, its character, key up) while the main loop's
 // coroutine waits for messages, as it does in the program: the pause dialog opens and stays open.
 TEST_F(GameWindowSceneTest, EscapeOpensThePauseDialogWhichTheSamePressLeavesOpen) {
-    for (const std::string script : {"scripts/pause.lua", "scripts/dialogframe.lua"}) {
-        std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + script, std::ios::binary);
-        Put(script, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-    }
     Scene("12", kCountingLogic);
     Open("12");
-    ASSERT_TRUE(WindowLua("return function() while true do WaitForMessage() end end"));
-    ASSERT_TRUE(script_->IsYielded());
+    ASSERT_NO_FATAL_FAILURE(WaitWithThePauseDialog());
     const std::size_t depth = manager_->GetModalStack().size();
-    const auto press = [this](int key, int character) {
-        TS50::TEngineEvent event;
-        event.kind = TS50::kEventKeyDown;
-        event.code = key;
-        manager_->HandleEvent(event);
-        event.kind = TS50::kEventCharacter;
-        event.code = character;
-        manager_->HandleEvent(event);
-        event.kind = TS50::kEventKeyUp;
-        event.code = key;
-        manager_->HandleEvent(event);
-    };
-    press('A', 'a');
+    Press('A', 'a');
     EXPECT_EQ(manager_->GetModalStack().size(), depth);
-    press(TS50::kKeyEscape, TS50::kKeyEscape);
+    Press(TS50::kKeyEscape, TS50::kKeyEscape);
     ASSERT_EQ(manager_->GetModalStack().size(), depth + 1);
     EXPECT_NE(manager_->GetModalStack().back()->FindChild("pause", -1), nullptr);
     EXPECT_TRUE(script_->IsYielded());
+}
+
+// A logic that runs away on pointer moves costs its budget at most kMostStopsInARow runs in a row: then it runs no
+// more, said in one line, and the window still answers clicks and Escape. A run that ends between two stops starts
+// the count again.
+TEST_F(GameWindowSceneTest, ALogicStoppedThreeRunsInARowRunsNoMoreAndTheWindowStillAnswersClicksAndEscape) {
+    TS50::SetSetting("luainstructions", "1000000");
+    Scene("12",
+          "actionSetGlobal('runs', actionGetGlobal('runs') + 1)\n"
+          "if actionGetGlobal('loop') == 1 then while true do end end\n");
+    Open("12");
+    ASSERT_NO_FATAL_FAILURE(WaitWithThePauseDialog());
+    const std::string stopped = "Lua: levels/12/logic.lua ran past its budget of 1000000 Lua instructions";
+    const std::string dropped =
+        "LevelLogic: \"levels/12/logic.lua\" was stopped 3 runs in a row; the scene's logic "
+        "runs no more";
+    const struct {
+        int loop;
+        bool ran;
+        int stops;  // in all, after the move
+        bool dropped;
+    } moves[] = {{1, true, 1, false}, {1, true, 2, false}, {0, true, 2, false}, {1, true, 3, false},
+                 {1, true, 4, false}, {1, true, 5, true},  {1, false, 5, true}, {0, false, 5, true}};
+    int runs = Runs();
+    for (const auto& move : moves) {
+        SCOPED_TRACE(runs);
+        SetPref("logicScript_loop", move.loop);
+        game_->OnMouseMove({300, 200});
+        if (move.ran) ++runs;
+        EXPECT_EQ(Runs(), runs);
+        EXPECT_EQ(LogCount(stopped), move.stops) << LogText();
+        EXPECT_EQ(game_->GetLogic()->IsLogicDropped(), move.dropped);
+        EXPECT_EQ(LogCount(dropped), move.dropped ? 1 : 0);
+    }
+
+    game_->OnMouseDown({310, 210});
+    game_->OnMouseUp({310, 210});
+    EXPECT_EQ(game_->GetClickCountdown(), TGame::kClickFrames);
+    EXPECT_TRUE(Tick(20));
+    const std::size_t depth = manager_->GetModalStack().size();
+    Press(TS50::kKeyEscape, TS50::kKeyEscape);
+    ASSERT_EQ(manager_->GetModalStack().size(), depth + 1);
+    EXPECT_NE(manager_->GetModalStack().back()->FindChild("pause", -1), nullptr);
+    EXPECT_EQ(LogCount(stopped), 5);
+    TS50::SetSetting("luainstructions", "");
+}
+
+// A door to a scene whose folder is missing would slide into an empty scene and store it as the player's: the
+// change is refused with a line, and the player stays where he is.
+TEST_F(GameWindowSceneTest, AChangeToASceneWhoseFolderIsMissingIsRefusedAndThePlayerStays) {
+    Scene("12", kCountingLogic);
+    Open("12");
+    const int runs = Runs();
+    StartSlide("77", 1024, 0);
+    EXPECT_FALSE(game_->IsSliding());
+    EXPECT_EQ(game_->GetNextImages(), nullptr);
+    EXPECT_TRUE(LogHas("TGame: change to scene \"77\" refused: its folder levels/77 is missing")) << LogText();
+    EXPECT_EQ(PrefText("CurLevel"), "12");
+    EXPECT_STREQ(game_->GetImages()->GetDir().CStr(), "levels/12");
+    game_->OnMouseMove({300, 200});
+    EXPECT_EQ(Runs(), runs + 1);
+
+    Scene("77", kCountingLogic);
+    StartSlide("77", 1024, 0);
+    EXPECT_TRUE(game_->IsSliding());
+    EXPECT_EQ(PrefText("CurLevel"), "77");
 }
 
 TEST_F(GameWindowSceneTest, UpdatePuzzleIsNilOnceTheWindowGoesUnlessAnotherWindowTookIt) {

@@ -83,15 +83,31 @@ TEST_F(BonusTest, AZeroDurationAsksToCloseOnTheFirstTickAndGoesOnTheNext) {
     EXPECT_FLOAT_EQ(SceneX(), 0.0f);
 }
 
-TEST_F(BonusTest, ABonusWithoutItsAnimationFailsAndOneWithoutALevelLayerLeavesTheSceneInPlace) {
-    OpenBonus("missing", 100);
-    ASSERT_NE(Puzzle(), nullptr);
-    EXPECT_TRUE(Puzzle()->HasFailed());
-    EXPECT_TRUE(LogHas("levels/bonus/missing.ani is missing"));
-    Tick(20);
-    EXPECT_EQ(Puzzle(), nullptr);
-    EXPECT_EQ(Finished(), 0);
-    Close();
+// An animation that cannot play is said in the log and the bonus still ends, reported: the scenes go on with
+// their story only once they hear it end.
+TEST_F(BonusTest, ABonusWhoseAnimationCannotPlayEndsReportedAndOneWithoutALevelLayerLeavesTheSceneInPlace) {
+    const struct {
+        const char* animation;
+        const char* logged;
+    } unplayable[] = {
+        {"missing", "Minigame levels/bonus: the animation levels/bonus/missing.ani is missing; the bonus ends"},
+        {"empty", "Minigame levels/bonus: the animation levels/bonus/empty.ani has no layers; the bonus ends"},
+        {"../12/x", "Minigame levels/bonus: the animation name \"../12/x\" does not name a file of the folder"},
+    };
+    Put("levels/bonus/empty.ani", "");
+    int finished = 0;
+    for (const auto& c : unplayable) {
+        SCOPED_TRACE(c.animation);
+        OpenBonus(c.animation, 100);
+        ASSERT_NE(Puzzle(), nullptr);
+        EXPECT_FALSE(Puzzle()->HasFailed());
+        EXPECT_TRUE(LogHas(c.logged)) << LogText();
+        Tick(20);
+        EXPECT_EQ(Puzzle(), nullptr);
+        EXPECT_EQ(Finished(), ++finished);
+        EXPECT_FLOAT_EQ(SceneX(), 0.0f);
+        Close();
+    }
 
     OpenBonus("flat", 100);
     ASSERT_NE(Puzzle(), nullptr);
@@ -102,12 +118,46 @@ TEST_F(BonusTest, ABonusWithoutItsAnimationFailsAndOneWithoutALevelLayerLeavesTh
     Tick(60);
     Tick(20);
     EXPECT_EQ(Puzzle(), nullptr);
-    EXPECT_EQ(Finished(), 1);
-    Close();
+    EXPECT_EQ(Finished(), finished + 1);
+}
 
-    OpenBonus("../12/x", 100);
-    ASSERT_NE(Puzzle(), nullptr);
-    EXPECT_TRUE(Puzzle()->HasFailed());
+// The chapters whose end the bonus carries, on their compiled scenes in the game window: with the bonus's animation
+// missing the chapter still ends, its stage handed to the menu and the next scene stored.
+TEST_F(BonusTest, AChaptersEndGoesOnWhenItsBonusAnimationIsMissing) {
+    const struct {
+        const char* scene;
+        const char* finished;  // the player's value that brings the bonus back on a visit
+        int waitMs;            // before the scene asks for it
+        const char* missing;
+        const char* next;
+        int stage;
+    } chapters[] = {
+        {"11", "Part1Finish", 0, "levels/bonus01/b01.ani", "23", 1},
+        {"33", "Part3Finish", 2000, "levels/bonus031/start.ani", "41", 3},
+        {"43", "Part4Finish", 0, "levels/bonus041/start.ani", "51", 4},
+    };
+    for (const auto& c : chapters) {
+        SCOPED_TRACE(c.scene);
+        Brassmoor::gMenuPuzzlePending = false;
+        prefs_->SetInt("menuPuzzle", 0, TS50::TPrefsDB::kCurrentUser, false);
+        prefs_->SetString("NextLevel", "", TS50::TPrefsDB::kCurrentUser, false);
+        SetPref(std::string("logicScript_") + c.finished, 1);
+        Put(std::string("levels/") + c.scene + "/images.lua", "");
+        prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
+        GameWindowTest::Open(c.scene);
+        if (c.waitMs > 0) {
+            time_.Advance(static_cast<std::uint32_t>(c.waitMs));
+            game_->GetLogic()->UpdateTimers();
+        }
+        ASSERT_NE(Puzzle(), nullptr) << LogText();
+        EXPECT_TRUE(LogHas(std::string(c.missing) + " is missing")) << LogText();
+        Tick(20);
+        EXPECT_EQ(Puzzle(), nullptr);
+        EXPECT_TRUE(Brassmoor::gMenuPuzzlePending);
+        EXPECT_EQ(Pref("menuPuzzle"), c.stage - 1);
+        EXPECT_EQ(std::string(prefs_->GetString("NextLevel", "", TS50::TPrefsDB::kCurrentUser).CStr()), c.next);
+        Close();
+    }
 }
 
 TEST_F(BonusTest, TearingTheSceneDownWithTheBonusOpenReportsNothing) {

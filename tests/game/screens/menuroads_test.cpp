@@ -88,6 +88,12 @@ protected:
         }
         return rows;
     }
+    int LogCount(const std::string& text) {
+        const std::string log = LogText();
+        int count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    }
     void Frames(int count, int ms = 20) {
         for (int i = 0; i < count; ++i) Step(ms);
     }
@@ -183,6 +189,58 @@ TEST_F(MenuRoadsTest, TheMainLoopRunsFromTheIntroThroughTheMenusRoads) {
     ClickOn("quit");
     Frames(3);
     EXPECT_EQ(TopWindow("menu"), nullptr) << "quit ends the loop";
+}
+
+// A dialog over the menu whose file fails (an error, a run stopped past its budget) is closed with a line: the menu
+// stays, takes the next click and the main loop goes on to its end.
+TEST_F(MenuRoadsTest, ADialogOverTheMenuWhoseFileFailsIsClosedAndTheMenuGoesOn) {
+    for (const char* broken : {"MakeDialog{ Text{ name = 'half' } } error('boom')", "while true do end"}) {
+        SCOPED_TRACE(broken);
+        Write("assets/scripts/options.lua", broken);
+        Mount();
+        const int before = LogCount("the dialog scripts/options.lua failed and is closed");
+        ASSERT_NO_FATAL_FAILURE(StartMainLoop());
+        ClickOn("options");
+        Frames(3);
+        EXPECT_EQ(LogCount("the dialog scripts/options.lua failed and is closed"), before + 1) << LogText();
+        ASSERT_NE(TopWindow("menu"), nullptr) << LogText();
+        ClickOn("quit");
+        Frames(3);
+        EXPECT_EQ(TopWindow("menu"), nullptr) << "quit ends the loop";
+        EXPECT_FALSE(script_->IsYielded());
+    }
+}
+
+// Without its menu the main loop cannot go on: it says why through "_MainLoopFailed", which ends the program,
+// rather than leave the intro's last frame waiting for ever.
+TEST_F(MenuRoadsTest, AMainMenuWhoseFileFailsEndsTheMainLoopSayingWhy) {
+    static std::string failure;
+    sceneCalls_.Bind(
+        *script_, "_MainLoopFailed", +[](TS50::TString reason) { failure = reason.CStr(); });
+    const struct {
+        const char* menu;
+        const char* reason;
+    } cases[] = {
+        {"MakeDialog{ Text{ name = 'half' } } error('boom')", "boom"},
+        {"while true do end", "the run was stopped: it went past its budget"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        failure.clear();
+        Write("assets/scripts/mainmenu.lua", c.menu);
+        Mount();
+        Brassmoor::gFirstMenu = false;
+        std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
+        Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        Frames(2);
+        ClickOn("skip");
+        Frames(3);
+        EXPECT_NE(failure.find("the main menu (scripts/mainmenu.lua) cannot be built: "), std::string::npos) << failure;
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+        EXPECT_FALSE(script_->IsYielded()) << "the main loop has ended";
+        EXPECT_EQ(TopWindow("half"), nullptr);
+        EXPECT_EQ(TopWindow("intro"), nullptr);
+    }
 }
 
 // The extras: from the menu's "extras" button each screen opens and its close comes back to the extras; the movie's
