@@ -195,8 +195,11 @@ void TGame::Draw() {
         }
     } else if (mLogic) {
         mLogic->GetTips().Draw();
+    }
+    if (mLogic) {
+        // An item taken just before a puzzle opened goes on to its slot over the puzzle.
         if (FlyingItems* flying = mLogic->GetFlyingItems()) flying->Draw();
-        mLogic->UpdateTimers();
+        if (!puzzle) mLogic->UpdateTimers();
     }
     mDrawing = false;
 }

@@ -41,11 +41,12 @@ constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 //
 // It hosts at most one puzzle over the scene: while one is open the pointer goes to the puzzle (the scene's
 // pictures and the inventory panel still see it, the scene logic does not), a hint request shows the puzzle's help
-// page, scene timers wait, and the tick that finds the puzzle asking to close deletes it and tells the scene logic
-// "minigame finished" with the name it was opened under, once, and only when it was solved. Opening a second
-// puzzle, or one while a scene slides in, is refused with a log line, and so is a scene change while a puzzle is
-// open (the puzzle may hold the scene's pictures) or while another change builds its scene or slides. A puzzle the
-// next scene's start asks for opens over that scene once the slide has ended.
+// page, scene timers wait (the scene's item flights go on to their slots), and the tick that finds the puzzle
+// asking to close deletes it and tells the scene logic "minigame finished" with the name it was opened under, once,
+// and only when it was solved. Opening a second puzzle, or one while a scene slides in, is refused with a log line,
+// and so is a scene change while a puzzle is open (the puzzle may hold the scene's pictures) or while another change
+// builds its scene or slides. A puzzle the next scene's start asks for opens over that scene once the slide has
+// ended.
 //
 // The hint button is the window named "tip" beside the game window in its dialog: shown while the meter is full, or
 // while the open puzzle has a help page not on screen; pressed, it calls doTip.

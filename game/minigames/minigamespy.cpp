@@ -25,7 +25,7 @@ MinigameSpy::MinigameSpy(const TString& folder, GameItems* items) : MinigameBase
     SetDone(false);
 }
 
-// The logic lands its flights and fires its pending timers while the pictures still exist.
+// The logic ends its flights and fires its pending timers while the pictures still exist.
 MinigameSpy::~MinigameSpy() { logic.reset(); }
 
 void MinigameSpy::Update() {
