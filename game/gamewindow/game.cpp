@@ -484,7 +484,8 @@ void TGame::SendGameMessage(TString text) {
 
 void TGame::doTip() {
     if (mMinigame) {
-        mMinigame->helpShown = true;
+        // A help page that is not there would show nothing and still take the next click.
+        if (mMinigame->helpTexture) mMinigame->helpShown = true;
     } else if (mLogic) {
         // During a slide the scene sliding out is still the current one, and its meter is the one shown.
         mLogic->DoTip();

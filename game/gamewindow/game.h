@@ -81,8 +81,8 @@ public:
 
     // "quitmenu" returns to the menu on the first tick 1000 ms later, "quit" at once; other texts do nothing.
     void SendGameMessage(TS50::TString text);
-    // The hint: the open puzzle's help page, else a hint run of the current logic (the scene sliding out during a
-    // slide). Hides the hint button.
+    // The hint: the open puzzle's help page (nothing over a puzzle without one), else a hint run of the current
+    // logic (the scene sliding out during a slide). Hides the hint button.
     void doTip();
     // Tears the scene down, committing the progress, when the program ends with the window still standing.
     void EndScene() { TearDown(); }

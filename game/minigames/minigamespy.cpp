@@ -42,10 +42,11 @@ bool MinigameSpy::OnPress(int x, int y) {
 }
 
 void MinigameSpy::Draw() {
-    MinigameBase::Draw();
+    CurrentFrame().DrawAll();
     images->DrawAll();
     logic->GetTips().Draw();
     if (FlyingItems* flying = logic->GetFlyingItems()) flying->Draw();
+    DrawHelp();
 }
 
 MinigameSpy::View MinigameSpy::GetView() const {

@@ -37,9 +37,9 @@ constexpr std::uint32_t kItem = 0xFFC06000u, kStar = 0xFF60C0F0u, kView = 0xFF40
 // piece of a puzzle-piece task whose missing piece shows in the panel at (993, 185)), the puzzle frames (small: a
 // bar 300 x 20 at (362, 60); big: a bar at (362, 20); both with "bclose" and "bdone" 40 x 40 at (700, 100) in their
 // three looks), the test locks "lock" (small frame) and "biglock" (big frame, no panel) with "b1" at (300, 300) and
-// "b2" at (500, 300), the help page of "lock" (200 x 100, white), the tip glass, the peep view "spy" (a view
-// 300 x 200 at (362, 284)), and the bonus "bonus" whose animation moves the scene 100 pixels right in 100 ms while
-// it shows a star.
+// "b2" at (500, 300), the help pages of "lock", "spy" and "bonus" (200 x 100, white, centred on the screen), the
+// tip glass, the peep view "spy" (a view 300 x 200 at (362, 284)), and the bonus "bonus" whose animation moves the
+// scene 100 pixels right in 100 ms while it shows a star.
 class HostingGlTest : public PuzzleGlTest {
 protected:
     void SetUp() override {
@@ -80,7 +80,7 @@ protected:
             Write(dir + "/images.lua", images);
             Write(dir + "/level.lua", data);
         }
-        Square("assets/help/lock", 200, 100, kHelp);
+        for (const char* help : {"lock", "spy", "bonus"}) Square(std::string("assets/help/") + help, 200, 100, kHelp);
         Square("assets/levels/spy/view", 300, 200, kView);
         Write("assets/levels/spy/images.lua", "addImage('view', 362, 284, true)\n");
         Write("assets/levels/spy/start.lua", "");
@@ -243,6 +243,41 @@ TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneOpenedInTheDrawPas
     EXPECT_EQ(game_->GetMinigame(), nullptr);
     DrawGame();
     EXPECT_EQ(prefs_->GetInt("logicScript_timer_late", 0, TS50::TPrefsDB::kCurrentUser), 1);
+}
+
+// The hint button is offered only over a puzzle whose help page the player can see: a peep view draws its page over
+// its own view, and a bonus, which draws none, offers none, so that a press there neither shows nothing nor takes
+// the player's next click.
+TEST_F(HostingGlTest, TheHintButtonIsOfferedOnlyWhereTheHelpPageShowsOverThePuzzle) {
+    ASSERT_TRUE(SceneLua("actionMgSpy('spy')"));
+    ASSERT_NE(game_->GetMinigame(), nullptr);
+    EXPECT_NE(game_->GetMinigame()->helpTexture, nullptr) << "the peep view's help page is offered";
+    for (int i = 0; i < 25; ++i) Tick(20);  // the view fades in
+    std::vector<std::uint32_t> pixels = DrawGame();
+    EXPECT_TRUE(Is(pixels, 512, 384, kView));
+    game_->doTip();
+    pixels = DrawGame();
+    SaveShot(pixels, "spy-help.png");
+    EXPECT_TRUE(Is(pixels, 512, 384, kHelp)) << "over the view";
+    EXPECT_TRUE(Is(pixels, 413, 335, kHelp));
+    EXPECT_TRUE(Is(pixels, 380, 300, kView)) << "the view around it";
+    Mouse(100, 700, 1);
+    Mouse(100, 700, -1);
+    EXPECT_TRUE(Is(DrawGame(), 512, 384, kView));
+    Press(720, 120);
+    Tick(20);
+    ASSERT_EQ(game_->GetMinigame(), nullptr);
+
+    ASSERT_TRUE(SceneLua("actionMgFinal('bonus', 'b01', 1000)"));
+    ASSERT_NE(game_->GetMinigame(), nullptr);
+    Tick(20);
+    pixels = DrawGame();
+    EXPECT_TRUE(Is(pixels, 983, 40, kHostingGlass)) << "the bonus offers no help page";
+    game_->doTip();
+    EXPECT_FALSE(Is(DrawGame(), 512, 384, kHelp));
+    Press(720, 120);
+    Tick(20);
+    EXPECT_EQ(game_->GetMinigame(), nullptr) << "the press after the hint request ends the bonus";
 }
 
 // A taken piece counts in the same unsaved change that hides its picture, so the minute's commit during its flight
