@@ -196,8 +196,11 @@ void TGame::Draw() {
         }
     } else if (mLogic) {
         mLogic->GetTips().Draw();
+    }
+    if (mLogic) {
+        // An item taken just before a puzzle opened goes on to its slot over the puzzle.
         if (FlyingItems* flying = mLogic->GetFlyingItems()) flying->Draw();
-        mLogic->UpdateTimers();
+        if (!puzzle) mLogic->UpdateTimers();
     }
     mDrawing = false;
 }
@@ -487,7 +490,8 @@ void TGame::SendGameMessage(TString text) {
 
 void TGame::doTip() {
     if (mMinigame) {
-        mMinigame->helpShown = true;
+        // A help page that is not there would show nothing and still take the next click.
+        if (mMinigame->helpTexture) mMinigame->helpShown = true;
     } else if (mLogic) {
         // During a slide the scene sliding out is still the current one, and its meter is the one shown.
         mLogic->DoTip();

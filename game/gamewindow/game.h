@@ -41,12 +41,13 @@ constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 //
 // It hosts at most one puzzle over the scene: while one is open the pointer goes to the puzzle (the scene's
 // pictures and the inventory panel still see it, the scene logic does not), a hint request shows the puzzle's help
-// page, scene timers wait, and the tick that finds the puzzle asking to close deletes it and tells the scene logic
-// "minigame finished" with the name it was opened under, once, and only when it was solved. Opening a second
-// puzzle, or one while a scene slides in, is refused with a log line, and so is a scene change while a puzzle is
-// open (the puzzle may hold the scene's pictures) or while another change builds its scene or slides, and a change
-// to a scene whose folder is missing (no "images.lua"): the player stays rather than be saved into an empty scene.
-// A puzzle the next scene's start asks for opens over that scene once the slide has ended.
+// page, scene timers wait (the scene's item flights go on to their slots), and the tick that finds the puzzle
+// asking to close deletes it and tells the scene logic "minigame finished" with the name it was opened under, once,
+// and only when it was solved. Opening a second puzzle, or one while a scene slides in, is refused with a log line,
+// and so is a scene change while a puzzle is open (the puzzle may hold the scene's pictures) or while another change
+// builds its scene or slides, and a change to a scene whose folder is missing (no "images.lua"): the player stays
+// rather than be saved into an empty scene. A puzzle the next scene's start asks for opens over that scene once the
+// slide has ended.
 //
 // The hint button is the window named "tip" beside the game window in its dialog: shown while the meter is full, or
 // while the open puzzle has a help page not on screen; pressed, it calls doTip.
@@ -81,8 +82,8 @@ public:
 
     // "quitmenu" returns to the menu on the first tick 1000 ms later, "quit" at once; other texts do nothing.
     void SendGameMessage(TS50::TString text);
-    // The hint: the open puzzle's help page, else a hint run of the current logic (the scene sliding out during a
-    // slide). Hides the hint button.
+    // The hint: the open puzzle's help page (nothing over a puzzle without one), else a hint run of the current
+    // logic (the scene sliding out during a slide). Hides the hint button.
     void doTip();
     // Tears the scene down, committing the progress, when the program ends with the window still standing.
     void EndScene() { TearDown(); }

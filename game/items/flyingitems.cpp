@@ -34,6 +34,7 @@ void FlyingItems::Add(const TString& name, const std::shared_ptr<TS50::TTexture>
     if (!texture) {
         TS50::DebugOut(TString::Format("FlyingItems: \"%s\" has no picture; it flies unseen and is counted", name));
     }
+    mItems.TakeItem(name);
     Flight flight;
     flight.texture = texture;
     flight.from = from;
@@ -53,17 +54,13 @@ void FlyingItems::Draw() {
         if (flight.progress >= 1.0f) {
             const TString name = flight.name;
             mFlights.erase(mFlights.begin() + static_cast<std::ptrdiff_t>(i));
-            mItems.actionItemAdd(name);
+            mItems.ShowArrival(name);
         } else {
             ++i;
         }
     }
 }
 
-void FlyingItems::FinishAll() {
-    std::vector<Flight> flights;
-    flights.swap(mFlights);
-    for (const Flight& flight : flights) mItems.actionItemAdd(flight.name);
-}
+void FlyingItems::FinishAll() { mFlights.clear(); }
 
 }  // namespace Brassmoor

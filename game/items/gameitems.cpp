@@ -231,12 +231,22 @@ void GameItems::actionItemAdd(TString item) { CountItem(item, 1, "sfxItemAdd"); 
 
 void GameItems::actionItemSub(TString item) { CountItem(item, -1, "sfxItemSub"); }
 
+void GameItems::TakeItem(const TString& item) { CountItem(item, 1, nullptr); }
+
+void GameItems::ShowArrival(const TString& item) {
+    TaskItem* found = FindItem(item);
+    if (!found) return;
+    found->pulse = 1.0f;
+    PlayGameSound("sfxItemAdd");
+}
+
 void GameItems::CountItem(const TString& item, int step, const char* sound) {
     TaskItem* found = FindItem(item);
     if (!found) return;
     found->got = static_cast<int>(std::clamp<long long>(static_cast<long long>(found->got) + step, 0, INT_MAX));
-    found->pulse = 1.0f;
     SaveTasks();
+    if (!sound) return;
+    found->pulse = 1.0f;
     PlayGameSound(sound);
 }
 

@@ -59,6 +59,11 @@ public:
     void actionTaskDel(TS50::TString name);
     // The first matching item (tasks in order, item1 before item2, names compared exactly): got + 1.
     void actionItemAdd(TS50::TString item);
+    // An item picked up with a flight to its slot: counted and saved at once, with the scene's hiding of its
+    // picture, so that no commit can keep the one without the other. ShowArrival gives the pulse and the sound.
+    void TakeItem(const TS50::TString& item);
+    // The flight of a taken item reaches its slot: the first matching item pulses and the count's sound plays.
+    void ShowArrival(const TS50::TString& item);
     // The first matching item: got - 1, not below 0.
     void actionItemSub(TS50::TString item);
     // The first matching item: done (need 0).
@@ -111,7 +116,7 @@ public:
     bool panelOpen = false;
 
 private:
-    // got + step, not below 0, on the first matching item; saved and sounded.
+    // got + step, not below 0, on the first matching item; saved, and with a sound pulsed and sounded.
     void CountItem(const TS50::TString& item, int step, const char* sound);
     TaskItem* FindItem(const TS50::TString& item);
     const TaskItem* FindItem(const TS50::TString& item) const;

@@ -18,10 +18,11 @@ namespace Brassmoor {
 // closeRequested is set asks IsSolved, deletes the puzzle and tells the scene about a solved one.
 //
 // A subclass decides smallFrame and showInventory in its constructor, calls SetDone when its goal is reached and
-// ends its Draw with MinigameBase::Draw so the frame and help lie over the puzzle. A puzzle that cannot be played
-// (its data file missing or damaged, see RunPuzzleDataFile) calls Fail, from its constructor or later: the game
-// window then closes it at its next tick and tells the scene nothing, as for a puzzle abandoned unsolved, and the
-// scene goes on. Main thread only.
+// ends its Draw with MinigameBase::Draw so the frame and help lie over the puzzle; one drawn over its frame draws
+// the frame first and ends with DrawHelp. One that cannot show its help page drops helpTexture, so that the game
+// window offers no hint button for it. A puzzle that cannot be played (its data file missing or damaged, see
+// RunPuzzleDataFile) calls Fail, from its constructor or later: the game window then closes it at its next tick and
+// tells the scene nothing, as for a puzzle abandoned unsolved, and the scene goes on. Main thread only.
 class MinigameBase : public LevelImages::ButtonCallback {
 public:
     static constexpr const char* kSmallFrameDir = "levels/mgmini";
@@ -77,6 +78,8 @@ public:
     std::shared_ptr<TS50::TTexture> helpTexture;  // empty when the puzzle has no help page
 
 protected:
+    // The help picture centred on the screen while helpShown.
+    void DrawHelp();
     // The puzzle's own input, called by the mouse operations above; the answers become theirs.
     virtual void OnPressBegins() {}
     virtual bool OnPress(int x, int y);

@@ -25,7 +25,8 @@ public:
     MinigameBonus(const TS50::TString& dir, LevelImages* scene, const TS50::TString& animation, int durationMs);
     ~MinigameBonus() override;
 
-    // Its own pictures and animation only: neither frame nor help page.
+    // Its own pictures and animation only: neither frame nor help page (it drops its help page, so the hint
+    // button is not offered over it).
     void Draw() override;
     // The set's update twice (fades at twice the usual rate), the scene moved along the layer, the close asked
     // for once the set's clock reaches the duration.

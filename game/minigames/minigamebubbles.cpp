@@ -79,9 +79,7 @@ MinigameBubbles::MinigameBubbles(const TString& folder, GameItems* items, const 
     for (Bubble& b : bubbles) b.pos.y = static_cast<float>(900 + std::rand() % 700);
 }
 
-MinigameBubbles::~MinigameBubbles() {
-    if (flying) flying->FinishAll();
-}
+MinigameBubbles::~MinigameBubbles() = default;
 
 void MinigameBubbles::Refuse(const char* why) {
     TS50::DebugOut(TString::Format("MinigameBubbles: \"%s\" cannot be played: %s", dir, why));

@@ -48,7 +48,7 @@ public:
 
     // items is the game's inventory; item the name of the item whose pieces the bubbles carry.
     MinigameBubbles(const TS50::TString& dir, GameItems* items, const TS50::TString& item);
-    // Pieces still in flight are counted into the inventory.
+    // Pieces still in flight were counted when popped: their flights end unshown.
     ~MinigameBubbles() override;
 
     void Draw() override;

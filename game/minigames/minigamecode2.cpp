@@ -61,10 +61,9 @@ void MinigameCode2::Update() {
 }
 
 bool MinigameCode2::OnPress(int x, int y) {
-    if (!done && !broken) {
-        for (int i = 0; i < kDigits; ++i)
-            if (images->HitTestImage(TString::Format("b0%d", i + 1), x, y, false)) Turn(i);
-    }
+    // A press on knobs that overlap turns each of them, up to the one that opens the lock.
+    for (int i = 0; i < kDigits && !done && !broken; ++i)
+        if (images->HitTestImage(TString::Format("b0%d", i + 1), x, y, false)) Turn(i);
     return true;
 }
 

@@ -54,6 +54,8 @@ bool MinigameCode3::OnPress(int x, int y) {
             images->LoadAnimation("open");
             images->actionAnimationSetTime("open", 0);
             SetDone(true);
+            // The pull that opens the lock moves no lever lying under it.
+            return true;
         } else {
             images->actionAnimationSetTime("close", 0);
             PlayGameSound("sfxMgCode3Test");

@@ -25,7 +25,7 @@ MinigameSpy::MinigameSpy(const TString& folder, GameItems* items) : MinigameBase
     SetDone(false);
 }
 
-// The logic lands its flights and fires its pending timers while the pictures still exist.
+// The logic ends its flights and fires its pending timers while the pictures still exist.
 MinigameSpy::~MinigameSpy() { logic.reset(); }
 
 void MinigameSpy::Update() {
@@ -42,10 +42,11 @@ bool MinigameSpy::OnPress(int x, int y) {
 }
 
 void MinigameSpy::Draw() {
-    MinigameBase::Draw();
+    CurrentFrame().DrawAll();
     images->DrawAll();
     logic->GetTips().Draw();
     if (FlyingItems* flying = logic->GetFlyingItems()) flying->Draw();
+    DrawHelp();
 }
 
 MinigameSpy::View MinigameSpy::GetView() const {

@@ -12,11 +12,11 @@ namespace Brassmoor {
 class GameItems;
 class LevelLogic;
 
-// A peep view: a small scene of its own inside the small frame, with its own scene logic ("start.lua" and
-// "logic.lua" of its folder) run on clicks as in a scene, without the game window's commands. It is done from the
-// start (the frame shows "bdone") and never counts as solved, so closing it reports nothing to the scene. Pointer
-// moves do not reach its logic. Items its logic sends flying are credited when they land, or at once when the view
-// closes.
+// A peep view: a small scene of its own drawn over the small frame, its help page over both, with its own scene
+// logic ("start.lua" and "logic.lua" of its folder) run on clicks as in a scene, without the game window's commands.
+// It is done from the start (the frame shows "bdone") and never counts as solved, so closing it reports nothing to
+// the scene. Pointer moves do not reach its logic. Items its logic sends flying count at once (see FlyingItems);
+// their flights land while the view is open, and those still under way when it closes end unshown.
 class MinigameSpy : public MinigameBase {
 public:
     // What the player can see to click: the visible pictures (but the background) and the enabled sectors, each

@@ -377,7 +377,7 @@ void LevelLogic::actionImageToItem(const TString& image, const TString& item) {
     if (!picture) return;
     mImages.actionImageShow(image, false);
     if (!mItems) return;
-    // Teardown has landed the flights already; a late one would never be drawn, so its item counts now.
+    // Teardown has ended the flights already; a late one would never be drawn, so the count shows at once.
     if (mTearingDown || !mFlying) {
         mItems->actionItemAdd(item);
         return;

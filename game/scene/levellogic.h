@@ -65,10 +65,11 @@ public:
                std::unique_ptr<SceneScript> script = nullptr);
     // Finish, then closes the Lua state.
     ~LevelLogic();
-    // The teardown's part that the scene still sees: lands every flight (crediting its item) and fires every
-    // pending timer in start order, including those the callbacks start (at most kTeardownTimerRounds rounds,
-    // logged when cut), leaving none kept. From then on the logic counts as torn down; a second call finds nothing
-    // left to do. The owner may then keep the logic for a while before deleting it, which only releases its parts.
+    // The teardown's part that the scene still sees: ends every flight (its item was counted at its start) and
+    // fires every pending timer in start order, including those the callbacks start (at most kTeardownTimerRounds
+    // rounds, logged when cut), leaving none kept. From then on the logic counts as torn down; a second call finds
+    // nothing left to do. The owner may then keep the logic for a while before deleting it, which only releases its
+    // parts.
     void Finish();
     LevelLogic(const LevelLogic&) = delete;
     LevelLogic& operator=(const LevelLogic&) = delete;
@@ -101,8 +102,8 @@ public:
     bool logicSectorClick(const TS50::TString& sector);
     bool logicSectorItemClick(const TS50::TString& sector, const TS50::TString& item);
     bool logicImageClick(const TS50::TString& image);
-    // Hides the picture and flies it to the item's panel slot; the item is counted when it lands, or at once while
-    // the logic is being torn down.
+    // Hides the picture and counts the item, both at once, then flies the picture to the item's panel slot (no
+    // flight while the logic is being torn down).
     void actionImageToItem(const TS50::TString& image, const TS50::TString& item);
     // The current player's "logicScript_" + name; 0 when never set.
     int actionGetGlobal(const TS50::TString& name);

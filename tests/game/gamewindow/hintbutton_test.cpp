@@ -23,14 +23,20 @@ constexpr int kFull = LevelTips::kMaxCount;
 constexpr int kFlyer[2] = {300, 300};
 
 // The hint button and the hint meter around scene changes: scene 12 of the hosting fixture (a click on the lamp opens
-// what the test names; the lamp is the hint's target), scene 13 beside it with a start script of the test's, and the
-// bonus overlay "bonus" whose layer "level" pans its scene 100 pixels right in 100 ms.
+// what the test names; the lamp is the hint's target), scene 13 beside it with a start script of the test's, the
+// bonus overlay "bonus" whose layer "level" pans its scene 100 pixels right in 100 ms, and the peep view "spy"; both
+// have help pages.
 class HintButtonTest : public HostingTest {
 protected:
     void SetUp() override {
         HostingTest::SetUp();
         Put("levels/bonus/images.lua", "");
         Put("levels/bonus/b01.ani", "addLayer('level', false, 0) addKeyPos(0, 512, 384) addKeyPos(100, 612, 384)\n");
+        Help("bonus");
+        Folder("levels/spy", {{"view", 362, 284, 300, 200}});
+        Put("levels/spy/start.lua", "");
+        Put("levels/spy/logic.lua", "");
+        Help("spy");
     }
 
     LevelTips& Tips() { return game_->GetLogic()->GetTips(); }
@@ -68,6 +74,8 @@ TEST_F(HintButtonTest, TheHintButtonShowsForAFullMeterOrAPuzzlesHelpPageNotOnScr
          },
          false},
         {"puzzle without a help page", kFull, "actionMgTestLock('nohelp')", [this] { Click(kLamp); }, false},
+        {"peep view, which shows its help page", 0, "actionMgSpy('spy')", [this] { Click(kLamp); }, true},
+        {"bonus, which shows none", kFull, "actionMgFinal('bonus', 'b01', 1000)", [this] { Click(kLamp); }, false},
         {"sliding, meter full", kFull, "", [this] { Slide(); }, true},
         {"sliding, meter one short", kFull - 1, "", [this] { Slide(); }, false},
     };

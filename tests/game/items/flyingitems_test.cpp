@@ -49,7 +49,7 @@ protected:
     std::shared_ptr<game_test::RecordingTexture> coin_;
 };
 
-TEST_F(FlyingItemsTest, AFlightFollowsItsEasedHopAndIsCountedOnTheDrawAfterItsFiftyFirstStep) {
+TEST_F(FlyingItemsTest, AFlightFollowsItsEasedHopAndEndsOnTheDrawAfterItsFiftyFirstStep) {
     const struct {
         const char* what;
         TVec2 from, to;
@@ -60,7 +60,7 @@ TEST_F(FlyingItemsTest, AFlightFollowsItsEasedHopAndIsCountedOnTheDrawAfterItsFi
         {"halfway in time: 25 up, barely sideways", {500, 400}, {884, 295}, 25, 500.177f, 374.952f},
         {"the top of the hop", {500, 400}, {884, 295}, 35, 521.124f, 344.273f},
         {"step 50: on the target, not yet arrived", {500, 400}, {884, 295}, 50, 884.0f, 295.0f},
-        {"step 51: drawn 1.6 % short, then counted", {500, 400}, {884, 295}, 51, 877.860f, 295.878f},
+        {"step 51: drawn 1.6 % short, then ended", {500, 400}, {884, 295}, 51, 877.860f, 295.878f},
         {"a start near the top dips downwards", {300, 50}, {884, 295}, 25, 300.269f, 75.113f},
         {"and keeps below its start", {300, 50}, {884, 295}, 35, 332.126f, 113.428f},
     };
@@ -82,25 +82,27 @@ TEST_F(FlyingItemsTest, AFlightFollowsItsEasedHopAndIsCountedOnTheDrawAfterItsFi
     }
 }
 
-TEST_F(FlyingItemsTest, AnItemFliesToItsPanelSlotAndCountsOnlyWhenItArrives) {
+// The count is saved as the flight starts, so that a commit during the flight keeps it; the arrival only shows it.
+TEST_F(FlyingItemsTest, AnItemCountsAndIsSavedAsItStartsFlyingToItsPanelSlotAndItsArrivalPulsesTheSlot) {
     FlyingItems flying(*items_);
     flying.Add("gear", coin_, TVec2(500, 400));
     ASSERT_EQ(flying.GetFlights().size(), 1u);
     EXPECT_EQ(flying.GetFlights()[0].to.x, 990.0f);
     EXPECT_EQ(flying.GetFlights()[0].to.y, 244.0f);
     EXPECT_EQ(flying.GetFlights()[0].current.x, 0.0f) << "not placed before its first step";
+    EXPECT_EQ(items_->GetItemCount("gear"), 1);
+    EXPECT_EQ(prefs_->GetString("Tasks", "", TS50::TPrefsDB::kCurrentUser), items_->FormatTasks());
+    EXPECT_EQ(items_->tasks[0].item1.pulse, 0.0f) << "the slot waits for the picture";
     Fly(flying, 50);
-    EXPECT_EQ(items_->GetItemCount("gear"), 0);
     EXPECT_EQ(flying.GetFlights().size(), 1u);
     flying.Update();
-    EXPECT_EQ(items_->GetItemCount("gear"), 0) << "arrival is counted by the draw";
+    EXPECT_EQ(items_->tasks[0].item1.pulse, 0.0f) << "arrival is shown by the draw";
     drawn_.clear();
     flying.Draw();
     EXPECT_EQ(drawn_.size(), 1u) << "drawn once more on arrival";
-    EXPECT_EQ(items_->GetItemCount("gear"), 1);
+    EXPECT_EQ(items_->GetItemCount("gear"), 1) << "not counted again";
     EXPECT_EQ(items_->tasks[0].item1.pulse, 1.0f);
     EXPECT_TRUE(flying.GetFlights().empty());
-    EXPECT_EQ(prefs_->GetString("Tasks", "", TS50::TPrefsDB::kCurrentUser), items_->FormatTasks());
 }
 
 TEST_F(FlyingItemsTest, AFinalFlightHopsInPlaceAndItsCreditMatchesNoItem) {
@@ -118,12 +120,13 @@ TEST_F(FlyingItemsTest, AFinalFlightHopsInPlaceAndItsCreditMatchesNoItem) {
     EXPECT_EQ(items_->GetItemCount("gear"), 0);
 }
 
-TEST_F(FlyingItemsTest, FinishAllCountsEveryFlightStillUnderWay) {
+TEST_F(FlyingItemsTest, FinishAllEndsEveryFlightStillUnderWayWithoutCountingItAgain) {
     FlyingItems flying(*items_);
     flying.Add("gear", coin_, TVec2(500, 400));
     Fly(flying, 10);
     flying.Add("gear", coin_, TVec2(100, 100));
     flying.Add("nut", coin_, TVec2(100, 100));
+    EXPECT_EQ(items_->GetItemCount("gear"), 2);
     flying.FinishAll();
     EXPECT_TRUE(flying.GetFlights().empty());
     EXPECT_EQ(items_->GetItemCount("gear"), 2);
@@ -142,10 +145,11 @@ TEST_F(FlyingItemsTest, FlightsAreDrawnInOrderOfStartAndArriveOneByOne) {
     ASSERT_EQ(last.size(), 2u);
     EXPECT_EQ(last[0].name, "coin");
     EXPECT_EQ(last[1].name, "bolt");
-    EXPECT_EQ(items_->GetItemCount("gear"), 1);
+    EXPECT_EQ(flying.GetFlights().size(), 1u);
     last = Fly(flying, 5);
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0].name, "bolt");
+    EXPECT_TRUE(flying.GetFlights().empty());
     EXPECT_EQ(items_->GetItemCount("gear"), 2);
 }
 

@@ -161,6 +161,31 @@ TEST_F(GameItemsTest, ItemCommandsChangeTheFirstMatchingItemAndSaveAndSound) {
     }
 }
 
+// A flight's item: its take counts and saves silently, its arrival only pulses and sounds.
+TEST_F(GameItemsTest, ATakenItemIsCountedAndSavedSilentlyAndItsArrivalPulsesAndSoundsWithoutCounting) {
+    SetSaved("loadTask(\"chest\", \"gear\", 3, 0, \"key\", 1, 0); ");
+    GameItems items(*prefs_);
+    SetSaved("unchanged");
+    items.TakeItem("gear");
+    EXPECT_EQ(Items(items), (std::vector<Counts>{{"gear", 1, 3}, {"key", 0, 1}}));
+    EXPECT_EQ(Saved(), items.FormatTasks());
+    EXPECT_EQ(NextLevel(), 0);
+    EXPECT_EQ(items.tasks[0].item1.pulse, 0.0f);
+
+    SetSaved("unchanged");
+    items.ShowArrival("gear");
+    EXPECT_EQ(Items(items), (std::vector<Counts>{{"gear", 1, 3}, {"key", 0, 1}}));
+    EXPECT_EQ(Saved(), TString("unchanged"));
+    EXPECT_EQ(NextLevel(), Level("sfxItemAdd"));
+    EXPECT_EQ(items.tasks[0].item1.pulse, 1.0f);
+
+    items.TakeItem("nut");
+    items.ShowArrival("nut");
+    EXPECT_EQ(Items(items), (std::vector<Counts>{{"gear", 1, 3}, {"key", 0, 1}}));
+    EXPECT_EQ(Saved(), TString("unchanged"));
+    EXPECT_EQ(NextLevel(), 0) << "an item no task has is neither counted nor shown";
+}
+
 TEST_F(GameItemsTest, CountsMayPassTheNeedAndQueriesAnswerTheFirstMatch) {
     GameItems items(*prefs_);
     items.actionTaskAdd("chest", "gear", 2, "", 0);

@@ -105,7 +105,7 @@ TEST_F(InventoryPanelGlTest, AFlyingPictureIsDrawnCentredOnItsPathAndGoneAfterAr
     EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 500, 366), kBack, 8));
     EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 500, 400), kBack, 8)) << "no longer at the start";
     for (int i = 0; i < 26; ++i) flying.Update();
-    // Step 51: centred at (982.2, 245.7), short of the slot; drawn once more, then counted and gone.
+    // Step 51: centred at (982.2, 245.7), short of the slot; drawn once more, then gone (counted at the start).
     frame = Frame([&] { flying.Draw(); });
     EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 982, 246), kBlue, 8));
     EXPECT_EQ(items.GetItemCount("gear"), 2);

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/app/windowtypes.h"
 #include "game/gamewindow/game.h"
+#include "game/items/flyingitems.h"
+#include "game/items/gameitems.h"
 #include "game/minigames/minigamebase.h"
 #include "game/player/playclock.h"
+#include "game/player/playermanager.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "tests/game/minigames/puzzletest.h"
+#include "tests/support/game/playerprefs.h"
 #include "tests/support/rgbnear.h"
 
 namespace game_test {
@@ -25,14 +31,15 @@ constexpr std::uint32_t kFrame = 0xFF00A000u, kBigFrame = 0xFF006060u;
 constexpr std::uint32_t kClose = 0xFFFFFF00u, kCloseHover = 0xFFFFA000u, kCloseClick = 0xFFA0A000u;
 constexpr std::uint32_t kDone = 0xFF00FFFFu, kDoneHover = 0xFF00A0FFu, kDoneClick = 0xFF00A0A0u;
 constexpr std::uint32_t kB1 = 0xFF0000FFu, kB2 = 0xFFFF00FFu, kHelp = 0xFFFFFFFFu, kHostingGlass = 0xFF808080u;
-constexpr std::uint32_t kItem = 0xFFC06000u, kStar = 0xFF60C0F0u;
+constexpr std::uint32_t kItem = 0xFFC06000u, kStar = 0xFF60C0F0u, kView = 0xFF4000C0u;
 
-// The game window on the GL device over scene 12 (a red square 100 x 100 at (100, 100), a puzzle-piece task whose
-// missing piece shows in the panel at (993, 185)), the puzzle frames (small: a bar 300 x 20 at (362, 60); big: a
-// bar at (362, 20); both with "bclose" and "bdone" 40 x 40 at (700, 100) in their three looks), the test locks
-// "lock" (small frame) and "biglock" (big frame, no panel) with "b1" at (300, 300) and "b2" at (500, 300), the help
-// page of "lock" (200 x 100, white), the tip glass, and the bonus "bonus" whose animation moves the scene 100
-// pixels right in 100 ms while it shows a star.
+// The game window on the GL device over scene 12 (a red square 100 x 100 at (100, 100), which a click takes as the
+// piece of a puzzle-piece task whose missing piece shows in the panel at (993, 185)), the puzzle frames (small: a
+// bar 300 x 20 at (362, 60); big: a bar at (362, 20); both with "bclose" and "bdone" 40 x 40 at (700, 100) in their
+// three looks), the test locks "lock" (small frame) and "biglock" (big frame, no panel) with "b1" at (300, 300) and
+// "b2" at (500, 300), the help pages of "lock", "spy" and "bonus" (200 x 100, white, centred on the screen), the
+// tip glass, the peep view "spy" (a view 300 x 200 at (362, 284)), and the bonus "bonus" whose animation moves the
+// scene 100 pixels right in 100 ms while it shows a star.
 class HostingGlTest : public PuzzleGlTest {
 protected:
     void SetUp() override {
@@ -43,7 +50,8 @@ protected:
         Write("assets/levels/12/start.lua", "actionTaskAdd('pazzle', 'p', 1, '', 0)\n");
         Write("assets/levels/12/logic.lua",
               "function timerFinished(name) if name == 'open' then actionMgTestLock('lock') end "
-              "actionSetGlobal('timer_' .. name, 1) end\n");
+              "actionSetGlobal('timer_' .. name, 1) end\n"
+              "if logicImageClick('square') then actionImageToItem('square', 'p') end\n");
         Square("assets/levels/items/pnone", 20, 20, kItem);
         for (const auto& [frame, colour, y] : {std::tuple{"mgmini", kFrame, 60}, std::tuple{"mgbig", kBigFrame, 20}}) {
             const std::string dir = std::string("assets/levels/") + frame;
@@ -72,7 +80,11 @@ protected:
             Write(dir + "/images.lua", images);
             Write(dir + "/level.lua", data);
         }
-        Square("assets/help/lock", 200, 100, kHelp);
+        for (const char* help : {"lock", "spy", "bonus"}) Square(std::string("assets/help/") + help, 200, 100, kHelp);
+        Square("assets/levels/spy/view", 300, 200, kView);
+        Write("assets/levels/spy/images.lua", "addImage('view', 362, 284, true)\n");
+        Write("assets/levels/spy/start.lua", "");
+        Write("assets/levels/spy/logic.lua", "");
         Square("assets/qen/tipglass", 20, 20, kHostingGlass);
         Square("assets/levels/bonus/star", 20, 20, kStar);
         Write("assets/levels/bonus/images.lua", "addImage('star', 40, 600, true)\n");
@@ -231,6 +243,97 @@ TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneOpenedInTheDrawPas
     EXPECT_EQ(game_->GetMinigame(), nullptr);
     DrawGame();
     EXPECT_EQ(prefs_->GetInt("logicScript_timer_late", 0, TS50::TPrefsDB::kCurrentUser), 1);
+}
+
+// The hint button is offered only over a puzzle whose help page the player can see: a peep view draws its page over
+// its own view, and a bonus, which draws none, offers none, so that a press there neither shows nothing nor takes
+// the player's next click.
+TEST_F(HostingGlTest, TheHintButtonIsOfferedOnlyWhereTheHelpPageShowsOverThePuzzle) {
+    ASSERT_TRUE(SceneLua("actionMgSpy('spy')"));
+    ASSERT_NE(game_->GetMinigame(), nullptr);
+    EXPECT_NE(game_->GetMinigame()->helpTexture, nullptr) << "the peep view's help page is offered";
+    for (int i = 0; i < 25; ++i) Tick(20);  // the view fades in
+    std::vector<std::uint32_t> pixels = DrawGame();
+    EXPECT_TRUE(Is(pixels, 512, 384, kView));
+    game_->doTip();
+    pixels = DrawGame();
+    SaveShot(pixels, "spy-help.png");
+    EXPECT_TRUE(Is(pixels, 512, 384, kHelp)) << "over the view";
+    EXPECT_TRUE(Is(pixels, 413, 335, kHelp));
+    EXPECT_TRUE(Is(pixels, 380, 300, kView)) << "the view around it";
+    Mouse(100, 700, 1);
+    Mouse(100, 700, -1);
+    EXPECT_TRUE(Is(DrawGame(), 512, 384, kView));
+    Press(720, 120);
+    Tick(20);
+    ASSERT_EQ(game_->GetMinigame(), nullptr);
+
+    ASSERT_TRUE(SceneLua("actionMgFinal('bonus', 'b01', 1000)"));
+    ASSERT_NE(game_->GetMinigame(), nullptr);
+    Tick(20);
+    pixels = DrawGame();
+    EXPECT_TRUE(Is(pixels, 983, 40, kHostingGlass)) << "the bonus offers no help page";
+    game_->doTip();
+    EXPECT_FALSE(Is(DrawGame(), 512, 384, kHelp));
+    Press(720, 120);
+    Tick(20);
+    EXPECT_EQ(game_->GetMinigame(), nullptr) << "the press after the hint request ends the bonus";
+}
+
+// A taken piece counts in the same unsaved change that hides its picture, so the minute's commit during its flight
+// keeps both for a game started again after a kill; and its flight goes on to the panel over a puzzle opened
+// meanwhile, without counting it twice.
+TEST_F(HostingGlTest, APieceTakenBeforeACommitIsInTheCommittedCountAndItsFlightLandsOverAPuzzle) {
+    const std::string file = UserFolder() + "/prefsdb.dat";
+    // What a game started on the player's file after a kill finds: the piece's count and the square's state, each
+    // restored as the game restores them.
+    const auto afterAKill = [&file] {
+        Brassmoor::PlayerManager* running = Brassmoor::gPlayerManager;
+        std::pair<int, bool> found;
+        {
+            PlayerScope restarted(std::make_unique<TS50::TPrefsDB>(false, file.c_str()));
+            found.first = Brassmoor::GameItems(*restarted.Prefs()).GetItemCount("p");
+            found.second = Brassmoor::LevelImages("levels/12").logicImageVisible("square");
+        }
+        Brassmoor::gPlayerManager = running;
+        return found;
+    };
+    struct Case {
+        const char* what;
+        const char* opener;  // run by the scene's logic just after the take; "" for none
+    };
+    const Case cases[] = {
+        {"no puzzle", ""},
+        {"a lock opened during the flight", "actionMgTestLock('lock')"},
+        {"a peep view opened during the flight", "actionMgSpy('spy')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SceneLua("actionImageShow('square', true)"));
+        game_->GetItems()->actionItemSub("p");
+        Press(150, 150);
+        ASSERT_FALSE(game_->GetImages()->logicImageVisible("square"));
+        ASSERT_TRUE(SceneLua(c.opener));
+        EXPECT_EQ(game_->GetMinigame() != nullptr, *c.opener != '\0');
+        Tick(TGame::kCommitMs);
+        const Brassmoor::FlyingItems& flying = *game_->GetLogic()->GetFlyingItems();
+        ASSERT_EQ(flying.GetFlights().size(), 1u) << "the commit came during the flight";
+        EXPECT_EQ(afterAKill(), std::make_pair(1, false));
+
+        for (int i = 0; i < 60 && !flying.GetFlights().empty(); ++i) {
+            Tick(20);
+            DrawGame();
+        }
+        EXPECT_TRUE(flying.GetFlights().empty()) << "landed";
+        EXPECT_EQ(game_->GetMinigame() != nullptr, *c.opener != '\0') << "the puzzle still open";
+        EXPECT_EQ(game_->GetItems()->GetItemCount("p"), 1);
+        if (game_->GetMinigame()) {
+            Press(720, 120);
+            Tick(20);
+            ASSERT_EQ(game_->GetMinigame(), nullptr);
+        }
+        EXPECT_EQ(game_->GetItems()->GetItemCount("p"), 1) << "the puzzle's close adds nothing";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigamecode.h"
 #include "game/minigames/minigamecode2.h"
+#include "game/minigames/minigamecode3.h"
 #include "game/minigames/minigametestlock.h"
 #include "game/scene/levellogic.h"
 #include "game/scene/leveltips.h"
@@ -293,6 +294,66 @@ TEST_F(HostingTest, TheClickThatOpensALockTurnsNoKnobOrWheelUnderThePointer) {
         EXPECT_TRUE(opened == "3333" || opened == "111") << opened;
         Click(kLamp);
         EXPECT_NE(shown(), opened) << "a click inside the lock turns it";
+        Close();
+    }
+}
+
+// The press that opens a lock ends its input: a knob or lever lying under the same point stays as it is, so the
+// done button shows over a code that opens and its close tells the scene. Overlapping knobs all turn up to the one
+// whose turn opens the lock.
+TEST_F(HostingTest, ThePressThatOpensALockMovesNoPartUnderItAfterThatAndTheCloseReportsTheLockSolved) {
+    // Knobs b01 and b02 overlap over x 321-349, the stick lies over "bigr" over x 500-544, y 300-470.
+    const std::vector<Pic> knobs = {
+        {"b01", 280, 380, 70, 70, false}, {"b02", 320, 380, 70, 70, false}, {"b03", 530, 380, 70, 70, false},
+        {"b04", 655, 380, 70, 70, false}, {"n1", 0, 0, 40, 40, false},      {"n2", 0, 0, 40, 40, false},
+        {"n3", 0, 0, 40, 40, false},      {"n4", 0, 0, 40, 40, false},      {"na", 0, 0, 8, 8, false},
+        {"nb", 0, 0, 8, 8, false},        {"nc", 0, 0, 8, 8, false},        {"nd", 0, 0, 8, 8, false}};
+    const std::vector<Pic> levers = {{"bigl", 300, 300, 60, 200, false},
+                                     {"smalll", 345, 360, 40, 120, false},
+                                     {"bigr", 500, 300, 60, 200, false},
+                                     {"smallr", 625, 360, 40, 120, false},
+                                     {"stick", 480, 250, 64, 220, false}};
+    Folder("levels/knobs2", knobs);
+    Folder("levels/levers", levers);
+    struct Case {
+        const char* what;
+        const char* puzzleClass;
+        const char* name;
+        int code;
+        int x, y;            // the press over two parts
+        const char* digits;  // after it
+    };
+    const Case cases[] = {
+        {"the first knob under the press opens the lock", "MinigameCode2", "knobs2", 4333, 335, 415, "4333"},
+        {"the second knob under the press opens the lock", "MinigameCode2", "knobs2", 4433, 335, 415, "4433"},
+        {"the stick's pull opens the lock over a lever", "MinigameCode3", "levers", 1111, 520, 400, "1111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open12("");
+        Brassmoor::MinigameArgs args;
+        args.name = c.name;
+        args.code = c.code;
+        game_->OpenMinigame(c.puzzleClass, args);
+        ASSERT_NE(Puzzle(), nullptr);
+        const auto digits = [this] {
+            std::string shown;
+            if (auto* lock = dynamic_cast<Brassmoor::MinigameCode2*>(Puzzle()))
+                for (const int d : lock->GetView().digits) shown += std::to_string(d);
+            if (auto* lock = dynamic_cast<Brassmoor::MinigameCode3*>(Puzzle()))
+                for (const int d : lock->GetView().digits) shown += std::to_string(d);
+            return shown;
+        };
+        const int pressAt[2] = {c.x, c.y};
+        Click(pressAt);
+        EXPECT_EQ(digits(), c.digits);
+        EXPECT_TRUE(Puzzle()->IsDone());
+        EXPECT_TRUE(Puzzle()->IsSolved());
+        const int finished = Finished();
+        Click(kClose);
+        Tick(20);
+        EXPECT_EQ(Puzzle(), nullptr);
+        EXPECT_EQ(Finished(), finished + 1);
         Close();
     }
 }

@@ -182,12 +182,17 @@ TEST_F(MinigameBubblesTest, APopReleasesAPieceOnlyFromAPieceBubbleWhilePiecesAre
         Click(HitX(i), HitY(i));
         Click(HitX(i), HitY(i));  // the same spot again before the tick: the popped bubble is gone
         EXPECT_EQ(game.GetRemaining(), std::max(0, 3 - pops)) << "one piece per piece bubble, none past the need";
-        EXPECT_GE(Heard("sfxMgBubbles"), sounds + 1);
+        EXPECT_EQ(items_->GetItemCount("scoba"), std::min(3, pops));
+        // The third piece completes the item as it flies: the next tick finds the puzzle done, and nothing pops.
+        if (pops <= 3) {
+            EXPECT_GE(Heard("sfxMgBubbles"), sounds + 1);
+        } else {
+            EXPECT_EQ(Heard("sfxMgBubbles"), sounds);
+        }
         Tick();
     }
     for (int tick = 0; tick < 60; ++tick) Tick();
     EXPECT_EQ(items_->GetItemCount("scoba"), 3);
-    Tick();
     EXPECT_TRUE(game.IsDone());
     EXPECT_TRUE(game.IsSolved());
     EXPECT_EQ(Heard("sfxMgDone"), 1);
@@ -271,12 +276,14 @@ TEST_F(MinigameBubblesTest, FreePlayReleasesPiecesThatHopInPlaceAndIsNeverSolved
     EXPECT_EQ(RunSolver(game, *solver, [&] { Tick(); }), -1) << "the solver leaves free play to be closed";
 }
 
-TEST_F(MinigameBubblesTest, PiecesInFlightWhenThePuzzleClosesAreCreditedAndSaved) {
+TEST_F(MinigameBubblesTest, APoppedPieceCountsAndIsSavedAtOnceAndCountsOnceWhenThePuzzleClosesInItsFlight) {
     Open();
     const std::size_t i = PieceBubble();
     Click(HitX(i), HitY(i));
     Tick();
-    EXPECT_EQ(items_->GetItemCount("scoba"), 0) << "counted on arrival";
+    ASSERT_EQ(bubbles_->GetView().flights.size(), 1u);
+    EXPECT_EQ(items_->GetItemCount("scoba"), 1) << "counted as it starts flying";
+    EXPECT_EQ(ReloadedItems()->GetItemCount("scoba"), 1);
     bubbles_.reset();
     EXPECT_EQ(items_->GetItemCount("scoba"), 1);
     EXPECT_EQ(ReloadedItems()->GetItemCount("scoba"), 1);

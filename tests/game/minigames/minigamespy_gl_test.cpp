@@ -56,6 +56,7 @@ TEST_F(MinigameSpyGlTest, TheViewLiesOverTheFrameAndItsPieceFliesToThePanel) {
 
     spy.OnMouseDown(510, 390);
     spy.OnMouseUp(510, 390);
+    EXPECT_EQ(items_->GetItemCount("e11"), 1) << "counted as it is taken";
     for (int i = 0; i < 25; ++i) Tick(spy);
     frame = Draw(spy);
     SaveShot(frame, "minigamespy_middle.png");
@@ -71,8 +72,8 @@ TEST_F(MinigameSpyGlTest, TheViewLiesOverTheFrameAndItsPieceFliesToThePanel) {
     for (int i = 0; i < 30; ++i) Tick(spy);
     frame = Draw(spy);
     SaveShot(frame, "minigamespy_end.png");
-    EXPECT_EQ(items_->GetItemCount("e11"), 1) << "counted when it arrives";
-    EXPECT_TRUE(spy.GetLogic().GetFlyingItems()->GetFlights().empty());
+    EXPECT_EQ(items_->GetItemCount("e11"), 1) << "not counted again when it arrives";
+    EXPECT_TRUE(spy.GetLogic().GetFlyingItems()->GetFlights().empty()) << "landed";
 }
 
 }  // namespace

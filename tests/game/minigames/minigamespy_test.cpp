@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/items/flyingitems.h"
 #include "game/minigames/minigameclasses.h"
 #include "game/scene/levellogic.h"
 #include "game/walk/solver.h"
@@ -110,16 +111,17 @@ TEST_F(MinigameSpyTest, TimersOfTheViewFireOnItsTicksAndAtClosing) {
     EXPECT_EQ(Global("fired"), 2) << "a pending timer fires when the view closes";
 }
 
-TEST_F(MinigameSpyTest, APieceInFlightWhenTheViewClosesIsCreditedAndStaysTakenOnReopening) {
+TEST_F(MinigameSpyTest, APieceTakenIsCountedAndSavedInItsFlightOnceAndStaysTakenOnReopening) {
     items_->actionTaskAdd("engine", "e11", 7, "", 0);
     MinigameSpy& spy = Open();
     Click(210, 210);
     ASSERT_FALSE(spy.GetImages().LookupImage("ie03")->visible);
     for (int tick = 0; tick < 10; ++tick) spy.Update();
-    EXPECT_EQ(items_->GetItemCount("e11"), 0) << "counted only on arrival";
-    spy_.reset();
-    EXPECT_EQ(items_->GetItemCount("e11"), 1);
+    ASSERT_EQ(spy.GetLogic().GetFlyingItems()->GetFlights().size(), 1u);
+    EXPECT_EQ(items_->GetItemCount("e11"), 1) << "counted as it was taken";
     EXPECT_EQ(ReloadedItems()->GetItemCount("e11"), 1) << "saved with the player's tasks";
+    spy_.reset();
+    EXPECT_EQ(items_->GetItemCount("e11"), 1) << "not again as the view closes";
 
     Put(dir_ + "/images.lua", "addImage(\"ie03\", 200, 200, true)");
     spy_ = std::make_unique<MinigameSpy>(dir_.c_str(), items_.get());

@@ -261,15 +261,19 @@ TEST_F(LevelLogicTest, ADamagedKeptTimerIsLoggedAndDroppedAndTheRestStart) {
     EXPECT_TRUE(logic_->GetTimerNames().empty());
 }
 
-TEST_F(LevelLogicTest, FlightsAreCreditedAtTeardownAndAFlightStartedThenCreditsAtOnce) {
+// The picture's hiding and the item's count are saved together, whether the picture flies or the teardown has
+// ended the flights.
+TEST_F(LevelLogicTest, ATakenItemCountsWithItsPictureHiddenAndTeardownEndsTheFlightsWithoutCountingAgain) {
     Build("if logicImageClick('lamp') then actionImageToItem('lamp', 'gear') end",
           "function timerFinished(name) actionImageToItem('coin', 'gear') end actionTimer('late', 1000)");
     logic_->OnClick(kLamp);
     ASSERT_EQ(logic_->GetFlyingItems()->GetFlights().size(), 1u);
-    EXPECT_EQ(items_->GetItemCount("gear"), 0);
+    EXPECT_EQ(items_->GetItemCount("gear"), 1);
     EXPECT_FALSE(images_->LookupImage("lamp")->visible);
+    EXPECT_EQ(std::string(prefs_->GetString("Tasks", "", TS50::TPrefsDB::kCurrentUser).CStr()),
+              items_->FormatTasks().CStr());
     logic_.reset();
-    EXPECT_EQ(items_->GetItemCount("gear"), 2);
+    EXPECT_EQ(items_->GetItemCount("gear"), 2) << "the flight's item once, the teardown timer's once";
     EXPECT_FALSE(images_->LookupImage("coin")->visible);
 }
 
