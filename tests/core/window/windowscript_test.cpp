@@ -148,7 +148,11 @@ TEST_F(WindowScriptTest, ADialogFileThatFailsIsClosedWithOneLineAndItsOpenerGoes
             EXPECT_NE(Global("failure").find(c.failure), std::string::npos) << Global("failure");
             for (TModalWindow* modal : manager_->GetModalStack()) EXPECT_EQ(modal->FindChild("half", -1), nullptr);
             EXPECT_EQ(manager_->GetTopModal()->GetName(), TString("scripts/dialog.lua"));
-            EXPECT_EQ(CountInLog("Lua error: the dialog " + file + " failed and is closed: "), 1) << Log();
+            // One line: the error's, or for a stopped run its budget's alone.
+            EXPECT_EQ(CountInLog("Lua error: the dialog " + file + " failed and is closed: ") +
+                          CountInLog("Lua: " + file + " "),
+                      1)
+                << Log();
 
             manager_->HandleEvent(Event(kEventLeftButtonDown, 20, 20));
             manager_->HandleEvent(Event(kEventLeftButtonUp, 20, 20));

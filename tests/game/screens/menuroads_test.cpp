@@ -191,18 +191,22 @@ TEST_F(MenuRoadsTest, TheMainLoopRunsFromTheIntroThroughTheMenusRoads) {
     EXPECT_EQ(TopWindow("menu"), nullptr) << "quit ends the loop";
 }
 
-// A dialog over the menu whose file fails (an error, a run stopped past its budget) is closed with a line: the menu
-// stays, takes the next click and the main loop goes on to its end.
+// A dialog over the menu whose file fails (an error, a run stopped past its budget) is closed with one line, the
+// error's or the budget's: the menu stays, takes the next click and the main loop goes on to its end.
 TEST_F(MenuRoadsTest, ADialogOverTheMenuWhoseFileFailsIsClosedAndTheMenuGoesOn) {
     for (const char* broken : {"MakeDialog{ Text{ name = 'half' } } error('boom')", "while true do end"}) {
         SCOPED_TRACE(broken);
         Write("assets/scripts/options.lua", broken);
         Mount();
-        const int before = LogCount("the dialog scripts/options.lua failed and is closed");
+        const auto lines = [this] {
+            return LogCount("the dialog scripts/options.lua failed and is closed") +
+                   LogCount("scripts/options.lua ran past its budget");
+        };
+        const int before = lines();
         ASSERT_NO_FATAL_FAILURE(StartMainLoop());
         ClickOn("options");
         Frames(3);
-        EXPECT_EQ(LogCount("the dialog scripts/options.lua failed and is closed"), before + 1) << LogText();
+        EXPECT_EQ(lines(), before + 1) << LogText();
         ASSERT_NE(TopWindow("menu"), nullptr) << LogText();
         ClickOn("quit");
         Frames(3);
