@@ -35,6 +35,15 @@ public:
 // A window script attached to the stand-alone manager; the fixture's script is the window script.
 class WindowScriptTest : public WindowManagerTest {
 protected:
+    // A fresh window script under small run budgets, with the closing button type the dialogs use.
+    void StartBudgetedScript() {
+        SetSetting("luainstructions", "1000000");
+        SetSetting("luamemory", "16");
+        script_.reset();
+        script_.reset(new TWindowScript());
+        manager_->SetScript(Script());
+        manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
+    }
     void SetUp() override {
         WindowManagerTest::SetUp();
         script_.reset(new TWindowScript());
@@ -66,12 +75,7 @@ TEST_F(WindowScriptTest, DoModalReturnsThePressedButtonAfterAClick) {
 // A button's command that runs away is stopped in its run with one line naming the dialog's file; the dialog's
 // script goes on waiting, and the button's next click runs the command again.
 TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNextClick) {
-    SetSetting("luainstructions", "1000000");
-    SetSetting("luamemory", "16");
-    script_.reset();
-    script_.reset(new TWindowScript());
-    manager_->SetScript(Script());
-    manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
+    StartBudgetedScript();
     const struct {
         const char* runaway;
         const char* line;
@@ -115,12 +119,7 @@ TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNex
 // script that opened it, the game's main loop too. The dialog is closed with one line, DoModal and DisplayDialog
 // answer nil and the failure, and the opener goes on: here it opens a dialog that works.
 TEST_F(WindowScriptTest, ADialogFileThatFailsIsClosedWithOneLineAndItsOpenerGoesOn) {
-    SetSetting("luainstructions", "1000000");
-    SetSetting("luamemory", "16");
-    script_.reset();
-    script_.reset(new TWindowScript());
-    manager_->SetScript(Script());
-    manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
+    StartBudgetedScript();
     Write("assets/scripts/dialog.lua",
           "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
           "  ClosingBox{ name = 'ok', x = 10, y = 10, w = 50, h = 20 } } }");

@@ -67,14 +67,18 @@ protected:
     }
     // Starts the Lua text as the window script's coroutine, as the main loop is started.
     void Start(const std::string& code) { ASSERT_TRUE(script_->DoLuaString(code.c_str())); }
-    // The game's main loop, through the intro to the menu with its buttons shown.
-    void StartMainLoop() {
+    // The game's main loop, started and its intro skipped.
+    void RunMainLoopPastTheIntro() {
         Brassmoor::gFirstMenu = false;
         std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
         Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         Frames(2);
         ClickOn("skip");
         Frames(3);
+    }
+    // The game's main loop, through the intro to the menu with its buttons shown.
+    void StartMainLoop() {
+        RunMainLoopPastTheIntro();
         ASSERT_NE(TopWindow("menu"), nullptr) << LogText();
     }
     // The rows the high scores show, "name:score", top first.
@@ -233,12 +237,7 @@ TEST_F(MenuRoadsTest, AMainMenuWhoseFileFailsEndsTheMainLoopSayingWhy) {
         failure.clear();
         Write("assets/scripts/mainmenu.lua", c.menu);
         Mount();
-        Brassmoor::gFirstMenu = false;
-        std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
-        Start(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-        Frames(2);
-        ClickOn("skip");
-        Frames(3);
+        RunMainLoopPastTheIntro();
         EXPECT_NE(failure.find("the main menu (scripts/mainmenu.lua) cannot be built: "), std::string::npos) << failure;
         EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
         EXPECT_FALSE(script_->IsYielded()) << "the main loop has ended";
