@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures of the dialogs' widgets, the game's hint button among them, into assets/pictures/ui/ (RGBA
-PNGs, a few hundred bytes each). Run from the repository root: python3 tools/samplepictures.py"""
+PNGs, a few hundred bytes each, the screen-sized panel a few kilobytes). Run from the repository root:
+python3 tools/samplepictures.py"""
 import math
 import os
 import struct
@@ -16,6 +17,10 @@ EDGE = (60, 40, 20)
 RED = (200, 60, 48)
 CREAM = (240, 230, 200)
 GROOVE = (34, 26, 18)
+PANEL = (34, 31, 42)
+FIELD = (24, 22, 30)
+# The game's screen: a dialog's panel is cut from a picture this large, so it is drawn at the dialog's own size.
+SCREEN = (1024, 768)
 
 
 def write_png(name, width, height, pixel):
@@ -62,15 +67,40 @@ def choice(round_mark, on, over):
         if x >= 24:
             return (0, 0, 0, 0)
         if round_mark:
+            # A brass ring round a dark hollow; the chosen one holds a lit dot.
             d = math.hypot(x - 11.5, y - 11.5)
             if d > 10.5:
                 return (0, 0, 0, 0)
-            if d > 8.5:
+            if d > 9.0:
                 return EDGE + (255,)
-            return (EDGE if on and d < 4.5 else face) + (255,)
+            if d > 6.5:
+                return face + (255,)
+            return (CREAM if on and d < 4.0 else GROOVE) + (255,)
         if x < 2 or y < 2 or x >= 22 or y >= 22:
             return EDGE + (255,)
         return (EDGE if on and 7 <= x <= 16 and 7 <= y <= 16 else face) + (255,)
+    return pixel
+
+
+def arrow(face, width, height, vertical):
+    """A brass arrow with a dark outline on a clear ground: pointing right, or up when vertical (the layouts flip
+    it for left and down)."""
+    def inside(px, py, grow):
+        # The right-pointing triangle (4, 3) (4, 21) (20, 12) in a 24 x 24 square, grown outward by grow pixels.
+        if vertical:
+            px, py = height - py, px
+        if px < 4 - grow:
+            return False
+        half = 9.0 * (20 - px) / 16.0 + grow * 1.25
+        return abs(py - 12) <= half
+
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        if inside(px, py, -1.5):
+            return face + (255,)
+        if inside(px, py, 0.0):
+            return EDGE + (255,)
+        return (0, 0, 0, 0)
     return pixel
 
 
@@ -105,6 +135,11 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for name, face in (("button", BRASS), ("button_down", BRASS_DARK), ("button_over", BRASS_LIGHT)):
         write_png(name + ".png", 96, 36, panel(96, 36, face))
+        # For the labels too long for the plain button.
+        write_png(name.replace("button", "button_wide") + ".png", 136, 36, panel(136, 36, face))
+    for name, face in (("", BRASS), ("_down", BRASS_DARK), ("_over", BRASS_LIGHT)):
+        write_png("arrow_right%s.png" % name, 24, 24, arrow(face, 24, 24, False))
+        write_png("arrow_up%s.png" % name, 24, 24, arrow(face, 24, 24, True))
     for name, face in (("close", RED), ("close_down", shade(RED, 0.75)), ("close_over", shade(RED, 1.2))):
         write_png(name + ".png", 28, 28, cross(face))
     for kind in ("check", "radio"):
@@ -118,7 +153,13 @@ def main():
     write_png("thumb_over.png", 16, 24, panel(16, 24, BRASS_LIGHT))
     for name, face in (("tip", BRASS), ("tip_down", BRASS_DARK), ("tip_over", BRASS_LIGHT)):
         write_png(name + ".png", *hint_button(face))
-    write_png("field.png", 200, 28, lambda x, y: (EDGE if x < 1 or y < 1 or x >= 199 or y >= 27 else (24, 22, 30)) + (255,))
+    for name, width in (("field", 200), ("field_wide", 240)):
+        write_png(name + ".png", width, 28,
+                  lambda x, y, w=width: (EDGE if x < 1 or y < 1 or x >= w - 1 or y >= 27 else FIELD) + (255,))
+    # A dialog's panel: the fill cut to the dialog's size and a brass rule along each edge.
+    write_png("panel.png", SCREEN[0], SCREEN[1], lambda x, y: PANEL + (255,))
+    write_png("panel_rule_h.png", SCREEN[0], 2, lambda x, y: BRASS_DARK + (255,))
+    write_png("panel_rule_v.png", 2, SCREEN[1], lambda x, y: BRASS_DARK + (255,))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 -- for a new player, "delete" removes the chosen one with the progress and scores, once the question after it is
 -- answered "yes"; Escape and "cancel" change nothing.
 local ui = "pictures/ui/"
+local dialog = ReadFile("scripts/dialogframe.lua")
 local cream = Color(240, 230, 200)
 local button = { ui .. "button.png", ui .. "button_down.png", ui .. "button_over.png" }
 local radio = { ui .. "radio_off.png", ui .. "radio_on.png", ui .. "radio_off_over.png", ui .. "radio_on_over.png" }
@@ -17,14 +18,15 @@ end
 
 local page = {
   name = "chooser", x = kCenter, y = kCenter, w = 420, h = 460,
-  Bitmap { name = "panel", x = 0, y = 0, w = kMax, h = kMax, image = ui .. "field.png", autoscale = true },
+  dialog.Panel(),
   Text { name = "title", label = "PLAYER_TITLE", x = 0, y = 8, w = kMax, h = 36,
          flags = kHAlignCenter + kVAlignCenter, font = { "__DEFAULT", 22, cream } },
   BeginGroup(),
 }
 for i = 0, 9 do
-  table.insert(page, Button { name = "button" .. i, type = kRadio, x = 40, y = 52 + i * 30, label = "", labelx = 30,
-                              graphics = radio, sound = "sounds/click.ogg" })
+  -- As wide as the panel allows: the longest name the new-player field takes shows whole.
+  table.insert(page, Button { name = "button" .. i, type = kRadio, x = 40, y = 52 + i * 30, w = 340, label = "",
+                              labelx = 30, graphics = radio, sound = "sounds/click.ogg" })
 end
 table.insert(page, Button { name = "ok", label = "PLAYER_OK", close = true, default = true, x = 20, y = kMax - 56,
                             graphics = button, sound = "sounds/click.ogg",

@@ -1,6 +1,7 @@
 -- The options: full screen, letterbox and mute switch at once through the player manager; the two sliders are
 -- heard while they move and are kept by OK. Cancel, the close box and Escape keep the stored volumes.
 local ui = "pictures/ui/"
+local dialog = ReadFile("scripts/dialogframe.lua")
 local cream = Color(240, 230, 200)
 local check = { ui .. "check_off.png", ui .. "check_on.png", ui .. "check_off_over.png", ui .. "check_on_over.png" }
 local button = { ui .. "button.png", ui .. "button_down.png", ui .. "button_over.png" }
@@ -30,7 +31,7 @@ MakeDialog {
   SetStyle { font = { "__DEFAULT", 18, cream } },
   OptionsWindow {
     name = "options", x = kCenter, y = kCenter, w = 480, h = 340,
-    Bitmap { name = "panel", x = 0, y = 0, w = kMax, h = kMax, image = ui .. "field.png", autoscale = true },
+    dialog.Panel(),
     Text { name = "title", label = "OPTIONS_TITLE", x = 0, y = 12, w = kMax, h = 40,
            flags = kHAlignCenter + kVAlignCenter, font = { "__DEFAULT", 24, cream } },
     Switch("fullscreen", "OPTIONS_FULLSCREEN", 64, function() return ToggleFullScreen() end),

@@ -4,6 +4,7 @@
 -- started, shows its message in place of the edits with a "Back" to editing, and "cancel" again. Success closes the
 -- form with "qualified" or "success". The name field has the keyboard from the start.
 local ui = "pictures/ui/"
+local dialog = ReadFile("scripts/dialogframe.lua")
 local cream = Color(240, 230, 200)
 local button = { ui .. "button.png", ui .. "button_down.png", ui .. "button_over.png" }
 local check = { ui .. "check_off.png", ui .. "check_on.png", ui .. "check_off_over.png", ui .. "check_on_over.png" }
@@ -36,19 +37,19 @@ MakeDialog {
   SetStyle { font = { "__DEFAULT", 18, cream } },
   SubmitWindow {
     name = "submit", x = kCenter, y = kCenter, w = 460, h = 320, medals = gSubmitMedals == true,
-    Bitmap { name = "panel", x = 0, y = 0, w = kMax, h = kMax, image = ui .. "field.png", autoscale = true },
+    dialog.Panel(),
     Text { name = "title", label = "SUBMIT_TITLE", x = 0, y = 8, w = kMax, h = 40,
            flags = kHAlignCenter + kVAlignCenter, font = { "__DEFAULT", 24, cream } },
     Text { name = "namelabel", label = "SUBMIT_NAME", x = 24, y = 60, w = 160, h = 28, flags = kVAlignCenter },
-    Bitmap { name = "namefield", x = 184, y = 60, image = ui .. "field.png", w = 240, h = 28, autoscale = true },
+    Bitmap { name = "namefield", x = 184, y = 60, image = ui .. "field_wide.png" },
     Edit("nameedit", 60),
     Text { name = "accountlabel", label = "SUBMIT_ACCOUNT", x = 24, y = 100, w = 160, h = 28, flags = kVAlignCenter },
-    Bitmap { name = "accountfield", x = 184, y = 100, image = ui .. "field.png", w = 240, h = 28, autoscale = true },
+    Bitmap { name = "accountfield", x = 184, y = 100, image = ui .. "field_wide.png" },
     Edit("accountedit", 100),
     Text { name = "passlabel", label = "SUBMIT_PASSWORD", x = 24, y = 140, w = 160, h = 28, flags = kVAlignCenter },
-    Bitmap { name = "passfield", x = 184, y = 140, image = ui .. "field.png", w = 240, h = 28, autoscale = true },
+    Bitmap { name = "passfield", x = 184, y = 140, image = ui .. "field_wide.png" },
     Edit("passedit", 140, { password = true, ignore = "" }),
-    Button { name = "remember", type = kToggle, x = 24, y = 180, label = "SUBMIT_REMEMBER", labelx = 30,
+    Button { name = "remember", type = kToggle, x = 24, y = 180, w = 360, label = "SUBMIT_REMEMBER", labelx = 30,
              labelflags = kToggleButtonAlignment - kHAlignCenter, graphics = check, sound = "sounds/click.ogg" },
     Text { name = "submitconnect", label = "SUBMIT_CONNECT", x = 24, y = 100, w = 412, h = 60,
            flags = kHAlignCenter + kVAlignCenter },

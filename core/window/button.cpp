@@ -16,6 +16,8 @@ namespace {
 
 // A mask pixel at least this bright in some channel belongs to the button.
 constexpr std::uint8_t kMaskThreshold = 20;
+// The opacity of a disabled button's pictures and label: what lies beneath shows through, so it reads as out of use.
+constexpr float kDisabledOpacity = 0.4f;
 
 // Switches off the radio buttons of one group: pass 0 finds the group start among the siblings before the button,
 // pass 1 walks from it to the next group start.
@@ -181,6 +183,22 @@ bool TButton::OnMouseLeave() {
     if (GetVisualState() != kNormal) SetCapture(false);
     SetVisualState(kNormal);
     return true;
+}
+
+void TButton::OnFlagsChanged() {
+    TButtonBase::OnFlagsChanged();
+    const bool disabled = !HasFlag(kWindowEnabled);
+    if (disabled == mLooksDisabled) return;
+    mLooksDisabled = disabled;
+    const float opacity = disabled ? kDisabledOpacity : 1.0f;
+    // The pictures of every layer, hidden ones too, and the label: a layer shown later looks the same.
+    for (auto it = GetChildren().Begin(); it != GetChildren().End(); ++it) {
+        if (auto* image = CheckedCast<TImage>(*it)) {
+            image->SetOpacity(opacity);
+        } else if (auto* text = CheckedCast<TText>(*it)) {
+            text->SetOpacity(opacity);
+        }
+    }
 }
 
 bool TButton::PressButton() {

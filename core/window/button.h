@@ -16,8 +16,8 @@ class TTexture;
 // layer per visual state; it may play a press and a rollover sound, use a mask picture whose dark pixels are not
 // part of it, and run an action. A release inside presses it: a closing button posts the close message of its
 // dialog and stores its name as the dialog's result, every button posts a kButtonPress named after itself from
-// its parent, and a Lua command goes to the window script. Made by dialog scripts as Button{...}. Main thread
-// only.
+// its parent, and a Lua command goes to the window script. A disabled button draws its pictures and label faded.
+// Made by dialog scripts as Button{...}. Main thread only.
 class TButton : public TButtonBase {
     TS_DECLARE_CLASS_FACTORY(TButton, TButtonBase, TButton::Create)
 
@@ -55,6 +55,8 @@ public:
     bool OnMouseUp(const TWindowPoint& point) override;
     bool OnMouseMove(const TWindowPoint& point) override;
     bool OnMouseLeave() override;
+    // Fades the pictures and the label while the button is disabled, and restores them when it is enabled again.
+    void OnFlagsChanged() override;
     // Plays the press sound, runs the action; false when the button's dialog is gone or no longer on top (the
     // button is then back to normal).
     bool PressButton();
@@ -91,6 +93,7 @@ private:
 
     std::int32_t mState = 0;
     bool mToggleState = false;
+    bool mLooksDisabled = false;
     Action* mAction = nullptr;
     std::shared_ptr<TSound> mSounds[3];
     std::vector<TColor32> mMask;

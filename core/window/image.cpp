@@ -1,5 +1,6 @@
 #include "core/window/image.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/render/drawspec.h"
@@ -37,6 +38,11 @@ void TImage::SetRotate(bool rotate) {
         mRotate = rotate;
         FitToTexture();
     }
+    InvalidateWindows();
+}
+
+void TImage::SetOpacity(float opacity) {
+    mOpacity = std::clamp(opacity, 0.0f, 1.0f);
     InvalidateWindows();
 }
 

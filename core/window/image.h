@@ -32,6 +32,8 @@ public:
     void SetRotate(bool rotate);
     // TDrawSpec flags added to every draw.
     void SetDrawFlags(std::int32_t flags);
+    // The alpha every draw is multiplied by, 0..1 (1 unless a disabled button fades its pictures).
+    void SetOpacity(float opacity);
     const std::shared_ptr<TTexture>& GetTexture() const { return mTexture; }
     float GetScale() const { return mScale; }
     std::int32_t GetDrawFlags() const { return mDrawFlags; }

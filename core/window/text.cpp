@@ -132,6 +132,11 @@ bool TText::CreateGraphic(const TString& text, int width, int height, int flags,
     return true;
 }
 
+void TText::SetOpacity(float opacity) {
+    mDrawOpacity = std::clamp(opacity, 0.0f, 1.0f);
+    InvalidateWindows();
+}
+
 void TText::Draw() {
     if (!mGraphic) return;
     TRenderer* renderer = TRenderer::Instance();

@@ -42,6 +42,8 @@ public:
                        const TColor& colour);
     TRect GetTextBounds() const;
     void SetRotation(float degrees, int originX, int originY);
+    // The alpha the text is drawn with, 0..1 (1 unless a disabled button fades its label).
+    void SetOpacity(float opacity);
     TTextGraphic* GetGraphic() const { return mGraphic; }
 
     // The text a label shows: "#word" gives "word", a number itself, anything else the string table's text.

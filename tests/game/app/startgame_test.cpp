@@ -108,8 +108,8 @@ TEST(StartGame, HeadlessRunDrawsTheTestPictureAndClosesCleanly) {
     // The widgets: the name field's text, the level choice (Easy on, Hard off) and the volume slider at 0.75 (its
     // thumb 138 pixels along a 200-pixel rail whose groove runs across the middle).
     EXPECT_GT(creamPixels(242, 252, 300, 276), 10) << "name field text";
-    EXPECT_TRUE(near(rgb(247, 325), 0x3C2814)) << std::hex << rgb(247, 325) << ": the mark of the chosen level";
-    EXPECT_TRUE(near(rgb(247, 353), 0xAA823C)) << std::hex << rgb(247, 353) << ": no mark on the other level";
+    EXPECT_TRUE(near(rgb(247, 325), 0xF0E6C8)) << std::hex << rgb(247, 325) << ": the lit mark of the chosen level";
+    EXPECT_TRUE(near(rgb(247, 353), 0x221A12)) << std::hex << rgb(247, 353) << ": the other level's hollow";
     EXPECT_TRUE(near(rgb(300, 451), 0x221A12)) << std::hex << rgb(300, 451) << ": the slider's groove";
     const std::uint32_t thumb = rgb(382, 452);
     EXPECT_GT(thumb >> 16 & 0xFF, 150u) << std::hex << thumb << ": the slider's brass thumb";

@@ -192,6 +192,89 @@ TEST_F(HiscoreTest, TheServerListPagesByTenRows) {
     }
 }
 
+// After a failed request "Everywhere" asks again and "This computer" goes back to the local table: both are shown
+// apart, and a click on each reaches it.
+TEST_F(HiscoreTest, AfterAFailedRequestEverywhereAsksAgainAndThisComputerGoesBack) {
+    struct Case {
+        const char* button;
+        int state;
+        const char* firstRow;
+    };
+    server_.AddCategory("all", "All");
+    AddServerRows(kStoryMode, 3);
+    players_->LogHighScore(420, false, false);
+    THiscore* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    for (const Case& c :
+         {Case{"view", THiscore::kServerList, "1. p0 1000"}, Case{"viewlocal", THiscore::kLocal, "1. Ada 420"}}) {
+        SCOPED_TRACE(c.button);
+        if (screen->GetState() != THiscore::kLocal) ClickOn(dialog_, "viewlocal");
+        server_.SetNextReply("<?xml version=\"1.0\"?><hiscore><protocolError>Down</protocolError></hiscore>");
+        ClickOn(dialog_, "view");
+        Settle();
+        ASSERT_EQ(screen->GetState(), THiscore::kFailed);
+        ASSERT_TRUE(Shown("view") && Shown("viewlocal"));
+        TS50::TRect overlap;
+        overlap.Intersect(dialog_->FindChild("view", -1)->GetScreenRect(),
+                          dialog_->FindChild("viewlocal", -1)->GetScreenRect());
+        EXPECT_TRUE(overlap.left >= overlap.right || overlap.top >= overlap.bottom) << "they lie apart";
+        ClickOn(dialog_, c.button);
+        Settle();
+        EXPECT_EQ(screen->GetState(), c.state);
+        const std::vector<std::string> rows = Rows();
+        EXPECT_TRUE(!rows.empty() && rows[0] == c.firstRow) << (rows.empty() ? "no rows" : rows[0]);
+    }
+}
+
+// The game-mode, category and page buttons are arrows, drawn pointing their way: across the way they point, the
+// arrow is narrower a quarter of its length from its tip than a quarter from its back.
+TEST_F(HiscoreTest, TheArrowsPointTheirWay) {
+    server_.AddCategory("all", "All");
+    AddServerRows(kStoryMode, 23);
+    ASSERT_NE(OpenScreen(), nullptr);
+    ClickOn(dialog_, "view");
+    Settle();
+    ClickOn(dialog_, "scrolldown");
+    ASSERT_TRUE(Shown("scrollup") && Shown("scrolldown"));
+    const std::vector<std::uint32_t> pixels = DrawWindows();
+    SaveShot("hiscores-arrows.png", pixels);
+    // Arrow pixels: brass and its dark outline, against the panel's blue-grey.
+    const auto arrow = [](std::uint32_t p) {
+        const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+        return r > 50 && r > b + 10;
+    };
+    struct Case {
+        const char* button;
+        int dx, dy;  // the way it points
+    };
+    const Case cases[] = {{"gamemodeleft", -1, 0}, {"gamemoderight", 1, 0}, {"categoryleft", -1, 0},
+                          {"categoryright", 1, 0}, {"scrollup", 0, -1},     {"scrolldown", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const TS50::TRect r = dialog_->FindChild(c.button, -1)->GetScreenRect();
+        const int length = c.dx != 0 ? r.right - r.left : r.bottom - r.top;
+        // The width of the arrow across the way it points, at a distance along it from the back.
+        const auto across = [&](int along) {
+            int count = 0;
+            for (int t = 0; t < (c.dx != 0 ? r.bottom - r.top : r.right - r.left); ++t) {
+                int x = 0, y = 0;
+                if (c.dx != 0) {
+                    x = c.dx > 0 ? r.left + along : r.right - 1 - along;
+                    y = r.top + t;
+                } else {
+                    x = r.left + t;
+                    y = c.dy > 0 ? r.top + along : r.bottom - 1 - along;
+                }
+                count += arrow(At(pixels, x, y)) ? 1 : 0;
+            }
+            return count;
+        };
+        const int back = across(length / 4), tip = across(length * 3 / 4);
+        EXPECT_GT(tip, 0) << "the arrow reaches towards its tip";
+        EXPECT_GE(back, tip + 6) << "back " << back << ", tip " << tip;
+    }
+}
+
 // Names and category names from the server are shown as they are: markup in them is text, not layout or links.
 TEST_F(HiscoreTest, ServerTextIsShownLiterally) {
     server_.AddCategory("all", "<b>Best</b>");

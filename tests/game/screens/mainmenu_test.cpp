@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/prefs/prefsdb.h"
 #include "core/system/engineevent.h"
@@ -12,6 +15,7 @@
 #include "game/screens/menupuzzleboard.h"
 #include "game/screens/menusequence.h"
 #include "tests/game/screens/menutest.h"
+#include "tests/support/rgbnear.h"
 
 namespace game_test {
 namespace {
@@ -208,6 +212,59 @@ TEST_F(MainMenuTest, TheStandingMenuFollowsThePlayerChosenOverIt) {
     EXPECT_TRUE(Shown("gamemode2") && Shown("options") && Shown("quit"));
     EXPECT_EQ(PrefInt("menuPuzzle"), 2);
     EXPECT_EQ(PrefText("CurLevel"), "31");
+}
+
+// While there is no player the menu's "Player" button is drawn faded, the menu beneath showing through its picture
+// and its label; once there is a player again it is drawn as the others are.
+TEST_F(MainMenuTest, ThePlayerButtonLooksDisabledWhileThereIsNoPlayer) {
+    constexpr std::uint32_t kFace = 0xFFC08040u;
+    WritePngFile("assets/ui/face.png", 96, 36, std::vector<std::uint32_t>(96 * 36, kFace));
+    Mount();
+    DeleteAllPlayers();
+    Brassmoor::gFirstMenu = false;
+    const std::string pictures = "graphics = { 'ui/face.png', 'ui/face.png', 'ui/face.png' }";
+    manager_->RunScriptWithWindow(gameWindow_,
+                                  ("MainMenu{ name = 'menu', x = 0, y = 0, w = 1024, h = 768,"
+                                   " Button{ name = 'changeplayer', x = 800, y = 260, label = '#Player', " +
+                                   pictures +
+                                   " }, Button{ name = 'options', x = 800, y = 320, "
+                                   "label = '#Options', " +
+                                   pictures + " } }()")
+                                      .c_str());
+    ASSERT_NE(TMainMenu::Current(), nullptr);
+    ASSERT_TRUE(Shown("changeplayer") && !Enabled("changeplayer") && Enabled("options"));
+    // A point of a button's face clear of its label, the pixel beside the button, and the label's brightest green.
+    const auto look = [&](const std::vector<std::uint32_t>& pixels, const char* name) {
+        const TS50::TRect r = gameWindow_->FindChild(name, -1)->GetScreenRect();
+        int green = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                green = std::max(green, static_cast<int>((At(pixels, x, y) >> 8) & 0xFF));
+        return std::make_tuple(At(pixels, r.left + 2, r.top + 2), At(pixels, r.left - 2, r.top + 2), green);
+    };
+    const auto faded = [](std::uint32_t face, std::uint32_t beneath) {
+        std::uint32_t blend = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float f = static_cast<float>((face >> shift) & 0xFF),
+                        b = static_cast<float>((beneath >> shift) & 0xFF);
+            blend |= static_cast<std::uint32_t>(0.4f * f + 0.6f * b + 0.5f) << shift;
+        }
+        return blend;
+    };
+    std::vector<std::uint32_t> pixels = DrawWindows();
+    const auto [playerFace, playerBeside, playerGreen] = look(pixels, "changeplayer");
+    const auto [optionsFace, optionsBeside, optionsGreen] = look(pixels, "options");
+    EXPECT_TRUE(TS50::testing::RgbNear(optionsFace, kFace, 3));
+    EXPECT_TRUE(TS50::testing::RgbNear(playerFace, faded(kFace, playerBeside), 6));
+    EXPECT_LT(playerGreen, optionsGreen - 60) << "the label is faded too";
+
+    player_->Manager().CreateNewUser("Bea");
+    ASSERT_TRUE(Lua("SetWelcomeName()"));
+    ASSERT_TRUE(Enabled("changeplayer"));
+    pixels = DrawWindows();
+    const auto [face, beside, green] = look(pixels, "changeplayer");
+    EXPECT_TRUE(TS50::testing::RgbNear(face, kFace, 3)) << "the picture as it is";
+    EXPECT_EQ(green, optionsGreen) << "the label as bright as the others";
 }
 
 // The stored progress is a player's value like any other and may hold anything: the board takes it within its

@@ -363,7 +363,7 @@ TEST_F(Walk, AFaultInTheLogFailsTheWalkUnlessTheStepDeclaresIt) {
     std::string pause = Read(fs::path(BRASSMOOR_EXECUTABLE).parent_path() / "assets/scripts/pause.lua");
     const std::string frame = "dialog.Frame(";
     ASSERT_NE(pause.find(frame), std::string::npos);
-    pause.insert(pause.find(frame), "dialog.field = \"pictures/ui/nosuchpanel.png\"\n");
+    pause.insert(pause.find(frame), "dialog.panel = \"pictures/ui/nosuchpanel.png\"\n");
     const fs::path program = ProgramWithScript("pause.lua", pause);
     const std::string toScene =
         "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, \"scene 12\")\nIdle()\n";
