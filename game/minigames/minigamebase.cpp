@@ -36,6 +36,10 @@ void MinigameBase::OnButton(TString name) {
 
 void MinigameBase::Draw() {
     CurrentFrame().DrawAll();
+    DrawHelp();
+}
+
+void MinigameBase::DrawHelp() {
     if (helpShown && helpTexture) helpTexture->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
 }
 

@@ -77,6 +77,9 @@ public:
     std::shared_ptr<TS50::TTexture> helpTexture;  // empty when the puzzle has no help page
 
 protected:
+    // The help picture centred on the screen while helpShown; a puzzle that draws its own pictures over the frame
+    // draws it after them, so that nothing covers the page.
+    void DrawHelp();
     // The puzzle's own input, called by the mouse operations above; the answers become theirs.
     virtual void OnPressBegins() {}
     virtual bool OnPress(int x, int y);

@@ -42,10 +42,12 @@ bool MinigameSpy::OnPress(int x, int y) {
 }
 
 void MinigameSpy::Draw() {
-    MinigameBase::Draw();
+    // The view's pictures lie over the frame, and the help page over them.
+    CurrentFrame().DrawAll();
     images->DrawAll();
     logic->GetTips().Draw();
     if (FlyingItems* flying = logic->GetFlyingItems()) flying->Draw();
+    DrawHelp();
 }
 
 MinigameSpy::View MinigameSpy::GetView() const {
