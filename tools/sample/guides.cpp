@@ -27,7 +27,8 @@ const Argb kLit = Hsl(50, 0.95, 0.6);
 Shape CellShapeOf(const std::vector<std::string>& rows, double x, double y, double w, double h) {
     const double cw = w / static_cast<double>(rows[0].size()), ch = h / static_cast<double>(rows.size());
     return [=](double px, double py) {
-        const int row = static_cast<int>(std::floor((py - y) / ch)), column = static_cast<int>(std::floor((px - x) / cw));
+        const int row = static_cast<int>(std::floor((py - y) / ch)),
+                  column = static_cast<int>(std::floor((px - x) / cw));
         return row >= 0 && column >= 0 && row < static_cast<int>(rows.size()) &&
                column < static_cast<int>(rows[row].size()) && rows[row][column] == '1';
     };
@@ -52,8 +53,7 @@ struct Pen {
     }
     void Ring(double cx, double cy, double r, Argb line, int width = 2) const {
         const int x = static_cast<int>(cx - r) - 2, y = static_cast<int>(cy - r) - 2, d = static_cast<int>(2 * r) + 5;
-        c.FillShapeIn({x, y, d, d}, Minus(Ellipse(cx, cy, r, r), Ellipse(cx, cy, r - width, r - width)), line, line,
-                      0);
+        c.FillShapeIn({x, y, d, d}, Minus(Ellipse(cx, cy, r, r), Ellipse(cx, cy, r - width, r - width)), line, line, 0);
     }
     void Poly(const std::vector<std::pair<double, double>>& corners, Argb fill, Argb line = kInk, int width = 2) const {
         double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
@@ -78,7 +78,8 @@ struct Pen {
         const double dx = x1 - x0, dy = y1 - y0, length = std::max(1e-6, std::hypot(dx, dy));
         const double ux = dx / length, uy = dy / length;
         c.Line(x0, y0, static_cast<int>(x1 - ux * 8), static_cast<int>(y1 - uy * 8), colour, 3);
-        Poly({{x1 + 0.0, y1 + 0.0}, {x1 - ux * 13 - uy * 7, y1 - uy * 13 + ux * 7},
+        Poly({{x1 + 0.0, y1 + 0.0},
+              {x1 - ux * 13 - uy * 7, y1 - uy * 13 + ux * 7},
               {x1 - ux * 13 + uy * 7, y1 - uy * 13 - ux * 7}},
              colour, colour, 0);
     }
@@ -90,8 +91,8 @@ struct Pen {
         for (int i = 1; i <= steps; ++i) {
             const double a = (from + sweep * i / steps) * kPi / 180;
             const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-            if (i < steps) c.Line(static_cast<int>(px), static_cast<int>(py), static_cast<int>(x), static_cast<int>(y),
-                                  colour, 3);
+            if (i < steps)
+                c.Line(static_cast<int>(px), static_cast<int>(py), static_cast<int>(x), static_cast<int>(y), colour, 3);
             if (i == steps)
                 Arrow(static_cast<int>(px), static_cast<int>(py), static_cast<int>(x), static_cast<int>(y), colour);
             px = x, py = y;
@@ -270,8 +271,8 @@ void Tiles(const Pen& p) {
     for (int i = 0; i < 8; ++i) {
         const int column = i % 4, row = i / 4;
         const int shown = i == 1 ? 2 : i == 2 ? 1 : i;
-        p.Box({90 + column * 76, 30 + row * 76, 72, 72},
-              Hsl(20 + 60 * (shown % 4), 0.55, 0.45 + 0.15 * (shown / 4)), kInk, 2);
+        p.Box({90 + column * 76, 30 + row * 76, 72, 72}, Hsl(20 + 60 * (shown % 4), 0.55, 0.45 + 0.15 * (shown / 4)),
+              kInk, 2);
     }
     p.Box({166, 30, 148, 72}, 0, kLit, 2, 4);
     p.Arrow(202, 22, 270, 22);
@@ -297,9 +298,7 @@ void Pairs(const Pen& p) {
 }
 
 void Pour(const Pen& p) {
-    const struct {
-        int x, w, h, water;
-    } vessels[] = {{60, 110, 150, 90}, {200, 90, 110, 30}, {320, 70, 70, 0}};
+    const struct { int x, w, h, water; } vessels[] = {{60, 110, 150, 90}, {200, 90, 110, 30}, {320, 70, 70, 0}};
     for (const auto& v : vessels) {
         p.Box({v.x, 186 - v.h, v.w, v.h}, Rgba(235, 240, 245), kInk, 3);
         if (v.water > 0) p.Box({v.x + 3, 183 - v.water, v.w - 6, v.water}, kWater, kWater, 2, 0);
@@ -330,8 +329,7 @@ void Rings(const Pen& p) {
 
 void Table(const Pen& p) {
     for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 7; ++column)
-            p.c.FrameRect({70 + column * 48, 12 + row * 46, 49, 47}, kFaint);
+        for (int column = 0; column < 7; ++column) p.c.FrameRect({70 + column * 48, 12 + row * 46, 49, 47}, kFaint);
     p.Box({72 + 4 * 48, 14 + 2 * 46, 92, 88}, 0, kRed, 4, 3);
     p.Box({74 + 0 * 48, 16, 88, 84}, kWood, kInk, 6);
     p.Pointer(110, 56);
@@ -407,8 +405,7 @@ void Shapes(const Pen& p) {
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 5; ++column) p.c.FrameRect({60 + column * 36, 40 + row * 36, 37, 37}, kFaint);
     p.c.FillShapeIn({56, 36, 120, 84}, CellShapeOf({"111", "100"}, 60, 40, 108, 72), Hsl(30, 0.6, 0.55), kInk, 2);
-    p.c.FillShapeIn({150, 36, 84, 120}, CellShapeOf({"01", "11", "01"}, 168, 40, 72, 108), Hsl(150, 0.5, 0.5), kInk,
-                    2);
+    p.c.FillShapeIn({150, 36, 84, 120}, CellShapeOf({"01", "11", "01"}, 168, 40, 72, 108), Hsl(150, 0.5, 0.5), kInk, 2);
     p.c.FillShapeIn({316, 56, 120, 84}, CellShapeOf({"110", "011"}, 320, 60, 108, 72), Hsl(260, 0.4, 0.6), kInk, 2);
     p.Arrow(312, 96, 166, 140);
     p.Pointer(352, 86);
@@ -470,13 +467,15 @@ void Ship(const Pen& p) {
 
 const std::map<std::string, Diagram>& Diagrams() {
     static const std::map<std::string, Diagram> diagrams = {
-        {"wheels", Wheels},   {"knobs", Knobs},     {"levers", Levers},         {"lamps", Lamps},
-        {"pieces", Pieces},   {"jigsaw", Jigsaw},   {"bubbles", Bubbles},       {"look", Look},
-        {"watch", Watch},     {"buttons", Buttons}, {"balls", Balls},           {"tiles", Tiles},
-        {"pairs", Pairs},     {"pour", Pour},       {"map", Map},               {"rings", Rings},
-        {"table", Table},     {"valves", Valves},   {"indicators", Indicators}, {"steps", Steps},
-        {"balance", Balance}, {"slide", Slide},     {"shapes", Shapes},         {"links", Links},
-        {"signals", Signals}, {"water", Water},     {"ship", Ship}};
+        {"wheels", Wheels},         {"knobs", Knobs},   {"levers", Levers},
+        {"lamps", Lamps},           {"pieces", Pieces}, {"jigsaw", Jigsaw},
+        {"bubbles", Bubbles},       {"look", Look},     {"watch", Watch},
+        {"buttons", Buttons},       {"balls", Balls},   {"tiles", Tiles},
+        {"pairs", Pairs},           {"pour", Pour},     {"map", Map},
+        {"rings", Rings},           {"table", Table},   {"valves", Valves},
+        {"indicators", Indicators}, {"steps", Steps},   {"balance", Balance},
+        {"slide", Slide},           {"shapes", Shapes}, {"links", Links},
+        {"signals", Signals},       {"water", Water},   {"ship", Ship}};
     return diagrams;
 }
 
@@ -495,7 +494,6 @@ void Finish(Picture& p, Argb plate, const std::string& label) {
 }
 
 }  // namespace
-
 
 bool IsKnownHow(const std::string& how) { return Diagrams().count(how) != 0; }
 
