@@ -315,7 +315,10 @@ bool WalkSolverStart() {
     TGame* game = TGame::Current();
     WalkSolver& current = Solver();
     current.puzzle = game ? game->GetMinigame() : nullptr;
-    current.solver = current.puzzle ? MakeSolver(game->GetMinigameClass()) : nullptr;
+    const TS50::TWalkRunner* walk = TS50::TWalkRunner::Current();
+    current.solver = current.puzzle ? MakeSolver(game->GetMinigameClass(),
+                                                 PuzzleClues::FromFile(walk ? walk->GetOptions().sampleIndex : ""))
+                                    : nullptr;
     return current.solver != nullptr;
 }
 

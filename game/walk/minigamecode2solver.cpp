@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/minigames/minigamecode2.h"
@@ -9,8 +10,9 @@ namespace Brassmoor {
 
 namespace {
 
-// Turns each knob on until its digit reads the target's; the lock opens by itself on the last turn. A lock that
-// reads its code before any turn (it opens at 3333) is opened by turning the first knob once round.
+// Turns each knob on until its digit reads the one the scene's clue shows for it; the lock opens by itself on the
+// last turn. A lock that reads its code before any turn (it opens at 3333) is opened by turning the first knob once
+// round.
 class Code2Solver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -19,11 +21,12 @@ public:
         if (!lock) return SolverStep::Stuck("not a four-knob lock");
         const MinigameCode2::View view = lock->GetView();
         if (view.done) return SolverStep::Finished();
+        const std::string code = ClueDigits(ClueFor(puzzle), "knobs");
+        if (code.size() != MinigameCode2::kDigits) return SolverStep::Stuck("no clue shows the knobs' code");
         LevelImages& images = lock->GetImages();
-        int want = view.target;
         int knob = 0;
-        for (int i = MinigameCode2::kDigits - 1; i >= 0; --i, want /= 10)
-            if (view.digits[i] != want % 10) knob = i;
+        for (int i = MinigameCode2::kDigits - 1; i >= 0; --i)
+            if (view.digits[i] != code[static_cast<std::size_t>(i)] - '0') knob = i;
         std::vector<TS50::TString> others;
         for (int other = 0; other < MinigameCode2::kDigits; ++other)
             if (other != knob) others.push_back(TS50::TString::Format("b0%d", other + 1));

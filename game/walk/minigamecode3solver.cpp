@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/minigames/minigamecode3.h"
@@ -9,8 +10,8 @@ namespace Brassmoor {
 
 namespace {
 
-// Moves each lever on until it reads the target's digit, clicking where no other lever or the stick lies, then
-// pulls the stick where no lever lies.
+// Moves each lever on until it stands as the scene's clue shows it, clicking where no other lever or the stick
+// lies, then pulls the stick where no lever lies.
 class Code3Solver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -19,10 +20,11 @@ public:
         if (!lock) return SolverStep::Stuck("not a lever lock");
         const MinigameCode3::View view = lock->GetView();
         if (view.done) return SolverStep::Finished();
+        const std::string code = ClueDigits(ClueFor(puzzle), "levers");
+        if (code.size() != MinigameCode3::kLevers) return SolverStep::Stuck("no clue shows the levers' code");
         LevelImages& images = lock->GetImages();
-        int want = view.target;
-        for (int lever = MinigameCode3::kLevers - 1; lever >= 0; --lever, want /= 10) {
-            if (view.digits[lever] == want % 10) continue;
+        for (int lever = MinigameCode3::kLevers - 1; lever >= 0; --lever) {
+            if (view.digits[lever] == code[static_cast<std::size_t>(lever)] - '0') continue;
             std::vector<TS50::TString> others{"stick"};
             for (int other = 0; other < MinigameCode3::kLevers; ++other)
                 if (other != lever) others.emplace_back(MinigameCode3::kLeverNames[other]);

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "game/minigames/minigamecode.h"
 #include "game/minigames/puzzlepoints.h"
@@ -8,7 +9,8 @@ namespace Brassmoor {
 
 namespace {
 
-// Rolls each wheel on until it shows its digit of the target, waiting for rolling wheels, then presses "but".
+// Rolls each wheel on until it shows its digit of the code the scene's clue shows, waiting for rolling wheels, then
+// presses "but".
 class CodeSolver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -17,7 +19,9 @@ public:
         if (!lock) return SolverStep::Stuck("not a three-wheel lock");
         const MinigameCode::View view = lock->GetView();
         if (view.done) return SolverStep::Finished();
-        const int want[MinigameCode::kWheels] = {view.target / 100 % 10, view.target / 10 % 10, view.target % 10};
+        const std::string code = ClueDigits(ClueFor(puzzle), "wheels");
+        if (code.size() != MinigameCode::kWheels) return SolverStep::Stuck("no clue shows the wheels' code");
+        const int want[MinigameCode::kWheels] = {code[0] - '0', code[1] - '0', code[2] - '0'};
         for (int wheel = 0; wheel < MinigameCode::kWheels; ++wheel) {
             if (view.rolling[wheel]) {
                 step.kind = SolverStep::kWait;

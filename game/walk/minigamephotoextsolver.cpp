@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/minigames/minigamephotoext.h"
@@ -11,7 +12,7 @@ namespace {
 
 // Drags the loose pieces in number order, each from a point of its own picture that no lower-numbered loose piece
 // covers (the puzzle picks the lowest-numbered piece under the pointer), by the distance from its reference point
-// to its place.
+// to the numbered place the puzzle's clue draws for it.
 class PhotoExtSolver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -30,9 +31,15 @@ public:
                 continue;
             }
             const MinigamePhotoExt::PieceView& piece = view.pieces[i];
+            const std::string placeName = "i" + std::to_string(i);
+            const PuzzleClues::Rect* place =
+                Clues() ? Clues()->Place(ClueFor(puzzle), puzzle.GetDir().CStr(), placeName) : nullptr;
+            if (!place)
+                return SolverStep::Stuck(TS50::TString("no clue shows the place of piece ") + placeName.c_str());
+            const TS50::TVec2 to = Middle(*place);
             step.kind = SolverStep::kDrag;
-            step.toX = step.x + static_cast<int>(piece.place.x - piece.reference.x);
-            step.toY = step.y + static_cast<int>(piece.place.y - piece.reference.y);
+            step.toX = step.x + static_cast<int>(to.x - piece.reference.x);
+            step.toY = step.y + static_cast<int>(to.y - piece.reference.y);
             step.why = TS50::TString::Format("place piece %d", i);
             return step;
         }

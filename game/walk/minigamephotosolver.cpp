@@ -5,8 +5,8 @@ namespace Brassmoor {
 
 namespace {
 
-// Drags the topmost loose piece (the last of the list, which no other piece covers) by a point that hits it to
-// where the piece lies on its place.
+// Drags the topmost loose piece (the last of the list, which no other piece covers) by a point that hits it onto the
+// numbered place the puzzle's clue draws for it.
 class PhotoSolver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -22,7 +22,10 @@ public:
         }
         const MinigamePhoto::Piece& top = view.loose.back();
         if (!top.hittable) return SolverStep::Stuck("the topmost piece cannot be hit");
-        return SolverStep::Drag(top.hitX, top.hitY, top.pos, top.target, top.name);
+        const PuzzleClues::Rect* place =
+            Clues() ? Clues()->Place(ClueFor(puzzle), puzzle.GetDir().CStr(), top.name.CStr()) : nullptr;
+        if (!place) return SolverStep::Stuck(TS50::TString("no clue shows the place of ") + top.name);
+        return SolverStep::Drag(top.hitX, top.hitY, top.pos, Middle(*place), top.name);
     }
 };
 

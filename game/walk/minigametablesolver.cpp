@@ -8,7 +8,8 @@ namespace Brassmoor {
 
 namespace {
 
-// Drags the table by a point of it onto the goal cell's snapped place; the release there snaps it and finishes.
+// Drags the table by a point of it so that its middle comes onto the middle of the outline the room's clue draws;
+// the release there snaps it to that cell and finishes.
 class TableSolver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -18,10 +19,15 @@ public:
         const MinigameTable::View view = room->GetView();
         if (view.done) return SolverStep::Finished();
         if (view.broken) return SolverStep::Stuck("the table is broken");
+        const PuzzleClues::Clue* clue = ClueFor(puzzle);
+        const PuzzleClues::Rect* outline =
+            clue && clue->form == "outline" && Clues() ? Clues()->Picture(clue->picture) : nullptr;
+        if (!outline) return SolverStep::Stuck("no outline shows the table's place");
         if (!FindImageHitPoint(room->GetImages(), "table", true, step.x, step.y))
             return SolverStep::Stuck("the table has no point to hold");
-        const TS50::TVec2 goal = room->SnappedAt(MinigameTable::kGoalColumn, MinigameTable::kGoalRow);
-        return SolverStep::Drag(step.x, step.y, view.table, goal, "carry the table to its cell");
+        const TS50::TVec2 goal(static_cast<float>(outline->x) + static_cast<float>(outline->w) / 2.0f,
+                               static_cast<float>(outline->y) + static_cast<float>(outline->h) / 2.0f);
+        return SolverStep::Drag(step.x, step.y, view.table, goal, "carry the table onto the outline");
     }
 };
 

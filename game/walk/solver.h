@@ -6,6 +6,7 @@
 
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
+#include "game/walk/clues.h"
 
 namespace Brassmoor {
 
@@ -48,14 +49,27 @@ private:
 };
 
 // Plays one puzzle class through the mouse only, reading the read-only view its puzzle class offers (found by a
-// dynamic_cast of the open puzzle) and the puzzle's data. One solver object per Solve call.
+// dynamic_cast of the open puzzle) and the puzzle's data; what a puzzle wants that a player reads off a clue (a
+// code, an order, a place) it takes from the clues. One solver object per Solve call.
 class MinigameSolver {
 public:
     virtual ~MinigameSolver() = default;
     virtual SolverStep Next(const MinigameBase& puzzle) = 0;
+
+    void UseClues(std::shared_ptr<const PuzzleClues> clues) { mClues = std::move(clues); }
+
+protected:
+    // The clue the sample shows for the puzzle's instance; null when there is none.
+    const PuzzleClues::Clue* ClueFor(const MinigameBase& puzzle) const;
+    const PuzzleClues* Clues() const { return mClues.get(); }
+
+private:
+    std::shared_ptr<const PuzzleClues> mClues;
 };
 
-// The solver of a puzzle class by its class name ("MinigameCode"); null when the class has none.
-std::unique_ptr<MinigameSolver> MakeSolver(const TS50::TString& puzzleClass);
+// The solver of a puzzle class by its class name ("MinigameCode") with the clues it may read; null when the class
+// has none.
+std::unique_ptr<MinigameSolver> MakeSolver(const TS50::TString& puzzleClass,
+                                           std::shared_ptr<const PuzzleClues> clues = nullptr);
 
 }  // namespace Brassmoor

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/minigames/minigamebase.h"
 #include "game/minigames/minigamelist.h"
 #include "game/walk/solver.h"
 
@@ -35,9 +36,16 @@ SolverStep SolverStep::Drag(int x, int y, TS50::TVec2 from, TS50::TVec2 to, cons
     return step;
 }
 
-std::unique_ptr<MinigameSolver> MakeSolver(const TS50::TString& puzzleClass) {
+const PuzzleClues::Clue* MinigameSolver::ClueFor(const MinigameBase& puzzle) const {
+    return mClues ? mClues->For(PuzzleInstance(puzzle.GetDir())) : nullptr;
+}
+
+std::unique_ptr<MinigameSolver> MakeSolver(const TS50::TString& puzzleClass, std::shared_ptr<const PuzzleClues> clues) {
     for (const Entry& entry : kSolvers) {
-        if (entry.name && std::strcmp(entry.name, puzzleClass.CStr()) == 0) return entry.make();
+        if (!entry.name || std::strcmp(entry.name, puzzleClass.CStr()) != 0) continue;
+        std::unique_ptr<MinigameSolver> solver = entry.make();
+        solver->UseClues(std::move(clues));
+        return solver;
     }
     return nullptr;
 }

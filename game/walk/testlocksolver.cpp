@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "game/minigames/minigametestlock.h"
 #include "game/walk/solver.h"
@@ -7,7 +8,7 @@ namespace Brassmoor {
 
 namespace {
 
-// Presses the lock's buttons in the order its view gives.
+// Presses the lock's buttons in the order its clue shows, counting the right presses in a row as the lock does.
 class TestLockSolver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -16,7 +17,9 @@ public:
         if (!lock) return SolverStep::Stuck("the open puzzle is not a test lock");
         const MinigameTestLock::View view = lock->GetView();
         if (view.done) return SolverStep::Finished();
-        const int button = view.order[view.next];
+        const std::string order = ClueDigits(ClueFor(puzzle), "order");
+        if (order.size() != MinigameTestLock::kButtons) return SolverStep::Stuck("no clue shows the buttons' order");
+        const int button = order[static_cast<std::size_t>(view.next)] - '0';
         if (button < 1 || button > MinigameTestLock::kButtons)
             return SolverStep::Stuck("the lock has no order to follow");
         step.kind = SolverStep::kClick;

@@ -20,6 +20,8 @@ for _, piece in ipairs({ "pazzle01", "pazzle02", "pazzle04", "pazzle05" }) do Cl
 Idle()
 Expect(Count("pazzle") == 5, "the scene's five pieces are in the panel: " .. Count("pazzle"))
 
+-- The plate above the scene shows the lock's code, on wheels as the lock has them; the solver reads the same.
+Probe("code")
 ClickOn("_box")
 local name, class = Minigame()
 Expect(name == "11code" and class == "MinigameCode", "the box opens the code lock: " .. tostring(name))

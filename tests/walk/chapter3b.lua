@@ -51,6 +51,8 @@ Expect(snappedX == tableX + 50 and Heard("sfxMgTable") == snaps + 1, "the table 
 Expect(not PuzzleDone(), "the wrong cell does not finish the puzzle")
 Solve(400)
 Idle()
+-- The plate beside the lock shows its code: the knobs as they stand for it, and their digits.
+Probe("code")
 UseItem("code34", "_code")
 name, class = Minigame()
 Expect(name == "34code" and class == "MinigameCode2", "the code parts open the code lock: " .. tostring(name))

@@ -12,6 +12,8 @@ if Flag("door52_51") == 0 then ClickOn("_51") end
 ClickOn("_51")
 Idle()
 Expect(Scene() == "51", "in scene 51")
+-- The plan on the wall marks the sockets the valves' handles go on.
+Probe("plan")
 UseItem("water51", "_water")
 local name, class = Minigame()
 Expect(name == "51kran" and class == "MinigameKran", "the water opens the valves: " .. tostring(name))
@@ -49,6 +51,8 @@ for _, piece in ipairs({ "pazzle02", "pazzle03", "pazzle04", "pazzle05" }) do Cl
 ClickOn("pazzle01")
 Idle()
 Expect(Count("pazzle") == 16 and Visible("pazzle01"), "the last piece waits for the clock: " .. Count("pazzle"))
+-- The plate on the wall shows the lever lock's code: the four levers as they stand for it.
+Probe("code")
 ClickOn("_case01")
 name, class = Minigame()
 Expect(name == "53code" and class == "MinigameCode3", "the case opens the lever lock: " .. tostring(name))

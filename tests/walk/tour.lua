@@ -24,6 +24,7 @@ Idle()
 Expect(Count("pazzle") == 5, "the scene's five pieces are in the panel: " .. Count("pazzle"))
 Shot("pieces")
 
+Probe("code")
 ClickOn("_box")
 Expect(Minigame() == "11code", "the box opens the code lock: " .. tostring(Minigame()))
 Ticks(5)

@@ -114,12 +114,22 @@ void Canvas::FrameRect(const Rect& r, Argb c) {
 }
 
 void Canvas::FillShape(const Shape& shape, Argb body, Argb outline, int outlineWidth) {
-    std::vector<std::uint8_t> inside(mPixels.size());
-    for (int y = 0; y < mHeight; ++y)
-        for (int x = 0; x < mWidth; ++x) inside[static_cast<std::size_t>(y) * mWidth + x] = shape(x + 0.5, y + 0.5);
-    auto in = [&](int x, int y) { return Inside(x, y) && inside[static_cast<std::size_t>(y) * mWidth + x]; };
-    for (int y = 0; y < mHeight; ++y) {
-        for (int x = 0; x < mWidth; ++x) {
+    FillShapeIn({0, 0, mWidth, mHeight}, shape, body, outline, outlineWidth);
+}
+
+void Canvas::FillShapeIn(const Rect& bounds, const Shape& shape, Argb body, Argb outline, int outlineWidth) {
+    const int x0 = std::max(bounds.x, 0), y0 = std::max(bounds.y, 0);
+    const int x1 = std::min(bounds.Right(), mWidth), y1 = std::min(bounds.Bottom(), mHeight);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int w = x1 - x0;
+    std::vector<std::uint8_t> inside(static_cast<std::size_t>(w) * (y1 - y0));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) inside[static_cast<std::size_t>(y - y0) * w + (x - x0)] = shape(x + 0.5, y + 0.5);
+    auto in = [&](int x, int y) {
+        return x >= x0 && y >= y0 && x < x1 && y < y1 && inside[static_cast<std::size_t>(y - y0) * w + (x - x0)];
+    };
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
             if (!in(x, y)) continue;
             bool edge = false;
             for (int dy = -outlineWidth; dy <= outlineWidth && !edge; ++dy)

@@ -57,6 +57,8 @@ public:
     void FrameRect(const Rect& r, Argb c);
     // Fills the shape's pixels with body and, where a pixel lies within outlineWidth of the outside, outline.
     void FillShape(const Shape& shape, Argb body, Argb outline, int outlineWidth);
+    // The same for a shape that lies within the bounds: only they are looked at.
+    void FillShapeIn(const Rect& bounds, const Shape& shape, Argb body, Argb outline, int outlineWidth);
     // Text in the pixel font with its top-left at (x, y), scaled; with a mask, only where the mask is set.
     void Text(int x, int y, const std::string& text, Argb c, int scale = 1, const Canvas* mask = nullptr);
     // Text centred on x.

@@ -6,9 +6,11 @@
 #include <set>
 
 #include "tools/common/vtpwriter.h"
+#include "tools/sample/guides.h"
 #include "tools/sample/layout.h"
 #include "tools/sample/models.h"
 #include "tools/sample/pictures.h"
+#include "tools/sample/pixelfont.h"
 #include "tools/sample/scenefiles.h"
 #include "tools/sample/synth.h"
 #include "tools/soundgen/vorbisencode.h"
@@ -80,8 +82,8 @@ struct RopePlan {
 
 class Generator {
 public:
-    Generator(const Templates& templates, Output* out, std::vector<std::string>* errors)
-        : mTemplates(templates), mOut(*out), mErrors(*errors) {}
+    Generator(const Templates& templates, const Options& options, Output* out, std::vector<std::string>* errors)
+        : mTemplates(templates), mOptions(options), mOut(*out), mErrors(*errors) {}
 
     void Run(const std::vector<Folder>& folders) {
         std::vector<const Folder*> sorted;
@@ -95,6 +97,7 @@ public:
             }
         }
         std::sort(sorted.begin(), sorted.end(), [](const Folder* a, const Folder* b) { return a->path < b->path; });
+        mFolders = byPath;
         for (const Folder* folder : sorted) {
             Record(Join({"folder", folder->path, folder->IsPictureSet() ? "set" : "shared"}));
             if (folder->IsPictureSet()) {
@@ -159,9 +162,22 @@ private:
             variants.push_back({e.name + "_click", "click", false});
         }
         std::optional<Point> key;
+        std::string words;
+        if (!e.text.empty()) {
+            const auto found = mOptions.strings.find(e.text);
+            if (found == mOptions.strings.end()) {
+                Fail(e.origin, "the strings table has no text " + e.text);
+            } else {
+                words = found->second;
+                if (!std::all_of(words.begin(), words.end(), pixelfont::Draws))
+                    Fail(e.origin, "the text " + e.text + " holds a sign the pixel font cannot draw");
+            }
+        }
         for (const Variant& v : variants) {
             if (!mNames.insert(v.name).second) Fail(e.origin, "the folder has a picture " + v.name + " already");
-            const Picture picture = DrawPicture({seed, v.name, e.kind, v.variant, size, e.hue}, e.cells);
+            const std::string label = mOptions.names ? v.name : e.label;
+            const Picture picture = e.clue ? Clue(dir, e, rect, label)
+                                           : DrawPicture({seed, label, e.kind, v.variant, size, e.hue, words}, e.cells);
             const std::optional<Point> k =
                 AddPicture(dir, v.name, picture, rect, placed ? (v.shown ? "shown" : "hidden") : "file", e.origin);
             if (v.variant.empty()) key = k;
@@ -171,7 +187,73 @@ private:
             }
         }
         if (e.kind == "button" && placed) Record(Join({"button", dir, e.name}));
+        if (e.clue) {
+            Record(Join({"clue", dir + "/" + e.name, e.clue->puzzle, e.clue->form,
+                         e.clue->value.empty() ? "-" : e.clue->value}));
+        }
         return key;
+    }
+
+    // A clue's picture (at rect in its set). Plans of marks and places are drawn from the puzzle's own manifest:
+    // marks from its placed, shown pictures, places from the listed pictures' places and labels.
+    Picture Clue(const std::string& dir, const ImageEntry& e, const Rect& rect, const std::string& label) {
+        const ImageEntry::Clue& clue = *e.clue;
+        ClueRequest request{dir + "/" + e.name, clue.form, clue.value, {rect.w, rect.h}, {}, label};
+        const auto puzzle = mFolders.find("levels/" + clue.puzzle);
+        if (puzzle == mFolders.end()) {
+            Fail(e.origin, "there is no puzzle folder levels/" + clue.puzzle);
+            return DrawClue(request);
+        }
+        if (clue.form == "marks" || clue.form == "places") {
+            const std::vector<std::string> listed = Listed(clue);
+            std::set<std::string> left(listed.begin(), listed.end());
+            for (const ImageEntry& picture : puzzle->second->images) {
+                const bool mark = left.erase(picture.name) > 0;
+                if (!picture.at || (clue.form == "places" && !mark)) continue;
+                if (clue.form == "marks" && picture.hidden && !mark) continue;
+                const Size s = picture.size ? *picture.size : DefaultSize(picture.kind);
+                Rect at{picture.at->x, picture.at->y, s.w, s.h};
+                if (clue.form == "places") at = {at.x - rect.x, at.y - rect.y, at.w, at.h};
+                request.plan.push_back({at, mark, picture.label});
+            }
+            for (const std::string& name : left)
+                Fail(e.origin, "lists " + name + ", which is no placed picture of levels/" + clue.puzzle);
+        }
+        return DrawClue(request);
+    }
+
+    // The pictures a clue's value lists (of its puzzle's set, joined by ',').
+    static std::vector<std::string> Listed(const ImageEntry::Clue& clue) {
+        std::vector<std::string> names;
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = clue.value.find(',', start);
+            names.push_back(clue.value.substr(start, comma == std::string::npos ? comma : comma - start));
+            if (comma == std::string::npos) return names;
+            start = comma + 1;
+        }
+    }
+
+    // Where a clue of places lies: round the places it lists, unless the manifest places it; none for other
+    // pictures, for an unknown puzzle and for places that are not all placed (Clue names those).
+    std::optional<Rect> PlacesRect(const ImageEntry& e) const {
+        if (!e.clue || e.clue->form != "places") return std::nullopt;
+        const auto puzzle = mFolders.find("levels/" + e.clue->puzzle);
+        if (puzzle == mFolders.end()) return std::nullopt;
+        std::optional<Rect> all;
+        for (const std::string& name : Listed(*e.clue)) {
+            const auto found = std::find_if(puzzle->second->images.begin(), puzzle->second->images.end(),
+                                            [&](const ImageEntry& i) { return i.name == name; });
+            if (found == puzzle->second->images.end() || !found->at) return std::nullopt;
+            const Size s = found->size ? *found->size : DefaultSize(found->kind);
+            const Rect r{found->at->x, found->at->y, s.w, s.h};
+            all = all ? all->United(r) : r;
+        }
+        return all;
+    }
+
+    static Size SizeOf(const ImageEntry& e) {
+        if (e.size) return *e.size;
+        return e.clue ? DefaultClueSize(e.clue->form, e.clue->value) : DefaultSize(e.kind);
     }
 
     std::string LayerShape(const LayerEntry& layer) const {
@@ -187,6 +269,7 @@ private:
 
     void Scene(const Folder& folder) {
         mNames.clear();
+        for (const HelpEntry& e : folder.helps) Fail(e.origin, "help pages belong to a shared folder such as help");
         const std::string& dir = folder.path;
         const std::string header =
             "-- Made by tools/sample from " + folder.origin.file + "; change the manifest, not this file.\n";
@@ -195,7 +278,14 @@ private:
         // What the manifest places comes first; the rest fills the free room in manifest order.
         std::vector<ImagePlan> images;
         for (const ImageEntry& e : folder.images) {
-            ImagePlan plan{&e, e.size ? *e.size : DefaultSize(e.kind), {}, std::nullopt};
+            ImagePlan plan{&e, SizeOf(e), {}, std::nullopt};
+            if (const std::optional<Rect> places = PlacesRect(e); places && !e.at) {
+                plan.size = {places->w, places->h};
+                plan.rect = *places;
+                layout.Reserve(plan.rect);
+                images.push_back(plan);
+                continue;
+            }
             if (e.at) {
                 plan.rect = {e.at->x, e.at->y, plan.size.w, plan.size.h};
                 layout.Reserve(plan.rect);
@@ -270,7 +360,7 @@ private:
             ropes.push_back(plan);
         }
         for (ImagePlan& plan : images) {
-            if (plan.entry->at) continue;
+            if (plan.entry->at || PlacesRect(*plan.entry)) continue;
             const std::optional<Rect> room = layout.Place(plan.size);
             if (!room) Fail(plan.entry->origin, "no room is left in " + dir + " for the picture");
             plan.rect = room.value_or(Rect{0, 0, plan.size.w, plan.size.h});
@@ -314,10 +404,14 @@ private:
         }
         if (folder.back) {
             const BackEntry& back = *folder.back;
+            // A player sees where a click lands and the sectors' words; the names of the folder and the sectors only
+            // a build for names.
             std::vector<SectorMark> marks;
-            for (const SectorPlan& plan : sectors) marks.push_back({plan.rect, plan.entry->name});
-            const Picture picture = DrawBackground(
-                Upper(dir), back.hue >= 0 ? back.hue : ChapterHue(folder.SceneName()), marks, layout.Taken());
+            for (const SectorPlan& plan : sectors)
+                marks.push_back({plan.rect, mOptions.names ? plan.entry->name : plan.entry->label});
+            const Picture picture =
+                DrawBackground(mOptions.names ? Upper(dir) : "",
+                               back.hue >= 0 ? back.hue : ChapterHue(folder.SceneName()), marks, layout.Taken());
             if (!picture.key) Fail(back.origin, "the background has no free grid cell left for its key point");
             mNames.insert(back.name);
             AddPicture(dir, back.name, picture, {0, 0, kScreenWidth, kScreenHeight}, "shown", back.origin);
@@ -332,7 +426,7 @@ private:
             const auto over = byName.find(e.over);
             const bool isOver = !e.over.empty() && over != byName.end();
             // A sector over a picture has the picture's shape, so that clicks hit what is seen.
-            PictureRequest request{dir + "/" + e.name, "", "plain", "sector", {plan.rect.w, plan.rect.h}, -1};
+            PictureRequest request{dir + "/" + e.name, "", "plain", "sector", {plan.rect.w, plan.rect.h}, -1, ""};
             if (isOver) {
                 request.seed = dir + "/" + e.over;
                 request.kind = over->second->entry->kind;
@@ -456,9 +550,33 @@ private:
         }
         for (const ImageEntry& e : folder.images) {
             if (e.at) Fail(e.origin, "a picture of a shared folder has no place; at is not taken");
-            const Size size = e.size ? *e.size : DefaultSize(e.kind);
+            if (e.clue) Fail(e.origin, "a clue belongs to a scene folder under levels/, where a player finds it");
+            const Size size = SizeOf(e);
             ImagePictures(folder.path, e, size, {0, 0, size.w, size.h}, false, nullptr);
         }
+        for (const HelpEntry& e : folder.helps) HelpPage(folder.path, e);
+    }
+
+    // The help page of a puzzle: the diagram of its way of playing and the strings table's line for it. Pages of
+    // one way are the same but in a build for names.
+    void HelpPage(const std::string& dir, const HelpEntry& e) {
+        if (!IsKnownHow(e.how)) {
+            std::string known;
+            for (const std::string& how : KnownHows()) known += (known.empty() ? "" : ", ") + how;
+            return Fail(e.origin, "how \"" + e.how + "\" is none of " + known);
+        }
+        if (!mNames.insert(e.name).second) Fail(e.origin, "the folder has a picture " + e.name + " already");
+        const std::string label = "HELP_" + Upper(e.how);
+        const auto words = mOptions.strings.find(label);
+        if (words == mOptions.strings.end()) return Fail(e.origin, "the strings table has no text " + label);
+        if (!std::all_of(words->second.begin(), words->second.end(), pixelfont::Draws))
+            return Fail(e.origin, "the text " + label + " holds a sign the pixel font cannot draw");
+        auto page = mHelpPages.find(e.how);
+        if (page == mHelpPages.end() || mOptions.names)
+            page = mHelpPages.insert_or_assign(e.how, DrawHelpPage(e.how, words->second, mOptions.names ? e.name : ""))
+                       .first;
+        AddPicture(dir, e.name, page->second, {0, 0, kHelpPageSize.w, kHelpPageSize.h}, "file", e.origin);
+        Record(Join({"help", dir + "/" + e.name, e.how}));
     }
 
     // What any folder may name: tasks and items, sounds, number lists, music, typing clicks and models.
@@ -477,7 +595,11 @@ private:
             }
             Record(line);
         }
-        for (const ItemEntry& i : folder.items) mItems.emplace(i.name, i.origin);
+        for (const ItemEntry& i : folder.items) {
+            mItems.emplace(i.name, i.origin);
+            if (!i.label.empty() && !mItemLabels.emplace(i.name, i.label).second && mItemLabels[i.name] != i.label)
+                Fail(i.origin, "the item " + i.name + " has another label already: " + mItemLabels[i.name]);
+        }
         for (const SoundEntry& s : folder.sounds) mSounds.emplace(s.name, s.origin);
         for (const PdtEntry& p : folder.pdts) {
             AddFile(folder.path + "/" + p.name + ".pdt", PdtText(p.origin.file, p.values), p.origin);
@@ -514,9 +636,13 @@ private:
         for (const auto& [name, origin] : mItems) {
             const Size size = DefaultSize("item");
             const std::string seed = "levels/items/" + name;
-            AddPicture("levels/items", name, DrawPicture({seed, name, "item", "", size, -1}), {0, 0, size.w, size.h},
-                       "file", origin);
-            AddPicture("levels/items", name + "none", DrawPicture({seed, name + "none", "item", "none", size, -1}),
+            const auto found = mItemLabels.find(name);
+            const std::string label = found != mItemLabels.end() ? found->second : "";
+            AddPicture("levels/items", name,
+                       DrawPicture({seed, mOptions.names ? name : label, "item", "", size, -1, ""}),
+                       {0, 0, size.w, size.h}, "file", origin);
+            AddPicture("levels/items", name + "none",
+                       DrawPicture({seed, mOptions.names ? name + "none" : label, "item", "none", size, -1, ""}),
                        {0, 0, size.w, size.h}, "file", origin);
         }
     }
@@ -549,20 +675,24 @@ private:
     };
 
     const Templates& mTemplates;
+    const Options& mOptions;
     Output& mOut;
     std::vector<std::string>& mErrors;
     std::map<std::string, Origin> mFileOrigins;
     std::set<std::string> mNames;  // picture and sector names of the folder being made
     std::map<std::string, EffectMade> mEffects;
     std::map<std::string, Origin> mTasks, mItems, mSounds, mAmbient;
+    std::map<std::string, std::string> mItemLabels;  // an item's word by its name (item entries' labels)
+    std::map<std::string, const Folder*> mFolders;   // every folder by its path
+    std::map<std::string, Picture> mHelpPages;       // by the way of playing
 };
 
 }  // namespace
 
 bool Generate(const std::vector<Folder>& folders, const Templates& templates, Output* out,
-              std::vector<std::string>* errors) {
+              std::vector<std::string>* errors, const Options& options) {
     const std::size_t before = errors->size();
-    Generator(templates, out, errors).Run(folders);
+    Generator(templates, options, out, errors).Run(folders);
     return errors->size() == before;
 }
 

@@ -1,10 +1,13 @@
 // The sample-content generator: reads the manifests under a content folder and the effect templates, and writes
 // the sample's archive and its index.
 //
-//   tool_sample <content folder> <templates folder> <output folder> [--loose <folder>]
+//   tool_sample <content folder> <templates folder> <output folder> [--strings <strings.xml>] [--names]
+//               [--loose <folder>]
 //
 // Writes <output>/sample.vtp and <output>/sample.index; with --loose also every file of the archive below the
-// folder, for looking at. Any fault in a manifest is printed with its file, line and entry, and nothing is written.
+// folder, for looking at. --strings names the strings table the cards' and help pages' words come from; --names
+// draws the internal names on the pictures, for screenshots that debug a walk. Any fault in a manifest is printed with
+// its file, line and entry, and nothing is written.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "tools/common/toolfiles.h"
 #include "tools/sample/generator.h"
 #include "tools/sample/manifest.h"
+#include "tools/sample/strings.h"
 
 namespace {
 
@@ -41,13 +45,31 @@ std::vector<std::string> LuaFiles(const fs::path& folder, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--loose")) {
-        return Fail("usage: tool_sample <content folder> <templates folder> <output folder> [--loose <folder>]");
-    }
+    const char* const usage =
+        "usage: tool_sample <content folder> <templates folder> <output folder> [--strings <strings.xml>] [--names] "
+        "[--loose <folder>]";
+    if (argc < 4) return Fail(usage);
     const auto started = std::chrono::steady_clock::now();
     const fs::path content = argv[1], templatesFolder = argv[2], output = argv[3];
+    std::string loose, stringsFile;
+    sample::Options options;
+    for (int i = 4; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--names") {
+            options.names = true;
+        } else if ((option == "--loose" || option == "--strings") && i + 1 < argc) {
+            (option == "--loose" ? loose : stringsFile) = argv[++i];
+        } else {
+            return Fail(usage);
+        }
+    }
 
     std::string error;
+    if (!stringsFile.empty()) {
+        std::string xml;
+        if (!toolfiles::ReadFile(stringsFile, &xml, &error)) return Fail(error);
+        if (!sample::ReadStrings(xml, &options.strings, &error)) return Fail(stringsFile + ": " + error);
+    }
     const std::vector<std::string> manifestNames = LuaFiles(content, &error);
     if (!error.empty()) return Fail(error);
     if (manifestNames.empty()) return Fail("no manifest (.lua) under " + content.string());
@@ -65,7 +87,8 @@ int main(int argc, char** argv) {
     std::vector<sample::Folder> folders;
     std::vector<std::string> errors;
     sample::Output out;
-    if (!sample::ReadManifests(manifests, &folders, &errors) || !sample::Generate(folders, templates, &out, &errors)) {
+    if (!sample::ReadManifests(manifests, &folders, &errors) ||
+        !sample::Generate(folders, templates, &out, &errors, options)) {
         std::fprintf(stderr, "tool_sample: the manifests under %s cannot be made into the sample:\n",
                      content.string().c_str());
         for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
@@ -77,9 +100,9 @@ int main(int argc, char** argv) {
     if (!toolfiles::WriteFile((output / "sample.vtp").string(), archive, &error) ||
         !toolfiles::WriteFile((output / "sample.index").string(), out.index, &error))
         return Fail(error);
-    if (argc == 6) {
+    if (!loose.empty()) {
         for (const auto& [name, bytes] : out.files) {
-            if (!toolfiles::WriteFile((fs::path(argv[5]) / name).string(), bytes, &error)) return Fail(error);
+            if (!toolfiles::WriteFile((fs::path(loose) / name).string(), bytes, &error)) return Fail(error);
         }
     }
     const auto ms =

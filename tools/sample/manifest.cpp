@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tools/common/toolfiles.h"
+#include "tools/sample/pixelfont.h"
 
 namespace sample {
 
@@ -17,8 +18,8 @@ constexpr const char* kFoldersKey = "sample.folders";
 constexpr const char* kEntryKindKey = "__kind";
 constexpr const char* kEntryLineKey = "__line";
 
-const char* const kEntryKinds[] = {"back", "image",  "sector",  "anim", "fx",    "flower", "rope", "task",
-                                   "item", "sounds", "ambient", "pdt",  "music", "typing", "model"};
+const char* const kEntryKinds[] = {"back",   "image",   "sector", "anim",  "fx",     "flower", "rope", "task", "item",
+                                   "sounds", "ambient", "pdt",    "music", "typing", "model",  "help", "clue"};
 
 const std::set<std::string> kImageKinds = {
     "piece", "item", "banner", "door", "button", "frame", "plain", "task", "ui_frame", "sky", "box", "badge", "cursor",
@@ -27,10 +28,13 @@ const std::set<std::string> kImageKinds = {
     // Pipe tiles for the puzzles that turn them: a hub and arms to the open sides.
     "pipe_outlet", "pipe_elbow", "pipe_straight", "pipe_tee", "pipe_cross",
     // The models' plain white and toon shading bands.
-    "white", "toonramp"};
+    "white", "toonramp",
+    // The locks' parts that show how far they are turned.
+    "knob", "lever"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};
+const std::set<std::string> kClueForms = {"wheels", "knobs", "levers", "order", "marks", "places", "outline"};
 
 int EditDistance(const std::string& a, const std::string& b) {
     std::vector<int> row(b.size() + 1);
@@ -327,6 +331,8 @@ public:
         if (kind == "music") return Music(r);
         if (kind == "typing") return Typing(r);
         if (kind == "model") return Model(r);
+        if (kind == "help") return Help(r);
+        if (kind == "clue") return Clue(r);
     }
 
 private:
@@ -344,7 +350,7 @@ private:
     void Image(EntryReader& r) {
         ImageEntry e;
         e.name = r.Name(1, "name");
-        r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue", "cells"}, 1);
+        r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue", "cells", "label", "text"}, 1);
         e.kind = r.OneOf("kind", "plain", kImageKinds);
         e.at = r.PointAt("at");
         e.size = r.SizeAt("size");
@@ -353,6 +359,9 @@ private:
         e.hue = r.Integer("hue", -1, 0, 359);
         if (!e.name.empty() && e.name[0] == '_') r.Fail("a picture name may not begin with '_' (that marks a sector)");
         e.cells = Cells(r, e.size);
+        e.label = Label(r);
+        e.text = r.String("text", 0, "text", false);
+        if (!e.text.empty() && !IsPlainName(e.text)) r.Fail("text names a label of the strings table");
         e.origin = r.GetOrigin();
         if (!r.Failed()) mFolder.images.push_back(e);
     }
@@ -391,11 +400,12 @@ private:
     void Sector(EntryReader& r) {
         SectorEntry e;
         e.name = r.Name(1, "name");
-        r.CheckKeys({"over", "at", "size", "enabled"}, 1);
+        r.CheckKeys({"over", "at", "size", "enabled", "label"}, 1);
         e.over = r.String("over", 0, "over", false);
         e.at = r.PointAt("at");
         e.size = r.SizeAt("size");
         e.enabled = r.Boolean("enabled", true);
+        e.label = Label(r);
         if (!e.name.empty() && e.name[0] != '_') r.Fail("a sector name begins with '_'");
         if (!e.over.empty() && (e.at || e.size)) r.Fail("a sector over a picture takes its place and size");
         e.origin = r.GetOrigin();
@@ -554,10 +564,19 @@ private:
         if (!r.Failed()) mFolder.tasks.push_back(e);
     }
 
+    // A word a player reads: printable signs the pixel font draws, at most 24 of them.
+    std::string Label(EntryReader& r) {
+        const std::string label = r.String("label", 0, "label", false);
+        if (label.size() > 24 || !std::all_of(label.begin(), label.end(), pixelfont::Draws))
+            r.Fail("label is at most 24 letters, digits, blanks and signs the pixel font draws");
+        return label;
+    }
+
     void Item(EntryReader& r) {
         ItemEntry e;
         e.name = r.Name(1, "name");
-        r.CheckKeys({}, 1);
+        r.CheckKeys({"label"}, 1);
+        e.label = Label(r);
         e.origin = r.GetOrigin();
         if (!r.Failed()) mFolder.items.push_back(e);
     }
@@ -677,6 +696,64 @@ private:
         e.format = r.OneOf("format", "p3d", {"p3d", "dae"});
         e.origin = r.GetOrigin();
         if (!r.Failed()) mFolder.models.push_back(e);
+    }
+
+    void Help(EntryReader& r) {
+        HelpEntry e;
+        e.name = r.Name(1, "puzzle name");
+        r.CheckKeys({"how"}, 1);
+        e.how = r.String("how", 0, "how", true);
+        if (!e.how.empty() && !IsPlainName(e.how)) r.Fail("how may hold only letters, digits, '_', '-' and '.'");
+        e.origin = r.GetOrigin();
+        if (!r.Failed()) mFolder.helps.push_back(e);
+    }
+
+    // The value a form takes: digits for the locks and orders (1 to 4 for knobs and levers), picture names joined
+    // by ',' for marks and places, nothing for an outline.
+    static bool ClueValueFits(const std::string& form, const std::string& value) {
+        if (form == "outline") return value.empty();
+        if (value.empty() || value.size() > 200) return false;
+        if (form == "marks" || form == "places") {
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t comma = value.find(',', start);
+                if (!IsPlainName(value.substr(start, comma == std::string::npos ? comma : comma - start))) return false;
+                if (comma == std::string::npos) return true;
+                start = comma + 1;
+            }
+        }
+        const char top = form == "knobs" || form == "levers" ? '4' : '9';
+        const char bottom = form == "knobs" || form == "levers" ? '1' : '0';
+        return value.size() <= 8 &&
+               std::all_of(value.begin(), value.end(), [&](char c) { return c >= bottom && c <= top; });
+    }
+
+    // A clue is a picture of its own kind, placed and listed with the folder's pictures in manifest order.
+    void Clue(EntryReader& r) {
+        ImageEntry e;
+        ImageEntry::Clue clue;
+        e.name = r.Name(1, "name");
+        r.CheckKeys({"puzzle", "form", "value", "at", "size", "hidden"}, 1);
+        e.kind = "clue";
+        clue.puzzle = r.String("puzzle", 0, "puzzle", true);
+        if (!clue.puzzle.empty() && !IsPlainName(clue.puzzle)) r.Fail("puzzle names a puzzle's instance");
+        clue.form = r.OneOf("form", "", kClueForms);
+        if (clue.form.empty()) r.Fail("has no form (" + Joined(kClueForms) + ")");
+        clue.value = r.String("value", 0, "value", false);
+        if (!clue.form.empty() && !r.Failed() && !ClueValueFits(clue.form, clue.value)) {
+            r.Fail(clue.form == "outline"                          ? "an outline takes no value"
+                   : clue.form == "marks" || clue.form == "places" ? "value lists picture names joined by ','"
+                   : clue.form == "knobs" || clue.form == "levers" ? "value is up to eight digits of 1 to 4"
+                                                                   : "value is up to eight digits");
+        }
+        e.at = r.PointAt("at");
+        e.size = r.SizeAt("size");
+        e.hidden = r.Boolean("hidden", false);
+        if (clue.form == "outline" && !e.size) r.Fail("an outline needs its size");
+        if (!e.name.empty() && e.name[0] == '_') r.Fail("a picture name may not begin with '_' (that marks a sector)");
+        e.clue = clue;
+        e.origin = r.GetOrigin();
+        if (!r.Failed()) mFolder.images.push_back(e);
     }
 
     lua_State* L;

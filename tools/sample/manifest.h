@@ -54,6 +54,18 @@ struct ImageEntry {
     int hue = -1;
     // A shape on a grid of equal cells instead of the kind's: rows of '1' (filled) and '0' (empty), top first.
     std::vector<std::string> cells;
+    std::string label;  // a short player word drawn on it ("key", "7"); none by default
+    std::string text;   // a label of the strings table: the picture is a card with those words
+    // A clue (kind "clue"): a picture that shows what a puzzle wants, in the form the puzzle shows it: the digits of
+    // a lock's wheels, its knobs' or levers' positions, an order of buttons, marked pictures on a plan of the
+    // puzzle's board, the numbered places of its pieces, an outline where something goes. Its index record ("clue
+    // <folder>/<name> <puzzle> <form> <value>") is what the walk's solvers read.
+    struct Clue {
+        std::string puzzle;  // the instance it is for
+        std::string form;    // wheels, knobs, levers, order, marks, places, outline
+        std::string value;   // digits, or picture names of the puzzle's set joined by ','; empty for an outline
+    };
+    std::optional<Clue> clue;
 };
 
 // An invisible click sector ("_" + name): over a picture (its shape and rectangle), or a rounded box of its own.
@@ -64,6 +76,7 @@ struct SectorEntry {
     std::optional<Point> at;
     std::optional<Size> size;
     bool enabled = true;
+    std::string label;  // a short player word the background prints in the sector's outline
 };
 
 // One layer of an ".ani" animation. Presets: path, swing, spin, bob, fade, blink (any combination).
@@ -116,6 +129,15 @@ struct TaskEntry {
 struct ItemEntry {
     Origin origin;
     std::string name;
+    std::string label;  // the word on its picture in the inventory panel
+};
+
+// A puzzle's help page "help/<name>": a diagram of how its class is played and a line of words, the strings
+// table's "HELP_" + how in capitals.
+struct HelpEntry {
+    Origin origin;
+    std::string name;  // the puzzle's instance
+    std::string how;   // wheels, knobs, levers, ...
 };
 
 // A sound effect registered under its name in "audio/sound.lua".
@@ -178,6 +200,7 @@ struct Folder {
     std::vector<MusicEntry> music;
     std::vector<TypingEntry> typing;
     std::vector<ModelEntry> models;
+    std::vector<HelpEntry> helps;
 
     // A folder under "levels/" other than the item pictures: the game builds a picture set of it, so it gets an
     // "images.lua".

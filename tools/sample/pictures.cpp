@@ -91,6 +91,7 @@ Shape KindShape(const std::string& kind, double w, double h) {
         return Union(RoundRect(1, w / 2, w - 1, h - 1, 2), Ellipse(w / 2, w / 2, r, r));
     }
     if (kind == "button") return RoundRect(0.5, 0.5, w - 0.5, h - 0.5, (h - 1) / 2);
+    if (kind == "knob") return Ellipse(w / 2, h / 2, w / 2 - 0.5, h / 2 - 0.5);
     if (kind == "frame") return Minus(RoundRect(0, 0, w, h, 8), RoundRect(16, 16, w - 16, h - 16, 4));
     if (kind == "task") return Polygon({{1, 1}, {w - 1, 1}, {w - 1, h * 0.55}, {w / 2, h - 1}, {1, h * 0.55}});
     if (kind == "badge") return Ellipse(w / 2, h / 2, w / 2 - 0.5, h / 2 - 0.5);
@@ -121,10 +122,14 @@ int LabelTop(const std::string& kind, int w, int h) {
     return std::max(4, h / 8);
 }
 
-Point PreferredKey(const std::string& kind, int w, int h) {
+// Where the key point is looked for first: below the label (of the scale it is drawn at), so that pictures of one
+// size with different labels have their keys in one place.
+Point PreferredKey(const std::string& kind, int w, int h, int labelScale) {
     if (kind == "frame") return {w / 2, h - 8};
-    const int below = LabelTop(kind, w, h) + pixelfont::kGlyphHeight + 5;
-    return {w / 2, std::max(below, h * 2 / 3)};
+    const int bottom = labelScale == 1 ? LabelTop(kind, w, h) + pixelfont::kGlyphHeight
+                                       : (h + pixelfont::kGlyphHeight * labelScale) / 2;
+    const int below = bottom + 5;
+    return {w / 2, below <= h - 5 ? std::max(below, h * 2 / 3) : h * 2 / 3};
 }
 
 bool HasLabel(const std::string& kind, int w, int h) {
@@ -138,6 +143,37 @@ bool HasLabel(const std::string& kind, int w, int h) {
 std::string Fitted(const std::string& label, int width) {
     const int chars = std::max(0, (width - 8 + 1) / pixelfont::kAdvance);
     return label.size() > static_cast<std::size_t>(chars) ? label.substr(0, chars) : label;
+}
+
+// The largest scale at which the label fits the width with a margin and takes at most half the height: up to 6 for
+// numbers, which a puzzle's pieces carry, and 3 for words; frames keep their words small on the band.
+int LabelScale(const std::string& kind, const std::string& label, int w, int h) {
+    if (kind == "frame") return 1;
+    const bool number = std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
+    int scale = 1;
+    while (scale < (number ? 6 : 3) && pixelfont::TextWidth(label, scale + 1) <= w - 8 &&
+           pixelfont::kGlyphHeight * (scale + 1) * 2 <= h)
+        ++scale;
+    return scale;
+}
+
+// A card's words, wrapped and centred at the largest scale (3 down to 1) at which they fit inside the margins.
+void DrawWords(Canvas& canvas, const std::string& words, int left, int top, int w, int h, Argb colour,
+               const Canvas* mask) {
+    for (int step = 0; step < 6; ++step) {
+        const int scale = 3 - step / 2, gap = step % 2 == 0 ? 3 : 1;  // a scale with wide, then narrow line gaps
+        const int lineHeight = (pixelfont::kGlyphHeight + gap) * scale;
+        const std::vector<std::string> lines =
+            WrapWords(words, std::max(1, (w + scale) / (pixelfont::kAdvance * scale)));
+        const int height = static_cast<int>(lines.size()) * lineHeight - gap * scale;
+        if (height > h && step < 5) continue;
+        int y = top + std::max(0, (h - height) / 2);
+        for (const std::string& line : lines) {
+            canvas.TextCentred(left + w / 2, y, line, colour, scale, mask);
+            y += lineHeight;
+        }
+        return;
+    }
 }
 
 // A photograph stand-in for the sliding-tile puzzles: hue across, lightness down and a fine grid, so that every part
@@ -261,6 +297,31 @@ Picture ToonRamp(Size size) {
 
 }  // namespace
 
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t blank = text.find(' ', at);
+        std::string word = text.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+        at = blank == std::string::npos ? text.size() : blank + 1;
+        if (word.empty()) continue;
+        while (static_cast<int>(word.size()) > width) {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+            lines.push_back(word.substr(0, width));
+            word = word.substr(width);
+        }
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 Size DefaultSize(const std::string& kind) {
     static const struct {
         const char* kind;
@@ -333,15 +394,35 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
     }
     if (r.kind == "cursor_item")
         p.canvas.FillShape(RoundRect(w * 0.55, h * 0.55, w - 1, h - 1, 2), Rgba(230, 200, 90), Rgba(60, 45, 10), 1);
+    if (r.kind == "knob") {
+        // A pointer from the middle to the top of the rim shows how far the knob is turned.
+        const double half = std::max(2.0, w / 14.0);
+        p.canvas.FillShape(RoundRect(w / 2.0 - half, 3, w / 2.0 + half, h / 2.0, 1), look.outline, look.outline, 0);
+    }
+    if (r.kind == "lever") {
+        // A ball on the upper end shows which way the lever points.
+        const double r0 = std::min(w, h) * 0.28;
+        p.canvas.FillShape(Ellipse(w / 2.0, r0 + 3, r0, r0), look.outline, look.outline, 0);
+    }
     if (r.variant == "done") DrawCheckMark(p.canvas, w, h, look.outline);
-    if (HasLabel(r.kind, w, h) && !r.label.empty()) {
+    const int pressed = r.variant == "click" ? 1 : 0;
+    int labelScale = 1;
+    if (!r.words.empty()) {
+        // A card: the words fill it inside a margin clear of a banner's notches; a label goes small on top.
         const Canvas mask = p.canvas;
-        p.canvas.TextCentred(w / 2, LabelTop(r.kind, w, h) + (r.variant == "click" ? 1 : 0), Fitted(r.label, w),
-                             look.text, 1, &mask);
+        const int margin = r.kind == "banner" ? static_cast<int>(std::min(12.0, w / 6.0)) + 6 : 8;
+        const int top = r.label.empty() ? 6 : 6 + pixelfont::kGlyphHeight + 3;
+        if (!r.label.empty()) p.canvas.Text(margin, 4 + pressed, Fitted(r.label, w - margin), look.text, 1, &mask);
+        DrawWords(p.canvas, r.words, margin, top + pressed, w - 2 * margin, h - top - 6, look.text, &mask);
+    } else if (HasLabel(r.kind, w, h) && !r.label.empty()) {
+        const Canvas mask = p.canvas;
+        labelScale = LabelScale(r.kind, r.label, w, h);
+        const int top = labelScale == 1 ? LabelTop(r.kind, w, h) : (h - pixelfont::kGlyphHeight * labelScale) / 2;
+        p.canvas.TextCentred(w / 2, top + pressed, Fitted(r.label, w), look.text, labelScale, &mask);
     }
     const Argb keyColour = r.kind == "badge" ? Rgba(250, 248, 240) : look.body;
     if (r.kind != "meterglass" && r.kind != "meter") {
-        p.key = p.canvas.FlatPoint(PreferredKey(r.kind, w, h), keyColour);
+        p.key = p.canvas.FlatPoint(PreferredKey(r.kind, w, h, labelScale), keyColour);
         if (p.key) p.keyColour = keyColour;
     }
     return p;
@@ -422,7 +503,13 @@ Picture DrawBackground(const std::string& title, int hue, const std::vector<Sect
             p.canvas.Blend(s.rect.x, y, WithAlpha(ink, 90));
             p.canvas.Blend(s.rect.Right() - 1, y, WithAlpha(ink, 90));
         }
-        p.canvas.Text(s.rect.x + 3, s.rect.y + 3, s.name, WithAlpha(ink, 255));
+        // A word in the middle, twice the size where it fits; else small in the corner.
+        if (pixelfont::TextWidth(s.name, 2) <= s.rect.w - 8 && pixelfont::kGlyphHeight * 2 <= s.rect.h - 8) {
+            p.canvas.TextCentred(s.rect.x + s.rect.w / 2, s.rect.y + (s.rect.h - pixelfont::kGlyphHeight * 2) / 2,
+                                 s.name, ink, 2);
+        } else {
+            p.canvas.Text(s.rect.x + 3, s.rect.y + 3, s.name, ink);
+        }
     }
     // The key: the first grid cell centre, row by row, that nothing covers and that lies inside one band.
     std::vector<Rect> clear = keepClear;

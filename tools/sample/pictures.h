@@ -7,20 +7,24 @@
 #include "tools/sample/canvas.h"
 #include "tools/sample/geometry.h"
 
-// The sample's pictures: a shape per kind with a colour from a hash, a dark outline and the name printed small,
-// alpha 255 inside and 0 outside. Each picture reports a key point, the centre of a flat 5 x 5 patch of its body
-// colour, where a test reads the colour back once the picture is drawn.
+// The sample's pictures: a shape per kind with a colour from a hash, a dark outline and a short player word on it
+// (or words of the strings table, wrapped), alpha 255 inside and 0 outside. Each picture reports a key point, the
+// centre of a flat 5 x 5 patch of its body colour, where a test reads the colour back once the picture is drawn.
 namespace sample {
 
 struct PictureRequest {
     std::string seed;   // what the colour is hashed from (folder + "/" + the original's name)
-    std::string label;  // printed on the picture; empty prints nothing
+    std::string label;  // printed on the picture, as large as it fits; empty prints nothing
     std::string kind;
     // "" for the picture itself; "done", "hover", "click", "none" for its twins; "sector" for a click mask.
     std::string variant;
     Size size;
-    int hue = -1;  // -1: from the seed
+    int hue = -1;       // -1: from the seed
+    std::string words;  // a card's text, wrapped to its width; empty for other pictures
 };
+
+// The text cut into lines of at most width characters at its blanks (a longer word is cut).
+std::vector<std::string> WrapWords(const std::string& text, int width);
 
 struct Picture {
     Canvas canvas;
@@ -41,9 +45,9 @@ Picture DrawPicture(const PictureRequest& request, const std::vector<std::string
 Picture DrawLayerFrame(const std::string& seed, const std::string& shape, Size size, int frame, int hue);
 Size DefaultLayerSize(const std::string& shape);
 
-// A set's background: a banded vertical gradient in the hue, a 64-pixel grid, the folder's name in large letters
-// and the faint outlines and names of the sectors. The key point is a grid cell centre clear of every rectangle in
-// keepClear.
+// A set's background: a banded vertical gradient in the hue, a 64-pixel grid, the title in large letters (empty:
+// none) and the faint outlines of the sectors with their names (empty: none). The key point is a grid cell centre clear
+// of every rectangle in keepClear.
 struct SectorMark {
     Rect rect;
     std::string name;

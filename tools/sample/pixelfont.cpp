@@ -1,5 +1,7 @@
 #include "tools/sample/pixelfont.h"
 
+#include <algorithm>
+
 namespace sample::pixelfont {
 
 namespace {
@@ -75,6 +77,13 @@ constexpr std::uint8_t kGlyphs[64][kGlyphHeight] = {
 constexpr std::uint8_t kBox[kGlyphHeight] = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F};
 
 }  // namespace
+
+bool Draws(char c) {
+    if (c >= 'a' && c <= 'z') return true;
+    if (c < ' ' || c > '_') return false;
+    const std::uint8_t* glyph = kGlyphs[c - ' '];
+    return c == ' ' || !std::equal(glyph, glyph + kGlyphHeight, kBox);
+}
 
 const std::uint8_t* Glyph(char c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

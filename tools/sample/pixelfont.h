@@ -11,6 +11,9 @@ constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
 constexpr int kAdvance = 6;
 
+// Whether the font has a glyph of its own for the character (lower-case letters drawn as capitals included).
+bool Draws(char c);
+
 // Row bits of the character's glyph, top row first, bit 4 the leftmost pixel.
 const std::uint8_t* Glyph(char c);
 

@@ -248,7 +248,7 @@ TEST_F(Chapter2PuzzleTest, ThePicturePiecesOfScene22AreSolvedOnTheirFolder) {
     ASSERT_NE(puzzle, nullptr);
     EXPECT_FALSE(puzzle->closeRequested);
     Keep(Draw(*puzzle), "22samo_start");
-    auto solver = Brassmoor::MakeSolver("MinigamePhotoExt");
+    auto solver = Brassmoor::MakeSolver("MinigamePhotoExt", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(*puzzle, *solver, [&] { Tick(*puzzle); }), 0);
     EXPECT_TRUE(puzzle->IsDone());

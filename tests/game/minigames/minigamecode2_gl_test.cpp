@@ -46,7 +46,7 @@ TEST_F(PuzzleLockTest, TheKnobLockShowsItsDigitsAtTheirPlacesAndOpensOn3132) {
         EXPECT_TRUE(Shows(frame, 2 * cx - knob.keyX, 2 * cy - knob.keyY, knob.name)) << "turned half round";
     }
 
-    auto solver = Brassmoor::MakeSolver("MinigameCode2");
+    auto solver = Brassmoor::MakeSolver("MinigameCode2", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(lock, *solver, [&] { Tick(lock); }), 0);
     EXPECT_TRUE(lock.IsDone());
@@ -75,7 +75,7 @@ TEST_F(PuzzleLockTest, TheLeverLockTurnsItsLeversAndOpensOn2133) {
     const PictureRecord& stick = Record("levels/53code/stick");
     EXPECT_TRUE(Shows(frame, stick.keyX, stick.keyY, stick.name));
 
-    auto solver = Brassmoor::MakeSolver("MinigameCode3");
+    auto solver = Brassmoor::MakeSolver("MinigameCode3", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(lock, *solver, [&] { Tick(lock); }), 0);
     EXPECT_TRUE(lock.IsDone());

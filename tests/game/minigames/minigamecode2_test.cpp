@@ -99,7 +99,8 @@ TEST_F(MinigameCode2Test, TheSolverOpensTheLockFromTheStartAndFromOtherDigits) {
             auto lock = Open(code);
             for (int i = 0; i < scramble && !lock->IsDone(); ++i) Click(*lock, 315 + 125 * (i * 3 % 4), 415);
             if (lock->IsDone()) continue;
-            auto solver = Brassmoor::MakeSolver("MinigameCode2");
+            auto solver =
+                Brassmoor::MakeSolver("MinigameCode2", game_test::ClueOf("34code", "knobs", std::to_string(code)));
             ASSERT_NE(solver, nullptr);
             EXPECT_GE(RunSolver(*lock, *solver, [&] { lock->Update(); }), 0) << code << " scramble " << scramble;
             EXPECT_TRUE(lock->IsSolved()) << code;

@@ -110,7 +110,8 @@ TEST_F(MinigameCode3Test, TheSolverOpensTheLockFromTheStartAndFromOtherLevers) {
         for (const int scramble : {0, 5}) {
             auto lock = Open(code);
             for (int i = 0; i < scramble; ++i) Click(*lock, i % 2 ? 320 : 700, 400);
-            auto solver = Brassmoor::MakeSolver("MinigameCode3");
+            auto solver =
+                Brassmoor::MakeSolver("MinigameCode3", game_test::ClueOf("53code", "levers", std::to_string(code)));
             ASSERT_NE(solver, nullptr);
             EXPECT_GT(RunSolver(*lock, *solver, [&] { lock->Update(); }), 0) << code << " scramble " << scramble;
             EXPECT_EQ(Digits(*lock), std::to_string(code));

@@ -42,7 +42,7 @@ TEST_F(PuzzleCodeTest, TheBoxLockShowsItsWheelsInTheirWindowsAndOpensOn713) {
     frame = Draw(lock);
     showsDigits(frame, {1, 1, 1});
 
-    auto solver = Brassmoor::MakeSolver("MinigameCode");
+    auto solver = Brassmoor::MakeSolver("MinigameCode", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(lock, *solver, [&] { Tick(lock); }), 0);
     EXPECT_TRUE(lock.IsDone());

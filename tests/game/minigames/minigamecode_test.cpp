@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,11 +159,36 @@ TEST_F(MinigameCodeTest, TheSolverOpensTheLockFromTheStartAndFromAnyWheelState) 
                 Click(*lock, 120 + 100 * (i % 3), 225);
                 if (i % 2) Rest(*lock);
             }
-            auto solver = Brassmoor::MakeSolver("MinigameCode");
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%03d", code);
+            auto solver = Brassmoor::MakeSolver("MinigameCode", game_test::ClueOf("11code", "wheels", digits));
             ASSERT_NE(solver, nullptr);
             EXPECT_GT(RunSolver(*lock, *solver, [&] { lock->Update(); }), 0) << code << " scramble " << scramble;
             EXPECT_TRUE(lock->IsSolved()) << code;
         }
+    }
+}
+
+// The solver knows only what the scene's clue shows: with another code on the clue it sets that code and the lock
+// stays shut; with no clue for this lock, or one in another form, it stops and says why.
+TEST_F(MinigameCodeTest, TheSolverSetsTheCodeItsClueShowsNeverTheLocksOwn) {
+    auto lock = Open(713);
+    auto misled = Brassmoor::MakeSolver("MinigameCode", game_test::ClueOf("11code", "wheels", "714"));
+    EXPECT_EQ(RunSolver(
+                  *lock, *misled, [&] { lock->Update(); }, 200),
+              -1);
+    EXPECT_EQ(Digits(*lock), (std::vector<int>{7, 1, 4}));
+    EXPECT_FALSE(lock->IsDone());
+    for (const auto& clues :
+         {game_test::ClueOf("11lamp", "wheels", "713"), game_test::ClueOf("11code", "knobs", "713")}) {
+        auto blind = Open(713);
+        TS50::TString why;
+        auto solver = Brassmoor::MakeSolver("MinigameCode", clues);
+        EXPECT_EQ(RunSolver(
+                      *blind, *solver, [&] { blind->Update(); }, 200, &why),
+                  -1);
+        EXPECT_EQ(std::string(why.CStr()), "no clue shows the wheels' code");
+        EXPECT_FALSE(blind->IsDone());
     }
 }
 

@@ -66,7 +66,7 @@ TEST_F(PuzzleKranTest, TheHandlesGoFromTheTrayOntoTheSocketsAndTheValvesTurn) {
     Keep(frame, "51kran_mounted");
     EXPECT_TRUE(Shows(frame, static_cast<int>(socket1.x) + keyDx, static_cast<int>(socket1.y) + keyDy, bar.name));
 
-    auto solver = Brassmoor::MakeSolver("MinigameKran");
+    auto solver = Brassmoor::MakeSolver("MinigameKran", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(board, *solver, [&] { Tick(board); }), 0);
     EXPECT_TRUE(board.IsDone());

@@ -38,6 +38,18 @@ protected:
         return board;
     }
     std::unique_ptr<MinigameKran> Open() { return Open(Pictures()); }
+    // The plan a scene shows: the named sockets' pictures (40 x 40 round their places) marked.
+    static std::shared_ptr<Brassmoor::PuzzleClues> Plan(const std::vector<int>& sockets) {
+        std::string names;
+        for (const int j : sockets) names += (names.empty() ? "hole" : ",hole") + std::to_string(j);
+        auto clues = game_test::ClueOf("51kran", "marks", names);
+        for (int j = 0; j < MinigameKran::kSockets; ++j) {
+            const auto& at = MinigameKran::kSocketPlaces[j];
+            clues->AddPicture(std::string(kDir) + "/hole" + std::to_string(j),
+                              {static_cast<int>(at.x) - 20, static_cast<int>(at.y) - 20, 40, 40});
+        }
+        return clues;
+    }
 
     // Handle k from the tray, its centre dropped at socket j moved by (dx, dy).
     static void FromTray(MinigameKran& board, int k, int j, int dx = 0, int dy = 0) {
@@ -229,7 +241,7 @@ TEST_F(MinigameKranTest, APressWhileAHandleIsHeldDropsItFirst) {
     EXPECT_EQ(board->GetView().held, -1);
     EXPECT_EQ(Sockets(*board), (std::vector<int>{1, -1, -1, -1, -1}));
     ExpectRestInTray(*board);
-    auto solver = Brassmoor::MakeSolver("MinigameKran");
+    auto solver = Brassmoor::MakeSolver("MinigameKran", Plan({1, 2, 6, 7, 9}));
     EXPECT_GT(RunSolver(*board, *solver, [&] { board->Update(); }), 0);
     EXPECT_TRUE(board->IsDone());
 }
@@ -243,7 +255,7 @@ TEST_F(MinigameKranTest, TheSolverFinishesFromTheStartAndFromHandlesOnWrongSocke
             FromTray(*board, 0, 8);
             FromTray(*board, 3, 9);
         }
-        auto solver = Brassmoor::MakeSolver("MinigameKran");
+        auto solver = Brassmoor::MakeSolver("MinigameKran", Plan({1, 2, 6, 7, 9}));
         ASSERT_NE(solver, nullptr);
         EXPECT_GT(RunSolver(*board, *solver, [&] { board->Update(); }), 0) << mixed;
         EXPECT_TRUE(board->IsDone());
@@ -253,6 +265,33 @@ TEST_F(MinigameKranTest, TheSolverFinishesFromTheStartAndFromHandlesOnWrongSocke
     }
     Brassmoor::MinigameArgs args;
     EXPECT_NE(dynamic_cast<MinigameKran*>(Brassmoor::FindMinigameClass("MinigameKran")(kDir, args).get()), nullptr);
+}
+
+// The solver puts the handles where the scene's plan marks them, wherever that is: on a plan that marks other
+// sockets the board stays unsolved; with no plan, or one whose mark lies on no socket, it stops and says why.
+TEST_F(MinigameKranTest, TheSolverTakesTheSocketsFromThePlan) {
+    auto misled = Open();
+    auto solver = Brassmoor::MakeSolver("MinigameKran", Plan({0, 3, 4, 5, 8}));
+    TS50::TString why;
+    EXPECT_EQ(RunSolver(
+                  *misled, *solver, [&] { misled->Update(); }, 100, &why),
+              -1);
+    std::vector<int> sockets = Sockets(*misled);
+    std::sort(sockets.begin(), sockets.end());
+    EXPECT_EQ(sockets, (std::vector<int>{0, 3, 4, 5, 8}));
+    EXPECT_FALSE(misled->IsDone());
+    EXPECT_EQ(std::string(why.CStr()), "every handle is on a marked socket but the board is not done");
+
+    auto offSocket = Plan({1, 2, 6, 7, 9});
+    offSocket->AddPicture(std::string(kDir) + "/hole9", {300, 300, 40, 40});
+    for (const auto& clues : {std::shared_ptr<Brassmoor::PuzzleClues>(), offSocket}) {
+        auto board = Open();
+        auto blind = Brassmoor::MakeSolver("MinigameKran", clues);
+        EXPECT_EQ(RunSolver(
+                      *board, *blind, [&] { board->Update(); }, 100, &why),
+                  -1);
+        EXPECT_EQ(std::string(why.CStr()), "no plan marks the sockets");
+    }
 }
 
 // Nothing of a board in progress is kept: opened again, every handle lies in the tray.

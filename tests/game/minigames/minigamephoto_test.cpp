@@ -68,8 +68,15 @@ protected:
         const TVec2 at = Image(piece).pos;
         Drag(static_cast<int>(at.x), static_cast<int>(at.y), kTargets[index][0] + dx, kTargets[index][1] + dy);
     }
+    // The numbered places the clue draws: where the set has the pieces.
+    std::shared_ptr<Brassmoor::PuzzleClues> Places() const {
+        auto clues = game_test::ClueOf(Brassmoor::PuzzleInstance(dir_.c_str()), "places", "p01,p02,p03,p04");
+        for (int i = 0; i < 4; ++i)
+            clues->AddPicture(dir_ + "/" + kPieces[i], {kTargets[i][0] - 20, kTargets[i][1] - 20, 40, 40});
+        return clues;
+    }
     int Solve(MinigamePhoto& photo) {
-        auto solver = Brassmoor::MakeSolver("MinigamePhoto");
+        auto solver = Brassmoor::MakeSolver("MinigamePhoto", Places());
         EXPECT_TRUE(solver);
         return RunSolver(photo, *solver, [&] {
             time_.Advance(20);

@@ -48,7 +48,7 @@ TEST_F(PuzzlePhotoExtTest, TheTrainPiecesLieLooseFollowThePointerAndFormThePictu
     EXPECT_TRUE(Shows(frame, first.keyX - 150, first.keyY + 40, first.name)) << "the piece follows the pointer";
     photo.OnMouseUp(first.keyX - 150, first.keyY + 40);
 
-    auto solver = Brassmoor::MakeSolver("MinigamePhotoExt");
+    auto solver = Brassmoor::MakeSolver("MinigamePhotoExt", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(photo, *solver, [&] { Tick(photo); }), 0);
     EXPECT_TRUE(photo.IsDone());

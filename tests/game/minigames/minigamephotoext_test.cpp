@@ -37,6 +37,14 @@ protected:
         return photo;
     }
     std::unique_ptr<MinigamePhotoExt> Open() { return Open(Pictures()); }
+    // The numbered places the scene's clue draws, where the set has them.
+    static std::shared_ptr<Brassmoor::PuzzleClues> Places() {
+        auto clues = game_test::ClueOf("11train", "places", "i0,i1,i2");
+        for (int i = 0; i < 3; ++i)
+            clues->AddPicture(std::string(kDir) + "/i" + std::to_string(i),
+                              {100 + 60 * (i % 2), 100 + 60 * (i / 2), 60, 60});
+        return clues;
+    }
     static std::vector<int> States(const MinigamePhotoExt& photo) {
         std::vector<int> states;
         for (const auto& piece : photo.GetView().pieces) states.push_back(piece.state);
@@ -161,7 +169,7 @@ TEST_F(MinigamePhotoExtTest, TheSolverPlacesEveryPieceFromTheStartAndFromAPartly
             Drag(*photo, 575, 175, 190, 130);
             Drag(*photo, 530, 130, 700, 600);
         }
-        auto solver = Brassmoor::MakeSolver("MinigamePhotoExt");
+        auto solver = Brassmoor::MakeSolver("MinigamePhotoExt", Places());
         ASSERT_NE(solver, nullptr);
         EXPECT_GT(RunSolver(*photo, *solver, [&] { photo->Update(); }), 0) << partly;
         EXPECT_TRUE(photo->IsDone());

@@ -49,7 +49,7 @@ TEST_F(PuzzleTableTest, TheTableFollowsTheMouseAndSnapsOntoTheGoalCell) {
     Tick(room);
     EXPECT_FALSE(room.IsDone());
 
-    auto solver = Brassmoor::MakeSolver("MinigameTable");
+    auto solver = Brassmoor::MakeSolver("MinigameTable", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(room, *solver, [&] { Tick(room); }), 0);
     EXPECT_TRUE(room.IsDone());

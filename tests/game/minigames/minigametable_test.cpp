@@ -33,6 +33,12 @@ protected:
         Played();
         return room;
     }
+    // The outline the room's clue draws where the table goes.
+    static std::shared_ptr<Brassmoor::PuzzleClues> Outline(const Brassmoor::PuzzleClues::Rect& rect) {
+        auto clues = game_test::ClueOf("34table", "outline", "");
+        clues->AddPicture("levels/test/clue", rect);
+        return clues;
+    }
     static std::pair<int, int> CellOf(const MinigameTable& room) { return {room.GetView().column, room.GetView().row}; }
     // Press at (x, y), move by (dx, dy) in four steps, release, a tick after each.
     static void Drag(MinigameTable& room, int x, int y, int dx, int dy) {
@@ -149,7 +155,7 @@ TEST_F(MinigameTableTest, TheSolverCarriesTheTableHomeFromTheStartAndFromAFarCel
     for (const std::pair<int, int>& by : {std::make_pair(0, 0), std::make_pair(200, 250)}) {
         auto room = Open();
         if (by.first) Drag(*room, kX, kY, by.first, by.second);
-        auto solver = Brassmoor::MakeSolver("MinigameTable");
+        auto solver = Brassmoor::MakeSolver("MinigameTable", Outline({354, 217, 100, 80}));
         ASSERT_NE(solver, nullptr);
         EXPECT_GT(RunSolver(*room, *solver, [&] { room->Update(); }), 0) << by.first;
         EXPECT_TRUE(room->IsSolved());
@@ -157,6 +163,23 @@ TEST_F(MinigameTableTest, TheSolverCarriesTheTableHomeFromTheStartAndFromAFarCel
     Brassmoor::MinigameArgs args;
     auto fromList = Brassmoor::FindMinigameClass("MinigameTable")(kDir, args);
     EXPECT_NE(dynamic_cast<MinigameTable*>(fromList.get()), nullptr);
+}
+
+// The solver carries the table onto the outline the clue draws, wherever that is; without one it stops.
+TEST_F(MinigameTableTest, TheSolverCarriesTheTableOntoTheCluesOutline) {
+    auto room = Open();
+    auto solver = Brassmoor::MakeSolver("MinigameTable", Outline({554, 317, 100, 80}));
+    EXPECT_EQ(RunSolver(
+                  *room, *solver, [&] { room->Update(); }, 3),
+              -1);
+    EXPECT_EQ(CellOf(*room), std::make_pair(5, 4));
+    EXPECT_FALSE(room->IsSolved());
+    TS50::TString why;
+    auto blind = Brassmoor::MakeSolver("MinigameTable");
+    EXPECT_EQ(RunSolver(
+                  *room, *blind, [&] { room->Update(); }, 3, &why),
+              -1);
+    EXPECT_EQ(std::string(why.CStr()), "no outline shows the table's place");
 }
 
 TEST_F(MinigameTableTest, ARoomWithoutItsTableClosesUnsolved) {

@@ -101,6 +101,12 @@ struct Pic {
 // the puzzle, Draw draws and reads back a frame of the GL screens, Solve plays it with its solver.
 //   Screen: InMemoryScreen (no device), GameTest (the offscreen GL device at the game's screen size),
 //   GameWindowTest (the game window that hosts puzzles) or sample_test::SampleTest (the generated sample on GL).
+// The clues the generated sample shows a player, as its index records them: what a solver may read. Only the tests
+// on the sample call it.
+inline std::shared_ptr<const Brassmoor::PuzzleClues> SampleClues() {
+    return Brassmoor::PuzzleClues::FromFile((std::string(BRASSMOOR_SAMPLE_DIR) + "/sample.index").c_str());
+}
+
 template <class Screen>
 class PuzzleFixture : public Screen {
 protected:
@@ -206,7 +212,9 @@ protected:
     // after every drawEvery-th tick); the steps taken until the solver reports it finished, -1 when it is stuck or
     // runs out of steps.
     int Solve(Brassmoor::MinigameBase& puzzle, const char* puzzleClass, int drawEvery = 1, int maxSteps = 5000) {
-        auto solver = Brassmoor::MakeSolver(puzzleClass);
+        std::shared_ptr<const Brassmoor::PuzzleClues> clues;
+        if constexpr (kSample) clues = game_test::SampleClues();
+        auto solver = Brassmoor::MakeSolver(puzzleClass, clues);
         EXPECT_TRUE(solver) << puzzleClass;
         if (!solver) return -1;
         int ticks = 0;
@@ -398,6 +406,7 @@ protected:
         const PictureRecord* found = Picture(name);
         return found ? *found : none;
     }
+    static std::shared_ptr<const Brassmoor::PuzzleClues> SampleClues() { return game_test::SampleClues(); }
     // The colour at (x, y) is the key colour of the picture.
     ::testing::AssertionResult Shows(const std::vector<std::uint32_t>& frame, int x, int y,
                                      const std::string& picture) const {

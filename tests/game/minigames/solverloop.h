@@ -1,11 +1,22 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "game/minigames/minigamebase.h"
 #include "game/walk/solver.h"
 
 namespace game_test {
+
+// What a scene shows a player for one puzzle: the clue for its instance, as the sample's index records it, with
+// the picture it is drawn as ("levels/test/clue").
+inline std::shared_ptr<Brassmoor::PuzzleClues> ClueOf(const std::string& puzzle, const std::string& form,
+                                                      const std::string& value) {
+    auto clues = std::make_shared<Brassmoor::PuzzleClues>();
+    clues->AddClue(puzzle, {"levels/test/clue", form, value});
+    return clues;
+}
 
 // Plays a puzzle with its solver through the puzzle's own mouse slots, as the walk does through the game window,
 // with tick() (advance the test's time, then the puzzle's Update) after every event. Answers the number of steps

@@ -57,6 +57,10 @@ struct Named {
     std::string first, second;
 };
 
+struct ClueRecord {
+    std::string picture, puzzle, form, value;  // value "-" for an outline
+};
+
 struct SampleIndex {
     std::vector<std::string> sets, shared;
     std::vector<PictureRecord> pictures;
@@ -73,6 +77,8 @@ struct SampleIndex {
     std::vector<Named> ambient;  // scene, section
     std::vector<Named> pdts;     // name, count
     std::vector<Named> models;   // file, shape
+    std::vector<Named> helps;    // page, how
+    std::vector<ClueRecord> clues;
     int typing = 0;
 
     // False, with the line in error, when the file does not read.
@@ -155,10 +161,14 @@ struct SampleIndex {
                 music.push_back(name);
             } else if (kind == "typing") {
                 ok = static_cast<bool>(f >> typing);
-            } else if (kind == "model") {
+            } else if (kind == "model" || kind == "help") {
                 Named m;
                 ok = static_cast<bool>(f >> m.first >> m.second);
-                models.push_back(m);
+                (kind == "model" ? models : helps).push_back(m);
+            } else if (kind == "clue") {
+                ClueRecord c;
+                ok = static_cast<bool>(f >> c.picture >> c.puzzle >> c.form >> c.value);
+                clues.push_back(c);
             } else {
                 ok = false;
             }

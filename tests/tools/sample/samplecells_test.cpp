@@ -21,7 +21,7 @@ TEST(SampleCellsTest, APictureOfCellsIsOpaqueExactlyOnItsFilledCells) {
     ASSERT_EQ(folders[0].images.size(), 1u);
     const std::vector<std::string> cells = folders[0].images[0].cells;
     EXPECT_EQ(cells, (std::vector<std::string>{"101", "011"}));
-    const sample::Picture picture = sample::DrawPicture({"levels/x/p", "p", "plain", "", {90, 60}, -1}, cells);
+    const sample::Picture picture = sample::DrawPicture({"levels/x/p", "p", "plain", "", {90, 60}, -1, ""}, cells);
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column) {
             const bool filled = cells[row][column] == '1';

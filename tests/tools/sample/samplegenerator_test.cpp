@@ -15,6 +15,8 @@
 #include "tools/common/toolfiles.h"
 #include "tools/sample/generator.h"
 #include "tools/sample/manifest.h"
+#include "tools/sample/pictures.h"
+#include "tools/sample/strings.h"
 
 namespace {
 
@@ -80,7 +82,8 @@ protected:
 // Two runs on the same manifests give the same archive and index, byte for byte: the build's own run, and this one
 // in another process, folder and time.
 TEST_F(SampleGeneratorTest, TwoRunsGiveIdenticalBytes) {
-    const ToolRun result = RunTool({Source("content"), Source("templates"), (root_ / "again").string()});
+    const ToolRun result = RunTool({Source("content"), Source("templates"), (root_ / "again").string(), "--strings",
+                                    std::string(BRASSMOOR_ASSETS) + "/strings.xml"});
     ASSERT_EQ(result.status, 0) << result.output;
     for (const char* file : {"sample.vtp", "sample.index"}) {
         const std::string again = ReadAll(root_ / "again" / file);
@@ -167,6 +170,156 @@ TEST(SampleManifestTest, FaultsBetweenEntriesAreNamedToo) {
         ASSERT_TRUE(sample::ReadManifestText(c.manifest, "m.lua", &folders, &errors)) << errors[0];
         sample::Output out;
         EXPECT_FALSE(sample::Generate(folders, templates, &out, &errors)) << c.manifest;
+        ASSERT_FALSE(errors.empty()) << c.manifest;
+        EXPECT_EQ(errors[0].rfind(c.message, 0), 0u) << errors[0];
+    }
+}
+
+// Generates the manifest's folders with the options; fails the test on any fault.
+sample::Output Made(const char* manifest, const sample::Options& options = {}) {
+    std::vector<sample::Folder> folders;
+    std::vector<std::string> errors;
+    sample::Output out;
+    EXPECT_TRUE(sample::ReadManifestText(manifest, "m.lua", &folders, &errors)) << errors[0];
+    EXPECT_TRUE(sample::Generate(folders, {}, &out, &errors, options)) << (errors.empty() ? "" : errors[0]);
+    return out;
+}
+
+// A player reads words, never internal names: a picture carries its label (or nothing) and the background neither
+// the folder's nor the sectors' names; a build asked for names draws them instead, on the same places.
+TEST(SampleWordsTest, PicturesCarryTheirLabelsAndOnlyABuildForNamesTheirNames) {
+    const char* manifest =
+        "folder \"levels/x\" {\n  back { hue = 30 },\n  image { \"pazzle03\", kind = \"piece\", at = { 100, 100 } },\n"
+        "  image { \"truba01\", kind = \"item\", at = { 300, 100 }, label = \"pipe\" },\n"
+        "  sector { \"_engine\", at = { 500, 300 }, size = { 160, 120 }, label = \"engine\" },\n}";
+    const sample::Output plain = Made(manifest);
+    sample::Options options;
+    options.names = true;
+    const sample::Output named = Made(manifest, options);
+    const struct {
+        const char* file;
+        const char* seed;
+        const char* label;
+        const char* kind;
+        sample::Size size;
+    } pictures[] = {{"levels/x/pazzle03.png", "levels/x/pazzle03", "", "piece", {72, 72}},
+                    {"levels/x/truba01.png", "levels/x/truba01", "pipe", "item", {48, 48}}};
+    for (const auto& p : pictures) {
+        EXPECT_EQ(plain.files.at(p.file),
+                  sample::DrawPicture({p.seed, p.label, p.kind, "", p.size, -1, ""}).canvas.Png())
+            << p.file;
+        const std::string name = std::string(p.seed).substr(9);
+        EXPECT_EQ(named.files.at(p.file), sample::DrawPicture({p.seed, name, p.kind, "", p.size, -1, ""}).canvas.Png())
+            << p.file;
+    }
+    // What the layout keeps clear: the hint meter, the title's box (kept in either build, so that places do not
+    // move) and the placed entries.
+    const std::vector<sample::Rect> clear = {{930, 0, 94, 140},
+                                             sample::BackgroundTitleBox("LEVELS/X"),
+                                             {100, 100, 72, 72},
+                                             {300, 100, 48, 48},
+                                             {500, 300, 160, 120}};
+    EXPECT_EQ(plain.files.at("levels/x/back.png"),
+              sample::DrawBackground("", 30, {{{500, 300, 160, 120}, "engine"}}, clear).canvas.Png());
+    EXPECT_EQ(named.files.at("levels/x/back.png"),
+              sample::DrawBackground("LEVELS/X", 30, {{{500, 300, 160, 120}, "_engine"}}, clear).canvas.Png());
+}
+
+// A card's words come from the strings table by their label, so a translated table makes translated cards; a label
+// the table lacks, or words the pixel font cannot draw, stop the build at the entry.
+TEST(SampleWordsTest, CardsTakeTheirWordsFromTheStringsTable) {
+    sample::Options options;
+    std::string error;
+    ASSERT_TRUE(
+        sample::ReadStrings("<Row><Cell><Data ss:Type=\"String\">TUTOR_PIECE</Data></Cell><Cell><Data "
+                            "ss:Type=\"String\">Pick &apos;em up</Data></Cell></Row>"
+                            "<Row><Cell><Data>SIGN</Data></Cell><Cell><Data>50%</Data></Cell></Row>",
+                            &options.strings, &error))
+        << error;
+    EXPECT_EQ(options.strings.at("TUTOR_PIECE"), "Pick 'em up");
+    const sample::Output out = Made(
+        "folder \"levels/x\" {\n  image { \"t_01\", kind = \"banner\", at = { 10, 10 }, size = { 300, 60 }, "
+        "text = \"TUTOR_PIECE\" },\n}",
+        options);
+    EXPECT_EQ(out.files.at("levels/x/t_01.png"),
+              sample::DrawPicture({"levels/x/t_01", "", "banner", "", {300, 60}, -1, "Pick 'em up"}).canvas.Png());
+
+    const struct {
+        const char* manifest;
+        const char* message;
+    } cases[] = {
+        {"folder \"levels/x\" {\n  image { \"t\", kind = \"banner\", text = \"NOPE\" },\n}",
+         "m.lua:2: image \"t\": the strings table has no text NOPE"},
+        {"folder \"levels/x\" {\n  image { \"t\", kind = \"banner\", text = \"SIGN\" },\n}",
+         "m.lua:2: image \"t\": the text SIGN holds a sign the pixel font cannot draw"},
+        {"folder \"help\" {\n  help { \"11code\", how = \"wheels\" },\n}",
+         "m.lua:2: help \"11code\": the strings table has no text HELP_WHEELS"},
+        {"folder \"help\" {\n  help { \"11code\", how = \"wheel\" },\n}",
+         "m.lua:2: help \"11code\": how \"wheel\" is none of balance, balls"},
+    };
+    for (const auto& c : cases) {
+        std::vector<sample::Folder> folders;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(sample::ReadManifestText(c.manifest, "m.lua", &folders, &errors)) << errors[0];
+        sample::Output failed;
+        EXPECT_FALSE(sample::Generate(folders, {}, &failed, &errors, options)) << c.manifest;
+        ASSERT_FALSE(errors.empty()) << c.manifest;
+        EXPECT_EQ(errors[0].rfind(c.message, 0), 0u) << errors[0];
+    }
+}
+
+// A clue is drawn in its scene and recorded for the solvers with its puzzle, form and value; a plan marks pictures
+// of the puzzle's own set. Faulty clues are named with their line and entry.
+TEST(SampleCluesTest, CluesAreRecordedForTheSolversAndFaultyOnesNamed) {
+    const sample::Output out = Made(
+        "folder \"levels/lock\" {\n  image { \"hole1\", kind = \"badge\", at = { 100, 100 }, size = { 40, 40 } },\n"
+        "  image { \"hole2\", kind = \"badge\", at = { 300, 100 }, size = { 40, 40 } },\n}\n"
+        "folder \"levels/x\" {\n  back { },\n"
+        "  clue { \"code\", puzzle = \"lock\", form = \"wheels\", value = \"713\", at = { 40, 40 } },\n"
+        "  clue { \"plan\", puzzle = \"lock\", form = \"marks\", value = \"hole2\", at = { 400, 400 } },\n"
+        "  clue { \"goal\", puzzle = \"lock\", form = \"outline\", at = { 600, 100 }, size = { 100, 80 } },\n}");
+    for (const char* record : {"clue levels/x/code lock wheels 713\n", "clue levels/x/plan lock marks hole2\n",
+                               "clue levels/x/goal lock outline -\n", "picture levels/x/code 40 40 192 104 "}) {
+        EXPECT_NE(out.index.find(record), std::string::npos) << record << out.index;
+    }
+    EXPECT_TRUE(out.files.count("levels/x/code.png"));
+
+    const struct {
+        const char* manifest;
+        const char* message;
+    } cases[] = {
+        {"folder \"levels/x\" {\n  clue { \"c\", puzzle = \"lock\", form = \"knobs\", value = \"3152\" },\n}",
+         "m.lua:2: clue \"c\": value is up to eight digits of 1 to 4"},
+        {"folder \"levels/x\" {\n  clue { \"c\", puzzle = \"lock\", form = \"outline\" },\n}",
+         "m.lua:2: clue \"c\": an outline needs its size"},
+        {"folder \"levels/x\" {\n  clue { \"c\", puzzle = \"lock\", form = \"dial\", value = \"1\" },\n}",
+         "m.lua:2: clue \"c\": form \"dial\" is none of"},
+    };
+    for (const auto& c : cases) {
+        std::vector<sample::Folder> folders;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(sample::ReadManifestText(c.manifest, "m.lua", &folders, &errors)) << c.manifest;
+        ASSERT_FALSE(errors.empty()) << c.manifest;
+        EXPECT_EQ(errors[0].rfind(c.message, 0), 0u) << errors[0];
+    }
+    const struct {
+        const char* manifest;
+        const char* message;
+    } between[] = {
+        {"folder \"levels/x\" {\n  clue { \"c\", puzzle = \"lock\", form = \"wheels\", value = \"713\" },\n}",
+         "m.lua:2: clue \"c\": there is no puzzle folder levels/lock"},
+        {"folder \"levels/lock\" {\n  image { \"hole1\", at = { 1, 1 } },\n}\nfolder \"levels/x\" {\n"
+         "  clue { \"c\", puzzle = \"lock\", form = \"marks\", value = \"hole1,hole9\" },\n}",
+         "m.lua:5: clue \"c\": lists hole9, which is no placed picture of levels/lock"},
+        {"folder \"qen\" {\n  clue { \"c\", puzzle = \"qen\", form = \"order\", value = \"12\" },\n}",
+         "m.lua:2: clue \"c\": a clue belongs to a scene folder under levels/"},
+    };
+    for (const auto& c : between) {
+        std::vector<sample::Folder> folders;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(sample::ReadManifestText(c.manifest, "m.lua", &folders, &errors)) << errors[0];
+        sample::Output failed;
+        EXPECT_FALSE(sample::Generate(folders, {}, &failed, &errors)) << c.manifest;
         ASSERT_FALSE(errors.empty()) << c.manifest;
         EXPECT_EQ(errors[0].rfind(c.message, 0), 0u) << errors[0];
     }

@@ -45,6 +45,24 @@ TEST_F(SamplePuzzlesTest, ThePeepViewOfSceneElevenGivesItsPieceOnceTheEngineAsks
     EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
 }
 
+// The peep view's pictures lie over its frame, and its help page over them: a player who asks for help reads the
+// whole page, also where the view's picture lies under it.
+TEST_F(SamplePuzzlesTest, ThePeepViewsHelpPageLiesOverTheViewsPictures) {
+    PutAsset("levels/11spy/start.lua");
+    PutAsset("levels/11spy/logic.lua");
+    auto spy = OpenPuzzle("MinigameSpy", "11spy");
+    ASSERT_TRUE(spy);
+    spy->LoadPicturesNow();
+    const PictureRecord& view = Record("levels/11spy/view");
+    const PictureRecord& page = Record("help/11spy");
+    // The page's paper below its words and inside its rim, on the screen where the page lies centred.
+    const int x = 512 - page.w / 2 + 60, y = 384 - page.h / 2 + page.h - 14;
+    ASSERT_TRUE(x > view.x && x < view.x + view.w && y > view.y && y < view.y + view.h) << "over the view";
+    EXPECT_TRUE(Shows(Draw(*spy), x, y, view.name)) << "the view without its help page";
+    spy->helpShown = true;
+    EXPECT_TRUE(Shows(Draw(*spy), x, y, page.name));
+}
+
 TEST_F(SamplePuzzlesTest, TheJigsawOfSceneThirteenTilesItsPictureAndIsSolvedWithAllOrSomePieces) {
     const PictureRecord* final = Picture("levels/13photo/final");
     ASSERT_NE(final, nullptr);

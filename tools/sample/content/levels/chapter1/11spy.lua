@@ -4,9 +4,9 @@
 folder "levels/11spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
     image { "shelf", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
-    image { "ie03", kind = "item", at = { 560, 392 } },
-    image { "lamp", kind = "plain", at = { 380, 270 }, size = { 60, 80 } },
-    image { "lampon", kind = "plain", at = { 380, 270 }, size = { 60, 80 }, hidden = true },
+    image { "ie03", kind = "item", at = { 560, 392 }, label = "part" },
+    image { "lamp", kind = "plain", at = { 380, 270 }, size = { 60, 80 }, label = "lamp" },
+    image { "lampon", kind = "plain", at = { 380, 270 }, size = { 60, 80 }, hidden = true, label = "lamp" },
     sector { "_lamp", over = "lamp" },
     anim { "fan", { layer = "blade", preset = "spin", ms = 1500, at = { 620, 300 } } },
     sounds { "sfxSpyPick", "sfxSpyLamp" },

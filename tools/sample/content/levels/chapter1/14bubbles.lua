@@ -11,8 +11,8 @@ folder "levels/14bubbles" {
     image { "e2", kind = "plain", at = { 500, 372 }, size = { 24, 24 } },
     image { "e3", kind = "plain", at = { 500, 372 }, size = { 24, 24 } },
     image { "e4", kind = "plain", at = { 500, 372 }, size = { 24, 24 } },
-    image { "i1", kind = "item", at = { 496, 368 }, size = { 32, 32 } },
-    image { "i2", kind = "item", at = { 496, 368 }, size = { 32, 32 } },
-    image { "i3", kind = "item", at = { 496, 368 }, size = { 32, 32 } },
+    image { "i1", kind = "item", at = { 496, 368 }, size = { 32, 32 }, label = "part" },
+    image { "i2", kind = "item", at = { 496, 368 }, size = { 32, 32 }, label = "part" },
+    image { "i3", kind = "item", at = { 496, 368 }, size = { 32, 32 }, label = "part" },
     sounds { "sfxMgBubbles" },
 }

@@ -17,6 +17,7 @@ folder "levels/34" {
     image { "pazzle04", kind = "piece", done = true, at = { 600, 640 } },
     image { "pazzle05", kind = "piece", done = true, at = { 840, 340 } },
     image { "pazzle06", kind = "piece", done = true, at = { 200, 300 } },
+    clue { "code", puzzle = "34code", form = "knobs", value = "3132", at = { 440, 166 }, size = { 256, 140 } },
     sector { "_31", at = { 440, 560 }, size = { 140, 150 } },
     sector { "_zx", at = { 100, 140 }, size = { 160, 120 }, enabled = false },
     sector { "_code", at = { 330, 150 }, size = { 100, 100 } },

@@ -3,7 +3,7 @@
 -- column 2, row 1: its centre at (306 + 100 + 50 - 2, 124 + 50 + 40 - 7) = (454, 207).
 folder "levels/34table" {
     image { "floor", kind = "plain", at = { 306, 124 }, size = { 406, 396 } },
-    image { "goal", kind = "frame", at = { 354, 217 }, size = { 100, 80 } },
+    clue { "goal", puzzle = "34table", form = "outline", at = { 354, 217 }, size = { 100, 80 } },
     image { "table", kind = "piece", at = { 404, 167 }, size = { 100, 80 } },
     sounds { "sfxMgButton", "sfxMgTable" },
 }

@@ -24,6 +24,7 @@ folder "levels/51" {
     image { "pazzle03", kind = "piece", done = true },
     image { "pazzle04", kind = "piece", done = true },
     image { "pazzle05", kind = "piece", done = true },
+    clue { "plan", puzzle = "51kran", form = "marks", value = "hole1,hole2,hole6,hole7,hole9", at = { 60, 500 } },
     sector { "_52", at = { 850, 230 }, size = { 120, 260 } },
     sector { "_case01", over = "casebox" },
     sector { "_water", over = "basin" },

@@ -17,6 +17,7 @@ folder "levels/53" {
     image { "pazzle05", kind = "piece", done = true },
     image { "clock01", kind = "item", done = true },
     image { "clock02", kind = "item", done = true },
+    clue { "code", puzzle = "53code", form = "levers", value = "2133", at = { 270, 480 } },
     sector { "_54", at = { 420, 20 }, size = { 200, 100 } },
     sector { "_52", at = { 420, 670 }, size = { 200, 70 } },
     sector { "_case01", over = "casebox" },
