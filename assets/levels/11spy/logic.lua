@@ -1,7 +1,7 @@
 -- The peep view of scene 11: the "e" piece on the shelf can be taken once the engine asks for the set, and until
 -- then a message says what it is; the lamp switches on and off.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 
 if logicImageClick("ie03") then

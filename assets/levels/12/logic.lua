@@ -79,7 +79,7 @@ for _, piece in ipairs({ "pazzle06", "pazzle09", "pazzle10", "pazzle11", "pazzle
 end
 
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
   if name == "boiler" then
     actionTaskDel("boiler")
     actionSetGlobal("c1_boiler", 1)

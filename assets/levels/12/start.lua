@@ -2,7 +2,8 @@
 -- yard.
 dofile("scripts/scenemessages.lua")
 sceneMessages {
-  banners = { "msg_flyers", "msg_boiler", "msg_hatch", "msg_dive", "msg_glint", "msg_scoba", "msg_shut", "msg_nouse" },
+  banners = { "msg_boiler", "msg_hatch", "msg_dive", "msg_glint", "msg_scoba", "msg_shut", "msg_nouse" },
+  notes = { "msg_flyers" },
   holdable = { "gear", "valve", "key", "scoba12", "key11", "truba11", "e11", "ilamp11", "pazzle" },
   refusal = "sfxC1NoUse",
 }
@@ -15,10 +16,10 @@ end
 actionAnimationAdd("wheel")
 actionRopeAdd(560, 440, 720, 440)
 actionTipAdd(400, 420, 160)
--- The first visit says what the small flyers are for: caught, they fill the hint meter.
+-- The first visit says what the small flyers are for, beside the meter they fill when caught.
 if actionGetGlobal("c1_flyers") == 0 then
   actionSetGlobal("c1_flyers", 1)
-  say("msg_flyers")
+  note("msg_flyers")
 end
 -- The player is in a game from the first scene on: the main menu offers "continue".
 if actionGetGlobal("PlayerInGame") ~= 1 then actionSetGlobal("PlayerInGame", 1) end

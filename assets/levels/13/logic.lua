@@ -8,7 +8,7 @@ function boilerPart()
 end
 
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
   if name == "boiler" then
     actionTaskDel("boiler")
     actionSetGlobal("c1_boiler", 1)

@@ -3,7 +3,7 @@
 -- way on the left leads back to scene 13. The banners "msg_*" (scripts/scenemessages.lua) answer the machine
 -- clicked too early and a thing used on it.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 
 function minigameFinished(name)

@@ -3,7 +3,7 @@
 -- chapter: the menu lays the chapter's stage of the board and the player goes on in scene 31. Messages
 -- (scripts/scenemessages.lua) say where the valve went and answer a thing used where it does not go.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 function minigameFinished(name)
   if name == "21chain" then

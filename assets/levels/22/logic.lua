@@ -4,7 +4,7 @@
 -- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went and answer a shut door and a
 -- thing used where it does not go.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 
 function minigameFinished(name)

@@ -3,7 +3,7 @@
 -- the panel of scene 22 knows when all three are in. Messages (scripts/scenemessages.lua) say where the key went and
 -- answer a shut door and a thing used where it does not go.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 
 function minigameFinished(name)

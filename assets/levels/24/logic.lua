@@ -2,7 +2,7 @@
 -- with the key to the door of scene 22 inside; the jugs open the pouring vessels, which have no goal; the way on
 -- the left leads back to scene 23. A message (scripts/scenemessages.lua) answers a thing used where it does not go.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 
 function minigameFinished(name)

@@ -2,7 +2,7 @@
 -- the plane's post asks for its cards, and until then a message says what each is; the telescope swings up and
 -- down.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 
 if logicImageClick("astro") then

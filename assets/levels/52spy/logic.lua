@@ -2,7 +2,7 @@
 -- the cistern, the key, the clock's arrow and two picture pieces. Each is taken once a task asks for it; until then
 -- a message (the banner note) says what it is.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 
 function take(picture, task, item, note)

@@ -1,7 +1,7 @@
 -- The peep view of scene 54: the clock piece on the shelf, taken once the clock's task asks for it, and three
 -- picture pieces; until the clock asks for its piece a message (the banner note) says what it is.
 function timerFinished(name)
-  if name == "msg" then messageTimerFinished() end
+  if messageTimerFinished(name) then return end
 end
 
 function take(picture, task, item, note)

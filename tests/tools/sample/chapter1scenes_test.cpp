@@ -23,7 +23,8 @@ protected:
         if (HasFatalFailure()) return;
         std::vector<std::string> files = {"scripts/scenemessages.lua"};
         for (const char* scene : {"12", "13", "14"})
-            for (const char* file : {"start.lua", "logic.lua"}) files.push_back(std::string("levels/") + scene + "/" + file);
+            for (const char* file : {"start.lua", "logic.lua"})
+                files.push_back(std::string("levels/") + scene + "/" + file);
         for (const std::string& relative : files)
             Write("assets/" + relative, ReadFile(fs::path(BRASSMOOR_ASSETS) / relative));
         Mount();
@@ -100,11 +101,16 @@ TEST_F(ChapterOneScenesTest, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothi
         const char* held;
         const char* message;  // "" for none
     } cases[] = {
-        {"12", "_door", "key", "msg_nouse"},        {"12", "_pool", "valve", "msg_nouse"},
-        {"12", "_hatch", "gear", "msg_nouse"},      {"12", "_door", "scoba12", "msg_nouse"},
-        {"13", "_door14", "key11", "msg_nouse"},    {"13", "_photo", "valve", "msg_nouse"},
-        {"14", "_bubbles", "ilamp11", "msg_nouse"}, {"12", "_pool", "scoba12", "msg_glint"},
-        {"13", "_photo", "pazzle", ""},             {"14", "_bubbles", "", "msg_bubbles"},
+        {"12", "_door", "key", "msg_nouse"},
+        {"12", "_pool", "valve", "msg_nouse"},
+        {"12", "_hatch", "gear", "msg_nouse"},
+        {"12", "_door", "scoba12", "msg_nouse"},
+        {"13", "_door14", "key11", "msg_nouse"},
+        {"13", "_photo", "valve", "msg_nouse"},
+        {"14", "_bubbles", "ilamp11", "msg_nouse"},
+        {"12", "_pool", "scoba12", "msg_glint"},
+        {"13", "_photo", "pazzle", ""},
+        {"14", "_bubbles", "", "msg_bubbles"},
         {"12", "_hatch", "key", "msg_hatch"},
     };
     for (const auto& c : cases) {
@@ -146,21 +152,25 @@ TEST_F(ChapterOneScenesTest, AShutDoorSaysSoAndAnOpenOneLeadsOn) {
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 14 1024 0"});
 }
 
-// The first visit of the yard, the first scene of the sample's own, says what the small flyers are for, once; a
-// newer message keeps its whole time though an older one's ends meanwhile, and a visit starts with none shown.
+// The first visit of the yard, the first scene of the sample's own, says what the small flyers are for, once, in a
+// note beside the hint meter that the messages leave standing. A newer message keeps its whole time though an older
+// one's ends meanwhile, and a visit starts with none shown.
 TEST_F(ChapterOneScenesTest, TheYardsFirstVisitTellsWhatTheFlyersAreForAndMessagesKeepTheirTime) {
     Seed({{"c1_flyers", 0}});
     items_->actionTaskAdd("hatch", "key", 1, "", 0);
     Enter("12");
     EXPECT_EQ(Messages(), Names{"msg_flyers"});
     EXPECT_EQ(Value("c1_flyers"), 1);
+    Click("_door");
     Wait(2000);
     Click("_door");
-    EXPECT_EQ(Messages(), Names{"msg_shut"});
+    EXPECT_EQ(Messages(), (Names{"msg_flyers", "msg_shut"}));
     Wait(2600);
-    EXPECT_EQ(Messages(), Names{"msg_shut"}) << "the flyers' message ended, not the newer one";
+    EXPECT_EQ(Messages(), (Names{"msg_flyers", "msg_shut"})) << "the first message's time ended, not the newer one's";
     Wait(1600);
-    EXPECT_EQ(Messages(), Names{});
+    EXPECT_EQ(Messages(), Names{"msg_flyers"});
+    Wait(2000);
+    EXPECT_EQ(Messages(), Names{}) << "the note went too";
 
     Click("_door");
     Enter("12");

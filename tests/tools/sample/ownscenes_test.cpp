@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 using OwnScenesTest = SampleTest;
 
-// Every message name ("msg_...") in the hand-written files of a scene or peep view is one of the banners its start
-// names for the message helper, each banner is a picture of the scene's folder that starts hidden, and the strings
-// table (the game's own reader, on the hand-written file) has the banner's words under its name.
+// Every message name ("msg_...") in the hand-written files of a scene or peep view is one of the banners or notes its
+// start names for the message helper, each is a picture of the scene's folder that starts hidden, and the strings
+// table (the game's own reader, on the hand-written file) has its words under its name.
 TEST_F(OwnScenesTest, EveryMessageIsAHiddenBannerOfItsFolderWithWordsInTheStringsTable) {
     Write("assets/strings.xml", ReadFile(fs::path(BRASSMOOR_ASSETS) / "strings.xml"));
     Mount();
@@ -27,21 +27,22 @@ TEST_F(OwnScenesTest, EveryMessageIsAHiddenBannerOfItsFolderWithWordsInTheString
     ASSERT_TRUE(strings.Load("strings.xml"));
 
     const std::regex message(R"lua("(msg_\w+)")lua");
-    const std::regex bannerList(R"(banners\s*=\s*\{([^}]*)\})");
+    const std::regex bannerList(R"((banners|notes)\s*=\s*\{([^}]*)\})");
     int scenes = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_ASSETS) / "levels")) {
         const std::string start = ReadFile(entry.path() / "start.lua");
         const std::string logic = ReadFile(entry.path() / "logic.lua");
         const std::string folder = "levels/" + entry.path().filename().string();
-        std::smatch list;
-        if (!std::regex_search(start, list, bannerList)) {
+        std::set<std::string> banners;
+        for (std::sregex_iterator list(start.begin(), start.end(), bannerList), end; list != end; ++list) {
+            const std::string names = (*list)[2];
+            for (std::sregex_iterator m(names.begin(), names.end(), message); m != end; ++m) banners.insert((*m)[1]);
+        }
+        if (banners.empty()) {
             EXPECT_FALSE(std::regex_search(logic, message)) << folder << " says a message but names no banners";
             continue;
         }
         ++scenes;
-        std::set<std::string> banners;
-        const std::string names = list[1];
-        for (std::sregex_iterator m(names.begin(), names.end(), message), end; m != end; ++m) banners.insert((*m)[1]);
         for (const std::string& banner : banners) {
             bool hidden = false, found = false;
             for (const PictureRecord& p : index_.pictures) {

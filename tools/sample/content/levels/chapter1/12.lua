@@ -3,7 +3,8 @@
 -- and 5 and the diving-gear task; with the gear the player dives into the pool for the engine's key. Three pieces
 -- of the pipe lie about, taken once the engine asks for them, and seven pieces of the picture; the way down leads
 -- back. The banners "msg_*" carry the scene's messages (their words are the strings table's rows of the same names):
--- what the flyers are for, where used items went, and the answer to a thing used where it does not go.
+-- where used items went and the answer to a thing used where it does not go, and below them, beside the hint meter,
+-- what the small flyers are for.
 folder "levels/12" {
     back { },
     image { "gear1", kind = "item", at = { 180, 520 } },
@@ -18,12 +19,12 @@ folder "levels/12" {
     image { "truba04", kind = "item", at = { 60, 380 } },
     image { "pazzle06", kind = "piece", done = true, at = { 460, 360 } },
     image { "pazzle09", kind = "piece", done = true, at = { 260, 80 } },
-    image { "pazzle10", kind = "piece", done = true, at = { 640, 90 } },
+    image { "pazzle10", kind = "piece", done = true, at = { 660, 150 } },
     image { "pazzle11", kind = "piece", done = true, at = { 840, 560 } },
     image { "pazzle12", kind = "piece", done = true, at = { 40, 560 } },
     image { "pazzle13", kind = "piece", done = true, at = { 250, 600 } },
     image { "pazzle14", kind = "piece", done = true, at = { 600, 300 } },
-    image { "msg_flyers", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 } },
+    image { "msg_flyers", kind = "banner", hidden = true, at = { 560, 70 }, size = { 360, 32 } },
     image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 } },
     image { "msg_hatch", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 } },
     image { "msg_dive", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 } },
