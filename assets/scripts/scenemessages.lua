@@ -6,7 +6,7 @@
 -- logic's timerFinished hands every timer to messageTimerFinished first. Every visit starts with none shown.
 local banners, notes, holdable, refusal = {}, {}, {}, nil
 local pending = 0
-local kMessageMs, kNoteMs = 4000, 8000
+local kMessageMs, kNoteMs = 4000, 12000
 
 function sceneMessages(setup)
   banners = setup.banners or {}

@@ -59,6 +59,9 @@ if actionGetGlobal("c2_panel") == 0 and logicSectorItemClick("_panel", "fuse21")
     say("msg_fuses")
   end
 end
+if actionGetGlobal("c2_panel") == 0 and logicSectorClick("_panel") then
+  say("msg_fuses")
+end
 if actionGetGlobal("c2_panel") == 1 and actionGetGlobal("c2_ads") == 0 and logicSectorClick("_panel") then
   actionMgAds("22ads")
 end

@@ -169,7 +169,7 @@ TEST_F(ChapterOneScenesTest, TheYardsFirstVisitTellsWhatTheFlyersAreForAndMessag
     EXPECT_EQ(Messages(), (Names{"msg_flyers", "msg_shut"})) << "the first message's time ended, not the newer one's";
     Wait(1600);
     EXPECT_EQ(Messages(), Names{"msg_flyers"});
-    Wait(2000);
+    Wait(6000);
     EXPECT_EQ(Messages(), Names{}) << "the note went too";
 
     Click("_door");
