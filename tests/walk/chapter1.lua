@@ -1,6 +1,7 @@
 -- Chapter 1 from a new player, first part: scene 11's tutorial (the piece, the door button), the code box, the
--- way up to scene 12 and its boiler parts, the diving-gear task it hands out, and back in scene 11 two of the
--- gear's pieces and the engine's first task. Ends the program there; chapter1b.lua goes on in a second process.
+-- way up to scene 12 with its word about the hint flyers, its boiler parts and pieces, the key refused by the door
+-- and taken by the hatch, the diving-gear task it hands out, and back in scene 11 two of the gear's pieces and the
+-- engine's first task. Ends the program there; chapter1b.lua goes on in a second process.
 Until(function() return Scene() == "11" end, 500, "scene 11")
 Idle()
 Shot("arrival")
@@ -59,6 +60,7 @@ ClickOn("_level12")
 Expect(Scene() == "12", "the door leads up to scene 12")
 Expect(Flag("tutor") == 4, "scene 12 lets the engine be repaired: " .. Flag("tutor"))
 Idle()
+Expect(Visible("msg_flyers"), "the first visit says what the small flyers are for")
 Shot("scene12")
 Until(function() return HasTask("scoba") end, 150, "the diving-gear task")
 Expect(Flag("tutor") == 5 and Flag("taskScoba") == 1, "the diving gear is asked for")
@@ -66,10 +68,22 @@ Expect(Flag("tutor") == 5 and Flag("taskScoba") == 1, "the diving gear is asked 
 ClickOn("gear1")
 ClickOn("valve")
 ClickOn("key")
-ClickOn("pazzle06")
+for _, piece in ipairs({ "pazzle06", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13", "pazzle14" }) do
+  ClickOn(piece)
+end
 Idle()
+Expect(Count("pazzle") == 12, "the yard's seven pieces are in the panel: " .. Count("pazzle"))
+-- A wrong use: the key on the door, which is not its lock. The scene says so with its refusal sound and the key
+-- flies back to the panel.
+local refusals = Heard("sfxC1NoUse")
+UseItem("key", "_door")
+Idle()
+Expect(Visible("msg_nouse") and Heard("sfxC1NoUse") == refusals + 1, "the door refuses the key")
+Expect(Count("key") == 1 and HasTask("hatch"), "the refused key stays in the panel")
+Shot("refused")
 UseItem("key", "_hatch")
 Idle()
+Expect(Visible("msg_hatch") and not HasTask("hatch"), "the hatch says it kept the key")
 Until(function() return Visible("doordone") end, 200, "the door to scene 13")
 Shot("hatch")
 ClickOn("_down")

@@ -1,7 +1,8 @@
--- Chapter 1, second part, in a second process on chapter1.lua's player: the lamps of scenes 13 and 14 (the jigsaw
--- opens scene 14) fitted in the box's lamp puzzle before the diving gear's third piece is taken from the box, the
--- lever, the key from the pool of scene 12, the bolts, the pipe and the "e" set from scenes 11 to 14 (the peep
--- view, the bubbles), the train and the bonus that ends the chapter with "23" as the next scene.
+-- Chapter 1, second part, in a second process on chapter1.lua's player: the lamps and the picture pieces of scenes
+-- 13 and 14 (the jigsaw opens scene 14), the lamps fitted in the box's lamp puzzle before the diving gear's third
+-- piece is taken from the box, the lever, the key from the pool of scene 12, the bolts, the pipe and the "e" set from
+-- scenes 11 to 14 (the peep view, the bubbles), the train and the bonus that ends the chapter with "23" as the next
+-- scene and its 25 pieces collected.
 Until(function() return Scene() == "11" end, 500, "scene 11")
 Idle()
 Expect(HasTask("tengine01") and Count("scoba12") == 2, "the engine's task and the diving gear outlived the quit")
@@ -16,9 +17,16 @@ ClickOn("_door")
 Expect(Scene() == "13", "the door leads to scene 13")
 Idle()
 Shot("scene13")
-for _, picture in ipairs({ "gear2", "lamp02", "lamp03", "lamp04", "lamp05", "pazzle07" }) do ClickOn(picture) end
+for _, picture in ipairs({ "gear2", "lamp02", "lamp03", "lamp04", "lamp05", "pazzle07", "pazzle15", "pazzle16",
+                          "pazzle17", "pazzle18", "pazzle19", "pazzle20" }) do
+  ClickOn(picture)
+end
 Idle()
 Until(function() return not HasTask("boiler") end, 200, "the boiler task to finish")
+Expect(Visible("msg_boiler"), "the boiler says it took the gears and the valve")
+Expect(Count("pazzle") == 19, "the pump room's seven pieces are in the panel: " .. Count("pazzle"))
+ClickOn("_door14")
+Expect(Scene() == "13" and Visible("msg_shut"), "the door to scene 14 is shut until the photograph is whole")
 ClickOn("_photo")
 name, class = Minigame()
 Expect(name == "13photo" and class == "MinigamePhoto", "the photograph opens the jigsaw: " .. tostring(name))
@@ -57,9 +65,13 @@ ClickOn("_door14")
 Expect(Scene() == "14", "the door leads to scene 14")
 Idle()
 Shot("scene14")
-for _, picture in ipairs({ "lamp06", "lamp07", "lamp08", "lamp09", "pazzle08" }) do ClickOn(picture) end
+for _, picture in ipairs({ "lamp06", "lamp07", "lamp08", "lamp09", "pazzle08", "pazzle21", "pazzle22", "pazzle23",
+                          "pazzle24", "pazzle25" }) do
+  ClickOn(picture)
+end
 Idle()
 Expect(Count("ilamp11") == 9, "the lamps are all in the panel: " .. Count("ilamp11"))
+Expect(Count("pazzle") == 25, "the chapter's 25 pieces are in the panel: " .. Count("pazzle"))
 ClickOn("_back")
 Idle()
 ClickOn("_gate")
@@ -98,6 +110,7 @@ Idle()
 UseItem("scoba12", "_pool")
 Idle()
 Expect(Count("key11") == 1 and not HasTask("scoba"), "the dive brought up the engine's key")
+Expect(Visible("msg_dive"), "the scene says the diving gear stays by the pool")
 ClickOn("_down")
 Idle()
 

@@ -1,8 +1,9 @@
 -- Chapter 2 from the end of chapter 1, first part: the menu lays chapter 1's stage of the board and the player goes
 -- on into scene 23; the ball rings open the way to scene 24, whose sliding picture opens the safe with the key to
 -- scene 22; its jugs open the pouring vessels, which have no goal and are closed once measured out. In scene 22
--- lies the third fuse, the card pairs give their clue and the picture pieces the valve. Ends the program there; chapter2b.lua goes
--- on in a second process.
+-- lies the third fuse, the card pairs give their clue and the picture pieces the valve. The chapter's own piece task
+-- is handed out in scene 23, and the pieces of scenes 23, 24 and 22 are taken on the way. Ends the program there;
+-- chapter2b.lua goes on in a second process.
 BeginFrom("chapter2")
 Until(function() return Window("skip") end, 100, "the intro")
 Button("skip")
@@ -17,14 +18,17 @@ Idle()
 Shot("arrival")
 Probe("rings")
 Expect(HasTask("tfuse22") and HasTask("tdoor22") and HasTask("tvalve21"), "the chapter's three tasks are handed out")
-Expect(HasTask("pazzle") and Count("pazzle") == 8, "chapter 1's picture task goes on")
+Expect(HasTask("pazzle") and Count("pazzle") == 0, "the chapter's piece task is new")
 Expect(not Visible("door24done") and not Visible("door22done"), "both doors are shut")
 Expect(HintOn("fuse1"), "the hint points at the fuse")
 ClickOn("fuse1")
 Idle()
 Expect(Count("fuse21") == 1 and Flag("c2_fuses") == 1, "the first fuse is in the panel")
 ClickOn("_door22")
-Expect(Scene() == "23", "the locked door leads nowhere")
+Expect(Scene() == "23" and Visible("msg_locked"), "the locked door leads nowhere and says so")
+for n = 1, 7 do ClickOn(string.format("pazzle%02d", n)) end
+Idle()
+Expect(Count("pazzle") == 7, "the hall's seven pieces are in the panel: " .. Count("pazzle"))
 
 ClickOn("_rings")
 local name, class = Minigame()
@@ -51,6 +55,9 @@ Expect(Scene() == "24", "the door leads to scene 24")
 Idle()
 Shot("scene24")
 ClickOn("fuse2")
+for n = 8, 13 do ClickOn(string.format("pazzle%02d", n)) end
+Idle()
+Expect(Count("pazzle") == 13, "the gallery's six pieces are in the panel: " .. Count("pazzle"))
 ClickOn("_picture")
 name, class = Minigame()
 Expect(name == "24photo" and class == "MinigamePhotoSqrt", "the picture opens the sliding tiles: " .. tostring(name))
@@ -92,12 +99,16 @@ Idle()
 UseItem("key22", "_door22")
 Idle()
 Expect(Flag("c2_door22") == 1 and Visible("door22done") and not HasTask("tdoor22"), "the key opened the door")
+Expect(Visible("msg_lock"), "the door says it kept the key")
 ClickOn("_door22")
 Expect(Scene() == "22", "the door leads to scene 22")
 Idle()
 Shot("scene22")
 Expect(HintOn("fuse3"), "the hint points at the third fuse")
 ClickOn("fuse3")
+for n = 14, 19 do ClickOn(string.format("pazzle%02d", n)) end
+Idle()
+Expect(Count("pazzle") == 19, "the control room's six pieces are in the panel: " .. Count("pazzle"))
 
 ClickOn("_cards")
 name, class = Minigame()

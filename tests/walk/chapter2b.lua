@@ -1,7 +1,8 @@
 -- Chapter 2, second part, in a second process on chapter2.lua's player (the game window alone, as chapter 1's
 -- second part): back in scene 22, the three fuses power the panel and the indicator panel opens the door to scene
 -- 21; there the signal sequence switches the monitor on, the valve lets the pipe flow open, and the ship game on the
--- monitor ends the chapter with "31" as the next scene and chapter 2's stage of the board pending.
+-- monitor ends the chapter with "31" as the next scene, its 25 pieces collected and chapter 2's stage of the board
+-- pending.
 Until(function() return Scene() == "22" end, 500, "scene 22, where the player left off")
 Idle()
 Shot("continued")
@@ -9,10 +10,17 @@ Expect(Count("fuse21") == 3 and Count("valve21") == 1, "the fuses and the valve 
 Expect(Flag("c2_samo") == 1 and Visible("samo") and not Visible("valve21"), "the scene is as the player left it")
 
 ClickOn("_panel")
-Expect(Minigame() == nil, "the panel without its fuses opens nothing")
+Expect(Minigame() == nil and Visible("msg_fuses"), "the panel without its fuses opens nothing and says what it needs")
+-- A wrong use first: the valve on the panel, which it does not fit. The scene says so with its refusal sound.
+local refusals = Heard("sfxC2NoUse")
+UseItem("valve21", "_panel")
+Idle()
+Expect(Visible("msg_nouse") and Heard("sfxC2NoUse") == refusals + 1 and Count("valve21") == 1,
+       "the panel refuses the valve")
 UseItem("fuse21", "_panel")
 Idle()
 Expect(Flag("c2_panel") == 1 and Visible("paneldone") and not HasTask("tfuse22"), "the fuses power the panel")
+Expect(Visible("msg_panel"), "the panel says it took the fuses")
 ClickOn("_panel")
 local name, class = Minigame()
 Expect(name == "22ads" and class == "MinigameAds", "the panel opens the indicator panel: " .. tostring(name))
@@ -32,8 +40,11 @@ Expect(Scene() == "21", "the door leads to scene 21")
 Idle()
 Shot("scene21")
 
+for n = 20, 25 do ClickOn(string.format("pazzle%02d", n)) end
+Idle()
+Expect(Count("pazzle") == 25, "the chapter's 25 pieces are in the panel: " .. Count("pazzle"))
 ClickOn("_monitor")
-Expect(Minigame() == nil, "the monitor waits for the signals and the water")
+Expect(Minigame() == nil and Visible("msg_monitor"), "the monitor waits for the signals and the water, and says so")
 ClickOn("_pipes")
 Expect(Minigame() == nil, "the pipes wait for their valve")
 ClickOn("_signal")
@@ -55,6 +66,7 @@ Expect(Flag("c2_chain") == 1 and Visible("monitordone"), "the signals switched t
 UseItem("valve21", "_pipes")
 Idle()
 Expect(Flag("c2_valve") == 1 and Visible("valvefit") and not HasTask("tvalve21"), "the valve sits on the pipes")
+Expect(Visible("msg_valve"), "the scene says where the valve went")
 ClickOn("_pipes")
 name, class = Minigame()
 Expect(name == "21water" and class == "MinigameWater", "the pipes open the pipe flow: " .. tostring(name))

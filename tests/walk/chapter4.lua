@@ -1,5 +1,5 @@
 -- Chapter 4, first part, from the state chapter 3 leaves: scene 41's opening bonus, its pieces, lever and peep
--- view, the ten weights and the balance that lifts the bar, scene 42's "cost" task and containers, scene 43's
+-- view (with two picture pieces), the ten weights and the balance that lifts the bar, scene 42's "cost" task and containers, scene 43's
 -- tasks, the way back for the "cost" and "slon" pieces, the rhomb slide that opens the way up, and the jigsaw that
 -- opens scene 43's peep view. Ends the program there; chapter4b.lua goes on in a second process.
 BeginFrom("chapter4")
@@ -55,6 +55,7 @@ Shot("spy")
 Solve(40)
 Idle()
 Expect(Count("wt41") == 10, "the peep view gave three weights: " .. Count("wt41"))
+Expect(Count("pazzle") == 7, "and two picture pieces: " .. Count("pazzle"))
 
 UseItem("wt41", "_wt")
 name, class = Minigame()
@@ -90,7 +91,7 @@ ClickOn("_case01")
 Expect(Flag("lvl42case01") == 1, "the last container is open")
 ClickOn("pazzle05")
 Idle()
-Expect(Count("pazzle") == 10, "scene 42's five pieces are in the panel: " .. Count("pazzle"))
+Expect(Count("pazzle") == 12, "scene 42's five pieces are in the panel: " .. Count("pazzle"))
 
 ClickOn("_43")
 Expect(Scene() == "43", "the way right leads to scene 43")

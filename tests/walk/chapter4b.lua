@@ -1,7 +1,7 @@
 -- Chapter 4, second part, in a second process on chapter4.lua's player: up to scene 44 for the shape and map tasks,
--- the shape and ship pieces from scenes 41 to 44 and scene 43's peep view, the shape board (left at once, so the
--- scene's teardown shows the map piece and ends the old man's cloud), the sea piece and the link board that give
--- the key, and the key in scene 43 that ends the chapter with "51" next.
+-- the shape and ship pieces from scenes 41 to 44 and scene 43's peep view (with the chapter's last picture pieces),
+-- the shape board (left at once, so the scene's teardown shows the map piece and ends the old man's cloud), the sea
+-- piece and the link board that give the key, and the key in scene 43 that ends the chapter with "51" next.
 Until(function() return Scene() == "43" end, 500, "scene 43")
 Idle()
 Expect(Flag("slon43") == 1 and HasTask("tkey43"), "the jigsaw and the key's task outlived the quit")
@@ -27,7 +27,7 @@ ClickOn("_ded")
 Expect(Value("levels/44__ded") == "0", "the old man speaks, his sector off")
 Idle()
 Shot("cloud")
-Expect(Count("pazzle") == 20 and Count("pento44") == 1, "scene 44's pieces are in the panel: " .. Count("pazzle"))
+Expect(Count("pazzle") == 22 and Count("pento44") == 1, "scene 44's pieces are in the panel: " .. Count("pazzle"))
 
 ClickOn("_42")
 Idle()
@@ -64,6 +64,7 @@ Solve(40)
 Idle()
 Expect(Count("pento44") == 10 and Count("ship44") == 8, "the shape and ship pieces are all in the panel: " ..
        Count("pento44") .. " " .. Count("ship44"))
+Expect(Count("pazzle") == 25, "the peep view's three picture pieces complete the chapter's 25: " .. Count("pazzle"))
 
 ClickOn("_42")
 Idle()

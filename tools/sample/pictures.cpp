@@ -214,6 +214,18 @@ Picture Sky(Size size, int hue) {
     return p;
 }
 
+// The hint meter's glass, a "meterglass" picture that the game centres on (983.5, 40.5), sits in a socket cut into
+// the frame's top right corner: drawn over the frame's brass, the see-through glass looked half hidden under it.
+Shape MeterSocket(Size frame) {
+    constexpr double kMeterX = 983.5, kMeterY = 40.5, kMargin = 3;
+    const Size glass = DefaultSize("meterglass");
+    const double x = kMeterX + (frame.w - kScreenWidth) / 2.0 - glass.w / 2.0;
+    const double y = kMeterY + (frame.h - kScreenHeight) / 2.0 - glass.h / 2.0;
+    // The glass's own shape (see KindShape) with a margin all round.
+    return RoundRect(x + 3 - kMargin, y + 1 - kMargin, x + glass.w - 3 + kMargin, y + glass.h - 1 + kMargin,
+                     (glass.w - 6) / 2.0 + kMargin);
+}
+
 Picture UiFrame(Size size, const std::string& label) {
     constexpr int kBorder = 12;
     const Argb brass = Hsl(40, 0.5, 0.45), dark = Hsl(40, 0.5, 0.15);
@@ -223,7 +235,7 @@ Picture UiFrame(Size size, const std::string& label) {
     const double r = 18;
     const Shape corners = Union(Union(Ellipse(r, r, r, r), Ellipse(size.w - r, r, r, r)),
                                 Union(Ellipse(r, size.h - r, r, r), Ellipse(size.w - r, size.h - r, r, r)));
-    p.canvas.FillShape(Union(ring, corners), brass, dark, kOutline);
+    p.canvas.FillShape(Minus(Union(ring, corners), MeterSocket(size)), brass, dark, kOutline);
     p.canvas.Text(40, size.h - kBorder + 3, label, dark);
     p.key = p.canvas.FlatPoint({size.w / 2, 6}, brass);
     if (p.key) p.keyColour = brass;

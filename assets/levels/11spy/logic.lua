@@ -1,11 +1,15 @@
--- The peep view of scene 11: the "e" piece on the shelf can be taken once the engine asks for the set; the lamp
--- switches on and off.
+-- The peep view of scene 11: the "e" piece on the shelf can be taken once the engine asks for the set, and until
+-- then a message says what it is; the lamp switches on and off.
+function timerFinished(name)
+  if messageTimerFinished(name) then return end
+end
+
 if logicImageClick("ie03") then
   if logicTaskExist("tengine02") then
     actionImageToItem("ie03", "e11")
     actionSound("sfxSpyPick")
   else
-    actionMsg("A small part lies on the shelf")
+    say("msg_part")
   end
 end
 if logicSectorClick("_lamp") then

@@ -1,11 +1,17 @@
 -- Scene 12: pick up the gear, the valve and the key; the key opens the hatch, and the door opens a little later.
 -- Each question also names a hint target while a hint is asked for. Once the boiler's three parts have landed in
 -- the panel its task is done (the same in scene 13). With the diving gear the pool gives up the engine's key, and
--- the pipe's pieces are taken once scene 11's engine asks for them.
+-- the pipe's pieces are taken once scene 11's engine asks for them. Messages (scripts/scenemessages.lua) say where
+-- used items went and answer a thing used where it does not go.
 function boilerPart()
   actionSetGlobal("c1_parts", actionGetGlobal("c1_parts") + 1)
   if actionGetGlobal("c1_parts") == 3 then actionTimer("boiler", 1500) end
 end
+
+-- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
+refuse("_hatch", "key")
+refuse("_pool", "scoba12")
+refuse("_door")
 
 if logicImageClick("gear1") then
   actionImageToItem("gear1", "gear")
@@ -30,11 +36,16 @@ if logicSectorItemClick("_hatch", "key") then
   actionSectorEnable("_hatch", false)
   actionFxAdd("steam", 340, 280)
   actionSound("sfxC1Hatch")
-  actionMsg("The hatch is open")
+  say("msg_hatch")
   actionTimer("door", 1500)
 end
+-- The door answers while it is shut; open, it leads to scene 13.
 if logicSectorClick("_door") then
-  actionChangeLevel("13", 1024, 0)
+  if logicImageVisible("doordone") then
+    actionChangeLevel("13", 1024, 0)
+  else
+    say("msg_shut")
+  end
 end
 if logicSectorClick("_down") then
   actionChangeLevel("11", 0, 768)
@@ -49,8 +60,9 @@ if logicSectorItemClick("_pool", "scoba12") then
     actionTaskDel("scoba")
     actionSetGlobal("c1_dive", 1)
     actionSound("sfxC1Dive")
+    say("msg_dive")
   else
-    actionMsg("Something glints at the bottom of the pool")
+    say("msg_glint")
   end
 end
 if logicTaskExist("tengine02") then
@@ -58,17 +70,20 @@ if logicTaskExist("tengine02") then
     if logicImageClick(piece) then actionImageToItem(piece, "truba11") end
   end
 end
-if logicImageClick("pazzle06") then
-  actionImageShow("pazzle06", false)
-  actionImageShow("pazzle06done", true)
-  actionImageToItem("pazzle06done", "pazzle")
+for _, piece in ipairs({ "pazzle06", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13", "pazzle14" }) do
+  if logicImageClick(piece) then
+    actionImageShow(piece, false)
+    actionImageShow(piece .. "done", true)
+    actionImageToItem(piece .. "done", "pazzle")
+  end
 end
 
 function timerFinished(name)
+  if messageTimerFinished(name) then return end
   if name == "boiler" then
     actionTaskDel("boiler")
     actionSetGlobal("c1_boiler", 1)
-    actionMsg("The boiler is whole")
+    say("msg_boiler")
   end
   if name == "door" then
     actionImageShow("door", false)
@@ -81,6 +96,6 @@ function timerFinished(name)
     actionSetGlobal("taskScoba", 1)
     if actionGetGlobal("tutor") == 4 then actionSetGlobal("tutor", 5) end
     actionTaskAdd("scoba", "scoba12", 3, "", 0)
-    actionMsg("Diving gear would reach the bottom of the pool")
+    say("msg_scoba")
   end
 end

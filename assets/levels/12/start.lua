@@ -1,4 +1,12 @@
--- Scene 12 is set up: its tasks on the first visit, the wheel, the rope and a hint flyer over the yard.
+-- Scene 12 is set up: its messages, its tasks on the first visit, the wheel, the rope and a hint flyer over the
+-- yard.
+dofile("scripts/scenemessages.lua")
+sceneMessages {
+  banners = { "msg_boiler", "msg_hatch", "msg_dive", "msg_glint", "msg_scoba", "msg_shut", "msg_nouse" },
+  notes = { "msg_flyers" },
+  holdable = { "gear", "valve", "key", "scoba12", "key11", "truba11", "e11", "ilamp11", "pazzle" },
+  refusal = "sfxC1NoUse",
+}
 if actionGetGlobal("c1_boiler") == 0 and not logicTaskExist("boiler") then
   actionTaskAdd("boiler", "gear", 2, "valve", 1)
 end
@@ -8,6 +16,11 @@ end
 actionAnimationAdd("wheel")
 actionRopeAdd(560, 440, 720, 440)
 actionTipAdd(400, 420, 160)
+-- The first visit says what the small flyers are for, beside the meter they fill when caught.
+if actionGetGlobal("c1_flyers") == 0 then
+  actionSetGlobal("c1_flyers", 1)
+  note("msg_flyers")
+end
 -- The player is in a game from the first scene on: the main menu offers "continue".
 if actionGetGlobal("PlayerInGame") ~= 1 then actionSetGlobal("PlayerInGame", 1) end
 -- Through the door of scene 11 the tutorial goes on: the engine may be repaired now, and a moment later (or as

@@ -1,16 +1,18 @@
 -- Scene 13: the second gear, the gate back to scene 12, the torn photograph that opens the jigsaw with the picture
 -- pieces collected so far, and the door to scene 14 that the whole photograph opens. The pipe's pieces are taken
--- once scene 11's engine asks for them, the lamps once its box does and the tutorial is over.
+-- once scene 11's engine asks for them, the lamps once its box does and the tutorial is over. The banners "msg_*"
+-- (scripts/scenemessages.lua) say where used items went and answer a thing used where it does not go.
 function boilerPart()
   actionSetGlobal("c1_parts", actionGetGlobal("c1_parts") + 1)
   if actionGetGlobal("c1_parts") == 3 then actionTimer("boiler", 1500) end
 end
 
 function timerFinished(name)
+  if messageTimerFinished(name) then return end
   if name == "boiler" then
     actionTaskDel("boiler")
     actionSetGlobal("c1_boiler", 1)
-    actionMsg("The boiler is whole")
+    say("msg_boiler")
   end
 end
 
@@ -24,6 +26,10 @@ function minigameFinished(name)
   end
 end
 
+-- The pieces are the jigsaw's own: used on the photograph they get no answer; a click opens it.
+if actionGetGlobal("c1_photo") == 0 then refuse("_photo", "pazzle") end
+refuse("_door14")
+
 if logicImageClick("gear2") then
   actionImageToItem("gear2", "gear")
   actionSound("sfxC1Pump")
@@ -35,8 +41,13 @@ end
 if actionGetGlobal("c1_photo") == 0 and logicSectorClick("_photo") then
   actionMgPhoto("13photo", "pazzle")
 end
+-- The door answers while it is shut; open, it leads to scene 14.
 if logicSectorClick("_door14") then
-  actionChangeLevel("14", 1024, 0)
+  if logicImageVisible("door14done") then
+    actionChangeLevel("14", 1024, 0)
+  else
+    say("msg_shut")
+  end
 end
 if logicTaskExist("tengine02") then
   for _, piece in ipairs({ "truba05", "truba06", "truba07", "truba08" }) do
@@ -48,8 +59,10 @@ if logicTaskExist("tlamp11") and actionGetGlobal("tutor") >= 6 then
     if logicImageClick(lamp) then actionImageToItem(lamp, "ilamp11") end
   end
 end
-if logicImageClick("pazzle07") then
-  actionImageShow("pazzle07", false)
-  actionImageShow("pazzle07done", true)
-  actionImageToItem("pazzle07done", "pazzle")
+for _, piece in ipairs({ "pazzle07", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19", "pazzle20" }) do
+  if logicImageClick(piece) then
+    actionImageShow(piece, false)
+    actionImageShow(piece .. "done", true)
+    actionImageToItem(piece .. "done", "pazzle")
+  end
 end

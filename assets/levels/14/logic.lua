@@ -1,6 +1,11 @@
 -- Scene 14: the machine opens the rising bubbles, which carry the rest of the engine's "e" set into the panel
 -- once scene 11's engine asks for it; the lamps are taken once its box asks for them and the tutorial is over; the
--- way on the left leads back to scene 13.
+-- way on the left leads back to scene 13. The banners "msg_*" (scripts/scenemessages.lua) answer the machine
+-- clicked too early and a thing used on it.
+function timerFinished(name)
+  if messageTimerFinished(name) then return end
+end
+
 function minigameFinished(name)
   if name == "14bubbles" then
     actionSetGlobal("c1_bubbles", 1)
@@ -8,11 +13,13 @@ function minigameFinished(name)
   end
 end
 
+refuse("_bubbles")
+
 if logicSectorClick("_bubbles") then
   if logicTaskExist("tengine02") then
     actionMgBubbles("14bubbles", "e11")
   else
-    actionMsg("The machine blows empty bubbles")
+    say("msg_bubbles")
   end
 end
 if logicSectorClick("_back") then
@@ -23,8 +30,10 @@ if logicTaskExist("tlamp11") and actionGetGlobal("tutor") >= 6 then
     if logicImageClick(lamp) then actionImageToItem(lamp, "ilamp11") end
   end
 end
-if logicImageClick("pazzle08") then
-  actionImageShow("pazzle08", false)
-  actionImageShow("pazzle08done", true)
-  actionImageToItem("pazzle08done", "pazzle")
+for _, piece in ipairs({ "pazzle08", "pazzle21", "pazzle22", "pazzle23", "pazzle24", "pazzle25" }) do
+  if logicImageClick(piece) then
+    actionImageShow(piece, false)
+    actionImageShow(piece .. "done", true)
+    actionImageToItem(piece .. "done", "pazzle")
+  end
 end

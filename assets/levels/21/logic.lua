@@ -1,6 +1,10 @@
 -- Scene 21: the signal post opens the signal sequence, which switches the monitor on; the pipes take the valve and
 -- then open the pipe flow; with both done the monitor opens the ship game, and the ship brought home ends the
--- chapter: the menu lays the chapter's stage of the board and the player goes on in scene 31.
+-- chapter: the menu lays the chapter's stage of the board and the player goes on in scene 31. Messages
+-- (scripts/scenemessages.lua) say where the valve went and answer a thing used where it does not go.
+function timerFinished(name)
+  if messageTimerFinished(name) then return end
+end
 function minigameFinished(name)
   if name == "21chain" then
     actionSetGlobal("c2_chain", 1)
@@ -20,6 +24,15 @@ function minigameFinished(name)
   end
 end
 
+-- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
+if actionGetGlobal("c2_chain") == 0 then refuse("_signal") end
+if actionGetGlobal("c2_valve") == 0 then
+  refuse("_pipes", "valve21")
+elseif actionGetGlobal("c2_water") == 0 then
+  refuse("_pipes")
+end
+if actionGetGlobal("c2_zx") == 0 then refuse("_monitor") end
+
 if actionGetGlobal("c2_chain") == 0 and logicSectorClick("_signal") then
   actionMgChain("21chain")
 end
@@ -29,6 +42,7 @@ if actionGetGlobal("c2_valve") == 0 and logicSectorItemClick("_pipes", "valve21"
   actionSetGlobal("c2_valve", 1)
   actionImageShow("valvefit", true)
   actionSound("sfxC2Valve")
+  say("msg_valve")
 end
 if actionGetGlobal("c2_valve") == 1 and actionGetGlobal("c2_water") == 0 and logicSectorClick("_pipes") then
   actionMgWater("21water")
@@ -37,9 +51,16 @@ if actionGetGlobal("c2_zx") == 0 and logicSectorClick("_monitor") then
   if actionGetGlobal("c2_chain") == 1 and actionGetGlobal("c2_water") == 1 then
     actionMgZX("21zx")
   else
-    actionMsg("The monitor waits for the signals and the water")
+    say("msg_monitor")
   end
 end
 if logicSectorClick("_back") then
   actionChangeLevel("22", 1024, 0)
+end
+for _, piece in ipairs({ "pazzle20", "pazzle21", "pazzle22", "pazzle23", "pazzle24", "pazzle25" }) do
+  if logicImageClick(piece) then
+    actionImageShow(piece, false)
+    actionImageShow(piece .. "done", true)
+    actionImageToItem(piece .. "done", "pazzle")
+  end
 end

@@ -1,3 +1,9 @@
--- Scene 21 is set up: the turning wheel and a hint flyer by the signal post.
+-- Scene 21 is set up: its messages, the turning wheel and a hint flyer by the signal post.
+dofile("scripts/scenemessages.lua")
+sceneMessages {
+  banners = { "msg_monitor", "msg_valve", "msg_nouse" },
+  holdable = { "pazzle", "fuse21", "key22", "valve21" },
+  refusal = "sfxC2NoUse",
+}
 actionAnimationAdd("wheel21")
 actionTipAdd(200, 210, 120)

@@ -1,7 +1,12 @@
 -- Scene 22: the third fuse; the card table, whose pairs leave three clue cards and are never reported, so it opens
 -- again as often as the player likes; the torn picture with the valve behind it; the panel that takes the three
 -- fuses and then opens the indicator panel, and the door to scene 21 that the lit panel opens; the way on the right
--- leads back to scene 23.
+-- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went and answer a shut door and a
+-- thing used where it does not go.
+function timerFinished(name)
+  if messageTimerFinished(name) then return end
+end
+
 function minigameFinished(name)
   if name == "22samo" then
     actionSetGlobal("c2_samo", 1)
@@ -16,6 +21,16 @@ function minigameFinished(name)
     actionSound("sfxC2Door")
   end
 end
+
+-- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
+if actionGetGlobal("c2_panel") == 0 then
+  refuse("_panel", "fuse21")
+elseif actionGetGlobal("c2_ads") == 0 then
+  refuse("_panel")
+end
+refuse("_cards")
+if actionGetGlobal("c2_samo") == 0 then refuse("_samo") end
+refuse("_door21")
 
 if logicImageClick("fuse3") then
   actionImageToItem("fuse3", "fuse21")
@@ -39,16 +54,32 @@ if actionGetGlobal("c2_panel") == 0 and logicSectorItemClick("_panel", "fuse21")
     actionImageShow("panel", false)
     actionImageShow("paneldone", true)
     actionSound("sfxC2Fuse")
+    say("msg_panel")
   else
-    actionMsg("The panel needs all three fuses")
+    say("msg_fuses")
   end
+end
+if actionGetGlobal("c2_panel") == 0 and logicSectorClick("_panel") then
+  say("msg_fuses")
 end
 if actionGetGlobal("c2_panel") == 1 and actionGetGlobal("c2_ads") == 0 and logicSectorClick("_panel") then
   actionMgAds("22ads")
 end
+-- The door answers while it is shut; open, it leads to scene 21.
 if logicSectorClick("_door21") then
-  actionChangeLevel("21", -1024, 0)
+  if logicImageVisible("door21done") then
+    actionChangeLevel("21", -1024, 0)
+  else
+    say("msg_shut")
+  end
 end
 if logicSectorClick("_to23") then
   actionChangeLevel("23", 1024, 0)
+end
+for _, piece in ipairs({ "pazzle14", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19" }) do
+  if logicImageClick(piece) then
+    actionImageShow(piece, false)
+    actionImageShow(piece .. "done", true)
+    actionImageToItem(piece .. "done", "pazzle")
+  end
 end

@@ -1,3 +1,9 @@
--- Scene 22 is set up: the panel's blinking lamp and a hint flyer by the card table.
+-- Scene 22 is set up: its messages, the panel's blinking lamp and a hint flyer by the card table.
+dofile("scripts/scenemessages.lua")
+sceneMessages {
+  banners = { "msg_fuses", "msg_panel", "msg_shut", "msg_nouse" },
+  holdable = { "pazzle", "fuse21", "key22", "valve21" },
+  refusal = "sfxC2NoUse",
+}
 actionAnimationAdd("lamp22")
 actionTipAdd(290, 480, 120)

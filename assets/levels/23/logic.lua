@@ -1,6 +1,11 @@
 -- Scene 23: the first fuse, the rings that open the ball rings and with them the door to scene 24, and the locked
 -- door to scene 22 that the key from scene 24 opens. The fuses are counted here and in scenes 22 and 24, so that
--- the panel of scene 22 knows when all three are in.
+-- the panel of scene 22 knows when all three are in. Messages (scripts/scenemessages.lua) say where the key went and
+-- answer a shut door and a thing used where it does not go.
+function timerFinished(name)
+  if messageTimerFinished(name) then return end
+end
+
 function minigameFinished(name)
   if name == "23circle" then
     actionSetGlobal("c2_circle", 1)
@@ -11,6 +16,11 @@ function minigameFinished(name)
   end
 end
 
+-- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
+if actionGetGlobal("c2_circle") == 0 then refuse("_rings") end
+refuse("_door24")
+refuse("_door22", actionGetGlobal("c2_door22") == 0 and "key22" or nil)
+
 if logicImageClick("fuse1") then
   actionImageToItem("fuse1", "fuse21")
   actionSetGlobal("c2_fuses", actionGetGlobal("c2_fuses") + 1)
@@ -19,8 +29,13 @@ if actionGetGlobal("c2_circle") == 0 and logicSectorClick("_rings") then
   actionSound("sfxC2Rings")
   actionMgCircle("23circle")
 end
+-- The door answers while it is shut; open, it leads to scene 24.
 if logicSectorClick("_door24") then
-  actionChangeLevel("24", 1024, 0)
+  if logicImageVisible("door24done") then
+    actionChangeLevel("24", 1024, 0)
+  else
+    say("msg_shut")
+  end
 end
 if actionGetGlobal("c2_door22") == 0 and logicSectorItemClick("_door22", "key22") then
   actionItemDel("key22")
@@ -29,7 +44,18 @@ if actionGetGlobal("c2_door22") == 0 and logicSectorItemClick("_door22", "key22"
   actionImageShow("door22", false)
   actionImageShow("door22done", true)
   actionSound("sfxC2Lock")
+  say("msg_lock")
+end
+if actionGetGlobal("c2_door22") == 0 and logicSectorClick("_door22") then
+  say("msg_locked")
 end
 if actionGetGlobal("c2_door22") == 1 and logicSectorClick("_door22") then
   actionChangeLevel("22", -1024, 0)
+end
+for _, piece in ipairs({ "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06", "pazzle07" }) do
+  if logicImageClick(piece) then
+    actionImageShow(piece, false)
+    actionImageShow(piece .. "done", true)
+    actionImageToItem(piece .. "done", "pazzle")
+  end
 end

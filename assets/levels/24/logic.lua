@@ -1,6 +1,10 @@
 -- Scene 24: the second fuse, the picture that opens the sliding picture, and the safe that the whole picture opens
 -- with the key to the door of scene 22 inside; the jugs open the pouring vessels, which have no goal; the way on
--- the left leads back to scene 23.
+-- the left leads back to scene 23. A message (scripts/scenemessages.lua) answers a thing used where it does not go.
+function timerFinished(name)
+  if messageTimerFinished(name) then return end
+end
+
 function minigameFinished(name)
   if name == "24photo" then
     actionSetGlobal("c2_photo", 1)
@@ -10,6 +14,10 @@ function minigameFinished(name)
     actionSound("sfxC2Safe")
   end
 end
+
+-- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
+if actionGetGlobal("c2_photo") == 0 then refuse("_picture") end
+refuse("_jugs")
 
 if logicImageClick("fuse2") then
   actionImageToItem("fuse2", "fuse21")
@@ -27,4 +35,11 @@ if logicSectorClick("_jugs") then
 end
 if logicSectorClick("_back") then
   actionChangeLevel("23", -1024, 0)
+end
+for _, piece in ipairs({ "pazzle08", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13" }) do
+  if logicImageClick(piece) then
+    actionImageShow(piece, false)
+    actionImageShow(piece .. "done", true)
+    actionImageToItem(piece .. "done", "pazzle")
+  end
 end

@@ -1,3 +1,9 @@
--- Scene 24 is set up: the pendulum and a hint flyer by the picture.
+-- Scene 24 is set up: its message, the pendulum and a hint flyer by the picture.
+dofile("scripts/scenemessages.lua")
+sceneMessages {
+  banners = { "msg_nouse" },
+  holdable = { "pazzle", "fuse21", "key22", "valve21" },
+  refusal = "sfxC2NoUse",
+}
 actionAnimationAdd("pendulum")
 actionTipAdd(430, 210, 120)

@@ -1,11 +1,16 @@
 -- The peep view of the hall: the star chart is taken once scene 34's ring puzzle asks for it, the postcard once
--- the plane's post asks for its cards; the telescope swings up and down.
+-- the plane's post asks for its cards, and until then a message says what each is; the telescope swings up and
+-- down.
+function timerFinished(name)
+  if messageTimerFinished(name) then return end
+end
+
 if logicImageClick("astro") then
   if logicTaskExist("tastro34") then
     actionImageToItem("astro", "astro34")
     actionSound("sfxSpyPick")
   else
-    actionMsg("A star chart lies on the desk")
+    say("msg_chart")
   end
 end
 if logicImageClick("post05") then
@@ -13,7 +18,7 @@ if logicImageClick("post05") then
     actionImageToItem("post05", "post33")
     actionSound("sfxSpyPick")
   else
-    actionMsg("A postcard is pinned to the wall")
+    say("msg_postcard")
   end
 end
 if logicSectorClick("_scope") then

@@ -1,5 +1,5 @@
 -- The peep view of scene 43: three ship pieces and three shape pieces for scene 44, each taken only while its task
--- is asked for.
+-- is asked for, and three picture pieces, taken at any time.
 local function take(picture, task, item)
   if logicTaskExist(task) and logicImageClick(picture) then
     actionImageToItem(picture, item)
@@ -12,3 +12,9 @@ take("iship3", "tmore44", "ship44")
 take("ipento1", "tpento44", "pento44")
 take("ipento2", "tpento44", "pento44")
 take("ipento3", "tpento44", "pento44")
+for _, piece in ipairs({ "pazzle01", "pazzle02", "pazzle03" }) do
+  if logicImageClick(piece) then
+    actionImageToItem(piece, "pazzle")
+    actionSound("sfxSpyPick")
+  end
+end

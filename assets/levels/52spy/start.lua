@@ -1,2 +1,4 @@
 -- The peep view of scene 52 keeps what the player took and what scene 51's valves changed in the pictures' saved
--- flags; nothing to set up.
+-- flags; its messages start hidden.
+dofile("scripts/scenemessages.lua")
+sceneMessages { banners = { "msg_tile", "msg_ledge", "msg_key", "msg_hand" } }

@@ -1,16 +1,20 @@
 -- The peep view of scene 54: the clock piece on the shelf, taken once the clock's task asks for it, and three
--- picture pieces.
+-- picture pieces; until the clock asks for its piece a message (the banner note) says what it is.
+function timerFinished(name)
+  if messageTimerFinished(name) then return end
+end
+
 function take(picture, task, item, note)
   if not logicImageClick(picture) then return end
   if task == nil or logicTaskExist(task) then
     actionImageToItem(picture, item)
     actionSound("sfxSpyPick")
   else
-    actionMsg(note)
+    say(note)
   end
 end
 
-take("clock01", "tclock54", "clock54", "A small cog lies on the shelf")
+take("clock01", "tclock54", "clock54", "msg_cog")
 take("pazzle01", nil, "pazzle")
 take("pazzle02", nil, "pazzle")
 take("pazzle03", nil, "pazzle")

@@ -16,27 +16,40 @@ namespace fs = std::filesystem;
 
 const char* const kScenes[] = {"21", "22", "23", "24"};
 
-// Chapter 2's Lua-form scenes on the generated sample: their hand-written start and logic files beside the archive,
-// run by the real scene logic with a recording host in the game window's place, the game's task list and the
-// player's values. An opened puzzle is written by its name alone.
+// Chapter 2's Lua-form scenes on the generated sample: their hand-written start and logic files and the scenes'
+// message helper beside the archive, run by the real scene logic with a recording host in the game window's place,
+// the game's task list and the player's values. An opened puzzle is written by its name alone.
 class ChapterTwoScenesTest : public SceneLogicTest {
 protected:
     void SetUp() override {
         SceneLogicTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* scene : kScenes) {
-            for (const char* file : {"start.lua", "logic.lua"}) {
-                const std::string relative = std::string("levels/") + scene + "/" + file;
-                Write("assets/" + relative, ReadFile(fs::path(BRASSMOOR_ASSETS) / relative));
-            }
-        }
+        std::vector<std::string> files = {"scripts/scenemessages.lua"};
+        for (const char* scene : kScenes)
+            for (const char* file : {"start.lua", "logic.lua"})
+                files.push_back(std::string("levels/") + scene + "/" + file);
+        for (const std::string& relative : files)
+            Write("assets/" + relative, ReadFile(fs::path(BRASSMOOR_ASSETS) / relative));
         Mount();
     }
+
+    // The scene's message banners on screen, by name.
+    std::vector<std::string> Messages() {
+        std::vector<std::string> shown;
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.rfind("msg_", 0) == 0 && Shown(leaf)) shown.push_back(leaf);
+        }
+        return shown;
+    }
+    using Names = std::vector<std::string>;
 };
 
 // Every name a string literal gives a scene call in the scenes' files is in the generated sample: pictures, sectors
 // and animations in the scene's own folder, items, tasks, sounds, and the folders of the puzzles they open and the
-// scenes they lead to. The quit's target "31" is the next chapter's and is left to its scene.
+// scenes they lead to. The quit's target "31" is the next chapter's and is left to its scene. A task named as its
+// item ("pazzle") has the item's picture for its own. The names a scene makes by joining (the picture pieces' "done"
+// pictures) are left to the tests that click them.
 TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
     enum Kind { kPicture, kSector, kAnimation, kItem, kTask, kSound, kFolder, kIgnored };
     const std::map<std::string, std::vector<Kind>> calls = {
@@ -78,7 +91,8 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
     for (const TaskRecord& t : index_.tasks) tasks.insert(t.task);
 
     const std::regex call(R"((\w+)\s*\(([^()]*)\))");
-    const std::regex literal(R"lua("([^"]*)")lua");
+    // A literal joined to a name (piece .. "done") is the end of a name, not a name.
+    const std::regex literal(R"lua((\.\.\s*)?"([^"]*)")lua");
     std::set<std::string> used;
     for (const char* scene : kScenes) {
         const std::string folder = std::string("levels/") + scene;
@@ -100,8 +114,8 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
                 std::size_t n = 0;
                 for (std::sregex_iterator a(arguments.begin(), arguments.end(), literal); a != end; ++a, ++n) {
                     if (n >= kinds->second.size() || kinds->second[n] == kIgnored) continue;
-                    const std::string name = (*a)[1];
-                    if (name.empty()) continue;
+                    const std::string name = (*a)[2];
+                    if (name.empty() || (*a)[1].matched) continue;
                     bool found = false;
                     switch (kinds->second[n]) {
                         case kPicture:
@@ -117,7 +131,7 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
                             found = HasPicture("levels/items/" + name);
                             break;
                         case kTask:
-                            found = tasks.count(name) > 0;
+                            found = tasks.count(name) > 0 || HasPicture("levels/items/" + name);
                             break;
                         case kSound:
                             found = sounds.count(name) > 0;
@@ -188,14 +202,20 @@ TEST_F(ChapterTwoScenesTest, EachPuzzleOpensFromItsPlaceOnlyWhenItsSceneIsReady)
     }
 }
 
-// The first visit of scene 23 hands out the chapter's three tasks, once; the hint points at the fuse; the locked
-// door answers only the key, and the rings' door only the solved rings, each then leading on.
+// The first visit of scene 23 hands out the chapter's three tasks and a new piece task in place of chapter 1's, once;
+// the hint points at the fuse; the locked door answers only the key, and the rings' door only the solved rings,
+// each then leading on.
 TEST_F(ChapterTwoScenesTest, SceneTwentyThreeHandsOutTheTasksOnceAndItsDoorsOpenWithTheRingsAndTheKey) {
+    items_->actionTaskAdd("pazzle", "pazzle", 25, "", 0);
+    for (int i = 0; i < 8; ++i) items_->actionItemAdd("pazzle");
     Enter("23");
     EXPECT_TRUE(items_->logicTaskExist("tfuse22") && items_->logicTaskExist("tdoor22") &&
                 items_->logicTaskExist("tvalve21"));
+    EXPECT_EQ(items_->GetItemCount("pazzle"), 0) << "the chapter's piece task starts anew";
+    items_->actionItemAdd("pazzle");
     Enter("23");
-    EXPECT_EQ(items_->tasks.size(), 3u) << "a second visit hands out nothing";
+    EXPECT_EQ(items_->tasks.size(), 4u) << "a second visit hands out nothing";
+    EXPECT_EQ(items_->GetItemCount("pazzle"), 1);
     EXPECT_EQ(HintTarget(), "fuse1");
 
     Click("fuse1");
@@ -208,7 +228,7 @@ TEST_F(ChapterTwoScenesTest, SceneTwentyThreeHandsOutTheTasksOnceAndItsDoorsOpen
     Click("_door22");
     EXPECT_TRUE(TakeCalls().empty()) << "both doors are shut";
     logic_->MinigameFinished("23circlex");
-    EXPECT_FALSE(Enabled("_door24")) << "an unknown puzzle name does nothing";
+    EXPECT_FALSE(Shown("door24done")) << "an unknown puzzle name does nothing";
     logic_->MinigameFinished("23circle");
     EXPECT_EQ(Value("c2_circle"), 1);
     EXPECT_TRUE(Shown("door24done") && !Shown("door24") && Enabled("_door24"));
@@ -253,6 +273,79 @@ TEST_F(ChapterTwoScenesTest, ThePanelWantsAllThreeFusesAndTheShipGameEndsTheChap
     logic_->MinigameFinished("21zx");
     EXPECT_EQ(Value("Part2Finish"), 1);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"quitpuzzle 31 2"});
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+// Where the chapter's used items went is said as they go (the fuses into the panel, the valve onto the pipes, the
+// key into the door), a shut door and the panel short of fuses say so, and a held thing used where it does not go is
+// answered with a message and the refusal sound and changes nothing.
+TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNotGoIsAnswered) {
+    const struct {
+        const char* scene;
+        const char* place;
+        const char* held;
+        std::map<std::string, int> values;
+        const char* message;
+        const char* done;  // the value the use sets, or ""
+    } cases[] = {
+        {"22", "_panel", "fuse21", {{"c2_fuses", 3}}, "msg_panel", "c2_panel"},
+        {"22", "_panel", "fuse21", {{"c2_fuses", 2}}, "msg_fuses", ""},
+        {"22", "_panel", "key22", {{"c2_fuses", 3}}, "msg_nouse", ""},
+        {"22", "_panel", "", {{"c2_fuses", 3}}, "msg_fuses", ""},
+        {"22", "_door21", "", {}, "msg_shut", ""},
+        {"22", "_door21", "valve21", {}, "msg_nouse", ""},
+        {"22", "_cards", "fuse21", {}, "msg_nouse", ""},
+        {"21", "_pipes", "valve21", {}, "msg_valve", "c2_valve"},
+        {"21", "_pipes", "key22", {}, "msg_nouse", ""},
+        {"21", "_monitor", "", {}, "msg_monitor", ""},
+        {"21", "_signal", "pazzle", {}, "msg_nouse", ""},
+        {"23", "_door22", "key22", {}, "msg_lock", "c2_door22"},
+        {"23", "_door22", "", {}, "msg_locked", ""},
+        {"23", "_door22", "fuse21", {}, "msg_nouse", ""},
+        {"23", "_door24", "", {}, "msg_shut", ""},
+        {"23", "_rings", "valve21", {}, "msg_nouse", ""},
+        {"24", "_jugs", "key22", {}, "msg_nouse", ""},
+        {"24", "_picture", "fuse21", {}, "msg_nouse", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.place + " with " + c.held);
+        for (const char* key : {"c2_circle", "c2_photo", "c2_samo", "c2_panel", "c2_ads", "c2_chain", "c2_valve",
+                                "c2_water", "c2_zx", "c2_door22", "c2_fuses"})
+            Seed({{key, 0}});
+        Seed({{"c2_tasks", 1}});
+        Seed(c.values);
+        Enter(c.scene);
+        TakeCalls();
+        const int refusals = Brassmoor::gGameSound->TimesPlayed("sfxC2NoUse");
+        Click(c.place, c.held);
+        EXPECT_EQ(Messages(), Names{c.message});
+        const bool refused = std::string(c.message) == "msg_nouse";
+        EXPECT_EQ(Brassmoor::gGameSound->TimesPlayed("sfxC2NoUse") - refusals, refused ? 1 : 0);
+        EXPECT_TRUE(TakeCalls().empty()) << "no puzzle opens and no scene changes";
+        if (*c.done) {
+            EXPECT_EQ(Value(c.done), 1);
+        }
+        Wait(4000);
+        EXPECT_EQ(Messages(), Names{}) << "the message went";
+    }
+}
+
+// The chapter's four scenes hold the twenty-five picture pieces its task counts, each taken by a click.
+TEST_F(ChapterTwoScenesTest, TheFourScenesGiveTheTwentyFivePiecesOfTheChaptersTask) {
+    Enter("23");
+    int pieces = 0;
+    for (const char* scene : kScenes) {
+        Enter(scene);
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.rfind("pazzle", 0) != 0 || leaf.find("done") != std::string::npos) continue;
+            Click(leaf);
+            ++pieces;
+            EXPECT_FALSE(Shown(leaf)) << leaf;
+        }
+    }
+    EXPECT_EQ(pieces, 25);
+    EXPECT_EQ(items_->GetItemCount("pazzle"), 25);
     EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
 }
 

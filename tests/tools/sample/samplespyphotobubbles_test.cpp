@@ -29,12 +29,24 @@ protected:
     }
 };
 
+// Before the engine asks for the "e" set, a click on its piece only says what it is.
 TEST_F(SamplePuzzlesTest, ThePeepViewOfSceneElevenGivesItsPieceOnceTheEngineAsksForIt) {
+    PutAsset("scripts/scenemessages.lua");
     PutAsset("levels/11spy/start.lua");
     PutAsset("levels/11spy/logic.lua");
+    {
+        auto early = OpenPuzzle("MinigameSpy", "11spy");
+        ASSERT_TRUE(early);
+        const PictureRecord* piece = Picture("levels/11spy/ie03");
+        ASSERT_NE(piece, nullptr);
+        game_test::Click(*early, piece->keyX, piece->keyY);
+        EXPECT_TRUE(early->GetImages().logicImageVisible("msg_part"));
+        EXPECT_TRUE(early->GetImages().logicImageVisible("ie03")) << "the piece stays";
+    }
     items_->actionTaskAdd("tengine02", "truba11", 8, "e11", 7);
     auto spy = OpenPuzzle("MinigameSpy", "11spy");
     ASSERT_TRUE(spy);
+    EXPECT_FALSE(spy->GetImages().logicImageVisible("msg_part")) << "the view opens with no message";
     ASSERT_NE(spy->GetImages().FindAnimation("fan"), nullptr);
     EXPECT_TRUE(spy->GetImages().FindAnimation("fan")->playing);
     EXPECT_GT(Solve(*spy, "MinigameSpy"), 0);

@@ -1,7 +1,10 @@
 -- Chapter 1, scene 12: the boiler yard above scene 11. Two gears and a valve go into the boiler task, the key opens
 -- the hatch, and a timer later the door to scene 13 swings open. The yard hands scene 11 the tutorial's stages 4
 -- and 5 and the diving-gear task; with the gear the player dives into the pool for the engine's key. Three pieces
--- of the pipe lie about, taken once the engine asks for them, and a piece of the picture; the way down leads back.
+-- of the pipe lie about, taken once the engine asks for them, and seven pieces of the picture; the way down leads
+-- back. The banners "msg_*" carry the scene's messages (their words are the strings table's rows of the same names):
+-- where used items went and the answer to a thing used where it does not go, and below them, beside the hint meter,
+-- what the small flyers are for.
 folder "levels/12" {
     back { },
     image { "gear1", kind = "item", at = { 180, 520 }, label = "gear" },
@@ -15,15 +18,29 @@ folder "levels/12" {
     image { "truba03", kind = "item", at = { 780, 460 }, label = "pipe" },
     image { "truba04", kind = "item", at = { 60, 380 }, label = "pipe" },
     image { "pazzle06", kind = "piece", done = true, at = { 460, 360 } },
+    image { "pazzle09", kind = "piece", done = true, at = { 260, 80 } },
+    image { "pazzle10", kind = "piece", done = true, at = { 660, 150 } },
+    image { "pazzle11", kind = "piece", done = true, at = { 840, 560 } },
+    image { "pazzle12", kind = "piece", done = true, at = { 40, 560 } },
+    image { "pazzle13", kind = "piece", done = true, at = { 250, 600 } },
+    image { "pazzle14", kind = "piece", done = true, at = { 600, 300 } },
+    image { "msg_flyers", kind = "banner", hidden = true, at = { 560, 70 }, size = { 360, 32 }, text = "msg_flyers" },
+    image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_boiler" },
+    image { "msg_hatch", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_hatch" },
+    image { "msg_dive", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_dive" },
+    image { "msg_glint", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_glint" },
+    image { "msg_scoba", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_scoba" },
+    image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_hatch", over = "hatch" },
-    sector { "_door", over = "door", enabled = false },
+    sector { "_door", over = "door" },
     sector { "_pool", over = "pool" },
     sector { "_down", at = { 340, 690 }, size = { 200, 54 }, label = "down" },
     anim { "wheel", { layer = "wheel", preset = "spin", ms = 2000, at = { 520, 140 } } },
     fx { "steam", template = "smoke", at = { 340, 280 } },
     flower { "rose", at = { 120, 360 } },
     rope { from = { 560, 440 }, to = { 720, 440 } },
-    sounds { "sfxC1Gear", "sfxC1Hatch", "sfxC1Door", "sfxC1Dive" },
+    sounds { "sfxC1Gear", "sfxC1Hatch", "sfxC1Door", "sfxC1Dive", "sfxC1NoUse" },
     ambient { wind = { volume = "0.4/0.7", pause = "2/5", pan = "-0.5, 0.5" } },
     item { "gear", label = "gear" },
     item { "valve", label = "valve" },

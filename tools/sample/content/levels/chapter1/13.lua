@@ -1,7 +1,8 @@
 -- Chapter 1, scene 13: the pump room, beside scene 12. It holds the second gear and the gate back; a torn
 -- photograph on the wall opens the jigsaw ("13photo") with the picture pieces collected so far, and once it is
 -- whole the door to scene 14 opens. Four pieces of the pipe (taken once the engine asks for them), four lamps
--- (taken once the box of scene 11 asks for them and the tutorial is over) and a piece of the picture lie about.
+-- (taken once the box of scene 11 asks for them and the tutorial is over) and seven pieces of the picture lie about.
+-- The banners "msg_*" carry the scene's messages, as in scene 12.
 folder "levels/13" {
     back { },
     image { "gear2", kind = "item", at = { 520, 540 }, label = "gear" },
@@ -17,9 +18,18 @@ folder "levels/13" {
     image { "lamp04", kind = "item", at = { 260, 460 }, label = "lamp" },
     image { "lamp05", kind = "item", at = { 800, 160 }, label = "lamp" },
     image { "pazzle07", kind = "piece", done = true, at = { 40, 600 } },
+    image { "pazzle15", kind = "piece", done = true, at = { 40, 440 } },
+    image { "pazzle16", kind = "piece", done = true, at = { 500, 70 } },
+    image { "pazzle17", kind = "piece", done = true, at = { 700, 70 } },
+    image { "pazzle18", kind = "piece", done = true, at = { 230, 250 } },
+    image { "pazzle19", kind = "piece", done = true, at = { 380, 560 } },
+    image { "pazzle20", kind = "piece", done = true, at = { 800, 320 } },
+    image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_boiler" },
+    image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_gate", over = "gate" },
     sector { "_photo", over = "photo" },
-    sector { "_door14", over = "door14", enabled = false },
+    sector { "_door14", over = "door14" },
     anim { "pump", { layer = "piston", preset = "bob", shape = "blob", size = { 40, 64 }, at = { 700, 300 } } },
     rope { top = { 860, 120 }, length = 160 },
     sounds { "sfxC1Pump", "sfxC1Photo" },

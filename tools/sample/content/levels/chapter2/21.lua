@@ -1,13 +1,24 @@
 -- Chapter 2, scene 21: the signal room, left of scene 22, where the chapter ends. The signal post opens the signal
 -- sequence ("21chain"), which switches the monitor on; the pipes take the valve from scene 22 and then open the pipe
 -- flow ("21water"); with both done the monitor opens the ship game ("21zx"), and bringing the ship home ends the
--- chapter with "31" as the next scene. The way on the right leads back to scene 22.
+-- chapter with "31" as the next scene. The way on the right leads back to scene 22. Six of the chapter's picture
+-- pieces lie about; the banners "msg_*" carry the scene's messages (their words are the strings table's rows of the
+-- same names).
 folder "levels/21" {
     back { },
     image { "signal", kind = "plain", at = { 100, 120 }, size = { 200, 180 } },
     image { "pipes", kind = "plain", at = { 380, 440 }, size = { 260, 140 } },
     image { "valvefit", kind = "item", hidden = true, at = { 486, 486 } },
     image { "monitor", kind = "plain", done = true, at = { 620, 120 }, size = { 240, 180 } },
+    image { "pazzle20", kind = "piece", done = true, at = { 380, 120 } },
+    image { "pazzle21", kind = "piece", done = true, at = { 400, 300 } },
+    image { "pazzle22", kind = "piece", done = true, at = { 700, 380 } },
+    image { "pazzle23", kind = "piece", done = true, at = { 60, 580 } },
+    image { "pazzle24", kind = "piece", done = true, at = { 260, 560 } },
+    image { "pazzle25", kind = "piece", done = true, at = { 720, 560 } },
+    image { "msg_monitor", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_monitor" },
+    image { "msg_valve", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_valve" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_signal", over = "signal" },
     sector { "_pipes", over = "pipes" },
     sector { "_monitor", over = "monitor" },

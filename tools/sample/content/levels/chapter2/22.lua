@@ -1,7 +1,8 @@
 -- Chapter 2, scene 22: the control room, left of scene 23, where the third fuse lies. The card table opens the
 -- card pairs ("22pair"), which leave their clue and are never reported; the torn picture opens its pieces ("22samo"), and once whole the niche behind it holds
 -- the valve for scene 21. The three fuses power the panel, which then opens the indicator panel ("22ads"); all lit,
--- it opens the door to scene 21. The way on the right leads back to scene 23.
+-- it opens the door to scene 21. The way on the right leads back to scene 23. Six of the chapter's picture pieces
+-- lie about; the banners "msg_*" carry the scene's messages, as in scene 21.
 folder "levels/22" {
     back { },
     image { "cards", kind = "plain", at = { 180, 420 }, size = { 220, 130 } },
@@ -10,10 +11,20 @@ folder "levels/22" {
     image { "valve21", kind = "item", hidden = true, at = { 496, 300 } },
     image { "panel", kind = "plain", done = true, at = { 700, 160 }, size = { 160, 200 } },
     image { "door21", kind = "door", done = true, at = { 60, 160 } },
+    image { "pazzle14", kind = "piece", done = true, at = { 220, 120 } },
+    image { "pazzle15", kind = "piece", done = true, at = { 200, 260 } },
+    image { "pazzle16", kind = "piece", done = true, at = { 540, 400 } },
+    image { "pazzle17", kind = "piece", done = true, at = { 700, 460 } },
+    image { "pazzle18", kind = "piece", done = true, at = { 60, 580 } },
+    image { "pazzle19", kind = "piece", done = true, at = { 800, 560 } },
+    image { "msg_fuses", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_fuses" },
+    image { "msg_panel", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_panel" },
+    image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_cards", over = "cards" },
     sector { "_samo", over = "samo" },
     sector { "_panel", over = "panel" },
-    sector { "_door21", over = "door21", enabled = false },
+    sector { "_door21", over = "door21" },
     sector { "_to23", at = { 936, 300 }, size = { 64, 200 } },
     anim { "lamp22", { layer = "lamp", preset = "blink", ms = 1000, shape = "glow", size = { 40, 40 },
         at = { 760, 400 } } },

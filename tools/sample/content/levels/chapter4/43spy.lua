@@ -1,6 +1,7 @@
 -- Chapter 4, the peep view behind the door of scene 43 ("43spy"), open once the jigsaw is solved: a harbour seen
 -- through the door. Three ship pieces and three shape pieces for the tasks of scene 44 lie on the quay, each taken
--- only once its task is asked for. Its pictures lie in the middle of the small frame.
+-- only once its task is asked for, and three of the chapter's picture pieces. Its pictures lie in the middle of the
+-- small frame.
 folder "levels/43spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
     image { "quay", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
@@ -10,5 +11,8 @@ folder "levels/43spy" {
     image { "ipento1", kind = "item", at = { 520, 390 } },
     image { "ipento2", kind = "item", at = { 580, 390 } },
     image { "ipento3", kind = "item", at = { 640, 390 } },
+    image { "pazzle01", kind = "piece", at = { 552, 244 }, size = { 44, 44 } },
+    image { "pazzle02", kind = "piece", at = { 608, 244 }, size = { 44, 44 } },
+    image { "pazzle03", kind = "piece", at = { 664, 244 }, size = { 44, 44 } },
     sounds { "sfxSpyPick" },
 }

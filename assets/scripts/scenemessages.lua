@@ -1,0 +1,65 @@
+-- The messages of the sample's own scenes, loaded by a scene's start into the state its logic runs in. The scene
+-- names its message banners (hidden pictures "msg_*" whose words are the strings table's rows of the same names),
+-- its notes (banners of their own place, such as the one beside the hint meter), what a player may hold there and the
+-- sound that refuses an item. say shows one message for a few seconds, the newest in place of the one before; note
+-- shows a note for a while beside them; refuse answers a held item used on a sector that does not take it. The
+-- logic's timerFinished hands every timer to messageTimerFinished first. Every visit starts with none shown.
+local banners, notes, holdable, refusal = {}, {}, {}, nil
+local pending = 0
+local kMessageMs, kNoteMs = 4000, 12000
+
+function sceneMessages(setup)
+  banners = setup.banners or {}
+  notes = setup.notes or {}
+  holdable = setup.holdable or {}
+  refusal = setup.refusal
+  pending = 0
+  for _, list in ipairs({ banners, notes }) do
+    for _, name in ipairs(list) do
+      if logicImageVisible(name) then actionImageShowFast(name, false) end
+    end
+  end
+end
+
+function say(banner)
+  for _, name in ipairs(banners) do
+    if name ~= banner and logicImageVisible(name) then actionImageShow(name, false) end
+  end
+  actionImageShow(banner, true)
+  pending = pending + 1
+  actionTimer("msg", kMessageMs)
+end
+
+function note(name)
+  actionImageShow(name, true)
+  actionTimer("note " .. name, kNoteMs)
+end
+
+-- right: the item the sector takes, if any; the others are answered. True when one was.
+function refuse(sector, right)
+  for _, item in ipairs(holdable) do
+    if item ~= right and logicSectorItemClick(sector, item) then
+      say("msg_nouse")
+      if refusal then actionSound(refusal) end
+      return true
+    end
+  end
+  return false
+end
+
+-- True for the timers of the messages and notes, which it ends. A message timer kept from an earlier run of the
+-- program has no count here: it hides what is shown.
+function messageTimerFinished(timer)
+  if timer:sub(1, 5) == "note " then
+    actionImageShow(timer:sub(6), false)
+    return true
+  end
+  if timer ~= "msg" then return false end
+  pending = pending - 1
+  if pending > 0 then return true end
+  pending = 0
+  for _, name in ipairs(banners) do
+    if logicImageVisible(name) then actionImageShow(name, false) end
+  end
+  return true
+end

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/sound/gamesound.h"
+#include "tests/support/game/scenelogictest.h"
+
+namespace sample_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Chapter 1's Lua-form scenes around the compiled scene 11 on the generated sample: their hand-written start and
+// logic files and the scenes' message helper beside the archive, run by the real scene logic with a recording host
+// in the game window's place, the game's task list and the player's values.
+class ChapterOneScenesTest : public SceneLogicTest {
+protected:
+    void SetUp() override {
+        SceneLogicTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::vector<std::string> files = {"scripts/scenemessages.lua"};
+        for (const char* scene : {"12", "13", "14"})
+            for (const char* file : {"start.lua", "logic.lua"})
+                files.push_back(std::string("levels/") + scene + "/" + file);
+        for (const std::string& relative : files)
+            Write("assets/" + relative, ReadFile(fs::path(BRASSMOOR_ASSETS) / relative));
+        Mount();
+        // Past the yard's first visit, whose message about the flyers is a case of its own.
+        Seed({{"c1_flyers", 1}});
+    }
+
+    // The scene's message banners on screen, by name.
+    std::vector<std::string> Messages() {
+        std::vector<std::string> shown;
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.rfind("msg_", 0) == 0 && Shown(leaf)) shown.push_back(leaf);
+        }
+        return shown;
+    }
+    using Names = std::vector<std::string>;
+    static int Played(const char* sound) { return Brassmoor::gGameSound->TimesPlayed(sound); }
+};
+
+// The boiler's third part, in either scene that holds one, takes the gears and the valve out of the panel a moment
+// after it lands and says where they went; the message goes after a few seconds.
+TEST_F(ChapterOneScenesTest, TheBoilerSaysItTookTheGearsAndTheValveWhenItsThirdPartLands) {
+    const struct {
+        const char* scene;
+        const char* part;
+    } cases[] = {{"12", "valve"}, {"13", "gear2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        items_->tasks.clear();
+        items_->actionTaskAdd("boiler", "gear", 2, "valve", 1);
+        Seed({{"c1_parts", 2}, {"c1_boiler", 0}});
+        Enter(c.scene);
+        Click(c.part);
+        Wait(1400);
+        EXPECT_TRUE(items_->logicTaskExist("boiler"));
+        EXPECT_EQ(Messages(), Names{});
+        Wait(200);
+        EXPECT_FALSE(items_->logicTaskExist("boiler"));
+        EXPECT_EQ(Messages(), Names{"msg_boiler"});
+        Wait(4000);
+        EXPECT_EQ(Messages(), Names{}) << "the message went";
+    }
+}
+
+// The key used on the hatch and the diving gear used on the pool leave the panel with a word of where they went;
+// the gear before the engine wants its key stays in the panel and the pool only glints.
+TEST_F(ChapterOneScenesTest, TheHatchAndThePoolSayWhereTheKeyAndTheDivingGearWent) {
+    items_->actionTaskAdd("hatch", "key", 1, "", 0);
+    items_->actionItemAdd("key");
+    items_->actionTaskAdd("scoba", "scoba12", 3, "", 0);
+    Enter("12");
+    Click("_hatch", "key");
+    EXPECT_FALSE(items_->logicTaskExist("hatch"));
+    EXPECT_EQ(Messages(), Names{"msg_hatch"});
+
+    Click("_pool", "scoba12");
+    EXPECT_TRUE(items_->logicTaskExist("scoba"));
+    EXPECT_EQ(Messages(), Names{"msg_glint"}) << "the newer message takes the older one's place";
+    items_->actionTaskAdd("tengine01", "key11", 1, "", 0);
+    Click("_pool", "scoba12");
+    EXPECT_FALSE(items_->logicTaskExist("scoba"));
+    EXPECT_EQ(items_->GetItemCount("key11"), 1);
+    EXPECT_EQ(Messages(), Names{"msg_dive"});
+}
+
+// A held thing used where it does not go (the key on the door, the valve on the pool, ...) is answered with a
+// message and the refusal sound and changes nothing; a thing used where it goes has its own answer, and the
+// picture pieces used on the torn photograph, whose jigsaw they are, get none.
+TEST_F(ChapterOneScenesTest, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothing) {
+    const struct {
+        const char* scene;
+        const char* place;
+        const char* held;
+        const char* message;  // "" for none
+    } cases[] = {
+        {"12", "_door", "key", "msg_nouse"},
+        {"12", "_pool", "valve", "msg_nouse"},
+        {"12", "_hatch", "gear", "msg_nouse"},
+        {"12", "_door", "scoba12", "msg_nouse"},
+        {"13", "_door14", "key11", "msg_nouse"},
+        {"13", "_photo", "valve", "msg_nouse"},
+        {"14", "_bubbles", "ilamp11", "msg_nouse"},
+        {"12", "_pool", "scoba12", "msg_glint"},
+        {"13", "_photo", "pazzle", ""},
+        {"14", "_bubbles", "", "msg_bubbles"},
+        {"12", "_hatch", "key", "msg_hatch"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = c.message;
+        SCOPED_TRACE(std::string(c.scene) + " " + c.place + " with " + c.held);
+        items_->tasks.clear();
+        items_->actionTaskAdd("hatch", "key", 1, "", 0);
+        Enter(c.scene);
+        const int refusals = Played("sfxC1NoUse");
+        Click(c.place, c.held);
+        EXPECT_EQ(Messages(), message.empty() ? Names{} : Names{message});
+        const bool refused = message == "msg_nouse";
+        EXPECT_EQ(Played("sfxC1NoUse") - refusals, refused ? 1 : 0);
+        if (!refused) continue;
+        EXPECT_TRUE(TakeCalls().empty()) << "nothing opens and no scene changes";
+        EXPECT_TRUE(items_->logicTaskExist("hatch") && Value("c1_hatch") == 0 && Value("c1_photo") == 0);
+    }
+}
+
+// A shut door says so when clicked and leads on once it is open: the yard's door after the hatch, the pump room's
+// after the photograph.
+TEST_F(ChapterOneScenesTest, AShutDoorSaysSoAndAnOpenOneLeadsOn) {
+    items_->actionTaskAdd("hatch", "key", 1, "", 0);
+    Enter("12");
+    Click("_door");
+    EXPECT_EQ(Messages(), Names{"msg_shut"});
+    EXPECT_TRUE(TakeCalls().empty());
+    Click("_hatch", "key");
+    Wait(1600);
+    Click("_door");
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 13 1024 0"});
+
+    Enter("13");
+    Click("_door14");
+    EXPECT_EQ(Messages(), Names{"msg_shut"});
+    EXPECT_TRUE(TakeCalls().empty());
+    logic_->MinigameFinished("13photo");
+    Click("_door14");
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 14 1024 0"});
+}
+
+// The first visit of the yard, the first scene of the sample's own, says what the small flyers are for, once, in a
+// note beside the hint meter that the messages leave standing. A newer message keeps its whole time though an older
+// one's ends meanwhile, and a visit starts with none shown.
+TEST_F(ChapterOneScenesTest, TheYardsFirstVisitTellsWhatTheFlyersAreForAndMessagesKeepTheirTime) {
+    Seed({{"c1_flyers", 0}});
+    items_->actionTaskAdd("hatch", "key", 1, "", 0);
+    Enter("12");
+    EXPECT_EQ(Messages(), Names{"msg_flyers"});
+    EXPECT_EQ(Value("c1_flyers"), 1);
+    Click("_door");
+    Wait(2000);
+    Click("_door");
+    EXPECT_EQ(Messages(), (Names{"msg_flyers", "msg_shut"}));
+    Wait(2600);
+    EXPECT_EQ(Messages(), (Names{"msg_flyers", "msg_shut"})) << "the first message's time ended, not the newer one's";
+    Wait(1600);
+    EXPECT_EQ(Messages(), Names{"msg_flyers"});
+    Wait(6000);
+    EXPECT_EQ(Messages(), Names{}) << "the note went too";
+
+    Click("_door");
+    Enter("12");
+    EXPECT_EQ(Messages(), Names{}) << "a second visit says nothing of the flyers, and the last message went";
+}
+
+// Scenes 12 to 14 hold twenty picture pieces, each taken into the chapter's piece task by a click; with the five of
+// the compiled scene 11 they are the twenty-five the task counts.
+TEST_F(ChapterOneScenesTest, ScenesTwelveToFourteenGiveTheTwentyPiecesThatCompleteTheTaskWithSceneElevensFive) {
+    items_->actionTaskAdd("pazzle", "pazzle", 25, "", 0);
+    items_->actionTaskAdd("hatch", "key", 1, "", 0);
+    int pieces = 0;
+    for (const char* scene : {"12", "13", "14"}) {
+        Enter(scene);
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.rfind("pazzle", 0) != 0 || leaf.find("done") != std::string::npos) continue;
+            Click(leaf);
+            ++pieces;
+            EXPECT_FALSE(Shown(leaf)) << leaf;
+        }
+    }
+    EXPECT_EQ(pieces, 20);
+    EXPECT_EQ(items_->GetItemCount("pazzle"), 20);
+    int inEleven = 0;
+    for (const PictureRecord& p : SampleIndex::In(index_.pictures, "levels/11")) {
+        const std::string leaf = LeafOf(p.name);
+        inEleven += leaf.rfind("pazzle", 0) == 0 && leaf.find("done") == std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(pieces + inEleven, 25);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+}  // namespace
+}  // namespace sample_test
