@@ -5,7 +5,7 @@
 
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
-#include "game/minigames/minigamebase.h"
+#include "game/minigames/quarterturnlock.h"
 #include "game/scene/minigameargs.h"
 
 namespace Brassmoor {
@@ -14,9 +14,9 @@ namespace Brassmoor {
 // 1 to 4; the lock opens as soon as the digits read the code. It starts at 3333. Each digit ("n1" to "n4" by its
 // value) fades in at its fixed place after a change while its knob eases through the quarter turn. Small frame,
 // inventory shown.
-class MinigameCode2 : public MinigameBase {
+class MinigameCode2 : public QuarterTurnLock {
 public:
-    static constexpr int kDigits = 4;
+    static constexpr int kDigits = kParts;
 
     // What a player sees of the lock, for the solver.
     struct View {
@@ -30,8 +30,6 @@ public:
     ~MinigameCode2() override;
 
     void Draw() override;
-    void Update() override;
-    bool IsSolved() override;
 
     View GetView() const;
 
@@ -39,21 +37,11 @@ protected:
     bool OnPress(int x, int y) override;
 
 private:
-    void Turn(int knob);
-
-    std::array<int, kDigits> value{};
-    int target = 0;
     std::array<LevelImages::Image*, kDigits> digitPictures{};
     std::array<LevelImages::Image*, kDigits> knobPictures{};
     std::array<TS50::TVec2, kDigits> digitPos{};
-    std::array<float, kDigits> fade{};
-    std::array<float, kDigits> knobAngle{};
-    bool broken = false;
 };
 
 std::unique_ptr<MinigameBase> NewMinigameCode2(const TS50::TString& dir, const MinigameArgs& args);
-
-// Whether a four-digit code can be set with digits of 1 to 4.
-bool IsFourKnobCode(int code);
 
 }  // namespace Brassmoor

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/base/tstring.h"
-#include "game/minigames/minigamebase.h"
+#include "game/minigames/quarterturnlock.h"
 #include "game/scene/minigameargs.h"
 
 namespace Brassmoor {
@@ -13,9 +13,9 @@ namespace Brassmoor {
 // 4 (lever 1 "bigl", 2 "smalll", 3 "bigr", 4 "smallr"; where a small lever lies over a big one the small one
 // takes the click), and a pull of "stick" tries the code: the animation "open" and done when the levers read it,
 // else "close" runs again. The levers open turned by a quarter and ease to rest. Small frame, inventory shown.
-class MinigameCode3 : public MinigameBase {
+class MinigameCode3 : public QuarterTurnLock {
 public:
-    static constexpr int kLevers = 4;
+    static constexpr int kLevers = kParts;
     // The lever pictures in lever order.
     static constexpr const char* kLeverNames[kLevers] = {"bigl", "smalll", "bigr", "smallr"};
 
@@ -30,8 +30,6 @@ public:
     ~MinigameCode3() override;
 
     void Draw() override;
-    void Update() override;
-    bool IsSolved() override;
 
     View GetView() const;
 
@@ -39,14 +37,7 @@ protected:
     bool OnPress(int x, int y) override;
 
 private:
-    void Move(int lever);
-
-    std::array<int, kLevers> value{};
-    int target = 0;
     std::array<LevelImages::Image*, kLevers> leverPictures{};
-    std::array<float, kLevers> fade{};
-    std::array<float, kLevers> leverAngle{};
-    bool broken = false;
 };
 
 std::unique_ptr<MinigameBase> NewMinigameCode3(const TS50::TString& dir, const MinigameArgs& args);
