@@ -76,10 +76,21 @@ def choice(round_mark, on, over):
             if d > 6.5:
                 return face + (255,)
             return (CREAM if on and d < 4.0 else GROOVE) + (255,)
+        # A brass frame round a dark hollow, as the radio's ring; the ticked one holds a lit tick.
         if x < 2 or y < 2 or x >= 22 or y >= 22:
             return EDGE + (255,)
-        return (EDGE if on and 7 <= x <= 16 and 7 <= y <= 16 else face) + (255,)
+        if x < 5 or y < 5 or x >= 19 or y >= 19:
+            return face + (255,)
+        return (CREAM if on and near_tick(x + 0.5, y + 0.5) else GROOVE) + (255,)
     return pixel
+
+
+def near_tick(x, y):
+    """Whether the point lies on the tick of a check box: two strokes, (7, 12) to (10.5, 15.5) to (17, 8)."""
+    def near_segment(ax, ay, bx, by):
+        t = max(0.0, min(1.0, ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / ((bx - ax) ** 2 + (by - ay) ** 2)))
+        return math.hypot(x - (ax + t * (bx - ax)), y - (ay + t * (by - ay))) <= 1.4
+    return near_segment(7, 12, 10.5, 15.5) or near_segment(10.5, 15.5, 17, 8)
 
 
 def arrow(face, width, height, vertical):

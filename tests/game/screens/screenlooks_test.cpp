@@ -217,5 +217,36 @@ TEST_F(ScreenLooksTest, TheChosenPlayersRadioButtonIsTheMarkedOne) {
     }
 }
 
+// In the options a ticked switch's box holds a lit tick in its dark hollow and an unticked one is hollow, as the
+// radio buttons' chosen one holds its dot: a filled box read as the ticked one.
+TEST_F(ScreenLooksTest, ATickedSwitchHoldsALitTickAndAnUntickedOneIsHollow) {
+    TS50::TModalWindow* dialog = Open("scripts/options.lua");
+    ASSERT_NE(dialog, nullptr);
+    auto* mute = TS50::CheckedCast<TS50::TButton>(dialog->FindChild("mutebox", -1));
+    ASSERT_NE(mute, nullptr);
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        if (mute->GetToggleState() != ticked) ClickOn(dialog, "mutebox");
+        ASSERT_EQ(mute->GetToggleState(), ticked);
+        const std::vector<std::uint32_t> pixels = DrawWindows();
+        // The hollow of the box: the picture's 24 x 24 square less its brass frame.
+        const TS50::TRect r = mute->GetScreenRect();
+        int lit = 0, dark = 0;
+        for (int y = r.top + 6; y < r.top + 18; ++y)
+            for (int x = r.left + 6; x < r.left + 18; ++x) {
+                const std::uint32_t p = At(pixels, x, y);
+                const int brightness = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+                if (brightness > 500) ++lit;
+                if (brightness < 150) ++dark;
+            }
+        EXPECT_GT(dark, 60) << "a dark hollow";
+        if (ticked) {
+            EXPECT_GT(lit, 12) << "the tick";
+        } else {
+            EXPECT_EQ(lit, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace game_test
