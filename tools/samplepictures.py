@@ -164,7 +164,7 @@ def main():
     write_png("thumb_over.png", 16, 24, panel(16, 24, BRASS_LIGHT))
     for name, face in (("tip", BRASS), ("tip_down", BRASS_DARK), ("tip_over", BRASS_LIGHT)):
         write_png(name + ".png", *hint_button(face))
-    for name, width in (("field", 200), ("field_wide", 240)):
+    for name, width in (("field", 200), ("field_wide", 240), ("field_long", 320)):
         write_png(name + ".png", width, 28,
                   lambda x, y, w=width: (EDGE if x < 1 or y < 1 or x >= w - 1 or y >= 27 else FIELD) + (255,))
     # A dialog's panel: the fill cut to the dialog's size and a brass rule along each edge.

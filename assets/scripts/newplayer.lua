@@ -6,12 +6,13 @@ local dialog = ReadFile("scripts/dialogframe.lua")
 -- A typed name goes into the message as text, never as markup.
 local function Plain(text) return (text:gsub("[<\\]", "\\%0")) end
 
-dialog.Frame("newplayer", 400, 220, {
+dialog.Frame("newplayer", 440, 220, {
   dialog.Title { name = "title", label = "NEWPLAYER_TITLE", y = 12, h = 36 },
-  Bitmap { name = "field", x = 100, y = 60, image = dialog.field },
-  TextEdit { name = "playername", x = 106, y = 62, w = 190, h = 24, length = 16, ignore = "<>",
+  -- Wide enough for the longest name it takes in the widest letters: an edit does not scroll.
+  Bitmap { name = "field", x = 60, y = 60, image = "pictures/ui/field_long.png" },
+  TextEdit { name = "playername", x = 66, y = 62, w = 308, h = 24, length = 16, ignore = "<>",
              flags = kVAlignCenter },
-  Text { name = "refusal", label = "#", x = 20, y = 90, w = 360, h = 64, flags = kHAlignCenter + kVAlignCenter,
+  Text { name = "refusal", label = "#", x = 20, y = 90, w = 400, h = 64, flags = kHAlignCenter + kVAlignCenter,
          font = { "__DEFAULT", 16, dialog.cream } },
   dialog.Button { name = "ok", label = "NEWPLAYER_OK", default = true, x = 48, y = kMax - 60,
                   command = function()

@@ -1,15 +1,15 @@
 -- The second process on screens.lua's user folder: the sound switched off there is still off, in the stored value
 -- and in the options' switch, and the effects' volume set there is kept, where the slider's thumb stands.
 
--- Whether an options switch shows its "on" picture, whose middle is dark; the "off" picture is gold throughout. The
--- switches' boxes stand 40 pixels into the 480-pixel options window, 24 pixels wide.
+-- Whether an options switch shows its "on" picture, whose middle holds a lit tick; the "off" picture is dark there.
+-- The switches' boxes stand 40 pixels into the 480-pixel options window, 24 pixels wide.
 local function SwitchLooksOn(name)
   _CaptureFrame(2)
   local centreX = _WindowCentre("options")
   local _, y = _WindowCentre(name)
   local p = _Pixel(centreX - 240 + 52, y)
   local r, g, b = math.floor(p / 65536) % 256, math.floor(p / 256) % 256, p % 256
-  return r + g + b < 300
+  return r + g + b > 500
 end
 
 -- Where the thumb of an options volume slider stands at this value: the sliders are 200 pixels wide, their thumb

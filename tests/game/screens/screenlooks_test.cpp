@@ -248,5 +248,25 @@ TEST_F(ScreenLooksTest, ATickedSwitchHoldsALitTickAndAnUntickedOneIsHollow) {
     }
 }
 
+// The longest name the new-player field takes, sixteen W typed as the dialog opens, lies on one line inside the
+// field's picture: an edit does not scroll, and a name wider than the field wraps onto a line the field hides.
+TEST_F(ScreenLooksTest, TheLongestNameLiesWholeInTheNewPlayerField) {
+    TS50::TModalWindow* dialog = Open("scripts/newplayer.lua");
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 16; ++i) Key('W');
+    auto* edit = TS50::CheckedCast<TS50::TText>(dialog->FindChild("playername", -1));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(std::string(edit->GetText().CStr()), "WWWWWWWWWWWWWWWW");
+    const std::vector<std::uint32_t> pixels = DrawWindows();
+    EXPECT_EQ(edit->GetGraphic()->GetLines().size(), 1u) << "one line";
+    const TS50::TRect laid = edit->GetTextBounds();
+    EXPECT_LE(laid.right, edit->GetWidth()) << "laid out to " << laid.right << " in " << edit->GetWidth();
+    const TS50::TRect field = dialog->FindChild("field", -1)->GetScreenRect();
+    const TS50::TRect lit = LitBox(pixels, field);
+    ASSERT_LT(lit.left, lit.right) << "no name drawn";
+    EXPECT_LE(lit.right, field.right - 2) << "inside the field's frame";
+    EXPECT_GE(lit.bottom - lit.top, 10) << "whole letters, not the ends of two lines";
+}
+
 }  // namespace
 }  // namespace game_test
