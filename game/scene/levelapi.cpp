@@ -1,70 +1,28 @@
 #include "core/script/script.h"
-#include "game/items/gameitems.h"
-#include "game/scene/levelhost.h"
-#include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/sceneapi.h"
 
 namespace Brassmoor {
 
-// The scene API as the scene's Lua sees it: one global per command, in the order of the table the scene data was
-// written against. The game-window commands and the puzzle openers are there only with a host; the openers are the
-// host's own, shared with the compiled scripts.
+// The scene API as the scene's Lua sees it: one global per command of the list that reaches Lua, in the list's
+// order (that of the table the scene data was written against), each calling the logic's own SceneApi. The commands
+// of the game window and of the task list are there only when the scene has them.
 void LevelLogic::BindSceneApi(LevelHost* host) {
+    mLuaApi.logic = this;
+    mLuaApi.images = &mImages;
+    mLuaApi.items = mItems;
+    mLuaApi.host = host;
     TS50::TScript& s = *mScript;
     TS50::TLuaBindings& b = mBindings;
-
-    b.Bind(s, "logicDebugClick", this, &LevelLogic::logicDebugClick);
-    b.Bind(s, "logicSectorClick", this, &LevelLogic::logicSectorClick);
-    b.Bind(s, "logicSectorItemClick", this, &LevelLogic::logicSectorItemClick);
-    b.Bind(s, "logicImageClick", this, &LevelLogic::logicImageClick);
-    b.Bind(s, "actionImageToItem", this, &LevelLogic::actionImageToItem);
-    b.Bind(s, "actionGetGlobal", this, &LevelLogic::actionGetGlobal);
-    b.Bind(s, "actionSetGlobal", this, &LevelLogic::actionSetGlobal);
-    b.Bind(s, "actionTimer", this, &LevelLogic::actionTimer);
-    b.Bind(s, "actionMsg", this, &LevelLogic::actionMsg);
-    b.Bind(s, "actionTipAdd", this, &LevelLogic::actionTipAdd);
-    b.Bind(s, "actionSound", this, &LevelLogic::actionSound);
-
-    if (host) {
-        b.Bind(s, "actionChangeLevel", host, &LevelHost::actionChangeLevel);
-        b.Bind(s, "actionQuit", host, &LevelHost::actionQuit);
-        b.Bind(s, "actionQuitPuzzle", host, &LevelHost::actionQuitPuzzle);
-        // The openers the table marks for Lua; the others are the compiled scripts' only.
-#define BRASSMOOR_OPENER_BIND_Lua(lua) b.Bind(s, #lua, host, &LevelHost::lua);
-#define BRASSMOOR_OPENER_BIND_Script(lua)
-#define BRASSMOOR_OPENER_BIND(lua, reach, puzzleClass, kind) BRASSMOOR_OPENER_BIND_##reach(lua)
-        BRASSMOOR_OPENERS(BRASSMOOR_OPENER_BIND)
-#undef BRASSMOOR_OPENER_BIND
-#undef BRASSMOOR_OPENER_BIND_Script
-#undef BRASSMOOR_OPENER_BIND_Lua
+#define BRASSMOOR_SCENE_BIND(name, reach, part, kind, Result, params, args)  \
+    if (SceneApi::Reach::reach != SceneApi::Reach::Script && mLuaApi.part) { \
+        b.Bind(s, #name, &mLuaApi, &SceneApi::name);                         \
     }
-
-    LevelImages* images = &mImages;
-    b.Bind(s, "actionFxAdd", images, &LevelImages::actionFxAdd);
-    b.Bind(s, "actionFxDel", images, &LevelImages::actionFxDel);
-    b.Bind(s, "actionFlowerAdd", images, &LevelImages::actionFlowerAdd);
-    b.Bind(s, "actionAnimationAdd", images, &LevelImages::actionAnimationAdd);
-    b.Bind(s, "actionAnimationDel", images, &LevelImages::actionAnimationDel);
-    b.Bind(s, "actionAnimationSetTime", images, &LevelImages::actionAnimationSetTime);
-    b.Bind(s, "actionAnimationSetBack", images, &LevelImages::actionAnimationSetBack);
-    b.Bind(s, "actionAnimationFxAdd", images, &LevelImages::actionAnimationFxAdd);
-    b.Bind(s, "actionRopeAdd", images, &LevelImages::actionRopeAdd);
-    b.Bind(s, "actionRopeVerticalAdd", images, &LevelImages::actionRopeVerticalAdd);
-    b.Bind(s, "logicImageVisible", images, &LevelImages::logicImageVisible);
-    b.Bind(s, "actionImageShow", images, &LevelImages::actionImageShow);
-    b.Bind(s, "actionImageShowFast", images, &LevelImages::actionImageShowFast);
-    b.Bind(s, "actionSectorEnable", images, &LevelImages::actionSectorEnable);
-    b.Bind(s, "actionImageShowLevel", images, &LevelImages::actionImageShowLevel);
-    b.Bind(s, "actionSectorEnableLevel", images, &LevelImages::actionSectorEnableLevel);
-
-    if (mItems) {
-        b.Bind(s, "logicTaskExist", mItems, &GameItems::logicTaskExist);
-        b.Bind(s, "actionTaskAdd", mItems, &GameItems::actionTaskAdd);
-        b.Bind(s, "actionTaskDel", mItems, &GameItems::actionTaskDel);
-        b.Bind(s, "actionItemAdd", mItems, &GameItems::actionItemAdd);
-        b.Bind(s, "actionItemSub", mItems, &GameItems::actionItemSub);
-        b.Bind(s, "actionItemDel", mItems, &GameItems::actionItemDel);
-    }
+#define BRASSMOOR_SCENE_BIND_OPENER(name, reach, puzzleClass, args) \
+    BRASSMOOR_SCENE_OPENER_ROW(BRASSMOOR_SCENE_BIND, name, reach, args)
+    BRASSMOOR_SCENE_API(BRASSMOOR_SCENE_BIND, BRASSMOOR_SCENE_BIND_OPENER)
+#undef BRASSMOOR_SCENE_BIND_OPENER
+#undef BRASSMOOR_SCENE_BIND
 }
 
 }  // namespace Brassmoor

@@ -76,23 +76,12 @@ bool UnescapeKept(const std::string& text, std::string* out) {
     return true;
 }
 
-// Runs a Lua scene's logic chunk (its one argument) with the scene's actions held back: while it runs, every
-// action* global but the query actionGetGlobal does nothing, and the globals the chunk sets land in a table of its
-// own. The actions come back even when the chunk fails, and its error goes on to the caller.
+// Runs a Lua scene's logic chunk (its one argument) in a hint search: the globals the chunk sets land in a table of
+// its own. The actions are held by the scene API itself (SceneApi), under whatever name the scene calls them.
 constexpr const char* kHeldRun = R"lua(
-local held = function() end
 return function(chunk)
-  local kept = {}
-  for name, value in pairs(_G) do
-    if type(name) == "string" and type(value) == "function" and name:find("^action") and name ~= "actionGetGlobal" then
-      kept[name] = value
-    end
-  end
-  for name in pairs(kept) do _G[name] = held end
   setfenv(chunk, setmetatable({}, { __index = _G }))
-  local ok, message = pcall(chunk)
-  for name, value in pairs(kept) do _G[name] = value end
-  if not ok then error(message, 0) end
+  chunk()
 end
 )lua";
 

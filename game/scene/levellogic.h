@@ -33,7 +33,7 @@ class LevelTips;
 // before the run, and acts through the action* commands. Solved minigames and expired scene timers come back as
 // the Lua functions minigameFinished (name) and timerFinished (name), which a scene may leave out.
 //
-// The logic has a Lua state of its own holding the scene API (levelapi.cpp); the game-window commands are there
+// The logic has a Lua state of its own holding the scene API (sceneapi.h); the game-window commands are there
 // only when a host is given. It owns the scene's hint system, its flying items and its timers, which it keeps with
 // the player's values (kTimersKey) until they fire. The game window makes one per scene and must not delete it
 // from inside one of its runs or callbacks. Main thread only.
@@ -87,7 +87,8 @@ public:
     // question only: the same search as DoTip's with the logic's actions held back, so it changes no state. (A
     // state step the logic has still to take, which the next event would take, may move a later hint elsewhere.)
     bool PeekTip(TS50::TVec2& target);
-    // Whether the logic runs a hint search for PeekTip: the scene API's actions then do nothing.
+    // Whether the logic runs a hint search for PeekTip: the scene API's actions then do nothing (SceneApi), for a
+    // Lua scene and a compiled one alike.
     bool HoldsActions() const { return mHoldActions; }
     // Calls the scene's minigameFinished / timerFinished with name as a Lua string; nothing when the scene lacks it.
     void MinigameFinished(const TS50::TString& name);
@@ -162,8 +163,8 @@ private:
     void Run();
     // The hint search of DoTip and PeekTip: one run in tip mode, its actions held back with hold; the first target.
     bool FindTip(TS50::TVec2& target, bool hold);
-    // Pushes the function that runs a Lua scene's logic with its actions held (kHeldRun, made on first use); false
-    // and nothing pushed when it cannot be made.
+    // Pushes the function that runs a Lua scene's logic in a hint search, the globals it sets kept apart (kHeldRun,
+    // made on first use); false and nothing pushed when it cannot be made.
     bool PushHeldRun(lua_State* s);
     // Calls the Lua global function with name as its one argument when the scene defines it.
     void CallSceneFunction(const char* function, const TS50::TString& name);
@@ -205,6 +206,7 @@ private:
     std::unique_ptr<FlyingItems> mFlying;  // only with items
     std::unique_ptr<LevelTips> mTips;
     std::unique_ptr<SceneScript> mSceneScript;  // null for a scene in Lua form
+    SceneApi mLuaApi;                           // what the scene's Lua globals call
     std::unique_ptr<TS50::TScript> mScript;
     TS50::TLuaBindings mBindings;  // declared after the script: unbound before its state closes
     TS50::TString mLogicFile;

@@ -1,19 +1,15 @@
 #pragma once
 
 #include "core/base/tstring.h"
+#include "game/scene/sceneapi.h"
 
 namespace Brassmoor {
-
-class GameItems;
-class LevelHost;
-class LevelImages;
-class LevelLogic;
 
 // A scene's logic in compiled form, as the scene's LevelLogic runs it in place of the folder's "start.lua" and
 // "logic.lua". The compiled scenes themselves (ScriptBase and one subclass per scene folder) stand above the scene
 // in game/scripts; the game window makes the one of its scene folder and hands it to the logic, which owns it and
-// sets its context. Main thread only.
-class SceneScript {
+// sets its context, the scene API's fields. Main thread only.
+class SceneScript : public SceneApi {
 public:
     virtual ~SceneScript() = default;
 
@@ -25,13 +21,6 @@ public:
     virtual void MinigameFinished(TS50::TString name) = 0;
     // A timer of the scene ran out, or was still pending when the scene went.
     virtual void TimerFinished(TS50::TString name) = 0;
-
-    // The context, set by the logic that owns the script: host is null when the logic has no game window, and
-    // items may be null.
-    LevelLogic* logic = nullptr;
-    LevelImages* images = nullptr;
-    GameItems* items = nullptr;
-    LevelHost* host = nullptr;
 };
 
 }  // namespace Brassmoor

@@ -31,7 +31,7 @@ if(NOT row)
   message(FATAL_ERROR "no opener row found in game/scene/openerlist.h")
 endif()
 set(misspelt "${CMAKE_MATCH_1}Typo")
-string(REPLACE "${row}" "O(actionMgTypo, Lua, ${misspelt}," openers "${openers}")
+string(REPLACE "${row}" "O(actionMgTypo, Both, ${misspelt}," openers "${openers}")
 file(WRITE "${WORK_DIR}/game/scene/openerlist.h" "${openers}")
 
 # The compiler's own arguments (after any launcher), checked only, with the scratch folder first on the include path.

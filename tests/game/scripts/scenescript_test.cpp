@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -295,49 +294,8 @@ TEST_F(SceneScriptTest, SolvedPuzzlesAndTimersReachTheScriptByNameAndPendingTime
     EXPECT_EQ(Pref("logicScript_pwned", 0), 0);
 }
 
-// The scene's state that the helpers can change, as text.
-std::string SceneState(Brassmoor::LevelImages& images, Brassmoor::GameItems& items, LevelLogic& logic,
-                       const std::string& dir, const RecordingLevelHost& host,
-                       const std::function<int(const std::string&)>& pref) {
-    std::ostringstream out;
-    for (const char* name : {"lamp", "key", "coin"}) {
-        const auto* picture = images.LookupImage(name);
-        out << name << (picture->visible ? "+" : "-") << picture->alpha << " saved " << pref(dir + "_" + name) << "; ";
-    }
-    out << "door " << images.FindSector("_door")->enabled << " saved " << pref(dir + "__door")
-        << "; 33: " << pref("levels/33_but02") << " " << pref("levels/33__but") << "; ";
-    for (const char* item : {"gear", "key", "rope"})
-        out << item << " " << items.GetItemCount(item) << "/" << items.GetItemNeeded(item) << "; ";
-    out << "tasks " << items.logicTaskExist("chest") << items.logicTaskExist("bag") << "; flights";
-    for (const auto& flight : logic.GetFlyingItems()->GetFlights()) out << " " << flight.name.CStr();
-    out << "; effects";
-    for (const auto& fx : images.GetEffects()) {
-        out << " " << fx.script.CStr() << "@" << fx.pos.x << "," << fx.pos.y << "[" << fx.name.CStr() << "|"
-            << fx.animation.CStr() << "|" << fx.layer.CStr() << "]";
-    }
-    for (const char* name : {"walk", "run"}) {
-        const auto* animation = images.FindAnimation(name);
-        out << "; " << name << " "
-            << (animation ? std::to_string(animation->time) + (animation->playing ? " playing" : " still") : "none");
-    }
-    out << "; timers";
-    for (const auto& timer : logic.GetTimerNames()) out << " " << timer.CStr();
-    out << "; values " << pref("logicScript_v") << " " << pref("logicScript_w") << "; host";
-    for (const auto& call : host.calls) out << " | " << call;
-    return out.str();
-}
-
 TEST_F(SceneScriptTest, EachHelperDoesWhatItsLuaFunctionDoes) {
-    // Each form starts from the same player: no saved values, the task "chest" and no window calls.
-    const auto FreshPlayer = [this] {
-        logic_.reset();
-        images_.reset();
-        items_.reset();
-        OpenPrefs();
-        items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
-        items_->actionTaskAdd("chest", "gear", 3, "key", 1);
-        host_.calls.clear();
-    };
+    // Each form starts from the same player.
     struct Case {
         const char* lua;
         Rule compiled;
@@ -401,8 +359,7 @@ TEST_F(SceneScriptTest, EachHelperDoesWhatItsLuaFunctionDoes) {
              s.actionQuitPuzzle("23", 4);
          }},
     };
-    const auto pref = [this](const std::string& key) { return Pref(key); };
-    const auto state = [&] { return SceneState(*images_, *items_, *logic_, dir_, host_, pref); };
+    const auto state = [this] { return SceneState(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lua);
         FreshPlayer();

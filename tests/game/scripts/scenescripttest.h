@@ -2,13 +2,16 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/items/flyingitems.h"
+#include "game/scene/leveltips.h"
 #include "game/scripts/scenescripts.h"
 #include "game/scripts/scriptbase.h"
 #include "tests/game/scene/levellogictest.h"
+#include "tests/support/testlog.h"
 
 namespace game_test {
 
@@ -104,6 +107,54 @@ protected:
     // The script filed for the folder, as the game window hands it to the scene's logic.
     std::unique_ptr<Brassmoor::SceneScript> CompiledScript() override {
         return Brassmoor::MakeSceneScript(dir_.c_str());
+    }
+
+    // A new player, as the fixture's scene starts with: no saved values, the task "chest" and no window calls.
+    void FreshPlayer() {
+        logic_.reset();
+        images_.reset();
+        items_.reset();
+        OpenPrefs();
+        items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
+        items_->actionTaskAdd("chest", "gear", 3, "key", 1);
+        host_.calls.clear();
+    }
+
+    // The scene's state that the scene API's actions can change, as text: the pictures, the sector, scene 33's
+    // saved flags, the items and tasks, the flights, effects, animations, ropes, timers, hint flyers, the values v
+    // and w, the game window's calls and the effect sounds asked for (logged as unknown, the fixture having none).
+    std::string SceneState() {
+        std::ostringstream out;
+        for (const char* name : {"lamp", "key", "coin"}) {
+            const auto* picture = images_->LookupImage(name);
+            out << name << (picture->visible ? "+" : "-") << picture->alpha << " saved " << Pref(dir_ + "_" + name)
+                << "; ";
+        }
+        out << "door " << images_->FindSector("_door")->enabled << " saved " << Pref(dir_ + "__door")
+            << "; 33: " << Pref("levels/33_but02") << " " << Pref("levels/33__but") << "; ";
+        for (const char* item : {"gear", "key", "rope"})
+            out << item << " " << items_->GetItemCount(item) << "/" << items_->GetItemNeeded(item) << "; ";
+        out << "tasks " << items_->logicTaskExist("chest") << items_->logicTaskExist("bag") << "; flights";
+        for (const auto& flight : logic_->GetFlyingItems()->GetFlights()) out << " " << flight.name.CStr();
+        out << "; effects";
+        for (const auto& fx : images_->GetEffects()) {
+            out << " " << fx.script.CStr() << "@" << fx.pos.x << "," << fx.pos.y << "[" << fx.name.CStr() << "|"
+                << fx.animation.CStr() << "|" << fx.layer.CStr() << "]";
+        }
+        for (const char* name : {"walk", "run"}) {
+            const auto* animation = images_->FindAnimation(name);
+            out << "; " << name << " "
+                << (animation ? std::to_string(animation->time) + (animation->playing ? " playing" : " still") +
+                                    (animation->backwards ? " backwards" : "")
+                              : "none");
+        }
+        out << "; ropes " << (images_->ropes ? images_->ropes->GetRopes().size() : 0u) << "; timers";
+        for (const auto& timer : logic_->GetTimerNames()) out << " " << timer.CStr();
+        out << "; hint flyers " << logic_->GetTips().flyers.size();
+        out << "; values " << Pref("logicScript_v") << " " << Pref("logicScript_w") << "; host";
+        for (const auto& call : host_.calls) out << " | " << call;
+        out << "; sounds " << TS50::testing::Occurrences(LogText(), "GameSound: Sound not found");
+        return out.str();
     }
 
     // The item flights under way, as item names in start order.

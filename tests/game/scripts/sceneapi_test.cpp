@@ -1,0 +1,328 @@
+#include "game/scene/sceneapi.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/sound/gamesound.h"
+#include "tests/game/scripts/scenescripttest.h"
+
+namespace game_test {
+namespace {
+
+using Brassmoor::LevelLogic;
+using Brassmoor::SceneApi;
+using Brassmoor::ScriptBase;
+
+// A row of the scene API's list.
+struct ListedCommand {
+    std::string name;
+    SceneApi::Reach reach;
+    std::string part;
+    SceneApi::Kind kind;
+
+    bool InLua() const { return reach != SceneApi::Reach::Script; }
+    bool InScripts() const { return reach != SceneApi::Reach::Lua; }
+};
+
+const std::vector<ListedCommand>& SceneApiList() {
+#define SCENEAPI_TEST_ROW(name, reach, part, kind, Result, params, args) \
+    {#name, SceneApi::Reach::reach, #part, SceneApi::Kind::kind},
+#define SCENEAPI_TEST_OPENER_ROW(name, reach, puzzleClass, args) \
+    BRASSMOOR_SCENE_OPENER_ROW(SCENEAPI_TEST_ROW, name, reach, args)
+    static const std::vector<ListedCommand> list = {BRASSMOOR_SCENE_API(SCENEAPI_TEST_ROW, SCENEAPI_TEST_OPENER_ROW)};
+#undef SCENEAPI_TEST_OPENER_ROW
+#undef SCENEAPI_TEST_ROW
+    return list;
+}
+
+// A command called in both forms of a scene: as Lua text (null when it is no Lua global) and through its compiled
+// helper (empty when it is none). A query's helper answers as a number, false and true as 0 and 1.
+struct ActionCall {
+    const char* name;
+    const char* lua;
+    std::function<void(ScriptBase&)> compiled;
+};
+struct QueryCall {
+    const char* name;
+    const char* lua;
+    std::function<int(ScriptBase&)> compiled;
+    int answer;  // in a hint search
+};
+
+// Each case names the command once, with its arguments written so that they read as Lua and as C++ alike.
+#define SCENEAPI_TEST_BOTH(name, args)                          \
+    {                                                           \
+#name, #name #args, [](ScriptBase & s) { s.name args; } \
+    }
+#define SCENEAPI_TEST_LUA(name, args) \
+    { #name, #name #args, nullptr }
+#define SCENEAPI_TEST_SCRIPT(name, args)                    \
+    {                                                       \
+#name, nullptr, [](ScriptBase & s) { s.name args; } \
+    }
+#define SCENEAPI_TEST_OPENER_ARGS_Name ("p")
+#define SCENEAPI_TEST_OPENER_ARGS_Item ("p", "lens")
+#define SCENEAPI_TEST_OPENER_ARGS_Code ("p", 1234)
+#define SCENEAPI_TEST_OPENER_ARGS_Anim ("p", "fly", 1500)
+#define SCENEAPI_TEST_OPENER_Both(name, args) SCENEAPI_TEST_BOTH(name, args),
+#define SCENEAPI_TEST_OPENER_Script(name, args) SCENEAPI_TEST_SCRIPT(name, args),
+#define SCENEAPI_TEST_OPENER(name, reach, puzzleClass, args) \
+    SCENEAPI_TEST_OPENER_##reach(name, SCENEAPI_TEST_OPENER_ARGS_##args)
+
+// One call of every action, each with an effect on the fixture's scene.
+const std::vector<ActionCall>& EveryAction() {
+    static const std::vector<ActionCall> calls = {
+        SCENEAPI_TEST_BOTH(actionImageToItem, ("lamp", "gear")),
+        SCENEAPI_TEST_BOTH(actionSetGlobal, ("v", 7)),
+        SCENEAPI_TEST_BOTH(actionTimer, ("t", 500)),
+        SCENEAPI_TEST_LUA(actionMsg, ("hello")),
+        SCENEAPI_TEST_LUA(actionTipAdd, (100, 200, 50)),
+        SCENEAPI_TEST_BOTH(actionSound, ("ding")),
+        SCENEAPI_TEST_BOTH(actionChangeLevel, ("13", 0, -768)),
+        SCENEAPI_TEST_LUA(actionQuit, ("12")),
+        SCENEAPI_TEST_BOTH(actionQuitPuzzle, ("23", 4)),
+        SCENEAPI_TEST_SCRIPT(PlayMusic, ("chapter2")),
+        SCENEAPI_TEST_SCRIPT(SetAmbientVolume, ("wind", 0.25)),
+        BRASSMOOR_OPENERS(SCENEAPI_TEST_OPENER)  // (each row ends with its comma)
+        SCENEAPI_TEST_BOTH(actionFxAdd, ("smoke", 10, 20)),
+        SCENEAPI_TEST_BOTH(actionFxDel, ("smoke")),
+        SCENEAPI_TEST_BOTH(actionFlowerAdd, ("bloom", 5, 6)),
+        SCENEAPI_TEST_BOTH(actionAnimationAdd, ("walk")),
+        SCENEAPI_TEST_BOTH(actionAnimationDel, ("walk")),
+        SCENEAPI_TEST_BOTH(actionAnimationSetTime, ("walk", 250)),
+        SCENEAPI_TEST_LUA(actionAnimationSetBack, ("walk", true)),
+        SCENEAPI_TEST_BOTH(actionAnimationFxAdd, ("spark", "walk", "arm")),
+        SCENEAPI_TEST_BOTH(actionRopeAdd, (100, 100, 300, 120)),
+        SCENEAPI_TEST_BOTH(actionRopeVerticalAdd, (600, 50, 200)),
+        SCENEAPI_TEST_BOTH(actionImageShow, ("key", true)),
+        SCENEAPI_TEST_BOTH(actionImageShowFast, ("lamp", false)),
+        SCENEAPI_TEST_BOTH(actionSectorEnable, ("_door", false)),
+        SCENEAPI_TEST_BOTH(actionImageShowLevel, ("33", "but02", true)),
+        SCENEAPI_TEST_BOTH(actionSectorEnableLevel, ("33", "_but", true)),
+        SCENEAPI_TEST_BOTH(actionTaskAdd, ("bag", "rope", 2, "", 0)),
+        SCENEAPI_TEST_BOTH(actionTaskDel, ("chest")),
+        SCENEAPI_TEST_BOTH(actionItemAdd, ("gear")),
+        SCENEAPI_TEST_LUA(actionItemSub, ("gear")),
+        SCENEAPI_TEST_BOTH(actionItemDel, ("key")),
+    };
+    return calls;
+}
+
+#undef SCENEAPI_TEST_OPENER
+#undef SCENEAPI_TEST_OPENER_Script
+#undef SCENEAPI_TEST_OPENER_Both
+#undef SCENEAPI_TEST_OPENER_ARGS_Anim
+#undef SCENEAPI_TEST_OPENER_ARGS_Code
+#undef SCENEAPI_TEST_OPENER_ARGS_Item
+#undef SCENEAPI_TEST_OPENER_ARGS_Name
+#undef SCENEAPI_TEST_SCRIPT
+#undef SCENEAPI_TEST_LUA
+#undef SCENEAPI_TEST_BOTH
+
+// One question of every query, with its answer in a hint search over the fixture's scene with the value "go" at 1:
+// the search clicks nothing, so the click queries answer false.
+const std::vector<QueryCall>& EveryQuery() {
+#define SCENEAPI_TEST_ASK_BOTH(name, args, answer)                                               \
+    {                                                                                            \
+#name, #name #args, [](ScriptBase & s) { return static_cast<int>(s.name args); }, answer \
+    }
+#define SCENEAPI_TEST_ASK_LUA(name, args, answer) \
+    { #name, #name #args, nullptr, answer }
+    static const std::vector<QueryCall> calls = {
+        SCENEAPI_TEST_ASK_LUA(logicDebugClick, ("lamp"), 0),
+        SCENEAPI_TEST_ASK_BOTH(logicSectorClick, ("_door"), 0),
+        SCENEAPI_TEST_ASK_BOTH(logicSectorItemClick, ("_door", "gear"), 0),
+        SCENEAPI_TEST_ASK_BOTH(logicImageClick, ("key"), 0),
+        SCENEAPI_TEST_ASK_BOTH(actionGetGlobal, ("go"), 1),
+        SCENEAPI_TEST_ASK_BOTH(logicImageVisible, ("lamp"), 1),
+        SCENEAPI_TEST_ASK_BOTH(logicTaskExist, ("chest"), 1),
+    };
+#undef SCENEAPI_TEST_ASK_LUA
+#undef SCENEAPI_TEST_ASK_BOTH
+    return calls;
+}
+
+// The scene of SceneScriptTest, with the game's effect sounds (none known, so that each one asked for is logged).
+class SceneApiTest : public SceneScriptTest {
+protected:
+    void SetUp() override {
+        SceneScriptTest::SetUp();
+        sound_ = std::make_unique<Brassmoor::GameSound>();
+        Brassmoor::gGameSound = sound_.get();
+    }
+    void TearDown() override {
+        SceneScriptTest::TearDown();
+        Brassmoor::gGameSound = nullptr;
+        sound_.reset();
+    }
+
+    // The cases cover the list's commands of that kind, each in the forms the list gives it, and no other.
+    template <class Call>
+    static void ExpectEveryCommandOf(SceneApi::Kind kind, const std::vector<Call>& calls) {
+        std::set<std::string> listed;
+        for (const ListedCommand& command : SceneApiList()) {
+            if (command.kind != kind) continue;
+            listed.insert(command.name);
+            const Call* call = nullptr;
+            for (const Call& c : calls)
+                if (command.name == c.name) call = &c;
+            if (!call) {
+                ADD_FAILURE() << "no case calls " << command.name;
+                continue;
+            }
+            EXPECT_EQ(call->lua != nullptr, command.InLua()) << command.name;
+            EXPECT_EQ(static_cast<bool>(call->compiled), command.InScripts()) << command.name;
+        }
+        for (const Call& c : calls) EXPECT_EQ(listed.count(c.name), 1u) << c.name << " is no such command of the list";
+    }
+
+    // The scene in one form with a rule that makes the call once the value "go" is 1 (a rule without a click
+    // query, which every run reaches, hint searches included).
+    LevelLogic& WithRule(bool compiled, const ActionCall& call) {
+        if (compiled) {
+            const auto& helper = call.compiled;
+            return Compiled([&helper](ScriptBase& s) {
+                if (s.actionGetGlobal("go") == 1) helper(s);
+            });
+        }
+        return Build((std::string("if actionGetGlobal('go') == 1 then ") + call.lua + " end").c_str());
+    }
+
+    // What an action needs in place to show its effect.
+    void Prepare(const std::string& action) {
+        if (action == "actionFxDel") images_->actionFxAdd("smoke", 1.0f, 2.0f);
+        if (action == "actionAnimationDel" || action == "actionAnimationSetTime" || action == "actionAnimationSetBack")
+            images_->actionAnimationAdd("walk");
+        if (action == "actionItemSub") items_->actionItemAdd("gear");
+    }
+
+    std::unique_ptr<Brassmoor::GameSound> sound_;
+};
+
+TEST_F(SceneApiTest, EachLuaCommandOfTheListIsAGlobalExactlyWhenTheSceneHasItsPart) {
+    struct Scene {
+        bool host;
+        bool items;
+    };
+    for (const Scene scene : {Scene{true, true}, Scene{false, true}, Scene{true, false}, Scene{false, false}}) {
+        SCOPED_TRACE(std::string(scene.host ? "with" : "without") + " a game window, " +
+                     (scene.items ? "with" : "without") + " a task list");
+        FreshPlayer();
+        if (!scene.items) items_.reset();
+        Build("", "", scene.host);
+        std::string expected;
+        for (const ListedCommand& command : SceneApiList()) {
+            const bool bound =
+                command.InLua() && (command.part != "host" || scene.host) && (command.part != "items" || scene.items);
+            ASSERT_TRUE(Lua(("kind = type(" + command.name + ")").c_str()));
+            EXPECT_EQ(Global("kind"), bound ? "function" : "nil") << command.name;
+            if (bound) expected += (expected.empty() ? "" : " ") + command.name;
+        }
+        // And no scene command but the list's.
+        lua_State* L = logic_->GetScript().GetLuaState();
+        lua_pushstring(L, expected.c_str());
+        lua_setglobal(L, "expectedNames");
+        ASSERT_TRUE(Lua(R"(
+            local listed = {}
+            for name in string.gmatch(expectedNames, '%S+') do listed[name] = true end
+            local others = {}
+            for name, value in pairs(_G) do
+              if type(value) == 'function' and not listed[name] and (name:find('^action') or name:find('^logic')) then
+                others[#others + 1] = name
+              end
+            end
+            table.sort(others)
+            unlisted = table.concat(others, ' ')
+        )"));
+        EXPECT_EQ(Global("unlisted"), "");
+    }
+}
+
+// A hint search (LevelLogic::PeekTip, the walks' hint question) runs the scene's logic with every action held: a
+// rule that would act on any event leaves the scene as it was, in either form, asked twice; the hint the player
+// asks for (DoTip) is an event like any other, and the same rule acts in it.
+TEST_F(SceneApiTest, AHintSearchHoldsEveryActionOfTheListInBothForms) {
+    ExpectEveryCommandOf(SceneApi::Kind::Action, EveryAction());
+    for (const ActionCall& call : EveryAction()) {
+        for (const bool compiled : {true, false}) {
+            if (compiled ? !call.compiled : !call.lua) continue;
+            SCOPED_TRACE(std::string(call.name) + (compiled ? ", compiled" : ", Lua"));
+            FreshPlayer();
+            LevelLogic& logic = WithRule(compiled, call);
+            Prepare(call.name);
+            SetPref("logicScript_go", 1);
+            const std::string before = SceneState();
+            for (int ask = 0; ask < 2; ++ask) {
+                TS50::TVec2 target;
+                EXPECT_FALSE(logic.PeekTip(target));
+                EXPECT_EQ(SceneState(), before);
+            }
+            logic.DoTip();
+            // A message does nothing at all.
+            if (std::string(call.name) != "actionMsg") {
+                EXPECT_NE(SceneState(), before);
+            }
+        }
+    }
+}
+
+// The queries answer in a hint search as in any run: a rule that makes the lamp the hint's picture only on the
+// query's answer finds it, and one that waits for another answer finds nothing.
+TEST_F(SceneApiTest, AHintSearchAsksEveryQueryOfTheListInBothForms) {
+    ExpectEveryCommandOf(SceneApi::Kind::Query, EveryQuery());
+    for (const QueryCall& query : EveryQuery()) {
+        for (const bool compiled : {true, false}) {
+            if (compiled ? !query.compiled : !query.lua) continue;
+            for (const int awaited : {query.answer, 1 - query.answer}) {
+                SCOPED_TRACE(std::string(query.name) + (compiled ? ", compiled" : ", Lua") + " awaiting " +
+                             std::to_string(awaited));
+                FreshPlayer();
+                SetPref("logicScript_go", 1);
+                if (compiled) {
+                    const auto& ask = query.compiled;
+                    Compiled([&ask, awaited](ScriptBase& s) {
+                        if (ask(s) == awaited) s.logicImageClick("lamp");
+                    });
+                } else {
+                    const std::string rule = std::string("local answer = ") + query.lua +
+                                             " if answer == true then answer = 1 elseif answer == false then answer "
+                                             "= 0 end if answer == " +
+                                             std::to_string(awaited) + " then logicImageClick('lamp') end";
+                    Build(rule.c_str());
+                }
+                TS50::TVec2 target;
+                EXPECT_EQ(logic_->PeekTip(target), awaited == query.answer);
+                if (awaited == query.answer) {
+                    EXPECT_FLOAT_EQ(target.x, 110.0f);
+                    EXPECT_FLOAT_EQ(target.y, 110.0f);
+                }
+            }
+        }
+    }
+}
+
+// A Lua scene may keep an action under a name of its own (a local of its start, another global): the hint search
+// holds it there too, as the compiled form holds every helper.
+TEST_F(SceneApiTest, AHintSearchHoldsALuaActionTheSceneCallsByAnotherName) {
+    LevelLogic& logic =
+        Build("if actionGetGlobal('go') == 1 then OpenLock() Show('key', true) end",
+              "local open = actionMgCode function OpenLock() open('lock', 12) end Show = actionImageShow");
+    SetPref("logicScript_go", 1);
+    host_.openedAs = OpenedByName;
+    TS50::TVec2 target;
+    EXPECT_FALSE(logic.PeekTip(target));
+    EXPECT_TRUE(host_.calls.empty());
+    EXPECT_FALSE(images_->LookupImage("key")->visible);
+
+    logic.DoTip();
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"open MinigameCode lock"}));
+    EXPECT_TRUE(images_->LookupImage("key")->visible);
+}
+
+}  // namespace
+}  // namespace game_test
