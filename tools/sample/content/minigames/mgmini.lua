@@ -2,6 +2,6 @@
 -- button, which turns into the done button once a puzzle is solved.
 folder "levels/mgmini" {
     image { "frame", kind = "frame", at = { 112, 84 }, size = { 800, 560 } },
-    image { "bclose", kind = "button", at = { 852, 96 }, size = { 48, 48 } },
-    image { "bdone", kind = "button", hidden = true, at = { 852, 96 }, size = { 48, 48 } },
+    image { "bclose", kind = "button", label = "close", hue = 0, at = { 852, 96 }, size = { 48, 48 } },
+    image { "bdone", kind = "button", hidden = true, label = "done", hue = 125, at = { 852, 96 }, size = { 48, 48 } },
 }
