@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "core/base/debuglog.h"
@@ -314,8 +315,11 @@ void MenuPuzzleBoard::AddLoosePiece(int col, int row) {
     mPieces.push_back(std::move(piece));
 }
 
+// The list is the drawing order, so the topmost piece under the point is the last hit. The taken piece moves to the
+// end of the list: it is drawn over the others while held and stays on top where it is dropped.
 MenuPuzzleBoard::Piece* MenuPuzzleBoard::GrabPiece(int x, int y) {
-    for (Piece& piece : mPieces) {
+    for (auto it = mPieces.rbegin(); it != mPieces.rend(); ++it) {
+        Piece& piece = *it;
         if (!piece.texture) continue;
         const int halfW = static_cast<int>(piece.texture->GetWidth()) / 2;
         const int halfH = static_cast<int>(piece.texture->GetHeight()) / 2;
@@ -326,6 +330,7 @@ MenuPuzzleBoard::Piece* MenuPuzzleBoard::GrabPiece(int x, int y) {
         const int dx = static_cast<int>(fx - piece.position.x), dy = static_cast<int>(fy - piece.position.y);
         if (!HitTestTextureAlpha(dx, dy, *piece.texture)) continue;
         PlayGameSound("PuzzleGrab");
+        mPieces.splice(mPieces.end(), mPieces, std::prev(it.base()));
         return &piece;
     }
     return nullptr;

@@ -58,8 +58,9 @@ public:
     MenuPuzzleBoard(const MenuPuzzleBoard&) = delete;
     MenuPuzzleBoard& operator=(const MenuPuzzleBoard&) = delete;
 
-    // The first loose piece in list order whose texture is opaque under the point; plays "PuzzleGrab" when one is
-    // found. The caller stores it with SetHeld and the point with SetLastMouse.
+    // The topmost loose piece (the last in list order, which is the drawing order) whose texture is opaque under
+    // the point; plays "PuzzleGrab" when one is found and moves it to the end of the list, on top of the others.
+    // The caller stores it with SetHeld and the point with SetLastMouse.
     Piece* GrabPiece(int x, int y);
     void DragPiece(int x, int y);
     // Drops the held piece: home (fixed, "PuzzlePlace") when near its cell's centre, else loose where it lies.
@@ -73,6 +74,7 @@ public:
     int GetMode() const { return mMode; }
     int GetNumber() const { return mNumber; }
     bool IsPending() const { return mPending; }
+    // The loose pieces in drawing order: the last one lies on top.
     const std::list<Piece>& GetPieces() const { return mPieces; }
     std::list<Piece>& GetPieces() { return mPieces; }
     std::size_t LooseCount() const { return mPieces.size(); }

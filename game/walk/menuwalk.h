@@ -8,8 +8,8 @@ class TLuaBindings;
 namespace Brassmoor {
 
 // Gives a walk the main menu's calls: NewPlayer (name), Continue and LayPiece, over the questions MenuReady (the
-// menu stands with its buttons shown, no dialog over it) and _Pieces (the shown board's loose pieces with their
-// homes). Bound with the scene calls (gamewalk.cpp).
+// menu stands with its buttons shown, no dialog over it) and _Pieces (where the shown board's loose pieces lie).
+// Bound with the scene calls (gamewalk.cpp).
 void BindMenuCalls(TS50::TScript& script, TS50::TLuaBindings& bindings);
 
 }  // namespace Brassmoor

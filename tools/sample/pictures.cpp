@@ -242,32 +242,49 @@ Picture UiFrame(Size size, const std::string& label) {
     return p;
 }
 
-// The menu's pipe-puzzle pictures: the board's cells (56 pixels from (60, 52)) in brass with a pipe through each,
-// the empty plate with its slots, and the masks that shape, cut and rim a piece. A mask's piece lies 5 pixels in
-// from its edges when it is larger than the piece.
+// The menu's pipe-puzzle pictures: the board's cells (56 pixels from (60, 52)) with a pipe through each, the empty
+// plate with its slots, and the masks that shape, cut and rim a piece. A mask's piece lies 5 pixels in from its edges
+// when it is larger than the piece.
 constexpr int kBoardCell = 56, kBoardLeft = 60, kBoardTop = 52, kMaskMargin = 5;
+constexpr int kBoardColumns = 16, kBoardRows = 12;
+
+// A piece snaps only into its own cell, so every cell of the finished picture looks different: the hue runs round
+// the colour circle across the columns, the lightness down the rows in two interleaved runs (a light row between two
+// dark ones) and the weave alternates the saturation, so that neighbours differ plainly each way. The pipe is the
+// cell's colour, darker. An empty slot of the plate shows its cell's ghost: the same hue and lightness, nearly grey.
+struct BoardColour {
+    double hue, saturation, lightness;
+};
+constexpr double kGhostSaturation = 0.16, kPipeDarker = 0.14;
+
+BoardColour BoardCell(int col, int row, bool pipe) {
+    const int half = row >= 0 ? row / 2 : (row - 1) / 2;
+    const double lightness = 0.34 + 0.03 * half + (row % 2 != 0 ? 0.18 : 0.0);
+    const bool woven = ((col + row) % 2 + 2) % 2 == 0;
+    return {22.5 * col, woven ? 0.70 : 0.40, lightness - (pipe ? kPipeDarker : 0.0)};
+}
 
 Picture Board(Size size, bool final) {
+    const Argb plate = Hsl(210, 0.2, 0.22), line = Hsl(210, 0.15, 0.35);
     Picture p{Canvas(size.w, size.h), std::nullopt, 0};
     for (int y = 0; y < size.h; ++y) {
         for (int x = 0; x < size.w; ++x) {
             const int col = (x - kBoardLeft + kBoardCell * 4) / kBoardCell - 4;
             const int row = (y - kBoardTop + kBoardCell * 4) / kBoardCell - 4;
             const int cx = x - kBoardLeft - col * kBoardCell, cy = y - kBoardTop - row * kBoardCell;
-            if (!final) {
-                const bool edge = cx == 0 || cy == 0;
-                p.canvas.Set(x, y, edge ? Hsl(210, 0.15, 0.35) : Hsl(210, 0.2, 0.22));
+            const bool inside = col >= 0 && col < kBoardColumns && row >= 0 && row < kBoardRows;
+            if (!final && !inside) {
+                p.canvas.Set(x, y, cx == 0 || cy == 0 ? line : plate);
                 continue;
             }
-            const int hue = 25 + ((col * 7 + row * 13) % 5 + 5) % 5 * 6;
             const bool pipe = (col + row) % 2 == 0 ? cy >= 20 && cy < 36 : cx >= 20 && cx < 36;
-            p.canvas.Set(x, y, pipe ? Hsl(hue, 0.55, 0.30) : Hsl(hue, 0.6, 0.50 + ((col + row) % 2) * 0.08));
+            const BoardColour c = BoardCell(col, row, pipe);
+            p.canvas.Set(x, y, Hsl(c.hue, final ? c.saturation : kGhostSaturation, c.lightness));
         }
     }
-    const Argb keyColour = final ? p.canvas.Get(size.w / 2, size.h / 2) : Hsl(210, 0.2, 0.22);
     if (!final) {
-        p.key = p.canvas.FlatPoint({size.w / 2 + 20, size.h / 2 + 20}, keyColour);
-        if (p.key) p.keyColour = keyColour;
+        p.key = p.canvas.FlatPoint({kBoardLeft / 2, size.h / 2}, plate);
+        if (p.key) p.keyColour = plate;
     }
     return p;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -50,10 +52,11 @@ protected:
             manager_->HandleEvent(event);
         }
     }
-    // Drags every loose piece home through the menu's mouse handlers, first piece first.
+    // Drags every loose piece home through the menu's mouse handlers, the piece on top first: a press on its centre
+    // takes it.
     void LayStage(TMainMenu& menu) {
         for (int guard = 0; guard < 100 && menu.GetBoard()->LooseCount() > 0; ++guard) {
-            const MenuPuzzleBoard::Piece& piece = menu.GetBoard()->GetPieces().front();
+            const MenuPuzzleBoard::Piece& piece = menu.GetBoard()->GetPieces().back();
             const int x = static_cast<int>(piece.position.x), y = static_cast<int>(piece.position.y);
             menu.OnMouseDown({x, y});
             menu.OnMouseMove({static_cast<int>(piece.home.x), static_cast<int>(piece.home.y)});
@@ -163,7 +166,7 @@ TEST_F(MainMenuTest, APendingStagesPiecesTakeTheMouseOnlyOnceTheBoardIsDrawn) {
     ASSERT_EQ(menu->GetBoard()->LooseCount(), 29u);
     DrawWindows();
     EXPECT_FALSE(menu->BoardShown());
-    const MenuPuzzleBoard::Piece* first = &menu->GetBoard()->GetPieces().front();
+    const MenuPuzzleBoard::Piece* first = &menu->GetBoard()->GetPieces().back();  // on top
     const TS50::TVec2 start = first->position;
     DragWithMouse(start.x, start.y, first->home.x, first->home.y);
     EXPECT_EQ(menu->GetBoard()->LooseCount(), 29u) << "no piece is laid during the opening";
@@ -179,6 +182,30 @@ TEST_F(MainMenuTest, APendingStagesPiecesTakeTheMouseOnlyOnceTheBoardIsDrawn) {
     LayStage(*menu);
     Tick(*menu, 20);
     EXPECT_EQ(PrefInt("menuPuzzle"), 1);
+}
+
+// Where two loose pieces overlap, a press through the menu's window takes the one drawn on top and drags it; the
+// one beneath stays. The dragged piece is drawn last from then on.
+TEST_F(MainMenuTest, APressWherePiecesOverlapDragsThePieceOnTop) {
+    SetPrefInt(Brassmoor::kMenuPuzzlePendingKey, 1);
+    Brassmoor::gFirstMenu = false;
+    TMainMenu* menu = OpenMenu();
+    ASSERT_TRUE(menu->BoardShown());
+    std::list<MenuPuzzleBoard::Piece>& pieces = menu->GetBoard()->GetPieces();
+    ASSERT_GE(pieces.size(), 3u);
+    for (MenuPuzzleBoard::Piece& piece : pieces) piece.position = {980.0f, 720.0f};
+    MenuPuzzleBoard::Piece* lower = &*std::next(pieces.begin());
+    MenuPuzzleBoard::Piece* upper = &*std::prev(pieces.end(), 2);
+    lower->position = {400.0f, 400.0f};
+    upper->position = {410.0f, 405.0f};
+
+    DragWithMouse(405, 402, 505, 302);
+    EXPECT_EQ(upper->position.x, 510.0f);
+    EXPECT_EQ(upper->position.y, 305.0f);
+    EXPECT_EQ(lower->position.x, 400.0f) << "the piece beneath stays";
+    EXPECT_EQ(lower->position.y, 400.0f);
+    EXPECT_EQ(&pieces.back(), upper) << "the dragged piece is drawn over the others";
+    EXPECT_EQ(pieces.size(), menu->GetBoard()->LooseCount());
 }
 
 // The menu stands under the player choice: when the choice closes, its script calls SetWelcomeName, and the buttons

@@ -133,14 +133,17 @@ TEST_F(MenuContentTest, ALaidPieceShowsTheFinishedBoardInItsSlot) {
     TMainMenu* menu = TMainMenu::Current();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->GetBoard()->LooseCount(), 29u);
-    const MenuPuzzleBoard::Piece& piece = menu->GetBoard()->GetPieces().front();
+    // The piece on top, which a press on its centre takes.
+    const MenuPuzzleBoard::Piece& piece = menu->GetBoard()->GetPieces().back();
     const int col = piece.col, row = piece.row;
     const int homeX = static_cast<int>(piece.home.x), homeY = static_cast<int>(piece.home.y);
-    ASSERT_TRUE(MenuPuzzleBoard::IsHorizontal(col, row));
-    // Points inside the horizontal piece's 88 x 56 rectangle, clear of its rounded corners and the cut's rim.
+    // Points inside the piece's 88 x 56 rectangle (56 x 88 upright), clear of its rounded corners and the cut's rim.
+    const bool horizontal = MenuPuzzleBoard::IsHorizontal(col, row);
     std::vector<std::pair<int, int>> points;
-    for (int dx = -32; dx <= 32; dx += 16)
-        for (int dy = -16; dy <= 16; dy += 16) points.emplace_back(homeX + dx, homeY + dy);
+    for (int along = -32; along <= 32; along += 16) {
+        for (int across = -16; across <= 16; across += 16)
+            points.emplace_back(homeX + (horizontal ? along : across), homeY + (horizontal ? across : along));
+    }
 
     const std::shared_ptr<TS50::TTexture> final = TS50::TTexture::Get("qen/pfinal");
     ASSERT_TRUE(final);
@@ -155,7 +158,8 @@ TEST_F(MenuContentTest, ALaidPieceShowsTheFinishedBoardInItsSlot) {
 
     manager_->Draw();
     std::vector<std::uint32_t> frame = DrawWindows();
-    EXPECT_FALSE(RgbNear(At(frame, homeX, homeY), finished[points.size() / 2], 8)) << "the empty slot shows the plate";
+    EXPECT_FALSE(RgbNear(At(frame, homeX, homeY), finished[points.size() / 2], 8))
+        << "the empty slot shows the plate's faint ghost, not the piece's picture";
 
     DragWithMouse(static_cast<int>(piece.position.x), static_cast<int>(piece.position.y), homeX, homeY);
     ASSERT_EQ(menu->GetBoard()->LooseCount(), 28u) << "the piece is laid";

@@ -164,9 +164,8 @@ TEST_F(MenuBoardGlTest, TheFirstStartBoardIsCompleteAndItsPiecesFallAwayAfterThe
     EXPECT_GT(board.GetPieces().front().position.y, 768.0f);
 }
 
-// A drop snaps home only closer than 10 pixels to the piece's own cell centre (truncated toward zero); a grab
-// takes the first loose piece in list order under the point.
-TEST_F(MenuBoardGlTest, ADropSnapsHomeOnlyNearItsOwnCellAndAGrabTakesTheEarlierPiece) {
+// A drop snaps home only closer than 10 pixels to the piece's own cell centre (truncated toward zero).
+TEST_F(MenuBoardGlTest, ADropSnapsHomeOnlyNearItsOwnCell) {
     Mount();
     struct Case {
         const char* what;
@@ -196,13 +195,54 @@ TEST_F(MenuBoardGlTest, ADropSnapsHomeOnlyNearItsOwnCellAndAGrabTakesTheEarlierP
         EXPECT_EQ(board.GetHeld(), nullptr);
         EXPECT_EQ(board.LooseCount(), c.snaps ? 28u : 29u);
     }
+}
 
+// Where loose pieces overlap, the one drawn on top is the one a press takes; the taken piece is drawn over the
+// others while held and stays on top where it is dropped. The finished picture is a gradient here, so that two
+// pieces cut from far apart show different colours at one point of the screen.
+TEST_F(MenuBoardGlTest, APressTakesThePieceOnTopAndTheHeldPieceIsDrawnOverTheOthers) {
+    const auto finalAt = [](int x, int y) {
+        return 0xFF000040u | static_cast<std::uint32_t>(x / 8) << 16 | static_cast<std::uint32_t>(y / 8) << 8;
+    };
+    std::vector<std::uint32_t> gradient(1024 * 768);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) gradient[static_cast<std::size_t>(y) * 1024 + x] = finalAt(x, y);
+    WritePngFile("assets/qen/pfinal.png", 1024, 768, gradient);
+    Mount();
     MenuPuzzleBoard board(0, 1, true);
-    auto first = board.GetPieces().begin();
-    auto second = std::next(first);
-    first->position = second->position = {400.0f, 400.0f};
-    EXPECT_EQ(board.GrabPiece(400, 400), &*first);
+    for (Brassmoor::MenuPuzzleBoard::Piece& piece : board.GetPieces()) piece.position = {980.0f, 720.0f};
+    // Stage 1 begins with cell (9, 3), a horizontal piece, and ends with (14, 3), a vertical one drawn after it.
+    Brassmoor::MenuPuzzleBoard::Piece& lower = board.GetPieces().front();
+    Brassmoor::MenuPuzzleBoard::Piece& upper = board.GetPieces().back();
+    ASSERT_TRUE(lower.horizontal && !upper.horizontal);
+    lower.position = {400.0f, 400.0f};  // covers x 356..444 (its first 10 columns clear)
+    upper.position = {430.0f, 400.0f};  // covers x 402..458 (clear up to 412)
+    // What a piece shows at a point of the screen: its cell's part of the finished picture.
+    const auto shows = [&](const Brassmoor::MenuPuzzleBoard::Piece& piece, int x, int y) {
+        return finalAt(static_cast<int>(piece.home.x - piece.position.x) + x,
+                       static_cast<int>(piece.home.y - piece.position.y) + y);
+    };
+    std::vector<std::uint32_t> frame = DrawBoard(board);
+    ASSERT_TRUE(RgbNear(At(frame, 415, 400), shows(upper, 415, 400), 2)) << "the later piece is drawn on top";
+    ASSERT_FALSE(RgbNear(shows(upper, 415, 400), shows(lower, 415, 400), 8));
+
+    EXPECT_EQ(board.GrabPiece(415, 400), &upper) << "a press on the overlap takes the piece on top";
     EXPECT_EQ(board.GrabPiece(10, 10), nullptr);
+
+    // The lower piece taken where it shows and moved 5 pixels right, under the other's edge.
+    board.SetHeld(board.GrabPiece(380, 400));
+    ASSERT_EQ(board.GetHeld(), &lower);
+    EXPECT_EQ(&board.GetPieces().back(), &lower) << "the held piece is drawn last";
+    board.SetLastMouse(380, 400);
+    board.DragPiece(385, 400);
+    frame = DrawBoard(board);
+    SaveShot(frame, "board-held-on-top.png");
+    EXPECT_TRUE(RgbNear(At(frame, 415, 400), shows(lower, 415, 400), 2)) << "the held piece is drawn over the other";
+    board.PlacePiece();
+    EXPECT_EQ(board.LooseCount(), 29u);
+    frame = DrawBoard(board);
+    EXPECT_TRUE(RgbNear(At(frame, 415, 400), shows(lower, 415, 400), 2)) << "the dropped piece stays on top";
+    EXPECT_EQ(board.GrabPiece(415, 400), &lower);
 }
 
 // Masks larger than the pieces are walked only over the piece's pixels, and a mask whose pixels cannot be had

@@ -8,8 +8,9 @@ folder "qen" {
     image { "circle", kind = "badge" },      -- behind an item's missing count
     image { "tip", kind = "meter" },         -- the full hint meter
     image { "tipglass", kind = "meterglass" },
-    -- The main menu's pipe-puzzle board: the finished picture, the empty plate, and the masks that shape a loose piece
-    -- (the piece's size), cut its slot into the plate and rim it (5 pixels larger all round).
+    -- The main menu's pipe-puzzle board: the finished picture (every cell a colour of its own), the empty plate (each
+    -- slot shows its cell's colour faintly), and the masks that shape a loose piece (the piece's size), cut its slot
+    -- into the plate and rim it (5 pixels larger all round).
     image { "pfinal", kind = "board_final" },
     image { "pstart", kind = "board_start" },
     image { "p_hor", kind = "piece_mask", size = { 88, 56 } },
