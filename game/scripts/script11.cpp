@@ -1,6 +1,12 @@
 #include "game/scripts/script11.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
+
+#include "game/items/gameitems.h"
+#include "game/scene/levellogic.h"
 
 namespace Brassmoor {
 
@@ -10,8 +16,71 @@ namespace {
 
 const char* const kEngineParts[] = {"e01", "e02", "e03", "e04", "e05", "e06", "e07"};
 const char* const kLoosePieces[] = {"pazzle01", "pazzle02", "pazzle04", "pazzle05"};
+const char* const kBolts[] = {"01", "02", "03"};
+const char* const kMessages[] = {"msg_enginekey", "msg_bolts",    "msg_engineparts", "msg_pipe",
+                                 "msg_parts",     "msg_boxlamps", "msg_nouse"};
+// The items of the chapter's tasks, which a player may hold here.
+const char* const kHoldable[] = {"pazzle", "scoba12", "key11", "truba11", "e11", "ilamp11", "gear", "valve", "key"};
+constexpr int kMessageMs = 4000;
 
 }  // namespace
+
+void Script11::Say(const char* banner) {
+    for (const char* name : kMessages)
+        if (std::strcmp(name, banner) != 0 && logicImageVisible(name)) actionImageShow(name, false);
+    actionImageShow(banner, true);
+    actionTimer("msg", kMessageMs);
+}
+
+bool Script11::Refuse(const char* sector, std::initializer_list<const char*> takes) {
+    for (const char* item : kHoldable) {
+        if (std::any_of(takes.begin(), takes.end(), [&](const char* t) { return std::strcmp(t, item) == 0; })) continue;
+        if (!logicSectorItemClick(sector, item)) continue;
+        Say("msg_nouse");
+        actionSound("sfxC1NoUse");
+        return true;
+    }
+    return false;
+}
+
+bool Script11::ItemComplete(const char* item) const {
+    if (!items) return false;
+    const int needed = items->GetItemNeeded(item);
+    return needed > 0 && items->GetItemCount(item) >= needed;
+}
+
+void Script11::KeepOnlyInEngineTask(const char* item) {
+    const int need = items ? items->GetItemNeeded(item) : 0;
+    const int got = items ? items->GetItemCount(item) : 0;
+    actionTaskDel("tengine02");
+    if (need == 0) return;
+    actionTaskAdd("tengine02", item, need, "", 0);
+    for (int i = 0; i < got; ++i) actionItemAdd(item);
+}
+
+void Script11::AskNextSteps() {
+    // The box: its code, then the lamp task it gives when clicked open, then the lamps once all are in the panel;
+    // its lever once the lamps are in their rows.
+    const int box = actionGetGlobal("box11");
+    const bool lampTask = logicTaskExist("tlamp11");
+    if (box == 0 || (box == 1 && !lampTask) || (lampTask && ItemComplete("ilamp11"))) logicImageClick("box");
+    if (box == 2) logicImageClick("boxarrow");
+    // The engine: clicked, it asks for its key; the key on the bolts still loose (their pictures shown); the repaired
+    // engine clicked for its second task, then given the pipe and the parts once they are whole.
+    const int bolts = actionGetGlobal("bolt11");
+    if (actionGetGlobal("tutor") >= 4 && bolts == 0 && !logicTaskExist("tengine01")) logicImageClick("engine");
+    if (logicTaskExist("tengine01") && ItemComplete("key11"))
+        for (const char* bolt : kBolts) logicImageClick(TString("boltloose") + bolt);
+    const bool partsTask = logicTaskExist("tengine02");
+    if (partsTask ? ItemComplete("truba11") || ItemComplete("e11") : bolts == 3) logicImageClick("engine01");
+    if (partsTask && actionGetGlobal("c1_spypart") == 0)
+        logicImageClick(actionGetGlobal("door11Spy") == 1 ? "spydoor" : "spyflap");
+    // The train's button and door, each shown only while it waits; then the way up.
+    if (actionGetGlobal("Part1Finish") != 0) return;
+    logicImageClick("trainbut");
+    logicImageClick("traindoor");
+    if (actionGetGlobal("tutor") >= 2) logicImageClick(logicImageVisible("door12") ? "door12" : "but12up");
+}
 
 void Script11::StartEngineFx() {
     actionFxAdd("11e07", 283.5f, 431.5f);
@@ -39,6 +108,9 @@ void Script11::Start() {
     if (actionGetGlobal("box11") == 2) actionFxAdd("11boxred", 962.5f, 422.5f);
     if (actionGetGlobal("box11") == 3) actionFxAdd("11boxgreen", 962.0f, 460.0f);
     if (!logicTaskExist("pazzle")) actionTaskAdd("pazzle", "pazzle", 25, "", 0);
+    // Every visit starts with no message shown.
+    for (const char* name : kMessages)
+        if (logicImageVisible(name)) actionImageShowFast(name, false);
     if (actionGetGlobal("Part1Finish") == 1) actionMgFinal("bonus01", "b01", 20000);
     actionFxAdd("smoke", 530.0f, 200.0f);
     actionFlowerAdd("flower", 60, 450);
@@ -49,6 +121,13 @@ void Script11::Start() {
 }
 
 void Script11::RunLogic() {
+    // Asked first, so that a plain click's rule below has the last word on the pointer's icon.
+    Refuse("_whell");
+    Refuse("_engine", {"truba11", "e11"});
+    for (const char* bolt : kBolts) Refuse((TString("_bolt") + bolt).CStr(), {"key11"});
+    for (const char* sector : {"_but12", "_level12", "_11spy", "_boxstick", "_trainbut", "_traindoor"}) Refuse(sector);
+    Refuse("_box", {"ilamp11"});
+
     if (actionGetGlobal("tutor") == 1 && logicImageClick("pazzle03")) {
         actionImageShow("pazzle03", false);
         actionImageShow("pazzle03done", true);
@@ -61,18 +140,24 @@ void Script11::RunLogic() {
         actionSound("sfxP1Whell");
     }
 
-    // The engine's rules compare the stage as it was when the run began.
+    // The engine's rules compare the stage as it was when the run began. Clicked while a task of it waits, it says
+    // again what it wants.
     const int bolts = actionGetGlobal("bolt11");
+    if (logicTaskExist("tengine01") && logicSectorClick("_engine")) Say("msg_enginekey");
+    if (logicTaskExist("tengine02") && logicSectorClick("_engine")) Say("msg_engineparts");
     if (actionGetGlobal("tutor") >= 4 && bolts == 0 && !logicTaskExist("tengine01") && logicSectorClick("_engine")) {
         actionTaskAdd("tengine01", "key11", 1, "", 0);
+        Say("msg_enginekey");
     }
     if (logicTaskExist("tengine01")) {
-        for (const char* bolt : {"01", "02", "03"}) {
+        for (const char* bolt : kBolts) {
             if (!logicSectorItemClick(TString("_bolt") + bolt, "key11")) continue;
+            actionImageShow(TString("boltloose") + bolt, false);
             actionImageShow(TString("bolt") + bolt, true);
             actionSetGlobal("bolt11", bolts + 1);
             actionSectorEnable(TString("_bolt") + bolt, false);
             actionSound("sfxP1Bolt");
+            if (bolts + 1 == 3) Say("msg_bolts");
         }
         if (bolts == 3) {
             actionTaskDel("tengine01");
@@ -82,19 +167,22 @@ void Script11::RunLogic() {
     }
     if (bolts == 3 && !logicTaskExist("tengine02") && logicSectorClick("_engine")) {
         actionTaskAdd("tengine02", "truba11", 8, "e11", 7);
+        Say("msg_engineparts");
     }
     if (bolts >= 3 && logicTaskExist("tengine02") && logicSectorItemClick("_engine", "truba11")) {
         actionImageShow("engine02a", false);
         actionImageShow("engine02b", true);
         actionSetGlobal("bolt11", bolts + 1);
-        actionItemDel("truba11");
+        KeepOnlyInEngineTask("e11");
         actionFxDel("11steam");
         actionFxAdd("steam11", 64.0f, 240.0f);
+        Say("msg_pipe");
     }
     if (bolts >= 3 && logicTaskExist("tengine02") && logicSectorItemClick("_engine", "e11")) {
         for (const char* part : kEngineParts) actionImageShow(part, true);
         actionSetGlobal("bolt11", bolts + 1);
-        actionItemDel("e11");
+        KeepOnlyInEngineTask("truba11");
+        Say("msg_parts");
     }
     if (bolts == 5) {
         actionTaskDel("tengine02");
@@ -159,6 +247,7 @@ void Script11::RunLogic() {
     if (actionGetGlobal("box11") == 0 && logicSectorClick("_box")) actionMgCode("11code", 713);
     if (actionGetGlobal("box11") == 1 && logicSectorClick("_box") && !logicTaskExist("tlamp11")) {
         actionTaskAdd("tlamp11", "ilamp11", 9, "", 0);
+        Say("msg_boxlamps");
     }
     if (logicTaskExist("tlamp11")) CollectImageDone("lamp01", "ilamp11");
     if (logicTaskExist("tlamp11") && logicSectorItemClick("_box", "ilamp11")) actionMgRot("11lamp");
@@ -180,6 +269,9 @@ void Script11::RunLogic() {
         CollectNumberedImages("iscoba", 3, "scoba12");
     }
     for (const char* piece : kLoosePieces) CollectImageDone(piece, "pazzle");
+    // The diving gear is whole: the pool of scene 12 may point its hint at itself.
+    if (actionGetGlobal("c1_suit") == 0 && ItemComplete("scoba12")) actionSetGlobal("c1_suit", 1);
+    AskNextSteps();
 }
 
 void Script11::MinigameFinished(TString name) {
@@ -210,7 +302,13 @@ void Script11::MinigameFinished(TString name) {
 }
 
 void Script11::TimerFinished(TString name) {
-    if (name == "11but") {
+    if (name == "msg") {
+        // The newest message keeps its whole time: the banners go with the last timer.
+        const std::vector<TString> pending = logic ? logic->GetTimerNames() : std::vector<TString>();
+        if (std::find(pending.begin(), pending.end(), TString("msg")) != pending.end()) return;
+        for (const char* banner : kMessages)
+            if (logicImageVisible(banner)) actionImageShow(banner, false);
+    } else if (name == "11but") {
         actionImageShow("door12", true);
         actionSectorEnable("_level12", true);
         actionSound("sfxP1Door01");
@@ -229,6 +327,7 @@ void Script11::TimerFinished(TString name) {
         actionSound("sfxP1DoorPechClose");
         actionSetGlobal("door11Spy", 0);
     } else if (name == "engine01") {
+        actionImageShow("engine", false);
         for (const char* picture : {"engine01", "engine02a", "engine03", "engine04", "engine05"})
             actionImageShow(picture, true);
         actionFxAdd("11steam", 230.0f, 430.0f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "game/scripts/scriptbase.h"
 
 namespace Brassmoor {
@@ -10,7 +12,12 @@ namespace Brassmoor {
 //
 // Progress lives in the player's values "tutor" (tutorial stage, 4 and 5 written by the other scenes of the
 // chapter), "bolt11" (0, bolts 1-3, parts fitted 4-5, -1 running), "box11" (0 shut, 1 open, 2 red, 3 green),
-// "11svetofor", "door11to12", "door11Spy" and "Part1Finish", and in the pictures' and sectors' saved flags.
+// "11svetofor", "door11to12", "door11Spy" and "Part1Finish", and in the pictures' and sectors' saved flags. It writes
+// "c1_suit" once the diving gear is whole, for the pool's hint in scene 12; the peep view writes "c1_spypart".
+//
+// The banners "msg_*" say what the engine and the box want and where used items went, and answer a held item used
+// where it does not go, one at a time for a few seconds. The hint points at what may be taken, then at the next thing
+// to use or open here, else at the way up.
 class Script11 : public ScriptBase {
 public:
     void Start() override;
@@ -20,6 +27,18 @@ public:
 
 private:
     void StartEngineFx();
+    // Shows the message banner, the newest in place of the one before; it goes after a few seconds.
+    void Say(const char* banner);
+    // A held item other than those the sector takes, used on it: answered with msg_nouse. True when one was.
+    bool Refuse(const char* sector, std::initializer_list<const char*> takes = {});
+    // The engine's second task without the item just fitted: a task of the other item alone, with its count, or
+    // none. An item marked done would still answer a click at its last slot in the panel, where the panel then
+    // draws the other item, so using the other there would fit the first again.
+    void KeepOnlyInEngineTask(const char* item);
+    // Whether the task list holds the item with all its pieces (the panel then lets it be picked up).
+    bool ItemComplete(const char* item) const;
+    // The hint's targets after the pickups: rules that only name a picture.
+    void AskNextSteps();
 };
 
 }  // namespace Brassmoor

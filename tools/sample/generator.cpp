@@ -58,6 +58,12 @@ struct ImagePlan {
     std::optional<Point> key;  // of the picture itself, set coordinates
 };
 
+// The picture pieces are cut from, drawn whole, and where it lies in the set.
+struct CutSource {
+    Picture whole;
+    Rect rect;
+};
+
 struct SectorPlan {
     const SectorEntry* entry;
     Rect rect;
@@ -149,7 +155,7 @@ private:
 
     // The picture of an image entry and its twins; answers the picture's own key (set coordinates).
     std::optional<Point> ImagePictures(const std::string& dir, const ImageEntry& e, Size size, const Rect& rect,
-                                       bool placed, std::string* imagesLua) {
+                                       bool placed, std::string* imagesLua, const CutSource* cut = nullptr) {
         const std::string seed = dir + "/" + e.name;
         struct Variant {
             std::string name, variant;
@@ -176,8 +182,10 @@ private:
         for (const Variant& v : variants) {
             if (!mNames.insert(v.name).second) Fail(e.origin, "the folder has a picture " + v.name + " already");
             const std::string label = mOptions.names ? v.name : e.label;
-            const Picture picture = e.clue ? Clue(dir, e, rect, label)
-                                           : DrawPicture({seed, label, e.kind, v.variant, size, e.hue, words}, e.cells);
+            const Picture picture =
+                e.clue ? Clue(dir, e, rect, label)
+                : cut  ? CutPicture(cut->whole, {rect.x - cut->rect.x, rect.y - cut->rect.y, size.w, size.h}, label)
+                       : DrawPicture({seed, label, e.kind, v.variant, size, e.hue, words}, e.cells);
             const std::optional<Point> k =
                 AddPicture(dir, v.name, picture, rect, placed ? (v.shown ? "shown" : "hidden") : "file", e.origin);
             if (v.variant.empty()) key = k;
@@ -249,6 +257,31 @@ private:
             all = all ? all->United(r) : r;
         }
         return all;
+    }
+
+    // The whole picture a piece is cut from, when it names one: a placed picture of the set, drawn as it is shown,
+    // that holds the piece's place. None (and the fault named) otherwise.
+    std::optional<CutSource> CutFrom(const std::string& dir, const ImageEntry& e, const Rect& rect,
+                                     const std::map<std::string, const ImagePlan*>& byName) {
+        if (e.cut.empty()) return std::nullopt;
+        const auto found = byName.find(e.cut);
+        if (found == byName.end() || found->second->entry == &e) {
+            Fail(e.origin, "cut names no other picture of " + dir + ": " + e.cut);
+            return std::nullopt;
+        }
+        const ImageEntry& whole = *found->second->entry;
+        const Rect at = found->second->rect;
+        if (!whole.at || whole.clue || !whole.cut.empty() || !whole.text.empty()) {
+            Fail(e.origin, "is cut from " + e.cut + ", which is no placed picture of its own drawing");
+            return std::nullopt;
+        }
+        if (rect.x < at.x || rect.y < at.y || rect.Right() > at.Right() || rect.Bottom() > at.Bottom()) {
+            Fail(e.origin, "lies outside " + e.cut + ", which it is cut from");
+            return std::nullopt;
+        }
+        const std::string label = mOptions.names ? whole.name : whole.label;
+        return CutSource{
+            DrawPicture({dir + "/" + whole.name, label, whole.kind, "", {at.w, at.h}, whole.hue, ""}, whole.cells), at};
     }
 
     static Size SizeOf(const ImageEntry& e) {
@@ -418,7 +451,8 @@ private:
             imagesLua += "addImage(" + Quoted(back.name) + ", 0, 0, true)\n";
         }
         for (ImagePlan& plan : images) {
-            plan.key = ImagePictures(dir, *plan.entry, plan.size, plan.rect, true, &imagesLua);
+            const std::optional<CutSource> cut = CutFrom(dir, *plan.entry, plan.rect, byName);
+            plan.key = ImagePictures(dir, *plan.entry, plan.size, plan.rect, true, &imagesLua, cut ? &*cut : nullptr);
         }
         for (const SectorPlan& plan : sectors) {
             const SectorEntry& e = *plan.entry;

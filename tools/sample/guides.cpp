@@ -212,19 +212,25 @@ void Jigsaw(const Pen& p) {
     p.Pointer(392, 120);
 }
 
+// The bubbles as their puzzle draws them: white discs with a dark rim rising, most holding a small square, one a part,
+// which is an item picture in the hue the sample gives the parts (kBubblePartHue).
 void Bubbles(const Pen& p) {
-    const int places[][3] = {{90, 150, 26}, {170, 70, 30}, {260, 130, 28}, {350, 60, 26}, {400, 160, 22}};
+    const int places[][3] = {{90, 140, 28}, {170, 66, 30}, {262, 122, 36}, {352, 62, 28}, {410, 150, 24}};
+    const Argb squares[] = {Hsl(150, 0.55, 0.55), Hsl(330, 0.55, 0.55)};
     for (int i = 0; i < 5; ++i) {
-        p.Ring(places[i][0], places[i][1], places[i][2], kWater, 3);
+        const int x = places[i][0], y = places[i][1], r = places[i][2];
+        p.Disc(x, y, r, Rgba(250, 248, 240), Rgba(70, 60, 50));
         if (i == 2) {
-            p.Poly({{250.0, 120.0}, {270.0, 120.0}, {276.0, 130.0}, {270.0, 140.0}, {250.0, 140.0}, {244.0, 130.0}},
-                   kBrass);
+            const Picture part = DrawPicture({"help/bubbles/part", "part", "item", "", {32, 32}, kBubblePartHue, ""});
+            for (int py = 0; py < 32; ++py)
+                for (int px = 0; px < 32; ++px) p.c.Blend(x - 16 + px, y - 16 + py, part.canvas.Get(px, py));
         } else {
-            p.Disc(places[i][0], places[i][1], 6, Hsl(200, 0.3, 0.75), Hsl(200, 0.3, 0.5), 1);
+            const int half = r * 3 / 10;
+            p.Box({x - half, y - half, 2 * half, 2 * half}, squares[i % 2], Hsl(i % 2 ? 330 : 150, 0.5, 0.17), 3);
         }
     }
-    p.Arrow(170, 190, 170, 120);
-    p.Pointer(266, 134);
+    p.Arrow(130, 196, 130, 120);
+    p.Pointer(278, 136);
 }
 
 void Look(const Pen& p) {

@@ -11,6 +11,9 @@
 namespace sample {
 
 constexpr Size kHelpPageSize{480, 300};
+// The hue of the parts the bubbles carry, as the bubbles' help page draws them; the bubbles' manifest gives its parts
+// the same.
+constexpr int kBubblePartHue = 280;
 
 // Whether there is a diagram for the way of playing ("wheels", "pieces", ...); the known ones, for messages.
 bool IsKnownHow(const std::string& how);

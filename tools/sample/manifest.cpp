@@ -350,7 +350,7 @@ private:
     void Image(EntryReader& r) {
         ImageEntry e;
         e.name = r.Name(1, "name");
-        r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue", "cells", "label", "text"}, 1);
+        r.CheckKeys({"kind", "at", "size", "hidden", "done", "hue", "cells", "label", "text", "cut"}, 1);
         e.kind = r.OneOf("kind", "plain", kImageKinds);
         e.at = r.PointAt("at");
         e.size = r.SizeAt("size");
@@ -362,6 +362,12 @@ private:
         e.label = Label(r);
         e.text = r.String("text", 0, "text", false);
         if (!e.text.empty() && !IsPlainName(e.text)) r.Fail("text names a label of the strings table");
+        e.cut = r.String("cut", 0, "cut", false);
+        if (!e.cut.empty()) {
+            if (!IsPlainName(e.cut)) r.Fail("cut names a picture of the folder");
+            if (e.done || e.kind == "button" || !e.cells.empty() || !e.text.empty() || !e.at || !e.size)
+                r.Fail("a cut picture is placed, sized and has no done twin, button states, cells or text");
+        }
         e.origin = r.GetOrigin();
         if (!r.Failed()) mFolder.images.push_back(e);
     }

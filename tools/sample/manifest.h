@@ -56,6 +56,9 @@ struct ImageEntry {
     std::vector<std::string> cells;
     std::string label;  // a short player word drawn on it ("key", "7"); none by default
     std::string text;   // a label of the strings table: the picture is a card with those words
+    // A placed picture of the same scene folder this one is cut from: its part under this one's place, with the
+    // label on a plate in the middle, so that pieces laid in their places show that picture.
+    std::string cut;
     // A clue (kind "clue"): a picture that shows what a puzzle wants, in the form the puzzle shows it: the digits of
     // a lock's wheels, its knobs' or levers' positions, an order of buttons, marked pictures on a plan of the
     // puzzle's board, the numbered places of its pieces, an outline where something goes. Its index record ("clue

@@ -457,6 +457,28 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
     return p;
 }
 
+Picture CutPicture(const Picture& whole, const Rect& part, const std::string& label) {
+    Picture p{Canvas(part.w, part.h), std::nullopt, 0};
+    for (int y = 0; y < part.h; ++y)
+        for (int x = 0; x < part.w; ++x)
+            if (whole.canvas.Inside(part.x + x, part.y + y))
+                p.canvas.Set(x, y, whole.canvas.Get(part.x + x, part.y + y));
+    if (label.empty() || !HasLabel("plain", part.w, part.h)) return p;
+    // The number stays small enough that most of the piece shows the picture, on a plate that reads on any part of it.
+    const std::string text = Fitted(label, part.w - 20);
+    const int scale = std::min(3, LabelScale("plain", text, part.w - 20, part.h - 20));
+    const int margin = 8, textW = pixelfont::TextWidth(text, scale), textH = pixelfont::kGlyphHeight * scale;
+    const Rect plate{(part.w - textW) / 2 - margin, (part.h - textH) / 2 - margin, textW + 2 * margin,
+                     textH + 2 * margin};
+    const Argb paper = Rgba(246, 238, 220), ink = Rgba(62, 46, 30);
+    p.canvas.FillShapeIn(plate.Grown(2), RoundRect(plate.x, plate.y, plate.Right(), plate.Bottom(), 4), paper, ink,
+                         kOutline);
+    p.canvas.TextCentred(part.w / 2, plate.y + margin, text, ink, scale);
+    p.key = p.canvas.FlatPoint({part.w / 2, plate.Bottom() - margin / 2 - 1}, paper);
+    if (p.key) p.keyColour = paper;
+    return p;
+}
+
 Size DefaultLayerSize(const std::string& shape) {
     if (shape == "glow") return {96, 96};
     if (shape == "bird") return {40, 24};

@@ -39,6 +39,9 @@ Size DefaultSize(const std::string& kind);
 Picture DrawPicture(const PictureRequest& request);
 // The same in a shape of whole cells instead of the kind's (rows of '1' filled and '0' empty, top first).
 Picture DrawPicture(const PictureRequest& request, const std::vector<std::string>& cells);
+// The part of a whole picture (part relative to its top-left) with the label, if any, on a light plate in the middle;
+// the key point lies on the plate.
+Picture CutPicture(const Picture& whole, const Rect& part, const std::string& label);
 
 // A frame of an animation layer: shape blob, gear, glow, bird, fly or marker; frame 1 is the second look of a
 // blinking layer.

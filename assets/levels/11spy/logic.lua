@@ -1,5 +1,6 @@
 -- The peep view of scene 11: the "e" piece on the shelf can be taken once the engine asks for the set, and until
--- then a message says what it is; the lamp switches on and off.
+-- then a message says what it is; the lamp switches on and off. Scene 11's hint points at the flap until the piece
+-- is taken ("c1_spypart").
 function timerFinished(name)
   if messageTimerFinished(name) then return end
 end
@@ -7,6 +8,7 @@ end
 if logicImageClick("ie03") then
   if logicTaskExist("tengine02") then
     actionImageToItem("ie03", "e11")
+    actionSetGlobal("c1_spypart", 1)
     actionSound("sfxSpyPick")
   else
     say("msg_part")

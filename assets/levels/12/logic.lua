@@ -1,8 +1,9 @@
 -- Scene 12: pick up the gear, the valve and the key; the key opens the hatch, and the door opens a little later.
--- Each question also names a hint target while a hint is asked for. Once the boiler's three parts have landed in
--- the panel its task is done (the same in scene 13). With the diving gear the pool gives up the engine's key, and
--- the pipe's pieces are taken once scene 11's engine asks for them. Messages (scripts/scenemessages.lua) say where
--- used items went and answer a thing used where it does not go.
+-- Once the boiler's three parts have landed in the panel its task is done (the same in scene 13). With the diving
+-- gear the pool gives up the engine's key, and the pipe's pieces are taken once scene 11's engine asks for them.
+-- Messages (scripts/scenemessages.lua) say where used items went and answer a thing used where it does not go. The
+-- hint (scripts/chapter1.lua) points at what may be taken, then at the hatch or the pool when their item is in the
+-- panel, then at the door while the rooms beyond hold something to do, else at the way down.
 function boilerPart()
   actionSetGlobal("c1_parts", actionGetGlobal("c1_parts") + 1)
   if actionGetGlobal("c1_parts") == 3 then actionTimer("boiler", 1500) end
@@ -12,6 +13,7 @@ end
 refuse("_hatch", "key")
 refuse("_pool", "scoba12")
 refuse("_door")
+refuse("_down")
 
 if logicImageClick("gear1") then
   actionImageToItem("gear1", "gear")
@@ -52,7 +54,10 @@ if logicSectorClick("_down") then
 end
 
 -- The key lies at the bottom of the pool; it is brought up only once the engine waits for it, so that it lands
--- in the engine's task.
+-- in the engine's task. Clicked, the pool shows that something lies there.
+if actionGetGlobal("c1_dive") == 0 and logicSectorClick("_pool") then
+  say("msg_glint")
+end
 if logicSectorItemClick("_pool", "scoba12") then
   if logicTaskExist("tengine01") then
     actionImageShow("key11", true)
@@ -78,18 +83,33 @@ for _, piece in ipairs({ "pazzle06", "pazzle09", "pazzle10", "pazzle11", "pazzle
   end
 end
 
+-- The next thing to use here: the key on the hatch, the diving gear, whole (scene 11 says so), on the pool once the
+-- engine waits for its key. Then the way on while the rooms beyond hold something to do, else the way down.
+if logicTaskExist("hatch") and not logicImageVisible("key") then hintAt("hatch") end
+if actionGetGlobal("c1_dive") == 0 and actionGetGlobal("c1_suit") == 1 and logicTaskExist("tengine01") then
+  hintAt("pool")
+end
+if actionGetGlobal("Part1Finish") == 0 then
+  if logicImageVisible("doordone") and (workLeftIn("13") or workLeftIn("14")) then hintAt("doordone") end
+  hintAt("waydown")
+end
+
 function timerFinished(name)
   if messageTimerFinished(name) then return end
   if name == "boiler" then
     actionTaskDel("boiler")
     actionSetGlobal("c1_boiler", 1)
+    actionImageShow("boiler", false)
+    actionImageShow("boilerdone", true)
     say("msg_boiler")
   end
+  -- The hatch's steam pushes the door open, and the yard says so: the door changes a moment after the hatch.
   if name == "door" then
     actionImageShow("door", false)
     actionImageShow("doordone", true)
     actionSectorEnable("_door", true)
     actionSound("sfxC1Door")
+    say("msg_opened")
   end
   -- The tutorial's fifth stage: scene 11 now points at the pieces of the diving gear.
   if name == "scoba" and actionGetGlobal("taskScoba") == 0 then

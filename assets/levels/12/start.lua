@@ -1,8 +1,9 @@
 -- Scene 12 is set up: its messages, its tasks on the first visit, the wheel, the rope and a hint flyer over the
 -- yard.
 dofile("scripts/scenemessages.lua")
+dofile("scripts/chapter1.lua")
 sceneMessages {
-  banners = { "msg_boiler", "msg_hatch", "msg_dive", "msg_glint", "msg_scoba", "msg_shut", "msg_nouse" },
+  banners = { "msg_boiler", "msg_hatch", "msg_dive", "msg_glint", "msg_scoba", "msg_shut", "msg_opened", "msg_nouse" },
   notes = { "msg_flyers" },
   holdable = { "gear", "valve", "key", "scoba12", "key11", "truba11", "e11", "ilamp11", "pazzle" },
   refusal = "sfxC1NoUse",
@@ -12,6 +13,11 @@ if actionGetGlobal("c1_boiler") == 0 and not logicTaskExist("boiler") then
 end
 if actionGetGlobal("c1_hatch") == 0 and not logicTaskExist("hatch") then
   actionTaskAdd("hatch", "key", 1, "", 0)
+end
+-- The boiler filled in the pump room shows so here.
+if actionGetGlobal("c1_boiler") == 1 and logicImageVisible("boiler") then
+  actionImageShowFast("boiler", false)
+  actionImageShowFast("boilerdone", true)
 end
 actionAnimationAdd("wheel")
 actionRopeAdd(560, 440, 720, 440)

@@ -1,7 +1,9 @@
 -- Scene 13: the second gear, the gate back to scene 12, the torn photograph that opens the jigsaw with the picture
 -- pieces collected so far, and the door to scene 14 that the whole photograph opens. The pipe's pieces are taken
 -- once scene 11's engine asks for them, the lamps once its box does and the tutorial is over. The banners "msg_*"
--- (scripts/scenemessages.lua) say where used items went and answer a thing used where it does not go.
+-- (scripts/scenemessages.lua) say where used items went and answer a thing used where it does not go. The hint
+-- (scripts/chapter1.lua) points at what may be taken, then at the photograph until it is whole, then at the door
+-- while scene 14 holds something to do, else at the gate; the room keeps what is left in it for scene 12's hint.
 function boilerPart()
   actionSetGlobal("c1_parts", actionGetGlobal("c1_parts") + 1)
   if actionGetGlobal("c1_parts") == 3 then actionTimer("boiler", 1500) end
@@ -29,6 +31,7 @@ end
 -- The pieces are the jigsaw's own: used on the photograph they get no answer; a click opens it.
 if actionGetGlobal("c1_photo") == 0 then refuse("_photo", "pazzle") end
 refuse("_door14")
+refuse("_gate")
 
 if logicImageClick("gear2") then
   actionImageToItem("gear2", "gear")
@@ -49,20 +52,34 @@ if logicSectorClick("_door14") then
     say("msg_shut")
   end
 end
-if logicTaskExist("tengine02") then
+if pipesWanted() then
   for _, piece in ipairs({ "truba05", "truba06", "truba07", "truba08" }) do
     if logicImageClick(piece) then actionImageToItem(piece, "truba11") end
   end
 end
-if logicTaskExist("tlamp11") and actionGetGlobal("tutor") >= 6 then
+if lampsWanted() then
   for _, lamp in ipairs({ "lamp02", "lamp03", "lamp04", "lamp05" }) do
     if logicImageClick(lamp) then actionImageToItem(lamp, "ilamp11") end
   end
 end
-for _, piece in ipairs({ "pazzle07", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19", "pazzle20" }) do
+local pieces = { "pazzle07", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19", "pazzle20" }
+for _, piece in ipairs(pieces) do
   if logicImageClick(piece) then
     actionImageShow(piece, false)
     actionImageShow(piece .. "done", true)
     actionImageToItem(piece .. "done", "pazzle")
   end
+end
+
+local free = { "gear2" }
+for _, piece in ipairs(pieces) do free[#free + 1] = piece end
+keepLeft("13", {
+  free = free,
+  lamps = { "lamp02", "lamp03", "lamp04", "lamp05" },
+  pipes = { "truba05", "truba06", "truba07", "truba08" },
+})
+if actionGetGlobal("c1_photo") == 0 then hintAt("photo") end
+if actionGetGlobal("Part1Finish") == 0 then
+  if logicImageVisible("door14done") and workLeftIn("14") then hintAt("door14done") end
+  hintAt("gate")
 end

@@ -12,6 +12,8 @@ namespace {
 using Brassmoor::LevelLogic;
 using TS50::TString;
 
+constexpr int kMessageWaitMs = 4000;
+
 // Scene 11's compiled script run by the real logic on the generated scene; a scene change notes whether the
 // script's run asked for it.
 class Script11Test : public SceneLogicTest {
@@ -22,6 +24,21 @@ protected:
     void Enter() {
         SceneLogicTest::Enter("11");
         host_.logic = logic_.get();
+    }
+    // The message banners on screen, by name.
+    std::vector<std::string> Messages() {
+        std::vector<std::string> shown;
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.rfind("msg_", 0) == 0 && Shown(leaf)) shown.push_back(leaf);
+        }
+        return shown;
+    }
+    using Names = std::vector<std::string>;
+    // A task whose item has got of its need pieces.
+    void Task(const char* task, const char* item, int need, int got) {
+        items_->actionTaskAdd(task, item, need, "", 0);
+        for (int i = 0; i < got; ++i) items_->actionItemAdd(item);
     }
 };
 
@@ -152,6 +169,7 @@ TEST_F(Script11Test, TheEngineStepsTakeEffectOnTheEventAfterTheirCount) {
     Seed({{"tutor", 4}});
     Click("_engine");
     ASSERT_TRUE(items_->logicTaskExist("tengine01"));
+    EXPECT_EQ(Messages(), Names{"msg_enginekey"}) << "the new task says what the engine wants";
     items_->actionItemAdd("key11");
 
     Move("_bolt02");
@@ -161,14 +179,18 @@ TEST_F(Script11Test, TheEngineStepsTakeEffectOnTheEventAfterTheirCount) {
     EXPECT_EQ(Value("bolt11"), 2);
     EXPECT_TRUE(Shown("bolt01") && Shown("bolt02"));
     EXPECT_FALSE(Enabled("_bolt01"));
+    EXPECT_FALSE(Shown("boltloose01") || Shown("boltloose02")) << "the fastened bolts cover the loose ones";
+    EXPECT_TRUE(Shown("boltloose03"));
     Click("_bolt03", "key11");
     EXPECT_EQ(Value("bolt11"), 3);
+    EXPECT_EQ(Messages(), Names{"msg_bolts"}) << "the key's going is told";
     EXPECT_TRUE(items_->logicTaskExist("tengine01")) << "removed only on the next event";
     Move("_whell");
     EXPECT_FALSE(items_->logicTaskExist("tengine01"));
     EXPECT_FALSE(Enabled("_engine"));
     Wait(1000);
     EXPECT_TRUE(Shown("engine01") && Shown("engine02a") && Shown("engine05"));
+    EXPECT_FALSE(Shown("engine")) << "the repaired engine takes the broken one's place";
     EXPECT_TRUE(Enabled("_engine"));
     EXPECT_EQ(Effects().back(), "11steam");
 
@@ -176,17 +198,33 @@ TEST_F(Script11Test, TheEngineStepsTakeEffectOnTheEventAfterTheirCount) {
     EXPECT_TRUE(Shown("ie01")) << "the engine's parts are taken only once it asks for them";
     Click("_engine");
     ASSERT_TRUE(items_->logicTaskExist("tengine02"));
+    EXPECT_EQ(Messages(), Names{"msg_engineparts"});
+    Wait(kMessageWaitMs);
+    Click("_engine");
+    EXPECT_EQ(Messages(), Names{"msg_engineparts"}) << "clicked again, the engine says again what it wants";
     Click("ie01");
     Click("truba01");
     EXPECT_EQ(items_->GetItemCount("e11"), 1);
     EXPECT_EQ(items_->GetItemCount("truba11"), 1);
 
     Click("_engine", "truba11");
+    EXPECT_EQ(Messages(), Names{"msg_pipe"}) << "the pipe says where it went";
     EXPECT_EQ(Value("bolt11"), 4);
+    // The task keeps the parts alone, with their count: no fitted pipe is left in the panel to answer a click at
+    // its last slot, where the parts then show.
+    ASSERT_FALSE(items_->tasks.empty());
+    const Brassmoor::GameItems::Task& engine = items_->tasks.back();
+    EXPECT_EQ(engine.name, TString("tengine02"));
+    EXPECT_EQ(engine.item1.name, TString("e11"));
+    EXPECT_EQ(engine.item1.got, 1);
+    EXPECT_EQ(engine.item2.need, 0);
+    for (const Brassmoor::GameItems::Task& task : items_->tasks)
+        EXPECT_NE(task.item1.name, TString("truba11")) << task.name.CStr();
     EXPECT_TRUE(Shown("engine02b"));
     EXPECT_FALSE(Shown("engine02a"));
     EXPECT_EQ(Effects().back(), "steam11");
     Click("_engine", "e11");
+    EXPECT_EQ(Messages(), Names{"msg_parts"}) << "the parts say where they went";
     EXPECT_EQ(Value("bolt11"), 5);
     EXPECT_TRUE(Shown("e04"));
     Move("_whell");
@@ -213,6 +251,7 @@ TEST_F(Script11Test, TheBoxLeverAndTrainFinishTheChapterAndTheBonusQuitsToTheMen
     EXPECT_TRUE(Shown("lamp01")) << "the lamp is taken only for the lamp task";
     Click("_box");
     ASSERT_TRUE(items_->logicTaskExist("tlamp11"));
+    EXPECT_EQ(Messages(), Names{"msg_boxlamps"});
     Click("lamp01");
     EXPECT_EQ(items_->GetItemCount("ilamp11"), 1);
     EXPECT_TRUE(TakeCalls().empty());
@@ -284,26 +323,151 @@ TEST_F(Script11Test, AHintRunFiresNoClickRuleAndPointsAtTheFirstPictureAskedFor)
     EXPECT_EQ(items_->GetItemCount("pazzle"), 2);
 }
 
+// The hint points at what may be taken, then at the next thing to use or open here, else at the way up: the box for
+// its code, its lamp task and its lamps once all are in the panel, the lever, the engine and its loose bolts once
+// the key is in the panel, the repaired engine, its pipe and parts, the flap while its part waits, the train, and
+// the door's button. Each case is a visit with the earlier play's values, tasks and shown pictures; the pictures to
+// take are gone unless a case shows them.
+TEST_F(Script11Test, TheHintPointsAtTheNextThingToUseOrOpenOnceNothingIsLeftToTake) {
+    struct Case {
+        const char* what;
+        std::map<std::string, int> values;
+        std::vector<std::vector<std::string>> tasks;  // task, item, need, got
+        Names shown;                                  // by the earlier play; "engine01" in place of "engine"
+        const char* target;
+    };
+    const Case cases[] = {
+        {"the shut box", {}, {}, {}, "box"},
+        {"the open box before its lamp task", {{"box11", 1}}, {}, {"boxdoor"}, "box"},
+        {"lamps still missing",
+         {{"box11", 1}, {"bolt11", -1}},
+         {{"tlamp11", "ilamp11", "9", "8"}},
+         {"boxdoor"},
+         "but12up"},
+        {"the lamps all in the panel", {{"box11", 1}}, {{"tlamp11", "ilamp11", "9", "9"}}, {"boxdoor"}, "box"},
+        {"the lamps in their rows", {{"box11", 2}}, {}, {}, "boxarrow"},
+        {"the engine not yet asked", {{"box11", 3}, {"tutor", 4}}, {}, {}, "engine"},
+        {"the engine's key still in the pool", {{"box11", 3}}, {{"tengine01", "key11", "1", "0"}}, {}, "but12up"},
+        {"the engine's key in the panel", {{"box11", 3}}, {{"tengine01", "key11", "1", "1"}}, {}, "boltloose01"},
+        {"the repaired engine", {{"box11", 3}, {"bolt11", 3}}, {}, {"engine01"}, "engine01"},
+        {"the peep view's part waits",
+         {{"box11", 3}, {"bolt11", 3}},
+         {{"tengine02", "truba11", "8", "3"}},
+         {"engine01"},
+         "spyflap"},
+        {"the pipe whole",
+         {{"box11", 3}, {"bolt11", 3}, {"c1_spypart", 1}},
+         {{"tengine02", "truba11", "8", "8"}},
+         {"engine01"},
+         "engine01"},
+        {"the parts still missing",
+         {{"box11", 3}, {"bolt11", 3}, {"c1_spypart", 1}},
+         {{"tengine02", "truba11", "8", "3"}},
+         {"engine01"},
+         "but12up"},
+        {"the train's button", {{"box11", 3}, {"bolt11", -1}, {"11svetofor", 2}}, {}, {"trainbut"}, "trainbut"},
+        {"the train's door", {{"box11", 3}, {"bolt11", -1}, {"11svetofor", 2}}, {}, {"traindoor"}, "traindoor"},
+        {"the door open", {{"box11", 3}, {"bolt11", -1}, {"door11to12", 2}}, {}, {"door12"}, "door12"},
+        {"a piece left", {{"box11", 3}}, {}, {"pazzle04"}, "pazzle04"},
+        {"the chapter finished", {{"box11", 3}, {"bolt11", -1}, {"Part1Finish", 1}}, {}, {}, "none"},
+    };
+    const Names takeable = {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "lamp01",
+                            "iscoba1",  "iscoba2",  "ie01",     "ie02",     "truba01"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seed({{"tutor", 7},
+              {"box11", 0},
+              {"bolt11", 0},
+              {"11svetofor", 0},
+              {"door11to12", 0},
+              {"c1_spypart", 0},
+              {"Part1Finish", 0}});
+        Seed(c.values);
+        items_->tasks.clear();
+        for (const auto& t : c.tasks) Task(t[0].c_str(), t[1].c_str(), std::stoi(t[2]), std::stoi(t[3]));
+        logic_.reset();
+        images_.reset();
+        Enter();
+        for (const std::string& picture : takeable) images_->actionImageShow(picture.c_str(), false);
+        for (const std::string& picture : c.shown) images_->actionImageShow(picture.c_str(), true);
+        const bool repaired = Shown("engine01");
+        if (repaired) images_->actionImageShow("engine", false);
+        TakeCalls();
+        EXPECT_EQ(HintTarget([this](const PictureRecord& p, float x, float y) {
+                      return Holds(p, x, y) && Shown(LeafOf(p.name));
+                  }),
+                  c.target);
+        EXPECT_TRUE(TakeCalls().empty()) << "a hint opens nothing";
+        logic_->GetTips().EndTip();
+        for (const std::string& picture : c.shown) images_->actionImageShow(picture.c_str(), false);
+        if (repaired) images_->actionImageShow("engine", true);
+    }
+}
+
+// A held item used where it does not go (the key on the box or the engine, the pipe on a bolt, the lamps on the
+// button, ...) is answered with a message and the refusal sound and changes nothing; the message goes after a few
+// seconds. The key on a loose bolt is no wrong use.
+TEST_F(Script11Test, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothing) {
+    const struct {
+        const char* place;
+        const char* held;
+        bool refused;
+    } cases[] = {
+        {"_box", "key11", true}, {"_engine", "key11", true},  {"_bolt01", "truba11", true}, {"_but12", "ilamp11", true},
+        {"_11spy", "e11", true}, {"_whell", "scoba12", true}, {"_bolt02", "key11", false},
+    };
+    Seed({{"tutor", 7}, {"box11", 0}});
+    Task("tengine01", "key11", 1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place) + " with " + c.held);
+        Enter();
+        const int refusals = Brassmoor::gGameSound->TimesPlayed("sfxC1NoUse");
+        Click(c.place, c.held);
+        EXPECT_EQ(Brassmoor::gGameSound->TimesPlayed("sfxC1NoUse") - refusals, c.refused ? 1 : 0);
+        EXPECT_EQ(Messages(), c.refused ? Names{"msg_nouse"} : Names{});
+        if (!c.refused) continue;
+        EXPECT_TRUE(TakeCalls().empty()) << "nothing opens";
+        EXPECT_EQ(Value("bolt11"), 0);
+        EXPECT_EQ(Value("door11Spy"), 0);
+        Wait(kMessageWaitMs);
+        EXPECT_EQ(Messages(), Names{}) << "the message went";
+    }
+    EXPECT_EQ(Value("bolt11"), 1) << "the key fastened a bolt";
+}
+
 // Every name the script uses is in the generated scene, and a run through every rule and callback of the script
 // logs nothing missing.
 TEST_F(Script11Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {
-    const char* const pictures[] = {
-        "t_01",         "t_02",         "t_02b",        "t_04",         "door12",      "but12",      "spydoor",
-        "boxdoor",      "boxarrow",     "boxarrowdone", "bolt01",       "bolt02",      "bolt03",     "engine01",
-        "engine02a",    "engine02b",    "engine03",     "engine04",     "engine05",    "e01",        "e02",
-        "e03",          "e04",          "e05",          "e06",          "e07",         "trainbut",   "trainbuton",
-        "traindoor",    "iscoba1",      "iscoba2",      "iscoba3",      "lamp01",      "lamp01done", "ie01",
-        "ie02",         "truba01",      "pazzle01",     "pazzle02",     "pazzle03",    "pazzle04",   "pazzle05",
-        "pazzle01done", "pazzle02done", "pazzle03done", "pazzle04done", "pazzle05done"};
+    const char* const pictures[] = {"t_01",          "t_02",         "t_02b",
+                                    "t_04",          "door12",       "but12",
+                                    "spydoor",       "boxdoor",      "boxarrow",
+                                    "boxarrowdone",  "bolt01",       "bolt02",
+                                    "bolt03",        "engine01",     "engine02a",
+                                    "engine02b",     "engine03",     "engine04",
+                                    "engine05",      "e01",          "e02",
+                                    "e03",           "e04",          "e05",
+                                    "e06",           "e07",          "trainbut",
+                                    "trainbuton",    "traindoor",    "iscoba1",
+                                    "iscoba2",       "iscoba3",      "lamp01",
+                                    "lamp01done",    "ie01",         "ie02",
+                                    "truba01",       "pazzle01",     "pazzle02",
+                                    "pazzle03",      "pazzle04",     "pazzle05",
+                                    "pazzle01done",  "pazzle02done", "pazzle03done",
+                                    "pazzle04done",  "pazzle05done", "box",
+                                    "engine",        "boltloose01",  "boltloose02",
+                                    "boltloose03",   "spyflap",      "but12up",
+                                    "msg_enginekey", "msg_bolts",    "msg_engineparts",
+                                    "msg_pipe",      "msg_parts",    "msg_boxlamps",
+                                    "msg_nouse"};
     const char* const sectors[] = {"_whell",     "_engine",  "_bolt01", "_bolt02", "_bolt03", "_trainbut",
                                    "_traindoor", "_level12", "_but12",  "_11spy",  "_box",    "_boxstick"};
     const char* const effects[] = {"smoke", "steam11", "11steam",    "11boxred",   "11boxgreen",
                                    "11e01", "11e02",   "11e03",      "11e04",      "11e05",
                                    "11e06", "11e07",   "11engine03", "11engine04", "flower"};
-    const char* const sounds[] = {"sfxP1Whell",        "sfxP1Bolt",         "sfxP1EngineWork", "sfxP1Door03",
-                                  "sfxP1DoorBut",      "sfxP1DoorPechOpen", "sfxP1Svetofor03", "sfxP1Svetofor01",
-                                  "sfxP1Svetofor02",   "bonus011",          "sfxP1Door01",     "sfxP1Door02",
-                                  "sfxP1DoorPechClose"};
+    const char* const sounds[] = {"sfxP1Whell",         "sfxP1Bolt",         "sfxP1EngineWork", "sfxP1Door03",
+                                  "sfxP1DoorBut",       "sfxP1DoorPechOpen", "sfxP1Svetofor03", "sfxP1Svetofor01",
+                                  "sfxP1Svetofor02",    "bonus011",          "sfxP1Door01",     "sfxP1Door02",
+                                  "sfxP1DoorPechClose", "sfxC1NoUse"};
     const char* const items[] = {"pazzle", "key11", "truba11", "e11", "ilamp11", "scoba12"};
     const auto has = [](const auto& records, const std::string& name, auto key) {
         for (const auto& r : records)

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         SceneLogicTest::SetUp();
         if (HasFatalFailure()) return;
-        std::vector<std::string> files = {"scripts/scenemessages.lua"};
+        std::vector<std::string> files = {"scripts/scenemessages.lua", "scripts/chapter1.lua"};
         for (const char* scene : {"12", "13", "14"})
             for (const char* file : {"start.lua", "logic.lua"})
                 files.push_back(std::string("levels/") + scene + "/" + file);
@@ -43,6 +43,24 @@ protected:
     }
     using Names = std::vector<std::string>;
     static int Played(const char* sound) { return Brassmoor::gGameSound->TimesPlayed(sound); }
+    // The scene's pictures of those names are taken or gone, as the player's earlier play left them.
+    void Gone(const Names& pictures) {
+        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), false);
+    }
+    void Show(const Names& pictures) {
+        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), true);
+    }
+    // Every picture the scene gives to be taken: its pieces, gears, valve, key, pipes and lamps.
+    Names Takeable() {
+        Names names;
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.find("done") != std::string::npos || p.state != "shown") continue;
+            for (const char* prefix : {"pazzle", "gear", "valve", "key", "truba", "lamp"})
+                if (leaf.rfind(prefix, 0) == 0) names.push_back(leaf);
+        }
+        return names;
+    }
 };
 
 // The boiler's third part, in either scene that holds one, takes the gears and the valve out of the panel a moment
@@ -67,6 +85,13 @@ TEST_F(ChapterOneScenesTest, TheBoilerSaysItTookTheGearsAndTheValveWhenItsThirdP
         EXPECT_EQ(Messages(), Names{"msg_boiler"});
         Wait(4000);
         EXPECT_EQ(Messages(), Names{}) << "the message went";
+        // The yard's boiler, which the message names, shows it filled, also when the last part was found next door.
+        Enter("12");
+        EXPECT_TRUE(Shown("boilerdone"));
+        EXPECT_FALSE(Shown("boiler"));
+        Seed({{"c1_boiler", 0}});
+        Show({"boiler"});
+        Gone({"boilerdone"});
     }
 }
 
@@ -101,17 +126,14 @@ TEST_F(ChapterOneScenesTest, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothi
         const char* held;
         const char* message;  // "" for none
     } cases[] = {
-        {"12", "_door", "key", "msg_nouse"},
-        {"12", "_pool", "valve", "msg_nouse"},
-        {"12", "_hatch", "gear", "msg_nouse"},
-        {"12", "_door", "scoba12", "msg_nouse"},
-        {"13", "_door14", "key11", "msg_nouse"},
-        {"13", "_photo", "valve", "msg_nouse"},
-        {"14", "_bubbles", "ilamp11", "msg_nouse"},
-        {"12", "_pool", "scoba12", "msg_glint"},
-        {"13", "_photo", "pazzle", ""},
-        {"14", "_bubbles", "", "msg_bubbles"},
-        {"12", "_hatch", "key", "msg_hatch"},
+        {"12", "_door", "key", "msg_nouse"},        {"12", "_pool", "valve", "msg_nouse"},
+        {"12", "_hatch", "gear", "msg_nouse"},      {"12", "_door", "scoba12", "msg_nouse"},
+        {"13", "_door14", "key11", "msg_nouse"},    {"13", "_photo", "valve", "msg_nouse"},
+        {"14", "_bubbles", "ilamp11", "msg_nouse"}, {"13", "_gate", "key11", "msg_nouse"},
+        {"13", "_gate", "gear", "msg_nouse"},       {"12", "_down", "valve", "msg_nouse"},
+        {"14", "_back", "pazzle", "msg_nouse"},     {"12", "_pool", "scoba12", "msg_glint"},
+        {"12", "_pool", "", "msg_glint"},           {"13", "_photo", "pazzle", ""},
+        {"14", "_bubbles", "", "msg_bubbles"},      {"12", "_hatch", "key", "msg_hatch"},
     };
     for (const auto& c : cases) {
         const std::string message = c.message;
@@ -139,7 +161,10 @@ TEST_F(ChapterOneScenesTest, AShutDoorSaysSoAndAnOpenOneLeadsOn) {
     EXPECT_EQ(Messages(), Names{"msg_shut"});
     EXPECT_TRUE(TakeCalls().empty());
     Click("_hatch", "key");
+    EXPECT_FALSE(Shown("doordone"));
     Wait(1600);
+    EXPECT_TRUE(Shown("doordone"));
+    EXPECT_EQ(Messages(), Names{"msg_opened"}) << "the door that opened with the hatch says why";
     Click("_door");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 13 1024 0"});
 
@@ -150,6 +175,120 @@ TEST_F(ChapterOneScenesTest, AShutDoorSaysSoAndAnOpenOneLeadsOn) {
     logic_->MinigameFinished("13photo");
     Click("_door14");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 14 1024 0"});
+}
+
+// The hint points at what may be taken first, then at the next thing to use or open in the scene, then at the way
+// to a scene where something is left (the pump room and the bubble works keep what is left in them), and nowhere
+// once the chapter is finished. Each case is a visit with the earlier play's values, tasks and taken pictures.
+TEST_F(ChapterOneScenesTest, TheHintPointsAtWhatToTakeThenTheNextStepThenTheWayToWhereSomethingIsLeft) {
+    struct Case {
+        const char* scene;
+        const char* what;
+        std::map<std::string, int> values;
+        std::vector<std::pair<const char*, int>> items;  // complete items of tasks added for the case
+        bool takeAll;                                    // every picture to take is gone
+        Names shown;                                     // pictures the earlier play showed
+        const char* target;
+    };
+    std::map<std::string, int> cleared;
+    for (const char* key : {"c1_seen13", "c1_seen14", "c1_photo", "c1_hatch", "c1_suit", "c1_dive", "c1_bubbles",
+                            "tutor", "Part1Finish", "c1_free13", "c1_lamps13", "c1_pipes13", "c1_free14", "c1_lamps14"})
+        cleared[key] = 0;
+    const std::map<std::string, int> seen = {{"c1_seen13", 1}, {"c1_seen14", 1}, {"c1_photo", 1}};
+    auto with = [&](std::map<std::string, int> values) {
+        for (const auto& [key, value] : seen) values.emplace(key, value);
+        return values;
+    };
+    const Case cases[] = {
+        {"12", "a piece to take", {}, {}, false, {}, "gear1"},
+        {"12", "the key in the panel", {}, {{"hatch", 1}}, true, {}, "hatch"},
+        {"12",
+         "the whole diving gear while the engine waits",
+         {{"c1_hatch", 1}, {"c1_suit", 1}},
+         {{"tengine01", 0}},
+         true,
+         {},
+         "pool"},
+        {"12", "the diving gear not yet whole", {{"c1_hatch", 1}}, {{"tengine01", 0}}, true, {}, "waydown"},
+        {"12", "the pump room not yet seen", {{"c1_hatch", 1}}, {}, true, {"doordone"}, "door"},
+        {"12", "nothing left beyond the door", with({{"c1_hatch", 1}}), {}, true, {"doordone"}, "waydown"},
+        {"12",
+         "lamps left in the bubble works",
+         with({{"c1_hatch", 1}, {"c1_lamps14", 2}, {"tutor", 6}}),
+         {{"tlamp11", 0}},
+         true,
+         {"doordone"},
+         "door"},
+        {"12",
+         "lamps left there before the box asks",
+         with({{"c1_hatch", 1}, {"c1_lamps14", 2}}),
+         {},
+         true,
+         {"doordone"},
+         "waydown"},
+        {"12", "the chapter finished", with({{"c1_hatch", 1}, {"Part1Finish", 1}}), {}, true, {"doordone"}, "none"},
+        {"13", "a gear to take", {}, {}, false, {}, "gear2"},
+        {"13", "the torn photograph", {}, {}, true, {}, "photo"},
+        {"13", "the bubble works not yet seen", {{"c1_photo", 1}}, {}, true, {"door14done"}, "door14"},
+        {"13", "bubbles to catch for the engine", with({}), {{"tengine02", 0}}, true, {"door14done"}, "door14"},
+        {"13", "nothing left beyond the door", with({}), {}, true, {"door14done"}, "gate"},
+        {"14", "a piece to take", {}, {}, false, {}, "pazzle08"},
+        {"14", "the engine waits for the parts", {}, {{"tengine02", 0}}, true, {}, "machine"},
+        {"14", "the parts caught", {{"c1_bubbles", 1}}, {{"tengine02", 0}}, true, {}, "wayback"},
+    };
+    const char* const tasks[][3] = {
+        {"hatch", "key", "1"}, {"tengine01", "key11", "1"}, {"tengine02", "truba11", "8"}, {"tlamp11", "ilamp11", "9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + ": " + c.what);
+        Seed(cleared);
+        Seed(c.values);
+        items_->tasks.clear();
+        for (const auto& [task, got] : c.items) {
+            for (const auto& t : tasks) {
+                if (task != std::string(t[0])) continue;
+                items_->actionTaskAdd(t[0], t[1], std::stoi(t[2]), "", 0);
+                for (int i = 0; i < got; ++i) items_->actionItemAdd(t[1]);
+            }
+        }
+        Enter(c.scene);
+        const Names taken = c.takeAll ? Takeable() : Names{};
+        Gone(taken);
+        Show(c.shown);
+        EXPECT_EQ(HintTarget(), c.target);
+        logic_->GetTips().EndTip();
+        Show(taken);
+        Gone(c.shown);
+    }
+}
+
+// The pump room and the bubble works keep how many of their pictures wait to be taken, by what lets them be taken,
+// for the hints of the rooms beside them: counted on every visit and as they are taken.
+TEST_F(ChapterOneScenesTest, ThePumpRoomAndTheBubbleWorksKeepWhatIsLeftInThem) {
+    EXPECT_EQ(Value("c1_seen13"), 0);
+    Enter("13");
+    EXPECT_EQ(Value("c1_seen13"), 1);
+    EXPECT_EQ(Value("c1_free13"), 8) << "the gear and seven pieces";
+    EXPECT_EQ(Value("c1_lamps13"), 4);
+    EXPECT_EQ(Value("c1_pipes13"), 4);
+    Click("gear2");
+    Click("pazzle07");
+    EXPECT_EQ(Value("c1_free13"), 6);
+    Click("lamp02");
+    EXPECT_EQ(Value("c1_lamps13"), 4) << "the lamps wait for the box";
+    items_->actionTaskAdd("tlamp11", "ilamp11", 9, "", 0);
+    Seed({{"tutor", 6}});
+    Click("lamp02");
+    EXPECT_EQ(Value("c1_lamps13"), 3);
+
+    Enter("14");
+    EXPECT_EQ(Value("c1_seen14"), 1);
+    EXPECT_EQ(Value("c1_free14"), 6);
+    EXPECT_EQ(Value("c1_lamps14"), 4);
+    Click("lamp06");
+    Click("pazzle08");
+    EXPECT_EQ(Value("c1_free14"), 5);
+    EXPECT_EQ(Value("c1_lamps14"), 3);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
 }
 
 // The first visit of the yard, the first scene of the sample's own, says what the small flyers are for, once, in a

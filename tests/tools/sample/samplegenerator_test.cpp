@@ -132,6 +132,8 @@ TEST(SampleManifestTest, FaultsAreNamedWithTheirLineAndEntry) {
          "m.lua:2: task \"t\": an item of items is not { name, count }"},
         {"folder \"levels/x\" {\n  image { \"a b\" },\n}", "m.lua:2: image \"a b\": name may hold only"},
         {"folder \"../x\" {\n}", "m.lua:1: folder \"../x\": the path is not a folder"},
+        {"folder \"levels/x\" {\n  image { \"p\", cut = \"w\" },\n}",
+         "m.lua:2: image \"p\": a cut picture is placed, sized and has no done twin"},
     };
     for (const auto& c : cases) {
         std::vector<sample::Folder> folders;
@@ -162,6 +164,11 @@ TEST(SampleManifestTest, FaultsBetweenEntriesAreNamedToo) {
         {"folder \"qen\" {\n  sector { \"_a\" },\n}", "m.lua:1: folder \"qen\": sectors belong to a scene folder"},
         {"folder \"qen\" {\n  image { \"Box\" },\n  image { \"box\" },\n}",
          "m.lua:3: image \"box\": makes qen/box.png, which m.lua:2: image \"Box\" makes too"},
+        {"folder \"levels/x\" {\n  image { \"p\", cut = \"w\", at = { 0, 0 }, size = { 10, 10 } },\n}",
+         "m.lua:2: image \"p\": cut names no other picture of levels/x: w"},
+        {"folder \"levels/x\" {\n  image { \"w\", kind = \"photo\", at = { 0, 0 }, size = { 20, 20 } },\n"
+         "  image { \"p\", cut = \"w\", at = { 15, 0 }, size = { 10, 10 } },\n}",
+         "m.lua:3: image \"p\": lies outside w, which it is cut from"},
     };
     const sample::Templates templates = {{"glow", "-- {{NAME}}"}};
     for (const auto& c : cases) {

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/image/imagefile.h"
 #include "game/items/gameitems.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigamebubbles.h"
 #include "game/minigames/minigamephoto.h"
 #include "game/minigames/minigamespy.h"
 #include "tests/game/minigames/puzzletest.h"
+#include "tests/support/rgbnear.h"
 
 namespace sample_test {
 namespace {
@@ -19,6 +25,20 @@ namespace {
 // frame sets and help pages are not part of these folders and are left out of the log check.
 class SamplePuzzlesTest : public PuzzleSampleTest {
 protected:
+    // How far apart two colours' hues lie, in degrees.
+    static double HueApart(std::uint32_t a, std::uint32_t b) {
+        const auto hue = [](std::uint32_t c) {
+            const double r = (c >> 16 & 0xFF) / 255.0, g = (c >> 8 & 0xFF) / 255.0, bl = (c & 0xFF) / 255.0;
+            const double high = std::max({r, g, bl}), low = std::min({r, g, bl}), span = high - low;
+            if (span <= 0) return 0.0;
+            const double h = high == r   ? std::fmod((g - bl) / span, 6.0)
+                             : high == g ? (bl - r) / span + 2
+                                         : (r - g) / span + 4;
+            return std::fmod(h * 60 + 360, 360);
+        };
+        const double apart = std::fabs(hue(a) - hue(b));
+        return std::min(apart, 360 - apart);
+    }
     std::unique_ptr<Brassmoor::MinigameBase> OpenPuzzle(const char* puzzleClass, const char* name,
                                                         const char* item = "") {
         Brassmoor::MinigameArgs args;
@@ -105,6 +125,40 @@ TEST_F(SamplePuzzlesTest, TheJigsawOfSceneThirteenTilesItsPictureAndIsSolvedWith
     EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
 }
 
+// The whole photograph is the pieces' picture: once the last piece is placed and the pieces have faded into it,
+// every piece's place shows what the piece showed there (beside its number), not a picture of its own.
+TEST_F(SamplePuzzlesTest, TheFinishedJigsawShowsThePhotographThePiecesWereCutFrom) {
+    auto photo = OpenPuzzle("MinigamePhoto", "13photo");
+    ASSERT_TRUE(photo);
+    EXPECT_GT(Solve(*photo, "MinigamePhoto"), 0);
+    ASSERT_TRUE(photo->IsSolved());
+    Tick(*photo, 150);
+    const std::vector<std::uint32_t> frame = Draw(*photo);
+    Keep(frame, "jigsaw13_finished");
+    int pieces = 0;
+    for (const PictureRecord& p : SampleIndex::In(index_.pictures, "levels/13photo")) {
+        const std::string leaf = LeafOf(p.name);
+        if (leaf[0] != 'p' || leaf == "final") continue;
+        SCOPED_TRACE(leaf);
+        ++pieces;
+        std::uint8_t* pixels = nullptr;
+        std::uint32_t w = 0, h = 0;
+        ASSERT_TRUE(TS50::ReadPng((p.name + ".png").c_str(), &pixels, &w, &h, nullptr));
+        const auto at = [&](int x, int y) {
+            const std::uint8_t* bgra = pixels + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4;
+            return std::uint32_t{bgra[3]} << 24 | std::uint32_t{bgra[2]} << 16 | std::uint32_t{bgra[1]} << 8 | bgra[0];
+        };
+        // The corners of the piece, clear of the plate with its number in the middle.
+        for (const auto& [x, y] :
+             {std::pair{10, 10}, std::pair{p.w - 10, 10}, std::pair{10, p.h - 10}, std::pair{p.w - 10, p.h - 10}}) {
+            EXPECT_TRUE(TS50::testing::RgbNear(At(frame, p.x + x, p.y + y), at(x, y), 6))
+                << "at (" << p.x + x << ", " << p.y + y << ")";
+        }
+        TS50::FreePngPixels(pixels);
+    }
+    EXPECT_EQ(pieces, 12);
+}
+
 TEST_F(SamplePuzzlesTest, TheBubblesOfSceneFourteenCarryTheirContentsInsideTheBubbleAndFillTheItem) {
     const PictureRecord* bubble = Picture("levels/14bubbles/bubble");
     ASSERT_NE(bubble, nullptr);
@@ -129,6 +183,26 @@ TEST_F(SamplePuzzlesTest, TheBubblesOfSceneFourteenCarryTheirContentsInsideTheBu
     EXPECT_TRUE(bubbles->IsSolved());
     EXPECT_EQ(items_->GetItemCount("scoba14"), 3);
     EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
+}
+
+// The bubbles' help page shows the part as the puzzle draws its parts, in their colour (the page once showed a
+// brass hexagon beside the purple octagons the bubbles carry).
+TEST_F(SamplePuzzlesTest, TheBubblesHelpPageShowsThePartAsThePuzzleDrawsIt) {
+    items_->actionTaskAdd("tengine02", "truba11", 8, "e11", 7);
+    auto bubbles = OpenPuzzle("MinigameBubbles", "14bubbles", "e11");
+    ASSERT_TRUE(bubbles);
+    bubbles->LoadPicturesNow();
+    bubbles->helpShown = true;
+    const std::vector<std::uint32_t> frame = Draw(*bubbles);
+    Keep(frame, "bubbles14_help");
+    const PictureRecord& page = Record("help/14bubbles");
+    // The part's middle, under its word, where the page's diagram lays it (in the page's upper part).
+    const int x = 512 - page.w / 2 + 262, y = 384 - page.h / 2 + 124;
+    for (const char* part : {"levels/14bubbles/i1", "levels/14bubbles/i2", "levels/14bubbles/i3"}) {
+        SCOPED_TRACE(part);
+        const std::uint32_t want = Record(part).colour, got = At(frame, x, y);
+        EXPECT_LE(HueApart(got, want), 6.0) << std::hex << got << " for " << want;
+    }
 }
 
 }  // namespace

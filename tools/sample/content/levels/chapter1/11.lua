@@ -1,7 +1,10 @@
 -- Chapter 1, scene 11 (compiled: Script11), where a new game begins and the chapter ends. The engine on the left
 -- (its effects' places are fixed by the script), the wheel, the door up to scene 12 with its button, the flap of
 -- the peep view, the code box with its lever on the right and the train at the bottom. The pictures the script
--- shows later are hidden; its effects are shared scripts (content/fx.lua), added by the script alone.
+-- shows later are hidden; its effects are shared scripts (content/fx.lua), added by the script alone. The button,
+-- the broken engine, its loose bolts, the shut flap and the box lie under the pictures the script shows over them,
+-- so that each is seen, and the hint can point at it, before it changes. The banners "msg_*" carry the scene's
+-- messages (their words are the strings table's rows of the same names).
 folder "levels/11" {
     back { },
     image { "pazzle01", kind = "piece", done = true, at = { 60, 40 } },
@@ -17,8 +20,11 @@ folder "levels/11" {
     image { "lamp01", kind = "item", done = true, at = { 620, 440 }, label = "lamp" },
     clue { "code", puzzle = "11code", form = "wheels", value = "713", at = { 370, 40 }, size = { 132, 84 } },
     image { "door12", kind = "door", hidden = true, at = { 600, 40 }, label = "door" },
+    image { "but12up", kind = "plain", at = { 720, 90 }, size = { 48, 48 }, label = "push" },
     image { "but12", kind = "plain", hidden = true, at = { 720, 90 }, size = { 48, 48 }, label = "push" },
-    image { "engine01", kind = "plain", hidden = true, at = { 170, 290 }, size = { 160, 170 }, label = "engine" },
+    image { "engine", kind = "plain", at = { 170, 290 }, size = { 160, 170 }, label = "engine" },
+    -- The repaired engine: its parts lie over it, so it carries no word of its own.
+    image { "engine01", kind = "plain", hidden = true, at = { 170, 290 }, size = { 160, 170 } },
     image { "engine02a", kind = "plain", hidden = true, at = { 190, 300 }, size = { 40, 150 } },
     image { "engine02b", kind = "plain", hidden = true, at = { 190, 300 }, size = { 40, 150 } },
     image { "engine03", kind = "plain", hidden = true, at = { 240, 300 }, size = { 80, 60 } },
@@ -31,10 +37,15 @@ folder "levels/11" {
     image { "e05", kind = "plain", hidden = true, at = { 296, 360 }, size = { 24, 24 } },
     image { "e06", kind = "plain", hidden = true, at = { 296, 400 }, size = { 24, 24 } },
     image { "e07", kind = "plain", hidden = true, at = { 238, 430 }, size = { 24, 24 } },
+    image { "boltloose01", kind = "knob", at = { 160, 480 }, size = { 40, 40 } },
+    image { "boltloose02", kind = "knob", at = { 230, 480 }, size = { 40, 40 } },
+    image { "boltloose03", kind = "knob", at = { 300, 480 }, size = { 40, 40 } },
     image { "bolt01", kind = "plain", hidden = true, at = { 160, 480 }, size = { 40, 40 }, label = "bolt" },
     image { "bolt02", kind = "plain", hidden = true, at = { 230, 480 }, size = { 40, 40 }, label = "bolt" },
     image { "bolt03", kind = "plain", hidden = true, at = { 300, 480 }, size = { 40, 40 }, label = "bolt" },
+    image { "spyflap", kind = "plain", at = { 420, 440 }, size = { 80, 60 }, label = "flap" },
     image { "spydoor", kind = "door", hidden = true, at = { 420, 440 }, size = { 80, 60 }, label = "flap" },
+    image { "box", kind = "plain", at = { 740, 300 }, size = { 120, 110 }, label = "box" },
     image { "boxdoor", kind = "door", hidden = true, at = { 740, 300 }, size = { 120, 110 }, label = "box" },
     image { "iscoba3", kind = "item", hidden = true, at = { 748, 306 }, label = "suit" },
     image { "boxarrow", kind = "lever", done = true, at = { 780, 440 }, size = { 40, 70 } },
@@ -42,9 +53,20 @@ folder "levels/11" {
     image { "trainbuton", kind = "plain", hidden = true, at = { 560, 600 }, size = { 48, 48 }, label = "push" },
     image { "traindoor", kind = "door", hidden = true, at = { 660, 560 }, label = "train" },
     image { "t_01", kind = "banner", hidden = true, at = { 270, 600 }, size = { 300, 60 }, text = "TUTOR_PIECE" },
-    image { "t_02", kind = "banner", hidden = true, at = { 610, 150 }, size = { 260, 60 }, text = "TUTOR_BUTTON" },
+    -- The button's card lies where the door's card follows it, clear of the door it talks of.
+    image { "t_02", kind = "banner", hidden = true, at = { 560, 210 }, size = { 300, 60 }, text = "TUTOR_BUTTON" },
     image { "t_02b", kind = "banner", hidden = true, at = { 560, 210 }, size = { 300, 60 }, text = "TUTOR_DOOR" },
     image { "t_04", kind = "banner", hidden = true, at = { 150, 700 }, size = { 300, 60 }, text = "TUTOR_GEAR" },
+    image { "msg_enginekey", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 },
+            text = "msg_enginekey" },
+    image { "msg_bolts", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_bolts" },
+    image { "msg_engineparts", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 },
+            text = "msg_engineparts" },
+    image { "msg_pipe", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_pipe" },
+    image { "msg_parts", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_parts" },
+    image { "msg_boxlamps", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 },
+            text = "msg_boxlamps" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_whell", at = { 30, 300 }, size = { 100, 100 }, label = "wheel" },
     sector { "_engine", at = { 170, 290 }, size = { 160, 170 }, label = "engine" },
     sector { "_bolt01", over = "bolt01", label = "bolt" },

@@ -1,12 +1,13 @@
--- Chapter 1, scene 12: the boiler yard above scene 11. Two gears and a valve go into the boiler task, the key opens
--- the hatch, and a timer later the door to scene 13 swings open. The yard hands scene 11 the tutorial's stages 4
--- and 5 and the diving-gear task; with the gear the player dives into the pool for the engine's key. Three pieces
--- of the pipe lie about, taken once the engine asks for them, and seven pieces of the picture; the way down leads
--- back. The banners "msg_*" carry the scene's messages (their words are the strings table's rows of the same names):
--- where used items went and the answer to a thing used where it does not go, and below them, beside the hint meter,
--- what the small flyers are for.
+-- Chapter 1, scene 12: the boiler yard above scene 11. Two gears and a valve go into the boiler (its wheel turns on
+-- top; "boilerdone" once they are in), the key opens the hatch, and a timer later its steam pushes the door to scene
+-- 13 open. The yard hands scene 11 the tutorial's stages 4 and 5 and the diving-gear task; with the gear the player
+-- dives into the pool for the engine's key. Three pieces of the pipe lie about, taken once the engine asks for them,
+-- and seven pieces of the picture; the way down leads back. The banners "msg_*" carry the scene's messages (their
+-- words are the strings table's rows of the same names): where used items went and the answer to a thing used where
+-- it does not go, and below them, beside the hint meter, what the small flyers are for.
 folder "levels/12" {
     back { },
+    image { "boiler", kind = "plain", done = true, at = { 440, 110 }, size = { 160, 140 }, label = "boiler" },
     image { "gear1", kind = "item", at = { 180, 520 }, label = "gear" },
     image { "valve", kind = "item", at = { 420, 600 }, label = "valve" },
     image { "key", kind = "item", at = { 640, 560 }, label = "key" },
@@ -31,7 +32,9 @@ folder "levels/12" {
     image { "msg_glint", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_glint" },
     image { "msg_scoba", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_scoba" },
     image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
+    image { "msg_opened", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_opened" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
+    image { "waydown", kind = "plain", at = { 340, 690 }, size = { 200, 54 }, label = "down" },
     sector { "_hatch", over = "hatch" },
     sector { "_door", over = "door" },
     sector { "_pool", over = "pool" },

@@ -1,7 +1,7 @@
 -- Chapter 1, scene 14: the bubble works, right of scene 13. The machine opens the rising bubbles ("14bubbles"),
 -- which carry the rest of the engine's "e" set into the panel once the engine asks for it. Four lamps (taken once
 -- the box of scene 11 asks for them and the tutorial is over) and six pieces of the picture lie about; the way on
--- the left leads back to scene 13. The banners "msg_*" carry the scene's messages, as in scene 12.
+-- the left ("wayback") leads back to scene 13. The banners "msg_*" carry the scene's messages, as in scene 12.
 folder "levels/14" {
     back { },
     image { "machine", kind = "plain", at = { 380, 260 }, size = { 200, 160 }, label = "bubbles" },
@@ -17,6 +17,7 @@ folder "levels/14" {
     image { "pazzle25", kind = "piece", done = true, at = { 320, 600 } },
     image { "msg_bubbles", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_bubbles" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
+    image { "wayback", kind = "plain", at = { 24, 300 }, size = { 64, 200 }, label = "back" },
     sector { "_bubbles", over = "machine" },
     sector { "_back", at = { 24, 300 }, size = { 64, 200 }, label = "back" },
     anim { "pipes", { layer = "bubble", preset = "bob", shape = "blob", size = { 32, 32 }, at = { 460, 200 } } },
