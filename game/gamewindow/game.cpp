@@ -1,7 +1,5 @@
 #include "game/gamewindow/game.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "core/base/debuglog.h"
@@ -30,10 +28,8 @@
 #include "game/scene/leveltips.h"
 #include "game/scene/scenename.h"
 #include "game/scene/world/ambientsounds.h"
-#include "game/scene/world/ropeworld.h"
 #include "game/scene/world/sky.h"
 #include "game/scripts/scenescripts.h"
-#include "game/sound/gamesound.h"
 
 namespace Brassmoor {
 
@@ -47,15 +43,17 @@ namespace {
 
 TGame* gCurrentGame = nullptr;
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kSlideStepPerMs = 0.0015f;
-constexpr float kSlideStepMost = 0.05f;
-constexpr const char* kSparkEffect = "fx/spark.lua";
 // Covers the hint button while a puzzle without a help page, or with its help page shown, is open.
 constexpr float kTipGlassX = 983.5f;
 constexpr float kTipGlassY = 40.5f;
 
 TS50::TPrefsDB* Prefs() { return gPlayerManager ? gPlayerManager->prefs.get() : nullptr; }
+
+// The current player's preferences; without a player (tools, some tests), a database that keeps nothing.
+TS50::TPrefsDB& PrefsOrNone() {
+    static TS50::TPrefsDB sNoPrefs(false, "");
+    return Prefs() ? *Prefs() : sNoPrefs;
+}
 
 int PlayClockNow() { return gPlayClock ? gPlayClock->GetTime() : 0; }
 
@@ -66,24 +64,14 @@ void ShowTipButton(TS50::TWindow& tip, bool shown) {
     if (!shown) tip.OnMouseLeave();
 }
 
-// The scene name to use: the wanted one when it is fit for a folder name, else the first scene.
-TString CheckedLevel(const TString& level, const char* from) {
-    if (IsSceneName(level)) return level;
-    DebugOut(TString::Format("TGame: scene name \"%s\" from %s is not allowed; opening \"%s\"",
-                             TS50::EscapeForLog(level), from, TGame::kDefaultLevel));
-    return TGame::kDefaultLevel;
-}
-
 }  // namespace
 
 TS50::TWindow* TGame::Create() { return new TGame(); }
 
 TGame* TGame::Current() { return gCurrentGame; }
 
-TGame::TGame() {
+TGame::TGame() : mSky(std::make_unique<Sky>(PrefsOrNone())), mChange(*this, mScene, *mSky) {
     mAssets.SetAutoLoad(true);
-    static TS50::TPrefsDB sNoPrefs(false, "");
-    mSky = std::make_unique<Sky>(Prefs() ? *Prefs() : sNoPrefs);
     if (TS50::TWindowManager* manager = TS50::GetWindowManager()) {
         mBindings.Bind(*manager->GetScript(), "UpdatePuzzle", this, &TGame::UpdatePuzzle);
     }
@@ -125,7 +113,7 @@ void TGame::Init(TS50::TWindowStyle& style) {
         from = "the window style";
     }
     if (level.IsEmpty()) level = kDefaultLevel;
-    mLevel = CheckedLevel(level, from);
+    mLevel = CheckedSceneName(level, from);
     // A player who has not changed scene yet has no "CurLevel": stored now (uncommitted), so that every commit from
     // here on names the scene its progress belongs to.
     if (TS50::TPrefsDB* prefs = Prefs()) {
@@ -133,12 +121,10 @@ void TGame::Init(TS50::TWindowStyle& style) {
             prefs->SetString("CurLevel", mLevel, TS50::TPrefsDB::kCurrentUser, false);
     }
 
-    static TS50::TPrefsDB sNoPrefs(false, "");
-    mItems = std::make_unique<GameItems>(Prefs() ? *Prefs() : sNoPrefs);
+    mItems = std::make_unique<GameItems>(PrefsOrNone());
     DebugOut("GameItems Init...");
-    AmbientSounds::Load(mLevel, mAmbient);
-    mAmbient->Update();
-    BuildScene(mLevel, mImages, mLogic);
+    SwitchAmbient(mLevel);
+    BuildScene(mLevel, mScene);
 
     if (auto sound = TS50::TSound::Get(ChapterMusic(mLevel), true)) mMusic = sound->Play(true, 1.0f);
 
@@ -148,18 +134,27 @@ void TGame::Init(TS50::TWindowStyle& style) {
     }
     StartTimer(kTickMs, 1);
     if (TS50::TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
-    mSparkFx = CreateFxSprite(1, kSparkEffect);
+    mScene.spark = CreateFxSprite(1, SceneChange::kSparkEffect);
     TWindow::Init(style);
 }
 
-void TGame::BuildScene(const TString& level, std::unique_ptr<LevelImages>& images, std::unique_ptr<LevelLogic>& logic) {
-    static TS50::TPrefsDB sNoPrefs(false, "");
-    images = std::make_unique<LevelImages>(MakeLevelDir(level));
+void TGame::SwitchAmbient(const TString& level) {
+    AmbientSounds::Load(level, mAmbient);
+    mAmbient->Update();
+}
+
+void TGame::BuildScene(const TString& level, SceneSlots& slots) {
+    slots.images = std::make_unique<LevelImages>(MakeLevelDir(level));
     DebugOut("LevelImages Init...");
     // The scene's compiled script, when it has one, runs in place of its Lua.
-    logic = std::make_unique<LevelLogic>(MakeLevelDir(level), *images, this, mItems.get(),
-                                         Prefs() ? *Prefs() : sNoPrefs, MakeSceneScript(MakeLevelDir(level)));
+    slots.logic = std::make_unique<LevelLogic>(MakeLevelDir(level), *slots.images, this, mItems.get(), PrefsOrNone(),
+                                               MakeSceneScript(MakeLevelDir(level)));
     DebugOut("LevelLogic Init...");
+}
+
+void TGame::SceneDecided(const TString& level) {
+    mLevel = level;
+    if (TS50::TPrefsDB* prefs = Prefs()) prefs->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
 }
 
 void TGame::Draw() {
@@ -167,14 +162,14 @@ void TGame::Draw() {
     if (!renderer || !mItems) return;
     TS50::TBegin2dGuard block(renderer->Begin2d());
     mDrawing = true;
-    MinigameBase* puzzle = mMinigame.get();
+    MinigameBase* puzzle = mPuzzle.Get();
     if (!puzzle || puzzle->smallFrame) {
         mSky->Draw();
-        if (mImages) mImages->DrawAll();
+        if (mScene.images) mScene.images->DrawAll();
     }
-    if (mSliding && mNextImages) mNextImages->DrawAll();
-    if (!puzzle && !mSliding && mLogic) {
-        if (const char* icon = LevelLogic::HoverIcon(mLogic->GetHoverKind())) {
+    mChange.DrawNext();
+    if (!puzzle && !IsSliding() && mScene.logic) {
+        if (const char* icon = LevelLogic::HoverIcon(mScene.logic->GetHoverKind())) {
             if (auto texture = mAssets.Get<TS50::TTexture>(icon, TS50::kTextureLookup)) {
                 texture->DrawSprite(static_cast<float>(mPointer[0] + 26), static_cast<float>(mPointer[1] + 40), 1.0f,
                                     1.0f, mHintAngle, 0);
@@ -183,10 +178,10 @@ void TGame::Draw() {
     }
     if (puzzle) puzzle->Draw();
     if (mItems && (!puzzle || puzzle->showInventory)) mItems->DrawPanel(mPointer[0], mPointer[1]);
-    if (mSparkFx) {
-        const TVec2 offset = mImages ? mImages->offset : TVec2();
-        mSparkFx->particleOffset = TS50::TVec3(offset.x * 2.0f, offset.y * 2.0f, 0.0f);
-        mSparkFx->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
+    if (mScene.spark) {
+        const TVec2 offset = mScene.images ? mScene.images->offset : TVec2();
+        mScene.spark->particleOffset = TS50::TVec3(offset.x * 2.0f, offset.y * 2.0f, 0.0f);
+        mScene.spark->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
     }
     if (mClickFx && mClickCountdown >= 0) mClickFx->Draw(TS50::TDrawSpec(TVec2(), 1.0f, 1.0f, 0), -1);
     if (mFrame) mFrame->Draw(512.0f, 384.0f);
@@ -194,13 +189,13 @@ void TGame::Draw() {
         if (!puzzle->helpTexture || puzzle->helpShown) {
             if (mTipGlass) mTipGlass->DrawSprite(kTipGlassX, kTipGlassY, 1.0f, 1.0f, 0.0f, 0);
         }
-    } else if (mLogic) {
-        mLogic->GetTips().Draw();
+    } else if (mScene.logic) {
+        mScene.logic->GetTips().Draw();
     }
-    if (mLogic) {
+    if (mScene.logic) {
         // An item taken just before a puzzle opened goes on to its slot over the puzzle.
-        if (FlyingItems* flying = mLogic->GetFlyingItems()) flying->Draw();
-        if (!puzzle) mLogic->UpdateTimers();
+        if (FlyingItems* flying = mScene.logic->GetFlyingItems()) flying->Draw();
+        if (!puzzle) mScene.logic->UpdateTimers();
     }
     mDrawing = false;
 }
@@ -221,30 +216,24 @@ bool TGame::OnTimer() {
         return false;
     }
     // A puzzle the next scene's start asked for waits for its scene to become the current one.
-    if (mMinigamePending && !mSliding) {
-        mMinigamePending = false;
-        StartMinigame(mPendingClass, mPendingArgs);
+    if (mPuzzle.GetPhase() == PuzzleHost::Phase::kPending && !IsSliding()) {
+        mPuzzle.OpenPending(mItems.get(), mScene.images.get());
+        LoadTipGlass();
     }
-    if (mChangePending) {
-        mChangePending = false;
-        StartChange(mPendingLevel, mPendingDx, mPendingDy);
-    }
-    // Before the slide step: the tick that ends a slide does no more than that.
-    ReleaseRetiredPart();
-    if (mSliding) SlideStep(elapsed);
+    mChange.Tick(elapsed);
     mHintAngle += 0.05f;
     if (mFrame) mFrame->Measure();
     if (!mItems) return false;
-    TickMinigame();
+    mPuzzle.Tick(mScene.logic.get());
     if (!mItems) return false;
     mItems->Update();
-    if (mLogic) {
-        if (FlyingItems* flying = mLogic->GetFlyingItems()) flying->Update();
-        mLogic->GetTips().Update();
+    if (mScene.logic) {
+        if (FlyingItems* flying = mScene.logic->GetFlyingItems()) flying->Update();
+        mScene.logic->GetTips().Update();
     }
     UpdateTipButton();
-    if (mImages) mImages->Update();
-    if (mSliding && mNextImages) mNextImages->Update();
+    if (mScene.images) mScene.images->Update();
+    mChange.UpdateNext();
     --mClickCountdown;
     if (mAmbient) mAmbient->Update();
     if (mQuitClock->GetTime() >= kQuitDelayMs) {
@@ -258,87 +247,26 @@ bool TGame::OnTimer() {
 void TGame::UpdateTipButton() {
     TS50::TWindow* parent = GetParent();
     TS50::TWindow* tip = parent ? parent->FindChild("tip") : nullptr;
-    if (!tip || (!mLogic && !mMinigame)) return;
-    ShowTipButton(*tip, mMinigame ? mMinigame->helpTexture && !mMinigame->helpShown
-                                  : mLogic->GetTips().count >= LevelTips::kMaxCount);
-}
-
-void TGame::SlideStep(int elapsedMs) {
-    mSlidePhase += std::min(static_cast<float>(std::max(elapsedMs, 0)) * kSlideStepPerMs, kSlideStepMost);
-    if (mSlidePhase >= kPi) {
-        EndSlide();
-        return;
-    }
-    const float k = 0.5f + 0.5f * std::cos(mSlidePhase);
-    // Whole pixels: a picture between pixels is filtered on every texel, which costs the software renderer a slower
-    // path for the same look; the two scenes keep abutting since the slide vector is whole too.
-    const TVec2 moved(-mSlideVector.x * (1.0f - k), -mSlideVector.y * (1.0f - k));
-    const TVec2 out(std::round(moved.x), std::round(moved.y));
-    mImages->offset = out;
-    mLogic->GetTips().screenOffset = out;
-    mNextImages->offset = TVec2(out.x + mSlideVector.x, out.y + mSlideVector.y);
-    mSky->SetSlide(TVec2(std::round(moved.x * 0.5f), std::round(moved.y * 0.5f)));
-}
-
-void TGame::EndSlide() {
-    mSliding = false;
-    mSlidePhase = 0.0f;
-    // The new scene takes the slots first: timers the old logic fires as it goes must find the new scene current.
-    std::unique_ptr<LevelLogic> oldLogic = std::move(mLogic);
-    std::unique_ptr<LevelImages> oldImages = std::move(mImages);
-    mImages = std::move(mNextImages);
-    mLogic = std::move(mNextLogic);
-    mImages->offset = TVec2();
-    FinishLogic(*oldLogic);
-    // Hints the old scene caught or spent during the slide are stored; the new meter was read before it.
-    mLogic->GetTips().ReadStoredCount();
-    ReleaseRetired();
-    mRetired.logic = std::move(oldLogic);
-    mRetired.images = std::move(oldImages);
-    mRetired.spark = std::move(mSparkFx);
-    // The commit waits for the disk (milliseconds): it comes in the next tick, the first at rest.
-    mRetired.commitPending = true;
-    mSky->Commit();
-    mSparkFx = mNextSparkFx ? std::move(mNextSparkFx) : CreateFxSprite(1, kSparkEffect);
-    mNextSparkFx.reset();
-}
-
-bool TGame::ReleaseRetiredPart() {
-    if (mRetired.commitPending) {
-        mRetired.commitPending = false;
-        CommitProgress();
-        return true;
-    }
-    // The logic first: it refers to its pictures.
-    if (mRetired.logic) {
-        mRetired.logic.reset();
-        return true;
-    }
-    if (mRetired.images) {
-        if (!mRetired.images->ReleaseLastEffect()) mRetired.images.reset();
-        return true;
-    }
-    if (mRetired.spark) {
-        mRetired.spark.reset();
-        return true;
-    }
-    return false;
+    MinigameBase* puzzle = mPuzzle.Get();
+    if (!tip || (!mScene.logic && !puzzle)) return;
+    ShowTipButton(*tip, puzzle ? puzzle->helpTexture && !puzzle->helpShown
+                               : mScene.logic->GetTips().count >= LevelTips::kMaxCount);
 }
 
 void TGame::actionChangeLevel(TString level, int dx, int dy) {
-    if (mTearingDown || !mItems) {
+    if (mTeardown != Teardown::kNone || !mItems) {
         DebugOut(TString::Format("TGame: change to scene \"%s\" refused while a scene is torn down",
                                  TS50::EscapeForLog(level)));
         return;
     }
-    if (mSliding || mChangePending || mBuildingNext) {
+    if (mChange.GetPhase() != SceneChange::Phase::kIdle) {
         DebugOut(TString::Format("TGame: change to scene \"%s\" refused while another change runs",
                                  TS50::EscapeForLog(level)));
         return;
     }
-    if (mMinigame || mMinigamePending) {
+    if (mPuzzle.GetPhase() != PuzzleHost::Phase::kClosed) {
         DebugOut(TString::Format("TGame: change to scene \"%s\" refused while the puzzle \"%s\" is open",
-                                 TS50::EscapeForLog(level), TS50::EscapeForLog(mMinigameName)));
+                                 TS50::EscapeForLog(level), TS50::EscapeForLog(mPuzzle.GetName())));
         return;
     }
     if (IsSceneName(level) && !TS50::FileExists(MakeLevelDir(level) + "/images.lua")) {
@@ -348,42 +276,20 @@ void TGame::actionChangeLevel(TString level, int dx, int dy) {
     }
     if (mDrawing) {
         // Building a scene waits for its pictures; the draw pass holds the renderer, so the change starts next tick.
-        mChangePending = true;
-        mPendingLevel = level;
-        mPendingDx = dx;
-        mPendingDy = dy;
+        mChange.Ask(level, dx, dy);
         return;
     }
-    StartChange(level, dx, dy);
-}
-
-void TGame::StartChange(const TString& wanted, int dx, int dy) {
-    const TString level = CheckedLevel(wanted, "a scene change");
-    // The change runs from here: the next scene's start, run inside the build, may ask for another change (refused)
-    // or a puzzle (opened when the slide ends), and neither may touch the slots being built.
-    mBuildingNext = true;
-    PlayGameSound("sfxLvlChange");
-    AmbientSounds::Load(level, mAmbient);
-    mAmbient->Update();
-    BuildScene(level, mNextImages, mNextLogic);
-    mNextSparkFx = CreateFxSprite(1, kSparkEffect);
-    mBuildingNext = false;
-    mSlideVector = TVec2(static_cast<float>(dx), static_cast<float>(dy));
-    mNextImages->offset = mSlideVector;
-    mSliding = true;
-    mSlidePhase = 0.0f;
-    mSky->Scroll(TVec2(-mSlideVector.x, -mSlideVector.y));
-    mLevel = level;
-    if (TS50::TPrefsDB* prefs = Prefs()) prefs->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+    mChange.Start(level, dx, dy);
 }
 
 void TGame::OpenMinigame(const TString& puzzleClass, const MinigameArgs& args) {
     const char* refusal = nullptr;
-    if (mTearingDown || !mItems) {
+    const SceneChange::Phase change = mChange.GetPhase();
+    if (mTeardown != Teardown::kNone || !mItems) {
         refusal = "while the scene is torn down";
-    } else if (mMinigame || mMinigamePending) {
+    } else if (mPuzzle.GetPhase() != PuzzleHost::Phase::kClosed) {
         refusal = "while another puzzle is open";
-    } else if (mSliding || mChangePending) {
+    } else if (change == SceneChange::Phase::kSliding || change == SceneChange::Phase::kAsked) {
         refusal = "while a scene slides in";
     } else if (!IsSceneName(args.name)) {
         refusal = "since its name is not fit for a folder name";
@@ -395,53 +301,24 @@ void TGame::OpenMinigame(const TString& puzzleClass, const MinigameArgs& args) {
                                  TS50::EscapeForLog(puzzleClass), refusal));
         return;
     }
-    if (mDrawing || mBuildingNext) {
+    const bool building = change == SceneChange::Phase::kBuilding;
+    if (mDrawing || building) {
         // A puzzle loads its pictures; the draw pass holds the renderer, so it opens at the next tick. One the next
         // scene's start asks for belongs over that scene, with its pictures: it opens once the slide has ended.
-        if (mBuildingNext) {
+        if (building) {
             DebugOut(TString::Format("TGame: puzzle \"%s\" opens when the slide to its scene ends",
                                      TS50::EscapeForLog(args.name)));
         }
-        mMinigamePending = true;
-        mPendingClass = puzzleClass;
-        mPendingArgs = args;
+        mPuzzle.Defer(puzzleClass, args);
         return;
     }
-    StartMinigame(puzzleClass, args);
+    mPuzzle.Open(puzzleClass, args, mItems.get(), mScene.images.get());
+    LoadTipGlass();
 }
 
-void TGame::StartMinigame(const TString& puzzleClass, const MinigameArgs& args) {
-    MinigameArgs context = args;
-    context.items = mItems.get();
-    context.scene = mImages.get();
-    mMinigameName = args.name;
-    mMinigameClass = puzzleClass;
-    mMinigame = FindMinigameClass(puzzleClass)(MakeLevelDir(args.name), context);
-    mMinigame->LoadPicturesNow();
+void TGame::LoadTipGlass() {
     if (!mTipGlass) mTipGlass = mAssets.Get<TS50::TTexture>("qen/tipglass", TS50::kTextureLookup);
     if (mTipGlass && mTipGlass->GetLoadState() == TS50::kAssetNotLoaded) mTipGlass->LoadNow();
-}
-
-void TGame::TickMinigame() {
-    if (mMinigame && mMinigame->closeRequested) {
-        std::unique_ptr<MinigameBase> closing = std::move(mMinigame);
-        const bool solved = !closing->HasFailed() && closing->IsSolved();
-        closing.reset();
-        const TString name = mMinigameName;
-        mMinigameName = TString();
-        mMinigameClass = TString();
-        // A peep view's own scene keeps a meter of its own: the scene's shows what it stored.
-        if (mLogic) mLogic->GetTips().ReadStoredCount();
-        if (solved && mLogic) mLogic->MinigameFinished(name);
-    }
-    if (mMinigame) mMinigame->Update();
-}
-
-void TGame::DropMinigame() {
-    mMinigamePending = false;
-    mMinigame.reset();
-    mMinigameName = TString();
-    mMinigameClass = TString();
 }
 
 void TGame::actionQuit(TString level) {
@@ -471,8 +348,8 @@ void TGame::actionQuitPuzzle(TString level, int n) {
 }
 
 void TGame::ReturnToMenu() {
-    if (mTearingDown) {
-        mMenuAfterTeardown = true;
+    if (mTeardown != Teardown::kNone) {
+        mTeardown = Teardown::kUnderWayThenMenu;
         return;
     }
     CommitProgress();
@@ -489,12 +366,12 @@ void TGame::SendGameMessage(TString text) {
 }
 
 void TGame::doTip() {
-    if (mMinigame) {
+    if (MinigameBase* puzzle = mPuzzle.Get()) {
         // A help page that is not there would show nothing and still take the next click.
-        if (mMinigame->helpTexture) mMinigame->helpShown = true;
-    } else if (mLogic) {
+        if (puzzle->helpTexture) puzzle->helpShown = true;
+    } else if (mScene.logic) {
         // During a slide the scene sliding out is still the current one, and its meter is the one shown.
-        mLogic->DoTip();
+        mScene.logic->DoTip();
     }
     if (TS50::TWindow* parent = GetParent()) {
         if (TS50::TWindow* tip = parent->FindChild("tip")) ShowTipButton(*tip, false);
@@ -513,37 +390,30 @@ void TGame::SetAmbientVolume(const TString& name, float volume) {
 }
 
 void TGame::FinishLogic(LevelLogic& logic) {
-    const bool outer = !mTearingDown;
-    mTearingDown = true;
-    logic.Finish();
-    if (!outer) return;
-    mTearingDown = false;
-    if (mMenuAfterTeardown) {
-        mMenuAfterTeardown = false;
-        ReturnToMenu();
+    if (mTeardown != Teardown::kNone) {
+        logic.Finish();
+        return;
     }
+    mTeardown = Teardown::kUnderWay;
+    logic.Finish();
+    const bool menu = mTeardown == Teardown::kUnderWayThenMenu;
+    mTeardown = Teardown::kNone;
+    if (menu) ReturnToMenu();
 }
 
 void TGame::TearDown() {
-    if (mTearingDown || !mItems) return;
-    mTearingDown = true;
+    if (mTeardown != Teardown::kNone || !mItems) return;
+    mTeardown = Teardown::kUnderWay;
     // The puzzle first: it may hold the scene's pictures.
-    DropMinigame();
-    ReleaseRetired();
-    mNextLogic.reset();
-    mNextImages.reset();
-    mNextSparkFx.reset();
-    mLogic.reset();
-    mImages.reset();
+    mPuzzle.Drop();
+    mChange.Drop();
+    mScene.logic.reset();
+    mScene.images.reset();
     CommitProgress();
     mItems.reset();
-    mSliding = false;
-    mChangePending = false;
-    mTearingDown = false;
-    if (mMenuAfterTeardown) {
-        mMenuAfterTeardown = false;
-        ReturnToMenu();
-    }
+    const bool menu = mTeardown == Teardown::kUnderWayThenMenu;
+    mTeardown = Teardown::kNone;
+    if (menu) ReturnToMenu();
 }
 
 void TGame::CommitProgress() {
@@ -558,12 +428,12 @@ bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
         mClickFx->particleOffset = TS50::TVec3(static_cast<float>(mPointer[0]), static_cast<float>(mPointer[1]), 0.0f);
     }
     mClickCountdown = kClickFrames;
-    if (mMinigame) {
-        if (!mMinigame->helpShown) mMinigame->OnMouseDown(point.x, point.y);
-    } else if (!mSliding && mLogic) {
-        mLogic->OnClick(p);
+    if (MinigameBase* puzzle = mPuzzle.Get()) {
+        if (!puzzle->helpShown) puzzle->OnMouseDown(point.x, point.y);
+    } else if (!IsSliding() && mScene.logic) {
+        mScene.logic->OnClick(p);
     }
-    if (mImages) mImages->MouseDown(point.x, point.y);
+    if (mScene.images) mScene.images->MouseDown(point.x, point.y);
     if (mItems) mItems->OnPanelClick(point.x, point.y);
     return true;
 }
@@ -571,30 +441,31 @@ bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
 bool TGame::OnMouseMove(const TS50::TWindowPoint& point) {
     mPointer[0] = point.x;
     mPointer[1] = point.y;
-    if (mMinigame) {
-        if (!mMinigame->helpShown) mMinigame->OnMouseMove(point.x, point.y);
-    } else if (!mSliding && mLogic) {
-        mLogic->OnMouseMove(mPointer);
+    if (MinigameBase* puzzle = mPuzzle.Get()) {
+        if (!puzzle->helpShown) puzzle->OnMouseMove(point.x, point.y);
+    } else if (!IsSliding() && mScene.logic) {
+        mScene.logic->OnMouseMove(mPointer);
     }
-    if (mImages) mImages->MouseMove(point.x, point.y);
+    if (mScene.images) mScene.images->MouseMove(point.x, point.y);
     return true;
 }
 
 bool TGame::OnMouseUp(const TS50::TWindowPoint& point) {
-    if (mMinigame) {
+    if (MinigameBase* puzzle = mPuzzle.Get()) {
         // The release that follows a hint request only puts the help page away.
-        if (mMinigame->helpShown) {
-            mMinigame->helpShown = false;
+        if (puzzle->helpShown) {
+            puzzle->helpShown = false;
         } else {
-            mMinigame->OnMouseUp(point.x, point.y);
+            puzzle->OnMouseUp(point.x, point.y);
         }
     }
-    if (mImages) mImages->MouseUp(point.x, point.y);
+    if (mScene.images) mScene.images->MouseUp(point.x, point.y);
     return true;
 }
 
 bool TGame::OnMouseLeave() {
-    if (mMinigame && !mMinigame->helpShown) mMinigame->OnMouseLeave();
+    MinigameBase* puzzle = mPuzzle.Get();
+    if (puzzle && !puzzle->helpShown) puzzle->OnMouseLeave();
     return true;
 }
 

@@ -9,8 +9,11 @@
 #include "core/base/vec.h"
 #include "core/script/luabind.h"
 #include "core/window/window.h"
+#include "game/gamewindow/puzzlehost.h"
+#include "game/gamewindow/scenechange.h"
 #include "game/scene/levelhost.h"
 #include "game/scene/minigameargs.h"
+#include "game/scene/scenename.h"
 
 namespace TS50 {
 class TSoundInstance;
@@ -35,23 +38,22 @@ extern bool gMenuPuzzlePending;
 constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 
 // The window the game is played in (window type "GameWindow"). It owns the scene on screen (its task list and
-// inventory, pictures and logic), the next scene while one slides in, the sky, the ambient sounds, the chapter
-// music and the effects around the scene. It ticks every 20 ms, routes the pointer to the scene and hosts the game
-// window's part of the scene API. Main thread only.
+// inventory, pictures and logic), the scene change (SceneChange: the next scene while it is built and slides in, the
+// scene that slid out), the puzzle over the scene (PuzzleHost), the sky, the ambient sounds, the chapter music and
+// the effects around the scene. It ticks every 20 ms, routes the pointer to the scene and hosts the game window's
+// part of the scene API. Main thread only.
 //
-// It hosts at most one puzzle over the scene: while one is open the pointer goes to the puzzle (the scene's
-// pictures and the inventory panel still see it, the scene logic does not), a hint request shows the puzzle's help
-// page, scene timers wait (the scene's item flights go on to their slots), and the tick that finds the puzzle
-// asking to close deletes it and tells the scene logic "minigame finished" with the name it was opened under, once,
-// and only when it was solved. Opening a second puzzle, or one while a scene slides in, is refused with a log line,
-// and so is a scene change while a puzzle is open (the puzzle may hold the scene's pictures) or while another change
-// builds its scene or slides, and a change to a scene whose folder is missing (no "images.lua"): the player stays
-// rather than be saved into an empty scene. A puzzle the next scene's start asks for opens over that scene once the
-// slide has ended.
+// While a puzzle is open the pointer goes to the puzzle (the scene's pictures and the inventory panel still see it,
+// the scene logic does not), a hint request shows the puzzle's help page and scene timers wait (the scene's item
+// flights go on to their slots). Opening a second puzzle, or one while a scene slides in, is refused with a log
+// line, and so is a scene change while a puzzle is open (the puzzle may hold the scene's pictures) or while another
+// change builds its scene or slides, and a change to a scene whose folder is missing (no "images.lua"): the player
+// stays rather than be saved into an empty scene. A puzzle the next scene's start asks for opens over that scene
+// once the slide has ended. A change or a puzzle asked for inside the draw pass starts at the next tick.
 //
 // The hint button is the window named "tip" beside the game window in its dialog: shown while the meter is full, or
 // while the open puzzle has a help page not on screen; pressed, it calls doTip.
-class TGame : public TS50::TWindow, public LevelHost {
+class TGame : public TS50::TWindow, public LevelHost, private SceneChange::Host {
     TS_DECLARE_CLASS_FACTORY(TGame, TS50::TWindow, TGame::Create)
 
 public:
@@ -59,7 +61,7 @@ public:
     static constexpr int kCommitMs = 60000;
     static constexpr int kQuitDelayMs = 1000;
     static constexpr int kClickFrames = 15;
-    static constexpr const char* kDefaultLevel = "11";
+    static constexpr const char* kDefaultLevel = kFirstScene;
     static constexpr const char* kPauseScript = "DoModal('scripts/pause.lua')";
 
     static TS50::TWindow* Create();
@@ -109,83 +111,64 @@ public:
 
     // ---- State, for tests and the walk ----
     const TS50::TString& GetLevel() const { return mLevel; }
-    bool IsSliding() const { return mSliding; }
-    float GetSlidePhase() const { return mSlidePhase; }
-    TS50::TVec2 GetSlideVector() const { return mSlideVector; }
-    LevelImages* GetImages() { return mImages.get(); }
-    LevelLogic* GetLogic() { return mLogic.get(); }
-    LevelImages* GetNextImages() { return mNextImages.get(); }
-    LevelLogic* GetNextLogic() { return mNextLogic.get(); }
+    SceneChange::Phase GetChangePhase() const { return mChange.GetPhase(); }
+    bool IsSliding() const { return mChange.GetPhase() == SceneChange::Phase::kSliding; }
+    float GetSlidePhase() const { return mChange.GetSlidePhase(); }
+    TS50::TVec2 GetSlideVector() const { return mChange.GetSlideVector(); }
+    LevelImages* GetImages() { return mScene.images.get(); }
+    LevelLogic* GetLogic() { return mScene.logic.get(); }
+    LevelImages* GetNextImages() { return mChange.GetNext().images.get(); }
+    LevelLogic* GetNextLogic() { return mChange.GetNext().logic.get(); }
     // The pictures of the scene that slid out while they wait for their turn to go; null when gone.
-    const LevelImages* GetRetiredImages() const { return mRetired.images.get(); }
+    const LevelImages* GetRetiredImages() const { return mChange.GetRetiredImages(); }
     GameItems* GetItems() { return mItems.get(); }
     Sky& GetSky() { return *mSky; }
     AmbientSounds* GetAmbientSounds() { return mAmbient.get(); }
     const std::shared_ptr<TS50::TSoundInstance>& GetMusic() const { return mMusic; }
     const std::shared_ptr<TFxSprite>& GetClickEffect() const { return mClickFx; }
     // The scene's spark effect, and the one made for the scene sliding in (null when none slides in).
-    const std::shared_ptr<TFxSprite>& GetSparkEffect() const { return mSparkFx; }
-    const std::shared_ptr<TFxSprite>& GetNextSparkEffect() const { return mNextSparkFx; }
+    const std::shared_ptr<TFxSprite>& GetSparkEffect() const { return mScene.spark; }
+    const std::shared_ptr<TFxSprite>& GetNextSparkEffect() const { return mChange.GetNext().spark; }
     int GetClickCountdown() const { return mClickCountdown; }
     bool IsTornDown() const { return !mItems; }
+    PuzzleHost::Phase GetPuzzlePhase() const { return mPuzzle.GetPhase(); }
     // The open puzzle, null when none; its instance name ("11code") and class name ("MinigameCode").
-    MinigameBase* GetMinigame() const { return mMinigame.get(); }
-    const TS50::TString& GetMinigameName() const { return mMinigameName; }
-    const TS50::TString& GetMinigameClass() const { return mMinigameClass; }
+    MinigameBase* GetMinigame() const { return mPuzzle.Get(); }
+    const TS50::TString& GetMinigameName() const { return mPuzzle.GetName(); }
+    const TS50::TString& GetMinigameClass() const { return mPuzzle.GetClass(); }
 
 private:
-    // Builds the scene name's pictures and logic into the given slots.
-    void BuildScene(const TS50::TString& level, std::unique_ptr<LevelImages>& images,
-                    std::unique_ptr<LevelLogic>& logic);
-    void StartChange(const TS50::TString& level, int dx, int dy);
-    void SlideStep(int elapsedMs);
-    void EndSlide();
-    void TearDown();
-    // Finishes a logic whose teardown timers may ask for a scene change (refused) or the menu (after them).
-    void FinishLogic(LevelLogic& logic);
-    // Lets go of the next part of the scene that slid out; false when nothing was left.
-    bool ReleaseRetiredPart();
-    void ReleaseRetired() {
-        while (ReleaseRetiredPart()) {
-        }
-    }
-    void ReturnToMenu();
-    void CommitProgress();
-    void UpdateTipButton();
-    void StartMinigame(const TS50::TString& puzzleClass, const MinigameArgs& args);
-    // The tick's part for the puzzle: a puzzle asking to close goes (reported when solved), an open one updates.
-    void TickMinigame();
-    // Deletes the open puzzle without a report.
-    void DropMinigame();
+    // Where the window stands in its teardown.
+    enum class Teardown {
+        kNone,
+        kUnderWay,          // scene changes are refused, a return to the menu waits
+        kUnderWayThenMenu,  // and one was asked for: it comes at the end
+    };
 
-    std::shared_ptr<TFxSprite> mSparkFx;
-    // Made with the next scene: loading an effect script costs milliseconds, which the slide's last frame would
-    // otherwise pay. Not drawn before the slide ends, it does not move before then (effects advance once drawn).
-    std::shared_ptr<TFxSprite> mNextSparkFx;
+    // SceneChange::Host.
+    void SwitchAmbient(const TS50::TString& level) override;
+    void BuildScene(const TS50::TString& level, SceneSlots& slots) override;
+    void SceneDecided(const TS50::TString& level) override;
+    // Finishes a logic whose teardown timers may ask for a scene change (refused) or the menu (after them).
+    void FinishLogic(LevelLogic& logic) override;
+    void CommitProgress() override;
+
+    void TearDown();
+    void ReturnToMenu();
+    void UpdateTipButton();
+    // The hint button's glass, loaded with the first puzzle.
+    void LoadTipGlass();
+
     std::shared_ptr<TFxSprite> mClickFx;
     int mClickCountdown = -1;
     TS50::TAssetMap mAssets;
     int mPointer[2] = {0, 0};
     std::unique_ptr<GameItems> mItems;
-    std::unique_ptr<LevelImages> mImages;
-    std::unique_ptr<LevelLogic> mLogic;
-    std::unique_ptr<LevelImages> mNextImages;
-    std::unique_ptr<LevelLogic> mNextLogic;
-    // The scene that slid out, finished but not yet deleted: its parts go one per tick (the progress commit, the
-    // logic, its pictures' effects one by one, the pictures, the old spark effect), since each closes a script state
-    // or waits for the disk, and all of them at once would lengthen the slide's last frame by more than a frame.
-    struct RetiredScene {
-        bool commitPending = false;
-        std::unique_ptr<LevelLogic> logic;
-        std::unique_ptr<LevelImages> images;
-        std::shared_ptr<TFxSprite> spark;
-    };
-    RetiredScene mRetired;
-    float mSlidePhase = 0.0f;
-    bool mSliding = false;
-    TS50::TVec2 mSlideVector;
+    SceneSlots mScene;
     std::shared_ptr<TS50::TSoundInstance> mMusic;
     std::unique_ptr<Sky> mSky;
+    SceneChange mChange;
+    PuzzleHost mPuzzle;
     float mHintAngle = 0.0f;
     std::unique_ptr<FrameOverlay> mFrame;
     std::shared_ptr<TS50::TTexture> mTipGlass;  // over the hint button while a puzzle is open
@@ -195,20 +178,8 @@ private:
     int mLastTickMs = 0;
     TS50::TString mLevel;
 
-    std::unique_ptr<MinigameBase> mMinigame;
-    TS50::TString mMinigameName;
-    TS50::TString mMinigameClass;
-    bool mMinigamePending = false;  // asked for inside the draw pass
-    TS50::TString mPendingClass;
-    MinigameArgs mPendingArgs;
-
-    bool mDrawing = false;      // inside Draw: a scene change waits for the next tick
-    bool mTearingDown = false;  // scene changes are refused, a return to the menu waits
-    bool mMenuAfterTeardown = false;
-    bool mBuildingNext = false;   // a change builds the next scene: another change is refused, a puzzle waits
-    bool mChangePending = false;  // asked for inside the draw pass
-    TS50::TString mPendingLevel;
-    int mPendingDx = 0, mPendingDy = 0;
+    bool mDrawing = false;  // inside Draw: a scene change or a puzzle waits for the next tick
+    Teardown mTeardown = Teardown::kNone;
 
     TS50::TLuaBindings mBindings;  // "UpdatePuzzle", "SendGameMessage", "doTip": removed with the window
 };

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <memory>
+
+#include "core/base/tstring.h"
+#include "core/base/vec.h"
+
+namespace Brassmoor {
+
+class LevelImages;
+class LevelLogic;
+class Sky;
+class TFxSprite;
+
+// The scene name to use: the wanted one when it is fit for a folder name, else the first scene (kFirstScene of
+// scenename.h), logged with where the name came from.
+TS50::TString CheckedSceneName(const TS50::TString& level, const char* from);
+
+// One scene on the game window: its pictures, its logic over them and the spark effect drawn over it.
+struct SceneSlots {
+    std::unique_ptr<LevelImages> images;
+    std::unique_ptr<LevelLogic> logic;
+    std::shared_ptr<TFxSprite> spark;
+};
+
+// The game window's scene change: the change asked for and not yet started, the next scene while it is built and
+// slides in over the current one, and the scene that slid out while it goes a part per tick. Its one phase says
+// what runs now; the game window's refusals read it. Main thread only.
+//
+// A change builds the next scene into slots of its own: its pictures, then its logic (whose start runs there and
+// may ask the window for a puzzle or another change), then its spark effect. It then slides both scenes and the sky
+// by the slide vector, easing in and out; the current scene stays the window's current one, answering hints and
+// its own timers, until the slide's last tick, which makes the next scene current and finishes the old logic (its
+// last timers fire, finding the new scene current). The old scene is released afterwards, a part per tick.
+class SceneChange {
+public:
+    enum class Phase {
+        kIdle,
+        kAsked,     // asked for inside the draw pass: starts at the next tick
+        kBuilding,  // the next scene is built; its start runs in here
+        kSliding,   // the next scene slides in
+    };
+
+    // What a change needs of the window that runs it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The scene's ambient sounds in place of the ones playing.
+        virtual void SwitchAmbient(const TS50::TString& level) = 0;
+        // The scene's pictures and its logic over them, hosted by the window, into the slots.
+        virtual void BuildScene(const TS50::TString& level, SceneSlots& slots) = 0;
+        // The change is decided: the window's scene and the player's "CurLevel" become the level.
+        virtual void SceneDecided(const TS50::TString& level) = 0;
+        // Finishes the logic of the scene that slid out: its last timers fire.
+        virtual void FinishLogic(LevelLogic& logic) = 0;
+        virtual void CommitProgress() = 0;
+    };
+
+    static constexpr const char* kSparkEffect = "fx/spark.lua";
+
+    // current is the window's scene, which the slide moves and its end replaces; host, current and sky outlive the
+    // change.
+    SceneChange(Host& host, SceneSlots& current, Sky& sky);
+    ~SceneChange();
+    SceneChange(const SceneChange&) = delete;
+    SceneChange& operator=(const SceneChange&) = delete;
+
+    Phase GetPhase() const { return mPhase; }
+    // Keeps the change for the next tick (phase kAsked).
+    void Ask(const TS50::TString& level, int dx, int dy);
+    // Builds the scene level (checked with CheckedSceneName) and starts its slide in from (dx, dy).
+    void Start(const TS50::TString& level, int dx, int dy);
+    // The change's part of a tick: a change asked for starts, the next part of the old scene goes, and the slide
+    // moves by elapsedMs (its last step makes the next scene current and does no more).
+    void Tick(int elapsedMs);
+    // The next scene's part of the tick's update and of the draw pass while it slides in.
+    void UpdateNext();
+    void DrawNext();
+    // Drops the change and the scene that slid out, for the window's teardown: the next logic before its
+    // pictures.
+    void Drop();
+
+    const SceneSlots& GetNext() const { return mNext; }
+    float GetSlidePhase() const { return mSlidePhase; }
+    TS50::TVec2 GetSlideVector() const { return mSlideVector; }
+    const LevelImages* GetRetiredImages() const { return mRetired.images.get(); }
+
+private:
+    void SlideStep(int elapsedMs);
+    void EndSlide();
+    // Lets go of the next part of the scene that slid out; false when nothing was left.
+    bool ReleaseRetiredPart();
+    void ReleaseRetired() {
+        while (ReleaseRetiredPart()) {
+        }
+    }
+
+    Host& mHost;
+    SceneSlots& mCurrent;
+    Sky& mSky;
+    Phase mPhase = Phase::kIdle;
+    TS50::TString mAskedLevel;
+    int mAskedDx = 0, mAskedDy = 0;
+    // The spark effect is made with the next scene: loading an effect script costs milliseconds, which the slide's
+    // last frame would otherwise pay. Not drawn before the slide ends, it does not move before then (effects advance
+    // once drawn).
+    SceneSlots mNext;
+    float mSlidePhase = 0.0f;
+    TS50::TVec2 mSlideVector;
+    // The scene that slid out, finished but not yet deleted: its parts go one per tick (the progress commit, the
+    // logic, its pictures' effects one by one, the pictures, the old spark effect), since each closes a script state
+    // or waits for the disk, and all of them at once would lengthen the slide's last frame by more than a frame.
+    struct RetiredScene {
+        bool commitPending = false;
+        std::unique_ptr<LevelLogic> logic;
+        std::unique_ptr<LevelImages> images;
+        std::shared_ptr<TFxSprite> spark;
+    };
+    RetiredScene mRetired;
+};
+
+}  // namespace Brassmoor
