@@ -4,6 +4,7 @@
 -- sound that refuses an item. say shows one message for a few seconds, the newest in place of the one before; note
 -- shows a note for a while beside them; refuse answers a held item used on a sector that does not take it. The
 -- logic's timerFinished hands every timer to messageTimerFinished first. Every visit starts with none shown.
+-- takePieces is the scenes' one rule for the picture pieces that lie about.
 local banners, notes, holdable, refusal = {}, {}, {}, nil
 local pending = 0
 local kMessageMs, kNoteMs = 4000, 12000
@@ -62,4 +63,16 @@ function messageTimerFinished(timer)
     if logicImageVisible(name) then actionImageShow(name, false) end
   end
   return true
+end
+
+-- The picture pieces of the list: a click on one takes its finished form to the piece task. In a hint search the
+-- clicks name the pieces still shown.
+function takePieces(pieces)
+  for _, piece in ipairs(pieces) do
+    if logicImageClick(piece) then
+      actionImageShow(piece, false)
+      actionImageShow(piece .. "done", true)
+      actionImageToItem(piece .. "done", "pazzle")
+    end
+  end
 end

@@ -75,13 +75,7 @@ if logicTaskExist("tengine02") then
     if logicImageClick(piece) then actionImageToItem(piece, "truba11") end
   end
 end
-for _, piece in ipairs({ "pazzle06", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13", "pazzle14" }) do
-  if logicImageClick(piece) then
-    actionImageShow(piece, false)
-    actionImageShow(piece .. "done", true)
-    actionImageToItem(piece .. "done", "pazzle")
-  end
-end
+takePieces({ "pazzle06", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13", "pazzle14" })
 
 -- The next thing to use here: the key on the hatch, the diving gear, whole (scene 11 says so), on the pool once the
 -- engine waits for its key. Then the way on while the rooms beyond hold something to do, else the way down.

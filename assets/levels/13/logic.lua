@@ -63,13 +63,7 @@ if lampsWanted() then
   end
 end
 local pieces = { "pazzle07", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19", "pazzle20" }
-for _, piece in ipairs(pieces) do
-  if logicImageClick(piece) then
-    actionImageShow(piece, false)
-    actionImageShow(piece .. "done", true)
-    actionImageToItem(piece .. "done", "pazzle")
-  end
-end
+takePieces(pieces)
 
 local free = { "gear2" }
 for _, piece in ipairs(pieces) do free[#free + 1] = piece end

@@ -34,13 +34,7 @@ if lampsWanted() then
   end
 end
 local pieces = { "pazzle08", "pazzle21", "pazzle22", "pazzle23", "pazzle24", "pazzle25" }
-for _, piece in ipairs(pieces) do
-  if logicImageClick(piece) then
-    actionImageShow(piece, false)
-    actionImageShow(piece .. "done", true)
-    actionImageToItem(piece .. "done", "pazzle")
-  end
-end
+takePieces(pieces)
 
 keepLeft("14", { free = pieces, lamps = { "lamp06", "lamp07", "lamp08", "lamp09" } })
 if logicTaskExist("tengine02") and actionGetGlobal("c1_bubbles") == 0 then hintAt("machine") end

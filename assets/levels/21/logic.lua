@@ -57,10 +57,4 @@ end
 if logicSectorClick("_back") then
   actionChangeLevel("22", 1024, 0)
 end
-for _, piece in ipairs({ "pazzle20", "pazzle21", "pazzle22", "pazzle23", "pazzle24", "pazzle25" }) do
-  if logicImageClick(piece) then
-    actionImageShow(piece, false)
-    actionImageShow(piece .. "done", true)
-    actionImageToItem(piece .. "done", "pazzle")
-  end
-end
+takePieces({ "pazzle20", "pazzle21", "pazzle22", "pazzle23", "pazzle24", "pazzle25" })

@@ -76,10 +76,4 @@ end
 if logicSectorClick("_to23") then
   actionChangeLevel("23", 1024, 0)
 end
-for _, piece in ipairs({ "pazzle14", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19" }) do
-  if logicImageClick(piece) then
-    actionImageShow(piece, false)
-    actionImageShow(piece .. "done", true)
-    actionImageToItem(piece .. "done", "pazzle")
-  end
-end
+takePieces({ "pazzle14", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19" })

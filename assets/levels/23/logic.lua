@@ -52,10 +52,4 @@ end
 if actionGetGlobal("c2_door22") == 1 and logicSectorClick("_door22") then
   actionChangeLevel("22", -1024, 0)
 end
-for _, piece in ipairs({ "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06", "pazzle07" }) do
-  if logicImageClick(piece) then
-    actionImageShow(piece, false)
-    actionImageShow(piece .. "done", true)
-    actionImageToItem(piece .. "done", "pazzle")
-  end
-end
+takePieces({ "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06", "pazzle07" })

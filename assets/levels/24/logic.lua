@@ -36,10 +36,4 @@ end
 if logicSectorClick("_back") then
   actionChangeLevel("23", -1024, 0)
 end
-for _, piece in ipairs({ "pazzle08", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13" }) do
-  if logicImageClick(piece) then
-    actionImageShow(piece, false)
-    actionImageShow(piece .. "done", true)
-    actionImageToItem(piece .. "done", "pazzle")
-  end
-end
+takePieces({ "pazzle08", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13" })

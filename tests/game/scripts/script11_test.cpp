@@ -25,16 +25,6 @@ protected:
         SceneLogicTest::Enter("11");
         host_.logic = logic_.get();
     }
-    // The message banners on screen, by name.
-    std::vector<std::string> Messages() {
-        std::vector<std::string> shown;
-        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
-            const std::string leaf = LeafOf(p.name);
-            if (leaf.rfind("msg_", 0) == 0 && Shown(leaf)) shown.push_back(leaf);
-        }
-        return shown;
-    }
-    using Names = std::vector<std::string>;
     // A task whose item has got of its need pieces.
     void Task(const char* task, const char* item, int need, int got) {
         items_->actionTaskAdd(task, item, need, "", 0);

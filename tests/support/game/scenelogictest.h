@@ -121,6 +121,16 @@ protected:
         const Brassmoor::LevelImages::Image* image = images_->LookupImage(picture.c_str());
         return image && image->visible;
     }
+    // The scene's message banners ("msg_*") on screen, by name.
+    std::vector<std::string> Messages() {
+        std::vector<std::string> shown;
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.rfind("msg_", 0) == 0 && Shown(leaf)) shown.push_back(leaf);
+        }
+        return shown;
+    }
+    using Names = std::vector<std::string>;
     bool Enabled(const char* sector) {
         const Brassmoor::LevelImages::Sector* found = images_->FindSector(sector);
         return found && found->enabled;

@@ -32,16 +32,6 @@ protected:
         Seed({{"c1_flyers", 1}});
     }
 
-    // The scene's message banners on screen, by name.
-    std::vector<std::string> Messages() {
-        std::vector<std::string> shown;
-        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
-            const std::string leaf = LeafOf(p.name);
-            if (leaf.rfind("msg_", 0) == 0 && Shown(leaf)) shown.push_back(leaf);
-        }
-        return shown;
-    }
-    using Names = std::vector<std::string>;
     static int Played(const char* sound) { return Brassmoor::gGameSound->TimesPlayed(sound); }
     // The scene's pictures of those names are taken or gone, as the player's earlier play left them.
     void Gone(const Names& pictures) {

@@ -32,17 +32,6 @@ protected:
             Write("assets/" + relative, ReadFile(fs::path(BRASSMOOR_ASSETS) / relative));
         Mount();
     }
-
-    // The scene's message banners on screen, by name.
-    std::vector<std::string> Messages() {
-        std::vector<std::string> shown;
-        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
-            const std::string leaf = LeafOf(p.name);
-            if (leaf.rfind("msg_", 0) == 0 && Shown(leaf)) shown.push_back(leaf);
-        }
-        return shown;
-    }
-    using Names = std::vector<std::string>;
 };
 
 // Every name a string literal gives a scene call in the scenes' files is in the generated sample: pictures, sectors
