@@ -132,6 +132,10 @@ void TGame::Init(TS50::TWindowStyle& style) {
         mBindings.Bind(*manager->GetScript(), "SendGameMessage", this, &TGame::SendGameMessage);
         mBindings.Bind(*manager->GetScript(), "doTip", this, &TGame::doTip);
     }
+    // The window's first scene shows whole: a puzzle its start asked for opens with it.
+    while (mPuzzle.GetPhase() == PuzzleHost::Phase::kLoading) {
+        if (mPuzzle.LoadStep(mItems.get(), mScene.images.get())) LoadTipGlass();
+    }
     StartTimer(kTickMs, 1);
     if (TS50::TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
     mScene.spark = CreateFxSprite(1, SceneChange::kSparkEffect);
@@ -146,10 +150,15 @@ void TGame::SwitchAmbient(const TString& level) {
 void TGame::BuildScene(const TString& level, SceneSlots& slots) {
     slots.images = std::make_unique<LevelImages>(MakeLevelDir(level));
     DebugOut("LevelImages Init...");
-    // The scene's compiled script, when it has one, runs in place of its Lua.
-    slots.logic = std::make_unique<LevelLogic>(MakeLevelDir(level), *slots.images, this, mItems.get(), PrefsOrNone(),
-                                               MakeSceneScript(MakeLevelDir(level)));
+    slots.logic = MakeLogic(level, *slots.images, false);
     DebugOut("LevelLogic Init...");
+}
+
+std::unique_ptr<LevelLogic> TGame::MakeLogic(const TString& level, LevelImages& images, bool startLater) {
+    // The scene's compiled script, when it has one, runs in place of its Lua.
+    return std::make_unique<LevelLogic>(MakeLevelDir(level), images, this, mItems.get(), PrefsOrNone(),
+                                        MakeSceneScript(MakeLevelDir(level)),
+                                        startLater ? LevelLogic::StartWhen::kLater : LevelLogic::StartWhen::kNow);
 }
 
 void TGame::SceneDecided(const TString& level) {
@@ -168,7 +177,7 @@ void TGame::Draw() {
         if (mScene.images) mScene.images->DrawAll();
     }
     mChange.DrawNext();
-    if (!puzzle && !IsSliding() && mScene.logic) {
+    if (!puzzle && !IsChanging() && mScene.logic) {
         if (const char* icon = LevelLogic::HoverIcon(mScene.logic->GetHoverKind())) {
             if (auto texture = mAssets.Get<TS50::TTexture>(icon, TS50::kTextureLookup)) {
                 texture->DrawSprite(static_cast<float>(mPointer[0] + 26), static_cast<float>(mPointer[1] + 40), 1.0f,
@@ -216,15 +225,15 @@ bool TGame::OnTimer() {
         return false;
     }
     // A puzzle the next scene's start asked for waits for its scene to become the current one.
-    if (mPuzzle.GetPhase() == PuzzleHost::Phase::kPending && !IsSliding()) {
-        mPuzzle.OpenPending(mItems.get(), mScene.images.get());
-        LoadTipGlass();
-    }
+    if (mPuzzle.GetPhase() == PuzzleHost::Phase::kPending && !IsChanging()) mPuzzle.LoadPending();
+    // A puzzle's first tick is the one after it opens, as for one opened between ticks.
+    const bool opened = mPuzzle.LoadStep(mItems.get(), mScene.images.get());
+    if (opened) LoadTipGlass();
     mChange.Tick(elapsed);
     mHintAngle += 0.05f;
     if (mFrame) mFrame->Measure();
     if (!mItems) return false;
-    mPuzzle.Tick(mScene.logic.get());
+    if (!opened) mPuzzle.Tick(mScene.logic.get());
     if (!mItems) return false;
     mItems->Update();
     if (mScene.logic) {
@@ -266,7 +275,7 @@ void TGame::actionChangeLevel(TString level, int dx, int dy) {
     }
     if (mPuzzle.GetPhase() != PuzzleHost::Phase::kClosed) {
         DebugOut(TString::Format("TGame: change to scene \"%s\" refused while the puzzle \"%s\" is open",
-                                 TS50::EscapeForLog(level), TS50::EscapeForLog(mPuzzle.GetName())));
+                                 TS50::EscapeForLog(level), TS50::EscapeForLog(mPuzzle.GetAskedName())));
         return;
     }
     if (IsSceneName(level) && !TS50::FileExists(MakeLevelDir(level) + "/images.lua")) {
@@ -291,6 +300,8 @@ void TGame::OpenMinigame(const TString& puzzleClass, const MinigameArgs& args) {
         refusal = "while another puzzle is open";
     } else if (change == SceneChange::Phase::kSliding || change == SceneChange::Phase::kAsked) {
         refusal = "while a scene slides in";
+    } else if (change == SceneChange::Phase::kBuilding) {
+        refusal = "while the next scene is built";
     } else if (!IsSceneName(args.name)) {
         refusal = "since its name is not fit for a folder name";
     } else if (!FindMinigameClass(puzzleClass)) {
@@ -301,19 +312,18 @@ void TGame::OpenMinigame(const TString& puzzleClass, const MinigameArgs& args) {
                                  TS50::EscapeForLog(puzzleClass), refusal));
         return;
     }
-    const bool building = change == SceneChange::Phase::kBuilding;
-    if (mDrawing || building) {
-        // A puzzle loads its pictures; the draw pass holds the renderer, so it opens at the next tick. One the next
-        // scene's start asks for belongs over that scene, with its pictures: it opens once the slide has ended.
-        if (building) {
+    const bool starting = change == SceneChange::Phase::kStarting;
+    if (mDrawing || starting) {
+        // A puzzle loads its pictures; the draw pass holds the renderer, so it starts loading at the next tick. One
+        // the next scene's start asks for belongs over that scene, with its pictures: it waits for the slide's end.
+        if (starting) {
             DebugOut(TString::Format("TGame: puzzle \"%s\" opens when the slide to its scene ends",
                                      TS50::EscapeForLog(args.name)));
         }
         mPuzzle.Defer(puzzleClass, args);
         return;
     }
-    mPuzzle.Open(puzzleClass, args, mItems.get(), mScene.images.get());
-    LoadTipGlass();
+    mPuzzle.Load(puzzleClass, args);
 }
 
 void TGame::LoadTipGlass() {
@@ -430,7 +440,7 @@ bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
     mClickCountdown = kClickFrames;
     if (MinigameBase* puzzle = mPuzzle.Get()) {
         if (!puzzle->helpShown) puzzle->OnMouseDown(point.x, point.y);
-    } else if (!IsSliding() && mScene.logic) {
+    } else if (!IsChanging() && mScene.logic) {
         mScene.logic->OnClick(p);
     }
     if (mScene.images) mScene.images->MouseDown(point.x, point.y);
@@ -443,7 +453,7 @@ bool TGame::OnMouseMove(const TS50::TWindowPoint& point) {
     mPointer[1] = point.y;
     if (MinigameBase* puzzle = mPuzzle.Get()) {
         if (!puzzle->helpShown) puzzle->OnMouseMove(point.x, point.y);
-    } else if (!IsSliding() && mScene.logic) {
+    } else if (!IsChanging() && mScene.logic) {
         mScene.logic->OnMouseMove(mPointer);
     }
     if (mScene.images) mScene.images->MouseMove(point.x, point.y);

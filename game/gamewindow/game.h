@@ -45,11 +45,13 @@ constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 //
 // While a puzzle is open the pointer goes to the puzzle (the scene's pictures and the inventory panel still see it,
 // the scene logic does not), a hint request shows the puzzle's help page and scene timers wait (the scene's item
-// flights go on to their slots). Opening a second puzzle, or one while a scene slides in, is refused with a log
-// line, and so is a scene change while a puzzle is open (the puzzle may hold the scene's pictures) or while another
-// change builds its scene or slides, and a change to a scene whose folder is missing (no "images.lua"): the player
-// stays rather than be saved into an empty scene. A puzzle the next scene's start asks for opens over that scene
-// once the slide has ended. A change or a puzzle asked for inside the draw pass starts at the next tick.
+// flights go on to their slots). Opening a second puzzle, or one while a scene change builds its scene or slides,
+// is refused with a log line, and so is a scene change while a puzzle is open (the puzzle may hold the scene's
+// pictures) or while another change builds its scene or slides, and a change to a scene whose folder is missing
+// (no "images.lua"): the player stays rather than be saved into an empty scene. A puzzle the next scene's start
+// asks for opens over that scene once the slide has ended. A change or a puzzle asked for inside the draw pass
+// starts at the next tick. While a change is under way the scene's logic hears no pointer. A puzzle opens a few
+// ticks after it is asked for, once its pictures have loaded.
 //
 // The hint button is the window named "tip" beside the game window in its dialog: shown while the meter is full, or
 // while the open puzzle has a help page not on screen; pressed, it calls doTip.
@@ -96,9 +98,10 @@ public:
     void actionQuit(TS50::TString level) override;
     void actionQuitPuzzle(TS50::TString level, int n) override;
     // Makes the puzzle class's puzzle on "levels/" + args.name, with the game's items and the current scene's
-    // pictures, the open puzzle. Refused with a log line for a class that is not built, while a puzzle is open or
-    // a scene slides in, and while the scene is torn down; asked inside the draw pass it opens at the next tick, and
-    // asked by the next scene's start while a change builds that scene, at the first tick after the slide.
+    // pictures, the open puzzle once its pictures have loaded (PuzzleHost). Refused with a log line for a class that
+    // is not built, while a puzzle is open or loads, while a change builds the next scene or slides it in, and while
+    // the scene is torn down; asked inside the draw pass it starts loading at the next tick, and asked by the next
+    // scene's start, at the first tick after the slide.
     void OpenMinigame(const TS50::TString& puzzleClass, const MinigameArgs& args) override;
 
     // Plays "audio/music/" + name + ".ogg" looping in place of the current music; when missing the music goes on.
@@ -113,6 +116,8 @@ public:
     const TS50::TString& GetLevel() const { return mLevel; }
     SceneChange::Phase GetChangePhase() const { return mChange.GetPhase(); }
     bool IsSliding() const { return mChange.GetPhase() == SceneChange::Phase::kSliding; }
+    // Whether a scene change is asked for, built or sliding: the scene's logic hears no pointer meanwhile.
+    bool IsChanging() const { return mChange.GetPhase() != SceneChange::Phase::kIdle; }
     float GetSlidePhase() const { return mChange.GetSlidePhase(); }
     TS50::TVec2 GetSlideVector() const { return mChange.GetSlideVector(); }
     LevelImages* GetImages() { return mScene.images.get(); }
@@ -147,12 +152,14 @@ private:
 
     // SceneChange::Host.
     void SwitchAmbient(const TS50::TString& level) override;
-    void BuildScene(const TS50::TString& level, SceneSlots& slots) override;
+    std::unique_ptr<LevelLogic> MakeLogic(const TS50::TString& level, LevelImages& images, bool startLater) override;
     void SceneDecided(const TS50::TString& level) override;
     // Finishes a logic whose teardown timers may ask for a scene change (refused) or the menu (after them).
     void FinishLogic(LevelLogic& logic) override;
     void CommitProgress() override;
 
+    // The scene's pictures and logic into the slots at once, for the window's first scene.
+    void BuildScene(const TS50::TString& level, SceneSlots& slots);
     void TearDown();
     void ReturnToMenu();
     void UpdateTipButton();

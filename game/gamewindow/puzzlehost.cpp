@@ -1,7 +1,10 @@
 #include "game/gamewindow/puzzlehost.h"
 
+#include "core/file/file.h"
+#include "core/render/texture.h"
 #include "game/minigames/minigamebase.h"
 #include "game/minigames/minigameclasses.h"
+#include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "game/scene/leveltips.h"
 
@@ -15,26 +18,50 @@ PuzzleHost::~PuzzleHost() = default;
 
 void PuzzleHost::Defer(const TString& puzzleClass, const MinigameArgs& args) {
     mPhase = Phase::kPending;
-    mPendingClass = puzzleClass;
-    mPendingArgs = args;
+    mAskedClass = puzzleClass;
+    mAskedArgs = args;
 }
 
-void PuzzleHost::Open(const TString& puzzleClass, const MinigameArgs& args, GameItems* items, LevelImages* scene) {
-    MinigameArgs context = args;
+void PuzzleHost::Load(const TString& puzzleClass, const MinigameArgs& args) {
+    mPhase = Phase::kLoading;
+    mAskedClass = puzzleClass;
+    mAskedArgs = args;
+    if (!mFramesAsked) {
+        mFramesAsked = true;
+        const char* const dirs[] = {MinigameBase::kSmallFrameDir, MinigameBase::kBigFrameDir};
+        for (std::size_t i = 0; i < mFrames.size(); ++i) {
+            if (TS50::FileExists(TString(dirs[i]) + "/images.lua"))
+                mFrames[i] = std::make_unique<LevelImages>(dirs[i], LevelImages::Build::kInSteps);
+        }
+    }
+    const TString dir = TString("levels/") + args.name;
+    mLoadingSet = std::make_unique<LevelImages>(dir, LevelImages::Build::kInSteps);
+    mLoadingHelp = TS50::TTexture::Get(MinigameHelpName(dir), TS50::TAssetNameSource::kData);
+}
+
+void PuzzleHost::LoadPending() { Load(mAskedClass, mAskedArgs); }
+
+bool PuzzleHost::LoadStep(GameItems* items, LevelImages* scene) {
+    if (mPhase != Phase::kLoading) return false;
+    if (!mFramesWhole) {
+        mFramesWhole = true;
+        for (const std::unique_ptr<LevelImages>& frame : mFrames)
+            mFramesWhole = (!frame || frame->BuildStep()) && mFramesWhole;
+    }
+    if (!mLoadingSet->BuildStep() || !mFramesWhole) return false;
+    MinigameArgs context = mAskedArgs;
     context.items = items;
     context.scene = scene;
-    mName = args.name;
-    mClass = puzzleClass;
-    mPuzzle = FindMinigameClass(puzzleClass)(TString("levels/") + args.name, context);
+    mName = mAskedArgs.name;
+    mClass = mAskedClass;
+    mAskedArgs = MinigameArgs();
+    mAskedClass = TString();
+    mPuzzle = FindMinigameClass(mClass)(TString("levels/") + mName, context);
     mPhase = Phase::kOpen;
     mPuzzle->LoadPicturesNow();
-}
-
-void PuzzleHost::OpenPending(GameItems* items, LevelImages* scene) {
-    const TString puzzleClass = mPendingClass;
-    const MinigameArgs args = mPendingArgs;
-    mPhase = Phase::kClosed;
-    Open(puzzleClass, args, items, scene);
+    mLoadingSet.reset();
+    mLoadingHelp.reset();
+    return true;
 }
 
 void PuzzleHost::Tick(LevelLogic* logic) {
@@ -59,6 +86,13 @@ void PuzzleHost::Drop() {
     mPuzzle.reset();
     mName = TString();
     mClass = TString();
+    mAskedArgs = MinigameArgs();
+    mAskedClass = TString();
+    mLoadingSet.reset();
+    mLoadingHelp.reset();
+    for (std::unique_ptr<LevelImages>& frame : mFrames) frame.reset();
+    mFramesAsked = false;
+    mFramesWhole = false;
 }
 
 }  // namespace Brassmoor

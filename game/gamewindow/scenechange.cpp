@@ -23,6 +23,8 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kSlideStepPerMs = 0.0015f;
 constexpr float kSlideStepMost = 0.05f;
 
+TString LevelDir(const TString& level) { return TString("levels/") + level; }
+
 }  // namespace
 
 TString CheckedSceneName(const TString& level, const char* from) {
@@ -48,27 +50,60 @@ void SceneChange::Ask(const TString& level, int dx, int dy) {
 }
 
 void SceneChange::Start(const TString& wanted, int dx, int dy) {
-    const TString level = CheckedSceneName(wanted, "a scene change");
-    // The change runs from here: the next scene's start, run inside the build, may ask for another change (refused)
-    // or a puzzle (opened when the slide ends), and neither may touch the slots being built.
+    // The change runs from here: another one asked for is refused until its slide has ended.
     mPhase = Phase::kBuilding;
-    PlayGameSound("sfxLvlChange");
-    mHost.SwitchAmbient(level);
-    mHost.BuildScene(level, mNext);
-    mNext.spark = CreateFxSprite(1, kSparkEffect);
+    mNextLevel = CheckedSceneName(wanted, "a scene change");
     mSlideVector = TVec2(static_cast<float>(dx), static_cast<float>(dy));
+    PlayGameSound("sfxLvlChange");
+    mHost.SceneDecided(mNextLevel);
+    mHost.SwitchAmbient(mNextLevel);
+    mNext.images = std::make_unique<LevelImages>(LevelDir(mNextLevel), LevelImages::Build::kInSteps);
+    mBuildStep = BuildStep::kEntries;
+}
+
+void SceneChange::Build() {
+    switch (mBuildStep) {
+        case BuildStep::kEntries:
+            if (mNext.images->BuildStep()) {
+                TS50::DebugOut("LevelImages Init...");
+                mBuildStep = BuildStep::kSpark;
+            }
+            return;
+        case BuildStep::kSpark:
+            mNext.spark = CreateFxSprite(1, kSparkEffect);
+            mBuildStep = BuildStep::kLogic;
+            return;
+        case BuildStep::kLogic:
+            mNext.logic = mHost.MakeLogic(mNextLevel, *mNext.images, true);
+            mBuildStep = BuildStep::kStart;
+            return;
+        case BuildStep::kStart:
+            break;
+    }
+    // The start may ask for a puzzle (opened when the slide ends) or another change (refused); neither may touch
+    // the slots being built. The pictures' clock starts over, so that the animations it starts begin now, as they
+    // would in a scene built at once.
+    mPhase = Phase::kStarting;
+    mNext.images->ResetAnimations();
+    mNext.logic->RunStart();
+    TS50::DebugOut("LevelLogic Init...");
     mNext.images->offset = mSlideVector;
     mPhase = Phase::kSliding;
     mSlidePhase = 0.0f;
     mSky.Scroll(TVec2(-mSlideVector.x, -mSlideVector.y));
-    mHost.SceneDecided(level);
 }
 
 void SceneChange::Tick(int elapsedMs) {
-    if (mPhase == Phase::kAsked) Start(mAskedLevel, mAskedDx, mAskedDy);
+    // The slide moves from the tick after the one that built the scene, as from the tick after a change at once.
+    const bool sliding = mPhase == Phase::kSliding;
+    if (mPhase == Phase::kAsked) {
+        Start(mAskedLevel, mAskedDx, mAskedDy);
+    } else if (mPhase == Phase::kBuilding) {
+        Build();
+    }
     // Before the slide step: the tick that ends a slide does no more than that.
     ReleaseRetiredPart();
-    if (mPhase == Phase::kSliding) SlideStep(elapsedMs);
+    if (sliding) SlideStep(elapsedMs);
 }
 
 void SceneChange::UpdateNext() {

@@ -27,17 +27,22 @@ struct SceneSlots {
 // slides in over the current one, and the scene that slid out while it goes a part per tick. Its one phase says
 // what runs now; the game window's refusals read it. Main thread only.
 //
-// A change builds the next scene into slots of its own: its pictures, then its logic (whose start runs there and
-// may ask the window for a puzzle or another change), then its spark effect. It then slides both scenes and the sky
-// by the slide vector, easing in and out; the current scene stays the window's current one, answering hints and
-// its own timers, until the slide's last tick, which makes the next scene current and finishes the old logic (its
-// last timers fire, finding the new scene current). The old scene is released afterwards, a part per tick.
+// A change is decided when it starts: the window's scene and the player's "CurLevel" become the next scene, its
+// ambient sounds play and its description files run, the loader taking up its pictures. The next scene is then
+// built into slots of its own a step per tick, so that no frame holds the whole of it: its pictures and effects a
+// few at a time as the loader has them (LevelImages::Build::kInSteps), its spark effect, its logic's script state,
+// then the logic's start, which may ask the window for a puzzle or another change. Meanwhile the current scene draws,
+// ticks and answers hints and its own timers as during the slide; the next one is neither drawn nor updated. Once
+// built, both scenes and the sky slide by the slide vector, easing in and out; the current scene stays the window's
+// current one until the slide's last tick, which makes the next scene current and finishes the old logic (its last
+// timers fire, finding the new scene current). The old scene is released afterwards, a part per tick.
 class SceneChange {
 public:
     enum class Phase {
         kIdle,
         kAsked,     // asked for inside the draw pass: starts at the next tick
-        kBuilding,  // the next scene is built; its start runs in here
+        kBuilding,  // the next scene is built a step per tick
+        kStarting,  // the next scene's logic is made and its start runs (inside one build step)
         kSliding,   // the next scene slides in
     };
 
@@ -47,8 +52,9 @@ public:
         virtual ~Host() = default;
         // The scene's ambient sounds in place of the ones playing.
         virtual void SwitchAmbient(const TS50::TString& level) = 0;
-        // The scene's pictures and its logic over them, hosted by the window, into the slots.
-        virtual void BuildScene(const TS50::TString& level, SceneSlots& slots) = 0;
+        // The scene's logic over its pictures, hosted by the window, its start run now or left to RunStart.
+        virtual std::unique_ptr<LevelLogic> MakeLogic(const TS50::TString& level, LevelImages& images,
+                                                      bool startLater) = 0;
         // The change is decided: the window's scene and the player's "CurLevel" become the level.
         virtual void SceneDecided(const TS50::TString& level) = 0;
         // Finishes the logic of the scene that slid out: its last timers fire.
@@ -68,10 +74,12 @@ public:
     Phase GetPhase() const { return mPhase; }
     // Keeps the change for the next tick (phase kAsked).
     void Ask(const TS50::TString& level, int dx, int dy);
-    // Builds the scene level (checked with CheckedSceneName) and starts its slide in from (dx, dy).
+    // Decides the change to the scene level (checked with CheckedSceneName), coming in from (dx, dy), and starts
+    // its build (phase kBuilding).
     void Start(const TS50::TString& level, int dx, int dy);
-    // The change's part of a tick: a change asked for starts, the next part of the old scene goes, and the slide
-    // moves by elapsedMs (its last step makes the next scene current and does no more).
+    // The change's part of a tick: a change asked for starts, or the build takes its next step (the last one starts
+    // the slide); the next part of the old scene goes; and the slide moves by elapsedMs (its last step makes the
+    // next scene current and does no more).
     void Tick(int elapsedMs);
     // The next scene's part of the tick's update and of the draw pass while it slides in.
     void UpdateNext();
@@ -80,12 +88,17 @@ public:
     // pictures.
     void Drop();
 
+    // The next scene's slots, filled as its build goes on.
     const SceneSlots& GetNext() const { return mNext; }
     float GetSlidePhase() const { return mSlidePhase; }
     TS50::TVec2 GetSlideVector() const { return mSlideVector; }
     const LevelImages* GetRetiredImages() const { return mRetired.images.get(); }
 
 private:
+    // The build's steps after the description files.
+    enum class BuildStep { kEntries, kSpark, kLogic, kStart };
+
+    void Build();
     void SlideStep(int elapsedMs);
     void EndSlide();
     // Lets go of the next part of the scene that slid out; false when nothing was left.
@@ -101,6 +114,8 @@ private:
     Phase mPhase = Phase::kIdle;
     TS50::TString mAskedLevel;
     int mAskedDx = 0, mAskedDy = 0;
+    TS50::TString mNextLevel;
+    BuildStep mBuildStep = BuildStep::kEntries;
     // The spark effect is made with the next scene: loading an effect script costs milliseconds, which the slide's
     // last frame would otherwise pay. Not drawn before the slide ends, it does not move before then (effects advance
     // once drawn).

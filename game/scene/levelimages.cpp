@@ -9,6 +9,7 @@
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/render/texturedata.h"
 #include "core/script/datafilescript.h"
 #include "core/script/luabind.h"
 #include "game/effects/fxsprite.h"
@@ -67,6 +68,9 @@ private:
 
 TString EffectScript(const TString& name) { return TString("fx/") + name + ".lua"; }
 
+// Names beginning with "_" are click sectors, not pictures.
+bool IsSectorName(const TString& name) { return name.CStr()[0] == '_'; }
+
 constexpr std::int32_t kFxLayer = 1;
 // A flower starts once the scene offset is within 10 pixels of rest.
 constexpr float kRestDistanceSquared = 100.0f;
@@ -80,17 +84,24 @@ void LevelImages::Image::SetShown(bool shown) {
     alpha = shown ? 1.0f : 0.0f;
 }
 
-LevelImages::LevelImages(const TString& dir) : mDir(dir) {
+LevelImages::LevelImages(const TString& dir, Build build) : mDir(dir) {
     if (mDir.EndsWith("/")) mDir = mDir.Substring(0, mDir.ByteLength() - 1);
     mAssets.SetAutoLoad(true);
     mAssets.SetNamesFromData(true);
     {
         TS50::TDataFileScript script;
         TS50::TLuaBindings bindings;
-        bindings.Bind(script, "addImage", this, &LevelImages::addImage);
-        bindings.Bind(script, "addFx", this, &LevelImages::actionFxAdd);
-        bindings.Bind(script, "addFlower", this, &LevelImages::actionFlowerAdd);
-        bindings.Bind(script, "addAnimationFx", this, &LevelImages::actionAnimationFxAdd);
+        if (build == Build::kWhole) {
+            bindings.Bind(script, "addImage", this, &LevelImages::addImage);
+            bindings.Bind(script, "addFx", this, &LevelImages::actionFxAdd);
+            bindings.Bind(script, "addFlower", this, &LevelImages::actionFlowerAdd);
+            bindings.Bind(script, "addAnimationFx", this, &LevelImages::actionAnimationFxAdd);
+        } else {
+            bindings.Bind(script, "addImage", this, &LevelImages::DescribeImage);
+            bindings.Bind(script, "addFx", this, &LevelImages::DescribeFx);
+            bindings.Bind(script, "addFlower", this, &LevelImages::DescribeFlower);
+            bindings.Bind(script, "addAnimationFx", this, &LevelImages::DescribeAnimationFx);
+        }
         const TString description = mDir + "/images.lua";
         if (!TS50::FileExists(description)) {
             TS50::DebugOut(TString::Format("LevelImages: %s is missing; the set has no pictures", description));
@@ -104,16 +115,65 @@ LevelImages::LevelImages(const TString& dir) : mDir(dir) {
 
 LevelImages::~LevelImages() = default;
 
+bool LevelImages::BuildStep() {
+    if (mDescribed.empty()) return true;
+    ++mBuildSteps;
+    const std::uint64_t due = (mBuildSteps - 1) * kStepPixels;
+    // An effect runs a script of its own: it is made only when due, so that a step's work stays bounded.
+    const auto ready = [](const Described& entry) {
+        return !entry.effect && (!entry.picture || entry.picture->GetLoadState() != TS50::kAssetNotLoaded);
+    };
+    while (mNextDescribed < mDescribed.size() &&
+           (mDescribed[mNextDescribed].weightThrough <= due || ready(mDescribed[mNextDescribed])))
+        mDescribed[mNextDescribed++].make();
+    const std::uint64_t total = mDescribed.back().weightThrough;
+    if (mBuildSteps < 1 + (total + kStepPixels - 1) / kStepPixels) return false;
+    mDescribed.clear();
+    mNextDescribed = 0;
+    return true;
+}
+
+void LevelImages::Describe(std::function<void()> make, std::shared_ptr<TTexture> picture, bool effect) {
+    std::uint64_t weight = effect ? kEffectPixels : kUnknownPixels;
+    std::uint32_t width = 0, height = 0;
+    if (picture && TS50::ProbeTextureSize(picture->GetName(), &width, &height)) weight = std::uint64_t{width} * height;
+    const std::uint64_t before = mDescribed.empty() ? 0 : mDescribed.back().weightThrough;
+    mDescribed.push_back({std::move(make), std::move(picture), effect, before + weight});
+}
+
+void LevelImages::DescribeImage(const TString& name, int x, int y, bool visible) {
+    // The loader starts on the picture now; a sector's picture, which the set does not keep, is held until its mask
+    // is made.
+    std::shared_ptr<TTexture> picture = IsSectorName(name) ? SectorPicture(name) : GetPicture(name);
+    Describe([this, name, x, y, visible, picture] { PlaceImage(name, x, y, visible, picture); }, picture, false);
+}
+
+void LevelImages::DescribeFx(const TString& name, float x, float y) {
+    Describe([this, name, x, y] { actionFxAdd(name, x, y); }, nullptr, true);
+}
+
+void LevelImages::DescribeFlower(const TString& name, int x, int y) {
+    Describe([this, name, x, y] { actionFlowerAdd(name, x, y); }, nullptr, true);
+}
+
+void LevelImages::DescribeAnimationFx(const TString& effect, const TString& animation, const TString& layer) {
+    Describe([this, effect, animation, layer] { actionAnimationFxAdd(effect, animation, layer); }, nullptr, true);
+}
+
 TString LevelImages::PrefKey(const TString& name) const { return mDir + "_" + name; }
 
 void LevelImages::addImage(const TString& name, int x, int y, bool visible) {
+    PlaceImage(name, x, y, visible, IsSectorName(name) ? SectorPicture(name) : GetPicture(name));
+}
+
+void LevelImages::PlaceImage(const TString& name, int x, int y, bool visible, std::shared_ptr<TTexture> picture) {
     visible = GetPlayerFlag(PrefKey(name), visible ? 1 : 0) != 0;
-    if (name.CStr()[0] == '_') {
-        AddSector(name, x, y, visible);
+    if (IsSectorName(name)) {
+        MakeSector(name, x, y, visible, picture);
         return;
     }
     Image image;
-    image.texture = GetPicture(name);
+    image.texture = std::move(picture);
     const float width = image.texture ? static_cast<float>(image.texture->GetWidth()) : 0.0f;
     const float height = image.texture ? static_cast<float>(image.texture->GetHeight()) : 0.0f;
     image.pos = TVec2(static_cast<float>(x) + width / 2.0f, static_cast<float>(y) + height / 2.0f);
@@ -123,13 +183,21 @@ void LevelImages::addImage(const TString& name, int x, int y, bool visible) {
 }
 
 void LevelImages::AddSector(const TString& name, int x, int y, bool enabled) {
+    MakeSector(name, x, y, enabled, SectorPicture(name));
+}
+
+std::shared_ptr<TTexture> LevelImages::SectorPicture(const TString& name) const {
+    return TTexture::Get(mDir + "/" + name + "?slow", TS50::TAssetNameSource::kData);
+}
+
+void LevelImages::MakeSector(const TString& name, int x, int y, bool enabled,
+                             const std::shared_ptr<TTexture>& picture) {
     Sector sector;
     sector.x0 = x;
     sector.y0 = y;
     sector.x1 = x;
     sector.y1 = y;
     sector.enabled = enabled;
-    std::shared_ptr<TTexture> picture = TTexture::Get(mDir + "/" + name + "?slow", TS50::TAssetNameSource::kData);
     bool readable = false;
     if (picture) {
         const std::uint32_t width = picture->GetWidth();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -92,9 +93,27 @@ public:
         Image* pressed = nullptr;
     };
 
+    // How a set is built: whole by the constructor, or in steps for an owner that builds one set while it draws
+    // another. In steps the constructor runs the description files and asks the loader for every picture they name;
+    // then each BuildStep makes entries in the order the files gave them, so the work is spread over the owner's
+    // ticks and the pictures load meanwhile. The set is the same either way.
+    enum class Build { kWhole, kInSteps };
+    // A build in steps weighs each entry by the pixels the loader decodes for it (a picture's size read from its
+    // file's header, kUnknownPixels when it cannot be read) or, for an effect, which runs a script of its own, by
+    // kEffectPixels. It takes 1 + ceil(total weight / kStepPixels) steps however fast the loader is, so that an owner
+    // driven by game time sees the set whole at the same tick in every run. Step n makes, in order, the entries whose
+    // pictures have loaded (or failed) meanwhile, and every entry up to a weight of (n - 1) * kStepPixels, waiting
+    // for its picture: the first step waits for none, giving the loader a start. kStepPixels is about what the
+    // loader thread decodes in a tick on a busy machine, so that a step seldom waits.
+    static constexpr std::uint64_t kStepPixels = 120'000;
+    static constexpr std::uint64_t kEffectPixels = 50'000;
+    static constexpr std::uint64_t kUnknownPixels = 64 * 64;
+
     // dir is the folder ("levels/11"); a trailing "/" is dropped. A missing or failing description file is logged
     // by the script host and leaves the set without its entries.
-    explicit LevelImages(const TS50::TString& dir);
+    explicit LevelImages(const TS50::TString& dir, Build build = Build::kWhole);
+    // The next step of a set built in steps; true once the set is whole (at once for a set built whole).
+    bool BuildStep();
     ~LevelImages();
     LevelImages(const LevelImages&) = delete;
     LevelImages& operator=(const LevelImages&) = delete;
@@ -226,6 +245,12 @@ public:
 private:
     // The player's remembered flag of a picture or sector of this set.
     TS50::TString PrefKey(const TS50::TString& name) const;
+    // addImage with the picture (or the sector's picture) already asked for; empty when it could not be had.
+    void PlaceImage(const TS50::TString& name, int x, int y, bool visible, std::shared_ptr<TS50::TTexture> picture);
+    // The picture a sector's mask is made from, loaded apart from the set's pictures.
+    std::shared_ptr<TS50::TTexture> SectorPicture(const TS50::TString& name) const;
+    void MakeSector(const TS50::TString& name, int x, int y, bool enabled,
+                    const std::shared_ptr<TS50::TTexture>& picture);
     // Runs the command on this set when "levels/" + level is its folder; otherwise only stores that scene's flag.
     using LevelCommand = void (LevelImages::*)(const TS50::TString&, bool);
     void ForLevel(const TS50::TString& level, const TS50::TString& name, bool flag, LevelCommand command);
@@ -234,6 +259,12 @@ private:
     static Fx NewFx(const TS50::TString& name);
     // Whether another entry may be added (kMostEffects).
     bool RoomForEffect(const TS50::TString& name);
+    // The description files' functions for a build in steps: each keeps its call for a build step, the pictures
+    // it names asked for meanwhile.
+    void DescribeImage(const TS50::TString& name, int x, int y, bool visible);
+    void DescribeFx(const TS50::TString& name, float x, float y);
+    void DescribeFlower(const TS50::TString& name, int x, int y);
+    void DescribeAnimationFx(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
     // Where a bound entry's layer is now; false, logged once, when the animation has no such layer.
     bool PlaceOnLayer(Fx& fx, const AniAnimation& animation);
 
@@ -245,6 +276,19 @@ private:
 
     std::vector<Button> mButtons;
     TS50::TAssetMap mAssets;
+    // A description file's call kept by a build in steps, with the picture it asked for (none for an effect) and its
+    // weight and that of the calls before it.
+    struct Described {
+        std::function<void()> make;
+        std::shared_ptr<TS50::TTexture> picture;
+        bool effect = false;
+        std::uint64_t weightThrough = 0;
+    };
+    void Describe(std::function<void()> make, std::shared_ptr<TS50::TTexture> picture, bool effect);
+    // The calls a build in steps has still to make, in order, the next one and the steps taken.
+    std::vector<Described> mDescribed;
+    std::size_t mNextDescribed = 0;
+    std::uint64_t mBuildSteps = 0;
     std::map<TS50::TString, Image> mImages;
     std::vector<TS50::TString> mDrawOrder;
     std::vector<Fx> mEffects;

@@ -88,7 +88,7 @@ end
 }  // namespace
 
 LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host, GameItems* items,
-                       TS50::TPrefsDB& prefs, std::unique_ptr<SceneScript> script)
+                       TS50::TPrefsDB& prefs, std::unique_ptr<SceneScript> script, StartWhen when)
     : mDir(dir), mImages(images), mItems(items), mPrefs(prefs), mSceneScript(std::move(script)) {
     if (mItems) mFlying = std::make_unique<FlyingItems>(*mItems);
     mTips = std::make_unique<LevelTips>(mPrefs);
@@ -101,7 +101,12 @@ LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host,
     mScript = std::make_unique<TS50::TScript>();
     mLogicFile = mDir + "/logic.lua";
     BindSceneApi(host);
+    if (when == StartWhen::kNow) RunStart();
+}
 
+void LevelLogic::RunStart() {
+    if (mStarted) return;
+    mStarted = true;
     // The kept timers are read before the start, whose own timers would replace them.
     mOwnsFolder = FoldersKeepingTimers().insert(mDir.CStr()).second;
     std::vector<KeptTimer> kept;

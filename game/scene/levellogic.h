@@ -61,8 +61,14 @@ public:
     // at (0, 0). A missing or failing file is logged and leaves the scene without that part. images, items and prefs
     // outlive the logic; host, items and script may be null. The logic owns the script and gives it its context. While
     // another logic of the same folder lives (a scene changing to itself), this one keeps no timers.
+    //
+    // With StartWhen::kLater the constructor only makes the Lua state and binds the scene API, and all from the start
+    // on waits for RunStart: an owner that builds the scene a step per tick spreads the two over its ticks.
+    enum class StartWhen { kNow, kLater };
     LevelLogic(const TS50::TString& dir, LevelImages& images, LevelHost* host, GameItems* items, TS50::TPrefsDB& prefs,
-               std::unique_ptr<SceneScript> script = nullptr);
+               std::unique_ptr<SceneScript> script = nullptr, StartWhen when = StartWhen::kNow);
+    // The rest of the construction of a logic made with StartWhen::kLater, from the start on; once.
+    void RunStart();
     // Finish, then closes the Lua state.
     ~LevelLogic();
     // The teardown's part that the scene still sees: ends every flight (its item was counted at its start) and
@@ -196,6 +202,7 @@ private:
     std::vector<TS50::TVec2> mTipTargets;
     std::vector<SceneTimer> mTimers;  // in start order
     std::uint64_t mNextTimerSerial = 0;
+    bool mStarted = false;      // RunStart has run
     bool mOwnsFolder = false;   // no other live logic of the folder: this one may keep its timers
     bool mKeepsTimers = false;  // from the end of the start to the end of the teardown
 

@@ -66,9 +66,19 @@ int WalkCount(TString item) {
 // Still: no slide, no flight under way and no scene change waiting.
 bool WalkIdle() {
     TGame* game = TGame::Current();
-    if (!game || game->IsTornDown() || game->IsSliding() || !game->GetLogic()) return false;
+    if (!game || game->IsTornDown() || game->IsChanging() || !game->GetLogic()) return false;
     FlyingItems* flying = game->GetLogic()->GetFlyingItems();
     return !flying || flying->GetFlights().empty();
+}
+
+// Whether a scene change is asked for or builds its next scene, or a puzzle asked for has still to open: the player
+// still sees the scene as it was, its slide not yet begun, the puzzle not yet shown.
+bool WalkSettling() {
+    TGame* game = TGame::Current();
+    if (!game || game->IsTornDown()) return false;
+    const PuzzleHost::Phase puzzle = game->GetPuzzlePhase();
+    return (game->IsChanging() && !game->IsSliding()) || puzzle == PuzzleHost::Phase::kLoading ||
+           (puzzle == PuzzleHost::Phase::kPending && !game->IsChanging());
 }
 
 // Whether a player can click a hint flyer at (x, y) and catch nothing else: inside the frame's opening, clear of the
@@ -385,12 +395,28 @@ local function clearOfFlyers(x, y, level)
   _Fail("limit", "a hint flyer stayed at " .. x .. " " .. y .. " for 300 frames", level + 1)
 end
 
+-- After a click that starts a scene change or opens a puzzle, waits as a player does for what it started to show:
+-- the slide to the next scene beginning, or the puzzle.
+local function untilShown(level)
+  if not _Settling() then return end
+  for waited = 1, 500 do
+    _Frame()
+    if not _Settling() then
+      _Trace((Minigame() and "the puzzle " .. Minigame() .. " opened" or "the slide to " .. Scene() .. " began")
+             .. " after " .. waited)
+      return
+    end
+  end
+  _Fail("limit", "the scene change or puzzle the click started did not show in 500 frames", level + 1)
+end
+
 function ClickOn(name)
   local x, y = _Where(name)
   if not x then _Fail("expect", "nothing to click named " .. tostring(name) .. " in scene " .. Scene(), 2) end
   _Trace("call ClickOn " .. tostring(name))
   clearOfFlyers(x, y, 2)
   Click(x, y)
+  untilShown(2)
 end
 
 function UseItem(item, target)
@@ -403,6 +429,7 @@ function UseItem(item, target)
   Click(x, y)
   clearOfFlyers(tx, ty, 2)
   Click(tx, ty)
+  untilShown(2)
 end
 
 -- Presses the hint button as a player does; it is shown only while the meter is full or the open puzzle has a help
@@ -541,6 +568,7 @@ function Solve(limit, ending)
       for waited = 0, 50 do
         if _Minigame() ~= name then
           _Trace((button == "bdone" and "solved " or "played and closed ") .. name .. " in " .. (step - 1) .. " steps")
+          untilShown(2)
           return step - 1
         end
         _Frame()
@@ -559,6 +587,7 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "HasTask", &WalkHasTask);
     bindings.Bind(script, "Count", &WalkCount);
     bindings.Bind(script, "_Idle", &WalkIdle);
+    bindings.Bind(script, "_Settling", &WalkSettling);
     bindings.Bind(script, "_Flyers", &WalkFlyers);
     bindings.Bind(script, "_FlyerNear", &WalkFlyerNear);
     bindings.Bind(script, "_HintTarget", &WalkHintTarget);

@@ -1,12 +1,13 @@
 -- The finale, second part, in a second process on finale.lua's player, who is still in the gallery: its rows 2, 3
 -- and 5 of buttons, each replayed puzzle solved through its solver, the way back to scene 61 and the game's end,
 -- whose state is saved as "end".
--- Presses a gallery button and plays the puzzle it replays: pressed for 100 ms, the puzzle open and the button up
--- again, then the solver through the mouse (no limit: free play, closed by its close button), the scene as before.
+-- Presses a gallery button and plays the puzzle it replays: pressed for 100 ms, the puzzle open once its pictures
+-- have loaded and the button up again, then the solver through the mouse (no limit: free play, closed by its close
+-- button), the scene as before.
 local function Replay(button, name, class, limit)
   ClickOn(button)
   Expect(Visible(button .. "_click") and not Visible(button), button .. " shows pressed")
-  Until(function() return Minigame() ~= nil end, 10, "the puzzle of " .. button)
+  Until(function() return Minigame() ~= nil end, 60, "the puzzle of " .. button)
   local opened, openedClass = Minigame()
   Expect(opened == name and openedClass == class, button .. " replays " .. tostring(opened) .. " " ..
          tostring(openedClass))

@@ -1,6 +1,6 @@
 -- Scene changes whose next scene acts as it starts, met as a player meets them. From the hall t2 the left door
--- leads into t3, whose start opens the test lock: the lock waits for the slide and then opens over t3, and the walk
--- solves it through the mouse. Back in the hall the right door leads into t4, whose start asks at once for a change
+-- leads into t3, whose start opens the test lock: the lock waits for the slide and then, once its pictures have
+-- loaded, opens over t3, and the walk solves it through the mouse. Back in the hall the right door leads into t4, whose start asks at once for a change
 -- back to the hall: that change is refused with a log line, the slide into t4 runs on, and t4 stays the scene, shown
 -- with its own pictures, which its start went on to change. Last the lower door leads into t5, whose start opens the
 -- bonus: it too waits for the slide, then carries t5's pictures (never the hall's, which go as the slide ends) to
@@ -18,7 +18,7 @@ Until(function()
   return _Idle()
 end, 200, "the slide into t3 to end")
 Expect(not openWhileSliding, "no puzzle opened while scene t3 slid in")
-Until(function() return Minigame() ~= nil end, 5, "the lock to open after the slide")
+Until(function() return Minigame() ~= nil end, 60, "the lock to open after the slide")
 local name, class = Minigame()
 Expect(name == "testlock" and class == "MinigameTestLock", "t3's start opened the test lock: " .. tostring(name))
 Ticks(5)
@@ -60,7 +60,7 @@ Until(function()
   return _Idle()
 end, 200, "the slide into t5 to end")
 Expect(not openWhileSliding, "no puzzle opened while scene t5 slid in")
-Until(function() return Minigame() ~= nil end, 5, "the bonus to open after the slide")
+Until(function() return Minigame() ~= nil end, 60, "the bonus to open after the slide")
 Expect(Minigame() == "bonus01", "t5's start opened the bonus: " .. tostring(Minigame()))
 Ticks(60)
 Shot("bonus")

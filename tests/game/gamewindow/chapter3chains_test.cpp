@@ -33,8 +33,8 @@ protected:
     int Value(const char* key) { return Pref(std::string("logicScript_") + key, 0); }
     void Slide(const char* level) {
         SceneLua((std::string("actionChangeLevel('") + level + "', 1024, 0)").c_str());
-        ASSERT_TRUE(game_->IsSliding());
-        while (game_->IsSliding()) Tick(20);
+        ASSERT_TRUE(game_->IsChanging());
+        while (game_->IsChanging()) Tick(20);
     }
     bool Shown(const char* picture) {
         const auto* image = game_->GetImages()->LookupImage(picture);
@@ -123,6 +123,7 @@ TEST_F(Chapter3ChainTest, TheChapterEndsBonusAskedForDuringTheTeardownIsRefusedA
         time_.Advance(2000);
         // As the draw pass fires them.
         game_->GetLogic()->UpdateTimers();
+        TickUntilThePuzzleOpens();
         EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), "bonus031");
         EXPECT_FALSE(Shown("plane"));
     }

@@ -57,6 +57,12 @@ protected:
     std::vector<std::uint32_t> DrawGame() {
         return Frame([this] { game_->Draw(); });
     }
+    // One tick 20 ms on.
+    void Tick() {
+        time_.Advance(20);
+        game_->OnTimer();
+    }
+    bool Building() const { return game_->GetChangePhase() == Brassmoor::SceneChange::Phase::kBuilding; }
 
     TGame* game_ = nullptr;
 };
@@ -71,10 +77,11 @@ TEST_F(GameWindowGlTest, ATimerFiringInTheDrawPassStartsItsChangeOnTheNextTickAn
     // The timer fired inside the draw pass: the next scene is not built there.
     EXPECT_FALSE(game_->IsSliding());
     EXPECT_EQ(game_->GetNextImages(), nullptr);
-    time_.Advance(20);
-    game_->OnTimer();
-    ASSERT_TRUE(game_->IsSliding());
+    Tick();
+    ASSERT_TRUE(Building());
     EXPECT_EQ(std::string(game_->GetNextImages()->GetDir().CStr()), "levels/13");
+    for (int i = 0; i < 20 && Building(); ++i) Tick();
+    ASSERT_TRUE(game_->IsSliding());
 
     // dx = dy = 0: both scenes in place for the whole slide, the old one under the new.
     for (int i = 0; i < 50; ++i) {
@@ -93,6 +100,32 @@ TEST_F(GameWindowGlTest, ATimerFiringInTheDrawPassStartsItsChangeOnTheNextTickAn
     EXPECT_TRUE(RgbNear(At(pixels, 650, 150), kBlue, 8));
 }
 
+// While a change builds its scene, a step per tick, the window draws the old scene alone, as before the change; the
+// new one shows only once it is whole, sliding in.
+TEST_F(GameWindowGlTest, TheOldSceneDrawsAloneWhileTheNextIsBuiltAndTheNewOneShowsOnceWhole) {
+    DrawGame();
+    time_.Advance(150);
+    DrawGame();  // the timer asks for the change
+    Tick();      // which starts
+    int ticks = 0;
+    for (; Building() && ticks < 20; ++ticks) {
+        SCOPED_TRACE(ticks);
+        ASSERT_NE(game_->GetNextImages(), nullptr);
+        const std::vector<std::uint32_t> pixels = DrawGame();
+        EXPECT_TRUE(RgbNear(At(pixels, 150, 150), kRed, 8));
+        EXPECT_FALSE(RgbNear(At(pixels, 650, 150), kBlue, 8));
+        Tick();
+    }
+    EXPECT_GT(ticks, 1);
+    ASSERT_TRUE(game_->IsSliding());
+    EXPECT_NE(game_->GetNextLogic(), nullptr);
+    Tick();
+    // dx = dy = 0: both scenes in place, the new one over the old.
+    const std::vector<std::uint32_t> pixels = DrawGame();
+    EXPECT_TRUE(RgbNear(At(pixels, 150, 150), kRed, 8));
+    EXPECT_TRUE(RgbNear(At(pixels, 650, 150), kBlue, 8));
+}
+
 // The spark effect of the scene sliding in is made with the change, so that the slide's last frame does not load
 // its script; the player still sees it start when the slide has ended: an effect moves only once drawn, and this
 // one is first drawn after the end.
@@ -100,8 +133,7 @@ TEST_F(GameWindowGlTest, TheNextScenesSparkIsMadeWithTheChangeAndFirstDrawnOnceT
     DrawGame();
     time_.Advance(150);
     DrawGame();  // the timer that starts the change
-    time_.Advance(20);
-    game_->OnTimer();
+    for (int i = 0; i < 20 && !game_->IsSliding(); ++i) Tick();
     ASSERT_TRUE(game_->IsSliding());
     const std::shared_ptr<Brassmoor::TFxSprite> spark = game_->GetNextSparkEffect();
     ASSERT_NE(spark, nullptr);

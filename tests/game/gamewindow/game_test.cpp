@@ -30,10 +30,12 @@ constexpr const char* kCountingLogic = "actionSetGlobal('runs', actionGetGlobal(
 class GameWindowSceneTest : public GameWindowTest {
 protected:
     int Runs() { return Pref("logicScript_runs", 0); }
+    // The change as the scene asks for it, and the ticks that build the next scene: its slide has started.
     void StartSlide(const char* level, int dx, int dy) {
         SceneLua(
             (std::string("actionChangeLevel('") + level + "', " + std::to_string(dx) + ", " + std::to_string(dy) + ")")
                 .c_str());
+        TickThroughTheBuild();
     }
     // The game's pause dialog, and the main loop's coroutine waiting for messages as it does in the program.
     void WaitWithThePauseDialog() {
@@ -136,10 +138,12 @@ TEST_F(GameWindowSceneTest, ACompiledSceneStartsWithTheWindowAndItsHelpersReachT
     game_->OnMouseDown({110, 110});
     game_->OnMouseUp({110, 110});
     EXPECT_EQ(Runs(), 2);
+    EXPECT_TRUE(game_->IsChanging());
+    EXPECT_EQ(PrefText("CurLevel"), "13");
+    TickThroughTheBuild();
     EXPECT_TRUE(game_->IsSliding());
     ASSERT_NE(game_->GetNextImages(), nullptr);
     EXPECT_EQ(std::string(game_->GetNextImages()->GetDir().CStr()), "levels/13");
-    EXPECT_EQ(PrefText("CurLevel"), "13");
 }
 
 TEST_F(GameWindowSceneTest, ASlideEndsOnTick105At20MsAndTick63At34MsOrMore) {
@@ -289,17 +293,23 @@ TEST_F(GameWindowSceneTest, TheSceneThatSlidOutIsFinishedAtTheEndAndLetGoOfAPart
     Close();
 }
 
-TEST_F(GameWindowSceneTest, MouseRoutingKeepsTheLogicOutDuringASlideAndPlacesTheClickAtTheLastMove) {
+TEST_F(GameWindowSceneTest, MouseRoutingKeepsTheLogicOutDuringAChangeAndPlacesTheClickAtTheLastMove) {
     Scene("12", kCountingLogic);
     Scene("13", kCountingLogic);
     Open("12");
     struct Step {
-        bool sliding;
+        const char* what;
+        const char* ask;  // scene Lua run first
+        bool built;       // then the ticks that build the next scene
         int runsAdded;
     };
-    for (const Step& step : {Step{false, 2}, Step{true, 0}}) {
-        SCOPED_TRACE(step.sliding);
-        if (step.sliding) StartSlide("13", 1024, 0);
+    const Step steps[] = {{"at rest", "", false, 2},
+                          {"while the next scene is built", "actionChangeLevel('13', 1024, 0)", false, 0},
+                          {"during the slide", "", true, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SceneLua(step.ask);
+        if (step.built) TickThroughTheBuild();
         const int before = Runs();
         game_->OnMouseMove({300, 200});
         game_->OnMouseDown({310, 210});
@@ -509,9 +519,9 @@ protected:
     }
     std::string Path() const { return UserFolder() + "/prefsdb.dat"; }
     void Write(const char* value) { prefs_->SetString("progress", value, TS50::TPrefsDB::kCurrentUser, false); }
-    std::string Committed() const {
+    std::string Committed(const char* key = "progress") const {
         TS50::TPrefsDB reader(false, Path().c_str());
-        return reader.GetString("progress", "", 0).CStr();
+        return reader.GetString(key, "", 0).CStr();
     }
 };
 
@@ -551,6 +561,56 @@ TEST_F(GameWindowCommitTest, ProgressIsCommittedEveryMinuteInTheTickAfterASceneC
     EXPECT_EQ(Committed(), "slide");
     Close();
     EXPECT_EQ(Committed(), "window gone");
+}
+
+// The window going while a change builds its scene (the program ends, or the player quits to the menu) lets go of
+// the half-built scene. The commit holds the scene the change decided on and nothing of its start, which had not run
+// yet: the next visit builds that scene whole and runs its start then.
+TEST_F(GameWindowCommitTest, TheWindowGoingWhileTheNextSceneIsBuiltDropsItAndTheNextVisitBuildsItWhole) {
+    Scene("12", kCountingLogic);
+    const struct {
+        const char* how;
+        const char* level;
+    } cases[] = {{"the program ends", "13"}, {"the player quits to the menu", "14"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string dir = std::string("levels/") + c.level;
+        Scene(c.level, kCountingLogic, "actionSetGlobal('started', actionGetGlobal('started') + 1)");
+        // Enough pictures for a build of several steps (the test's pictures have no file to read their size from).
+        std::string images;
+        const auto pictures = 2 * Brassmoor::LevelImages::kStepPixels / Brassmoor::LevelImages::kUnknownPixels + 1;
+        for (int i = 0; i < static_cast<int>(pictures); ++i) {
+            const std::string name = "dot" + std::to_string(i);
+            Picture(name, 4, 4, 0xFF00FF00u, dir);
+            images += "addImage(\"" + name + "\", " + std::to_string(10 * i) + ", 10, true)\n";
+        }
+        Put(dir + "/images.lua", images);
+        SetPref("logicScript_started", 0);
+        prefs_->SetString("CurLevel", "12", TS50::TPrefsDB::kCurrentUser, false);
+        Open();
+        SceneLua((std::string("actionChangeLevel('") + c.level + "', 1024, 0)").c_str());
+        Tick(20);
+        Tick(20);
+        ASSERT_EQ(game_->GetChangePhase(), Brassmoor::SceneChange::Phase::kBuilding);
+        ASSERT_NE(game_->GetNextImages(), nullptr);
+        if (std::string(c.how) == "the program ends") {
+            Close();
+        } else {
+            WindowLua("SendGameMessage('quit')");
+            EXPECT_TRUE(game_->IsTornDown());
+            EXPECT_FALSE(game_->IsChanging());
+            EXPECT_EQ(game_->GetNextImages(), nullptr);
+            Close();
+        }
+        EXPECT_EQ(Committed("CurLevel"), c.level);
+        EXPECT_EQ(Committed("logicScript_started"), "0");
+        EXPECT_EQ(Pref("logicScript_started", 0), 0);
+
+        Open();
+        EXPECT_STREQ(game_->GetLevel().CStr(), c.level);
+        EXPECT_EQ(Pref("logicScript_started", 0), 1);
+        Close();
+    }
 }
 
 }  // namespace

@@ -75,6 +75,16 @@ protected:
         time_.Advance(static_cast<std::uint32_t>(ms));
         return game_->OnTimer();
     }
+    // Ticks of 20 ms while a scene change builds the next scene; its slide has started after them.
+    void TickThroughTheBuild() {
+        for (int i = 0; i < 200 && game_->GetChangePhase() == Brassmoor::SceneChange::Phase::kBuilding; ++i) Tick(20);
+        EXPECT_NE(game_->GetChangePhase(), Brassmoor::SceneChange::Phase::kBuilding);
+    }
+    // Ticks of 20 ms while a puzzle asked for loads its pictures; it is open after them.
+    void TickUntilThePuzzleOpens() {
+        for (int i = 0; i < 200 && game_->GetPuzzlePhase() == Brassmoor::PuzzleHost::Phase::kLoading; ++i) Tick(20);
+        EXPECT_NE(game_->GetPuzzlePhase(), Brassmoor::PuzzleHost::Phase::kLoading);
+    }
     bool SceneLua(const char* code) { return game_->GetLogic()->GetScript().DoLuaString(code); }
     bool WindowLua(const char* code) { return script_->DoLuaString(code); }
     std::string PrefText(const char* key) { return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr(); }

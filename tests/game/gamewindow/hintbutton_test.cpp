@@ -40,7 +40,11 @@ protected:
     }
 
     LevelTips& Tips() { return game_->GetLogic()->GetTips(); }
-    void Slide() { ASSERT_TRUE(SceneLua("actionChangeLevel('13', 1024, 0)")); }
+    // The change to 13 and the ticks that build it: its slide has started.
+    void Slide() {
+        ASSERT_TRUE(SceneLua("actionChangeLevel('13', 1024, 0)"));
+        TickThroughTheBuild();
+    }
     void SlideToTheEnd() {
         for (int i = 0; i < 500 && game_->IsSliding(); ++i) Tick(20);
         ASSERT_FALSE(game_->IsSliding());
@@ -242,6 +246,7 @@ TEST_F(HintButtonTest, APuzzleTheNextScenesStartOpensWaitsForTheSlideAndTakesTha
     SlideToTheEnd();
     EXPECT_EQ(Puzzle(), nullptr);
     Tick(20);
+    TickUntilThePuzzleOpens();
     ASSERT_NE(dynamic_cast<Brassmoor::MinigameBonus*>(Puzzle()), nullptr);
     EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), "bonus");
     Brassmoor::LevelImages* scene13 = game_->GetImages();

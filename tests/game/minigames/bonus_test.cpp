@@ -148,6 +148,7 @@ TEST_F(BonusTest, AChaptersEndGoesOnWhenItsBonusAnimationIsMissing) {
         if (c.waitMs > 0) {
             time_.Advance(static_cast<std::uint32_t>(c.waitMs));
             game_->GetLogic()->UpdateTimers();
+            TickUntilThePuzzleOpens();
         }
         ASSERT_NE(Puzzle(), nullptr) << LogText();
         EXPECT_TRUE(LogHas(std::string(c.missing) + " is missing")) << LogText();

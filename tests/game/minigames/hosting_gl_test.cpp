@@ -113,6 +113,12 @@ protected:
         Step(ms);
         game_->OnTimer();
     }
+    // The scene's opener run, and the ticks of 20 ms that load the puzzle it asks for; true once it is open.
+    bool OpenPuzzle(const char* opener) {
+        if (!SceneLua(opener)) return false;
+        for (int i = 0; i < 100 && game_->GetPuzzlePhase() == Brassmoor::PuzzleHost::Phase::kLoading; ++i) Tick(20);
+        return game_->GetMinigame() != nullptr;
+    }
     std::vector<std::uint32_t> DrawGame() {
         return Frame([this] { game_->Draw(); });
     }
@@ -137,8 +143,7 @@ TEST_F(HostingGlTest, TheSmallFrameLiesOverTheSceneWithItsCloseButtonTheHelpPage
     EXPECT_TRUE(Is(pixels, 150, 150, kRed));
     EXPECT_TRUE(Is(pixels, 998, 185, kItem));
 
-    ASSERT_TRUE(SceneLua("actionMgTestLock('lock')"));
-    ASSERT_NE(game_->GetMinigame(), nullptr);
+    ASSERT_TRUE(OpenPuzzle("actionMgTestLock('lock')"));
     pixels = DrawGame();
     SaveShot(pixels, "puzzle-small.png");
     EXPECT_TRUE(Is(pixels, 150, 150, kRed));    // the scene around the small frame
@@ -193,8 +198,7 @@ TEST_F(HostingGlTest, TheSmallFrameLiesOverTheSceneWithItsCloseButtonTheHelpPage
 }
 
 TEST_F(HostingGlTest, TheBigFrameHidesTheSceneAndAPuzzleWithoutInventoryHidesThePanel) {
-    ASSERT_TRUE(SceneLua("actionMgTestLock('biglock')"));
-    ASSERT_NE(game_->GetMinigame(), nullptr);
+    ASSERT_TRUE(OpenPuzzle("actionMgTestLock('biglock')"));
     ASSERT_FALSE(game_->GetMinigame()->smallFrame);
     const std::vector<std::uint32_t> pixels = DrawGame();
     SaveShot(pixels, "puzzle-big.png");
@@ -208,8 +212,7 @@ TEST_F(HostingGlTest, TheBigFrameHidesTheSceneAndAPuzzleWithoutInventoryHidesThe
 }
 
 TEST_F(HostingGlTest, TheBonusDrawsItsPicturesWithoutAFrameOverTheSceneItMoves) {
-    ASSERT_TRUE(SceneLua("actionMgFinal('bonus', 'b01', 1000)"));
-    ASSERT_NE(game_->GetMinigame(), nullptr);
+    ASSERT_TRUE(OpenPuzzle("actionMgFinal('bonus', 'b01', 1000)"));
     Tick(20);
     Tick(30);
     std::vector<std::uint32_t> pixels = DrawGame();
@@ -227,13 +230,15 @@ TEST_F(HostingGlTest, TheBonusDrawsItsPicturesWithoutAFrameOverTheSceneItMoves) 
     EXPECT_FALSE(Is(pixels, 50, 610, kStar));
 }
 
-TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneOpenedInTheDrawPassOpensAtTheNextTick) {
+TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneAskedInTheDrawPassLoadsFromTheNextTick) {
     ASSERT_TRUE(SceneLua("actionTimer('open', 100) actionTimer('late', 150)"));
     Step(120);
     DrawGame();  // "open" fires in the draw pass
     EXPECT_EQ(game_->GetMinigame(), nullptr);
-    Tick(20);
-    ASSERT_NE(game_->GetMinigame(), nullptr);
+    EXPECT_EQ(game_->GetPuzzlePhase(), Brassmoor::PuzzleHost::Phase::kPending);
+    game_->OnTimer();
+    EXPECT_NE(game_->GetPuzzlePhase(), Brassmoor::PuzzleHost::Phase::kPending);
+    ASSERT_TRUE(OpenPuzzle(""));
     EXPECT_TRUE(Is(DrawGame(), 320, 320, kB1));
     Step(200);
     DrawGame();
@@ -249,8 +254,7 @@ TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneOpenedInTheDrawPas
 // its own view, and a bonus, which draws none, offers none, so that a press there neither shows nothing nor takes
 // the player's next click.
 TEST_F(HostingGlTest, TheHintButtonIsOfferedOnlyWhereTheHelpPageShowsOverThePuzzle) {
-    ASSERT_TRUE(SceneLua("actionMgSpy('spy')"));
-    ASSERT_NE(game_->GetMinigame(), nullptr);
+    ASSERT_TRUE(OpenPuzzle("actionMgSpy('spy')"));
     EXPECT_NE(game_->GetMinigame()->helpTexture, nullptr) << "the peep view's help page is offered";
     for (int i = 0; i < 25; ++i) Tick(20);  // the view fades in
     std::vector<std::uint32_t> pixels = DrawGame();
@@ -268,8 +272,7 @@ TEST_F(HostingGlTest, TheHintButtonIsOfferedOnlyWhereTheHelpPageShowsOverThePuzz
     Tick(20);
     ASSERT_EQ(game_->GetMinigame(), nullptr);
 
-    ASSERT_TRUE(SceneLua("actionMgFinal('bonus', 'b01', 1000)"));
-    ASSERT_NE(game_->GetMinigame(), nullptr);
+    ASSERT_TRUE(OpenPuzzle("actionMgFinal('bonus', 'b01', 1000)"));
     Tick(20);
     pixels = DrawGame();
     EXPECT_TRUE(Is(pixels, 983, 40, kHostingGlass)) << "the bonus offers no help page";
@@ -313,7 +316,7 @@ TEST_F(HostingGlTest, APieceTakenBeforeACommitIsInTheCommittedCountAndItsFlightL
         game_->GetItems()->actionItemSub("p");
         Press(150, 150);
         ASSERT_FALSE(game_->GetImages()->logicImageVisible("square"));
-        ASSERT_TRUE(SceneLua(c.opener));
+        ASSERT_TRUE(OpenPuzzle(c.opener) || !*c.opener);
         EXPECT_EQ(game_->GetMinigame() != nullptr, *c.opener != '\0');
         Tick(TGame::kCommitMs);
         const Brassmoor::FlyingItems& flying = *game_->GetLogic()->GetFlyingItems();

@@ -160,28 +160,34 @@ TEST_F(HostingTest, APuzzleWithoutAHelpPageKeepsTheTipButtonHidden) {
     }
 }
 
-TEST_F(HostingTest, OpeningIsRefusedWithALogLineWhileAPuzzleIsOpenOrASceneSlidesAndForUnbuiltClassesOrBadNames) {
+TEST_F(HostingTest, OpeningIsRefusedWithALogLineWhileAPuzzleIsOpenOrASceneChangesAndForUnbuiltClassesOrBadNames) {
     Scene("13", "");
     Lock("other", "a(1, 2)");
     struct Case {
         const char* what;
         const char* before;  // scene Lua run first
+        bool built;          // then the ticks that build the next scene of a change it asked for
         const char* open;    // then this; "" opens the class "MinigameNotBuilt" through the game window
         const char* logged;
         const char* openName;  // the puzzle open afterwards ("" for none)
     };
     const Case cases[] = {
-        {"a second puzzle", "actionMgTestLock('lock')", "actionMgTestLock('other')", "another puzzle is open", "lock"},
-        {"during a slide", "actionChangeLevel('13', 1024, 0)", "actionMgTestLock('lock')", "slides in", ""},
-        {"a class not built", "", "", "class is not built", ""},
-        {"a name unfit for a folder", "", "actionMgTestLock('../lock')", "not fit for a folder", ""},
-        {"a scene change with a puzzle open", "actionMgTestLock('lock')", "actionChangeLevel('13', 1024, 0)",
+        {"a second puzzle", "actionMgTestLock('lock')", false, "actionMgTestLock('other')", "another puzzle is open",
+         "lock"},
+        {"while the next scene is built", "actionChangeLevel('13', 1024, 0)", false, "actionMgTestLock('lock')",
+         "while the next scene is built", ""},
+        {"during a slide", "actionChangeLevel('13', 1024, 0)", true, "actionMgTestLock('lock')", "slides in", ""},
+        {"a class not built", "", false, "", "class is not built", ""},
+        {"a name unfit for a folder", "", false, "actionMgTestLock('../lock')", "not fit for a folder", ""},
+        {"a scene change with a puzzle open", "actionMgTestLock('lock')", false, "actionChangeLevel('13', 1024, 0)",
          "while the puzzle \"lock\" is open", "lock"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open12("");
         ASSERT_TRUE(SceneLua(c.before));
+        TickUntilThePuzzleOpens();
+        if (c.built) TickThroughTheBuild();
         const std::size_t logBefore = LogText().size();
         if (*c.open) {
             ASSERT_TRUE(SceneLua(c.open));
@@ -194,6 +200,89 @@ TEST_F(HostingTest, OpeningIsRefusedWithALogLineWhileAPuzzleIsOpenOrASceneSlides
         EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), c.openName);
         EXPECT_EQ(Puzzle() != nullptr, *c.openName != '\0');
         EXPECT_EQ(game_->IsSliding(), std::string(c.what) == "during a slide");
+        Close();
+    }
+}
+
+// A scene change or a puzzle asked for in each phase of a change or of a puzzle's loading. At rest each starts at
+// once. While the next scene is built or slides in, a second change is refused and so is a puzzle, each with its
+// line. Asked by the next scene's own start, the change is refused too, and the puzzle waits for the end of the slide
+// and then opens over that scene. While a puzzle loads, a change and a second puzzle are refused as while it is open.
+TEST_F(HostingTest, AChangeOrAPuzzleAskedInEachPhaseOfAChangeIsRefusedOrWaitsWithItsLine) {
+    Scene("14", "");
+    enum class When { kAtRest, kBuilding, kNextStart, kSliding, kPuzzleLoading };
+    struct Case {
+        const char* what;
+        When when;
+        const char* ask;
+        const char* logged;  // "" for none
+        const char* sceneAfter;
+        bool openAfter;  // the lock is open once every change has ended
+    };
+    constexpr const char* kChange = "actionChangeLevel('14', 0, 1024)";
+    const Case cases[] = {
+        {"a puzzle at rest", When::kAtRest, kOpenLock, "", "12", true},
+        {"a puzzle while the next scene is built", When::kBuilding, kOpenLock,
+         "puzzle \"lock\" of class MinigameTestLock refused while the next scene is built", "13", false},
+        {"a puzzle the next scene's start asks for", When::kNextStart, kOpenLock,
+         "puzzle \"lock\" opens when the slide to its scene ends", "13", true},
+        {"a puzzle during the slide", When::kSliding, kOpenLock,
+         "puzzle \"lock\" of class MinigameTestLock refused while a scene slides in", "13", false},
+        {"a change at rest", When::kAtRest, kChange, "", "14", false},
+        {"a change while the next scene is built", When::kBuilding, kChange,
+         "change to scene \"14\" refused while another change runs", "13", false},
+        {"a change the next scene's start asks for", When::kNextStart, kChange,
+         "change to scene \"14\" refused while another change runs", "13", false},
+        {"a change during the slide", When::kSliding, kChange,
+         "change to scene \"14\" refused while another change runs", "13", false},
+        {"a puzzle while another loads", When::kPuzzleLoading, "actionMgTestLock('other')",
+         "puzzle \"other\" of class MinigameTestLock refused while another puzzle is open", "12", true},
+        {"a change while a puzzle loads", When::kPuzzleLoading, kChange,
+         "change to scene \"14\" refused while the puzzle \"lock\" is open", "12", true},
+    };
+    Lock("other", "a(1, 2)");
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Compiled start files are cached by name: each case's next scene has a folder of its own.
+        const std::string next = "13";
+        const std::string nextDir = "n" + std::to_string(++folder);
+        Scene(nextDir, "", c.when == When::kNextStart ? c.ask : "");
+        Open12("");
+        const std::string change = "actionChangeLevel('" + nextDir + "', 1024, 0)";
+        if (c.when == When::kPuzzleLoading) {
+            ASSERT_TRUE(SceneLua(kOpenLock));
+        } else if (c.when != When::kAtRest) {
+            ASSERT_TRUE(SceneLua(change.c_str()));
+        }
+        if (c.when == When::kSliding) TickThroughTheBuild();
+        const std::size_t logBefore = LogText().size();
+        if (c.when == When::kNextStart) {
+            TickThroughTheBuild();
+        } else {
+            ASSERT_TRUE(SceneLua(c.ask));
+        }
+        if (*c.logged) {
+            EXPECT_NE(LogText().find(c.logged, logBefore), std::string::npos) << LogText().substr(logBefore);
+        } else {
+            EXPECT_EQ(LogText().find("TGame:", logBefore), std::string::npos) << LogText().substr(logBefore);
+        }
+        EXPECT_EQ(Puzzle(), nullptr) << "a puzzle opens once its pictures have loaded, and none over a change";
+        for (int i = 0; i < 500 && game_->IsChanging(); ++i) {
+            Tick(20);
+            if (game_->IsChanging()) {
+                ASSERT_EQ(Puzzle(), nullptr);
+            }
+        }
+        // A puzzle the next scene's start asked for starts loading at the first tick after the slide.
+        Tick(20);
+        TickUntilThePuzzleOpens();
+        const std::string sceneAfter = std::string(c.sceneAfter) == next ? nextDir : c.sceneAfter;
+        EXPECT_EQ(std::string(game_->GetLevel().CStr()), sceneAfter);
+        EXPECT_EQ(Puzzle() != nullptr, c.openAfter);
+        if (c.openAfter) {
+            EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), "lock");
+        }
         Close();
     }
 }
@@ -335,6 +424,7 @@ TEST_F(HostingTest, ThePressThatOpensALockMovesNoPartUnderItAfterThatAndTheClose
         args.name = c.name;
         args.code = c.code;
         game_->OpenMinigame(c.puzzleClass, args);
+        TickUntilThePuzzleOpens();
         ASSERT_NE(Puzzle(), nullptr);
         const auto digits = [this] {
             std::string shown;

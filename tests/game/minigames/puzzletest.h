@@ -373,10 +373,12 @@ public:
     using GameWindowTest::Tick;
     void Press(const int p[2]) { game_->OnMouseDown({p[0], p[1]}); }
     void Release(const int p[2]) { game_->OnMouseUp({p[0], p[1]}); }
+    // A click; one that asks for a puzzle is followed by the ticks that load it.
     void Click(const int p[2]) {
         game_->OnMouseMove({p[0], p[1]});
         Press(p);
         Release(p);
+        TickUntilThePuzzleOpens();
     }
 
 protected:

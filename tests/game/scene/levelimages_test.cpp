@@ -334,5 +334,111 @@ TEST_F(LevelImagesTest, MissingDescriptionIsLogged) {
     ASSERT_TRUE(set->clock);
 }
 
+// A set built in steps, as the game window builds the next scene while it draws the current one. The constructor
+// makes no entry. Each step makes, in order, the entries whose pictures have loaded, then those due by then,
+// waiting for them; an effect only when due. The number of steps depends on the entries alone, not on how far the
+// loader has got, so the set is whole at the same step in every run. At the end it is the set built whole: the
+// same pictures where they were, shown or not as the player's flags say, a picture listed twice fading twice, the
+// same sectors and effect entries, and a missing picture logged once.
+TEST_F(LevelImagesTest, ASetBuiltInStepsIsWholeAfterAStepCountOfItsOwnAndEndsAsTheSetBuiltWhole) {
+    std::string images;
+    constexpr int kPictures = 24;
+    for (int i = 0; i < kPictures; ++i) {
+        images += "addImage(\"p" + std::to_string(i) + "\", " + std::to_string(30 * i) + ", 7, " +
+                  (i % 3 == 0 ? "false" : "true") + ")\n";
+    }
+    images += "addImage(\"_door\", 40, 50, true)\naddImage(\"ghost\", 5, 5, true)\naddImage(\"p1\", 300, 310, true)\n";
+    std::string fx;
+    for (int i = 0; i < 6; ++i) fx += "addFx(\"smoke\", 10.5, 20.25)\naddFlower(\"rose\", 30.9, 40.1)\n";
+    fx += "addAnimationFx(\"sparks\", \"door\", \"hinge\")\n";
+    // "loaded": the loader has done every picture before the first step; "loading": none yet.
+    for (const char* dir : {"levels/whole", "levels/loaded", "levels/loading"}) {
+        for (int i = 0; i < kPictures; ++i) {
+            auto picture = Picture("p" + std::to_string(i), 10 + i, 20, 0xFF808080u, dir);
+            if (std::string(dir) == "levels/loaded") picture->SetLoadState(TS50::kAssetLoaded);
+        }
+        Picture("_door", 8, 8, 0xFF808080u, dir);
+        SetPref(std::string(dir) + "_p0", 1);
+        SetPref(std::string(dir) + "_p2", 0);
+        Put(std::string(dir) + "/images.lua", images);
+        Put(std::string(dir) + "/fx.lua", fx);
+    }
+    LevelImages whole("levels/whole");
+    LevelImages loaded("levels/loaded", LevelImages::Build::kInSteps);
+    LevelImages steps("levels/loading", LevelImages::Build::kInSteps);
+
+    const auto made = [](LevelImages& set) {
+        std::vector<TS50::TString> names;
+        set.ListImageNames(names);
+        set.ListSectorNames(names);
+        return names.size() + set.GetEffects().size();
+    };
+    EXPECT_EQ(made(loaded), 0u) << "the constructor only reads the files";
+    EXPECT_FALSE(loaded.BuildStep());
+    EXPECT_FALSE(steps.BuildStep());
+    EXPECT_EQ(made(loaded), static_cast<std::size_t>(kPictures)) << "the pictures loaded, up to one still loading";
+    EXPECT_EQ(made(steps), 0u) << "the first step waits for no picture";
+    int count = 1;
+    std::size_t before = 0;
+    for (bool done = false; !done && count < 100; ++count) {
+        SCOPED_TRACE(count);
+        done = steps.BuildStep();
+        EXPECT_EQ(loaded.BuildStep(), done) << "both sets are whole at the same step";
+        EXPECT_GE(made(steps), before);
+        if (!done) {
+            EXPECT_LT(steps.GetEffects().size(), 13u) << "the effects come when due";
+        }
+        before = made(steps);
+    }
+    EXPECT_GT(count, 3);
+    EXPECT_TRUE(steps.BuildStep()) << "a whole set has no more steps";
+    EXPECT_TRUE(whole.BuildStep());
+
+    std::vector<TS50::TString> wholeNames, stepNames;
+    whole.ListImageNames(wholeNames);
+    steps.ListImageNames(stepNames);
+    ASSERT_EQ(stepNames, wholeNames);
+    for (int round = 0; round < 3; ++round) {
+        whole.Update();
+        steps.Update();
+        for (const TS50::TString& name : wholeNames) {
+            SCOPED_TRACE(name.CStr());
+            const LevelImages::Image* a = whole.LookupImage(name);
+            const LevelImages::Image* b = steps.LookupImage(name);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->texture != nullptr, a->texture != nullptr);
+            EXPECT_FLOAT_EQ(b->pos.x, a->pos.x);
+            EXPECT_FLOAT_EQ(b->pos.y, a->pos.y);
+            EXPECT_EQ(b->visible, a->visible);
+            EXPECT_FLOAT_EQ(b->alpha, a->alpha);
+        }
+    }
+    EXPECT_TRUE(steps.logicImageVisible("p0")) << "the player's flag shows it";
+    EXPECT_FALSE(steps.logicImageVisible("p2")) << "the player's flag hides it";
+    std::vector<TS50::TString> wholeSectors, stepSectors;
+    whole.ListSectorNames(wholeSectors);
+    steps.ListSectorNames(stepSectors);
+    EXPECT_EQ(stepSectors, wholeSectors);
+    EXPECT_TRUE(steps.IsPointInSector(44, 54, "_door"));
+    ASSERT_EQ(steps.GetEffects().size(), whole.GetEffects().size());
+    for (std::size_t i = 0; i < whole.GetEffects().size(); ++i) {
+        const LevelImages::Fx& a = whole.GetEffects()[i];
+        const LevelImages::Fx& b = steps.GetEffects()[i];
+        EXPECT_STREQ(b.script.CStr(), a.script.CStr());
+        EXPECT_FLOAT_EQ(b.pos.x, a.pos.x);
+        EXPECT_FLOAT_EQ(b.pos.y, a.pos.y);
+        EXPECT_EQ(b.waiting, a.waiting);
+        EXPECT_EQ(b.bound, a.bound);
+    }
+    const std::string log = LogText();
+    const auto lines = [&log](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(lines("Texture asset not found: levels/loading/ghost"), 1) << log;
+    EXPECT_EQ(lines("Texture asset not found: levels/whole/ghost"), 1) << log;
+}
+
 }  // namespace
 }  // namespace game_test

@@ -53,14 +53,14 @@ TEST_F(Chapter5GameTest, TheChaptersEndFiringAsSceneFiftyThreeGoesStoresItsValue
     ASSERT_EQ(game_->GetLogic()->GetTimerNames(), std::vector<TS50::TString>{"Part5Fin"});
     Tick(1000);
     ClickOn("53", "_54");
-    ASSERT_TRUE(game_->IsSliding());
+    ASSERT_TRUE(game_->IsChanging());
     int ticks = 0;
-    while (game_->IsSliding() && DialogOpen() && ticks < 300) {
+    while (game_->IsChanging() && DialogOpen() && ticks < 300) {
         Tick(20);
         ++ticks;
     }
     EXPECT_LT(ticks * 20 + 1000, 5000) << "the timer had not run out in the scene";
-    ASSERT_FALSE(game_->IsSliding());
+    ASSERT_FALSE(game_->IsChanging());
     EXPECT_EQ(std::string(game_->GetImages()->GetDir().CStr()), "levels/54");
     EXPECT_NE(game_->GetLogic(), nullptr);
     EXPECT_EQ(Text("NextLevel"), "61");

@@ -207,9 +207,9 @@ protected:
     }
     void SlideTo(const char* level, int dx, int dy) {
         game_->actionChangeLevel(level, dx, dy);
-        ASSERT_TRUE(game_->IsSliding());
-        for (int i = 0; i < 500 && game_->IsSliding(); ++i) Tick(20);
-        ASSERT_FALSE(game_->IsSliding());
+        ASSERT_TRUE(game_->IsChanging());
+        for (int i = 0; i < 500 && game_->IsChanging(); ++i) Tick(20);
+        ASSERT_FALSE(game_->IsChanging());
         ASSERT_EQ(std::string(game_->GetImages()->GetDir().CStr()), std::string("levels/") + level);
     }
 

@@ -282,7 +282,7 @@ protected:
     }
 };
 
-// A button pressed just before the player leaves: its timer still fires, in the slide's drawn frames or in the old
+// A button pressed just before the player leaves: its timer still fires, in the change's drawn frames or in the old
 // scene's teardown, where the game window refuses the puzzle with a log line; the button is up again, no puzzle
 // opens and the scene goes on to 61.
 TEST_F(FinaleWindowTest, AButtonPressedAsThePlayerLeavesRestoresItselfAndItsPuzzleIsRefused) {
@@ -292,7 +292,7 @@ TEST_F(FinaleWindowTest, AButtonPressedAsThePlayerLeavesRestoresItselfAndItsPuzz
         const char* refusal;
     } roads[] = {
         {"back to 61, frames drawn", true,
-         "TGame: puzzle \"21chain\" of class MinigameChain refused while a scene slides in"},
+         "TGame: puzzle \"21chain\" of class MinigameChain refused while the next scene is built"},
         {"back to 61, frames ticked", false,
          "TGame: puzzle \"21chain\" of class MinigameChain refused while the scene is torn down"},
     };
@@ -304,10 +304,10 @@ TEST_F(FinaleWindowTest, AButtonPressedAsThePlayerLeavesRestoresItselfAndItsPuzz
         ClickOn("62", "mg11");
         EXPECT_TRUE(Shown("mg11_click"));
         ClickOn("62", "_61");
-        ASSERT_TRUE(game_->IsSliding());
+        ASSERT_TRUE(game_->IsChanging());
         EXPECT_FALSE(logged());
-        for (int i = 0; i < 200 && game_->IsSliding(); ++i) Frame(road.drawn && i < 10);
-        EXPECT_FALSE(game_->IsSliding());
+        for (int i = 0; i < 200 && game_->IsChanging(); ++i) Frame(road.drawn && i < 10);
+        EXPECT_FALSE(game_->IsChanging());
         EXPECT_EQ(std::string(game_->GetLevel().CStr()), "61");
         EXPECT_TRUE(logged());
         EXPECT_EQ(game_->GetMinigame(), nullptr);
@@ -330,14 +330,14 @@ TEST_F(FinaleWindowTest, AButtonPressedAsThePlayerQuitsToTheMenuIsRefusedInTheTe
     EXPECT_EQ(Flag("levels/62_mg55_click"), 0);
 }
 
-// Without leaving, the button's timer opens its puzzle in the game window 100 ms after the click.
-TEST_F(FinaleWindowTest, AButtonOpensItsPuzzleInTheGameWindowAfterAHundredMilliseconds) {
+// Without leaving, the button's timer asks for its puzzle 100 ms after the click, which opens in the game window
+// once its pictures have loaded.
+TEST_F(FinaleWindowTest, AButtonAsksForItsPuzzleAHundredMillisecondsAfterTheClickAndItOpensInTheGameWindow) {
     Open("62");
     ClickOn("62", "mg35");
     for (int i = 0; i < 5; ++i) Frame(true);
     EXPECT_EQ(game_->GetMinigame(), nullptr);
-    Frame(true);
-    Frame(true);
+    for (int i = 0; i < 100 && !game_->GetMinigame(); ++i) Frame(true);
     ASSERT_NE(game_->GetMinigame(), nullptr);
     EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), "51kran");
     EXPECT_EQ(std::string(game_->GetMinigameClass().CStr()), "MinigameKran");
