@@ -5,9 +5,9 @@
 folder "levels/21zx" {
     back { name = "board" },
     image { "monitor", kind = "frame", at = { 189, 75 }, size = { 640, 440 }, hidden = true },
-    image { "start1", kind = "banner", at = { 409, 255 }, size = { 200, 80 }, hidden = true },
-    image { "start2", kind = "banner", at = { 409, 255 }, size = { 200, 80 }, hidden = true },
-    image { "start3", kind = "banner", at = { 409, 255 }, size = { 200, 80 }, hidden = true },
+    image { "start1", kind = "banner", at = { 409, 255 }, size = { 200, 80 }, hidden = true, label = "1" },
+    image { "start2", kind = "banner", at = { 409, 255 }, size = { 200, 80 }, hidden = true, label = "2" },
+    image { "start3", kind = "banner", at = { 409, 255 }, size = { 200, 80 }, hidden = true, label = "3" },
     image { "bup", kind = "button", at = { 300, 560 }, size = { 120, 60 } },
     image { "bdown", kind = "button", at = { 450, 560 }, size = { 120, 60 } },
     image { "bfire", kind = "button", at = { 640, 560 }, size = { 120, 60 } },
