@@ -25,6 +25,17 @@ local function OverMenuButton(name, label, y, open)
   end })
 end
 
+-- While a finished chapter's stage waits on the board, the menu shows these words across the board's top edge,
+-- above every slot and where no loose piece starts, and hides them with the buttons shown.
+local dialog = ReadFile("scripts/dialogframe.lua")
+local function StageHint()
+  return Window { name = "laystage", x = kCenter, y = 2, w = 860, h = 34,
+    dialog.Panel(),
+    Text { name = "laystagetext", x = 8, y = 0, w = kMax - 16, h = kMax, flags = kHAlignCenter + kVAlignCenter,
+           font = { "__DEFAULT", 20, cream } },
+  }
+end
+
 local function ChoosePlayer()
   if DoModal("scripts/chooseplayer.lua") == "new" then DoModal("scripts/newplayer.lua") end
 end
@@ -62,6 +73,7 @@ MakeDialog {
     OverMenuButton("options", "MENU_OPTIONS", 320, Options),
     OverMenuButton("extras", "MENU_EXTRAS", 380, Extras),
     MenuButton("quit", "MENU_QUIT", 440, { cancel = true }),
+    StageHint(),
   },
 }
 if gMenuFadeIn then

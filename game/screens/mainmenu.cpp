@@ -34,6 +34,10 @@ constexpr const char* kMenuDir = "levels/menu";
 // loses nothing.
 constexpr const char* kButtons[] = {"options", "quit", "changeplayer", "gTextWnd0001", "welcome", "extras"};
 constexpr const char* kShareButtons[] = {"share", "twitter", "facebook"};
+// The words over the board while a finished chapter's stage waits to be laid: without them the board's loose
+// pieces and no button give no clue what to do. A layout without the group shows none.
+constexpr const char* kStageHint = "laystage";
+constexpr const char* kStageHintText = "laystagetext";
 
 TMainMenu* gCurrentMenu = nullptr;
 
@@ -156,6 +160,8 @@ void TMainMenu::PostChildrenInit(TS50::TWindowStyle& style) {
         ShowButtons(false);
         mButtonsShown = false;
     }
+    // The hint only tells; presses go through it to the board's pieces.
+    if (TS50::TWindow* hint = FindChild(kStageHint)) hint->SetFlags(hint->GetFlags() & ~TS50::kWindowEnabled);
     StartTimer(kTickMs, 1);
     SetWelcomeName();
     TWindow::PostChildrenInit(style);
@@ -183,6 +189,7 @@ bool TMainMenu::OnTimer() {
             SetWelcomeName();
         }
     }
+    ShowStageHint();
     mImages->Update();
     if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->Invalidate();
     return true;
@@ -248,6 +255,26 @@ void TMainMenu::SetWelcomeName() {
     }
     if (mButtonsShown) ApplyPlayState();
     UpdatePuzzle();
+    ShowStageHint();
+}
+
+// Shown while the board with a pending stage is drawn, with the number of the chapter just finished (the stage's).
+void TMainMenu::ShowStageHint() {
+    TS50::TWindow* hint = FindChild(kStageHint);
+    if (!hint) return;
+    const bool shown = !mButtonsShown && PendingPiece() && BoardShown();
+    if (auto* text = TS50::CheckedCast<TS50::TText>(FindChild(kStageHintText)); text && shown) {
+        TS50::TPlatform* platform = TS50::GetPlatform();
+        TS50::TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
+        const TString number = TString::Format("%d", BoardNumber());
+        const TString words = strings
+                                  ? strings->GetString("MENU_LAYSTAGE", number)
+                                  : TString("Chapter ") + number +
+                                        TString(" is done. Drag the loose pieces into their places on the picture.");
+        // Set only when it changes: each new text makes its picture anew.
+        if (text->GetText() != words) text->SetText(words);
+    }
+    SetShown(hint, shown);
 }
 
 void TMainMenu::UpdatePuzzle() {

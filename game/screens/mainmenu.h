@@ -29,7 +29,8 @@ extern bool gFirstMenu;
 // new progress, makes "NextLevel" the player's scene and commits. The board is drawn, and takes the mouse, only
 // once the opening is over. The player choice, the options and the extras open over the menu, which stands under
 // them; a change of player follows at once (the player manager tells the menu), and when one closes, the script
-// calls SetWelcomeName.
+// calls SetWelcomeName. While a stage waits on a drawn board, the optional group "laystage" shows, its text
+// "laystagetext" saying which chapter is done and what to do; it never takes the mouse.
 //
 // Lua functions, bound while the window lives: SendMenuMessage (name), SetWelcomeName, UpdatePuzzle,
 // SendGameMessage (ignored here) and GoBlack. Main thread only.
@@ -103,6 +104,7 @@ private:
     void ApplyPlayState();
     void ShowButtons(bool shown);
     void CompleteStage();
+    void ShowStageHint();
 
     std::unique_ptr<RefreshPuzzle> mRefreshTask;
     bool mButtonsShown = false;

@@ -62,6 +62,11 @@ protected:
             count += RgbNear(a[i], b[i], 8) ? 0 : 1;
         return count > 100;
     }
+    void CloseMenu(TS50::TModalWindow* dialog) {
+        manager_->CloseWindow(dialog->GetIdString());
+        manager_->ProcessMessages();
+        manager_->DestroyPendingWindows();
+    }
     // The mouse presses at (x0, y0), moves to (x1, y1) and lets go there, through the window manager.
     void DragWithMouse(int x0, int y0, int x1, int y1) {
         const int steps[][3] = {{TS50::kEventMouseMove, x0, y0},
@@ -170,6 +175,108 @@ TEST_F(MenuContentTest, ALaidPieceShowsTheFinishedBoardInItsSlot) {
         EXPECT_TRUE(RgbNear(At(frame, points[i].first, points[i].second), finished[i], 8))
             << "(" << points[i].first << ", " << points[i].second << ") of the laid piece (" << col << ", " << row
             << ")";
+    }
+}
+
+// While a finished chapter's stage waits on the drawn board, the words over it say which chapter is done and what
+// to do, in cream on the dark panel across the board's top edge, clear of the slots; presses go through them to
+// the pieces. Once the stage is laid the words go and the buttons come. A menu with nothing to lay never shows them.
+TEST_F(MenuContentTest, TheBoardSaysWhatToDoWhileAChaptersStageWaits) {
+    struct Case {
+        const char* what;
+        bool pending, firstMenu;
+        int stored;
+        const char* chapter;
+    };
+    const Case cases[] = {{"chapter 1 ended", true, false, 0, "Chapter 1 "},
+                          {"chapter 3 ended", true, false, 2, "Chapter 3 "},
+                          {"a stage left from an earlier run, after the opening", true, true, 1, "Chapter 2 "},
+                          {"nothing to lay", false, false, 1, nullptr},
+                          {"nothing to lay, after the opening", false, true, 0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs_->SetInt("menuPuzzle", c.stored, TS50::TPrefsDB::kCurrentUser, true);
+        prefs_->SetInt(Brassmoor::kMenuPuzzlePendingKey, c.pending ? 1 : 0, TS50::TPrefsDB::kCurrentUser, true);
+        Brassmoor::gFirstMenu = c.firstMenu;
+        TS50::TModalWindow* dialog = Open("scripts/mainmenu.lua");
+        ASSERT_NE(dialog, nullptr);
+        TMainMenu* menu = TMainMenu::Current();
+        ASSERT_NE(menu, nullptr);
+        TS50::TWindow* hint = dialog->FindChild("laystage", -1);
+        const auto* text = TS50::CheckedCast<TS50::TText>(dialog->FindChild("laystagetext", -1));
+        ASSERT_NE(hint, nullptr);
+        ASSERT_NE(text, nullptr);
+        const auto Ticks = [&](int ms) {
+            for (int t = 0; t < ms; t += TMainMenu::kTickMs) {
+                time_.Advance(TMainMenu::kTickMs);
+                menu->OnTimer();
+            }
+        };
+        if (c.firstMenu) {
+            Ticks(100);
+            EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible)) << "nothing shows over the opening";
+            for (int guard = 0; guard < 2000 && !menu->BoardShown(); ++guard) {
+                Ticks(TMainMenu::kTickMs);
+                menu->GetSequence()->Step();
+            }
+            ASSERT_TRUE(menu->BoardShown());
+            Ticks(TMainMenu::kTickMs);
+        }
+        if (!c.pending) {
+            Ticks(TMainMenu::kRevealMs + 100);
+            EXPECT_TRUE(menu->ButtonsShown());
+            EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible));
+            CloseMenu(dialog);
+            continue;
+        }
+        ASSERT_TRUE(hint->HasFlag(TS50::kWindowVisible));
+        EXPECT_FALSE(menu->ButtonsShown());
+        const std::string words = text->GetText().CStr();
+        EXPECT_EQ(words.rfind(c.chapter, 0), 0u) << words;
+        EXPECT_NE(words.find("Drag the loose pieces"), std::string::npos) << words;
+
+        // Above every slot and every loose piece's start, and readable: cream letters on the dark panel.
+        const TS50::TRect r = hint->GetScreenRect();
+        EXPECT_LE(r.bottom, MenuPuzzleBoard::kOriginY - 16);
+        for (const MenuPuzzleBoard::Piece& piece : menu->GetBoard()->GetPieces())
+            EXPECT_GE(piece.position.y - 44, r.bottom);
+        if (&c == &cases[0]) {
+            // Drawn once: the test's later menus open over the closed one's screen.
+            const std::vector<std::uint32_t> frame = DrawWindows();
+            SaveShot("menu-stage-hint.png", frame);
+            int letters = 0, dark = 0;
+            for (int y = r.top; y < r.bottom; ++y) {
+                for (int x = r.left; x < r.right; ++x) {
+                    const std::uint32_t p = At(frame, x, y);
+                    const int luma = static_cast<int>((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 3;
+                    letters += luma > 180 ? 1 : 0;
+                    dark += luma < 90 ? 1 : 0;
+                }
+            }
+            const int area = (r.right - r.left) * (r.bottom - r.top);
+            EXPECT_GT(letters, 300) << "the light words are drawn";
+            EXPECT_GT(dark, area / 2) << "on a dark ground";
+        }
+
+        // The first piece dragged home through the words' row of the screen's windows is laid.
+        const MenuPuzzleBoard::Piece& piece = menu->GetBoard()->GetPieces().back();
+        const std::size_t loose = menu->GetBoard()->LooseCount();
+        DragWithMouse(static_cast<int>(piece.position.x), static_cast<int>(piece.position.y),
+                      static_cast<int>(piece.home.x), static_cast<int>(piece.home.y));
+        EXPECT_EQ(menu->GetBoard()->LooseCount(), loose - 1);
+        for (int guard = 0; guard < 100 && menu->GetBoard()->LooseCount() > 0; ++guard) {
+            const MenuPuzzleBoard::Piece& top = menu->GetBoard()->GetPieces().back();
+            DragWithMouse(static_cast<int>(top.position.x), static_cast<int>(top.position.y),
+                          static_cast<int>(top.home.x), static_cast<int>(top.home.y));
+        }
+        ASSERT_EQ(menu->GetBoard()->LooseCount(), 0u);
+        EXPECT_TRUE(hint->HasFlag(TS50::kWindowVisible)) << "until the tick takes the stage as laid";
+        Ticks(TMainMenu::kTickMs);
+        EXPECT_TRUE(menu->ButtonsShown());
+        EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible));
+        Ticks(TMainMenu::kRevealMs + 100);
+        EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible));
+        CloseMenu(dialog);
     }
 }
 
