@@ -30,6 +30,9 @@ constexpr float kPanelHold = 3.0f;
 
 constexpr const char* kBadge = "qen/circle";
 constexpr float kHeldOffsetX = 40.0f, kHeldOffsetY = 60.0f;  // a held item hangs below right of the pointer
+// A held item's slot is drawn faint: the item has left it for the pointer. The picture at the pointer alone looked
+// like one more thing lying in the scene, and a player could not tell the item was held.
+constexpr float kHeldSlotAlpha = 0.35f;
 constexpr float kHiddenX = 1070.0f;
 constexpr float kSlideX = 106.0f;  // shown anchor x = 1070 - 106
 constexpr float kFirstY = 270.0f;
@@ -403,8 +406,9 @@ void GameItems::DrawPanel(int px, int py) {
 
 void GameItems::DrawItem(TaskItem& item, float x, float y) {
     const bool missing = item.got < item.need;
-    DrawPicture(ItemPicture(missing ? item.name + "none" : item.name), x - 77.0f, y + 25.0f, 1.0f,
-                1.0f + 0.08f * (1.0f - Wave(item.pulse)));
+    const bool held = !missing && HasSelectedItem() && item.name == selected;
+    DrawPicture(ItemPicture(missing ? item.name + "none" : item.name), x - 77.0f, y + 25.0f,
+                held ? kHeldSlotAlpha : 1.0f, 1.0f + 0.08f * (1.0f - Wave(item.pulse)));
     if (missing) {
         DrawPicture(kBadge, x - 105.0f, y + 35.0f, 1.0f, 1.0f);
         if (!mCountText) {

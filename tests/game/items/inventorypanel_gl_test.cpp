@@ -90,6 +90,36 @@ TEST_F(InventoryPanelGlTest, AnIncompleteItemsBadgeCarriesTheMissingCountAndACom
     }
 }
 
+// A held item hangs below right of the pointer, and its slot in the panel is drawn faint while it is held, so that
+// the player sees the item went to the pointer; dropped, the slot is whole again.
+TEST_F(InventoryPanelGlTest, AHeldItemHangsAtThePointerAndItsSlotShowsFaint) {
+    GameItems items(*prefs_);
+    items.loadTask("chest", "gear", 3, 1, "key", 1, 1);
+    items.shown = 1.0f;
+    items.panelOpen = true;
+    items.holdTimer = 1.0f;
+    const auto Blue = [&](const std::vector<std::uint32_t>& frame, int x, int y) {
+        return TS50::testing::RgbNear(At(frame, x, y), kBlue, 8);
+    };
+    std::vector<std::uint32_t> frame = Frame([&] { items.DrawPanel(900, 400); });
+    ASSERT_TRUE(Blue(frame, 887, 295)) << "the key in its slot";
+
+    items.SetSelected("key");
+    ASSERT_TRUE(items.HasSelectedItem());
+    frame = Frame([&] { items.DrawPanel(300, 100); });
+    EXPECT_TRUE(Blue(frame, 340, 160)) << "the key at the pointer + (40, 60)";
+    const std::uint32_t slot = At(frame, 887, 295);
+    EXPECT_FALSE(Blue(frame, 887, 295)) << std::hex << slot;
+    EXPECT_GT(slot & 0xFFu, 0x30u) << "faint, not gone: " << std::hex << slot;
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 887, 244), kRed, 8)) << "the gear, not held, as it was";
+
+    items.SetSelected("");
+    for (int i = 0; i < 30; ++i) items.Update();
+    frame = Frame([&] { items.DrawPanel(300, 100); });
+    EXPECT_TRUE(Blue(frame, 887, 295)) << "dropped, the slot is whole again";
+    EXPECT_FALSE(Blue(frame, 340, 160));
+}
+
 TEST_F(InventoryPanelGlTest, AFlyingPictureIsDrawnCentredOnItsPathAndGoneAfterArriving) {
     GameItems items(*prefs_);
     items.loadTask("chest", "gear", 3, 1, "", 0, 0);
