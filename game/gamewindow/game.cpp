@@ -185,7 +185,10 @@ void TGame::Draw() {
             }
         }
     }
-    if (puzzle) puzzle->Draw();
+    if (puzzle) {
+        puzzle->DrawBacking();
+        puzzle->Draw();
+    }
     if (mItems && (!puzzle || puzzle->showInventory)) mItems->DrawPanel(mPointer[0], mPointer[1]);
     if (mScene.spark) {
         const TVec2 offset = mScene.images ? mScene.images->offset : TVec2();

@@ -39,6 +39,12 @@ void MinigameBase::Draw() {
     DrawHelp();
 }
 
+void MinigameBase::DrawBacking() {
+    if (!smallFrame || !backed) return;
+    if (const LevelImages::Image* back = frameSmall->LookupImage("back"); back && back->texture)
+        back->texture->DrawSprite(back->pos.x, back->pos.y, 1.0f, 1.0f, 0.0f, 0);
+}
+
 void MinigameBase::DrawHelp() {
     if (helpShown && helpTexture) helpTexture->DrawSprite(512.0f, 384.0f, 1.0f, 1.0f, 0.0f, 0);
 }

@@ -37,6 +37,9 @@ public:
     void OnButton(TS50::TString name) override;
     // The current frame and, while helpShown, the help picture centred on the screen; not the puzzle's pictures.
     virtual void Draw();
+    // The small frame's ground ("back" of its set, hidden there), drawn by the game window before Draw so that the
+    // scene does not show through the puzzle; nothing for a big frame or a puzzle that is not backed.
+    void DrawBacking();
     // One 20 ms tick: the puzzle set's update.
     virtual void Update();
     // Sets pressed and hands the press to the current frame and the puzzle's set, and to OnPress (after them, or
@@ -88,6 +91,8 @@ protected:
 
     // Set by a puzzle whose hooks must see each press, move and release before the frame and its set do.
     bool puzzleFirst = false;
+    // Cleared by a puzzle that shows the scene round its own pictures: a peep view, a chapter's closing animation.
+    bool backed = true;
     bool done = false;
     bool pressed = false;
     bool failed = false;

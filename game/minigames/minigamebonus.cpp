@@ -16,6 +16,7 @@ using TS50::TVec2;
 MinigameBonus::MinigameBonus(const TString& folder, LevelImages* scene, const TString& animation, int durationMs)
     : MinigameBase(folder), mScene(scene), mDuration(durationMs) {
     smallFrame = true;
+    backed = false;  // plays over the scene
     helpTexture.reset();
     const TString file = dir + "/" + animation + ".ani";
     if (animation.IsEmpty() || !TS50::IsAssetTreePath(file.CStr())) {

@@ -22,6 +22,7 @@ TS50::TPrefsDB& PlayerPrefs() {
 
 MinigameSpy::MinigameSpy(const TString& folder, GameItems* items) : MinigameBase(folder) {
     logic = std::make_unique<LevelLogic>(dir, *images, nullptr, items, PlayerPrefs());
+    backed = false;  // the scene shows round the view
     SetDone(false);
 }
 

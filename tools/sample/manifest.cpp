@@ -30,7 +30,9 @@ const std::set<std::string> kImageKinds = {
     // The models' plain white and toon shading bands.
     "white", "toonramp",
     // The locks' parts that show how far they are turned.
-    "knob", "lever"};
+    "knob", "lever",
+    // The opaque ground a puzzle lies on inside its frame.
+    "panel"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};

@@ -381,6 +381,8 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         return shade;
     }
     if (r.kind == "white") return Picture{Canvas(w, h, Rgba(255, 255, 255)), std::nullopt, 0};
+    // Quiet and opaque to the edge: the puzzle's own pictures stand out on it and nothing shows through.
+    if (r.kind == "panel") return Picture{Canvas(w, h, Hsl(r.hue >= 0 ? r.hue : 40, 0.25, 0.82)), std::nullopt, 0};
     if (r.kind == "toonramp") return ToonRamp(r.size);
     Picture p{Canvas(w, h), std::nullopt, 0};
     const Look look = LookOf(r);

@@ -32,6 +32,7 @@ constexpr std::uint32_t kClose = 0xFFFFFF00u, kCloseHover = 0xFFFFA000u, kCloseC
 constexpr std::uint32_t kDone = 0xFF00FFFFu, kDoneHover = 0xFF00A0FFu, kDoneClick = 0xFF00A0A0u;
 constexpr std::uint32_t kB1 = 0xFF0000FFu, kB2 = 0xFFFF00FFu, kHelp = 0xFFFFFFFFu, kHostingGlass = 0xFF808080u;
 constexpr std::uint32_t kItem = 0xFFC06000u, kStar = 0xFF60C0F0u, kView = 0xFF4000C0u;
+constexpr std::uint32_t kGround = 0xFFE0D0B0u;
 
 // The game window on the GL device over scene 12 (a red square 100 x 100 at (100, 100), which a click takes as the
 // piece of a puzzle-piece task whose missing piece shows in the panel at (993, 185)), the puzzle frames (small: a
@@ -228,6 +229,49 @@ TEST_F(HostingGlTest, TheBonusDrawsItsPicturesWithoutAFrameOverTheSceneItMoves) 
     pixels = DrawGame();
     EXPECT_TRUE(Is(pixels, 150, 150, kRed));
     EXPECT_FALSE(Is(pixels, 50, 610, kStar));
+}
+
+// The small frame's ground, hidden in its set and reaching over the scene's square, lies under a small-frame puzzle's
+// pictures: the scene does not show through it. A peep view and a bonus show the scene round their own pictures
+// and get none, and no ground stays once the puzzle is closed.
+TEST_F(HostingGlTest, TheSmallFramesGroundHidesTheSceneUnderAPuzzleButNotUnderAPeepViewOrABonus) {
+    Square("assets/levels/mgmini/back", 300, 300, kGround);
+    std::string images = "addImage('frame', 362, 60, true)\naddImage('back', 100, 100, false)\n";
+    for (const char* look : {"bclose", "bclose_hover", "bclose_click", "bdone", "bdone_hover", "bdone_click"}) {
+        images += std::string("addImage('") + look + "', 700, 100, " +
+                  (std::string(look) == "bclose" ? "true" : "false") + ")\n";
+    }
+    Write("assets/levels/mgmini/images.lua", images);
+    Mount();
+    const struct {
+        const char* opener;
+        bool ground;
+        int sceneX;  // a point of the scene's square where no picture of the puzzle lies
+    } cases[] = {
+        {"actionMgTestLock('lock')", true, 150},
+        {"actionMgSpy('spy')", false, 150},
+        {"actionMgFinal('bonus', 'b01', 1000)", false, 245},  // the bonus moves the scene 50 pixels right
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        ASSERT_TRUE(OpenPuzzle(c.opener));
+        Tick(20);
+        Tick(30);
+        std::vector<std::uint32_t> pixels = DrawGame();
+        EXPECT_EQ(Is(pixels, c.sceneX, 150, kGround), c.ground);
+        EXPECT_EQ(Is(pixels, c.sceneX, 150, kRed), !c.ground);
+        if (c.ground) {
+            SaveShot(pixels, "puzzle-ground.png");
+            EXPECT_TRUE(Is(pixels, 320, 320, kB1)) << "the puzzle's pictures over the ground";
+            EXPECT_TRUE(Is(pixels, 500, 70, kFrame)) << "the frame over it";
+            EXPECT_TRUE(Is(pixels, 450, 450, kBlack)) << "only the ground's own picture is drawn";
+        }
+        game_->GetMinigame()->closeRequested = true;
+        Tick(20);
+        ASSERT_EQ(game_->GetMinigame(), nullptr);
+        Tick(200);
+    }
+    EXPECT_TRUE(Is(DrawGame(), 150, 150, kRed)) << "no ground without a puzzle";
 }
 
 TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneAskedInTheDrawPassLoadsFromTheNextTick) {
