@@ -31,11 +31,15 @@ local function valueKey(what, scene)
 end
 
 -- Keeps the scene's counts of the groups' pictures still shown and that it was seen. It writes only what changed,
--- so it may run on every event.
+-- so it may run on every event; the groups go in the order of their names, as a table's own order may differ from
+-- one run of the program to the next.
 function keepLeft(scene, groups)
-  for group, pictures in pairs(groups) do
+  local names = {}
+  for group in pairs(groups) do names[#names + 1] = group end
+  table.sort(names)
+  for _, group in ipairs(names) do
     local left = 0
-    for _, picture in ipairs(pictures) do
+    for _, picture in ipairs(groups[group]) do
       if logicImageVisible(picture) then left = left + 1 end
     end
     local key = valueKey(group, scene)
@@ -49,8 +53,11 @@ end
 -- does.
 function workLeftIn(scene)
   if actionGetGlobal(valueKey("seen", scene)) == 0 then return true end
-  for group, taken in pairs(groupTaken) do
-    if actionGetGlobal(valueKey(group, scene)) > 0 and taken() then return true end
+  local names = {}
+  for group in pairs(groupTaken) do names[#names + 1] = group end
+  table.sort(names)
+  for _, group in ipairs(names) do
+    if actionGetGlobal(valueKey(group, scene)) > 0 and groupTaken[group]() then return true end
   end
   local rule = sceneWork[scene]
   return rule ~= nil and rule()
