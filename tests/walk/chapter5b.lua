@@ -46,6 +46,7 @@ Expect(Visible("door53") and not HasTask("tkey52"), "the key opened the upper do
 ClickOn("_53")
 Expect(Scene() == "53", "the upper door leads to scene 53")
 Idle()
+Expect(HintOn("pazzle02"), "the hint points at the piece there (pazzle02)")
 Shot("scene53")
 for _, piece in ipairs({ "pazzle02", "pazzle03", "pazzle04", "pazzle05" }) do ClickOn(piece) end
 ClickOn("pazzle01")
@@ -75,7 +76,9 @@ Shot("scene54")
 ClickOn("_clock")
 Expect(HasTask("tclock54") and Flag("clock54") == 0, "the clock asks for its pieces and arrows")
 ClickOn("_case01")
+Expect(HintOn("clock01"), "the hint points at the clock piece there (clock01)")
 ClickOn("clock01")
+Expect(HintOn("pazzle01"), "the hint points at the piece there (pazzle01)")
 for _, piece in ipairs({ "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05" }) do ClickOn(piece) end
 Idle()
 ClickOn("_ded")
@@ -97,6 +100,7 @@ Idle()
 Expect(Count("clock54") == 4 and Count("arrow54") == 1, "scene 53's clock pieces and arrow are in the panel")
 ClickOn("_52")
 Idle()
+Expect(HintOn("clock01"), "the hint points at the clock piece there (clock01)")
 for _, clock in ipairs({ "clock01", "clock02", "clock03" }) do ClickOn(clock) end
 ClickOn("_spy")
 Ticks(5)
@@ -106,6 +110,7 @@ Expect(Count("clock54") == 7 and Count("arrow54") == 2, "scene 52 and its peep v
 if Flag("door52_51") == 0 then ClickOn("_51") end
 ClickOn("_51")
 Idle()
+Expect(HintOn("clock01"), "the hint points at the clock piece there (clock01)")
 for _, clock in ipairs({ "clock01", "clock02", "clock03" }) do ClickOn(clock) end
 Idle()
 Expect(Count("clock54") == 10, "the clock pieces are all in the panel: " .. Count("clock54"))

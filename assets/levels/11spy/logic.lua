@@ -5,6 +5,9 @@ function timerFinished(name)
   if messageTimerFinished(name) then return end
 end
 
+-- Nothing here takes a held item: it is answered anywhere in the view.
+refuse("_view")
+
 if logicImageClick("ie03") then
   if logicTaskExist("tengine02") then
     actionImageToItem("ie03", "e11")

@@ -2,13 +2,17 @@
 -- Once the boiler's three parts have landed in the panel its task is done (the same in scene 13). With the diving
 -- gear the pool gives up the engine's key, and the pipe's pieces are taken once scene 11's engine asks for them.
 -- Messages (scripts/scenemessages.lua) say where used items went and answer a thing used where it does not go. The
--- hint (scripts/chapter1.lua) points at what may be taken, then at the hatch or the pool when their item is in the
+-- hint (scripts/scenehints.lua) points at what may be taken, then at the hatch or the pool when their item is in the
 -- panel, then at the door while the rooms beyond hold something to do, else at the way down.
 function boilerPart()
   actionSetGlobal("c1_parts", actionGetGlobal("c1_parts") + 1)
   if actionGetGlobal("c1_parts") == 3 then actionTimer("boiler", 1500) end
 end
 
+-- Clicked with nothing held, the locked hatch says what it wants: a wrong use drops the held item back, so a
+-- player who tried the key elsewhere first meets the hatch empty-handed. Asked before the item rules, which then
+-- keep the pointer's icon that asks for an item.
+if logicSectorClick("_hatch") then say("msg_hatchlocked") end
 -- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
 refuse("_hatch", "key")
 refuse("_pool", "scoba12")

@@ -1,9 +1,11 @@
 -- Scene 12 is set up: its messages, its tasks on the first visit, the wheel, the rope and a hint flyer over the
 -- yard.
 dofile("scripts/scenemessages.lua")
+dofile("scripts/scenehints.lua")
 dofile("scripts/chapter1.lua")
 sceneMessages {
-  banners = { "msg_boiler", "msg_hatch", "msg_dive", "msg_glint", "msg_scoba", "msg_shut", "msg_opened", "msg_nouse" },
+  banners = { "msg_boiler", "msg_hatch", "msg_dive", "msg_glint", "msg_scoba", "msg_shut", "msg_opened", "msg_nouse",
+              "msg_hatchlocked" },
   notes = { "msg_flyers" },
   holdable = { "gear", "valve", "key", "scoba12", "key11", "truba11", "e11", "ilamp11", "pazzle" },
   refusal = "sfxC1NoUse",

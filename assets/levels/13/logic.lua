@@ -2,7 +2,7 @@
 -- pieces collected so far, and the door to scene 14 that the whole photograph opens. The pipe's pieces are taken
 -- once scene 11's engine asks for them, the lamps once its box does and the tutorial is over. The banners "msg_*"
 -- (scripts/scenemessages.lua) say where used items went and answer a thing used where it does not go. The hint
--- (scripts/chapter1.lua) points at what may be taken, then at the photograph until it is whole, then at the door
+-- (scripts/scenehints.lua) points at what may be taken, then at the photograph until it is whole, then at the door
 -- while scene 14 holds something to do, else at the gate; the room keeps what is left in it for scene 12's hint.
 function boilerPart()
   actionSetGlobal("c1_parts", actionGetGlobal("c1_parts") + 1)
@@ -28,8 +28,8 @@ function minigameFinished(name)
   end
 end
 
--- The pieces are the jigsaw's own: used on the photograph they get no answer; a click opens it.
-if actionGetGlobal("c1_photo") == 0 then refuse("_photo", "pazzle") end
+-- The pieces are the jigsaw's own: used on the photograph they open it, as a click does.
+refuse("_photo", actionGetGlobal("c1_photo") == 0 and "pazzle" or nil)
 refuse("_door14")
 refuse("_gate")
 
@@ -41,7 +41,7 @@ end
 if logicSectorClick("_gate") then
   actionChangeLevel("12", -1024, 0)
 end
-if actionGetGlobal("c1_photo") == 0 and logicSectorClick("_photo") then
+if actionGetGlobal("c1_photo") == 0 and (logicSectorItemClick("_photo", "pazzle") or logicSectorClick("_photo")) then
   actionMgPhoto("13photo", "pazzle")
 end
 -- The door answers while it is shut; open, it leads to scene 14.

@@ -1,5 +1,6 @@
 -- Scene 13 is set up: its messages, the pump, its hanging rope and a hint flyer by the gear.
 dofile("scripts/scenemessages.lua")
+dofile("scripts/scenehints.lua")
 dofile("scripts/chapter1.lua")
 sceneMessages {
   banners = { "msg_boiler", "msg_shut", "msg_nouse" },

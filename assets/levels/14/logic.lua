@@ -1,7 +1,7 @@
 -- Scene 14: the machine opens the rising bubbles, which carry the rest of the engine's "e" set into the panel
 -- once scene 11's engine asks for it; the lamps are taken once its box asks for them and the tutorial is over; the
 -- way on the left leads back to scene 13. The banners "msg_*" (scripts/scenemessages.lua) answer the machine
--- clicked too early and a thing used on it or on the way. The hint (scripts/chapter1.lua) points at what may be
+-- clicked too early and a thing used on it or on the way. The hint (scripts/scenehints.lua) points at what may be
 -- taken, then at the machine while the engine waits for the bubbles' parts, else at the way back; the room keeps
 -- what is left in it for the hints of scenes 12 and 13.
 function timerFinished(name)

@@ -1,5 +1,6 @@
 -- Scene 14 is set up: its messages, the bubbling pipes and a hint flyer by the machine.
 dofile("scripts/scenemessages.lua")
+dofile("scripts/scenehints.lua")
 dofile("scripts/chapter1.lua")
 sceneMessages {
   banners = { "msg_bubbles", "msg_nouse" },

@@ -1,7 +1,10 @@
 -- Scene 21: the signal post opens the signal sequence, which switches the monitor on; the pipes take the valve and
 -- then open the pipe flow; with both done the monitor opens the ship game, and the ship brought home ends the
 -- chapter: the menu lays the chapter's stage of the board and the player goes on in scene 31. Messages
--- (scripts/scenemessages.lua) say where the valve went and answer a thing used where it does not go.
+-- (scripts/scenemessages.lua) say where the valve went, what the pipes and the monitor wait for and answer a thing
+-- used where it does not go. The hint (scripts/scenehints.lua) points at what may be taken, then at the signal post,
+-- the pipes (with the valve taken, then for the flow) and the monitor in turn, then at the way back while the other
+-- rooms hold something to do.
 function timerFinished(name)
   if messageTimerFinished(name) then return end
 end
@@ -24,14 +27,14 @@ function minigameFinished(name)
   end
 end
 
+-- Clicked with nothing held before the valve, the pipes say what they want; asked before the item rules, which then
+-- keep the pointer's icon that asks for an item.
+if actionGetGlobal("c2_valve") == 0 and logicSectorClick("_pipes") then say("msg_pipes") end
 -- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
-if actionGetGlobal("c2_chain") == 0 then refuse("_signal") end
-if actionGetGlobal("c2_valve") == 0 then
-  refuse("_pipes", "valve21")
-elseif actionGetGlobal("c2_water") == 0 then
-  refuse("_pipes")
-end
-if actionGetGlobal("c2_zx") == 0 then refuse("_monitor") end
+refuse("_signal")
+refuse("_pipes", actionGetGlobal("c2_valve") == 0 and "valve21" or nil)
+refuse("_monitor")
+refuse("_back")
 
 if actionGetGlobal("c2_chain") == 0 and logicSectorClick("_signal") then
   actionMgChain("21chain")
@@ -57,4 +60,16 @@ end
 if logicSectorClick("_back") then
   actionChangeLevel("22", 1024, 0)
 end
-takePieces({ "pazzle20", "pazzle21", "pazzle22", "pazzle23", "pazzle24", "pazzle25" })
+local pieces = { "pazzle20", "pazzle21", "pazzle22", "pazzle23", "pazzle24", "pazzle25" }
+takePieces(pieces)
+
+keepLeft("21", { free = pieces })
+if actionGetGlobal("c2_chain") == 0 then hintAt("signal") end
+if actionGetGlobal("c2_valve") == 0 and actionGetGlobal("c2_hasvalve") == 1 then hintAt("pipes") end
+if actionGetGlobal("c2_valve") == 1 and actionGetGlobal("c2_water") == 0 then hintAt("pipes") end
+if actionGetGlobal("c2_chain") == 1 and actionGetGlobal("c2_water") == 1 and actionGetGlobal("c2_zx") == 0 then
+  hintAt("monitordone")
+end
+if actionGetGlobal("Part2Finish") == 0 and (workLeftIn("22") or workLeftIn("23") or workLeftIn("24")) then
+  hintAt("wayback")
+end

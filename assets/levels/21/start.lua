@@ -1,7 +1,9 @@
 -- Scene 21 is set up: its messages, the turning wheel and a hint flyer by the signal post.
 dofile("scripts/scenemessages.lua")
+dofile("scripts/scenehints.lua")
+dofile("scripts/chapter2.lua")
 sceneMessages {
-  banners = { "msg_monitor", "msg_valve", "msg_nouse" },
+  banners = { "msg_monitor", "msg_valve", "msg_pipes", "msg_nouse" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },
   refusal = "sfxC2NoUse",
 }

@@ -2,7 +2,9 @@
 -- again as often as the player likes; the torn picture with the valve behind it; the panel that takes the three
 -- fuses and then opens the indicator panel, and the door to scene 21 that the lit panel opens; the way on the right
 -- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went and answer a shut door and a
--- thing used where it does not go.
+-- thing used where it does not go. The hint (scripts/scenehints.lua) points at what may be taken, then at the torn
+-- picture, the panel once the three fuses are taken and then its indicators, then at the door while scene 21 holds
+-- something to do, else at the way back while scenes 23 and 24 do; the card table, which has no goal, is no target.
 function timerFinished(name)
   if messageTimerFinished(name) then return end
 end
@@ -23,14 +25,11 @@ function minigameFinished(name)
 end
 
 -- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
-if actionGetGlobal("c2_panel") == 0 then
-  refuse("_panel", "fuse21")
-elseif actionGetGlobal("c2_ads") == 0 then
-  refuse("_panel")
-end
+refuse("_panel", actionGetGlobal("c2_panel") == 0 and "fuse21" or nil)
 refuse("_cards")
-if actionGetGlobal("c2_samo") == 0 then refuse("_samo") end
+refuse("_samo")
 refuse("_door21")
+refuse("_to23")
 
 if logicImageClick("fuse3") then
   actionImageToItem("fuse3", "fuse21")
@@ -38,6 +37,7 @@ if logicImageClick("fuse3") then
 end
 if logicImageClick("valve21") then
   actionImageToItem("valve21", "valve21")
+  actionSetGlobal("c2_hasvalve", 1)
 end
 if logicSectorClick("_cards") then
   actionSound("sfxC2Cards")
@@ -76,4 +76,16 @@ end
 if logicSectorClick("_to23") then
   actionChangeLevel("23", 1024, 0)
 end
-takePieces({ "pazzle14", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19" })
+local pieces = { "pazzle14", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19" }
+takePieces(pieces)
+
+local free = { "fuse3", "valve21" }
+for _, piece in ipairs(pieces) do free[#free + 1] = piece end
+keepLeft("22", { free = free })
+if actionGetGlobal("c2_samo") == 0 then hintAt("samo") end
+if actionGetGlobal("c2_panel") == 0 and actionGetGlobal("c2_fuses") >= 3 then hintAt("panel") end
+if actionGetGlobal("c2_panel") == 1 and actionGetGlobal("c2_ads") == 0 then hintAt("paneldone") end
+if actionGetGlobal("Part2Finish") == 0 then
+  if logicImageVisible("door21done") and workLeftIn("21") then hintAt("door21done") end
+  if workLeftIn("23") or workLeftIn("24") then hintAt("wayback") end
+end

@@ -1,5 +1,7 @@
 -- Scene 22 is set up: its messages, the panel's blinking lamp and a hint flyer by the card table.
 dofile("scripts/scenemessages.lua")
+dofile("scripts/scenehints.lua")
+dofile("scripts/chapter2.lua")
 sceneMessages {
   banners = { "msg_fuses", "msg_panel", "msg_shut", "msg_nouse" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },

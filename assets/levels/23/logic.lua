@@ -1,7 +1,9 @@
 -- Scene 23: the first fuse, the rings that open the ball rings and with them the door to scene 24, and the locked
 -- door to scene 22 that the key from scene 24 opens. The fuses are counted here and in scenes 22 and 24, so that
 -- the panel of scene 22 knows when all three are in. Messages (scripts/scenemessages.lua) say where the key went and
--- answer a shut door and a thing used where it does not go.
+-- answer a shut door and a thing used where it does not go. The hint (scripts/scenehints.lua) points at what may be
+-- taken, then at the rings until they turn, at the locked door once the key is taken, then at the door to scene 24
+-- while the gallery holds something to do, else at the door to scene 22 while the rooms beyond it do.
 function timerFinished(name)
   if messageTimerFinished(name) then return end
 end
@@ -17,7 +19,7 @@ function minigameFinished(name)
 end
 
 -- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
-if actionGetGlobal("c2_circle") == 0 then refuse("_rings") end
+refuse("_rings")
 refuse("_door24")
 refuse("_door22", actionGetGlobal("c2_door22") == 0 and "key22" or nil)
 
@@ -52,4 +54,15 @@ end
 if actionGetGlobal("c2_door22") == 1 and logicSectorClick("_door22") then
   actionChangeLevel("22", -1024, 0)
 end
-takePieces({ "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06", "pazzle07" })
+local pieces = { "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06", "pazzle07" }
+takePieces(pieces)
+
+local free = { "fuse1" }
+for _, piece in ipairs(pieces) do free[#free + 1] = piece end
+keepLeft("23", { free = free })
+if actionGetGlobal("c2_circle") == 0 then hintAt("rings") end
+if actionGetGlobal("c2_door22") == 0 and actionGetGlobal("c2_haskey") == 1 then hintAt("door22") end
+if actionGetGlobal("Part2Finish") == 0 then
+  if logicImageVisible("door24done") and workLeftIn("24") then hintAt("door24done") end
+  if logicImageVisible("door22done") and (workLeftIn("22") or workLeftIn("21")) then hintAt("door22done") end
+end

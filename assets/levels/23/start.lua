@@ -1,6 +1,8 @@
 -- Scene 23 is set up: its messages, the chapter's three tasks on the first visit with a new task of 25 picture pieces
 -- in place of chapter 1's, the turning gears and a hint flyer by the rings.
 dofile("scripts/scenemessages.lua")
+dofile("scripts/scenehints.lua")
+dofile("scripts/chapter2.lua")
 sceneMessages {
   banners = { "msg_lock", "msg_locked", "msg_shut", "msg_nouse" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },

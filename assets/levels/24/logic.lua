@@ -1,6 +1,8 @@
 -- Scene 24: the second fuse, the picture that opens the sliding picture, and the safe that the whole picture opens
 -- with the key to the door of scene 22 inside; the jugs open the pouring vessels, which have no goal; the way on
 -- the left leads back to scene 23. A message (scripts/scenemessages.lua) answers a thing used where it does not go.
+-- The hint (scripts/scenehints.lua) points at what may be taken, then at the picture until it is whole, then at the
+-- way back while the other rooms hold something to do; the jugs, which have no goal, are no target.
 function timerFinished(name)
   if messageTimerFinished(name) then return end
 end
@@ -16,8 +18,9 @@ function minigameFinished(name)
 end
 
 -- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
-if actionGetGlobal("c2_photo") == 0 then refuse("_picture") end
+refuse("_picture")
 refuse("_jugs")
+refuse("_back")
 
 if logicImageClick("fuse2") then
   actionImageToItem("fuse2", "fuse21")
@@ -25,6 +28,7 @@ if logicImageClick("fuse2") then
 end
 if logicImageClick("key22") then
   actionImageToItem("key22", "key22")
+  actionSetGlobal("c2_haskey", 1)
 end
 if actionGetGlobal("c2_photo") == 0 and logicSectorClick("_picture") then
   actionSound("sfxC2Picture")
@@ -36,4 +40,13 @@ end
 if logicSectorClick("_back") then
   actionChangeLevel("23", -1024, 0)
 end
-takePieces({ "pazzle08", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13" })
+local pieces = { "pazzle08", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13" }
+takePieces(pieces)
+
+local free = { "fuse2", "key22" }
+for _, piece in ipairs(pieces) do free[#free + 1] = piece end
+keepLeft("24", { free = free })
+if actionGetGlobal("c2_photo") == 0 then hintAt("picture") end
+if actionGetGlobal("Part2Finish") == 0 and (workLeftIn("23") or workLeftIn("22") or workLeftIn("21")) then
+  hintAt("wayback")
+end

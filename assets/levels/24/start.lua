@@ -1,5 +1,7 @@
 -- Scene 24 is set up: its message, the pendulum and a hint flyer by the picture.
 dofile("scripts/scenemessages.lua")
+dofile("scripts/scenehints.lua")
+dofile("scripts/chapter2.lua")
 sceneMessages {
   banners = { "msg_nouse" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },

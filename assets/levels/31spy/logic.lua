@@ -5,6 +5,9 @@ function timerFinished(name)
   if messageTimerFinished(name) then return end
 end
 
+-- Nothing here takes a held item: it is answered anywhere in the view.
+refuse("_view")
+
 if logicImageClick("astro") then
   if logicTaskExist("tastro34") then
     actionImageToItem("astro", "astro34")

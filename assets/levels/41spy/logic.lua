@@ -1,5 +1,12 @@
 -- The peep view of scene 41: three weights for the scales, a piece of scene 43's stand and two pieces of scene 42's
 -- "cost" object, each taken only while its task is asked for, and two picture pieces, taken at any time.
+function timerFinished(name)
+  messageTimerFinished(name)
+end
+
+-- Nothing here takes a held item: it is answered anywhere in the view.
+refuse("_view")
+
 local function take(picture, task, item)
   if logicTaskExist(task) and logicImageClick(picture) then
     actionImageToItem(picture, item)

@@ -1,5 +1,12 @@
 -- The peep view of scene 43: three ship pieces and three shape pieces for scene 44, each taken only while its task
 -- is asked for, and three picture pieces, taken at any time.
+function timerFinished(name)
+  messageTimerFinished(name)
+end
+
+-- Nothing here takes a held item: it is answered anywhere in the view.
+refuse("_view")
+
 local function take(picture, task, item)
   if logicTaskExist(task) and logicImageClick(picture) then
     actionImageToItem(picture, item)

@@ -5,6 +5,9 @@ function timerFinished(name)
   if messageTimerFinished(name) then return end
 end
 
+-- Nothing here takes a held item: it is answered anywhere in the view.
+refuse("_view")
+
 function take(picture, task, item, note)
   if not logicImageClick(picture) then return end
   if task == nil or logicTaskExist(task) then

@@ -21,7 +21,8 @@ protected:
     void SetUp() override {
         SceneLogicTest::SetUp();
         if (HasFatalFailure()) return;
-        std::vector<std::string> files = {"scripts/scenemessages.lua", "scripts/chapter1.lua"};
+        std::vector<std::string> files = {"scripts/scenemessages.lua", "scripts/scenehints.lua",
+                                          "scripts/chapter1.lua"};
         for (const char* scene : {"12", "13", "14"})
             for (const char* file : {"start.lua", "logic.lua"})
                 files.push_back(std::string("levels/") + scene + "/" + file);
@@ -107,8 +108,9 @@ TEST_F(ChapterOneScenesTest, TheHatchAndThePoolSayWhereTheKeyAndTheDivingGearWen
 }
 
 // A held thing used where it does not go (the key on the door, the valve on the pool, ...) is answered with a
-// message and the refusal sound and changes nothing; a thing used where it goes has its own answer, and the
-// picture pieces used on the torn photograph, whose jigsaw they are, get none.
+// message and the refusal sound and changes nothing; a thing used where it goes has its own answer, the locked hatch
+// clicked empty-handed says what it wants, and the picture pieces used on the torn photograph, whose jigsaw they are,
+// open it as a click does.
 TEST_F(ChapterOneScenesTest, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothing) {
     const struct {
         const char* scene;
@@ -123,7 +125,8 @@ TEST_F(ChapterOneScenesTest, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothi
         {"13", "_gate", "gear", "msg_nouse"},       {"12", "_down", "valve", "msg_nouse"},
         {"14", "_back", "pazzle", "msg_nouse"},     {"12", "_pool", "scoba12", "msg_glint"},
         {"12", "_pool", "", "msg_glint"},           {"13", "_photo", "pazzle", ""},
-        {"14", "_bubbles", "", "msg_bubbles"},      {"12", "_hatch", "key", "msg_hatch"},
+        {"14", "_bubbles", "", "msg_bubbles"},      {"12", "_hatch", "", "msg_hatchlocked"},
+        {"13", "_photo", "key11", "msg_nouse"},     {"12", "_hatch", "key", "msg_hatch"},
     };
     for (const auto& c : cases) {
         const std::string message = c.message;
@@ -136,10 +139,31 @@ TEST_F(ChapterOneScenesTest, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothi
         EXPECT_EQ(Messages(), message.empty() ? Names{} : Names{message});
         const bool refused = message == "msg_nouse";
         EXPECT_EQ(Played("sfxC1NoUse") - refusals, refused ? 1 : 0);
+        if (std::string(c.place) == "_photo" && std::string(c.held) == "pazzle") {
+            EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigamePhoto 13photo"});
+        }
         if (!refused) continue;
         EXPECT_TRUE(TakeCalls().empty()) << "nothing opens and no scene changes";
         EXPECT_TRUE(items_->logicTaskExist("hatch") && Value("c1_hatch") == 0 && Value("c1_photo") == 0);
     }
+}
+
+// A wrong use drops the held item back, so the player who tried the key on the door and then clicks the hatch meets
+// it empty-handed: the hatch says it is locked and wants a key, where it said nothing, and the key then opens it.
+TEST_F(ChapterOneScenesTest, TheHatchClickedEmptyHandedAfterAWrongUseSaysItWantsTheKey) {
+    items_->actionTaskAdd("hatch", "key", 1, "", 0);
+    items_->actionItemAdd("key");
+    Enter("12");
+    Click("_door", "key");
+    EXPECT_EQ(Messages(), Names{"msg_nouse"});
+    Click("_hatch");
+    EXPECT_EQ(Messages(), Names{"msg_hatchlocked"});
+    EXPECT_TRUE(items_->logicTaskExist("hatch"));
+    Click("_hatch", "key");
+    EXPECT_FALSE(items_->logicTaskExist("hatch"));
+    EXPECT_EQ(Messages(), Names{"msg_hatch"});
+    Click("_hatch");
+    EXPECT_EQ(Messages(), Names{"msg_hatch"}) << "the open hatch takes no click";
 }
 
 // A shut door says so when clicked and leads on once it is open: the yard's door after the hatch, the pump room's

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -24,13 +25,33 @@ protected:
     void SetUp() override {
         SceneLogicTest::SetUp();
         if (HasFatalFailure()) return;
-        std::vector<std::string> files = {"scripts/scenemessages.lua"};
+        std::vector<std::string> files = {"scripts/scenemessages.lua", "scripts/scenehints.lua",
+                                          "scripts/chapter2.lua"};
         for (const char* scene : kScenes)
             for (const char* file : {"start.lua", "logic.lua"})
                 files.push_back(std::string("levels/") + scene + "/" + file);
         for (const std::string& relative : files)
             Write("assets/" + relative, ReadFile(fs::path(BRASSMOOR_ASSETS) / relative));
         Mount();
+    }
+
+    using Names = std::vector<std::string>;
+    void Gone(const Names& pictures) {
+        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), false);
+    }
+    void Show(const Names& pictures) {
+        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), true);
+    }
+    // Every picture the scene shows from the start to be taken: its pieces and its fuse.
+    Names Takeable() {
+        Names names;
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.find("done") != std::string::npos || p.state != "shown") continue;
+            for (const char* prefix : {"pazzle", "fuse"})
+                if (leaf.rfind(prefix, 0) == 0) names.push_back(leaf);
+        }
+        return names;
     }
 };
 
@@ -266,8 +287,9 @@ TEST_F(ChapterTwoScenesTest, ThePanelWantsAllThreeFusesAndTheShipGameEndsTheChap
 }
 
 // Where the chapter's used items went is said as they go (the fuses into the panel, the valve onto the pipes, the
-// key into the door), a shut door and the panel short of fuses say so, and a held thing used where it does not go is
-// answered with a message and the refusal sound and changes nothing.
+// key into the door), a shut door, the panel short of fuses and the pipes without their valve say so, and a held
+// thing used where it does not go, also on a thing done with or on a way, is answered with a message and the refusal
+// sound and changes nothing.
 TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNotGoIsAnswered) {
     const struct {
         const char* scene;
@@ -295,6 +317,19 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         {"23", "_rings", "valve21", {}, "msg_nouse", ""},
         {"24", "_jugs", "key22", {}, "msg_nouse", ""},
         {"24", "_picture", "fuse21", {}, "msg_nouse", ""},
+        // Clicked with nothing held before the valve, the pipes say what they want.
+        {"21", "_pipes", "", {}, "msg_pipes", ""},
+        // Things done with and the ways answer a held thing too.
+        {"21", "_signal", "key22", {{"c2_chain", 1}}, "msg_nouse", ""},
+        {"21", "_pipes", "fuse21", {{"c2_valve", 1}, {"c2_water", 1}}, "msg_nouse", ""},
+        {"21", "_monitor", "pazzle", {{"c2_chain", 1}, {"c2_water", 1}}, "msg_nouse", ""},
+        {"21", "_back", "valve21", {}, "msg_nouse", ""},
+        {"22", "_samo", "fuse21", {{"c2_samo", 1}}, "msg_nouse", ""},
+        {"22", "_panel", "valve21", {{"c2_panel", 1}, {"c2_ads", 1}}, "msg_nouse", ""},
+        {"22", "_to23", "key22", {}, "msg_nouse", ""},
+        {"23", "_rings", "key22", {{"c2_circle", 1}}, "msg_nouse", ""},
+        {"24", "_picture", "key22", {{"c2_photo", 1}}, "msg_nouse", ""},
+        {"24", "_back", "fuse21", {}, "msg_nouse", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.place + " with " + c.held);
@@ -317,6 +352,130 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         Wait(4000);
         EXPECT_EQ(Messages(), Names{}) << "the message went";
     }
+}
+
+// The hint points at what may be taken first, then at the next thing to use or open in the scene (a puzzle not yet
+// solved, the locked door once the key is taken, the panel once the three fuses are, the pipes once the valve is),
+// then at the way to a scene where something is left (each scene keeps what is left in it for the others), and
+// nowhere once the chapter is finished. The card table and the jugs, which have no goal, are no target. Each case is
+// a visit with the earlier play's values and taken pictures.
+TEST_F(ChapterTwoScenesTest, TheHintPointsAtWhatToTakeThenTheNextStepThenTheWayToWhereSomethingIsLeft) {
+    struct Case {
+        const char* scene;
+        const char* what;
+        std::map<std::string, int> values;
+        bool takeAll;  // every picture to take is gone
+        Names shown;   // pictures the earlier play showed
+        const char* target;
+    };
+    std::map<std::string, int> cleared = {{"c2_tasks", 1}};
+    for (const char* key : {"c2_circle", "c2_photo", "c2_samo", "c2_panel", "c2_ads", "c2_chain", "c2_valve",
+                            "c2_water", "c2_zx", "c2_door22", "c2_fuses", "c2_haskey", "c2_hasvalve", "Part2Finish"})
+        cleared[key] = 0;
+    for (const char* scene : kScenes) {
+        cleared[std::string("c2_seen") + scene] = 0;
+        cleared[std::string("c2_free") + scene] = 0;
+    }
+    // The other rooms seen with nothing left in them but what the case names.
+    auto seen = [](std::map<std::string, int> values) {
+        for (const char* scene : kScenes) values.emplace(std::string("c2_seen") + scene, 1);
+        for (const char* key : {"c2_circle", "c2_photo", "c2_samo", "c2_panel", "c2_ads"}) values.emplace(key, 1);
+        values.emplace("c2_door22", 1);
+        return values;
+    };
+    const Case cases[] = {
+        {"23", "a fuse to take", {}, false, {}, "fuse1"},
+        {"23", "the rings", {}, true, {}, "rings"},
+        {"23", "the gallery not yet seen", {{"c2_circle", 1}}, true, {"door24done"}, "door24"},
+        {"23", "the key taken", {{"c2_circle", 1}, {"c2_haskey", 1}}, true, {"door24done"}, "door22"},
+        {"23",
+         "the key not yet taken",
+         {{"c2_circle", 1}, {"c2_seen24", 1}, {"c2_free24", 1}},
+         true,
+         {"door24done"},
+         "door24"},
+        {"23",
+         "the rooms beyond the open door",
+         {{"c2_circle", 1}, {"c2_seen24", 1}, {"c2_photo", 1}, {"c2_door22", 1}},
+         true,
+         {"door24done", "door22done"},
+         "door22"},
+        {"23", "the ship left in the signal room", seen({}), true, {"door24done", "door22done"}, "door22"},
+        {"23",
+         "the chapter finished",
+         seen({{"c2_zx", 1}, {"Part2Finish", 1}}),
+         true,
+         {"door24done", "door22done"},
+         "none"},
+        {"24", "a fuse to take", {}, false, {}, "fuse2"},
+        {"24", "the sliding picture", {}, true, {}, "picture"},
+        {"24", "the key in the open safe", {{"c2_photo", 1}}, true, {"key22"}, "key22"},
+        {"24", "the key taken", {{"c2_photo", 1}}, true, {}, "wayback"},
+        {"24", "the chapter finished", seen({{"c2_zx", 1}, {"Part2Finish", 1}}), true, {}, "none"},
+        {"22", "a fuse to take", {}, false, {}, "fuse3"},
+        {"22", "the torn picture", {}, true, {}, "samo"},
+        {"22", "the valve behind the whole picture", {{"c2_samo", 1}}, true, {"valve21"}, "valve21"},
+        {"22", "the three fuses taken", {{"c2_samo", 1}, {"c2_fuses", 3}}, true, {}, "panel"},
+        {"22", "a fuse left elsewhere", {{"c2_samo", 1}, {"c2_fuses", 2}}, true, {}, "wayback"},
+        {"22", "the powered panel", {{"c2_samo", 1}, {"c2_panel", 1}}, true, {"paneldone"}, "panel"},
+        {"22", "the signal room beyond the open door", seen({}), true, {"paneldone", "door21done"}, "door21"},
+        {"21", "a piece to take", {}, false, {}, "pazzle20"},
+        {"21", "the signal post", {}, true, {}, "signal"},
+        {"21", "the valve taken", {{"c2_chain", 1}, {"c2_hasvalve", 1}}, true, {"monitordone"}, "pipes"},
+        {"21", "the valve not yet taken", {{"c2_chain", 1}}, true, {"monitordone"}, "wayback"},
+        {"21", "the valve fitted", seen({{"c2_chain", 1}, {"c2_valve", 1}}), true, {"monitordone"}, "pipes"},
+        {"21",
+         "the ship game",
+         seen({{"c2_chain", 1}, {"c2_valve", 1}, {"c2_water", 1}}),
+         true,
+         {"monitordone"},
+         "monitor"},
+    };
+    // The key lies in the safe: the picture the hint points at is the one centred on its point.
+    const HintRule centred = [](const PictureRecord& p, float x, float y) {
+        return std::abs(p.x + p.w / 2.0f - x) <= 1.0f && std::abs(p.y + p.h / 2.0f - y) <= 1.0f &&
+               LeafOf(p.name).find("done") == std::string::npos;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + ": " + c.what);
+        Seed(cleared);
+        Seed(c.values);
+        Enter(c.scene);
+        const Names taken = c.takeAll ? Takeable() : Names{};
+        Gone(taken);
+        Show(c.shown);
+        EXPECT_EQ(HintTarget(centred), c.target);
+        logic_->GetTips().EndTip();
+        Show(taken);
+        Gone(c.shown);
+    }
+}
+
+// Each room keeps how many of its pictures wait to be taken and that it was seen, for the hints of the others:
+// counted on every visit and as they are taken; the key and the valve, once taken, are remembered.
+TEST_F(ChapterTwoScenesTest, EachRoomKeepsWhatIsLeftInItAndTheKeyAndTheValveAreRememberedOnceTaken) {
+    Seed({{"c2_tasks", 1}});
+    EXPECT_EQ(Value("c2_seen24"), 0);
+    Enter("24");
+    EXPECT_EQ(Value("c2_seen24"), 1);
+    EXPECT_EQ(Value("c2_free24"), 7) << "the fuse and six pieces; the key is in the shut safe";
+    Click("fuse2");
+    EXPECT_EQ(Value("c2_free24"), 6);
+    logic_->MinigameFinished("24photo");
+    Click("pazzle08");
+    EXPECT_EQ(Value("c2_free24"), 6) << "the key shows in the open safe";
+    EXPECT_EQ(Value("c2_haskey"), 0);
+    Click("key22");
+    EXPECT_EQ(Value("c2_haskey"), 1);
+    EXPECT_EQ(Value("c2_free24"), 5);
+
+    Enter("22");
+    EXPECT_EQ(Value("c2_free22"), 7) << "the fuse and six pieces";
+    logic_->MinigameFinished("22samo");
+    Click("valve21");
+    EXPECT_EQ(Value("c2_hasvalve"), 1);
+    EXPECT_EQ(Value("c2_free22"), 7);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
 }
 
 // The chapter's four scenes hold the twenty-five picture pieces its task counts, each taken by a click.

@@ -77,6 +77,48 @@ TEST_F(SamplePuzzlesTest, ThePeepViewOfSceneElevenGivesItsPieceOnceTheEngineAsks
     EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
 }
 
+// Nothing in a peep view takes a held item: one used on a thing there (a picture to take, the lamp) is answered with
+// the view's message, where it was dropped without a word, and the thing stays as it was.
+TEST_F(SamplePuzzlesTest, AHeldItemUsedInAPeepViewIsAnsweredAndChangesNothing) {
+    const struct {
+        const char* view;
+        const char* thing;
+        const char* held;
+    } cases[] = {
+        {"11spy", "ie03", "gear"},        {"11spy", "lamp", "key11"},    {"31spy", "astro", "apple32"},
+        {"31spy", "post05", "post33"},    {"41spy", "iwt1", "key43"},    {"43spy", "iship1", "wt41"},
+        {"52spy", "plitka01", "clock54"}, {"54spy", "clock01", "key52"},
+    };
+    PutAsset("scripts/scenemessages.lua");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + ": " + c.held + " on " + c.thing);
+        const std::string folder = std::string("levels/") + c.view;
+        PutAsset(folder + "/start.lua");
+        PutAsset(folder + "/logic.lua");
+        auto spy = OpenPuzzle("MinigameSpy", c.view);
+        ASSERT_TRUE(spy);
+        const PictureRecord& thing = Record(folder + "/" + c.thing);
+        items_->selected = c.held;
+        game_test::Click(*spy, thing.keyX, thing.keyY);
+        items_->selected = "";
+        Brassmoor::LevelImages& images = spy->GetImages();
+        EXPECT_TRUE(images.logicImageVisible("msg_nouse"));
+        EXPECT_TRUE(images.logicImageVisible(c.thing)) << "the thing stays";
+        std::vector<TS50::TString> names;
+        images.ListImageNames(names);
+        for (const TS50::TString& name : names) {
+            const std::string leaf = name.CStr();
+            if (leaf.rfind("msg_", 0) == 0 && leaf != "msg_nouse") {
+                EXPECT_FALSE(images.logicImageVisible(name)) << leaf;
+            }
+        }
+        if (std::string(c.thing) == "lamp") {
+            EXPECT_FALSE(images.logicImageVisible("lampon"));
+        }
+    }
+    EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
+}
+
 // The peep view's pictures lie over its frame, and its help page over them: a player who asks for help reads the
 // whole page, also where the view's picture lies under it.
 TEST_F(SamplePuzzlesTest, ThePeepViewsHelpPageLiesOverTheViewsPictures) {

@@ -33,6 +33,8 @@ folder "levels/12" {
     image { "msg_scoba", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_scoba" },
     image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
     image { "msg_opened", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_opened" },
+    image { "msg_hatchlocked", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 },
+            text = "msg_hatchlocked" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     image { "waydown", kind = "plain", at = { 340, 690 }, size = { 200, 54 }, label = "down" },
     sector { "_hatch", over = "hatch" },

@@ -1,8 +1,9 @@
--- Chapter 2, scene 22: the control room, left of scene 23, where the third fuse lies. The card table opens the
--- card pairs ("22pair"), which leave their clue and are never reported; the torn picture opens its pieces ("22samo"), and once whole the niche behind it holds
--- the valve for scene 21. The three fuses power the panel, which then opens the indicator panel ("22ads"); all lit,
--- it opens the door to scene 21. The way on the right leads back to scene 23. Six of the chapter's picture pieces
--- lie about; the banners "msg_*" carry the scene's messages, as in scene 21.
+-- Chapter 2, scene 22: the control room, left of scene 23, where the third fuse lies. The card table opens the card
+-- pairs ("22pair"), which leave their clue and are never reported; the torn picture opens its pieces ("22samo"), and
+-- once whole the niche behind it holds the valve for scene 21. The three fuses power the panel, which then opens the
+-- indicator panel ("22ads"); all lit, it opens the door to scene 21. The way on the right ("wayback") leads back to
+-- scene 23. Six of the chapter's picture pieces lie about; the banners "msg_*" carry the scene's messages, as in scene
+-- 21.
 folder "levels/22" {
     back { },
     image { "cards", kind = "plain", at = { 180, 420 }, size = { 220, 130 } },
@@ -25,6 +26,7 @@ folder "levels/22" {
     sector { "_samo", over = "samo" },
     sector { "_panel", over = "panel" },
     sector { "_door21", over = "door21" },
+    image { "wayback", kind = "plain", at = { 936, 300 }, size = { 64, 200 }, label = "back" },
     sector { "_to23", at = { 936, 300 }, size = { 64, 200 } },
     anim { "lamp22", { layer = "lamp", preset = "blink", ms = 1000, shape = "glow", size = { 40, 40 },
         at = { 760, 400 } } },

@@ -1,7 +1,7 @@
--- Chapter 2, scene 24: the gallery, right of scene 23. The picture on the wall opens the sliding picture
--- ("24photo"); once it is whole the safe beside it opens and gives up the key to the door of scene 22. The jugs on
--- the shelf open the pouring vessels ("41box"), which have no goal and open as often as they are clicked. A fuse
--- lies on the floor, and six of the chapter's picture pieces; the way on the left leads back to scene 23. The banner
+-- Chapter 2, scene 24: the gallery, right of scene 23. The picture on the wall opens the sliding picture ("24photo");
+-- once it is whole the safe beside it opens and gives up the key to the door of scene 22. The jugs on the shelf open
+-- the pouring vessels ("41box"), which have no goal and open as often as they are clicked. A fuse lies on the floor,
+-- and six of the chapter's picture pieces; the way on the left ("wayback") leads back to scene 23. The banner
 -- "msg_nouse" answers a thing used where it does not go, as in scene 21.
 folder "levels/24" {
     back { },
@@ -19,6 +19,7 @@ folder "levels/24" {
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_picture", over = "picture" },
     sector { "_jugs", over = "jugs" },
+    image { "wayback", kind = "plain", at = { 24, 300 }, size = { 64, 200 }, label = "back" },
     sector { "_back", at = { 24, 300 }, size = { 64, 200 } },
     anim { "pendulum", { layer = "bob", preset = "swing", ms = 1600, shape = "blob", size = { 40, 40 },
         at = { 480, 420 } } },

@@ -1,7 +1,8 @@
 -- Chapter 4, the peep view behind the flap of scene 41 ("41spy"): a store room seen through a slot. On its shelf lie
 -- three weights for the scales, a piece of the "slon" stand of scene 43 and two pieces of the "cost" object of scene
 -- 42, each taken only once its task is asked for, and two of the chapter's picture pieces. Its pictures lie in the
--- middle of the small frame.
+-- middle of the small frame; a banner below the shelf answers a held thing used anywhere in the view ("_view"),
+-- where nothing takes one.
 folder "levels/41spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
     image { "shelf", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
@@ -13,6 +14,8 @@ folder "levels/41spy" {
     image { "icost2", kind = "item", at = { 640, 300 } },
     image { "pazzle01", kind = "piece", at = { 450, 246 }, size = { 44, 44 } },
     image { "pazzle02", kind = "piece", at = { 510, 246 }, size = { 44, 44 } },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 332, 490 }, size = { 360, 32 }, text = "msg_nouse" },
+    sector { "_view", over = "view" },
     anim { "fan", { layer = "blade", preset = "spin", ms = 1500, at = { 380, 290 } } },
     sounds { "sfxSpyPick" },
 }

@@ -2,7 +2,7 @@
 -- scene 51's valves are shut, then drained, showing the key to scene 52's upper door ("key01"), an arrow of scene
 -- 54's clock ("arrow01") and two picture pieces. A tile and a water piece lie on the ledge from the start. Its
 -- pictures lie in the middle of the small frame, drawn over it. Banners at the top say what a thing is while nothing
--- asks for it.
+-- asks for it, and one answers a held thing used anywhere in the view ("_view"), where nothing takes one.
 folder "levels/52spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
     image { "bg_water", kind = "plain", at = { 332, 380 }, size = { 360, 130 }, hue = 200 },
@@ -16,5 +16,7 @@ folder "levels/52spy" {
     image { "msg_ledge", kind = "banner", hidden = true, at = { 332, 236 }, size = { 360, 30 }, text = "msg_ledge" },
     image { "msg_key", kind = "banner", hidden = true, at = { 332, 236 }, size = { 360, 30 }, text = "msg_key" },
     image { "msg_hand", kind = "banner", hidden = true, at = { 332, 236 }, size = { 360, 30 }, text = "msg_hand" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 332, 236 }, size = { 360, 30 }, text = "msg_nouse" },
+    sector { "_view", over = "view" },
     sounds { "sfxSpyPick" },
 }
