@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,6 +132,24 @@ protected:
         return shown;
     }
     using Names = std::vector<std::string>;
+    // The scene's pictures of those names are taken or gone, as the player's earlier play left them.
+    void Gone(const Names& pictures) {
+        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), false);
+    }
+    void Show(const Names& pictures) {
+        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), true);
+    }
+    // Every picture the scene shows from the start whose name begins with one of the prefixes: what it gives to take.
+    Names Takeable(std::initializer_list<const char*> prefixes) {
+        Names names;
+        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
+            const std::string leaf = LeafOf(p.name);
+            if (leaf.find("done") != std::string::npos || p.state != "shown") continue;
+            for (const char* prefix : prefixes)
+                if (leaf.rfind(prefix, 0) == 0) names.push_back(leaf);
+        }
+        return names;
+    }
     bool Enabled(const char* sector) {
         const Brassmoor::LevelImages::Sector* found = images_->FindSector(sector);
         return found && found->enabled;

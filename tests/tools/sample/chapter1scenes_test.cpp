@@ -34,24 +34,8 @@ protected:
     }
 
     static int Played(const char* sound) { return Brassmoor::gGameSound->TimesPlayed(sound); }
-    // The scene's pictures of those names are taken or gone, as the player's earlier play left them.
-    void Gone(const Names& pictures) {
-        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), false);
-    }
-    void Show(const Names& pictures) {
-        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), true);
-    }
     // Every picture the scene gives to be taken: its pieces, gears, valve, key, pipes and lamps.
-    Names Takeable() {
-        Names names;
-        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
-            const std::string leaf = LeafOf(p.name);
-            if (leaf.find("done") != std::string::npos || p.state != "shown") continue;
-            for (const char* prefix : {"pazzle", "gear", "valve", "key", "truba", "lamp"})
-                if (leaf.rfind(prefix, 0) == 0) names.push_back(leaf);
-        }
-        return names;
-    }
+    Names Takeable() { return SceneLogicTest::Takeable({"pazzle", "gear", "valve", "key", "truba", "lamp"}); }
 };
 
 // The boiler's third part, in either scene that holds one, takes the gears and the valve out of the panel a moment

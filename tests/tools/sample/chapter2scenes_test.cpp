@@ -35,24 +35,8 @@ protected:
         Mount();
     }
 
-    using Names = std::vector<std::string>;
-    void Gone(const Names& pictures) {
-        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), false);
-    }
-    void Show(const Names& pictures) {
-        for (const std::string& picture : pictures) images_->actionImageShow(picture.c_str(), true);
-    }
-    // Every picture the scene shows from the start to be taken: its pieces and its fuse.
-    Names Takeable() {
-        Names names;
-        for (const PictureRecord& p : SampleIndex::In(index_.pictures, Dir())) {
-            const std::string leaf = LeafOf(p.name);
-            if (leaf.find("done") != std::string::npos || p.state != "shown") continue;
-            for (const char* prefix : {"pazzle", "fuse"})
-                if (leaf.rfind(prefix, 0) == 0) names.push_back(leaf);
-        }
-        return names;
-    }
+    // Every picture the scene gives to be taken: its pieces and its fuse.
+    Names Takeable() { return SceneLogicTest::Takeable({"pazzle", "fuse"}); }
 };
 
 // Every name a string literal gives a scene call in the scenes' files is in the generated sample: pictures, sectors
