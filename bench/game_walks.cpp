@@ -3,7 +3,8 @@
 // peak memory and the drawn frames' 99th percentile. BM_GameWalkAtPace plays it at real speed ("pace=1"), every
 // frame drawn, as a person watching sees it: the goal is 60 frames per second on 2 cores in software, so it reports
 // the share of frames whose work (the frame's wall time less the sleep that keeps real speed and the walk's own work:
-// the sound thread's pass it makes in the frame, keeping screenshots) passes 16.7 ms. Pin it
+// the sound thread's pass it makes in the frame, keeping screenshots, its script's own work such as a puzzle solver's
+// search) passes 16.7 ms. The game's handling of the walk's input and the walk's waits for the loader stay work. Pin it
 // to two cores as CI has them: `taskset -c 6,7 build/release/bench/bench_game_walks`.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -36,7 +36,8 @@ struct WalkFrame {
     double waitMs = 0.0;  // waiting for the loader
     int waits = 0;
     double paceMs = 0.0;  // slept to keep real speed
-    double walkMs = 0.0;  // the walk's own work: the sound thread's pass it makes in the frame, keeping a shot
+    double walkMs =
+        0.0;  // the walk's own work: the sound thread's pass it makes in the frame, keeping a shot, its script
 };
 
 inline std::vector<WalkFrame> ReadWalkFrames(const std::filesystem::path& file) {

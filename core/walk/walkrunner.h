@@ -103,6 +103,9 @@ public:
     // kWalkPassed or the code of the failure; the walk has ended.
     int GetExitCode() const { return mExitCode; }
     std::uint32_t GetFrame() const { return mFrame; }
+    // Microseconds the walk has waited so far, without letting a frame pass, for the game's own threads (the loader
+    // before a screenshot, a high-score reply): the game's work, which a frame of the walk holds.
+    std::uint64_t GetThreadWaitUs() const { return mThreadWaitUs; }
     const TWalkOptions& GetOptions() const { return mOptions; }
 
     // Writes the run's statistics (game time, ticks, frames drawn, wall time, ...) beside the trace.
@@ -178,6 +181,7 @@ private:
     int mThreadRef = -1;
     std::FILE* mTrace = nullptr;
     std::uint32_t mFrame = 0;
+    std::uint64_t mThreadWaitUs = 0;
     std::uint32_t mShots = 0;
     bool mStarted = false;
     bool mDone = false;

@@ -82,6 +82,19 @@ std::uint64_t WallMicroseconds() {
             .count());
 }
 
+// Adds the time of the walk's input delivery it spans: the game's handling of it, a frame's work.
+class TInputTimer {
+public:
+    explicit TInputTimer(std::uint64_t& total) : mTotal(total), mStart(WallMicroseconds()) {}
+    ~TInputTimer() { mTotal += WallMicroseconds() - mStart; }
+    TInputTimer(const TInputTimer&) = delete;
+    TInputTimer& operator=(const TInputTimer&) = delete;
+
+private:
+    std::uint64_t& mTotal;
+    std::uint64_t mStart;
+};
+
 // The sample content's index lies beside the archive it was made with, which the assets folder holds or links to.
 TString IndexBesideArchive(const TString& assetsFolder) {
     char* archive = realpath((assetsFolder + "sample.vtp").CStr(), nullptr);
@@ -170,8 +183,18 @@ std::uint32_t TWalkDriver::MessageTime() { return gDriver ? gDriver->mClock->Now
 
 void TWalkDriver::BeforeUpdate() {
     // The walk's input of this frame belongs to it: a click can build a scene.
-    if (mOptions.frameTimes) TimeFrame();
+    if (!mOptions.frameTimes) {
+        mRunner->Frame();
+        return;
+    }
+    TimeFrame();
+    mInputUs = 0;
+    const std::uint64_t waitedBefore = mRunner->GetThreadWaitUs();
+    const std::uint64_t before = WallMicroseconds();
     mRunner->Frame();
+    const std::uint64_t spent = WallMicroseconds() - before;
+    const std::uint64_t game = mInputUs + (mRunner->GetThreadWaitUs() - waitedBefore);
+    if (spent > game) mTimed.harnessUs += static_cast<std::uint32_t>(spent - game);
 }
 
 void TWalkDriver::TimeFrame() {
@@ -217,6 +240,7 @@ void TWalkDriver::SetDry(bool dry) {
 void TWalkDriver::BeforeDraw() {
     TRenderer* renderer = TRenderer::Instance();
     if (mShotState == TShotState::kWanted && renderer) {
+        const std::uint64_t before = WallMicroseconds();
         // One capture texture serves every shot of the run: making and clearing a frame-sized texture per shot
         // costs more than drawing the frame.
         const auto width = static_cast<std::uint32_t>(mData.width), height = static_cast<std::uint32_t>(mData.height);
@@ -229,6 +253,7 @@ void TWalkDriver::BeforeDraw() {
             DebugOut(TString::Format("Walk: no texture for the screenshot %s.", mShotPath));
             mShotState = TShotState::kNone;
         }
+        mTimed.harnessUs += static_cast<std::uint32_t>(WallMicroseconds() - before);
     }
     mDrawKept = mOptions.pace || !mOptions.dryFrames || mShotState != TShotState::kNone;
     SetDry(!mDrawKept);
@@ -302,6 +327,7 @@ void TWalkDriver::Send(std::uint32_t message, std::uintptr_t wParam, std::intptr
 // The walk's mouse is a person's: it goes the device's way through the windowing layer, so the host's pointer,
 // capture and hover and leave tracking follow it.
 void TWalkDriver::MouseMove(int x, int y) {
+    const TInputTimer timer(mInputUs);
     mMouseX = x;
     mMouseY = y;
     int ox = 0, oy = 0;
@@ -313,6 +339,7 @@ void TWalkDriver::MouseMove(int x, int y) {
 
 void TWalkDriver::MouseButton(int button, bool down) {
     static const int kButtons[] = {host::VK_LBUTTON, host::VK_RBUTTON, host::VK_MBUTTON};
+    const TInputTimer timer(mInputUs);
     int ox = 0, oy = 0;
     mData.GetLetterboxOffset(&ox, &oy);
     int wx = mMouseX + ox, wy = mMouseY + oy;
@@ -322,10 +349,12 @@ void TWalkDriver::MouseButton(int button, bool down) {
 }
 
 void TWalkDriver::MouseLeave() {
+    const TInputTimer timer(mInputUs);
     if (host::HWND window = fw::GetHWND()) host::SendPointerLeave(window);
 }
 
 bool TWalkDriver::Key(const TString& key) {
+    const TInputTimer timer(mInputUs);
     int virtualKey = NamedKey(key);
     int typed = TypedByNamedKey(virtualKey);
     if (!virtualKey) {

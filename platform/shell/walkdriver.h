@@ -95,11 +95,15 @@ private:
         std::uint32_t waits = 0;
         std::uint32_t paceUs = 0;  // slept to keep real speed ("pace"), not work
         // The walk's own work, which a player's frame never holds: the sound thread's pass made here so that
-        // sounds end by game time, and keeping a screenshot.
+        // sounds end by game time, keeping a screenshot (its capture texture made too), and the walk's script
+        // (its questions, a puzzle solver's search) apart from delivering its input and waiting for the game's
+        // threads.
         std::uint32_t harnessUs = 0;
     };
     std::vector<TFrameTime> mFrameTimes;
     TFrameTime mTimed;
+    // The game's part of the walk's step: delivering the input it sends.
+    std::uint64_t mInputUs = 0;
     std::uint64_t mFrameStartUs = 0;
     std::uint64_t mWaitStartUs = 0;
     std::thread::id mMainThread;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -85,6 +86,24 @@ TEST_F(Walk, EveryScreenshotOfARunShowsItsOwnFrame) {
     EXPECT_NE(after, 0x3DC7B7u);
 }
 
+// One line of "frames.txt": the frame, its microseconds, the loader waits in it, the pace slept and the walk's work.
+struct FrameLine {
+    std::uint64_t frame = 0, us = 0, waitUs = 0, waits = 0, paceUs = 0, walkUs = 0;
+};
+
+std::vector<FrameLine> ReadFrameLines(const fs::path& file) {
+    std::vector<FrameLine> frames;
+    std::istringstream lines(Read(file));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        FrameLine f;
+        EXPECT_TRUE(fields >> f.frame >> f.us >> f.waitUs >> f.waits >> f.paceUs >> f.walkUs) << line;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
 // With "frametimes=1" every frame's line gives the walk's own work in it apart from the frame's time (the sound
 // thread's pass the walk makes on the main thread, keeping a screenshot), so a benchmark can leave it out of what a
 // player meets: it is within the frame's time, and the frame that kept the shot holds some.
@@ -93,19 +112,44 @@ TEST_F(Walk, TheFrameTimesGiveTheWalksOwnWorkApartFromTheFrame) {
                                     "Begin { CurLevel = \"12\" } Until(function() return Scene() == \"12\" end, 500, "
                                     "\"scene 12\")\nIdle()\nShot(\"still\")\nTicks(5)\nQuit()\n");
     ASSERT_EQ(Run(walk, "home", "&play=1&frametimes=1"), kWalkPassed) << stderr_ << Trace();
-    std::istringstream lines(Read(Output("home") / "frames.txt"));
-    int frames = 0, withWalkWork = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::uint64_t frame = 0, us = 0, waitUs = 0, waits = 0, paceUs = 0, walkUs = 0;
-        ASSERT_TRUE(fields >> frame >> us >> waitUs >> waits >> paceUs >> walkUs) << line;
-        EXPECT_LE(walkUs + paceUs, us) << line;
-        ++frames;
-        if (walkUs > 0) ++withWalkWork;
+    const std::vector<FrameLine> frames = ReadFrameLines(Output("home") / "frames.txt");
+    int withWalkWork = 0;
+    for (const FrameLine& f : frames) {
+        EXPECT_LE(f.walkUs + f.paceUs, f.us) << "frame " << f.frame;
+        if (f.walkUs > 0) ++withWalkWork;
     }
-    EXPECT_GT(frames, 5);
+    EXPECT_GT(frames.size(), 5u);
     EXPECT_GT(withWalkWork, 0);
+}
+
+// The walk's script is its own work too (a puzzle solver's search, its questions): the frame it computes in gives
+// that time to the walk, not to the game, and a player's frame never holds it.
+TEST_F(Walk, TheFrameTimesGiveTheWalksScriptWorkToTheWalk) {
+    const fs::path walk = WriteWalk("compute.lua", R"(
+Begin { CurLevel = "12" }
+Until(function() return Scene() == "12" end, 500, "scene 12")
+Idle()
+Ticks(5)
+_Trace("computing")
+local sum = 0
+for i = 1, 10000000 do sum = sum + i % 7 end
+Ticks(3)
+Quit()
+)");
+    ASSERT_EQ(Run(walk, "home", "&play=1&frametimes=1"), kWalkPassed) << stderr_ << Trace();
+    const std::string trace = Trace();
+    const std::size_t at = trace.find(" computing\n");
+    ASSERT_NE(at, std::string::npos) << trace;
+    const std::size_t lineStart = trace.rfind('\n', at) + 1;
+    const std::uint64_t computed = std::stoull(trace.substr(lineStart, at - lineStart));
+    const std::vector<FrameLine> frames = ReadFrameLines(Output("home") / "frames.txt");
+    const auto frame =
+        std::find_if(frames.begin(), frames.end(), [&](const FrameLine& f) { return f.frame == computed; });
+    ASSERT_NE(frame, frames.end()) << "no line for frame " << computed;
+    // The loop is nearly all of that frame: most of its time is the walk's.
+    EXPECT_GT(frame->walkUs * 2, frame->us)
+        << "frame " << computed << ": " << frame->walkUs << " of " << frame->us << " microseconds given to the walk";
+    EXPECT_LE(frame->walkUs + frame->paceUs, frame->us);
 }
 
 TEST_F(Walk, AKeyEntersWhereTheMainWindowsMessagesEnter) {
