@@ -3,7 +3,7 @@
 
 # Precompiled headers measured slower than none on a 2-core sanitizer build (larger units, 64-166 MB headers read by
 # every compile), so they are opt-in; without them every library file also proves it compiles on its own includes
-# (a test file does so with BRASSMOOR_UNITY off).
+# where it is compiled alone (BRASSMOOR_UNITY off, as in the tsan preset).
 option(BRASSMOOR_PCH "Precompile the standard library headers, and GoogleTest's and the engine's for the tests" OFF)
 
 # Library code and tools see only the C++ standard library through the precompiled header. An engine, device or
@@ -94,6 +94,11 @@ endfunction()
 # how a file that misses an include of its own shows.
 option(BRASSMOOR_UNITY "Compile the test executables' files in batches" ON)
 set(BRASSMOOR_UNITY_BATCH 32 CACHE STRING "The most test files compiled as one unit")
+# The sanitizer build (preset "test") batches the engine's and game's library files the same way: a library file
+# is small beside the standard, engine and package headers it includes, and a batch of 30 engine files compiled in
+# under half the time its files took one by one. Off elsewhere, so that the optimised build the benchmarks time
+# keeps its units as they are; the tsan preset (BRASSMOOR_UNITY off) still compiles every file on its own.
+option(BRASSMOOR_UNITY_LIBRARIES "Compile the engine's and game's library files in batches too" OFF)
 
 # Replaces the target's test files under dir by batch files that include them; called at the end of the target's
 # folder, when every file's own properties are set. A folder's files are split into batches of even size; a file with
@@ -107,6 +112,7 @@ function(brassmoor_unity_batches target dir)
   list(SORT sources)
   set(folders "")
   foreach(source IN LISTS sources)
+    get_filename_component(source "${source}" ABSOLUTE)
     string(FIND "${source}" "${dir}/" at)
     set(alone FALSE)
     if(NOT at EQUAL 0)
@@ -148,6 +154,13 @@ function(brassmoor_unity_batches target dir)
     endforeach()
     set_source_files_properties(${files_${folder}} PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
+endfunction()
+
+# A library's files under dir in batches as brassmoor_unity_batches makes them, when BRASSMOOR_UNITY_LIBRARIES is on.
+function(brassmoor_library_batches target dir)
+  if(BRASSMOOR_UNITY_LIBRARIES)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL brassmoor_unity_batches [[${target}]] [[${dir}]])")
+  endif()
 endfunction()
 
 # Gives a test executable the paths of tests/support/testpaths.h, as pairs of a name there and its value (generator

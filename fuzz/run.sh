@@ -6,7 +6,7 @@
 #   fuzz/run.sh [SECONDS] --runs N [TARGET...]
 #                                       the same, but a target also stops after N executions (whichever comes first)
 #   fuzz/run.sh --once [TARGET...]      each target once over its corpus and no further (CI), built by the preset
-#                                       "fuzz-check" (unoptimised and in batches, so it compiles sooner; the test
+#                                       "fuzz-check" (unoptimised and in batches, so it compiles sooner; the tsan
 #                                       build compiles every file alone, so a missing include still shows there) and
 #                                       run one per core. In a batch, a call can bind to another file's helper of
 #                                       the same name; its own helper, left unused, then fails the build.
