@@ -71,7 +71,7 @@ if logicSectorItemClick("_pool", "scoba12") then
     actionSound("sfxC1Dive")
     say("msg_dive")
   else
-    say("msg_glint")
+    say("msg_divelater")
   end
 end
 if logicTaskExist("tengine02") then

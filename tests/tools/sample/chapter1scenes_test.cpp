@@ -71,7 +71,7 @@ TEST_F(ChapterOneScenesTest, TheBoilerSaysItTookTheGearsAndTheValveWhenItsThirdP
 }
 
 // The key used on the hatch and the diving gear used on the pool leave the panel with a word of where they went;
-// the gear before the engine wants its key stays in the panel and the pool only glints.
+// the gear before the engine wants its key stays in the panel, and the pool sends the player to the engine.
 TEST_F(ChapterOneScenesTest, TheHatchAndThePoolSayWhereTheKeyAndTheDivingGearWent) {
     items_->actionTaskAdd("hatch", "key", 1, "", 0);
     items_->actionItemAdd("key");
@@ -83,7 +83,7 @@ TEST_F(ChapterOneScenesTest, TheHatchAndThePoolSayWhereTheKeyAndTheDivingGearWen
 
     Click("_pool", "scoba12");
     EXPECT_TRUE(items_->logicTaskExist("scoba"));
-    EXPECT_EQ(Messages(), Names{"msg_glint"}) << "the newer message takes the older one's place";
+    EXPECT_EQ(Messages(), Names{"msg_divelater"}) << "the newer message takes the older one's place";
     items_->actionTaskAdd("tengine01", "key11", 1, "", 0);
     Click("_pool", "scoba12");
     EXPECT_FALSE(items_->logicTaskExist("scoba"));
@@ -107,7 +107,7 @@ TEST_F(ChapterOneScenesTest, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothi
         {"13", "_door14", "key11", "msg_nouse"},    {"13", "_photo", "valve", "msg_nouse"},
         {"14", "_bubbles", "ilamp11", "msg_nouse"}, {"13", "_gate", "key11", "msg_nouse"},
         {"13", "_gate", "gear", "msg_nouse"},       {"12", "_down", "valve", "msg_nouse"},
-        {"14", "_back", "pazzle", "msg_nouse"},     {"12", "_pool", "scoba12", "msg_glint"},
+        {"14", "_back", "pazzle", "msg_nouse"},     {"12", "_pool", "scoba12", "msg_divelater"},
         {"12", "_pool", "", "msg_glint"},           {"13", "_photo", "pazzle", ""},
         {"14", "_bubbles", "", "msg_bubbles"},      {"12", "_hatch", "", "msg_hatchlocked"},
         {"13", "_photo", "key11", "msg_nouse"},     {"12", "_hatch", "key", "msg_hatch"},

@@ -29,6 +29,8 @@ folder "levels/12" {
     image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_boiler" },
     image { "msg_hatch", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_hatch" },
     image { "msg_dive", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_dive" },
+    image { "msg_divelater", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 },
+            text = "msg_divelater" },
     image { "msg_glint", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_glint" },
     image { "msg_scoba", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_scoba" },
     image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
