@@ -4,7 +4,7 @@
 -- answers a held thing used anywhere in the view ("_view"), where nothing takes one.
 folder "levels/11spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
-    image { "shelf", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
+    image { "shelf", kind = "plain", at = { 352, 440 }, size = { 320, 40 }, label = "shelf" },
     image { "ie03", kind = "item", at = { 560, 392 }, label = "part" },
     image { "lamp", kind = "plain", at = { 380, 270 }, size = { 60, 80 }, label = "lamp" },
     image { "lampon", kind = "plain", at = { 380, 270 }, size = { 60, 80 }, hidden = true, label = "lamp" },

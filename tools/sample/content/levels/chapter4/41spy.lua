@@ -5,7 +5,7 @@
 -- where nothing takes one.
 folder "levels/41spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
-    image { "shelf", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
+    image { "shelf", kind = "plain", at = { 352, 440 }, size = { 320, 40 }, label = "shelf" },
     image { "iwt1", kind = "item", at = { 360, 390 } },
     image { "iwt2", kind = "item", at = { 414, 390 } },
     image { "iwt3", kind = "item", at = { 468, 390 } },

@@ -4,7 +4,7 @@
 -- in the view ("_view"), where nothing takes one.
 folder "levels/54spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
-    image { "shelf", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
+    image { "shelf", kind = "plain", at = { 352, 440 }, size = { 320, 40 }, label = "shelf" },
     image { "clock01", kind = "item", at = { 380, 360 } },
     image { "pazzle01", kind = "piece", at = { 480, 280 } },
     image { "pazzle02", kind = "piece", at = { 560, 280 } },
