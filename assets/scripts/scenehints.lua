@@ -17,6 +17,14 @@ function hintAt(picture)
   logicImageClick(picture)
 end
 
+-- A scene's pictures free to take: its own things followed by its picture pieces, in a new list.
+function withPieces(things, pieces)
+  local all = {}
+  for _, name in ipairs(things) do all[#all + 1] = name end
+  for _, name in ipairs(pieces) do all[#all + 1] = name end
+  return all
+end
+
 function takenWhen(group, rule)
   groupTaken[group] = rule
 end

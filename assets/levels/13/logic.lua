@@ -65,8 +65,7 @@ end
 local pieces = { "pazzle07", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19", "pazzle20" }
 takePieces(pieces)
 
-local free = { "gear2" }
-for _, piece in ipairs(pieces) do free[#free + 1] = piece end
+local free = withPieces({ "gear2" }, pieces)
 keepLeft("13", {
   free = free,
   lamps = { "lamp02", "lamp03", "lamp04", "lamp05" },

@@ -79,8 +79,7 @@ end
 local pieces = { "pazzle14", "pazzle15", "pazzle16", "pazzle17", "pazzle18", "pazzle19" }
 takePieces(pieces)
 
-local free = { "fuse3", "valve21" }
-for _, piece in ipairs(pieces) do free[#free + 1] = piece end
+local free = withPieces({ "fuse3", "valve21" }, pieces)
 keepLeft("22", { free = free })
 if actionGetGlobal("c2_samo") == 0 then hintAt("samo") end
 if actionGetGlobal("c2_panel") == 0 and actionGetGlobal("c2_fuses") >= 3 then hintAt("panel") end

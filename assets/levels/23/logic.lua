@@ -57,8 +57,7 @@ end
 local pieces = { "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06", "pazzle07" }
 takePieces(pieces)
 
-local free = { "fuse1" }
-for _, piece in ipairs(pieces) do free[#free + 1] = piece end
+local free = withPieces({ "fuse1" }, pieces)
 keepLeft("23", { free = free })
 if actionGetGlobal("c2_circle") == 0 then hintAt("rings") end
 if actionGetGlobal("c2_door22") == 0 and actionGetGlobal("c2_haskey") == 1 then hintAt("door22") end

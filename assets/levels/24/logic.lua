@@ -43,8 +43,7 @@ end
 local pieces = { "pazzle08", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13" }
 takePieces(pieces)
 
-local free = { "fuse2", "key22" }
-for _, piece in ipairs(pieces) do free[#free + 1] = piece end
+local free = withPieces({ "fuse2", "key22" }, pieces)
 keepLeft("24", { free = free })
 if actionGetGlobal("c2_photo") == 0 then hintAt("picture") end
 if actionGetGlobal("Part2Finish") == 0 and (workLeftIn("23") or workLeftIn("22") or workLeftIn("21")) then
