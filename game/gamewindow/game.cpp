@@ -148,7 +148,7 @@ void TGame::SwitchAmbient(const TString& level) {
 }
 
 void TGame::BuildScene(const TString& level, SceneSlots& slots) {
-    slots.images = std::make_unique<LevelImages>(MakeLevelDir(level));
+    slots.images = std::make_unique<LevelImages>(LevelFolder(level));
     DebugOut("LevelImages Init...");
     slots.logic = MakeLogic(level, *slots.images, false);
     DebugOut("LevelLogic Init...");
@@ -156,8 +156,8 @@ void TGame::BuildScene(const TString& level, SceneSlots& slots) {
 
 std::unique_ptr<LevelLogic> TGame::MakeLogic(const TString& level, LevelImages& images, bool startLater) {
     // The scene's compiled script, when it has one, runs in place of its Lua.
-    return std::make_unique<LevelLogic>(MakeLevelDir(level), images, this, mItems.get(), PrefsOrNone(),
-                                        MakeSceneScript(MakeLevelDir(level)),
+    return std::make_unique<LevelLogic>(LevelFolder(level), images, this, mItems.get(), PrefsOrNone(),
+                                        MakeSceneScript(LevelFolder(level)),
                                         startLater ? LevelLogic::StartWhen::kLater : LevelLogic::StartWhen::kNow);
 }
 
@@ -281,9 +281,9 @@ void TGame::actionChangeLevel(TString level, int dx, int dy) {
                                  TS50::EscapeForLog(level), TS50::EscapeForLog(mPuzzle.GetAskedName())));
         return;
     }
-    if (IsSceneName(level) && !TS50::FileExists(MakeLevelDir(level) + "/images.lua")) {
+    if (IsSceneName(level) && !TS50::FileExists(LevelFolder(level) + "/images.lua")) {
         DebugOut(TString::Format("TGame: change to scene \"%s\" refused: its folder %s is missing", level,
-                                 MakeLevelDir(level)));
+                                 LevelFolder(level)));
         return;
     }
     if (mDrawing) {

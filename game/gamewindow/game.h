@@ -107,8 +107,6 @@ public:
     // Plays "audio/music/" + name + ".ogg" looping in place of the current music; when missing the music goes on.
     void PlayMusic(const TS50::TString& name) override;
     void SetAmbientVolume(const TS50::TString& name, float volume) override;
-
-    static TS50::TString MakeLevelDir(const TS50::TString& name) { return TS50::TString("levels/") + name; }
     // The chapter music of a scene: by its name's first character, "2" to "5" their chapter, all else chapter 1.
     static TS50::TString ChapterMusic(const TS50::TString& level);
 

@@ -7,6 +7,7 @@
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "game/scene/leveltips.h"
+#include "game/scene/scenename.h"
 
 namespace Brassmoor {
 
@@ -34,7 +35,7 @@ void PuzzleHost::Load(const TString& puzzleClass, const MinigameArgs& args) {
                 mFrames[i] = std::make_unique<LevelImages>(dirs[i], LevelImages::Build::kInSteps);
         }
     }
-    const TString dir = TString("levels/") + args.name;
+    const TString dir = LevelFolder(args.name);
     mLoadingSet = std::make_unique<LevelImages>(dir, LevelImages::Build::kInSteps);
     mLoadingHelp = TS50::TTexture::Get(MinigameHelpName(dir), TS50::TAssetNameSource::kData);
 }
@@ -56,7 +57,7 @@ bool PuzzleHost::LoadStep(GameItems* items, LevelImages* scene) {
     mClass = mAskedClass;
     mAskedArgs = MinigameArgs();
     mAskedClass = TString();
-    mPuzzle = FindMinigameClass(mClass)(TString("levels/") + mName, context);
+    mPuzzle = FindMinigameClass(mClass)(LevelFolder(mName), context);
     mPhase = Phase::kOpen;
     mPuzzle->LoadPicturesNow();
     mLoadingSet.reset();

@@ -23,8 +23,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kSlideStepPerMs = 0.0015f;
 constexpr float kSlideStepMost = 0.05f;
 
-TString LevelDir(const TString& level) { return TString("levels/") + level; }
-
 }  // namespace
 
 TString CheckedSceneName(const TString& level, const char* from) {
@@ -57,7 +55,7 @@ void SceneChange::Start(const TString& wanted, int dx, int dy) {
     PlayGameSound("sfxLvlChange");
     mHost.SceneDecided(mNextLevel);
     mHost.SwitchAmbient(mNextLevel);
-    mNext.images = std::make_unique<LevelImages>(LevelDir(mNextLevel), LevelImages::Build::kInSteps);
+    mNext.images = std::make_unique<LevelImages>(LevelFolder(mNextLevel), LevelImages::Build::kInSteps);
     mBuildStep = BuildStep::kEntries;
 }
 

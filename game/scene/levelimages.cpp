@@ -14,6 +14,7 @@
 #include "core/script/luabind.h"
 #include "game/effects/fxsprite.h"
 #include "game/player/playermanager.h"
+#include "game/scene/scenename.h"
 
 namespace Brassmoor {
 
@@ -431,7 +432,7 @@ void LevelImages::actionImageShowFast(const TString& name, bool visible) {
 }
 
 void LevelImages::ForLevel(const TString& level, const TString& name, bool flag, LevelCommand command) {
-    const TString dir = TString("levels/") + level;
+    const TString dir = LevelFolder(level);
     if (dir == mDir) {
         (this->*command)(name, flag);
     } else {

@@ -7,6 +7,9 @@ namespace Brassmoor {
 // The scene a new game begins in (scripts/game.lua names it too).
 constexpr const char* kFirstScene = "11";
 
+// The folder of a scene or puzzle instance: "levels/" + name.
+inline TS50::TString LevelFolder(const TS50::TString& name) { return TS50::TString("levels/") + name; }
+
 // Whether a scene name is fit to become a folder name: letters, digits and "_" only, not empty.
 bool IsSceneName(const TS50::TString& level);
 

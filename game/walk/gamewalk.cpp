@@ -24,6 +24,7 @@
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "game/scene/leveltips.h"
+#include "game/scene/scenename.h"
 #include "game/sound/gamesound.h"
 #include "game/walk/menuwalk.h"
 #include "game/walk/solver.h"
@@ -243,7 +244,7 @@ int WalkKeyPoint(lua_State* L) {
         return 2;
     }
     const auto& keys = SampleKeys(walk->GetOptions().sampleIndex);
-    const auto record = keys.find((TString("levels/") + game->GetLevel() + "/" + name).CStr());
+    const auto record = keys.find((LevelFolder(game->GetLevel()) + "/" + name).CStr());
     if (record == keys.end()) {
         lua_pushnil(L);
         TS50::LuaPushString(
