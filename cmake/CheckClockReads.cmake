@@ -14,7 +14,6 @@ set(allowed
   "core/base/debuglog.cpp|the log's time stamps are calendar dates"
   "core/online/metrics.cpp|the statistics' calendar day, and a network wait's budget in real time"
   "core/online/metricshandler.cpp|the metrics' calendar date"
-  "core/walk/walkrunner.cpp|the frame times' split between the walk's own waits and the game's work; no step reads it"
   "core/prefs/prefsdb.cpp|waiting for another program's lock on the preferences file takes real time"
   "platform/shell/enginesetup.cpp|the unseeded start of the 15-bit generator; a walk seeds it from \"seed\""
   "platform/shell/walkdriver.cpp|the walk's pace, its wall-time statistics and its frame times"

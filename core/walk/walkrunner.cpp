@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -148,13 +147,6 @@ function ExpectLog(text, step)
   if _Undeclare() == 0 then _Fail("expect", "the step expected the log line \"" .. text .. "\"", 2) end
 end
 )lua";
-
-// Only the benchmarks' accounting reads it: the walk's steps never depend on a clock.
-std::uint64_t SteadyMicroseconds() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
 
 const char* KindName(int exitCode) {
     switch (exitCode) {
@@ -410,9 +402,9 @@ void TWalkRunner::Frame() {
     // A high-score request's reply comes in real time: the walk waits for it, without letting a frame pass, so
     // that the game's polls find it on the same frame in every run. Counted sleeps, as for the loader.
     constexpr int kRequestLimitMs = 60000;
-    const std::uint64_t before = SteadyMicroseconds();
+    const std::uint64_t before = mInput.NowUs();
     for (int waited = 0; waited < kRequestLimitMs && HiscoreHttpRequestsRunning(); ++waited) host::SleepMs(1);
-    mThreadWaitUs += SteadyMicroseconds() - before;
+    mThreadWaitUs += mInput.NowUs() - before;
     // Every scene the walk enters is in the trace: the whole game's run checks them against the sample's scenes.
     const TString scene = gSceneQuery ? gSceneQuery() : TString();
     if (scene.IsNotEmpty() && scene != mScene) {
@@ -609,12 +601,12 @@ int TWalkRunner::LuaLoaderIdle(lua_State* L) {
     constexpr int kLimitMs = 60000;
     TLoader* loader = TLoader::GetInstance();
     bool idle = !loader || loader->IsIdle();
-    const std::uint64_t before = SteadyMicroseconds();
+    const std::uint64_t before = mInput.NowUs();
     for (int waited = 0; !idle && waited < kLimitMs; ++waited) {
         host::SleepMs(1);
         idle = loader->IsIdle();
     }
-    mThreadWaitUs += SteadyMicroseconds() - before;
+    mThreadWaitUs += mInput.NowUs() - before;
     lua_pushboolean(L, idle);
     return 1;
 }

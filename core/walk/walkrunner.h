@@ -69,6 +69,8 @@ public:
     virtual bool ShotPixel(int x, int y, std::uint32_t* argb) const = 0;
     // Ends the main loop with exit code 0.
     virtual void EndProgram() = 0;
+    // Microseconds of the wall clock, for the frame times only: no step of a walk reads it.
+    virtual std::uint64_t NowUs() const = 0;
 };
 
 // Runs a walkthrough: a Lua file in a Lua state of its own (the game cannot see it), as a coroutine resumed once

@@ -394,4 +394,6 @@ bool TWalkDriver::ShotPixel(int x, int y, std::uint32_t* argb) const {
 
 void TWalkDriver::EndProgram() { mData.PostQuit(0); }
 
+std::uint64_t TWalkDriver::NowUs() const { return WallMicroseconds(); }
+
 }  // namespace TS50
