@@ -38,14 +38,18 @@ local function valueKey(what, scene)
   return "c" .. scene:sub(1, 1) .. "_" .. what .. scene
 end
 
+-- A table's keys in their order: a table's own order may differ from one run of the program to the next.
+local function sortedKeys(t)
+  local keys = {}
+  for key in pairs(t) do keys[#keys + 1] = key end
+  table.sort(keys)
+  return keys
+end
+
 -- Keeps the scene's counts of the groups' pictures still shown and that it was seen. It writes only what changed,
--- so it may run on every event; the groups go in the order of their names, as a table's own order may differ from
--- one run of the program to the next.
+-- so it may run on every event; the groups go in the order of their names.
 function keepLeft(scene, groups)
-  local names = {}
-  for group in pairs(groups) do names[#names + 1] = group end
-  table.sort(names)
-  for _, group in ipairs(names) do
+  for _, group in ipairs(sortedKeys(groups)) do
     local left = 0
     for _, picture in ipairs(groups[group]) do
       if logicImageVisible(picture) then left = left + 1 end
@@ -61,10 +65,7 @@ end
 -- does.
 function workLeftIn(scene)
   if actionGetGlobal(valueKey("seen", scene)) == 0 then return true end
-  local names = {}
-  for group in pairs(groupTaken) do names[#names + 1] = group end
-  table.sort(names)
-  for _, group in ipairs(names) do
+  for _, group in ipairs(sortedKeys(groupTaken)) do
     if actionGetGlobal(valueKey(group, scene)) > 0 and groupTaken[group]() then return true end
   end
   local rule = sceneWork[scene]
