@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,34 @@ TEST_F(SampleGeneratorTest, TwoRunsGiveIdenticalBytes) {
         ASSERT_GT(again.size(), 100u) << file;
         EXPECT_TRUE(again == ReadAll(fs::path(BRASSMOOR_SAMPLE_DIR) / file)) << file << " differs from the build's";
     }
+}
+
+// A banner reads as a message, so every banner of a scene or a peep view carries words: a banner without them (the
+// peep views' shelf and quay once were) showed a player an empty message. Puzzles may draw a pointer in its shape.
+TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewCarriesWords) {
+    std::vector<fs::path> manifests;
+    for (const auto& entry : fs::recursive_directory_iterator(Source("content")))
+        if (entry.is_regular_file() && entry.path().extension() == ".lua") manifests.push_back(entry.path());
+    std::sort(manifests.begin(), manifests.end());
+    ASSERT_GT(manifests.size(), 20u);
+    int banners = 0;
+    for (const fs::path& manifest : manifests) {
+        std::vector<sample::Folder> folders;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(sample::ReadManifestText(ReadAll(manifest), manifest.string(), &folders, &errors)) << errors[0];
+        for (const sample::Folder& folder : folders) {
+            const std::string scene = folder.SceneName();
+            const bool seen = scene.size() >= 2 && std::isdigit(static_cast<unsigned char>(scene[0])) &&
+                              std::isdigit(static_cast<unsigned char>(scene[1])) &&
+                              (scene.size() == 2 || scene.substr(2) == "spy");
+            for (const sample::ImageEntry& image : folder.images) {
+                if (!seen || image.kind != "banner") continue;
+                ++banners;
+                EXPECT_FALSE(image.text.empty() && image.label.empty()) << folder.path << "/" << image.name;
+            }
+        }
+    }
+    EXPECT_GT(banners, 20);
 }
 
 // A manifest with a misspelt key stops the generator with the file, the line and the entry, and writes nothing:

@@ -5,7 +5,7 @@
 -- one.
 folder "levels/43spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
-    image { "quay", kind = "banner", at = { 352, 440 }, size = { 320, 40 } },
+    image { "quay", kind = "plain", at = { 352, 440 }, size = { 320, 40 }, label = "quay" },
     image { "iship1", kind = "item", at = { 360, 300 } },
     image { "iship2", kind = "item", at = { 420, 300 } },
     image { "iship3", kind = "item", at = { 480, 300 } },
