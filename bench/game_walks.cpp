@@ -4,8 +4,9 @@
 // frame drawn, as a person watching sees it: the goal is 60 frames per second on 2 cores in software, so it reports
 // the share of frames whose work (the frame's wall time less the sleep that keeps real speed and the walk's own work:
 // the sound thread's pass it makes in the frame, keeping screenshots, its script's own work such as a puzzle solver's
-// search) passes 16.7 ms. The game's handling of the walk's input and the walk's waits for the loader stay work. Pin it
-// to two cores as CI has them: `taskset -c 6,7 build/release/bench/bench_game_walks`.
+// search, its waits for the loader to go idle before a screenshot and for score replies) passes 16.7 ms. The game's
+// handling of the walk's input and the game's own waits for the loader stay work. Pin it to two cores as CI has
+// them: `taskset -c 6,7 build/release/bench/bench_game_walks`.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -402,9 +402,7 @@ void TWalkRunner::Frame() {
     // A high-score request's reply comes in real time: the walk waits for it, without letting a frame pass, so
     // that the game's polls find it on the same frame in every run. Counted sleeps, as for the loader.
     constexpr int kRequestLimitMs = 60000;
-    const std::uint64_t before = mInput.NowUs();
     for (int waited = 0; waited < kRequestLimitMs && HiscoreHttpRequestsRunning(); ++waited) host::SleepMs(1);
-    mThreadWaitUs += mInput.NowUs() - before;
     // Every scene the walk enters is in the trace: the whole game's run checks them against the sample's scenes.
     const TString scene = gSceneQuery ? gSceneQuery() : TString();
     if (scene.IsNotEmpty() && scene != mScene) {
@@ -601,12 +599,10 @@ int TWalkRunner::LuaLoaderIdle(lua_State* L) {
     constexpr int kLimitMs = 60000;
     TLoader* loader = TLoader::GetInstance();
     bool idle = !loader || loader->IsIdle();
-    const std::uint64_t before = mInput.NowUs();
     for (int waited = 0; !idle && waited < kLimitMs; ++waited) {
         host::SleepMs(1);
         idle = loader->IsIdle();
     }
-    mThreadWaitUs += mInput.NowUs() - before;
     lua_pushboolean(L, idle);
     return 1;
 }

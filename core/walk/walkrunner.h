@@ -69,8 +69,6 @@ public:
     virtual bool ShotPixel(int x, int y, std::uint32_t* argb) const = 0;
     // Ends the main loop with exit code 0.
     virtual void EndProgram() = 0;
-    // Microseconds of the wall clock, for the frame times only: no step of a walk reads it.
-    virtual std::uint64_t NowUs() const = 0;
 };
 
 // Runs a walkthrough: a Lua file in a Lua state of its own (the game cannot see it), as a coroutine resumed once
@@ -105,9 +103,6 @@ public:
     // kWalkPassed or the code of the failure; the walk has ended.
     int GetExitCode() const { return mExitCode; }
     std::uint32_t GetFrame() const { return mFrame; }
-    // Microseconds the walk has waited so far, without letting a frame pass, for the game's own threads (the loader
-    // before a screenshot, a high-score reply): the game's work, which a frame of the walk holds.
-    std::uint64_t GetThreadWaitUs() const { return mThreadWaitUs; }
     const TWalkOptions& GetOptions() const { return mOptions; }
 
     // Writes the run's statistics (game time, ticks, frames drawn, wall time, ...) beside the trace.
@@ -183,7 +178,6 @@ private:
     int mThreadRef = -1;
     std::FILE* mTrace = nullptr;
     std::uint32_t mFrame = 0;
-    std::uint64_t mThreadWaitUs = 0;
     std::uint32_t mShots = 0;
     bool mStarted = false;
     bool mDone = false;

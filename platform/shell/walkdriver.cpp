@@ -189,12 +189,12 @@ void TWalkDriver::BeforeUpdate() {
     }
     TimeFrame();
     mInputUs = 0;
-    const std::uint64_t waitedBefore = mRunner->GetThreadWaitUs();
     const std::uint64_t before = WallMicroseconds();
     mRunner->Frame();
+    // The walk's waits for the game's threads (the loader to go idle before a screenshot, a score reply) are its
+    // own: the game never waits for them, and no player's frame holds them.
     const std::uint64_t spent = WallMicroseconds() - before;
-    const std::uint64_t game = mInputUs + (mRunner->GetThreadWaitUs() - waitedBefore);
-    if (spent > game) mTimed.harnessUs += static_cast<std::uint32_t>(spent - game);
+    if (spent > mInputUs) mTimed.harnessUs += static_cast<std::uint32_t>(spent - mInputUs);
 }
 
 void TWalkDriver::TimeFrame() {
@@ -393,7 +393,5 @@ bool TWalkDriver::ShotPixel(int x, int y, std::uint32_t* argb) const {
 }
 
 void TWalkDriver::EndProgram() { mData.PostQuit(0); }
-
-std::uint64_t TWalkDriver::NowUs() const { return WallMicroseconds(); }
 
 }  // namespace TS50

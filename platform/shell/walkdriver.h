@@ -58,7 +58,6 @@ public:
     bool IsShotPending() const override { return mShotState != TShotState::kNone; }
     bool ShotPixel(int x, int y, std::uint32_t* argb) const override;
     void EndProgram() override;
-    std::uint64_t NowUs() const override;
 
 private:
     enum class TShotState { kNone, kWanted, kCapturing };
