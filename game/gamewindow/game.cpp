@@ -75,8 +75,8 @@ TGame::TGame() : mSky(std::make_unique<Sky>(PrefsOrNone())), mChange(*this, mSce
     if (TS50::TWindowManager* manager = TS50::GetWindowManager()) {
         mBindings.Bind(*manager->GetScript(), "UpdatePuzzle", this, &TGame::UpdatePuzzle);
     }
+    // Started when the first scene shows: the minute between commits is the player's.
     mCommitClock = TS50::MakeClock();
-    mCommitClock->Start();
     mQuitClock = TS50::MakeClock();
     if (TS50::TGameState* state = TS50::GetGameState()) state->SetStateInt("++PlayedSimpleGame", 0);
     if (auto frame = mAssets.Get<TS50::TTexture>("qen/main_ui", TS50::kTextureLookup))
@@ -124,7 +124,12 @@ void TGame::Init(TS50::TWindowStyle& style) {
     mItems = std::make_unique<GameItems>(PrefsOrNone());
     DebugOut("GameItems Init...");
     SwitchAmbient(mLevel);
-    BuildScene(mLevel, mScene);
+    // The pointer's hover icons load with the scene, not in the draw that first needs one.
+    for (const int kind : {LevelLogic::kHoverSector, LevelLogic::kHoverSectorItem})
+        mAssets.Get<TS50::TTexture>(LevelLogic::HoverIcon(kind), TS50::kTextureLookup);
+    // Built a step per tick as the loader has its pictures, so that no frame holds the whole scene; the window shows
+    // nothing until it stands.
+    mChange.Arrive(mLevel);
 
     if (auto sound = TS50::TSound::Get(ChapterMusic(mLevel), true)) mMusic = sound->Play(true, 1.0f);
 
@@ -132,26 +137,14 @@ void TGame::Init(TS50::TWindowStyle& style) {
         mBindings.Bind(*manager->GetScript(), "SendGameMessage", this, &TGame::SendGameMessage);
         mBindings.Bind(*manager->GetScript(), "doTip", this, &TGame::doTip);
     }
-    // The window's first scene shows whole: a puzzle its start asked for opens with it.
-    while (mPuzzle.GetPhase() == PuzzleHost::Phase::kLoading) {
-        if (mPuzzle.LoadStep(mItems.get(), mScene.images.get())) LoadTipGlass();
-    }
     StartTimer(kTickMs, 1);
     if (TS50::TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
-    mScene.spark = CreateFxSprite(1, SceneChange::kSparkEffect);
     TWindow::Init(style);
 }
 
 void TGame::SwitchAmbient(const TString& level) {
     AmbientSounds::Load(level, mAmbient);
     mAmbient->Update();
-}
-
-void TGame::BuildScene(const TString& level, SceneSlots& slots) {
-    slots.images = std::make_unique<LevelImages>(LevelFolder(level));
-    DebugOut("LevelImages Init...");
-    slots.logic = MakeLogic(level, *slots.images, false);
-    DebugOut("LevelLogic Init...");
 }
 
 std::unique_ptr<LevelLogic> TGame::MakeLogic(const TString& level, LevelImages& images, bool startLater) {
@@ -168,7 +161,7 @@ void TGame::SceneDecided(const TString& level) {
 
 void TGame::Draw() {
     TS50::TRenderer* renderer = TS50::TRenderer::Instance();
-    if (!renderer || !mItems) return;
+    if (!renderer || !mItems || !mShown) return;
     TS50::TBegin2dGuard block(renderer->Begin2d());
     mDrawing = true;
     MinigameBase* puzzle = mPuzzle.Get();
@@ -233,6 +226,12 @@ bool TGame::OnTimer() {
     const bool opened = mPuzzle.LoadStep(mItems.get(), mScene.images.get());
     if (opened) LoadTipGlass();
     mChange.Tick(elapsed);
+    // The first scene shows whole: with the puzzle its start asked for, once that has opened.
+    if (!mShown && !IsChanging() &&
+        (mPuzzle.GetPhase() == PuzzleHost::Phase::kClosed || mPuzzle.GetPhase() == PuzzleHost::Phase::kOpen)) {
+        mShown = true;
+        mCommitClock->Start();
+    }
     mHintAngle += 0.05f;
     if (mFrame) mFrame->Measure();
     if (!mItems) return false;
@@ -435,6 +434,7 @@ void TGame::CommitProgress() {
 }
 
 bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
+    if (!mShown) return true;
     const int p[2] = {point.x, point.y};
     mClickFx = CreateFxSprite(1, "fx/click.lua");
     if (mClickFx) {
@@ -454,6 +454,7 @@ bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
 bool TGame::OnMouseMove(const TS50::TWindowPoint& point) {
     mPointer[0] = point.x;
     mPointer[1] = point.y;
+    if (!mShown) return true;
     if (MinigameBase* puzzle = mPuzzle.Get()) {
         if (!puzzle->helpShown) puzzle->OnMouseMove(point.x, point.y);
     } else if (!IsChanging() && mScene.logic) {
@@ -464,6 +465,7 @@ bool TGame::OnMouseMove(const TS50::TWindowPoint& point) {
 }
 
 bool TGame::OnMouseUp(const TS50::TWindowPoint& point) {
+    if (!mShown) return true;
     if (MinigameBase* puzzle = mPuzzle.Get()) {
         // The release that follows a hint request only puts the help page away.
         if (puzzle->helpShown) {

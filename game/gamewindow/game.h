@@ -43,6 +43,9 @@ constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 // the effects around the scene. It ticks every 20 ms, routes the pointer to the scene and hosts the game window's
 // part of the scene API. Main thread only.
 //
+// Its first scene is built as a change builds the next one, a step per tick from Init on; the window draws nothing
+// and takes no click until that scene stands, with the puzzle its start asked for open over it.
+//
 // While a puzzle is open the pointer goes to the puzzle (the scene's pictures and the inventory panel still see it,
 // the scene logic does not), a hint request shows the puzzle's help page and scene timers wait (the scene's item
 // flights go on to their slots). Opening a second puzzle, or one while a scene change builds its scene or slides,
@@ -134,6 +137,8 @@ public:
     const std::shared_ptr<TFxSprite>& GetNextSparkEffect() const { return mChange.GetNext().spark; }
     int GetClickCountdown() const { return mClickCountdown; }
     bool IsTornDown() const { return !mItems; }
+    // Whether the window shows its first scene yet: until then it draws nothing and takes no click.
+    bool IsShown() const { return mShown; }
     PuzzleHost::Phase GetPuzzlePhase() const { return mPuzzle.GetPhase(); }
     // The open puzzle, null when none; its instance name ("11code") and class name ("MinigameCode").
     MinigameBase* GetMinigame() const { return mPuzzle.Get(); }
@@ -156,8 +161,6 @@ private:
     void FinishLogic(LevelLogic& logic) override;
     void CommitProgress() override;
 
-    // The scene's pictures and logic into the slots at once, for the window's first scene.
-    void BuildScene(const TS50::TString& level, SceneSlots& slots);
     void TearDown();
     void ReturnToMenu();
     void UpdateTipButton();
@@ -184,6 +187,7 @@ private:
     TS50::TString mLevel;
 
     bool mDrawing = false;  // inside Draw: a scene change or a puzzle waits for the next tick
+    bool mShown = false;    // the first scene stands (with the puzzle its start asked for): drawn and clicked from now
     Teardown mTeardown = Teardown::kNone;
 
     TS50::TLuaBindings mBindings;  // "UpdatePuzzle", "SendGameMessage", "doTip": removed with the window

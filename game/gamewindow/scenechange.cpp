@@ -59,10 +59,19 @@ void SceneChange::Start(const TString& wanted, int dx, int dy) {
     mBuildStep = BuildStep::kEntries;
 }
 
+void SceneChange::Arrive(const TString& level) {
+    mPhase = Phase::kBuilding;
+    mNextLevel = level;
+    mSlideVector = TVec2();
+    mNext.images = std::make_unique<LevelImages>(LevelFolder(mNextLevel), LevelImages::Build::kInSteps);
+    mBuildStep = BuildStep::kEntries;
+}
+
 void SceneChange::Build() {
     switch (mBuildStep) {
         case BuildStep::kEntries:
-            if (mNext.images->BuildStep()) {
+            // The first scene shares the loader with the window's own pictures, asked for with it.
+            if (mNext.images->BuildStep(mCurrent.images ? LevelImages::kStepPixels : LevelImages::kStepPixels / 2)) {
                 TS50::DebugOut("LevelImages Init...");
                 mBuildStep = BuildStep::kSpark;
             }
@@ -85,6 +94,10 @@ void SceneChange::Build() {
     mNext.images->ResetAnimations();
     mNext.logic->RunStart();
     TS50::DebugOut("LevelLogic Init...");
+    if (!mCurrent.images) {
+        TakeArrived();
+        return;
+    }
     mNext.images->offset = mSlideVector;
     mPhase = Phase::kSliding;
     mSlidePhase = 0.0f;
@@ -148,6 +161,14 @@ void SceneChange::EndSlide() {
     // The commit waits for the disk (milliseconds): it comes in the next tick, the first at rest.
     mRetired.commitPending = true;
     mSky.Commit();
+    mCurrent.spark = mNext.spark ? std::move(mNext.spark) : CreateFxSprite(1, kSparkEffect);
+    mNext.spark.reset();
+}
+
+void SceneChange::TakeArrived() {
+    mPhase = Phase::kIdle;
+    mCurrent.images = std::move(mNext.images);
+    mCurrent.logic = std::move(mNext.logic);
     mCurrent.spark = mNext.spark ? std::move(mNext.spark) : CreateFxSprite(1, kSparkEffect);
     mNext.spark.reset();
 }

@@ -77,6 +77,9 @@ public:
     // Decides the change to the scene level (checked with CheckedSceneName), coming in from (dx, dy), and starts
     // its build (phase kBuilding).
     void Start(const TS50::TString& level, int dx, int dy);
+    // The window's first scene, decided by the window, built as a change's next scene is but without the change's
+    // sound and slide: it becomes current in the tick its start runs. The window has no current scene before.
+    void Arrive(const TS50::TString& level);
     // The change's part of a tick: a change asked for starts, or the build takes its next step (the last one starts
     // the slide); the next part of the old scene goes; and the slide moves by elapsedMs (its last step makes the
     // next scene current and does no more).
@@ -99,6 +102,8 @@ private:
     enum class BuildStep { kEntries, kSpark, kLogic, kStart };
 
     void Build();
+    // The built scene becomes current at once: the first scene has none to slide out.
+    void TakeArrived();
     void SlideStep(int elapsedMs);
     void EndSlide();
     // Lets go of the next part of the scene that slid out; false when nothing was left.

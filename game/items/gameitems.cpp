@@ -196,6 +196,7 @@ GameItems::GameItems(TPrefsDB& prefs) : mPrefs(prefs) {
     // Item and task names come from scene scripts and saved text.
     assets.SetNamesFromData(true);
     LoadTasks();
+    for (const Task& task : tasks) AskPictures(task);
 }
 
 GameItems::~GameItems() = default;
@@ -210,6 +211,7 @@ void GameItems::actionTaskAdd(TString name, TString item1, int count1, TString i
         task.item2.need = count2;
     }
     task.newPulse = kNewTaskPulse;
+    AskPictures(task);
     tasks.push_back(std::move(task));
     if (!panelOpen) {
         panelOpen = true;
@@ -469,6 +471,21 @@ std::shared_ptr<TS50::TTexture> GameItems::Picture(const TString& path) {
         TS50::DebugOut(TString::Format("GameItems: no picture \"%s\"; the panel leaves it out", path));
     }
     return texture;
+}
+
+void GameItems::AskPictures(const Task& task) {
+    // Quietly: a missing picture is logged by the draw that leaves it out.
+    const auto ask = [this](const TString& path) { assets.AddAsset(path, nullptr, true); };
+    // As DrawPanel and DrawItem draw them; the "pazzle" task shows only its item.
+    if (task.name != "pazzle") ask(ItemPicture(task.name));
+    for (const TaskItem* item : {&task.item1, &task.item2}) {
+        if (item->need <= 0) continue;
+        ask(ItemPicture(item->name));
+        if (item->got < item->need) {
+            ask(ItemPicture(item->name + "none"));
+            ask(kBadge);
+        }
+    }
 }
 
 void GameItems::DrawPicture(const TString& path, float x, float y, float alpha, float scale) {

@@ -123,6 +123,8 @@ private:
     // The panel picture of that asset name, or null. A missing one is logged once and not looked up again, as
     // the panel asks for its pictures on every frame.
     std::shared_ptr<TS50::TTexture> Picture(const TS50::TString& path);
+    // Asks the loader for every picture the panel draws for the task, so that its first draw waits for none.
+    void AskPictures(const Task& task);
     // Draws the picture centred at (x, y) when there is one.
     void DrawPicture(const TS50::TString& path, float x, float y, float alpha, float scale);
 

@@ -116,10 +116,10 @@ LevelImages::LevelImages(const TString& dir, Build build) : mDir(dir) {
 
 LevelImages::~LevelImages() = default;
 
-bool LevelImages::BuildStep() {
+bool LevelImages::BuildStep(std::uint64_t stepPixels) {
     if (mDescribed.empty()) return true;
     ++mBuildSteps;
-    const std::uint64_t due = (mBuildSteps - 1) * kStepPixels;
+    const std::uint64_t due = (mBuildSteps - 1) * stepPixels;
     // An effect runs a script of its own: it is made only when due, so that a step's work stays bounded.
     const auto ready = [](const Described& entry) {
         return !entry.effect && (!entry.picture || entry.picture->GetLoadState() != TS50::kAssetNotLoaded);
@@ -128,7 +128,7 @@ bool LevelImages::BuildStep() {
            (mDescribed[mNextDescribed].weightThrough <= due || ready(mDescribed[mNextDescribed])))
         mDescribed[mNextDescribed++].make();
     const std::uint64_t total = mDescribed.back().weightThrough;
-    if (mBuildSteps < 1 + (total + kStepPixels - 1) / kStepPixels) return false;
+    if (mBuildSteps < 1 + (total + stepPixels - 1) / stepPixels) return false;
     mDescribed.clear();
     mNextDescribed = 0;
     return true;

@@ -112,8 +112,9 @@ public:
     // dir is the folder ("levels/11"); a trailing "/" is dropped. A missing or failing description file is logged
     // by the script host and leaves the set without its entries.
     explicit LevelImages(const TS50::TString& dir, Build build = Build::kWhole);
-    // The next step of a set built in steps; true once the set is whole (at once for a set built whole).
-    bool BuildStep();
+    // The next step of a set built in steps; true once the set is whole (at once for a set built whole). Every step
+    // of one build takes the same stepPixels.
+    bool BuildStep(std::uint64_t stepPixels = kStepPixels);
     ~LevelImages();
     LevelImages(const LevelImages&) = delete;
     LevelImages& operator=(const LevelImages&) = delete;

@@ -36,11 +36,11 @@ namespace {
 using TS50::TString;
 
 // The walk's questions and actions on the scene in the game window. Each answers nothing useful while no game
-// window stands, so a walk waits for one with Until(Scene) first.
+// window shows a scene, so a walk waits for one with Until(Scene) first.
 
 TString WalkScene() {
     TGame* game = TGame::Current();
-    return game && !game->IsTornDown() ? game->GetLevel() : TString();
+    return game && !game->IsTornDown() && game->IsShown() ? game->GetLevel() : TString();
 }
 
 bool WalkVisible(TString name) {

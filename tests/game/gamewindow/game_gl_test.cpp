@@ -29,6 +29,10 @@ class GameWindowGlTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        OpenOnTheScenes();
+        TickUntilShown(game_);
+    }
+    void OpenOnTheScenes() {
         for (const auto& [level, colour, x] : {std::tuple{"12", kRed, 100}, std::tuple{"13", kBlue, 600}}) {
             const std::string dir = std::string("assets/levels/") + level;
             WritePngFile(dir + "/square.png", 100, 100, std::vector<std::uint32_t>(100 * 100, colour));
@@ -98,6 +102,44 @@ TEST_F(GameWindowGlTest, ATimerFiringInTheDrawPassStartsItsChangeOnTheNextTickAn
     pixels = DrawGame();
     EXPECT_FALSE(RgbNear(At(pixels, 150, 150), kRed, 8));
     EXPECT_TRUE(RgbNear(At(pixels, 650, 150), kBlue, 8));
+}
+
+// The window's first scene is built as a change builds the next one; until it stands the window draws nothing of it
+// and a click reaches neither the scene nor the effects, and once it stands it shows whole.
+class GameWindowArrivalGlTest : public GameWindowGlTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        OpenOnTheScenes();
+    }
+    void ClickSquare() {
+        game_->OnMouseMove({150, 150});
+        game_->OnMouseDown({150, 150});
+        game_->OnMouseUp({150, 150});
+    }
+};
+
+TEST_F(GameWindowArrivalGlTest, TheFirstSceneIsBuiltAStepPerTickAndShowsAndTakesClicksOnlyOnceItStands) {
+    ASSERT_FALSE(game_->IsShown());
+    EXPECT_EQ(game_->GetLogic(), nullptr);
+    int ticks = 0;
+    for (; !game_->IsShown() && ticks < 50; ++ticks) {
+        SCOPED_TRACE(ticks);
+        EXPECT_TRUE(game_->IsChanging());
+        const std::vector<std::uint32_t> pixels = DrawGame();
+        EXPECT_FALSE(RgbNear(At(pixels, 150, 150), kRed, 8));
+        ClickSquare();
+        EXPECT_EQ(game_->GetClickEffect(), nullptr);
+        Tick();
+    }
+    EXPECT_GT(ticks, 1) << "built at once";
+    ASSERT_TRUE(game_->IsShown());
+    ASSERT_NE(game_->GetLogic(), nullptr);
+    EXPECT_FALSE(game_->IsChanging());
+    EXPECT_EQ(prefs_->GetInt("logicScript_armed", 0, TS50::TPrefsDB::kCurrentUser), 1) << "the scene's logic started";
+    EXPECT_TRUE(RgbNear(At(DrawGame(), 150, 150), kRed, 8));
+    ClickSquare();
+    EXPECT_NE(game_->GetClickEffect(), nullptr);
 }
 
 // While a change builds its scene, a step per tick, the window draws the old scene alone, as before the change; the

@@ -61,7 +61,12 @@ protected:
         manager_->RunScriptWithWindow(dialog_, (code + " }()").c_str());
         game_ = dynamic_cast<Brassmoor::TGame*>(dialog_->FindChild("game", -1));
         EXPECT_NE(game_, nullptr);
+        TickUntilShown();
         return *game_;
+    }
+    // Ticks of 20 ms while the window builds its first scene (and opens the puzzle its start asked for).
+    void TickUntilShown() {
+        for (int i = 0; game_ && i < 500 && !game_->IsShown() && !game_->IsTornDown(); ++i) Tick(20);
     }
     void Close() {
         if (!game_) return;

@@ -111,6 +111,7 @@ TEST_F(HintButtonTest, ThePlayerFillsTheMeterAndPressesTheDialogsHintButtonWhich
     TS50::TModalWindow* top = manager_->GetModalStack().back();
     game_ = dynamic_cast<Brassmoor::TGame*>(top->FindChild("game", -1));
     ASSERT_NE(game_, nullptr);
+    TickUntilShown();
     TS50::TWindow* tip = top->FindChild("tip", -1);
     ASSERT_NE(tip, nullptr);
     const auto shown = [tip] { return tip->HasFlag(TS50::kWindowVisible); };

@@ -50,7 +50,9 @@ protected:
         manager_->RunScriptWithWindow(
             gameWindow_,
             ("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '" + scene + "' }()").c_str());
-        return dynamic_cast<TGame*>(gameWindow_->FindChild("game", -1));
+        auto* game = dynamic_cast<TGame*>(gameWindow_->FindChild("game", -1));
+        TickUntilShown(game);
+        return game;
     }
     int LogCount(const std::string& text) {
         const std::string log = LogText();

@@ -99,6 +99,7 @@ protected:
                                       "GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '12' }()");
         game_ = dynamic_cast<TGame*>(gameWindow_->FindChild("game", -1));
         ASSERT_NE(game_, nullptr);
+        TickUntilShown(game_);
     }
     void TearDown() override {
         manager_.reset();

@@ -110,6 +110,7 @@ protected:
             ("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '" + scene + "' }()").c_str());
         game_ = dynamic_cast<Brassmoor::TGame*>(gameWindow_->FindChild("game", -1));
         ASSERT_NE(game_, nullptr);
+        TickUntilShown(game_);
         // The dialog gains the focus as a new one does, and hands it to the game window.
         manager_->SetFocus(gameWindow_);
     }

@@ -22,6 +22,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "game/effects/fxsprite.h"
+#include "game/gamewindow/game.h"
 #include "host/d3d9/devicebase.h"
 #include "host/d3d9/direct3d.h"
 #include "host/d3d9/recordingdevice.h"
@@ -144,6 +145,15 @@ protected:
         time_.Advance(static_cast<std::uint32_t>(ms));
         Brassmoor::GetFxAnimTask()->Step();
         manager_->Update(static_cast<float>(ms) / 1000.0f);
+    }
+    // Passes of the frame loop, each with the game window's tick, until the window shows its first scene, which it
+    // builds a step per tick.
+    void TickUntilShown(Brassmoor::TGame* game) {
+        for (int i = 0; game && i < 500 && !game->IsShown() && !game->IsTornDown(); ++i) {
+            Step(Brassmoor::TGame::kTickMs);
+            game->OnTimer();
+        }
+        EXPECT_TRUE(game && game->IsShown()) << "the game window did not show its first scene";
     }
     // The mouse moves to (x, y) and the left button goes down and up there.
     void Click(int x, int y) {

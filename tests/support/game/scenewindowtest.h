@@ -37,6 +37,7 @@ protected:
             gameWindow_, ("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768" + fields + " }()").c_str());
         game_ = dynamic_cast<Brassmoor::TGame*>(gameWindow_->FindChild("game", -1));
         EXPECT_NE(game_, nullptr);
+        TickUntilShown(game_);
         return *game_;
     }
     // A move to, then a press and release on, the scene's sector or picture.
