@@ -1,5 +1,6 @@
 #include "core/text/glyphatlas.h"
 
+#include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 
 namespace TS50 {
@@ -29,22 +30,32 @@ bool TGlyphAtlas::Fit(TPage& page, int width, int height, int* x, int* y) {
     return true;
 }
 
+void TGlyphAtlas::Reserve() {
+    if (mPages.empty()) AddPage();
+}
+
+bool TGlyphAtlas::AddPage() {
+    if (static_cast<int>(mPages.size()) >= kMaxPages) return false;
+    TPage page;
+    page.texture = TTexture::Create(kPageSize, kPageSize, true, kDynamicTexture);
+    if (!page.texture) return false;
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    if (!page.texture->Lock(&pixels, &pitch, 2)) return false;
+    for (int row = 0; row < kPageSize; ++row)
+        for (int col = 0; col < kPageSize; ++col) pixels[row * pitch + col] = 0x00FFFFFFu;
+    page.texture->Unlock();
+    // Four megabytes: sent to the device a band per frame from now, not whole in the first frame that draws text.
+    TSurfaceTexture::QueueUpload(AssetCast<TSurfaceTexture>(page.texture));
+    mPages.push_back(std::move(page));
+    return true;
+}
+
 bool TGlyphAtlas::Add(const std::vector<std::uint8_t>& alpha, int width, int height, TPlace* place) {
     if (width <= 0 || height <= 0 || width > kMaxGlyphSize || height > kMaxGlyphSize) return false;
     int x = 0, y = 0;
     if (mPages.empty() || !Fit(mPages.back(), width, height, &x, &y)) {
-        if (static_cast<int>(mPages.size()) >= kMaxPages) return false;
-        TPage page;
-        page.texture = TTexture::Create(kPageSize, kPageSize, true, kDynamicTexture);
-        if (!page.texture) return false;
-        std::uint32_t* pixels = nullptr;
-        std::int32_t pitch = 0;
-        if (!page.texture->Lock(&pixels, &pitch, 2)) return false;
-        for (int row = 0; row < kPageSize; ++row)
-            for (int col = 0; col < kPageSize; ++col) pixels[row * pitch + col] = 0x00FFFFFFu;
-        page.texture->Unlock();
-        mPages.push_back(std::move(page));
-        if (!Fit(mPages.back(), width, height, &x, &y)) return false;
+        if (!AddPage() || !Fit(mPages.back(), width, height, &x, &y)) return false;
     }
     TPage& page = mPages.back();
     std::uint32_t* pixels = nullptr;

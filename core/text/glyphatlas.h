@@ -27,6 +27,8 @@ public:
     // Copies the bitmap (alpha bytes, rows top first) into a page; false when it is too large, the atlas is full
     // or a page cannot be made or written.
     bool Add(const std::vector<std::uint8_t>& alpha, int width, int height, TPlace* place);
+    // Makes the first page when there is none, so that the first glyph added makes no texture.
+    void Reserve();
     const std::shared_ptr<TTexture>& Page(int index) const { return mPages[index].texture; }
     int PageCount() const { return static_cast<int>(mPages.size()); }
     void Clear();
@@ -37,6 +39,8 @@ private:
         int shelfY = 0, shelfHeight = 0, cursorX = 0;
     };
     bool Fit(TPage& page, int width, int height, int* x, int* y);
+    // A cleared page at the end; false when the atlas is full or the page cannot be made or written.
+    bool AddPage();
 
     std::vector<TPage> mPages;
 };

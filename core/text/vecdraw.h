@@ -72,6 +72,7 @@ public:
     std::uint64_t GetCacheMisses() const { return mMisses; }
     void ResetCacheCounters() { mHits = mMisses = 0; }
     std::size_t GetCachedGlyphCount() const { return mCache.size(); }
+    int GetAtlasPageCount() const { return mAtlas.PageCount(); }
     std::size_t GetStoredRunCount() const { return mRuns.size(); }
     // Forgets every cached glyph.
     void ClearGlyphCache();

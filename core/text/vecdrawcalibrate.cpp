@@ -55,6 +55,14 @@ void TVtMiniVecDraw::CalibrateText() {
     RunCalibration(&retry);
     if (retry) RunCalibration(&retry);
     mCalibrating = false;
+    // The atlas's first page is made with the device, not in the first frame that draws text.
+    if (useGlyphAtlas) {
+        if (mDeviceGeneration != TRenderer::GetDeviceGeneration()) {
+            mQuads.clear();
+            mDeviceGeneration = TRenderer::GetDeviceGeneration();
+        }
+        mAtlas.Reserve();
+    }
 }
 
 void TVtMiniVecDraw::RunCalibration(bool* retry) {

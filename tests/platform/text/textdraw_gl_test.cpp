@@ -243,6 +243,32 @@ TEST_F(TextDrawGl, TextDrawsAsBeforeOnANewDeviceAndAfterADeviceReset) {
     EXPECT_EQ(pixels_, first) << "after a device reset";
 }
 
+// The atlas's first page is made with the text drawer, on a new device and again after a reset, so that the first
+// text drawn makes no texture: a page is four megabytes to fill and send.
+TEST_F(TextDrawGl, TheAtlasHasItsFirstPageBeforeAnyTextIsDrawnAndTheFirstTextFitsInIt) {
+    TVtMiniVecDraw* draw = TVtMiniVecDraw::Instance();
+    EXPECT_EQ(draw->GetAtlasPageCount(), 1);
+    TTextGraphic g("Brassmoor, pressure valve", 600, kTextDrawHeight, 0, "", 24, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    Render(g, TVec2(5.0f, 5.0f));
+    EXPECT_EQ(draw->GetAtlasPageCount(), 1);
+    EXPECT_GT(std::count_if(pixels_.begin(), pixels_.end(), [](std::uint32_t p) { return Lit(Split(p)); }), 200);
+
+    auto* device = static_cast<host::DeviceBase*>(video_->Device());
+    TRendererImpl* impl = TRendererImpl::GetCurrent();
+    ASSERT_NE(impl, nullptr);
+    device->InjectDeviceLost(true);
+    impl->OnDeviceEvent(4);
+    assets_->ReleaseAll();
+    host::D3DPRESENT_PARAMETERS params =
+        host::video::VideoHost::ToDeviceParameters(host::testing::OffscreenParameters(kTextDrawWidth, kTextDrawHeight));
+    ASSERT_EQ(device->Reset(&params), host::D3D_OK);
+    impl->OnDeviceEvent(1);
+    assets_->RestoreAll();
+    impl->OnDeviceEvent(0);
+    draw->CalibrateText();  // as the platform's restored-device event does
+    EXPECT_EQ(draw->GetAtlasPageCount(), 1) << "after a device reset";
+}
+
 // The quads of the glyph atlas on the GL device show exactly the coverage the runs give when written into a
 // texture's pixels.
 TEST_F(TextDrawGl, AtlasQuadsDrawWhatTheRunsDraw) {
