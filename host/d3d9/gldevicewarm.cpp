@@ -59,7 +59,7 @@ constexpr int kWarmCorner = 16;
 }  // namespace
 
 // Mesa's software renderer compiles a variant of its pipeline the first time a program draws with a new blend,
-// target format or texture kind, and the first blit and clear of their kind; 5 to 40 ms each, which the game's
+// target format or texture kind, and for the first blit and clear of their kind; 3 to 45 ms each, which the game's
 // first frames paid. They are paid here instead, before the first frame, through the device's own paths so that
 // the states match the frames'. Nothing is left behind: the window's corner drawn into is put back, the device's
 // states are its defaults again, and the GL state cache and bindings are as they were.
