@@ -185,6 +185,7 @@ GlDevice* GlDevice::Create(std::shared_ptr<Adapter> adapter, DeviceWindow* windo
         device->Release();
         return nullptr;
     }
+    device->WarmUp();
     return device;
 }
 

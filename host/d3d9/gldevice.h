@@ -84,6 +84,8 @@ private:
     GlDevice(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const D3DPRESENT_PARAMETERS& params);
     ~GlDevice() override;
     bool InitGl();
+    // Draws once what the first frames would compile the software renderer's pipelines for, leaving no trace.
+    void WarmUp();
 
     HRESULT OnClear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR color, float z,
                     std::uint32_t stencil) override;

@@ -26,7 +26,7 @@ public:
     void PolygonMode(GLenum mode);
     void Viewport(int x, int y, int width, int height);
     // The next Viewport is sent whatever it is.
-    void ForgetViewport() { viewport_.fill(-1); }
+    void ForgetViewport() { s_.viewport.fill(-1); }
     void DepthRange(float nearZ, float farZ);
     void Scissor(int x, int y, int width, int height);
     void UseProgram(GLuint program);
@@ -40,30 +40,40 @@ public:
     void ForgetTexture(GLuint texture);
 
     static constexpr int kUnits = 4;
+    enum Cap { kBlend, kDepthTest, kCullFace, kScissorTest, kCapCount };
+
+    // What the cache holds; an entry it does not know holds a value no call sends.
+    struct Snapshot {
+        std::array<int, kCapCount> caps{};
+        std::array<GLenum, 4> blendFunc{};
+        std::array<GLenum, 2> blendEquation{};
+        std::array<float, 4> blendColor{};
+        std::uint32_t colorMask = 0;
+        int depthMask = -1;
+        GLenum depthFunc = 0;
+        GLenum cullFace = 0;
+        GLenum polygonMode = 0;
+        std::array<int, 4> viewport{};
+        std::array<float, 2> depthRange{};
+        std::array<int, 4> scissor{};
+        GLuint program = 0;
+        int activeUnit = -1;
+        std::array<std::array<GLuint, 2>, kUnits> textures{};  // per unit: 2D, cube
+        std::array<GLuint, kUnits> samplers{};
+        GLuint drawFramebuffer = 0;
+        GLuint arrayBuffer = 0;
+    };
+    // For work that must leave no trace: Restore sends GL the saved values again, and sets what the saved cache did
+    // not know back to GL's initial value (the objects unbound) and unknown; the viewport and scissor boxes, whose
+    // initial values are the window's, are only forgotten then.
+    const Snapshot& Save() const { return s_; }
+    void Restore(const Snapshot& saved);
 
 private:
-    enum Cap { kBlend, kDepthTest, kCullFace, kScissorTest, kCapCount };
     static int CapIndex(GLenum cap);
 
     const Functions& gl_;
-    std::array<int, kCapCount> caps_{};
-    std::array<GLenum, 4> blendFunc_{};
-    std::array<GLenum, 2> blendEquation_{};
-    std::array<float, 4> blendColor_{};
-    std::uint32_t colorMask_ = 0;
-    int depthMask_ = -1;
-    GLenum depthFunc_ = 0;
-    GLenum cullFace_ = 0;
-    GLenum polygonMode_ = 0;
-    std::array<int, 4> viewport_{};
-    std::array<float, 2> depthRange_{};
-    std::array<int, 4> scissor_{};
-    GLuint program_ = 0;
-    int activeUnit_ = -1;
-    std::array<std::array<GLuint, 2>, kUnits> textures_{};  // per unit: 2D, cube
-    std::array<GLuint, kUnits> samplers_{};
-    GLuint drawFramebuffer_ = 0;
-    GLuint arrayBuffer_ = 0;
+    Snapshot s_;
 };
 
 }  // namespace host::gl
