@@ -1,6 +1,7 @@
 #include "game/screens/mainmenu.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/base/debuglog.h"
 #include "core/prefs/prefsdb.h"
@@ -40,6 +41,7 @@ constexpr const char* kStageHint = "laystage";
 constexpr const char* kStageHintText = "laystagetext";
 
 TMainMenu* gCurrentMenu = nullptr;
+std::vector<TS50::TAssetPtr> gHandedOver;
 
 TPrefsDB* Prefs() { return gPlayerManager ? gPlayerManager->prefs.get() : nullptr; }
 
@@ -62,6 +64,10 @@ void SetShownAndEnabled(TS50::TWindow* window, bool on) {
 TS50::TWindow* TMainMenu::Create() { return new TMainMenu(); }
 
 TMainMenu* TMainMenu::Current() { return gCurrentMenu; }
+
+void TMainMenu::HandOver(std::vector<TS50::TAssetPtr> assets) { gHandedOver = std::move(assets); }
+
+std::size_t TMainMenu::HandedOverCount() { return gHandedOver.size(); }
 
 int TMainMenu::StoredProgress() {
     TPrefsDB* prefs = Prefs();
@@ -166,6 +172,9 @@ void TMainMenu::PostChildrenInit(TS50::TWindowStyle& style) {
     SetWelcomeName();
     TWindow::PostChildrenInit(style);
     mSpark = CreateFxSprite(1, "fx/menuspark.lua");
+    // The picture set, the board, the music and the dialog's windows now hold what they took of the handed-over
+    // assets.
+    gHandedOver.clear();
 }
 
 bool TMainMenu::OnTimer() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
+#include "core/asset/asset.h"
 #include "core/base/task.h"
 #include "core/script/luabind.h"
 #include "core/window/window.h"
@@ -50,6 +53,18 @@ public:
     static TS50::TWindow* Create();
     // The menu window made last that still stands, or null.
     static TMainMenu* Current();
+
+    // The pictures of the menu's dialog (mainmenu.lua) that its windows load, waiting, as the menu is made: the
+    // buttons' and the stage hint's panel. The screen before the menu asks for them early.
+    static constexpr const char* kDialogPictures[] = {"pictures/ui/button.png",       "pictures/ui/button_down.png",
+                                                      "pictures/ui/button_over.png",  "pictures/ui/panel.png",
+                                                      "pictures/ui/panel_rule_h.png", "pictures/ui/panel_rule_v.png"};
+    // Pictures and sounds kept loaded for the next menu by the screen before it (the intro) as it closes: the menu
+    // is made in the next frame and would otherwise read them again, waiting. That menu lets go of them once it
+    // holds its own.
+    static void HandOver(std::vector<TS50::TAssetPtr> assets);
+    // What is handed over and not yet taken.
+    static std::size_t HandedOverCount();
 
     // The stored progress: "menuPuzzle" kept within the board's stages, whatever the file holds.
     static int StoredProgress();

@@ -10,6 +10,7 @@
 #include "core/base/rect.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
+#include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/scene/levelimages.h"
@@ -204,6 +205,7 @@ MenuPuzzleBoard::MenuPuzzleBoard(int mode, int number, bool pending)
         }
         mBuild = nullptr;
     }
+    QueueUploads();
     if (mMode == 1) {
         mFallImages = std::make_unique<LevelImages>("levels/menu");
         mFallImages->LoadAnimation("down1");
@@ -212,6 +214,23 @@ MenuPuzzleBoard::MenuPuzzleBoard(int mode, int number, bool pending)
 }
 
 MenuPuzzleBoard::~MenuPuzzleBoard() = default;
+
+std::vector<std::shared_ptr<TTexture>> MenuPuzzleBoard::GetPictures() const {
+    std::vector<std::shared_ptr<TTexture>> pictures;
+    for (const auto& picture :
+         {mFinalPicture, mStartPicture, mPieceMaskH, mPieceMaskV, mCutMaskH, mCutMaskV, mTopMaskH, mTopMaskV}) {
+        if (picture) pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+// The overlay and the pieces are made on the CPU: left alone they would all reach the device in the board's first
+// draw, in one long frame. Queued, they go a band per frame while the board is not yet drawn.
+void MenuPuzzleBoard::QueueUploads() const {
+    TS50::TSurfaceTexture::QueueUpload(TS50::AssetCast<TS50::TSurfaceTexture>(mOverlay));
+    for (const Piece& piece : mPieces)
+        TS50::TSurfaceTexture::QueueUpload(TS50::AssetCast<TS50::TSurfaceTexture>(piece.texture));
+}
 
 void MenuPuzzleBoard::LayStage0() {
     for (const Run& run : kRing) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "core/base/vec.h"
 
@@ -23,6 +24,7 @@ class LevelImages;
 // "down1"/"down2" of "levels/menu" after about a minute.
 //
 // The board is built complete by its constructor: all shapes are cut on the CPU then, drawing only draws textures.
+// The overlay and the pieces are then queued to reach the device a part a frame, ahead of the board's first draw.
 // The pictures it cuts from and into stay locked for the whole build. A texture lock that keeps failing gives up
 // after a few tries with a log line; the pieces or cuts needing it are left out.
 // Main thread only.
@@ -80,6 +82,8 @@ public:
     std::size_t LooseCount() const { return mPieces.size(); }
     const std::shared_ptr<TS50::TTexture>& GetOverlay() const { return mOverlay; }
     LevelImages* GetFallImages() { return mFallImages.get(); }
+    // The pictures the board is cut from and drawn with (the plate, the final picture and the masks).
+    std::vector<std::shared_ptr<TS50::TTexture>> GetPictures() const;
 
 private:
     struct BuildLocks;
@@ -91,6 +95,7 @@ private:
     void CutOverlay(int x, int y, const std::shared_ptr<TS50::TTexture>& mask);
     void AddLoosePiece(int col, int row);
     void UpdateFall();
+    void QueueUploads() const;
 
     int mStage = 0;
     int mNumber = 0;

@@ -16,6 +16,7 @@
 #include "game/scene/levelimages.h"
 #include "game/screens/menupuzzleboard.h"
 #include "game/screens/menusequence.h"
+#include "host/d3d9/gldevice.h"
 #include "tests/game/screens/menutest.h"
 #include "tests/support/rgbnear.h"
 
@@ -182,6 +183,28 @@ TEST_F(MainMenuTest, APendingStagesPiecesTakeTheMouseOnlyOnceTheBoardIsDrawn) {
     LayStage(*menu);
     Tick(*menu, 20);
     EXPECT_EQ(PrefInt("menuPuzzle"), 1);
+}
+
+// The board's plate and loose pieces are made on the CPU as the menu opens. They reach the device a part a frame
+// while the opening plays, so the frame that first shows the board sends none of them, and shows them whole.
+TEST_F(MainMenuTest, ThePendingBoardReachesTheDeviceWhileTheOpeningPlays) {
+    SetPrefInt(Brassmoor::kMenuPuzzlePendingKey, 1);
+    TMainMenu* menu = OpenMenu();
+    ASSERT_NE(menu->GetSequence(), nullptr) << "the first menu of a start plays its opening";
+    for (int frame = 0; frame < 30; ++frame) DrawWindows();
+    ASSERT_FALSE(menu->BoardShown());
+
+    Tick(*menu, 500);  // the test's short opening ends
+    auto* gl = static_cast<host::GlDevice*>(device_);
+    const std::uint64_t before = gl->TextureUploads();
+    const std::vector<std::uint32_t> frame = DrawWindows();
+    ASSERT_TRUE(menu->BoardShown());
+    EXPECT_EQ(gl->TextureUploads() - before, 0u) << "the board's pictures were on the device before it showed";
+    for (const MenuPuzzleBoard::Piece& piece : menu->GetBoard()->GetPieces()) {
+        const std::uint32_t centre = At(frame, static_cast<int>(piece.position.x), static_cast<int>(piece.position.y));
+        EXPECT_FALSE(TS50::testing::RgbNear(centre, 0xFF2040A0u, 8))
+            << "a loose piece is drawn over the plate at " << piece.position.x << ", " << piece.position.y;
+    }
 }
 
 // Where two loose pieces overlap, a press through the menu's window takes the one drawn on top and drags it; the

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/asset/loader.h"
 #include "core/base/random.h"
 #include "core/render/texture.h"
 #include "core/system/engineevent.h"
@@ -176,6 +179,43 @@ TEST_F(MenuContentTest, ALaidPieceShowsTheFinishedBoardInItsSlot) {
             << "(" << points[i].first << ", " << points[i].second << ") of the laid piece (" << col << ", " << row
             << ")";
     }
+}
+
+// The intro asks early for what the menu after it needs at once and hands it over as it closes: the menu made then
+// waits for none of its board's pictures, its picture set's, its music or its dialog's pictures, and once made holds
+// its own and lets go of what was handed over. (Its spark effect loads its own small picture.)
+TEST_F(MenuContentTest, TheMenuMadeAsTheIntroClosesWaitsForNoneOfItsPictures) {
+    prefs_->SetInt(Brassmoor::kMenuPuzzlePendingKey, 1, TS50::TPrefsDB::kCurrentUser, true);
+    Brassmoor::gFirstMenu = true;
+    TS50::TModalWindow* intro = Open("scripts/intro.lua");
+    ASSERT_NE(intro, nullptr);
+    TS50::TLoader* loader = assets_->GetLoader();
+    ASSERT_NE(loader, nullptr);
+    for (int guard = 0; guard < 20000 && !loader->IsIdle(); ++guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(loader->IsIdle()) << "what the intro asked for has loaded";
+    CloseMenu(intro);
+
+    std::vector<std::string> waited;
+    const std::thread::id main = std::this_thread::get_id();
+    TS50::TLoader::SetTestHook([&](TS50::TLoader::TEvent event, const TS50::TAsset* asset) {
+        if (event != TS50::TLoader::TEvent::kWaitStarted || std::this_thread::get_id() != main) return;
+        const auto* texture = dynamic_cast<const TS50::TTexture*>(asset);
+        waited.push_back(texture ? texture->GetName().CStr() : asset->GetClassName());
+    });
+    TS50::TModalWindow* dialog = Open("scripts/mainmenu.lua");
+    TS50::TLoader::SetTestHook(nullptr);
+    ASSERT_NE(dialog, nullptr);
+    std::set<std::string> menus(std::begin(TMainMenu::kDialogPictures), std::end(TMainMenu::kDialogPictures));
+    for (const std::string& name : waited) {
+        EXPECT_FALSE(name.rfind("qen/", 0) == 0 || name.rfind("levels/menu/", 0) == 0 || menus.count(name) > 0 ||
+                     name == "TSound")
+            << "waited for " << name;
+    }
+    EXPECT_EQ(TMainMenu::HandedOverCount(), 0u);
+    ASSERT_NE(TMainMenu::Current(), nullptr);
+    EXPECT_EQ(TMainMenu::Current()->GetBoard()->LooseCount(), 29u) << "the board of chapter 1's stage";
+    CloseMenu(dialog);
 }
 
 // While a finished chapter's stage waits on the drawn board, the words over it say which chapter is done and what
