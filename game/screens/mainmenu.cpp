@@ -187,11 +187,13 @@ bool TMainMenu::OnTimer() {
                 mIntroSoundPlayed = true;
             }
         }
+        if (mStageLaid) delay = 0;
         if (mBoard && mBoard->LooseCount() == 0 && PendingPiece()) {
+            // The buttons come with the next tick: the commit waits for the disk, and the welcome builds the board
+            // again.
             CompleteStage();
-            delay = 0;
-        }
-        if (mImages->clock->GetTime() >= delay && !PendingPiece()) {
+            mStageLaid = true;
+        } else if (mImages->clock->GetTime() >= delay && !PendingPiece()) {
             mButtonsShown = true;
             ApplyPlayState();
             ShowButtons(true);

@@ -124,6 +124,7 @@ private:
     std::unique_ptr<RefreshPuzzle> mRefreshTask;
     bool mButtonsShown = false;
     bool mIntroSoundPlayed = false;
+    bool mStageLaid = false;  // the last loose piece went home: the buttons come at the next tick
     std::shared_ptr<TFxSprite> mSpark;
     std::shared_ptr<TS50::TSoundInstance> mMusic;
     std::unique_ptr<MenuPuzzleBoard> mBoard;

@@ -125,7 +125,8 @@ TEST_F(MainMenuTest, ThePlayStateShowsContinueOnlyForAPlayerInAGame) {
 }
 
 // A finished chapter's stage: the buttons wait while its pieces lie loose; the tick after the last one is placed
-// stores the progress and the next scene, clears the pending state and commits, once.
+// stores the progress and the next scene, clears the pending state and commits, once, and the buttons come with the
+// tick after that, so that the commit's wait for the disk and the buttons' showing fall in two frames.
 TEST_F(MainMenuTest, APendingStageIsLaidByDraggingItsPiecesAndStoredOnceAndCommitted) {
     SetPrefInt("menuPuzzle", 2);
     SetPrefInt(Brassmoor::kMenuPuzzlePendingKey, 1);
@@ -143,6 +144,9 @@ TEST_F(MainMenuTest, APendingStageIsLaidByDraggingItsPiecesAndStoredOnceAndCommi
     EXPECT_EQ(menu->GetBoard()->LooseCount(), 37u);
     LayStage(*menu);
     EXPECT_EQ(menu->GetBoard()->LooseCount(), 0u);
+    Tick(*menu, 20);
+    EXPECT_EQ(PrefInt("menuPuzzle"), 3);
+    EXPECT_FALSE(menu->ButtonsShown());
     Tick(*menu, 20);
     EXPECT_TRUE(menu->ButtonsShown());
     EXPECT_EQ(PrefInt("menuPuzzle"), 3);
@@ -258,6 +262,7 @@ TEST_F(MainMenuTest, TheStandingMenuFollowsThePlayerChosenOverIt) {
     EXPECT_EQ(menu->GetBoard()->LooseCount(), 27u);
     LayStage(*menu);
     Tick(*menu, 20);
+    Tick(*menu, 20);
     EXPECT_TRUE(menu->ButtonsShown());
     EXPECT_TRUE(Shown("gamemode2") && Shown("options") && Shown("quit"));
     EXPECT_EQ(PrefInt("menuPuzzle"), 2);
@@ -338,6 +343,7 @@ TEST_F(MainMenuTest, TheStoredProgressIsKeptWithinTheBoardsStages) {
         EXPECT_EQ(menu->GetBoard()->GetNumber(), c.number);
         if (c.pending && c.number == 6) {
             EXPECT_EQ(menu->GetBoard()->LooseCount(), 0u);
+            Tick(*menu, 20);
             Tick(*menu, 20);
             EXPECT_TRUE(menu->ButtonsShown());
             EXPECT_EQ(PrefText("CurLevel"), Brassmoor::TGame::kDefaultLevel) << "no NextLevel was stored";

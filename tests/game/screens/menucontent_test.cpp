@@ -312,8 +312,9 @@ TEST_F(MenuContentTest, TheBoardSaysWhatToDoWhileAChaptersStageWaits) {
         ASSERT_EQ(menu->GetBoard()->LooseCount(), 0u);
         EXPECT_TRUE(hint->HasFlag(TS50::kWindowVisible)) << "until the tick takes the stage as laid";
         Ticks(TMainMenu::kTickMs);
-        EXPECT_TRUE(menu->ButtonsShown());
         EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible));
+        Ticks(TMainMenu::kTickMs);
+        EXPECT_TRUE(menu->ButtonsShown());
         Ticks(TMainMenu::kRevealMs + 100);
         EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible));
         CloseMenu(dialog);
