@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/asset/asset.h"
 #include "core/base/clocale.h"
 #include "core/base/debuglog.h"
 #include "core/prefs/prefsdb.h"
@@ -474,8 +475,10 @@ std::shared_ptr<TS50::TTexture> GameItems::Picture(const TString& path) {
 }
 
 void GameItems::AskPictures(const Task& task) {
-    // Quietly: a missing picture is logged by the draw that leaves it out.
-    const auto ask = [this](const TString& path) { assets.AddAsset(path, nullptr, true); };
+    // Only pictures that are there: a missing one is logged by the draw that leaves it out.
+    const auto ask = [this](const TString& path) {
+        if (TS50::ResolveAssetFileName(path).IsNotEmpty()) assets.AddAsset(path, nullptr, true);
+    };
     // As DrawPanel and DrawItem draw them; the "pazzle" task shows only its item.
     if (task.name != "pazzle") ask(ItemPicture(task.name));
     for (const TaskItem* item : {&task.item1, &task.item2}) {

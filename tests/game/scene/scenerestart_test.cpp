@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/asset/loader.h"
+#include "core/render/texture.h"
 #include "tests/support/game/scenelogictest.h"
 #include "tests/support/game/scenewindowtest.h"
 
@@ -150,6 +154,36 @@ TEST_F(SceneWindowTest, TheFirstSceneIsStoredAsThePlayersSceneWhenTheGameWindowO
     ASSERT_EQ(std::string(prefs_->GetString("CurLevel", "none", TS50::TPrefsDB::kCurrentUser).CStr()), "none");
     OpenGame(", level = '44'");
     EXPECT_EQ(std::string(prefs_->GetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser).CStr()), "44");
+}
+
+// The pictures the inventory panel and the pointer draw are asked for with the game window's first scene: once it
+// shows and the loader has done what it was asked, the first frame drawn waits for none of them.
+TEST_F(SceneWindowTest, TheGameWindowsFirstFrameWaitsForNoPictureOfThePanelOrThePointer) {
+    prefs_->SetString("Tasks",
+                      "loadTask(\"pazzle\", \"pazzle\", 25, 3, \"\", 0, 0); "
+                      "loadTask(\"tfuse22\", \"fuse21\", 3, 1, \"\", 0, 0); ",
+                      TS50::TPrefsDB::kCurrentUser, false);
+    OpenGame(", level = '22'");
+    ASSERT_TRUE(game_->IsShown());
+    TS50::TLoader* loader = assets_->GetLoader();
+    ASSERT_NE(loader, nullptr);
+    for (int guard = 0; guard < 20000 && !loader->IsIdle(); ++guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(loader->IsIdle());
+
+    std::vector<std::string> waited;
+    const std::thread::id main = std::this_thread::get_id();
+    TS50::TLoader::SetTestHook([&](TS50::TLoader::TEvent event, const TS50::TAsset* asset) {
+        if (event != TS50::TLoader::TEvent::kWaitStarted || std::this_thread::get_id() != main) return;
+        const auto* texture = dynamic_cast<const TS50::TTexture*>(asset);
+        waited.push_back(texture ? texture->GetName().CStr() : asset->GetClassName());
+    });
+    game_->OnMouseMove({300, 300});
+    DrawWindows();
+    TS50::TLoader::SetTestHook(nullptr);
+    for (const std::string& name : waited) {
+        EXPECT_FALSE(name.rfind("levels/items/", 0) == 0 || name.rfind("qen/", 0) == 0) << "waited for " << name;
+    }
 }
 
 }  // namespace
