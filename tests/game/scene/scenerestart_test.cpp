@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "core/asset/loader.h"
-#include "core/render/texture.h"
 #include "tests/support/game/scenelogictest.h"
 #include "tests/support/game/scenewindowtest.h"
+#include "tests/support/loaderwaits.h"
 
 namespace sample_test {
 namespace {
@@ -167,21 +164,12 @@ TEST_F(SceneWindowTest, TheGameWindowsFirstFrameWaitsForNoPictureOfThePanelOrThe
     ASSERT_TRUE(game_->IsShown());
     TS50::TLoader* loader = assets_->GetLoader();
     ASSERT_NE(loader, nullptr);
-    for (int guard = 0; guard < 20000 && !loader->IsIdle(); ++guard)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(loader->IsIdle());
+    ASSERT_TRUE(TS50::testing::WaitUntilLoaderIdle(*loader));
 
-    std::vector<std::string> waited;
-    const std::thread::id main = std::this_thread::get_id();
-    TS50::TLoader::SetTestHook([&](TS50::TLoader::TEvent event, const TS50::TAsset* asset) {
-        if (event != TS50::TLoader::TEvent::kWaitStarted || std::this_thread::get_id() != main) return;
-        const auto* texture = dynamic_cast<const TS50::TTexture*>(asset);
-        waited.push_back(texture ? texture->GetName().CStr() : asset->GetClassName());
-    });
+    const TS50::testing::LoaderWaits waits;
     game_->OnMouseMove({300, 300});
     DrawWindows();
-    TS50::TLoader::SetTestHook(nullptr);
-    for (const std::string& name : waited) {
+    for (const std::string& name : waits.Names()) {
         EXPECT_FALSE(name.rfind("levels/items/", 0) == 0 || name.rfind("qen/", 0) == 0) << "waited for " << name;
     }
 }

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/asset/loader.h"
@@ -19,6 +17,7 @@
 #include "game/screens/menupuzzleboard.h"
 #include "game/screens/menusequence.h"
 #include "tests/game/screens/screentest.h"
+#include "tests/support/loaderwaits.h"
 #include "tests/support/rgbnear.h"
 #include "tests/support/testpaths.h"
 
@@ -191,20 +190,16 @@ TEST_F(MenuContentTest, TheMenuMadeAsTheIntroClosesWaitsForNoneOfItsPictures) {
     ASSERT_NE(intro, nullptr);
     TS50::TLoader* loader = assets_->GetLoader();
     ASSERT_NE(loader, nullptr);
-    for (int guard = 0; guard < 20000 && !loader->IsIdle(); ++guard)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(loader->IsIdle()) << "what the intro asked for has loaded";
+    ASSERT_TRUE(TS50::testing::WaitUntilLoaderIdle(*loader)) << "what the intro asked for has loaded";
     CloseMenu(intro);
 
     std::vector<std::string> waited;
-    const std::thread::id main = std::this_thread::get_id();
-    TS50::TLoader::SetTestHook([&](TS50::TLoader::TEvent event, const TS50::TAsset* asset) {
-        if (event != TS50::TLoader::TEvent::kWaitStarted || std::this_thread::get_id() != main) return;
-        const auto* texture = dynamic_cast<const TS50::TTexture*>(asset);
-        waited.push_back(texture ? texture->GetName().CStr() : asset->GetClassName());
-    });
-    TS50::TModalWindow* dialog = Open("scripts/mainmenu.lua");
-    TS50::TLoader::SetTestHook(nullptr);
+    TS50::TModalWindow* dialog = nullptr;
+    {
+        const TS50::testing::LoaderWaits waits;
+        dialog = Open("scripts/mainmenu.lua");
+        waited = waits.Names();
+    }
     ASSERT_NE(dialog, nullptr);
     std::set<std::string> menus(std::begin(TMainMenu::kDialogPictures), std::end(TMainMenu::kDialogPictures));
     for (const std::string& name : waited) {

@@ -61,6 +61,21 @@ protected:
         renderer_ = nullptr;
         video_.reset();
     }
+    // The device lost and reset as the platform drives it, dynamic textures emptied and restored.
+    void ResetDevice() {
+        auto* device = static_cast<host::DeviceBase*>(video_->Device());
+        TRendererImpl* impl = TRendererImpl::GetCurrent();
+        ASSERT_NE(impl, nullptr);
+        device->InjectDeviceLost(true);
+        impl->OnDeviceEvent(4);
+        assets_->ReleaseAll();
+        host::D3DPRESENT_PARAMETERS params = host::video::VideoHost::ToDeviceParameters(
+            host::testing::OffscreenParameters(kTextDrawWidth, kTextDrawHeight));
+        ASSERT_EQ(device->Reset(&params), host::D3D_OK);
+        impl->OnDeviceEvent(1);
+        assets_->RestoreAll();
+        impl->OnDeviceEvent(0);
+    }
     void TearDown() override {
         target_.reset();
         TVtMiniVecDraw::DestroyInstance();
@@ -227,18 +242,7 @@ TEST_F(TextDrawGl, TextDrawsAsBeforeOnANewDeviceAndAfterADeviceReset) {
     Render(g, at);
     EXPECT_EQ(pixels_, first) << "on a new device";
 
-    auto* device = static_cast<host::DeviceBase*>(video_->Device());
-    TRendererImpl* impl = TRendererImpl::GetCurrent();
-    ASSERT_NE(impl, nullptr);
-    device->InjectDeviceLost(true);
-    impl->OnDeviceEvent(4);
-    assets_->ReleaseAll();
-    host::D3DPRESENT_PARAMETERS params =
-        host::video::VideoHost::ToDeviceParameters(host::testing::OffscreenParameters(kTextDrawWidth, kTextDrawHeight));
-    ASSERT_EQ(device->Reset(&params), host::D3D_OK);
-    impl->OnDeviceEvent(1);
-    assets_->RestoreAll();
-    impl->OnDeviceEvent(0);
+    ASSERT_NO_FATAL_FAILURE(ResetDevice());
     Render(g, at);
     EXPECT_EQ(pixels_, first) << "after a device reset";
 }
@@ -253,18 +257,7 @@ TEST_F(TextDrawGl, TheAtlasHasItsFirstPageBeforeAnyTextIsDrawnAndTheFirstTextFit
     EXPECT_EQ(draw->GetAtlasPageCount(), 1);
     EXPECT_GT(std::count_if(pixels_.begin(), pixels_.end(), [](std::uint32_t p) { return Lit(Split(p)); }), 200);
 
-    auto* device = static_cast<host::DeviceBase*>(video_->Device());
-    TRendererImpl* impl = TRendererImpl::GetCurrent();
-    ASSERT_NE(impl, nullptr);
-    device->InjectDeviceLost(true);
-    impl->OnDeviceEvent(4);
-    assets_->ReleaseAll();
-    host::D3DPRESENT_PARAMETERS params =
-        host::video::VideoHost::ToDeviceParameters(host::testing::OffscreenParameters(kTextDrawWidth, kTextDrawHeight));
-    ASSERT_EQ(device->Reset(&params), host::D3D_OK);
-    impl->OnDeviceEvent(1);
-    assets_->RestoreAll();
-    impl->OnDeviceEvent(0);
+    ASSERT_NO_FATAL_FAILURE(ResetDevice());
     draw->CalibrateText();  // as the platform's restored-device event does
     EXPECT_EQ(draw->GetAtlasPageCount(), 1) << "after a device reset";
 }
