@@ -79,8 +79,6 @@ TGame::TGame() : mSky(std::make_unique<Sky>(PrefsOrNone())), mChange(*this, mSce
     mCommitClock = TS50::MakeClock();
     mQuitClock = TS50::MakeClock();
     if (TS50::TGameState* state = TS50::GetGameState()) state->SetStateInt("++PlayedSimpleGame", 0);
-    if (auto frame = mAssets.Get<TS50::TTexture>("qen/main_ui", TS50::kTextureLookup))
-        mFrame = std::make_unique<FrameOverlay>(std::move(frame));
 }
 
 TGame::~TGame() {
@@ -121,15 +119,20 @@ void TGame::Init(TS50::TWindowStyle& style) {
             prefs->SetString("CurLevel", mLevel, TS50::TPrefsDB::kCurrentUser, false);
     }
 
+    // Built a step per tick as the loader has its pictures, so that no frame holds the whole scene; the window shows
+    // nothing until it stands. Asked for first: the build waits for its pictures on a schedule, while the window's
+    // own pictures (the sky alone is 2 megapixels) are drawn only once the scene stands.
+    mChange.Arrive(mLevel);
+
     mItems = std::make_unique<GameItems>(PrefsOrNone());
     DebugOut("GameItems Init...");
     SwitchAmbient(mLevel);
     // The pointer's hover icons load with the scene, not in the draw that first needs one.
     for (const int kind : {LevelLogic::kHoverSector, LevelLogic::kHoverSectorItem})
         mAssets.Get<TS50::TTexture>(LevelLogic::HoverIcon(kind), TS50::kTextureLookup);
-    // Built a step per tick as the loader has its pictures, so that no frame holds the whole scene; the window shows
-    // nothing until it stands.
-    mChange.Arrive(mLevel);
+    mSky->AskPicture();
+    if (auto frame = mAssets.Get<TS50::TTexture>("qen/main_ui", TS50::kTextureLookup))
+        mFrame = std::make_unique<FrameOverlay>(std::move(frame));
 
     if (auto sound = TS50::TSound::Get(ChapterMusic(mLevel), true)) mMusic = sound->Play(true, 1.0f);
 

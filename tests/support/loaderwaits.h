@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,32 @@ public:
     const std::vector<std::string>& Names() const { return mNames; }
 
 private:
+    std::vector<std::string> mNames;
+};
+
+// While it stands, the names of what the loader starts on, in its order: a picture's name, else the asset's class
+// name.
+class LoaderStarts {
+public:
+    LoaderStarts() {
+        TLoader::SetTestHook([this](TLoader::TEvent event, const TAsset* asset) {
+            if (event != TLoader::TEvent::kItemStarted) return;
+            const auto* texture = dynamic_cast<const TTexture*>(asset);
+            const std::lock_guard<std::mutex> guard(mMutex);
+            mNames.push_back(texture ? texture->GetName().CStr() : asset->GetClassName());
+        });
+    }
+    ~LoaderStarts() { TLoader::SetTestHook(nullptr); }
+    LoaderStarts(const LoaderStarts&) = delete;
+    LoaderStarts& operator=(const LoaderStarts&) = delete;
+
+    std::vector<std::string> Names() const {
+        const std::lock_guard<std::mutex> guard(mMutex);
+        return mNames;
+    }
+
+private:
+    mutable std::mutex mMutex;
     std::vector<std::string> mNames;
 };
 

@@ -26,7 +26,7 @@ int SavedPixel(float v) {
 
 }  // namespace
 
-Sky::Sky(TPrefsDB& prefs) : picture(TS50::TTexture::Get(kPicture)), mPrefs(prefs) {
+Sky::Sky(TPrefsDB& prefs) : mPrefs(prefs) {
     y = static_cast<float>(prefs.GetInt("SkyPosY", -192, TPrefsDB::kCurrentUser));
     const int savedX = prefs.GetInt("SkyPosX", 512, TPrefsDB::kCurrentUser);
     // The picture repeats every width, so whole widths can be taken off without a visible change. A position
@@ -42,6 +42,10 @@ Sky::Sky(TPrefsDB& prefs) : picture(TS50::TTexture::Get(kPicture)), mPrefs(prefs
         TS50::DebugOut(TString::Format("Sky: saved \"SkyPosX\" %d is out of range; the sky starts at %d", savedX,
                                        static_cast<int>(x)));
     }
+}
+
+void Sky::AskPicture() {
+    if (!picture) picture = TS50::TTexture::Get(kPicture);
 }
 
 void Sky::Draw() {

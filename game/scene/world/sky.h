@@ -20,11 +20,15 @@ public:
     static constexpr const char* kPicture = "qen/sky";
     static constexpr float kWidth = 1024.0f;
 
-    // Takes the picture and the current player's saved position (default (512, -192)). The prefs outlive the sky.
+    // Takes the current player's saved position (default (512, -192)). The prefs outlive the sky.
     explicit Sky(TS50::TPrefsDB& prefs);
     Sky(const Sky&) = delete;
     Sky& operator=(const Sky&) = delete;
 
+    // Asks the loader for the picture. Apart from the constructor, so that the game window can ask for its first
+    // scene's pictures first: the scene's build waits for those on a schedule, while the sky is drawn only once the
+    // scene stands.
+    void AskPicture();
     // Draws the picture at its position plus the slide offset, with a second copy beside it wherever the first
     // leaves the 1024-pixel screen uncovered. Inside a 2D block only.
     void Draw();

@@ -174,5 +174,30 @@ TEST_F(SceneWindowTest, TheGameWindowsFirstFrameWaitsForNoPictureOfThePanelOrThe
     }
 }
 
+// The first scene's build waits for its pictures on a schedule, so the loader has them before the window's own:
+// behind the sky (2 megapixels) the build's early steps waited for the scene's background.
+TEST_F(SceneWindowTest, TheFirstScenesPicturesReachTheLoaderBeforeTheSkyAndThePanel) {
+    const TS50::testing::LoaderStarts starts;
+    OpenGame(", level = '22'");
+    ASSERT_TRUE(game_->IsShown());
+    ASSERT_TRUE(TS50::testing::WaitUntilLoaderIdle(*assets_->GetLoader()));
+
+    const std::vector<std::string> names = starts.Names();
+    // A picture's name as the loader has it may end in the file's extension.
+    const auto at = [&](const std::string& name) {
+        return std::find_if(names.begin(), names.end(),
+                            [&](const std::string& loaded) { return loaded.rfind(name, 0) == 0; }) -
+               names.begin();
+    };
+    const auto scene = std::find_if(names.rbegin(), names.rend(),
+                                    [](const std::string& name) { return name.rfind("levels/22/", 0) == 0; });
+    ASSERT_NE(scene, names.rend()) << "the scene's pictures were not loaded";
+    const auto lastScene = names.rend() - scene - 1;
+    for (const char* own : {"qen/sky", "qen/main_ui"}) {
+        ASSERT_LT(at(own), static_cast<std::ptrdiff_t>(names.size())) << own << " was not loaded";
+        EXPECT_GT(at(own), lastScene) << own << " was loaded before " << *scene;
+    }
+}
+
 }  // namespace
 }  // namespace sample_test

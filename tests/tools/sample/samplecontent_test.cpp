@@ -88,6 +88,7 @@ TEST_F(SampleContentTest, EveryGeneratedFolderLoadsThroughTheSceneParts) {
     }
 
     Brassmoor::Sky sky(*prefs_);
+    sky.AskPicture();
     ASSERT_TRUE(sky.picture);
     EXPECT_EQ(sky.picture->GetWidth(), 1024u);
     Brassmoor::RopeWorld ropes;

@@ -179,6 +179,7 @@ TEST_F(SkyDrawTest, TheSkyWrapsAroundTheScreenAtItsPositionAndSlide) {
     for (const auto& c : cases) {
         prefs_->SetInt("SkyPosX", c.savedX, TPrefsDB::kCurrentUser, false);
         Sky sky(*prefs_);
+        sky.AskPicture();
         sky.SetSlide(c.slide);
         const std::vector<std::uint32_t> pixels = DrawFrame(sky);
         for (int i = 0; i < 4; ++i) {
