@@ -18,7 +18,9 @@ class THostPlatformData;
 // The scripted playthrough in the engine's start-up and frame loop, whichever game entry runs it. Dormant unless
 // the command line's "options=" pairs name a walkthrough ("playthrough"). Then:
 // - one time source: the engine time, the device framework's frame timing and the window timers read a clock that
-//   advances "fixedstep" milliseconds per frame (at real speed with "pace");
+//   advances "fixedstep" milliseconds per frame; with "pace", each frame starts on the next refresh of a display
+//   showing a frame per step, as the game presenting on the refresh does: a frame that ran long delays the game
+//   clock behind the wall clock, and the refreshes it missed are not made up in a burst of frames;
 // - one seed: the engine's 15-bit generator, the platform's and the particles' Mersenne Twisters and the walk's
 //   Lua generator start from "seed";
 // - sound goes to the null output, which nothing listens to: after the game's update, once per frame on the main
@@ -84,6 +86,7 @@ private:
     std::vector<std::uint32_t> mShotPixels;
     int mShotWidth = 0, mShotHeight = 0;
     std::uint64_t mWallStart = 0;
+    std::uint64_t mRefreshMs = 0;  // with "pace": when the last frame started, on the refresh grid
     std::uint64_t mDrawStart = 0;
     bool mDrawKept = false;
     std::vector<std::uint32_t> mDrawnFrameMs;

@@ -152,6 +152,37 @@ Quit()
     EXPECT_LE(frame->walkUs + frame->paceUs, frame->us);
 }
 
+// At real speed a frame starts on the next refresh, as the game presenting on the display's refresh does: the
+// frames after one that ran long each last a step again, where a clock catching up with the wall ran them back to
+// back (and a scene built a step per frame then waited for pictures the loader had no time to decode).
+TEST_F(Walk, AtPaceTheFramesAfterALongOneStillLastAStepEach) {
+    const fs::path walk = WriteWalk("late.lua", R"(
+Begin { CurLevel = "12" }
+Until(function() return Scene() == "12" end, 500, "scene 12")
+Ticks(2)
+_Trace("late")
+local sum = 0
+for i = 1, 30000000 do sum = sum + i % 7 end
+Ticks(6)
+Quit()
+)");
+    ASSERT_EQ(Run(walk, "home", "&play=1&pace=1&frametimes=1"), kWalkPassed) << stderr_ << Trace();
+    const std::string trace = Trace();
+    const std::size_t at = trace.find(" late\n");
+    ASSERT_NE(at, std::string::npos) << trace;
+    const std::size_t lineStart = trace.rfind('\n', at) + 1;
+    const std::uint64_t late = std::stoull(trace.substr(lineStart, at - lineStart));
+    const std::vector<FrameLine> frames = ReadFrameLines(Output("home") / "frames.txt");
+    const auto frame = std::find_if(frames.begin(), frames.end(), [&](const FrameLine& f) { return f.frame == late; });
+    ASSERT_NE(frame, frames.end()) << "no line for frame " << late;
+    ASSERT_GT(frame->us, 100'000u) << "the loop did not make the frame long";
+    // A frame's line runs from its start to the next one's; the default step is 20 ms, slept to the millisecond.
+    ASSERT_GE(frames.end() - frame, 5);
+    for (auto next = frame + 1; next != frame + 5; ++next) {
+        EXPECT_GE(next->us, 18'000u) << "frame " << next->frame << " began less than a step after the one before it";
+    }
+}
+
 TEST_F(Walk, AKeyEntersWhereTheMainWindowsMessagesEnter) {
     const fs::path walk = WriteWalk("escape.lua", R"(
 Until(function() return Window("ok") end, 500, "the sample dialog")
