@@ -104,6 +104,19 @@ std::vector<FrameLine> ReadFrameLines(const fs::path& file) {
     return frames;
 }
 
+// The lines of "frames.txt" from the frame whose trace line is "<frame> mark" on; empty when either is missing.
+std::vector<FrameLine> FrameLinesFrom(const std::string& trace, const std::string& mark, const fs::path& file) {
+    const std::size_t at = trace.find(" " + mark + "\n");
+    if (at == std::string::npos) return {};
+    const std::size_t lineStart = trace.rfind('\n', at) + 1;
+    const std::uint64_t marked = std::stoull(trace.substr(lineStart, at - lineStart));
+    std::vector<FrameLine> frames = ReadFrameLines(file);
+    const auto frame =
+        std::find_if(frames.begin(), frames.end(), [&](const FrameLine& f) { return f.frame == marked; });
+    frames.erase(frames.begin(), frame);
+    return frames;
+}
+
 // With "frametimes=1" every frame's line gives the walk's own work in it apart from the frame's time (the sound
 // thread's pass the walk makes on the main thread, keeping a screenshot), so a benchmark can leave it out of what a
 // player meets: it is within the frame's time, and the frame that kept the shot holds some.
@@ -137,19 +150,13 @@ Ticks(3)
 Quit()
 )");
     ASSERT_EQ(Run(walk, "home", "&play=1&frametimes=1"), kWalkPassed) << stderr_ << Trace();
-    const std::string trace = Trace();
-    const std::size_t at = trace.find(" computing\n");
-    ASSERT_NE(at, std::string::npos) << trace;
-    const std::size_t lineStart = trace.rfind('\n', at) + 1;
-    const std::uint64_t computed = std::stoull(trace.substr(lineStart, at - lineStart));
-    const std::vector<FrameLine> frames = ReadFrameLines(Output("home") / "frames.txt");
-    const auto frame =
-        std::find_if(frames.begin(), frames.end(), [&](const FrameLine& f) { return f.frame == computed; });
-    ASSERT_NE(frame, frames.end()) << "no line for frame " << computed;
+    const std::vector<FrameLine> from = FrameLinesFrom(Trace(), "computing", Output("home") / "frames.txt");
+    ASSERT_FALSE(from.empty()) << "no frame line for the computing frame\n" << Trace();
+    const FrameLine& frame = from.front();
     // The loop is nearly all of that frame: most of its time is the walk's.
-    EXPECT_GT(frame->walkUs * 2, frame->us)
-        << "frame " << computed << ": " << frame->walkUs << " of " << frame->us << " microseconds given to the walk";
-    EXPECT_LE(frame->walkUs + frame->paceUs, frame->us);
+    EXPECT_GT(frame.walkUs * 2, frame.us)
+        << "frame " << frame.frame << ": " << frame.walkUs << " of " << frame.us << " microseconds given to the walk";
+    EXPECT_LE(frame.walkUs + frame.paceUs, frame.us);
 }
 
 // At real speed a frame starts on the next refresh, as the game presenting on the display's refresh does: the
@@ -167,19 +174,13 @@ Ticks(6)
 Quit()
 )");
     ASSERT_EQ(Run(walk, "home", "&play=1&pace=1&frametimes=1"), kWalkPassed) << stderr_ << Trace();
-    const std::string trace = Trace();
-    const std::size_t at = trace.find(" late\n");
-    ASSERT_NE(at, std::string::npos) << trace;
-    const std::size_t lineStart = trace.rfind('\n', at) + 1;
-    const std::uint64_t late = std::stoull(trace.substr(lineStart, at - lineStart));
-    const std::vector<FrameLine> frames = ReadFrameLines(Output("home") / "frames.txt");
-    const auto frame = std::find_if(frames.begin(), frames.end(), [&](const FrameLine& f) { return f.frame == late; });
-    ASSERT_NE(frame, frames.end()) << "no line for frame " << late;
-    ASSERT_GT(frame->us, 100'000u) << "the loop did not make the frame long";
+    const std::vector<FrameLine> from = FrameLinesFrom(Trace(), "late", Output("home") / "frames.txt");
+    ASSERT_GE(from.size(), 5u) << "no frame lines from the late frame on\n" << Trace();
+    ASSERT_GT(from[0].us, 100'000u) << "the loop did not make the frame long";
     // A frame's line runs from its start to the next one's; the default step is 20 ms, slept to the millisecond.
-    ASSERT_GE(frames.end() - frame, 5);
-    for (auto next = frame + 1; next != frame + 5; ++next) {
-        EXPECT_GE(next->us, 18'000u) << "frame " << next->frame << " began less than a step after the one before it";
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_GE(from[i].us, 18'000u) << "frame " << from[i].frame
+                                       << " began less than a step after the one before it";
     }
 }
 
