@@ -252,9 +252,14 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
         return code == SQLITE_OK ? kOpenDone
                                  : failed("preparing the preferences", "the preferences cannot be kept", code);
     }
-    // WAL: a commit is atomic and durable at once, and readers of other instances are not blocked by a writer.
+    // WAL: a commit is atomic, and readers of other instances are not blocked by a writer. synchronous=NORMAL: a
+    // commit is in the file once written, which the game's own crash cannot take back, and waits for no disk sync
+    // (while another program wrote to the disk, the game's commits after scene changes took up to 0.7 s); only a
+    // crash of the system may lose the commits since the log's last sync, and none leaves the file damaged. The
+    // log still syncs at its start (a session's first commit) and at its checkpoints.
     int code = SQLITE_OK;
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || (code = CreateSchema()) != SQLITE_OK) {
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
+        (code = CreateSchema()) != SQLITE_OK) {
         return failed("preparing the preferences file", "the preferences file is busy or cannot be written",
                       code != SQLITE_OK ? code : sqlite3_errcode(mDb));
     }

@@ -21,10 +21,11 @@ namespace TS50 {
 // User index arguments: -1 the installation's global values, -2 the current user (the global values when no user
 // is current), 0 and up a user by number.
 //
-// Writes go into one open transaction that Commit makes durable at once, so a crash loses only what was never
-// committed. The transaction holds the file's write lock until then; another instance's writes wait up to the busy
-// timeout and are dropped with a log line after it. A file that cannot be read, or whose installation was saved
-// under another encryption key, is left untouched: the session then keeps its preferences in memory only.
+// Writes go into one open transaction that Commit writes to the file at once, without waiting for the disk, so a
+// crash of the game loses only what was never committed (a crash of the system may also lose the latest commits,
+// never the file's integrity). The transaction holds the file's write lock until then; another instance's writes wait
+// up to the busy timeout and are dropped with a log line after it. A file that cannot be read, or whose installation
+// was saved under another encryption key, is left untouched: the session then keeps its preferences in memory only.
 class TPrefsDB : public TCipher {
 public:
     static constexpr int kGlobal = -1;

@@ -1,5 +1,6 @@
 #include "core/prefs/prefsdb.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,20 @@
 #include "core/file/cipher.h"
 #include "core/file/filenames.h"
 #include "tests/host/os/tempfolder.h"
+
+// The disk syncs this program asks of the system, counted on their way through: SQLite calls them from its shared
+// library, where this program's definitions come first.
+static std::atomic<int> gDiskSyncs{0};
+
+template <typename Call>
+static int PassOnSync(const char* name, int fd) {
+    ++gDiskSyncs;
+    static const auto next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+    return next ? next(fd) : -1;
+}
+
+extern "C" int fsync(int fd) { return PassOnSync<int (*)(int)>("fsync", fd); }
+extern "C" int fdatasync(int fd) { return PassOnSync<int (*)(int)>("fdatasync", fd); }
 
 namespace TS50 {
 namespace {
@@ -694,6 +710,21 @@ TEST_F(PrefsDBTest, KilledDuringACommitLosesNothingCommitted) {
                       db.GetString(TString::Format("v%d", i), "", i % 3))
                 << "value " << i << ", delay " << delayUs;
         }
+    }
+}
+
+// A commit (each minute and after each scene change, on the game's main thread) waits for no disk sync, which a
+// busy disk can make last a tenth of a second; what it commits is in the file for the next reader all the same.
+TEST_F(PrefsDBTest, ACommitWaitsForNoDiskSyncAndTheNextReaderFindsIt) {
+    TPrefsDB db(true, Path());
+    db.SetString("level", "11", TPrefsDB::kGlobal, false);
+    db.Commit();
+    for (const char* level : {"12", "13"}) {
+        db.SetString("level", level, TPrefsDB::kGlobal, false);
+        const int before = gDiskSyncs.load();
+        db.Commit();
+        EXPECT_EQ(gDiskSyncs.load(), before) << "committing level " << level;
+        EXPECT_EQ(std::string(TPrefsDB(false, Path()).GetString("level", "", TPrefsDB::kGlobal).CStr()), level);
     }
 }
 
