@@ -18,43 +18,22 @@ inline bool WaitUntilLoaderIdle(TLoader& loader) {
     return loader.IsIdle();
 }
 
-// While it stands, the names of what the thread that made it waits for the loader on: a picture's name, else the
-// asset's class name.
-class LoaderWaits {
+// While it stands, the names of the assets the loader reports one event for, in order: a picture's name, else the
+// asset's class name. thisThread: only the events on the thread that made it.
+class LoaderEventNames {
 public:
-    LoaderWaits() {
-        const std::thread::id thread = std::this_thread::get_id();
-        TLoader::SetTestHook([this, thread](TLoader::TEvent event, const TAsset* asset) {
-            if (event != TLoader::TEvent::kWaitStarted || std::this_thread::get_id() != thread) return;
-            const auto* texture = dynamic_cast<const TTexture*>(asset);
-            mNames.push_back(texture ? texture->GetName().CStr() : asset->GetClassName());
-        });
-    }
-    ~LoaderWaits() { TLoader::SetTestHook(nullptr); }
-    LoaderWaits(const LoaderWaits&) = delete;
-    LoaderWaits& operator=(const LoaderWaits&) = delete;
-
-    const std::vector<std::string>& Names() const { return mNames; }
-
-private:
-    std::vector<std::string> mNames;
-};
-
-// While it stands, the names of what the loader starts on, in its order: a picture's name, else the asset's class
-// name.
-class LoaderStarts {
-public:
-    LoaderStarts() {
-        TLoader::SetTestHook([this](TLoader::TEvent event, const TAsset* asset) {
-            if (event != TLoader::TEvent::kItemStarted) return;
+    LoaderEventNames(TLoader::TEvent wanted, bool thisThread) {
+        const std::thread::id made = std::this_thread::get_id();
+        TLoader::SetTestHook([this, wanted, thisThread, made](TLoader::TEvent event, const TAsset* asset) {
+            if (event != wanted || (thisThread && std::this_thread::get_id() != made)) return;
             const auto* texture = dynamic_cast<const TTexture*>(asset);
             const std::lock_guard<std::mutex> guard(mMutex);
             mNames.push_back(texture ? texture->GetName().CStr() : asset->GetClassName());
         });
     }
-    ~LoaderStarts() { TLoader::SetTestHook(nullptr); }
-    LoaderStarts(const LoaderStarts&) = delete;
-    LoaderStarts& operator=(const LoaderStarts&) = delete;
+    ~LoaderEventNames() { TLoader::SetTestHook(nullptr); }
+    LoaderEventNames(const LoaderEventNames&) = delete;
+    LoaderEventNames& operator=(const LoaderEventNames&) = delete;
 
     std::vector<std::string> Names() const {
         const std::lock_guard<std::mutex> guard(mMutex);
@@ -64,6 +43,18 @@ public:
 private:
     mutable std::mutex mMutex;
     std::vector<std::string> mNames;
+};
+
+// What the thread that made it waits for the loader on.
+class LoaderWaits : public LoaderEventNames {
+public:
+    LoaderWaits() : LoaderEventNames(TLoader::TEvent::kWaitStarted, true) {}
+};
+
+// What the loader starts on, in its order.
+class LoaderStarts : public LoaderEventNames {
+public:
+    LoaderStarts() : LoaderEventNames(TLoader::TEvent::kItemStarted, false) {}
 };
 
 }  // namespace TS50::testing
