@@ -97,18 +97,29 @@ void BM_GameWalkAtPace(benchmark::State& state) {
     const Part& part = kParts[state.range(0)];
     state.SetLabel(part.name);
     std::vector<double> work, withWalkWork;
+    // Where the longest frame's work was: its walk (1 or 2), its frame number and its wait for the loader.
+    double longestMs = -1, longestWalk = 0, longestFrame = 0, longestWaitMs = 0;
     for (auto _ : state) {
         const host_test::TempFolder temp;
         const fs::path folder = temp.path();
         work.clear();
         withWalkWork.clear();
-        for (const Walk& walk : part.walks) {
+        longestMs = -1;
+        for (std::size_t w = 0; w < part.walks.size(); ++w) {
+            const Walk& walk = part.walks[w];
             if (!RunWalk(folder, walk, "&pace=1&frametimes=1")) {
                 state.SkipWithError((std::string(walk.file) + " did not pass; run its test for the reason").c_str());
                 break;
             }
             for (const bench_support::WalkFrame& f : bench_support::ReadWalkFrames(folder / "out/frames.txt")) {
-                work.push_back(f.ms - f.paceMs - f.walkMs);
+                const double frameWork = f.ms - f.paceMs - f.walkMs;
+                if (frameWork > longestMs) {
+                    longestMs = frameWork;
+                    longestWalk = static_cast<double>(w + 1);
+                    longestFrame = f.frame;
+                    longestWaitMs = f.waitMs;
+                }
+                work.push_back(frameWork);
                 withWalkWork.push_back(f.ms - f.paceMs);
             }
         }
@@ -126,6 +137,9 @@ void BM_GameWalkAtPace(benchmark::State& state) {
     state.counters["work_median_ms"] = work.empty() ? 0.0 : work[work.size() / 2];
     state.counters["work_p99_ms"] = work.empty() ? 0.0 : work[std::min(work.size() - 1, work.size() * 99 / 100)];
     state.counters["work_longest_ms"] = work.empty() ? 0.0 : work.back();
+    state.counters["longest_walk"] = longestWalk;
+    state.counters["longest_frame"] = longestFrame;
+    state.counters["longest_loader_wait_ms"] = longestWaitMs;
 }
 
 void Parts(benchmark::internal::Benchmark* bench) {

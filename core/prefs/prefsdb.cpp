@@ -141,6 +141,7 @@ TPrefsDB::TPrefsDB(bool commitEnabled, const TString& diskPath, int busyTimeoutM
     if (ok) {
         switch (SetUp()) {
             case kSetUpDone:
+                if (mCommitEnabled) StartLog();
                 break;
             case kSetUpOtherKey:
                 reason = "this installation's preferences were saved under another encryption key";
@@ -256,7 +257,7 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
     // commit is in the file once written, which the game's own crash cannot take back, and waits for no disk sync
     // (while another program wrote to the disk, the game's commits after scene changes took up to 0.7 s); only a
     // crash of the system may lose the commits since the log's last sync, and none leaves the file damaged. The
-    // log still syncs at its start (a session's first commit) and at its checkpoints.
+    // log still syncs at its start and at its checkpoints.
     int code = SQLITE_OK;
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
         (code = CreateSchema()) != SQLITE_OK) {
@@ -264,6 +265,17 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
                       code != SQLITE_OK ? code : sqlite3_errcode(mDb));
     }
     return kOpenDone;
+}
+
+void TPrefsDB::StartLog() {
+    // Rewriting a header field as it stands starts the log, whose header is synced, here in the start-up and not in
+    // the first commit in play. Nothing depends on it: on failure that commit syncs as before.
+    std::int64_t version = 0;
+    {
+        TStatement read(mDb, "PRAGMA user_version");
+        if (read.Step() == SQLITE_ROW) version = read.Int(0);
+    }
+    Exec(TString::Format("PRAGMA user_version=%lld", static_cast<long long>(version)).CStr());
 }
 
 bool TPrefsDB::HasOwnShape(bool emptyIsOwn) {

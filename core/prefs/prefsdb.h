@@ -84,6 +84,8 @@ private:
     int CreateSchema();
     // Finds or adds this installation's row and records "lastkey".
     TSetUpResult SetUp();
+    // Starts the session's log at once, so no commit in play waits for its first sync.
+    void StartLog();
     // Leaves the file alone and goes on in memory; logs reason unless it is null.
     void Detach(const char* reason);
     void Close();

@@ -728,6 +728,19 @@ TEST_F(PrefsDBTest, ACommitWaitsForNoDiskSyncAndTheNextReaderFindsIt) {
     }
 }
 
+// The log a session writes to starts with a synced header; the start-up takes that wait, not the first commit in
+// play, on a file an earlier session left (its log gone with it).
+TEST_F(PrefsDBTest, TheFirstCommitOnAFileAnEarlierSessionLeftWaitsForNoDiskSync) {
+    { TPrefsDB(true, Path()).SetString("level", "11", TPrefsDB::kGlobal, true); }
+    ASSERT_FALSE(std::filesystem::exists(mPath + "-wal"));
+    TPrefsDB db(true, Path());
+    db.SetString("level", "12", TPrefsDB::kGlobal, false);
+    const int before = gDiskSyncs.load();
+    db.Commit();
+    EXPECT_EQ(gDiskSyncs.load(), before);
+    EXPECT_EQ(std::string(TPrefsDB(false, Path()).GetString("level", "", TPrefsDB::kGlobal).CStr()), "12");
+}
+
 TEST_F(PrefsDBTest, LogsAMissingKeyAndNeverTheKey) {
     InitDebugLog(mFolder.c_str());
     SetSetting("encryptionkey", "");
