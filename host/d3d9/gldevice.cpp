@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,7 +186,11 @@ GlDevice* GlDevice::Create(std::shared_ptr<Adapter> adapter, DeviceWindow* windo
         device->Release();
         return nullptr;
     }
-    device->WarmUp();
+    // A process that makes many devices with Mesa's shader cache off, as the in-process tests do, may turn the
+    // warm-up off with TS50_DEVICE_WARMUP=0: it compiles afresh for every device what each test's own draws would
+    // not need, half a second a device under the sanitizers.
+    const char* warmUp = std::getenv("TS50_DEVICE_WARMUP");
+    if (warmUp == nullptr || std::strcmp(warmUp, "0") != 0) device->WarmUp();
     return device;
 }
 

@@ -33,6 +33,8 @@ public:
     // Makes the window's context current and builds the device; null with *result set on failure.
     static GlDevice* Create(std::shared_ptr<Adapter> adapter, DeviceWindow* window, const D3DPRESENT_PARAMETERS& params,
                             HRESULT* result);
+    // True once the device has warmed the software renderer's pipelines (see WarmUp).
+    bool WarmedUp() const { return warmedUp_; }
 
     // Test controls: the 2D path can be turned off, so that its pixels can be compared with the general path's;
     // the counts say how many draws took it, and how many of those sampled the texture alone (texture times a
@@ -177,6 +179,7 @@ private:
     bool drawIntoWindowEnabled_ = true;
     bool windowChannelsFit_ = false;  // the window has 8-bit colour, and alpha when the back buffer keeps it
     bool backBufferInWindow_ = false;
+    bool warmedUp_ = false;
     bool targetIsWindow_ = false;                 // the bound draw framebuffer is the window's
     PFNGLCLIPCONTROLPROC clipControl_ = nullptr;  // null: the back buffer is never drawn into the window
     bool clipUpperLeft_ = false;

@@ -205,6 +205,7 @@ void GlDevice::WarmUp() {
              alphaWritesKept_, textureBytesUploaded_) = counters;
     cache_->Restore(cache);
     HOST_GL_CHECK(gl_);
+    warmedUp_ = true;
 }
 
 }  // namespace host

@@ -59,7 +59,7 @@ protected:
             Program().string(), {"--multiple", "options=" + options},
             {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string(),
              "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy", "MESA_SHADER_CACHE_DISABLE=false",
-             "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE)},
+             "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE), "TS50_DEVICE_WARMUP=1"},
             {}, err, 120);
         stderr_ = Read(err);
         return code;

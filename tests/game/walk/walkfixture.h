@@ -61,11 +61,15 @@ protected:
         // Every run shares one Mesa shader cache in the build folder: only the first run of a build compiles the
         // renderer's programs, the others load what it compiled instead of compiling them again, which is most of
         // what starting the program costs on the software renderer. Mesa writes its cache files whole and renames
-        // them into place, so runs of tests in parallel share it safely.
-        std::vector<std::string> settings{
-            "HOME=" + Home(home).string(),     "XDG_DATA_HOME=" + (Home(home) / "data").string(),
-            "SDL_VIDEODRIVER=offscreen",       "SDL_AUDIODRIVER=dummy",
-            "MESA_SHADER_CACHE_DISABLE=false", "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE)};
+        // them into place, so runs of tests in parallel share it safely. The program warms its device up as a
+        // player's does, which the test processes themselves leave out.
+        std::vector<std::string> settings{"HOME=" + Home(home).string(),
+                                          "XDG_DATA_HOME=" + (Home(home) / "data").string(),
+                                          "SDL_VIDEODRIVER=offscreen",
+                                          "SDL_AUDIODRIVER=dummy",
+                                          "MESA_SHADER_CACHE_DISABLE=false",
+                                          "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE),
+                                          "TS50_DEVICE_WARMUP=1"};
         settings.insert(settings.end(), environment.begin(), environment.end());
         return settings;
     }

@@ -1,5 +1,8 @@
 // The device draws the first frames' kinds of draw once when it is made, for the software renderer to compile them
 // then; nothing of that may show in the back buffer or in the draws that follow.
+#include <stdlib.h>
+
+#include <optional>
 #include <string>
 
 #include "host/d3d9/gldevice.h"
@@ -11,6 +14,21 @@ namespace {
 
 class WarmUpTest : public GlDeviceTest {
 protected:
+    // The test processes leave the warm-up out (TS50_DEVICE_WARMUP=0); these devices are made as the game's are.
+    void SetUp() override {
+        const char* saved = std::getenv("TS50_DEVICE_WARMUP");
+        saved_ = saved ? std::optional<std::string>(saved) : std::nullopt;
+        setenv("TS50_DEVICE_WARMUP", "1", 1);
+        GlDeviceTest::SetUp();
+    }
+    void TearDown() override {
+        GlDeviceTest::TearDown();
+        if (saved_)
+            setenv("TS50_DEVICE_WARMUP", saved_->c_str(), 1);
+        else
+            unsetenv("TS50_DEVICE_WARMUP");
+    }
+
     static constexpr std::uint32_t kBlack = 0xFF000000u, kBlue = 0xFF0000FFu, kRed = 0xFFFF0000u;
 
     // A new window and device, made the way the first one was.
@@ -42,7 +60,29 @@ protected:
         texture->UnlockRect(0);
         return texture;
     }
+
+private:
+    std::optional<std::string> saved_;
 };
+
+// The game's devices warm up; a process that sets TS50_DEVICE_WARMUP=0 (the test processes) makes its own without.
+TEST_F(WarmUpTest, ADeviceWarmsUpUnlessItsProcessTurnsTheWarmUpOff) {
+    const struct {
+        const char* value;  // null: not set
+        bool warmed;
+    } cases[] = {{nullptr, true}, {"1", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "not set");
+        if (c.value)
+            setenv("TS50_DEVICE_WARMUP", c.value, 1);
+        else
+            unsetenv("TS50_DEVICE_WARMUP");
+        Reopen();
+        const auto* device = dynamic_cast<GlDevice*>(device_);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->WarmedUp(), c.warmed);
+    }
+}
 
 // Every pixel of the back buffer, the corner the warming draws went into first, reads back opaque black, as a new
 // back buffer starts, when the device is made and after a reset; and the window still holds it.
