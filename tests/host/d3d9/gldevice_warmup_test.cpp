@@ -2,32 +2,21 @@
 // then; nothing of that may show in the back buffer or in the draws that follow.
 #include <stdlib.h>
 
-#include <optional>
 #include <string>
 
 #include "host/d3d9/gldevice.h"
 #include "tests/host/d3d9/glfixture.h"
 #include "tests/host/d3d9/vertices.h"
+#include "tests/support/scopedenv.h"
 
 namespace host::testing {
 namespace {
 
 class WarmUpTest : public GlDeviceTest {
 protected:
-    // The test processes leave the warm-up out (TS50_DEVICE_WARMUP=0); these devices are made as the game's are.
-    void SetUp() override {
-        const char* saved = std::getenv("TS50_DEVICE_WARMUP");
-        saved_ = saved ? std::optional<std::string>(saved) : std::nullopt;
-        setenv("TS50_DEVICE_WARMUP", "1", 1);
-        GlDeviceTest::SetUp();
-    }
-    void TearDown() override {
-        GlDeviceTest::TearDown();
-        if (saved_)
-            setenv("TS50_DEVICE_WARMUP", saved_->c_str(), 1);
-        else
-            unsetenv("TS50_DEVICE_WARMUP");
-    }
+    // The test processes leave the warm-up out (TS50_DEVICE_WARMUP=0); these devices are made as the game's are. Set
+    // before SetUp makes the first one, put back after TearDown.
+    test_support::ScopedEnv warmUp_{"TS50_DEVICE_WARMUP", "1"};
 
     static constexpr std::uint32_t kBlack = 0xFF000000u, kBlue = 0xFF0000FFu, kRed = 0xFFFF0000u;
 
@@ -60,9 +49,6 @@ protected:
         texture->UnlockRect(0);
         return texture;
     }
-
-private:
-    std::optional<std::string> saved_;
 };
 
 // The game's devices warm up; a process that sets TS50_DEVICE_WARMUP=0 (the test processes) makes its own without.

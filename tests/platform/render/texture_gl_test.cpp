@@ -5,13 +5,13 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/base/mutex.h"
 #include "core/image/imagefile.h"
 #include "tests/platform/render/texturetest.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/testlog.h"
 
 namespace TS50::testing {
@@ -519,23 +519,8 @@ TEST_F(TextureGlTest, FormatsAreChosenFromWhatTheAdapterAccepts) {
 // Programs compiled afresh, as on a first run: what Mesa's on-disk shader cache (kept apart per CPU count) hands
 // back can draw differently from a fresh compile, which would then go untested.
 class FreshShaderTextureGlTest : public TextureGlTest {
-protected:
-    void SetUp() override {
-        const char* saved = std::getenv("MESA_SHADER_CACHE_DISABLE");
-        savedCacheSetting_ = saved ? std::optional<std::string>(saved) : std::nullopt;
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        TextureGlTest::SetUp();
-    }
-    void TearDown() override {
-        TextureGlTest::TearDown();
-        if (savedCacheSetting_)
-            setenv("MESA_SHADER_CACHE_DISABLE", savedCacheSetting_->c_str(), 1);
-        else
-            unsetenv("MESA_SHADER_CACHE_DISABLE");
-    }
-
-private:
-    std::optional<std::string> savedCacheSetting_;
+    // Set before SetUp makes the device, put back after TearDown.
+    test_support::ScopedEnv freshCompile_{"MESA_SHADER_CACHE_DISABLE", "true"};
 };
 
 // Opaque drawing takes the colour from the texture times the vertices and the alpha from the vertices alone; the
