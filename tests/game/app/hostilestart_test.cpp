@@ -18,6 +18,7 @@
 
 #include "tests/host/os/tempfolder.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/startedgame.h"
 #include "tests/support/testpaths.h"
 
 namespace {
@@ -54,13 +55,12 @@ protected:
     // Runs the game headless until it closes itself; its exit code, or -1 when a signal ended it or it hung.
     int Run(const fs::path& dataHome, const std::string& options = "headlessseconds=0.05") {
         const std::string err = (root_ / "stderr.txt").string();
-        // The renderer's programs come from the shader cache the walks share.
-        const int code = test_support::RunChild(
-            Program().string(), {"--multiple", "options=" + options},
-            {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string(),
-             "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy", "MESA_SHADER_CACHE_DISABLE=false",
-             "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE), "TS50_DEVICE_WARMUP=1"},
-            {}, err, 120);
+        const int code =
+            test_support::RunChild(Program().string(), {"--multiple", "options=" + options},
+                                   test_support::WithStartedGameRendering(
+                                       {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string(),
+                                        "SDL_VIDEODRIVER=" + videoDriver_, "SDL_AUDIODRIVER=dummy"}),
+                                   {}, err, 120);
         stderr_ = Read(err);
         return code;
     }

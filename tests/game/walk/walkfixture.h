@@ -14,6 +14,7 @@
 #include "core/walk/walkrunner.h"
 #include "tests/host/os/tempfolder.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/startedgame.h"
 #include "tests/support/testpaths.h"
 
 namespace walk_test {
@@ -58,18 +59,9 @@ protected:
 
     // The environment of a run in the home of that name, these "NAME=value" entries over it.
     std::vector<std::string> Environment(const std::string& home, const std::vector<std::string>& environment) const {
-        // Every run shares one Mesa shader cache in the build folder: only the first run of a build compiles the
-        // renderer's programs, the others load what it compiled instead of compiling them again, which is most of
-        // what starting the program costs on the software renderer. Mesa writes its cache files whole and renames
-        // them into place, so runs of tests in parallel share it safely. The program warms its device up as a
-        // player's does, which the test processes themselves leave out.
-        std::vector<std::string> settings{"HOME=" + Home(home).string(),
-                                          "XDG_DATA_HOME=" + (Home(home) / "data").string(),
-                                          "SDL_VIDEODRIVER=offscreen",
-                                          "SDL_AUDIODRIVER=dummy",
-                                          "MESA_SHADER_CACHE_DISABLE=false",
-                                          "MESA_SHADER_CACHE_DIR=" + std::string(BRASSMOOR_SHADER_CACHE),
-                                          "TS50_DEVICE_WARMUP=1"};
+        std::vector<std::string> settings = test_support::WithStartedGameRendering(
+            {"HOME=" + Home(home).string(), "XDG_DATA_HOME=" + (Home(home) / "data").string(),
+             "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
         settings.insert(settings.end(), environment.begin(), environment.end());
         return settings;
     }
