@@ -122,7 +122,8 @@ public:
     const TS50::TString& GetLevel() const { return mLevel; }
     SceneChange::Phase GetChangePhase() const { return mChange.GetPhase(); }
     bool IsSliding() const { return mChange.GetPhase() == SceneChange::Phase::kSliding; }
-    // Whether a scene change is asked for, built or sliding: the scene's logic hears no pointer meanwhile.
+    // Whether a scene change is asked for, built or sliding: the scene's logic hears no pointer meanwhile (a click on
+    // the next scene as it slides in first ends the slide).
     bool IsChanging() const { return mChange.GetPhase() != SceneChange::Phase::kIdle; }
     float GetSlidePhase() const { return mChange.GetSlidePhase(); }
     TS50::TVec2 GetSlideVector() const { return mChange.GetSlideVector(); }
