@@ -99,6 +99,8 @@ public:
     void doTip();
     // Tears the scene down, committing the progress, when the program ends with the window still standing.
     void EndScene() { TearDown(); }
+    // Commits the progress now, the scene going on: the program is asked to close, or the session ends under it.
+    void CommitNow() { CommitProgress(); }
     // One tick, for "UpdatePuzzle".
     void UpdatePuzzle() { OnTimer(); }
 

@@ -285,7 +285,16 @@ void PushKey(SDL_Scancode scancode, SDL_Keycode key, bool down) {
     event.key.keysym.sym = key;
     SDL_PushEvent(&event);
 }
+// The window's close button (or a window manager's close key).
 void PushCloseRequest() {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = WindowId();
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+}
+// A quit signal (SIGTERM, SIGINT, SIGHUP), as SDL hands it on.
+void PushQuitSignal() {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -353,6 +362,24 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseRequest,
                                                [](const fs::path& a) { fs::remove(a / "scripts/quitverify.lua"); },
                                                true, "scripts/quitverify.lua is missing: quitting without asking."}),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.what); });
+
+// A quit signal comes from a logout, a shutdown or a stop, which kill the program a few seconds later: nobody is
+// there to answer, so the game quits without asking (once it has committed the player's progress), where a close
+// request would have asked.
+TEST_F(GameEntryRun, AQuitSignalQuitsWithoutAsking) {
+    GameRun run;
+    run.options += "&headlessscreenshot=0";
+    bool asked = false;
+    run.onFrame = [&](GameRun& r) {
+        if (r.frame == 3) PushQuitSignal();
+        asked = asked || TopWindowNamed("quitverify") != nullptr;
+    };
+    Play(run);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_FALSE(run.endedByTest) << "the signal did not end the game\n" << run.log;
+    EXPECT_FALSE(asked) << "the question was shown\n" << run.log;
+    EXPECT_NE(run.log.find("The session ends (a quit signal)"), std::string::npos) << run.log;
+}
 
 // Alt+Enter switches the display; the new state is stored as the global "fullscreen" at once, so that the next
 // start uses it.
