@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,52 @@ TEST_F(PrefsFullDiskTest, ACommitThatFailsForLackOfSpaceKeepsThePendingValuesFor
     const std::string log = Log();
     EXPECT_NE(log.find("progress cannot be saved to \"user:prefsdb.dat\" (the disk is full)"), std::string::npos)
         << log;
+}
+
+// Every connection SQLite opens while registered, first to last.
+std::vector<sqlite3*> gOpened;
+int RecordConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    gOpened.push_back(db);
+    return SQLITE_OK;
+}
+
+// A database bounded in pages (as a small disk bounds it) fails the write that needs one more page, not the
+// commit, and SQLite may drop the whole transaction with it: every value since the last commit is still read, and
+// once the bound is lifted the next commit saves them all, each once.
+TEST_F(PrefsFullDiskTest, AWriteThatFindsTheDatabaseFullKeepsEveryValueSinceTheLastCommit) {
+    gOpened.clear();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&RecordConnection));
+    {
+        std::vector<TSaveFailure> told;
+        TPrefsDB db(true, Path());
+        ASSERT_FALSE(gOpened.empty());
+        sqlite3* file = gOpened.front();  // the first connection is the file's
+        db.SetSaveFailureListener([&](TSaveFailure why) { told.push_back(why); });
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        db.Commit();
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(file, "PRAGMA max_page_count=1", nullptr, nullptr, nullptr));
+
+        const std::string page(3000, 'p');
+        for (int i = 0; i < 8; ++i) {
+            TakePiece(db, ("piece" + std::to_string(i)).c_str());
+            db.SetString(("note" + std::to_string(i)).c_str(), page.c_str(), TPrefsDB::kCurrentUser, false);
+        }
+        EXPECT_EQ(told, std::vector<TSaveFailure>{TSaveFailure::kDiskFull});
+        EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 8);
+        EXPECT_EQ(db.GetValues(TPrefsDB::kCurrentUser).size(), 1u + 1u + 8u + 8u);
+        db.Commit();
+        EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(file, "PRAGMA max_page_count=1000000", nullptr, nullptr, nullptr));
+        db.Commit();
+        EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kNone);
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&RecordConnection));
+    EXPECT_EQ(Saved("pieces"), "8");
+    TPrefsDB saved(false, Path());
+    EXPECT_EQ(saved.GetValues(TPrefsDB::kCurrentUser).size(), 18u);
+    EXPECT_EQ(std::string(saved.GetString("note7", "", TPrefsDB::kCurrentUser).CStr()).size(), 3000u);
 }
 
 // The program ends while the disk is still full: what the file held stays, readable, and the log says what was
