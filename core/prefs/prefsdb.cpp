@@ -395,7 +395,7 @@ void TPrefsDB::Commit() {
     }
     if (sqlite3_get_autocommit(mDb)) return;
     if (Exec("COMMIT")) {
-        mPending.clear();
+        ForgetPending();
         return;
     }
     // Where SQLite keeps the transaction open (a busy file), the next commit tries it again; a full disk closes it.
@@ -427,6 +427,9 @@ void TPrefsDB::KeepInMemory(TSaveFailure why) {
         for (const TPendingWrite& write : mPending) Apply(write);
         mQuiet = false;
     } else {
+        // The file's write lock stays with the session, as between two commits, so that the values are written
+        // again over the file as this session left it.
+        sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         mFileDb = mDb;
         mDb = memory;
         Exec("PRAGMA foreign_keys=ON");
@@ -456,6 +459,7 @@ void TPrefsDB::SaveAgain() {
     mQuiet = false;
     if (!ok) {
         if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+        Exec("BEGIN IMMEDIATE");
         mDb = memory;
         return;
     }
@@ -463,7 +467,7 @@ void TPrefsDB::SaveAgain() {
     mFileDb = nullptr;
     DebugOut(TString::Format("Preferences: the %d values kept since the failed save are saved",
                              static_cast<int>(mPending.size())));
-    mPending.clear();
+    ForgetPending();
     mSaveFailure = TSaveFailure::kNone;
     ForgetUserCache();
     mCurrentUser = -2;
@@ -740,13 +744,33 @@ bool TPrefsDB::Store(const TPendingWrite& write) {
     // dropped as before.
     if (!mCommitEnabled || mDetached) return done;
     if (done || mFileDb != nullptr) {
-        mPending.push_back(write);
+        Keep(write);
         return done;
     }
     if (!LostTransaction()) return false;
-    mPending.push_back(write);
+    Keep(write);
     KeepInMemory(FailureKind());
     return mFileDb != nullptr;
+}
+
+void TPrefsDB::Keep(const TPendingWrite& write) {
+    if (write.removeUser) {
+        // Later writes name users by their new numbers: none of them may take the place of an earlier one.
+        mPendingAt.clear();
+        mPending.push_back(write);
+        return;
+    }
+    const auto [at, added] = mPendingAt.emplace(std::make_pair(write.user, write.key), mPending.size());
+    if (added) {
+        mPending.push_back(write);
+    } else {
+        mPending[at->second].value = write.value;
+    }
+}
+
+void TPrefsDB::ForgetPending() {
+    mPending.clear();
+    mPendingAt.clear();
 }
 
 bool TPrefsDB::Apply(const TPendingWrite& write) {

@@ -134,6 +134,9 @@ private:
     // Applies the write to the open database; while commits are enabled, keeps it for the next commit. A write
     // that lost the transaction for want of space moves the session into memory, where it is applied.
     bool Store(const TPendingWrite& write);
+    // Keeps the write, in place of an earlier one to the same value since the last removal of a user.
+    void Keep(const TPendingWrite& write);
+    void ForgetPending();
     bool Apply(const TPendingWrite& write);
     bool RemoveUser(int index);
     // Whether the latest failure lost SQLite's transaction (and with it the kept writes).
@@ -156,14 +159,22 @@ private:
     struct TExactLess {     // byte order: an installed collation must not merge two value names
         bool operator()(const TString& a, const TString& b) const;
     };
+    struct TPendingLess {
+        bool operator()(const std::pair<int, TString>& a, const std::pair<int, TString>& b) const {
+            return a.first != b.first ? a.first < b.first : TExactLess()(a.second, b.second);
+        }
+    };
     std::map<TString, TString, TExactLess> mUserCache;
     // The current user's names known to have no row: scene logic asks for never-set values on every pointer move.
     std::set<TString, TExactLess> mUserMissing;
     bool mLoggedBadValue = false;
 
     std::vector<TPendingWrite> mPending;  // since the file's last commit
-    sqlite3* mFileDb = nullptr;           // the file, while the session goes on in memory (mDb) after a lost commit
-    int mLastError = 0;                   // of the latest failure logged, with the system's error number
+    // Where each value (user, name) written since the last removal of a user is kept in mPending: a scene writes
+    // its flags again and again between two commits.
+    std::map<std::pair<int, TString>, std::size_t, TPendingLess> mPendingAt;
+    sqlite3* mFileDb = nullptr;  // the file, while the session goes on in memory (mDb) after a lost commit
+    int mLastError = 0;          // of the latest failure logged, with the system's error number
     int mLastSystemError = 0;
     bool mQuiet = false;  // retries log nothing: the first failure said it
     TSaveFailure mSaveFailure = TSaveFailure::kNone;

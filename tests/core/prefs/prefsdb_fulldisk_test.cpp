@@ -94,14 +94,16 @@ TEST_F(PrefsFullDiskTest, ACommitThatFailsForLackOfSpaceKeepsThePendingValuesFor
     EXPECT_EQ(db.GetInt("fullscreen", 0, TPrefsDB::kGlobal), 1);
     EXPECT_EQ(Saved("pieces"), "1") << "the file holds the last commit that reached it";
 
-    // Still full: more play, a player deleted, commits that fail again without telling again.
+    // Still full: more play, a player deleted and the one after renamed under the number it moved to, commits that
+    // fail again without telling again.
     TakePiece(db, "piece03");
     db.DeleteUser(1);
+    db.SetString("name", "Cy", 1, false);
     db.Commit();
     EXPECT_EQ(told.size(), 1u);
     EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 3);
     EXPECT_EQ(db.GetUserCount(), 2);
-    EXPECT_EQ(db.GetString("name", "", 1), TString("Cid"));
+    EXPECT_EQ(db.GetString("name", "", 1), TString("Cy"));
     const std::vector<std::pair<TString, TString>> values = db.GetValues(TPrefsDB::kCurrentUser);
     EXPECT_EQ(values.size(), 5u) << "name, pieces and three pieces taken";
 
@@ -113,7 +115,7 @@ TEST_F(PrefsFullDiskTest, ACommitThatFailsForLackOfSpaceKeepsThePendingValuesFor
     {
         TPrefsDB saved(false, Path());
         EXPECT_EQ(saved.GetUserCount(), 2);
-        EXPECT_EQ(saved.GetString("name", "", 1), TString("Cid"));
+        EXPECT_EQ(saved.GetString("name", "", 1), TString("Cy"));
         EXPECT_EQ(saved.GetInt("fullscreen", 0, TPrefsDB::kGlobal), 1);
     }
 
