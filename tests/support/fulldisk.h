@@ -98,9 +98,25 @@ private:
     static int ShmUnmap(sqlite3_file* f, int deleteFlag) { return Methods(f)->xShmUnmap(Real(f), deleteFlag); }
 
     static constexpr sqlite3_io_methods kMethods = {
-        2,     &Close,      &Read,       &Write,       &Truncate, &Sync,       &FileSize, &Lock, &Unlock,
-        &CheckReservedLock, &FileControl, &SectorSize, &DeviceCharacteristics, &ShmMap, &ShmLock, &ShmBarrier,
-        &ShmUnmap, nullptr, nullptr,
+        2,
+        &Close,
+        &Read,
+        &Write,
+        &Truncate,
+        &Sync,
+        &FileSize,
+        &Lock,
+        &Unlock,
+        &CheckReservedLock,
+        &FileControl,
+        &SectorSize,
+        &DeviceCharacteristics,
+        &ShmMap,
+        &ShmLock,
+        &ShmBarrier,
+        &ShmUnmap,
+        nullptr,
+        nullptr,
     };
 
     static inline sqlite3_vfs* sReal = nullptr;

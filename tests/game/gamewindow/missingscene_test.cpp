@@ -18,10 +18,10 @@ TEST_F(SceneWindowTest, ASavedSceneWithoutItsFolderOpensTheChaptersFirstSceneIns
         const char* saved;
         const char* opened;
     } cases[] = {
-        {"35", "31"},     // chapter 3 has no scene 35
-        {"5spare", "51"}, // any name of chapter 5
-        {"72", "11"},     // no chapter 7 at all
-        {"attic", "11"},  // no chapter in its name
+        {"35", "31"},      // chapter 3 has no scene 35
+        {"5spare", "51"},  // any name of chapter 5
+        {"72", "11"},      // no chapter 7 at all
+        {"attic", "11"},   // no chapter in its name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -33,8 +33,10 @@ TEST_F(SceneWindowTest, ASavedSceneWithoutItsFolderOpensTheChaptersFirstSceneIns
         EXPECT_NE(game_->GetLogic(), nullptr);
         EXPECT_EQ(std::string(prefs_->GetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser).CStr()), c.opened);
         const std::string log = LogText();
-        const std::string line = std::string("TGame: scene \"") + c.saved + "\" from the player's \"CurLevel\" is "
-                                 "missing (no levels/" + c.saved + "/images.lua); opening \"" + c.opened + "\"";
+        const std::string saved = c.saved, opened = c.opened;
+        const std::string line = "TGame: scene \"" + saved +
+                                 "\" from the player's \"CurLevel\" is missing (no levels/" + saved +
+                                 "/images.lua); opening \"" + opened + "\"";
         const std::size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.find(std::string("\"") + c.saved + "\"", at + line.size()), std::string::npos)

@@ -1,3 +1,5 @@
+#include "tests/support/fulldisk.h"
+
 #include <gtest/gtest.h>
 
 #include <luajit-2.1/lua.hpp>
@@ -10,7 +12,6 @@
 #include "game/items/gameitems.h"
 #include "game/player/playermanager.h"
 #include "game/scene/levelimages.h"
-#include "tests/support/fulldisk.h"
 #include "tests/support/game/playerprefs.h"
 #include "tests/support/game/scenewindowtest.h"
 
