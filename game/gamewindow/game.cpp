@@ -112,6 +112,13 @@ void TGame::Init(TS50::TWindowStyle& style) {
     }
     if (level.IsEmpty()) level = kDefaultLevel;
     mLevel = CheckedSceneName(level, from);
+    // A stored scene whose folder is gone would open empty, with no way on, on every Continue.
+    if (!SceneExists(mLevel)) {
+        const TString instead = SceneInPlaceOf(mLevel);
+        DebugOut(TString::Format("TGame: scene \"%s\" from %s is missing (no %s/images.lua); opening \"%s\"", mLevel,
+                                 from, LevelFolder(mLevel), instead));
+        mLevel = instead;
+    }
     // A player who has not changed scene yet has no "CurLevel": stored now (uncommitted), so that every commit from
     // here on names the scene its progress belongs to.
     if (TS50::TPrefsDB* prefs = Prefs()) {

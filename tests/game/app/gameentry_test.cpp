@@ -27,6 +27,7 @@
 #include "host/win/window.h"
 #include "samples/samplewindows.h"
 #include "tests/host/os/tempfolder.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/testpaths.h"
 
 namespace {
@@ -431,6 +432,55 @@ TEST_F(GameEntryRun, PlayTimeIsCarriedAcrossRuns) {
     EXPECT_LT(firstStart, firstEnd);
     EXPECT_GE(saved, firstEnd);
     EXPECT_GE(secondStart, saved);
+}
+
+// A start on a full disk, where even the first read of the saved file needs room: the session has the saved player,
+// the log says the disk is full (not that the file is damaged), the player is told in the notice, and the file is
+// as it was, so that the next start with room finds the player.
+TEST_F(GameEntryRun, AStartOnAFullDiskKeepsTheSavedPlayerAndTellsThePlayer) {
+    GameRun first;
+    first.lastFrame = 5;
+    first.onFrame = [&](GameRun& r) {
+        if (r.frame == 1) Run("CreateNewUser('Ada')");
+    };
+    Play(first);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    const fs::path file = UserFolder() / "prefsdb.dat";
+    const std::string saved = ReadText(file);
+    ASSERT_FALSE(saved.empty());
+
+    GameRun full;
+    std::string player;
+    std::string notice;
+    {
+        test_support::FullDisk disk;
+        disk.SetFull(true);
+        full.lastFrame = 120;
+        full.onFrame = [&](GameRun& r) {
+            if (r.frame == 1) player = gPlayerManager->GetCurrentUserName().CStr();
+            if (TS50::TWindow* words = TopWindowNamed("words"); words && TopWindowNamed("savenotice")) {
+                notice = Lua("GetString('SAVE_DISKFULL')");
+                r.EndByTest();
+            }
+        };
+        Play(full);
+    }
+    EXPECT_EQ(full.exitCode, 0) << full.log;
+    EXPECT_EQ(player, "Ada");
+    EXPECT_EQ(notice, "Brassmoor cannot save your progress: the disk is full.") << full.log;
+    EXPECT_NE(full.log.find("cannot be written (the disk is full); it is left as it is"), std::string::npos)
+        << full.log;
+    EXPECT_EQ(full.log.find("damaged"), std::string::npos) << full.log;
+    EXPECT_EQ(ReadText(file), saved);
+
+    GameRun again;
+    again.onFrame = [&](GameRun& r) {
+        player = gPlayerManager->GetCurrentUserName().CStr();
+        r.EndByTest();
+    };
+    Play(again);
+    EXPECT_EQ(again.exitCode, 0) << again.log;
+    EXPECT_EQ(player, "Ada");
 }
 
 // The play clock is the current player's from the start-up to the exit save: a player chosen in a run (the call
