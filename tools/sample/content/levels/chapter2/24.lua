@@ -5,11 +5,11 @@
 -- "msg_nouse" answers a thing used where it does not go, as in scene 21.
 folder "levels/24" {
     back { },
-    image { "picture", kind = "plain", at = { 300, 120 }, size = { 260, 180 } },
-    image { "safe", kind = "door", done = true, at = { 680, 340 } },
-    image { "key22", kind = "item", hidden = true, at = { 704, 420 } },
-    image { "fuse2", kind = "item", at = { 220, 540 } },
-    image { "jugs", kind = "plain", at = { 600, 170 }, size = { 150, 90 } },
+    image { "picture", kind = "plain", at = { 300, 120 }, size = { 260, 180 }, label = "picture" },
+    image { "safe", kind = "door", done = true, at = { 680, 340 }, label = "safe" },
+    image { "key22", kind = "item", hidden = true, at = { 704, 420 }, label = "key" },
+    image { "fuse2", kind = "item", at = { 220, 540 }, label = "fuse" },
+    image { "jugs", kind = "plain", at = { 600, 170 }, size = { 150, 90 }, label = "jugs" },
     image { "pazzle08", kind = "piece", done = true, at = { 120, 120 } },
     image { "pazzle09", kind = "piece", done = true, at = { 800, 110 } },
     image { "pazzle10", kind = "piece", done = true, at = { 110, 560 } },
