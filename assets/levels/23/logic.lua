@@ -33,12 +33,12 @@ if actionGetGlobal("c2_circle") == 0 and logicSectorClick("_rings") then
   actionSound("sfxC2Rings")
   actionMgCircle("23circle")
 end
--- The door answers while it is shut; open, it leads to scene 24.
+-- The door answers while it is shut, pointing at the rings that open it; open, it leads to scene 24.
 if logicSectorClick("_door24") then
   if logicImageVisible("door24done") then
     actionChangeLevel("24", 1024, 0)
   else
-    say("msg_shut")
+    say("msg_rings")
   end
 end
 if actionGetGlobal("c2_door22") == 0 and logicSectorItemClick("_door22", "key22") then

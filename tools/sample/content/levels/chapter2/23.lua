@@ -17,11 +17,11 @@ folder "levels/23" {
     image { "pazzle06", kind = "piece", done = true, at = { 340, 560 } },
     image { "pazzle07", kind = "piece", done = true, at = { 800, 520 } },
     -- The chapter's first card says what to do, below the rings and clear of what lies about.
-    image { "t_chapter", kind = "banner", hidden = true, at = { 240, 680 }, size = { 470, 72 },
+    image { "t_chapter", kind = "banner", hidden = true, at = { 232, 664 }, size = { 560, 92 },
             text = "TUTOR_CHAPTER2" },
     image { "msg_lock", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_lock" },
     image { "msg_locked", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_locked" },
-    image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
+    image { "msg_rings", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_rings" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_rings", over = "rings" },
     sector { "_door24", over = "door24" },
