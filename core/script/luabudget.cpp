@@ -26,6 +26,10 @@ constexpr std::int64_t kGrace = 100'000;
 constexpr std::int64_t kLeastHeadroom = std::int64_t{1} << 20;
 
 constexpr char kStopMessage[] = "the run was stopped: it went past its budget";
+constexpr char kNestingMessage[] = "C stack overflow";
+
+// Native levels in progress on this thread (see TLuaNativeLevel): the C stack they take is the thread's.
+thread_local int tNativeLevels = 0;
 
 // The account every budgeted instance draws on, and its bound (0: none), taken from the settings as each instance
 // gets its budgets. Atomic: the allocators of instances on other threads may touch it.
@@ -127,6 +131,13 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
             refused = TStop::kMemory;
         } else if (shared > 0 && gSharedUsed + growth > shared + headroom) {
             refused = TStop::kSharedMemory;
+        } else if (budget->mLimits.instructions > 0) {
+            // Making a block costs what filling it does (a concatenation copies its parts into it): charged as
+            // instructions, and past their budget the block is refused as well, since nothing may be raised here.
+            budget->mCount += growth / kBytesPerInstruction;
+            if (budget->mStop == TStop::kNone && budget->mCount > budget->mLimits.instructions) {
+                refused = TStop::kInstructions;
+            }
         }
         if (refused != TStop::kNone) {
             // Lua raises its memory error; nothing was changed. The line is logged later, out of the allocator.
@@ -162,6 +173,23 @@ void TLuaBudget::Charge(lua_State* L, std::int64_t instructions) {
     budget->Enforce(L);
 }
 
+void TLuaBudget::ChargeBytes(lua_State* L, std::int64_t bytes) {
+    if (bytes > 0) Charge(L, 1 + bytes / kBytesPerInstruction);
+}
+
+void TLuaBudget::StopNesting(lua_State* L, bool raise) {
+    if (mStop == TStop::kNone) {
+        mStop = TStop::kNesting;
+        ++mStops;
+        mFile = RunningFile(L);
+        mGraceEnd = mCount + kGrace;
+    }
+    Report();
+    if (!raise) return;
+    lua_pushstring(L, kStopMessage);
+    lua_error(L);
+}
+
 void TLuaBudget::Enforce(lua_State* L) {
     if (mStop == TStop::kNone) {
         if (mLimits.instructions <= 0 || mCount <= mLimits.instructions) return;
@@ -186,6 +214,11 @@ std::string TLuaBudget::Describe(TStop why) const {
     if (why == TStop::kInstructions) {
         return TString::Format("%s: %s ran past its budget of %lld Lua instructions; it was stopped", mPrefix.c_str(),
                                mFile.c_str(), static_cast<long long>(mLimits.instructions))
+            .CStr();
+    }
+    if (why == TStop::kNesting) {
+        return TString::Format("%s: %s nested calls through native code past %d levels; it was stopped",
+                               mPrefix.c_str(), mFile.c_str(), TLuaNativeLevel::kMostLevels)
             .CStr();
     }
     if (why == TStop::kSharedMemory) {
@@ -236,6 +269,39 @@ void TLuaBudget::EndRun(lua_State* outer) {
     // What the stopped run left is garbage now; it goes before the next run meets the budget.
     if (memoryStop) lua_gc(mMain, LUA_GCCOLLECT, 0);
 }
+
+TLuaNativeLevel::TLuaNativeLevel(lua_State* L) {
+    if (tNativeLevels >= kMostLevels) {
+        TLuaBudget* budget = TLuaBudget::Of(L);
+        if (budget && budget->mDepth > 0) budget->StopNesting(L, true);
+        luaL_error(L, "%s", kNestingMessage);
+    }
+    ++tNativeLevels;
+    mEntered = true;
+}
+
+TLuaNativeLevel::TLuaNativeLevel(lua_State* L, TNoRaise) {
+    if (tNativeLevels >= kMostLevels) {
+        TLuaBudget* budget = L ? TLuaBudget::Of(L) : nullptr;
+        if (budget && budget->mDepth > 0) {
+            budget->StopNesting(L, false);
+        } else {
+            DebugOut(TString::Format("Lua: calls nested through native code past %d levels; the call was refused",
+                                     kMostLevels));
+        }
+        return;
+    }
+    ++tNativeLevels;
+    mEntered = true;
+}
+
+TLuaNativeLevel::~TLuaNativeLevel() {
+    if (mEntered) --tNativeLevels;
+}
+
+const char* TLuaNativeLevel::Message() { return kNestingMessage; }
+
+bool TLuaNativeLevel::IsFull() { return tNativeLevels >= kMostLevels; }
 
 TLuaRun::TLuaRun(lua_State* L) : mBudget(L ? TLuaBudget::Of(L) : nullptr) {
     if (mBudget) mOuter = mBudget->BeginRun(L);
