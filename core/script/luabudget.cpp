@@ -28,8 +28,10 @@ constexpr std::int64_t kLeastHeadroom = std::int64_t{1} << 20;
 constexpr char kStopMessage[] = "the run was stopped: it went past its budget";
 constexpr char kNestingMessage[] = "C stack overflow";
 
-// Native levels in progress on this thread (see TLuaNativeLevel): the C stack they take is the thread's.
+// Native levels in progress on this thread (see TLuaNativeLevel): the C stack they take is the thread's. The state
+// each was entered from is kept, to name the file of a nesting stopped.
 thread_local int tNativeLevels = 0;
+thread_local lua_State* tLevelStates[TLuaNativeLevel::kMostLevels];
 
 // The account every budgeted instance draws on, and its bound (0: none), taken from the settings as each instance
 // gets its budgets. Atomic: the allocators of instances on other threads may touch it.
@@ -51,14 +53,26 @@ std::int64_t SettingCount(const char* key, std::int64_t fallback, std::int64_t m
 
 // The file of the innermost Lua function running on L: the chunk name of a file without its "@", else the short
 // form of the code's text. Reads the stack only, so it may be called from the allocator.
-std::string RunningFile(lua_State* L) {
+std::string RunningFile(lua_State* L, int mostLevels = 64) {
     lua_Debug record;
-    for (int level = 0; level < 64 && lua_getstack(L, level, &record) != 0; ++level) {
+    for (int level = 0; level < mostLevels && lua_getstack(L, level, &record) != 0; ++level) {
         if (lua_getinfo(L, "S", &record) == 0 || !record.source) continue;
         if (record.source[0] == '@') return record.source + 1;
         if (record.source[0] != '=') return record.short_src;
     }
     return "(no Lua file)";
+}
+
+// The file of a run stopped for its nesting: the levels' functions may all have been entered by tail calls, which
+// leave no frame, so the stack is searched to its Lua function at the bottom, and the states of the levels (each
+// may be a coroutine of its own) from the innermost out.
+std::string NestingFile(lua_State* L) {
+    constexpr int kMostFrames = 8 * TLuaNativeLevel::kMostLevels;
+    std::string file = RunningFile(L, kMostFrames);
+    for (int level = tNativeLevels - 1; level >= 0 && file == "(no Lua file)"; --level) {
+        file = RunningFile(tLevelStates[level], kMostFrames);
+    }
+    return file;
 }
 
 }  // namespace
@@ -181,7 +195,7 @@ void TLuaBudget::StopNesting(lua_State* L, bool raise) {
     if (mStop == TStop::kNone) {
         mStop = TStop::kNesting;
         ++mStops;
-        mFile = RunningFile(L);
+        mFile = NestingFile(L);
         mGraceEnd = mCount + kGrace;
     }
     Report();
@@ -276,7 +290,7 @@ TLuaNativeLevel::TLuaNativeLevel(lua_State* L) {
         if (budget && budget->mDepth > 0) budget->StopNesting(L, true);
         luaL_error(L, "%s", kNestingMessage);
     }
-    ++tNativeLevels;
+    tLevelStates[tNativeLevels++] = L;
     mEntered = true;
 }
 
@@ -291,7 +305,7 @@ TLuaNativeLevel::TLuaNativeLevel(lua_State* L, TNoRaise) {
         }
         return;
     }
-    ++tNativeLevels;
+    tLevelStates[tNativeLevels++] = L;
     mEntered = true;
 }
 
