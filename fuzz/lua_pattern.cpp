@@ -1,8 +1,7 @@
-#include <luajit-2.1/lua.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <luajit-2.1/lua.hpp>
 #include <string>
 
 #include "core/script/luapattern.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -58,7 +59,8 @@ std::string RunningFile(lua_State* L, int mostLevels = 64) {
     for (int level = 0; level < mostLevels && lua_getstack(L, level, &record) != 0; ++level) {
         if (lua_getinfo(L, "S", &record) == 0 || !record.source) continue;
         if (record.source[0] == '@') return record.source + 1;
-        if (record.source[0] != '=') return record.short_src;
+        // Library functions written in Lua (short source "[builtin:...]") are not the script's file.
+        if (record.source[0] != '=' && std::strncmp(record.short_src, "[builtin:", 9) != 0) return record.short_src;
     }
     return "(no Lua file)";
 }

@@ -1,5 +1,6 @@
 #include "core/script/lualibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,27 +11,30 @@ namespace TS50 {
 
 namespace {
 
-// What a counted function charges, before or after the library's own runs.
+// What a counted function charges before the library's own runs: the work it is about to do, from its arguments.
 enum class TCharge : int {
-    kResultBytes,   // the bytes of the strings it answers
-    kResultCount,   // the values it answers
-    kFirstBytes,    // the bytes of its first argument, when a string
-    kConcat,        // the elements it joins, then the bytes it makes
-    kSort,          // about n log n comparisons, with a native level for the comparator
-    kInsert,        // the elements an insert at a position moves
-    kRemove,        // the elements a remove at a position moves
-    kCollect,       // the memory a full collection or a step goes through
+    kFirstBytes,  // the bytes of its first argument (upper, lower, reverse, tonumber)
+    kSub,         // the bytes of the substring
+    kRep,         // the bytes of the repetition
+    kFormat,      // the bytes of the format and the strings it formats
+    kValues,      // one per argument (char)
+    kByte,        // one per byte asked for
+    kUnpack,      // one per value asked for
+    kConcat,      // the elements it joins and their bytes
+    kInsert,      // the elements an insert at a position moves
+    kCollect,     // the memory a full collection or a step goes through
 };
 
 std::int64_t StringBytes(lua_State* L, int index) {
-    return lua_type(L, index) == LUA_TSTRING ? static_cast<std::int64_t>(lua_objlen(L, index)) : 0;
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNUMBER ? static_cast<std::int64_t>(lua_objlen(L, index)) : 0;
 }
 
 std::int64_t Length(lua_State* L, int index) {
     return lua_type(L, index) == LUA_TTABLE ? static_cast<std::int64_t>(lua_objlen(L, index)) : 0;
 }
 
-// Integer argument, or the fallback when it is not a number (the library's own check then answers for it).
+// Integer argument, or the fallback when it is none or not a number (the library's own check then answers for it).
 std::int64_t IntegerOr(lua_State* L, int index, std::int64_t fallback) {
     if (lua_type(L, index) != LUA_TNUMBER) return fallback;
     const double value = lua_tonumber(L, index);
@@ -40,121 +44,116 @@ std::int64_t IntegerOr(lua_State* L, int index, std::int64_t fallback) {
     return static_cast<std::int64_t>(value);
 }
 
-void ChargeBefore(lua_State* L, TCharge kind) {
-    const int arguments = lua_gettop(L);
+// A string position as the library reads it: negative from the end.
+std::int64_t Position(std::int64_t position, std::int64_t length) {
+    return position < 0 ? length + position + 1 : position;
+}
+
+std::int64_t Span(std::int64_t first, std::int64_t last) { return last >= first ? last - first + 1 : 0; }
+
+// "charge(kind, ...)": charges what the library function about to be called with the arguments after kind will do.
+int ChargeCall(lua_State* L) {
+    const auto kind = static_cast<TCharge>(lua_tointeger(L, 1));
+    constexpr int a = 2;  // the first argument of the library function
     switch (kind) {
         case TCharge::kFirstBytes:
-            TLuaBudget::ChargeBytes(L, StringBytes(L, 1));
+            TLuaBudget::ChargeBytes(L, StringBytes(L, a));
             break;
-        case TCharge::kConcat: {
-            const std::int64_t first = IntegerOr(L, 3, 1);
-            const std::int64_t last = IntegerOr(L, 4, Length(L, 1));
-            if (last >= first) TLuaBudget::Charge(L, last - first + 1);
+        case TCharge::kSub: {
+            const std::int64_t length = StringBytes(L, a);
+            const std::int64_t first = std::max<std::int64_t>(Position(IntegerOr(L, a + 1, 1), length), 1);
+            const std::int64_t last = std::min(Position(IntegerOr(L, a + 2, -1), length), length);
+            TLuaBudget::ChargeBytes(L, Span(first, last));
             break;
         }
-        case TCharge::kSort: {
-            const std::int64_t n = Length(L, 1);
-            if (n > 1) {
-                TLuaBudget::Charge(L, n * (1 + static_cast<std::int64_t>(std::log2(static_cast<double>(n)))));
+        case TCharge::kRep: {
+            const std::int64_t count = IntegerOr(L, a + 1, 0);
+            const std::int64_t unit = StringBytes(L, a) + StringBytes(L, a + 2);
+            if (count > 0 && unit > 0) {
+                const std::int64_t most = INT64_C(1) << 50;
+                const std::int64_t bytes = count > most / unit ? most : count * unit;
+                // A string larger than the memory budget is refused as it is made, with the memory budget's line.
+                const TLuaBudget* budget = TLuaBudget::Of(L);
+                const std::int64_t memory = budget ? budget->GetLimits().memoryBytes : 0;
+                if (memory <= 0 || bytes <= memory) TLuaBudget::ChargeBytes(L, bytes);
             }
+            break;
+        }
+        case TCharge::kFormat: {
+            std::int64_t bytes = 0;
+            for (int i = a; i <= lua_gettop(L); ++i) bytes += StringBytes(L, i);
+            TLuaBudget::ChargeBytes(L, bytes);
+            break;
+        }
+        case TCharge::kValues:
+            TLuaBudget::Charge(L, lua_gettop(L) - a + 1);
+            break;
+        case TCharge::kByte: {
+            const std::int64_t length = StringBytes(L, a);
+            const std::int64_t first = std::max<std::int64_t>(Position(IntegerOr(L, a + 1, 1), length), 1);
+            const std::int64_t last = std::min(Position(IntegerOr(L, a + 2, first), length), length);
+            TLuaBudget::Charge(L, Span(first, last));
+            break;
+        }
+        case TCharge::kUnpack:
+            TLuaBudget::Charge(L, Span(IntegerOr(L, a + 1, 1), IntegerOr(L, a + 2, Length(L, a))));
+            break;
+        case TCharge::kConcat: {
+            if (lua_type(L, a) != LUA_TTABLE) break;
+            const std::int64_t first = std::max<std::int64_t>(IntegerOr(L, a + 2, 1), INT32_MIN);
+            const std::int64_t last = std::min<std::int64_t>(IntegerOr(L, a + 3, Length(L, a)), INT32_MAX);
+            const std::int64_t separator = StringBytes(L, a + 1);
+            // As far as the join goes: it stops at the first value that is no string.
+            std::int64_t elements = 0, bytes = 0;
+            for (std::int64_t i = first; i <= last; ++i) {
+                lua_rawgeti(L, a, static_cast<int>(i));
+                const std::int64_t size = StringBytes(L, -1);
+                const bool joined = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER;
+                lua_pop(L, 1);
+                if (!joined) break;
+                ++elements;
+                bytes += size + separator;
+            }
+            TLuaBudget::Charge(L, elements);
+            TLuaBudget::ChargeBytes(L, bytes);
             break;
         }
         case TCharge::kInsert:
-        case TCharge::kRemove: {
-            // insert(t, pos, value) and remove(t, pos) move the elements from pos on; insert(t, value) and
-            // remove(t) move none.
-            if (arguments == (kind == TCharge::kInsert ? 3 : 2)) {
-                const std::int64_t n = Length(L, 1);
-                const std::int64_t position = IntegerOr(L, 2, n);
-                if (n >= position) TLuaBudget::Charge(L, n - position + 1);
+            // insert(t, pos, value) moves the elements from pos on; insert(t, value) moves none.
+            if (lua_gettop(L) - a + 1 == 3) {
+                const std::int64_t n = Length(L, a);
+                TLuaBudget::Charge(L, Span(IntegerOr(L, a + 1, n), n));
             }
             break;
-        }
         case TCharge::kCollect: {
-            const char* option = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "collect";
+            const char* option = lua_type(L, a) == LUA_TSTRING ? lua_tostring(L, a) : "collect";
             if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0) {
                 TLuaBudget::ChargeBytes(L, static_cast<std::int64_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024);
             }
             break;
         }
-        case TCharge::kResultBytes:
-        case TCharge::kResultCount:
-            break;
-    }
-}
-
-void ChargeAfter(lua_State* L, TCharge kind, int results) {
-    const int top = lua_gettop(L);
-    switch (kind) {
-        case TCharge::kResultBytes:
-        case TCharge::kConcat: {
-            std::int64_t bytes = 0;
-            for (int i = top - results + 1; i <= top; ++i) bytes += StringBytes(L, i);
-            TLuaBudget::ChargeBytes(L, bytes);
-            break;
-        }
-        case TCharge::kResultCount:
-            TLuaBudget::Charge(L, results);
-            break;
-        default:
-            break;
-    }
-}
-
-// The counted function: upvalue 1 the library's own, 2 what it charges (a TCharge).
-int Counted(lua_State* L) {
-    const auto kind = static_cast<TCharge>(lua_tointeger(L, lua_upvalueindex(2)));
-    ChargeBefore(L, kind);
-    const int arguments = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    if (kind == TCharge::kSort) {
-        // The comparator runs inside the sort and may sort again.
-        const TLuaNativeLevel level(L);
-        lua_call(L, arguments, LUA_MULTRET);
-    } else {
-        lua_call(L, arguments, LUA_MULTRET);
-    }
-    const int results = lua_gettop(L);
-    ChargeAfter(L, kind, results);
-    return results;
-}
-
-// table.foreach and foreachi, as the library has them, with a charge per element: the function may be a native
-// one, whose calls no instruction counts.
-int Foreach(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    luaL_checktype(L, 2, LUA_TFUNCTION);
-    const TLuaNativeLevel level(L);
-    lua_settop(L, 2);
-    lua_pushnil(L);
-    while (lua_next(L, 1) != 0) {
-        TLuaBudget::Charge(L, 1);
-        lua_pushvalue(L, 2);
-        lua_pushvalue(L, -3);
-        lua_pushvalue(L, -3);
-        lua_call(L, 2, 1);
-        if (!lua_isnil(L, -1)) return 1;
-        lua_pop(L, 2);
     }
     return 0;
 }
 
-int Foreachi(lua_State* L) {
+// The counted function: it charges, then tail-calls the library's own, which so answers (and raises its errors,
+// with the caller's place and its own name in them) as if called directly.
+const char kCountedSource[] = R"(
+local charge, kind, library = ...
+return function(...) charge(kind, ...) return library(...) end
+)";
+
+// table.sort: about n log n comparisons charged, and a native level held while the comparator may sort again. Its
+// arguments are checked here, so their errors name sort and the caller's place as the library's do.
+int Sort(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    luaL_checktype(L, 2, LUA_TFUNCTION);
+    if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+    const std::int64_t n = Length(L, 1);
+    if (n > 1) TLuaBudget::Charge(L, n * (1 + static_cast<std::int64_t>(std::log2(static_cast<double>(n)))));
     const TLuaNativeLevel level(L);
-    lua_settop(L, 2);
-    const int n = static_cast<int>(lua_objlen(L, 1));
-    for (int i = 1; i <= n; ++i) {
-        TLuaBudget::Charge(L, 1);
-        lua_pushvalue(L, 2);
-        lua_pushinteger(L, i);
-        lua_rawgeti(L, 1, i);
-        lua_call(L, 2, 1);
-        if (!lua_isnil(L, -1)) return 1;
-        lua_pop(L, 1);
-    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
     return 0;
 }
 
@@ -198,8 +197,8 @@ TCoStatus StatusOf(lua_State* L, lua_State* co) {
 int ResumeWith(lua_State* L, lua_State* co, int narg) {
     const TCoStatus status = StatusOf(L, co);
     if (status != TCoStatus::kSuspended) {
-        lua_pushstring(L, status == TCoStatus::kDead ? "cannot resume dead coroutine"
-                                                     : "cannot resume non-suspended coroutine");
+        lua_pushstring(L,
+                       status == TCoStatus::kDead ? "cannot resume dead coroutine" : "cannot resume running coroutine");
         return -1;
     }
     if (!lua_checkstack(co, narg)) {
@@ -278,9 +277,33 @@ void Count(lua_State* L, int table, const char* name, TCharge kind) {
         lua_pop(L, 1);
         return;
     }
+    const int library = lua_gettop(L);
+    if (luaL_loadbufferx(L, kCountedSource, sizeof kCountedSource - 1, "=counted", "t") != 0) {
+        lua_settop(L, library - 1);
+        return;
+    }
+    lua_pushcfunction(L, ChargeCall);
     lua_pushinteger(L, static_cast<lua_Integer>(kind));
-    lua_pushcclosure(L, Counted, 2);
+    lua_pushvalue(L, library);
+    if (lua_pcall(L, 3, 1, 0) != 0 || !lua_isfunction(L, -1)) {
+        lua_settop(L, library - 1);
+        return;
+    }
     lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, table);
+    lua_settop(L, library - 1);
+}
+
+void WrapSort(lua_State* L, int table) {
+    lua_pushliteral(L, "sort");
+    lua_rawget(L, table);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, Sort, 1);
+    lua_pushliteral(L, "sort");
     lua_insert(L, -2);
     lua_rawset(L, table);
 }
@@ -299,25 +322,25 @@ bool PushLibrary(lua_State* L, const char* name) {
 void InstallCountedLibrary(lua_State* L) {
     const int top = lua_gettop(L);
     const int globals = LUA_GLOBALSINDEX;
-    Count(L, globals, "unpack", TCharge::kResultCount);
+    Count(L, globals, "unpack", TCharge::kUnpack);
     Count(L, globals, "tonumber", TCharge::kFirstBytes);
     Count(L, globals, "collectgarbage", TCharge::kCollect);
     if (PushLibrary(L, LUA_STRLIBNAME)) {
         const int t = lua_gettop(L);
-        for (const char* name : {"upper", "lower", "rep", "reverse", "sub", "format", "char"}) {
-            Count(L, t, name, TCharge::kResultBytes);
-        }
-        Count(L, t, "byte", TCharge::kResultCount);
+        for (const char* name : {"upper", "lower", "reverse"}) Count(L, t, name, TCharge::kFirstBytes);
+        Count(L, t, "sub", TCharge::kSub);
+        Count(L, t, "rep", TCharge::kRep);
+        Count(L, t, "format", TCharge::kFormat);
+        Count(L, t, "char", TCharge::kValues);
+        Count(L, t, "byte", TCharge::kByte);
         lua_pop(L, 1);
     }
     if (PushLibrary(L, LUA_TABLIBNAME)) {
         const int t = lua_gettop(L);
         Count(L, t, "concat", TCharge::kConcat);
-        Count(L, t, "sort", TCharge::kSort);
+        WrapSort(L, t);
+        // remove, foreach and foreachi are Lua in this library: their instructions count.
         Count(L, t, "insert", TCharge::kInsert);
-        Count(L, t, "remove", TCharge::kRemove);
-        Replace(L, t, "foreach", Foreach);
-        Replace(L, t, "foreachi", Foreachi);
         Replace(L, t, "maxn", Maxn);
         lua_pop(L, 1);
     }
