@@ -54,7 +54,8 @@ protected:
         std::string answer;
         if (luaL_loadstring(L, kShowHarness) != 0) return "harness did not load";
         lua_pushlstring(L, code.data(), code.size());
-        answer = lua_pcall(L, 1, 1, 0) == 0 ? lua_tostring(L, -1) : std::string("harness failed: ") + lua_tostring(L, -1);
+        answer =
+            lua_pcall(L, 1, 1, 0) == 0 ? lua_tostring(L, -1) : std::string("harness failed: ") + lua_tostring(L, -1);
         lua_settop(L, top);
         return answer;
     }
