@@ -69,6 +69,7 @@ corpus_dirs() {
 max_len() {
   case $1 in
     loader_script) echo 256 ;;
+    lua_pattern) echo 128 ;;
     ogg_source) echo 6144 ;;
     text_markup) echo 512 ;;
     hiscore_file | hiscore_reply | image_size | p3d_file | vec_font) echo 1024 ;;

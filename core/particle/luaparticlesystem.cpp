@@ -271,7 +271,7 @@ void TLuaParticleSystem::SetUpScript() {
     lua_newtable(L);
     lua_pushvalue(L, -1);
     lua_setfield(L, LUA_REGISTRYINDEX, kMemberMetatableKey);
-    lua_setfield(L, LUA_GLOBALSINDEX, kMemberMetatable);
+    LuaRawSetGlobal(L, kMemberMetatable);
 
     if (mSharedScript) {
         BindNatives(*Shared().bindings, *mScript, &gActiveSystem);
@@ -287,11 +287,12 @@ void TLuaParticleSystem::CloseMemberMetatable() {
     TLuaStackGuard guard(L);
     lua_getfield(L, LUA_REGISTRYINDEX, kMemberMetatableKey);
     if (lua_istable(L, -1)) {
+        // Raw: the chunk could have given the table a metatable of its own.
         lua_pushboolean(L, 0);
-        lua_setfield(L, -2, "__metatable");
+        LuaRawSetField(L, -2, "__metatable");
     }
     lua_pushnil(L);
-    lua_setfield(L, LUA_GLOBALSINDEX, kMemberMetatable);
+    LuaRawSetGlobal(L, kMemberMetatable);
 }
 
 int TLuaParticleSystem::RegisterFunction(const TString& name, const std::shared_ptr<TParticleFunction>& function) {
@@ -356,7 +357,7 @@ bool TLuaParticleSystem::FinishLoad() {
         lua_State* L = mScript->GetOwnLuaState();
         TLuaStackGuard guard(L);
         LuaPushString(L, mUpdateName);
-        lua_getfield(L, LUA_GLOBALSINDEX, "Update");
+        LuaRawGetGlobal(L, "Update");
         lua_rawset(L, LUA_GLOBALSINDEX);
     }
     mDone = false;

@@ -144,6 +144,13 @@ void PairDescriptions(TNameSet& set) {
     for (const TString& image : used) set.erase(image);
 }
 
+// The global named by argument 1, read as Lua reads a global.
+int ReadGlobal(lua_State* L) {
+    lua_settop(L, 1);
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
 // Pushes a copy of the global table and then its metatable (or nil); answers the copy's stack index.
 int SaveGlobals(lua_State* L) {
     lua_newtable(L);
@@ -271,8 +278,18 @@ bool TAssetLoader::RunSetup(TScript& script, const TString& scriptName, const TS
     }
     if (tableName.IsNotEmpty()) {
         TLuaStackGuard guard(L);
-        lua_getglobal(L, "Load");
-        lua_getglobal(L, tableName.CStr());
+        LuaRawGetGlobal(L, "Load");
+        // The group is read with the metamethods of the globals (a loader may make its groups in an __index), so
+        // inside a protected, budgeted run: one that raises or loops ends with its line, not the game.
+        lua_pushcfunction(L, ReadGlobal);
+        LuaPushString(L, tableName);
+        if (CallLuaProtected(L, 1, 1) != 0) {
+            if (!TLuaBudget::WasStopped(L)) {
+                DebugOut(
+                    TString::Format("TAssetLoader::Setup: group %s of %s could not be read", tableName, scriptName));
+            }
+            return false;
+        }
         if (!lua_isfunction(L, -2) || !lua_istable(L, -1)) {
             DebugOut(TString::Format("TAssetLoader::Setup: %s has no group table %s", scriptName, tableName));
             return false;

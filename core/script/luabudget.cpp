@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -26,6 +27,12 @@ constexpr std::int64_t kGrace = 100'000;
 constexpr std::int64_t kLeastHeadroom = std::int64_t{1} << 20;
 
 constexpr char kStopMessage[] = "the run was stopped: it went past its budget";
+constexpr char kNestingMessage[] = "C stack overflow";
+
+// Native levels in progress on this thread (see TLuaNativeLevel): the C stack they take is the thread's. The state
+// each was entered from is kept, to name the file of a nesting stopped.
+thread_local int tNativeLevels = 0;
+thread_local lua_State* tLevelStates[TLuaNativeLevel::kMostLevels];
 
 // The account every budgeted instance draws on, and its bound (0: none), taken from the settings as each instance
 // gets its budgets. Atomic: the allocators of instances on other threads may touch it.
@@ -47,14 +54,27 @@ std::int64_t SettingCount(const char* key, std::int64_t fallback, std::int64_t m
 
 // The file of the innermost Lua function running on L: the chunk name of a file without its "@", else the short
 // form of the code's text. Reads the stack only, so it may be called from the allocator.
-std::string RunningFile(lua_State* L) {
+std::string RunningFile(lua_State* L, int mostLevels = 64) {
     lua_Debug record;
-    for (int level = 0; level < 64 && lua_getstack(L, level, &record) != 0; ++level) {
+    for (int level = 0; level < mostLevels && lua_getstack(L, level, &record) != 0; ++level) {
         if (lua_getinfo(L, "S", &record) == 0 || !record.source) continue;
         if (record.source[0] == '@') return record.source + 1;
-        if (record.source[0] != '=') return record.short_src;
+        // Library functions written in Lua (short source "[builtin:...]") are not the script's file.
+        if (record.source[0] != '=' && std::strncmp(record.short_src, "[builtin:", 9) != 0) return record.short_src;
     }
     return "(no Lua file)";
+}
+
+// The file of a run stopped for its nesting: the levels' functions may all have been entered by tail calls, which
+// leave no frame, so the stack is searched to its Lua function at the bottom, and the states of the levels (each
+// may be a coroutine of its own) from the innermost out.
+std::string NestingFile(lua_State* L) {
+    constexpr int kMostFrames = 8 * TLuaNativeLevel::kMostLevels;
+    std::string file = RunningFile(L, kMostFrames);
+    for (int level = tNativeLevels - 1; level >= 0 && file == "(no Lua file)"; --level) {
+        file = RunningFile(tLevelStates[level], kMostFrames);
+    }
+    return file;
 }
 
 }  // namespace
@@ -127,6 +147,13 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
             refused = TStop::kMemory;
         } else if (shared > 0 && gSharedUsed + growth > shared + headroom) {
             refused = TStop::kSharedMemory;
+        } else if (budget->mLimits.instructions > 0) {
+            // Making a block costs what filling it does (a concatenation copies its parts into it): charged as
+            // instructions, and past their budget the block is refused as well, since nothing may be raised here.
+            budget->mCount += growth / kBytesPerInstruction;
+            if (budget->mStop == TStop::kNone && budget->mCount > budget->mLimits.instructions) {
+                refused = TStop::kInstructions;
+            }
         }
         if (refused != TStop::kNone) {
             // Lua raises its memory error; nothing was changed. The line is logged later, out of the allocator.
@@ -162,6 +189,23 @@ void TLuaBudget::Charge(lua_State* L, std::int64_t instructions) {
     budget->Enforce(L);
 }
 
+void TLuaBudget::ChargeBytes(lua_State* L, std::int64_t bytes) {
+    if (bytes > 0) Charge(L, 1 + bytes / kBytesPerInstruction);
+}
+
+void TLuaBudget::StopNesting(lua_State* L, bool raise) {
+    if (mStop == TStop::kNone) {
+        mStop = TStop::kNesting;
+        ++mStops;
+        mFile = NestingFile(L);
+        mGraceEnd = mCount + kGrace;
+    }
+    Report();
+    if (!raise) return;
+    lua_pushstring(L, kStopMessage);
+    lua_error(L);
+}
+
 void TLuaBudget::Enforce(lua_State* L) {
     if (mStop == TStop::kNone) {
         if (mLimits.instructions <= 0 || mCount <= mLimits.instructions) return;
@@ -186,6 +230,11 @@ std::string TLuaBudget::Describe(TStop why) const {
     if (why == TStop::kInstructions) {
         return TString::Format("%s: %s ran past its budget of %lld Lua instructions; it was stopped", mPrefix.c_str(),
                                mFile.c_str(), static_cast<long long>(mLimits.instructions))
+            .CStr();
+    }
+    if (why == TStop::kNesting) {
+        return TString::Format("%s: %s nested calls through native code past %d levels; it was stopped",
+                               mPrefix.c_str(), mFile.c_str(), TLuaNativeLevel::kMostLevels)
             .CStr();
     }
     if (why == TStop::kSharedMemory) {
@@ -236,6 +285,39 @@ void TLuaBudget::EndRun(lua_State* outer) {
     // What the stopped run left is garbage now; it goes before the next run meets the budget.
     if (memoryStop) lua_gc(mMain, LUA_GCCOLLECT, 0);
 }
+
+TLuaNativeLevel::TLuaNativeLevel(lua_State* L) {
+    if (tNativeLevels >= kMostLevels) {
+        TLuaBudget* budget = TLuaBudget::Of(L);
+        if (budget && budget->mDepth > 0) budget->StopNesting(L, true);
+        luaL_error(L, "%s", kNestingMessage);
+    }
+    tLevelStates[tNativeLevels++] = L;
+    mEntered = true;
+}
+
+TLuaNativeLevel::TLuaNativeLevel(lua_State* L, TNoRaise) {
+    if (tNativeLevels >= kMostLevels) {
+        TLuaBudget* budget = L ? TLuaBudget::Of(L) : nullptr;
+        if (budget && budget->mDepth > 0) {
+            budget->StopNesting(L, false);
+        } else {
+            DebugOut(TString::Format("Lua: calls nested through native code past %d levels; the call was refused",
+                                     kMostLevels));
+        }
+        return;
+    }
+    tLevelStates[tNativeLevels++] = L;
+    mEntered = true;
+}
+
+TLuaNativeLevel::~TLuaNativeLevel() {
+    if (mEntered) --tNativeLevels;
+}
+
+const char* TLuaNativeLevel::Message() { return kNestingMessage; }
+
+bool TLuaNativeLevel::IsFull() { return tNativeLevels >= kMostLevels; }
 
 TLuaRun::TLuaRun(lua_State* L) : mBudget(L ? TLuaBudget::Of(L) : nullptr) {
     if (mBudget) mOuter = mBudget->BeginRun(L);

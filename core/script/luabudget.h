@@ -47,6 +47,11 @@ public:
     // Counts work that native code does for the running Lua (a pattern match's steps) as that many instructions:
     // past the budget the run is stopped there, as the count hook stops it. Harmless on a state without budgets.
     static void Charge(lua_State* L, std::int64_t instructions);
+    // The same for a number of bytes native code reads or writes for the running Lua (one instruction per
+    // kBytesPerInstruction). The memory a run takes is charged so, too, as the allocator grants it: a concatenation
+    // or a library function that makes a large string costs what copying it costs.
+    static void ChargeBytes(lua_State* L, std::int64_t bytes);
+    static constexpr std::int64_t kBytesPerInstruction = 64;
     // Whether the run in progress on L's instance has been stopped by a budget, or between runs, whether the last
     // run was. False on a state without budgets.
     static bool WasStopped(lua_State* L);
@@ -56,7 +61,8 @@ public:
 
 private:
     friend class TLuaRun;
-    enum class TStop { kNone, kInstructions, kMemory, kSharedMemory };
+    friend class TLuaNativeLevel;
+    enum class TStop { kNone, kInstructions, kMemory, kSharedMemory, kNesting };
 
     TLuaBudget(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix);
 
@@ -70,6 +76,8 @@ private:
     void SetPeriod(lua_State* L, int period);
     // Stops the run once its count is past the budget (and again past the grace); raises the stop on L.
     void Enforce(lua_State* L);
+    // Stops the run for nesting native calls too deeply (see TLuaNativeLevel); raises the stop on L when asked.
+    void StopNesting(lua_State* L, bool raise);
     // Logs the stop once per run.
     void Report();
     std::string Describe(TStop why) const;
@@ -93,6 +101,35 @@ private:
     bool mLastRunStopped = false;  // between runs: whether the last outermost run was stopped
     std::string mFile;             // what ran when the run was stopped
     std::int64_t mStops = 0;
+};
+
+// One level of native code that calls back into Lua: a coroutine resumed, a replacement function of gsub, a sort's
+// comparator, a script file run by a function a script called, the engine's own calls into Lua. Lua that does so
+// again and again nests on the thread's C stack, where nothing else bounds it, until the game crashes. Past
+// kMostLevels on a thread the level is refused: the run is stopped as a budget stops it, with one line (on a state
+// without budgets, or outside a run, the level raises the Lua error "C stack overflow").
+class TLuaNativeLevel {
+public:
+    static constexpr int kMostLevels = 200;
+
+    // For a C function that Lua called: past the bound it raises on L.
+    explicit TLuaNativeLevel(lua_State* L);
+    // For the engine's entries into Lua, where no Lua error may be raised: past the bound nothing is entered and
+    // Entered() is false; the run is stopped with its line, or without budgets the refusal is logged.
+    enum TNoRaise { kNoRaise };
+    TLuaNativeLevel(lua_State* L, TNoRaise);
+    ~TLuaNativeLevel();
+    TLuaNativeLevel(const TLuaNativeLevel&) = delete;
+    TLuaNativeLevel& operator=(const TLuaNativeLevel&) = delete;
+
+    bool Entered() const { return mEntered; }
+    // Whether a level entered now would be refused.
+    static bool IsFull();
+    // The message a refused level leaves (as the error value of a call the engine refused).
+    static const char* Message();
+
+private:
+    bool mEntered = false;
 };
 
 // One run of Lua on a state: the outermost run of an instance starts its budgets afresh and, when it ends, logs a

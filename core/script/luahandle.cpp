@@ -81,7 +81,8 @@ bool TLuaTable::PushField(const char* key) const {
         lua_pop(mState, 1);
         return false;
     }
-    lua_getfield(mState, -1, key);
+    // Raw: a handle may be read outside any protected call.
+    LuaRawGetField(mState, -1, key);
     lua_remove(mState, -2);
     if (lua_isnil(mState, -1)) {
         lua_pop(mState, 1);
@@ -97,7 +98,7 @@ bool TLuaTable::PushIndex(double index) const {
         return false;
     }
     lua_pushnumber(mState, index);
-    lua_gettable(mState, -2);
+    lua_rawget(mState, -2);
     lua_remove(mState, -2);
     if (lua_isnil(mState, -1)) {
         lua_pop(mState, 1);
@@ -172,6 +173,31 @@ TString LuaToString(lua_State* L, int index) {
 
 void LuaPushString(lua_State* L, const TString& text) {
     lua_pushlstring(L, text.CStr(), static_cast<size_t>(text.ByteLength()));
+}
+
+void LuaRawGetGlobal(lua_State* L, const char* name) { LuaRawGetField(L, LUA_GLOBALSINDEX, name); }
+
+void LuaRawSetGlobal(lua_State* L, const char* name) { LuaRawSetField(L, LUA_GLOBALSINDEX, name); }
+
+void LuaRawGetField(lua_State* L, int index, const char* key) {
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    if (!lua_istable(L, index)) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushstring(L, key);
+    lua_rawget(L, index);
+}
+
+void LuaRawSetField(lua_State* L, int index, const char* key) {
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    if (!lua_istable(L, index)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, key);
+    lua_insert(L, -2);
+    lua_rawset(L, index);
 }
 
 TColor LuaPopColor(lua_State* L) {

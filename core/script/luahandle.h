@@ -100,6 +100,15 @@ void LuaPushString(lua_State* L, const TString& text);
 // transparent black); the value is popped.
 TColor LuaPopColor(lua_State* L);
 
+// Raw reads and writes of globals and fields, for the engine's own: no metamethod of a script runs, so a script's
+// metatable on its globals or on a table the engine reads (one that raises, or loops) cannot raise outside a
+// protected call, where Lua would end the game. The value read is pushed (nil when the index holds no table); the
+// value written is popped (and dropped when the index holds no table).
+void LuaRawGetGlobal(lua_State* L, const char* name);
+void LuaRawSetGlobal(lua_State* L, const char* name);
+void LuaRawGetField(lua_State* L, int index, const char* key);
+void LuaRawSetField(lua_State* L, int index, const char* key);
+
 // The main state of the Lua instance that L belongs to, as recorded by the script that made it; L itself for a
 // state that no script made.
 lua_State* LuaMainState(lua_State* L);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/script/luabudget.h"
 
@@ -30,6 +31,7 @@ bool IsAlnum(int c) { return IsAlpha(c) || IsDigit(c); }
 bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsControl(int c) { return c < 32 || c == 127; }
 bool IsPunct(int c) { return c > 32 && c < 127 && !IsAlnum(c); }
+bool IsGraph(int c) { return c > 32 && c < 127; }
 bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int ToLower(int c) { return IsUpper(c) ? c + ('a' - 'A') : c; }
 int Byte(char c) { return static_cast<unsigned char>(c); }
@@ -76,6 +78,9 @@ bool MatchClass(int c, int cl) {
             break;
         case 'd':
             result = IsDigit(c);
+            break;
+        case 'g':
+            result = IsGraph(c);
             break;
         case 'l':
             result = IsLower(c);
@@ -506,6 +511,9 @@ int Gsub(lua_State* L) {
                   "string/function/table expected");
     const bool anchored = *pattern == '^';
     if (anchored) ++pattern;
+    // A replacement function (or a table's __index) may call gsub again: each level keeps its buffer on the C stack.
+    std::optional<TLuaNativeLevel> level;
+    if (kind == LUA_TFUNCTION || kind == LUA_TTABLE) level.emplace(L);
     luaL_Buffer buffer;
     luaL_buffinit(L, &buffer);
     TMatch m(L, subject, length);

@@ -11,6 +11,7 @@
 #include "core/base/settings.h"
 #include "core/file/file.h"
 #include "core/script/luabudget.h"
+#include "core/script/lualibrary.h"
 #include "core/script/luapattern.h"
 
 namespace TS50 {
@@ -92,6 +93,7 @@ void PushAlert(lua_State* L) { PushLuaErrorHandler(L); }
 // but a budget's stop, for the reason HostMessageHandler gives.
 int GuardedHandler(lua_State* L) {
     if (TLuaBudget::WasStopped(L)) return 1;
+    const TLuaNativeLevel level(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, 1);
@@ -114,6 +116,8 @@ return function(f, handler, ...) return xpcall(f, guard(handler), ...) end
 // "load" and "loadstring" over the base library's (the upvalue), which take LuaJIT's compiled chunks unless told
 // otherwise: those are not checked by the runtime, and a broken one corrupts memory. Source text only.
 int TextOnlyLoad(lua_State* L) {
+    // A reader function runs inside the load, and may load again.
+    const TLuaNativeLevel level(L);
     lua_settop(L, 4);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 1);
@@ -126,33 +130,34 @@ int TextOnlyLoad(lua_State* L) {
 
 // Closes the ways a script could crash the game or run native work without a count: compiled chunks (load,
 // loadstring, string.dump) and finalisers of its own (newproxy: finalisers run with hooks off, and at a state's
-// close after its budgets are gone). A script's xpcall handler is guarded, and the pattern functions count their
-// steps.
+// close after its budgets are gone). A script's xpcall handler is guarded, the pattern functions count their
+// steps, and the library functions that do native work count it (lualibrary.h).
 void SandboxState(lua_State* L) {
     TLuaStackGuard guard(L);
     for (const char* name : {"load", "loadstring"}) {
-        lua_getglobal(L, name);
+        LuaRawGetGlobal(L, name);
         if (!lua_isfunction(L, -1)) {
             lua_pop(L, 1);
             continue;
         }
         lua_pushcclosure(L, TextOnlyLoad, 1);
-        lua_setglobal(L, name);
+        LuaRawSetGlobal(L, name);
     }
     lua_pushnil(L);
-    lua_setglobal(L, "newproxy");
-    lua_getglobal(L, LUA_STRLIBNAME);
+    LuaRawSetGlobal(L, "newproxy");
+    LuaRawGetGlobal(L, LUA_STRLIBNAME);
     if (lua_istable(L, -1)) {
         lua_pushnil(L);
-        lua_setfield(L, -2, "dump");
+        LuaRawSetField(L, -2, "dump");
         InstallBoundedPatterns(L, lua_gettop(L));
     }
     lua_pop(L, 1);
+    InstallCountedLibrary(L);
     if (luaL_loadbufferx(L, kXpcallSource, sizeof(kXpcallSource) - 1, "=xpcall", "t") != 0) return;
-    lua_getglobal(L, "xpcall");
+    LuaRawGetGlobal(L, "xpcall");
     lua_pushcfunction(L, GuardHandler);
     TLuaRun run(L);
-    if (lua_pcall(L, 2, 1, 0) == 0 && lua_isfunction(L, -1)) lua_setglobal(L, "xpcall");
+    if (lua_pcall(L, 2, 1, 0) == 0 && lua_isfunction(L, -1)) LuaRawSetGlobal(L, "xpcall");
 }
 
 // "DebugOut": script trace output goes nowhere unless the console redirects it.
@@ -181,6 +186,7 @@ int FileLayerDoFile(lua_State* L) {
     const TString name = LuaToString(L, 1);
     lua_settop(L, 1);
     if (LoadLuaSourceFile(L, name) != 0) return lua_error(L);
+    const TLuaNativeLevel level(L);
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - 1;
 }
@@ -189,8 +195,9 @@ int FileLayerDoFile(lua_State* L) {
 int FileLayerSearcher(lua_State* L) {
     TString module = LuaToString(L, 1);
     module.Replace(".", "/", TStringFlags(TStringFlags::kAll));
-    lua_getglobal(L, "package");
-    const TString path = lua_istable(L, -1) ? (lua_getfield(L, -1, "path"), LuaToString(L, -1)) : TString();
+    LuaRawGetGlobal(L, "package");
+    LuaRawGetField(L, -1, "path");
+    const TString path = LuaToString(L, -1);
     TString tried;
     std::int32_t start = 0;
     while (start <= path.Length()) {
@@ -217,17 +224,17 @@ int FileLayerSearcher(lua_State* L) {
 void InstallFileLayerLoaders(lua_State* L) {
     TLuaStackGuard guard(L);
     lua_pushcfunction(L, FileLayerDoFile);
-    lua_setglobal(L, "dofile");
+    LuaRawSetGlobal(L, "dofile");
     lua_pushcfunction(L, FileLayerLoadFile);
-    lua_setglobal(L, "loadfile");
-    lua_getglobal(L, "package");
+    LuaRawSetGlobal(L, "loadfile");
+    LuaRawGetGlobal(L, "package");
     if (!lua_istable(L, -1)) return;
     // Native modules are not loaded from disk: only the preload table and Lua sources through the file layer.
     lua_pushnil(L);
-    lua_setfield(L, -2, "loadlib");
+    LuaRawSetField(L, -2, "loadlib");
     lua_pushliteral(L, "");
-    lua_setfield(L, -2, "cpath");
-    lua_getfield(L, -1, "loaders");
+    LuaRawSetField(L, -2, "cpath");
+    LuaRawGetField(L, -1, "loaders");
     if (!lua_istable(L, -1)) return;
     lua_pushcfunction(L, FileLayerSearcher);
     lua_rawseti(L, -2, 2);
@@ -320,7 +327,7 @@ TScript::TScript(lua_State* state, const TLuaBudgetLimits& limits) : mState(stat
     if (!mState) {
         mState = luaL_newstate();
         lua_pushlightuserdata(mState, this);
-        lua_setglobal(mState, "_SCRIPT");
+        LuaRawSetGlobal(mState, "_SCRIPT");
     }
     TLuaBudget::Install(mState, limits, "Lua");
     RegisterLuaScript(mState, this);
@@ -373,7 +380,7 @@ void TScript::SetUpState() {
     SandboxState(L);
 
     lua_pushcfunction(L, LuaAlert);
-    lua_setglobal(L, "_ALERT");
+    LuaRawSetGlobal(L, "_ALERT");
     mOwnBindings.Bind(*this, "DebugOut", &DiscardDebugOut);
     mOwnBindings.Bind(*this, "toparams", &ToParams);
     RunHelperSource(L, kDumpTableSource, "DumpTable");
@@ -419,7 +426,8 @@ int TScript::RunFunction(int argCount, int resultCount) {
         // Nothing may run inside the suspended coroutine: pack function and arguments into one closure and offer
         // it to the script first.
         const int base = lua_gettop(s) - argCount;
-        lua_getglobal(s, "GetClosure");
+        // Raw, as every read of the engine: no metamethod of the script's runs outside the protected call.
+        LuaRawGetGlobal(s, "GetClosure");
         lua_insert(s, base);
         PushAlert(s);
         lua_insert(s, base);
@@ -436,6 +444,13 @@ int TScript::RunFunction(int argCount, int resultCount) {
 
     TScript& root = Root();
     const int base = lua_gettop(s) - argCount;
+    const TLuaNativeLevel level(s, TLuaNativeLevel::kNoRaise);
+    if (!level.Entered()) {
+        // Called by Lua that nests too deeply through native calls: refused as an error of the call.
+        lua_settop(s, base - 1);
+        lua_pushstring(s, TLuaNativeLevel::Message());
+        return LUA_ERRRUN;
+    }
     PushAlert(s);
     lua_insert(s, base);
     ++root.mEntryDepth;
@@ -491,11 +506,18 @@ int TScript::ResumeOwnState(int argCount) {
         for (int i = 0; i < stale; ++i) lua_remove(co, 1);
     }
     TScript& root = Root();
-    mRunning = true;
-    ++root.mEntryDepth;
     int result;
     {
         TLuaRun run(co);
+        const TLuaNativeLevel level(co, TLuaNativeLevel::kNoRaise);
+        if (!level.Entered()) {
+            // Lua nesting too deeply through native calls asked for the resume: a suspended coroutine stays as it
+            // was, a new one is not started.
+            lua_pop(co, argCount);
+            return status == LUA_YIELD ? LUA_YIELD : LUA_ERRRUN;
+        }
+        mRunning = true;
+        ++root.mEntryDepth;
         result = lua_resume(co, argCount);
     }
     --root.mEntryDepth;
@@ -543,10 +565,10 @@ void TScript::SetPackagePath(const TString& path) {
 
 void TScript::ApplyPackagePath() {
     TLuaStackGuard guard(mState);
-    lua_getglobal(mState, "package");
+    LuaRawGetGlobal(mState, "package");
     if (!lua_istable(mState, -1)) return;
     LuaPushString(mState, mPackagePath);
-    lua_setfield(mState, -2, "path");
+    LuaRawSetField(mState, -2, "path");
 }
 
 double TScript::PopNumber() {
@@ -569,20 +591,20 @@ void TScript::SetGlobalString(const TString& name, const TString& value) {
     lua_State* L = GetLuaState();
     TLuaStackGuard guard(L);
     LuaPushString(L, value);
-    lua_setglobal(L, name.CStr());
+    LuaRawSetGlobal(L, name.CStr());
 }
 
 void TScript::SetGlobalNumber(const TString& name, double value) {
     lua_State* L = GetLuaState();
     TLuaStackGuard guard(L);
     lua_pushnumber(L, value);
-    lua_setglobal(L, name.CStr());
+    LuaRawSetGlobal(L, name.CStr());
 }
 
 TLuaTable* TScript::GetGlobalTable(const TString& name) {
     lua_State* L = GetLuaState();
     TLuaStackGuard guard(L);
-    lua_getglobal(L, name.CStr());
+    LuaRawGetGlobal(L, name.CStr());
     if (!lua_istable(L, -1)) return nullptr;
     return new TLuaTable(L);
 }
@@ -748,6 +770,22 @@ void RegisterScriptCodeFactory(TAssetManager& manager) {
 
 void PushLuaErrorHandler(lua_State* L) { lua_pushcfunction(L, HostMessageHandler); }
 
+int CallLuaProtected(lua_State* L, int argCount, int resultCount) {
+    const int base = lua_gettop(L) - argCount;
+    TLuaRun run(L);
+    const TLuaNativeLevel level(L, TLuaNativeLevel::kNoRaise);
+    if (!level.Entered()) {
+        lua_settop(L, base - 1);
+        lua_pushstring(L, TLuaNativeLevel::Message());
+        return LUA_ERRRUN;
+    }
+    PushLuaErrorHandler(L);
+    lua_insert(L, base);
+    const int status = lua_pcall(L, argCount, resultCount, base);
+    lua_remove(L, base);
+    return status;
+}
+
 TString GetDefaultPackagePath() { return kDefaultPackagePath; }
 
 bool IsNoJitSet() {
@@ -757,9 +795,9 @@ bool IsNoJitSet() {
 
 void DisableLuaJit(lua_State* L) {
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "jit");
+    LuaRawGetGlobal(L, "jit");
     if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "off");
+        LuaRawGetField(L, -1, "off");
         if (lua_isfunction(L, -1) && lua_pcall(L, 0, 0, 0) == 0) return;
     }
     luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);

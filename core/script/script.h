@@ -199,6 +199,11 @@ int LoadLuaSourceFile(lua_State* L, const TString& name);
 // native reporter, "Lua error: %s", when that is not a function), but runs nothing for a budget's stop.
 void PushLuaErrorHandler(lua_State* L);
 
+// Calls the function below its argCount arguments on L as one budgeted run (TLuaRun), protected, with the handler of
+// PushLuaErrorHandler; answers the Lua status. Nothing of TScript's coroutine handling: for the engine's own calls
+// into a state.
+int CallLuaProtected(lua_State* L, int argCount, int resultCount);
+
 // "?.lua;scripts/?.lua;../?.lua;../../?.lua"
 TString GetDefaultPackagePath();
 // The setting "nojit", read at the first call and kept for the run.

@@ -65,12 +65,12 @@ const T2dKeyFrame& DefaultKeyFrame() {
 
 // Reads and clears a field of the table on top of the stack.
 TString TakeString(lua_State* L, const char* field) {
-    lua_getfield(L, -1, field);
+    LuaRawGetField(L, -1, field);
     TString value = lua_isstring(L, -1) ? LuaToString(L, -1) : TString();
     lua_pop(L, 1);
     if (value.IsNotEmpty()) {
         lua_pushnil(L);
-        lua_setfield(L, -2, field);
+        LuaRawSetField(L, -2, field);
     }
     return value;
 }
@@ -79,12 +79,12 @@ TString TakeString(lua_State* L, const char* field) {
 constexpr double kUnset = -100.0;
 
 double TakeNumber(lua_State* L, const char* field) {
-    lua_getfield(L, -1, field);
+    LuaRawGetField(L, -1, field);
     const double value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : kUnset;
     lua_pop(L, 1);
     if (value != kUnset) {
         lua_pushnil(L);
-        lua_setfield(L, -2, field);
+        LuaRawSetField(L, -2, field);
     }
     return value;
 }
@@ -115,11 +115,10 @@ T2dAnimationInstance::~T2dAnimationInstance() {
     if (!script) return;
     lua_State* L = script->GetLuaState();
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "gAnimData");
+    LuaRawGetGlobal(L, "gAnimData");
     if (!lua_istable(L, -1)) return;
-    lua_pushstring(L, mLuaKey.CStr());
     lua_pushnil(L);
-    lua_settable(L, -3);
+    LuaRawSetField(L, -2, mLuaKey.CStr());
 }
 
 const T2dKeyFrame& T2dAnimationInstance::KeyFrame(std::int32_t index) const {
@@ -310,21 +309,22 @@ TScript* T2dAnimationInstance::MakeLuaData() {
     if (!script) return nullptr;
     lua_State* L = script->GetLuaState();
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "gAnimData");
+    // Raw throughout: the keyframes' tables are read and written outside any protected call, where a metamethod of
+    // the script's that raised would end the game.
+    LuaRawGetGlobal(L, "gAnimData");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
         lua_pushvalue(L, -1);
-        lua_setglobal(L, "gAnimData");
+        LuaRawSetGlobal(L, "gAnimData");
     }
     if (!mLuaDataMade) {
-        lua_pushstring(L, mLuaKey.CStr());
         lua_newtable(L);
         lua_pushnumber(L, mDefaultFrameTime);
-        lua_setfield(L, -2, "defaultframetime");
+        LuaRawSetField(L, -2, "defaultframetime");
         lua_newtable(L);
-        lua_setfield(L, -2, "stack");
-        lua_settable(L, -3);
+        LuaRawSetField(L, -2, "stack");
+        LuaRawSetField(L, -2, mLuaKey.CStr());
         mLuaDataMade = true;
     }
     return script;
@@ -355,16 +355,16 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
     {
         // Names are handed over as values, never pasted into source text.
         TLuaStackGuard guard(L);
-        lua_getglobal(L, "gAnimData");
-        lua_getfield(L, -1, mLuaKey.CStr());
+        LuaRawGetGlobal(L, "gAnimData");
+        LuaRawGetField(L, -1, mLuaKey.CStr());
         lua_pushvalue(L, -1);
-        lua_setglobal(L, "thisAnim");
+        LuaRawSetGlobal(L, "thisAnim");
         lua_newtable(L);
         lua_pushstring(L, name.CStr());
-        lua_setfield(L, -2, "a");
+        LuaRawSetField(L, -2, "a");
         lua_pushnumber(L, mKeyFrameIndex);
-        lua_setfield(L, -2, "kf");
-        lua_setfield(L, -2, "current");
+        LuaRawSetField(L, -2, "kf");
+        LuaRawSetField(L, -2, "current");
     }
     {
         // The keyframe's commands are read right after it runs, so it runs now, beside any waiting dialog script
@@ -374,7 +374,7 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
     }
 
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "thisAnim");
+    LuaRawGetGlobal(L, "thisAnim");
     if (!lua_istable(L, -1)) {
         DebugOut(TString::Format("Animation Lua keyframe %d of %s left no thisAnim table; no commands taken",
                                  mKeyFrameIndex, name));

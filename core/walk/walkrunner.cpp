@@ -316,8 +316,8 @@ void TWalkRunner::Start() {
     lua_pushcfunction(L, luaopen_math);
     lua_pushstring(L, LUA_MATHLIBNAME);
     lua_call(L, 1, 0);
-    lua_getglobal(L, LUA_MATHLIBNAME);
-    lua_getfield(L, -1, "randomseed");
+    LuaRawGetGlobal(L, LUA_MATHLIBNAME);
+    LuaRawGetField(L, -1, "randomseed");
     lua_pushnumber(L, mOptions.seed);
     lua_call(L, 1, 0);
     lua_pop(L, 1);

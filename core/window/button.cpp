@@ -267,7 +267,7 @@ void TButton::LuaAction::Run(TButton* button) {
         lua_State* L = script->GetOwnLuaState();
         LuaPushString(L, button->GetName());
         lua_pushcclosure(L, &ButtonName, 1);
-        lua_setglobal(L, "GetButtonName");
+        LuaRawSetGlobal(L, "GetButtonName");
     }
     mFunction->Push();
     manager->OnScriptMessage(message, new TLuaFunction(mFunction->GetLuaState()));

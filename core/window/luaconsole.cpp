@@ -133,7 +133,7 @@ int TLuaConsole::Print(lua_State* L) {
     for (int i = 1; i <= count; ++i) {
         const int type = lua_type(L, i);
         if (type == LUA_TTABLE) {
-            lua_getglobal(L, "DumpTable");
+            LuaRawGetGlobal(L, "DumpTable");
             lua_pushvalue(L, i);
             lua_pcall(L, 1, 0, 0);
             continue;

@@ -140,7 +140,7 @@ void TSlider::RunCommand() {
     // The command runs in the window script like a button's, handed the value through a closure.
     lua_State* L = script->GetOwnLuaState();
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "GetClosure");
+    LuaRawGetGlobal(L, "GetClosure");
     mCommand->PushOn(L);
     lua_pushnumber(L, mValue);
     TLuaRun run(L);

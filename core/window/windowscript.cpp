@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -29,17 +30,6 @@ namespace TS50 {
 namespace {
 
 TString LoaderKey(const TString& name, const TString& group) { return name + ":" + group; }
-
-// Calls the function on the top of L with the host's message handler (_ALERT); the results stay.
-int CallWithAlert(lua_State* L, int argCount, int resultCount) {
-    const int base = lua_gettop(L) - argCount;
-    PushLuaErrorHandler(L);
-    lua_insert(L, base);
-    TLuaRun run(L);
-    const int status = lua_pcall(L, argCount, resultCount, base);
-    lua_remove(L, base);
-    return status;
-}
 
 // "_RunStopped": whether the run in progress was stopped by its budget.
 int RunStopped(lua_State* L) {
@@ -144,12 +134,12 @@ void TWindowScript::DefineWidgetType(const TString& typeName, TWindowFactory fac
     // The constructor is made by a library function and stored through the API: a type name never becomes code.
     lua_State* L = GetOwnLuaState();
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "_MakeWidgetConstructor");
+    LuaRawGetGlobal(L, "_MakeWidgetConstructor");
     if (!lua_isfunction(L, -1)) return;
     LuaPushString(L, typeName);
     TLuaRun run(L);
     if (lua_pcall(L, 1, 1, 0) != 0) return;
-    lua_setglobal(L, typeName.CStr());
+    LuaRawSetGlobal(L, typeName.CStr());
 }
 
 // ---- Window stack ---------------------------------------------------------------------------------------------
@@ -204,19 +194,19 @@ int TWindowScript::HandleGetMessage(lua_State* L) {
     }
     mWaiting = kWaitInGetMessage;
     mYieldTop = lua_gettop(L);
-    lua_getglobal(L, "gYieldResult");
+    LuaRawGetGlobal(L, "gYieldResult");
     return lua_yield(L, 1);
 }
 
 int TWindowScript::QueueLength(lua_State* L, const char* queueName) {
     TLuaStackGuard guard(L);
-    lua_getglobal(L, queueName);
+    LuaRawGetGlobal(L, queueName);
     return lua_istable(L, -1) ? static_cast<int>(lua_objlen(L, -1)) : 0;
 }
 
 void TWindowScript::AppendToQueue(const char* queueName) {
     lua_State* L = GetOwnLuaState();
-    lua_getglobal(L, queueName);
+    LuaRawGetGlobal(L, queueName);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 2);
         return;
@@ -271,21 +261,39 @@ int TWindowScript::Resume(int argCount) {
     // Each deferred command the coroutine yields runs here and resumes it with its result, for as many as come: all
     // of it one run, so that a script yielding commands without end is stopped by its budget.
     TLuaRun run(GetOwnLuaState());
+    bool toldStray = false;
     for (;;) {
+        const int was = mWaiting;
+        // Lua nesting too deeply through native calls cannot resume the coroutine: it stays as it was.
+        const bool refused = TLuaNativeLevel::IsFull();
         if (mWaiting != kWaitEnded) mWaiting = kWaitResumed;
         const int status = TScript::Resume(argCount);
+        if (refused) {
+            mWaiting = was;
+            return status;
+        }
         mYieldTop = InnermostTop();
         if (status != LUA_YIELD) return status;
         lua_State* L = GetOwnLuaState();
-        lua_getglobal(L, "gDeferredCommand");
+        // Raw: this runs between runs, where a metamethod of the script's that raised would end the game.
+        LuaRawGetGlobal(L, "gDeferredCommand");
         if (!lua_isfunction(L, -1)) {
             lua_pop(L, 1);
-            return status;
+            // A yield that neither waits for a message nor hands a deferred command (a command's own
+            // coroutine.yield) has nothing to wait for: it goes on at once, answered with nothing, so the dialog
+            // the command belongs to goes on as well. Told once; a script yielding without end is stopped by the
+            // budget of this run.
+            if (mWaiting == kWaitInGetMessage || TLuaBudget::WasStopped(L)) return status;
+            if (!std::exchange(toldStray, true)) {
+                DebugOut("TWindowScript: the window script yielded without waiting for a message; it goes on at once");
+            }
+            argCount = 0;
+            continue;
         }
         lua_pushnil(L);
-        lua_setglobal(L, "gDeferredCommand");
+        LuaRawSetGlobal(L, "gDeferredCommand");
         // The command runs outside the coroutine; its result is what the coroutine's Yield returns.
-        if (CallWithAlert(L, 0, 1) != 0) {
+        if (CallLuaProtected(L, 0, 1) != 0) {
             lua_pop(L, 1);
             lua_pushnil(L);
         }

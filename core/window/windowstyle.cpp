@@ -35,12 +35,12 @@ bool TWindowStyle::FindValue(lua_State* L, const TString& key, bool useDefault) 
     bool intermediate = false;
     for (;;) {
         if (lua_istable(L, -1)) {
-            LuaPushString(L, key);
-            lua_gettable(L, -2);
+            // Raw, as every read of the engine: styles are read while drawing, outside any protected call.
+            LuaRawGetField(L, -1, key.CStr());
         } else {
             // A plain value names the global to read instead.
             const TString name = LuaToString(L, -1);
-            lua_getglobal(L, name.CStr());
+            LuaRawGetGlobal(L, name.CStr());
         }
         if (!lua_isnil(L, -1)) {
             if (intermediate) lua_remove(L, -2);
@@ -48,10 +48,10 @@ bool TWindowStyle::FindValue(lua_State* L, const TString& key, bool useDefault) 
         }
         lua_pop(L, 1);
         if (more) {
-            lua_getglobal(L, "gCurrentDefaultStyle");
+            LuaRawGetGlobal(L, "gCurrentDefaultStyle");
             more = false;
         } else {
-            lua_getfield(L, -1, "parent");
+            LuaRawGetField(L, -1, "parent");
             if (intermediate) lua_remove(L, -2);
         }
         intermediate = true;

@@ -267,6 +267,36 @@ void LoaderSeeds() {
     for (const auto& [name, bytes] : groups) Seed("loader_script", name, bytes);
 }
 
+// Pattern calls in the target's layout: the mode (function, plain, replacer, a count given), the count when given,
+// the start, then subject, pattern and replacement, each its length and its bytes.
+void PatternSeeds() {
+    const auto text = [](const std::string& value) { return std::string(1, static_cast<char>(value.size())) + value; };
+    const auto call = [&](int mode, int start, const std::string& subject, const std::string& pattern,
+                          const std::string& replacement) {
+        std::string bytes(1, static_cast<char>(mode));
+        if (mode & 0x80) bytes += '\3';
+        bytes += static_cast<char>(start);
+        return bytes + text(subject) + text(pattern) + text(replacement);
+    };
+    const std::pair<const char*, std::string> calls[] = {
+        {"find", call(0, 1, "hello world", "o w", "")},
+        {"findplain", call(4, 1, "a.b.c", ".", "")},
+        {"match", call(1, 1, " key = value ", "(%w+)%s*=%s*(%w+)", "")},
+        {"balance", call(1, 1, "f(a(b)c)d", "%b()", "")},
+        {"frontier", call(2, 1, "THE (quick) fox", "%f[%a]%a+", "")},
+        {"gmatch", call(2, 1, "one two  three", "%g+", "")},
+        {"position", call(1, -3, "abcabc", "()b()", "")},
+        {"backreference", call(1, 1, "say \"hi\" now", "([\"'])(.-)%1", "")},
+        {"gsub", call(3, 1, "hello world", "(o)", "[%1%0]")},
+        {"gsubcount", call(0x83, 1, "aaaa", "a", "b")},
+        {"gsubfunction", call(3 | (1 << 3), 1, "abc def", "%a+", "")},
+        {"gsubtable", call(3 | (4 << 3), 1, "x=1, y=2", "(%w+)=", "")},
+        {"anchored", call(3, 1, "  trim  ", "^%s*(.-)%s*$", "%1")},
+        {"classes", call(0, 1, "A1_b\t\1~", "[%u%d%p%c%x%l%s%z]+", "")},
+    };
+    for (const auto& [name, bytes] : calls) Seed("lua_pattern", name, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,5 +314,6 @@ int main(int argc, char** argv) {
     SoundSeeds();
     PictureSeeds();
     LoaderSeeds();
+    PatternSeeds();
     return gFailed ? 1 : 0;
 }

@@ -47,7 +47,8 @@ TString FolderOf(const TString& path) {
 template <class T>
 T Field(lua_State* L, const char* name, T fallback) {
     TLuaStackGuard guard(L);
-    lua_getfield(L, 1, name);
+    // Raw: the table is the script's, and may carry a metatable of its own.
+    LuaRawGetField(L, 1, name);
     return lua_isnil(L, -1) ? fallback : TLuaArg<T>::Get(L, -1);
 }
 
@@ -72,7 +73,7 @@ void TFxSprite::BindScript() {
     mBindings.Bind(*script, "CreateFx", this, &TFxSprite::CreateFx);
     lua_State* L = script->GetOwnLuaState();
     lua_pushlightuserdata(L, this);
-    lua_setglobal(L, "gParent");
+    LuaRawSetGlobal(L, "gParent");
 }
 
 void TFxSprite::Draw(const TDrawSpec& parentSpec, std::int32_t levels) {

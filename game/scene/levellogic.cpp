@@ -291,7 +291,8 @@ void LevelLogic::CallSceneFunction(const char* function, const TString& name) {
     // The name goes in as a value, never as code text, so no name can change what runs.
     lua_State* s = mScript->GetLuaState();
     const int top = lua_gettop(s);
-    lua_getglobal(s, function);
+    // Raw: a metamethod of the script's on its globals would raise here outside any protected call.
+    TS50::LuaRawGetGlobal(s, function);
     if (lua_isfunction(s, -1)) {
         TS50::LuaPushString(s, name);
         mScript->RunFunction(1, 0);

@@ -41,7 +41,7 @@ void TChoosePlayer::SetPlayerChoices() {
     const int current = gPlayerManager->prefs->GetCurrentUser();
     lua_State* L = script->GetOwnLuaState();
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "UpdatePlayerChoices");
+    LuaRawGetGlobal(L, "UpdatePlayerChoices");
     if (!lua_isfunction(L, -1)) {
         DebugOut("TChoosePlayer: the dialog has no function UpdatePlayerChoices");
         return;

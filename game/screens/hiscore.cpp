@@ -329,7 +329,7 @@ void THiscore::RunUpdateButtons() {
     if (!script) return;
     lua_State* L = script->GetOwnLuaState();
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "UpdateButtons");
+    LuaRawGetGlobal(L, "UpdateButtons");
     if (!lua_isfunction(L, -1)) return;
     TS50::TLuaRun run(L);
     if (lua_pcall(L, 0, 0, 0) != 0) {

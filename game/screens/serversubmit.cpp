@@ -84,19 +84,19 @@ void TServerSubmit::SetUpFields() {
     if (!L) return;
     TLuaStackGuard guard(L);
     LuaPushString(L, name);
-    lua_setglobal(L, "gNameEdit");
+    LuaRawSetGlobal(L, "gNameEdit");
     LuaPushString(L, account);
-    lua_setglobal(L, "gAccountEdit");
+    LuaRawSetGlobal(L, "gAccountEdit");
     lua_pushboolean(L, remembered);
-    lua_setglobal(L, "gRemember");
+    LuaRawSetGlobal(L, "gRemember");
     lua_pushboolean(L, mMedalsMode);
-    lua_setglobal(L, "gMedalsMode");
+    LuaRawSetGlobal(L, "gMedalsMode");
     if (mMedalsMode) {
         lua_pushnil(L);
     } else {
         lua_pushinteger(L, hasBest ? best : 0);
     }
-    lua_setglobal(L, "gEligibleScore");
+    LuaRawSetGlobal(L, "gEligibleScore");
 }
 
 void TServerSubmit::UpdateSubmitButton() {
@@ -178,7 +178,7 @@ void TServerSubmit::RunSwitchModes(bool sending) {
     lua_State* L = ScriptState();
     if (!L) return;
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "SwitchModes");
+    LuaRawGetGlobal(L, "SwitchModes");
     if (!lua_isfunction(L, -1)) return;
     lua_pushboolean(L, sending);
     TS50::TLuaRun run(L);
@@ -193,7 +193,7 @@ void TServerSubmit::SetReturnValue(const char* value) {
     if (!L) return;
     TLuaStackGuard guard(L);
     lua_pushstring(L, value);
-    lua_setglobal(L, "gReturnValue");
+    LuaRawSetGlobal(L, "gReturnValue");
 }
 
 }  // namespace Brassmoor

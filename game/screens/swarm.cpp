@@ -128,7 +128,7 @@ void TSwarm::BindGameMessages() {
     // ignores the message, so over the standing menu the sample takes it.
     lua_State* L = script->GetOwnLuaState();
     TLuaStackGuard guard(L);
-    lua_getglobal(L, "SendGameMessage");
+    LuaRawGetGlobal(L, "SendGameMessage");
     const bool taken = !lua_isnil(L, -1) && (TGame::Current() || !TMainMenu::Current());
     if (!taken) mBindings.Bind(*script, "SendGameMessage", this, &TSwarm::SendGameMessage);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "core/base/settings.h"
@@ -17,6 +18,7 @@ using namespace TS50;
 
 const char kInstructionLine[] = "ran past its budget of 1000000 Lua instructions; it was stopped";
 const char kMemoryLine[] = "needed more than its budget of 16384 KB of Lua memory; it was stopped";
+const char kNestingLine[] = "nested calls through native code past 200 levels; it was stopped";
 
 // Scripts on budgets small enough to meet quickly: a million instructions and 16 MB.
 class LuaBudgetTest : public ScriptTest {
@@ -91,6 +93,115 @@ TEST_F(LuaBudgetTest, EachResumeOfTheCoroutineIsARunOfItsOwn) {
     EXPECT_EQ(Eval("steps"), "20");
     EXPECT_EQ(CountInLog(std::string("scripts/waits.lua ") + kInstructionLine), 1) << Log();
     EXPECT_FALSE(script_->IsYielded());
+}
+
+// Native work behind one instruction (a library function over large data, a concatenation making a large string) is
+// charged into the run's budget: each loop of it is stopped with one line, where uncharged it ran for minutes.
+TEST_F(LuaBudgetTest, NativeWorkBehindOneInstructionIsChargedAndTheRunStoppedWithOneLine) {
+    const char* const kNumbers = "local t = {} for i = 1, 2e4 do t[i] = i end ";
+    const struct {
+        const char* what;
+        std::string code;
+    } cases[] = {
+        {"s:upper of a large string", "local s = string.rep('x', 2^22) while true do s:upper() end"},
+        {"s:sub of a large string", "local s = string.rep('x', 2^21) while true do s:sub(2) end"},
+        {"format of a large string", "local s = string.rep('x', 2^21) while true do ('%s'):format(s) end"},
+        {"tonumber of blanks", "local s = string.rep(' ', 2^21) while true do tonumber(s) end"},
+        {"table.concat", "local t = {} for i = 1, 1e5 do t[i] = 'abcdefgh' end while true do table.concat(t) end"},
+        {"table.sort with a native comparator", std::string(kNumbers) + "while true do table.sort(t, rawequal) end"},
+        {"table.sort", std::string(kNumbers) + "while true do table.sort(t) end"},
+        {"table.insert at the front",
+         std::string(kNumbers) + "while true do table.insert(t, 1, 0) table.remove(t, 1) end"},
+        {"table.maxn", std::string(kNumbers) + "while true do table.maxn(t) end"},
+        {"unpack", std::string(kNumbers) + "while true do unpack(t, 1, 5000) end"},
+        {"full collections", "local t = {} for i = 1, 5e4 do t[i] = {} end while true do collectgarbage() end"},
+        {"concatenation making large strings",
+         "local s, i = string.rep('x', 2^18), 0 while true do i = i + 1 local _ = s .. i end"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A state of its own: what the last case left is not there to meet the memory budget.
+        script_ = std::make_unique<TScript>();
+        const std::string name = "scripts/native" + std::to_string(++n) + ".lua";
+        const std::string code = "runs = (runs or 0) + 1 " + c.code;
+        File(name.c_str(), code.c_str());
+        EXPECT_FALSE(script_->RunScript(name.c_str()));
+        EXPECT_EQ(CountInLog(name + " " + kInstructionLine), 1) << Log();
+        EXPECT_EQ(Eval("runs"), "1");
+    }
+    // Far below the budget the charges stop nothing.
+    Run("local s = string.rep('x', 1000) local t = {} for i = 1, 2000 do t[i] = s:upper():sub(2) .. i end "
+        "table.sort(t) table.concat(t) collectgarbage()");
+}
+
+// Lua nesting through native calls (coroutines resumed within coroutines, a gsub in a replacement function, a sort in
+// a comparator, a file that runs itself) is stopped at 200 levels with one line, where it overflowed the C stack; a
+// run that catches the stop is stopped once its grace is over, and the next run nests again as deep.
+TEST_F(LuaBudgetTest, LuaNestedThroughNativeCallsIsStoppedWithOneLine) {
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"coroutine.wrap", "local function f() return coroutine.wrap(f)() end f()"},
+        {"coroutine.resume", "local function f() return coroutine.resume(coroutine.create(f)) end f()"},
+        {"gsub", "local function f() return ('x'):gsub('x', f) end f()"},
+        {"gsub with a table",
+         "local t t = setmetatable({}, {__index = function() return ('x'):gsub('x', t) end}); ('x'):gsub('x', t)"},
+        {"table.sort", "local function f() table.sort({1, 2, 3}, function() f() return false end) end f()"},
+        {"dofile", "dofile(NAME)"},
+        {"a caught stop", "local function f() return coroutine.wrap(f)() end while true do pcall(f) end"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "scripts/nesting" + std::to_string(++n) + ".lua";
+        std::string code = c.code;
+        if (code == "dofile(NAME)") code = "dofile('" + name + "')";
+        code = "runs = (rawget(_G, 'runs') or 0) + 1 " + code;
+        File(name.c_str(), code.c_str());
+        // Nested resumes answer the stop as an error of the innermost one, and the outer ones return: the run may
+        // end as if it had finished.
+        script_->RunScript(name.c_str());
+        EXPECT_EQ(CountInLog(name + " " + kNestingLine), 1) << Log();
+        script_->RunScript(name.c_str());
+        EXPECT_EQ(CountInLog(name + " " + kNestingLine), 2) << Log();
+        Run("runs = nil");
+    }
+    EXPECT_EQ(CountInLog("it was stopped"), 2 * static_cast<int>(std::size(cases))) << Log();
+}
+
+// The levels an error unwinds are given back: a run that nests 150 deep and fails, again and again, is never stopped.
+TEST_F(LuaBudgetTest, NativeLevelsThatAnErrorUnwindsAreGivenBack) {
+    Run("local function f(n) if n == 0 then error('deep') end return coroutine.wrap(f)(n - 1) end "
+        "local function g(n) if n == 0 then error('deep') end return ('x'):gsub('x', function() g(n - 1) end) end "
+        "for i = 1, 20 do assert(not pcall(f, 150)) assert(not pcall(g, 150)) end");
+    EXPECT_EQ(CountInLog("it was stopped"), 0) << Log();
+}
+
+// The engine's own reads and writes of a script's globals meet no metamethod: with __index and __newindex on _G that
+// raise or loop, setting and reading globals and handing a function to the waiting coroutine end no game. A raising
+// metamethod outside a protected call ended the process ("PANIC").
+TEST_F(LuaBudgetTest, TheEnginesReadsAndWritesOfGlobalsMeetNoMetamethod) {
+    for (const char* body : {"error('hostile')", "while true do end"}) {
+        SCOPED_TRACE(body);
+        script_ = std::make_unique<TScript>();
+        Run(std::string("setmetatable(_G, {__index = function() ") + body + " end, __newindex = function() " + body +
+            " end})");
+        script_->SetGlobalString("title", "a value");
+        script_->SetGlobalNumber("count", 3);
+        EXPECT_EQ(std::unique_ptr<TLuaTable>(script_->GetGlobalTable("missing")), nullptr);
+        lua_State* s = L();
+        LuaRawGetGlobal(s, "title");
+        EXPECT_STREQ(lua_tostring(s, -1), "a value");
+        lua_pop(s, 1);
+        // A function handed to the suspended coroutine goes through the helper GetClosure, read by the engine.
+        ASSERT_TRUE(script_->DoLuaString("return function() while true do coroutine.yield() end end"));
+        ASSERT_TRUE(script_->IsYielded());
+        lua_pushcfunction(L(), [](lua_State*) { return 0; });
+        EXPECT_EQ(script_->RunFunction(0, 0), 0);
+        script_->Step();
+    }
 }
 
 TEST_F(LuaBudgetTest, SettingsOfZeroLeaveRunsUnbudgetedAndTheCompilerOn) {

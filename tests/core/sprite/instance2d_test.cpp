@@ -110,6 +110,26 @@ TEST_F(InstancePlayback, LuaTextureFrameShowsThatFrameForTheDefaultTime) {
     EXPECT_EQ(PlayFrames(*instance, clock, 50, 200), Expect({4, 4, 1, 1, 1}));
 }
 
+// A key frame's Lua may leave metamethods that raise or loop on the globals and on its thisAnim: the engine's reads
+// and writes of them (gAnimData, thisAnim, the commands it takes) are raw and meet none, where a raising one outside
+// any protected call ended the game. The command set before still takes effect.
+TEST_F(InstancePlayback, KeyFrameMetamethodsThatRaiseOrLoopAreNotMetByTheEngine) {
+    for (const std::string body : {"error('hostile')", "while true do end"}) {
+        SCOPED_TRACE(body);
+        // A clock of its own, from 0.
+        clock.clock = MakeClock();
+        clock.clock->Start();
+        const std::string table = "{__index = function() " + body + " end, __newindex = function() " + body + " end}";
+        auto instance = Play(
+            "<timeline frametime=\"100\"><keyframe lua=\"rawset(thisAnim, 'textureframe', 4) "
+            "setmetatable(thisAnim, " +
+            table + ") setmetatable(_G, " + table + ")\"/><keyframe frame=\"2\"/></timeline>");
+        EXPECT_EQ(PlayFrames(*instance, clock, 50, 200), Expect({4, 4, 1, 1, 1}));
+        instance.reset();
+        ASSERT_TRUE(script.DoLuaString("setmetatable(_G, nil)"));
+    }
+}
+
 TEST_F(InstancePlayback, LuaGotoFrameJumpsByName) {
     auto instance = Play(R"x(<timeline frametime="100"><keyframe lua="GotoFrame('late')"/><keyframe frame="1"/>
                             <keyframe frame="6" name="late"/></timeline>)x");

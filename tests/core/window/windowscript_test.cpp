@@ -115,6 +115,66 @@ TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNex
     SetSetting("luamemory", "");
 }
 
+// A command's own coroutine.yield (neither a wait for messages nor a deferred command) has nothing to wait for: it
+// goes on at once, answered with nothing, with one line; the dialog answers its next clicks and closes with its
+// result. A metatable a command leaves on the globals, whose __index and __newindex raise or loop, is met by none of
+// the engine's reads and writes between runs (the deferred command, the queues, the button's name): the game goes on
+// (the dialog library, the author's own Lua, fails on it) and takes the next case once it is taken off.
+TEST_F(WindowScriptTest, AButtonCommandThatYieldsOrLeavesHostileMetamethodsGoesOnAndTheDialogAnswers) {
+    StartBudgetedScript();
+    const struct {
+        const char* what;
+        const char* command;
+        bool yields;
+    } cases[] = {
+        {"a yield", "local r = coroutine.yield() after = tostring(r)", true},
+        {"a yield in a loop", "for i = 1, 3 do coroutine.yield(i) end after = 'nil'", true},
+        // Last: their dialogs stay open, the dialog library having failed under them.
+        {"metamethods that raise",
+         "setmetatable(_G, {__index = function() error('hostile') end, __newindex = function() error('hostile') end})",
+         false},
+        {"metamethods that loop",
+         "setmetatable(_G, {__index = function() while true do end end,"
+         " __newindex = function() while true do end end})",
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "scripts/yields" + std::to_string(++n) + ".lua";
+        Write("assets/" + file, std::string("clicks = 0 after = false\n"
+                                            "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
+                                            "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = "
+                                            "    function() clicks = clicks + 1 if clicks == 1 then ") +
+                                    c.command +
+                                    " end end },"
+                                    "  ClosingBox{ name = 'ok', x = 100, y = 10, w = 50, h = 20 } } }");
+        InitFileSystem();
+        const std::size_t logged = Log().size();
+        StartCoroutine("result = DoModal('" + file + "')");
+        for (int click = 0; click < 2; ++click) {
+            manager_->HandleEvent(Event(kEventLeftButtonDown, 20, 20));
+            manager_->HandleEvent(Event(kEventLeftButtonUp, 20, 20));
+            Frames(2);
+        }
+        ASSERT_TRUE(Script()->DoLuaString("setmetatable(_G, nil)"));
+        if (!c.yields) continue;
+        EXPECT_EQ(Global("clicks"), "2");
+        EXPECT_EQ(Global("after"), "nil");
+        const std::string log = Log().substr(logged);
+        const std::string stray = "the window script yielded without waiting for a message; it goes on at once";
+        EXPECT_NE(log.find(stray), std::string::npos) << log;
+        EXPECT_EQ(log.find(stray), log.rfind(stray)) << log;
+        EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+        manager_->HandleEvent(Event(kEventLeftButtonDown, 110, 20));
+        manager_->HandleEvent(Event(kEventLeftButtonUp, 110, 20));
+        Frames(2);
+        EXPECT_EQ(Global("result"), "ok");
+    }
+    SetSetting("luainstructions", "");
+    SetSetting("luamemory", "");
+}
+
 // A dialog file that fails (an error, a file that does not compile, a run stopped past its budget) would end the
 // script that opened it, the game's main loop too. The dialog is closed with one line, DoModal and DisplayDialog
 // answer nil and the failure, and the opener goes on: here it opens a dialog that works.

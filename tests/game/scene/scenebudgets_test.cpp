@@ -28,9 +28,10 @@ namespace {
 constexpr const char* kInstructionLine = "ran past its budget of 2000000 Lua instructions; it was stopped";
 // A state's memory and the memory all the game's scripts hold together have the one bound.
 constexpr const char* kMemoryLine = "needed more than its budget of 32768 KB of Lua memory; it was stopped";
+constexpr const char* kNestingLine = "nested calls through native code past 200 levels; it was stopped";
 
 // The places the game runs a content author's Lua.
-enum class Place { kClick, kStart, kTimer, kEffectLoad, kEffectUpdate, kButton, kPuzzle, kLoader };
+enum class Place { kClick, kStart, kTimer, kEffectLoad, kEffectUpdate, kButton, kPuzzle, kLoader, kEngineMet };
 
 const char* Name(Place place) {
     switch (place) {
@@ -50,6 +51,8 @@ const char* Name(Place place) {
             return "puzzle callback";
         case Place::kLoader:
             return "loader script";
+        case Place::kEngineMet:
+            return "engine-met metamethod";
     }
     return "?";
 }
@@ -97,7 +100,8 @@ protected:
         std::string images = "addImage('lamp', 100, 100, true)\n";
         for (const std::string& effect : effects) images += "addFx('" + effect + "', 300, 300)\n";
         Put(dir + "/images.lua", images);
-        Put(dir + "/logic.lua", "runs = (runs or 0) + 1\n" + logic);
+        // Read raw: a case may leave a metamethod on the globals that raises for names it does not know.
+        Put(dir + "/logic.lua", "runs = (rawget(_G, 'runs') or 0) + 1\n" + logic);
         Put(dir + "/start.lua", start);
         return name;
     }
@@ -139,7 +143,8 @@ protected:
     }
     int Runs() {
         lua_State* L = game_->GetLogic()->GetScript().GetLuaState();
-        lua_getglobal(L, "runs");
+        // Raw: a case may leave a metamethod on the scene's globals.
+        TS50::LuaRawGetGlobal(L, "runs");
         const int runs = static_cast<int>(lua_tonumber(L, -1));
         lua_pop(L, 1);
         return runs;
@@ -210,11 +215,26 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
         {"backtracking gmatch", "for _ in string.gmatch(string.rep('a', 3000), string.rep('a*', 10) .. 'b') do end",
          kInstructionLine},
         {"backtracking gsub", "string.gsub(string.rep('a', 3000), string.rep('a*', 10) .. 'b', '')", kInstructionLine},
+        {"C nesting by coroutine.wrap", "local function f() return coroutine.wrap(f)() end f()", kNestingLine},
+        {"C nesting by coroutine.resume", "local function f() return coroutine.resume(coroutine.create(f)) end f()",
+         kNestingLine},
+        {"C nesting by gsub", "local function f() return ('x'):gsub('x', f) end f()", kNestingLine},
+        {"s:upper of a huge string", "local s = string.rep('x', 2^22) while true do s:upper() end", kInstructionLine},
+        {"table.concat", "local t = {} for i = 1, 1e5 do t[i] = 'abcdefgh' end while true do table.concat(t) end",
+         kInstructionLine},
+        {"table.sort with a C comparator",
+         "local t = {} for i = 1, 3e4 do t[i] = i end while true do table.sort(t, rawequal) end", kInstructionLine},
+        // The state keeps the metatable: the engine meets it in that state's later runs and between them.
+        {"a metamethod on _G that errors",
+         "setmetatable(_G, {__index = function() error('a hostile metamethod') end}) local x = undefinedName",
+         "a hostile metamethod"},
+        {"a metamethod on _G that loops",
+         "setmetatable(_G, {__index = function() while true do end end}) local x = undefinedName", kInstructionLine},
         // Last: the window script's state keeps the script's _ALERT, which a later error in a dialog would run.
         {"_ALERT replaced by a loop", "_ALERT = function() while true do end end while true do end", kInstructionLine},
     };
-    const Place places[] = {Place::kClick,        Place::kStart,  Place::kTimer,  Place::kEffectLoad,
-                            Place::kEffectUpdate, Place::kButton, Place::kPuzzle, Place::kLoader};
+    const Place places[] = {Place::kClick,  Place::kStart,  Place::kTimer,  Place::kEffectLoad, Place::kEffectUpdate,
+                            Place::kButton, Place::kPuzzle, Place::kLoader, Place::kEngineMet};
     std::string outcomes;
     for (const auto& t : techniques) {
         for (const Place place : places) {
@@ -248,6 +268,7 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
                     break;
                 case Place::kButton:
                 case Place::kLoader:
+                case Place::kEngineMet:
                     break;
             }
             const std::string scene = Scene(logic, start, effects);
@@ -293,6 +314,14 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
                     Put(file, code + "\ngroup = {'levels/" + scene + "/*'}");
                     ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
                     break;
+                case Place::kEngineMet:
+                    // The engine reads the loader's group through the metamethod of its globals, which runs the
+                    // code (a loader may make its groups so); its other reads and writes of globals and tables are
+                    // raw, and meet no metamethod.
+                    file = "scripts/" + scene + "meta.lua";
+                    Put(file, "setmetatable(_G, {__index = function(_, name) setmetatable(_G, nil) " + code + " end})");
+                    ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
+                    break;
             }
             Frames(4);
 
@@ -314,6 +343,13 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
             EXPECT_EQ(lines, 1) << seen;
             EXPECT_EQ(others, 0) << seen;
             outcomes += std::string("\n") + what + ": " + (lines == 1 && others == 0 ? "one line" : "NOT ONE LINE");
+
+            // The window script's state is the whole game's: a metatable a command left on its globals would fail the
+            // author's own dialogs (the pause dialog among them) for the rest of the game, which no read of the
+            // engine's can mend. The engine has met it by now; the next case starts without it.
+            if (place == Place::kButton) {
+                ASSERT_TRUE(script_->DoLuaString("setmetatable(_G, nil)"));
+            }
 
             ExpectTheGameAnswers(what);
             Close();
