@@ -159,9 +159,9 @@ int CallUpdate(TScript& script, const TString& name, float seconds) {
     return script.RunFunction(1, 0);
 }
 
-// The effect scripts whose Update a budget stopped, by file and code: every other effect running the same script
-// drops its Update before running it, so that a scene with many copies of a runaway effect pays one budget, not
-// one per copy.
+// The effect scripts whose Update a budget stopped, by file and code, while any system lives: every other effect
+// running the same script drops its Update before running it, so that a scene with many copies of a runaway effect
+// pays one budget, not one per copy.
 std::set<std::string>& RunawayUpdates() {
     static std::set<std::string> runaways;
     return runaways;
@@ -229,7 +229,10 @@ TLuaParticleSystem::~TLuaParticleSystem() {
         }
     }
     mOwnScript.reset();
-    if (--shared.living == 0) ReleaseParticleRandom();
+    if (--shared.living == 0) {
+        ReleaseParticleRandom();
+        RunawayUpdates().clear();
+    }
 }
 
 void TLuaParticleSystem::InitScript() {

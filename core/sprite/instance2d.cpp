@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -61,16 +60,33 @@ std::shared_ptr<T2dAnimation> AsTimeline(TAnimationPtr animation) {
     return nullptr;
 }
 
-// The Lua keyframes stopped by their budget, by timeline and code. Every instance that plays one runs it as a
-// keyframe without commands from then on: a runaway keyframe would otherwise cost its whole budget on every pass,
-// and again for every sprite that plays the timeline.
-std::set<std::string>& DroppedKeyFrames() {
-    static std::set<std::string> dropped;
-    return dropped;
+// The Lua keyframes stopped by their budget or failed, by timeline and code, kept in the registry of the script they
+// run in (and gone with it). Every instance that plays one runs it as a keyframe without commands from then on: a
+// runaway keyframe would otherwise cost its whole budget on every pass, and again for every sprite that plays the
+// timeline.
+constexpr char kDroppedKeyFrames[] = "TS50.DroppedKeyFrames";
+
+bool IsKeyFrameDropped(lua_State* L, const std::string& key) {
+    TLuaStackGuard guard(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kDroppedKeyFrames);
+    if (!lua_istable(L, -1)) return false;
+    lua_pushlstring(L, key.data(), key.size());
+    lua_rawget(L, -2);
+    return lua_toboolean(L, -1) != 0;
 }
 
-std::string KeyFrameKey(const TString& timeline, const TString& code) {
-    return std::string(timeline.CStr()) + '\n' + code.CStr();
+void DropKeyFrame(lua_State* L, const std::string& key) {
+    TLuaStackGuard guard(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kDroppedKeyFrames);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kDroppedKeyFrames);
+    }
+    lua_pushlstring(L, key.data(), key.size());
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
 }
 
 const T2dKeyFrame& DefaultKeyFrame() {
@@ -366,8 +382,8 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
     if (std::shared_ptr<TAnimatedTexture> owner = mTimeline ? mTimeline->GetOwner() : nullptr)
         name = TString::Format("%s<%s>", owner->GetName(), name);
 
-    const std::string key = KeyFrameKey(name, code);
-    if (DroppedKeyFrames().count(key) != 0) {
+    const std::string key = std::string(name.CStr()) + '\n' + code.CStr();
+    if (IsKeyFrameDropped(script->GetOwnLuaState(), key)) {
         mKeyFrameIndex = next;
         return CheckEnd() ? 1 : 0;
     }
@@ -400,7 +416,7 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
     const bool overBudget = budget && budget->GetStopCount() != stops;
     const bool stopped = overBudget || !ran;
     if (stopped) {
-        DroppedKeyFrames().insert(key);
+        DropKeyFrame(script->GetOwnLuaState(), key);
         DebugOut(TString::Format("Animation Lua keyframe %d of %s %s; it runs no more", mKeyFrameIndex, name,
                                  overBudget ? "went past its budget" : "failed"));
     }
