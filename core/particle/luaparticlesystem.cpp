@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
 
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
@@ -143,16 +147,31 @@ bool IsAssetUsable(const TAssetPtr& asset) {
 
 bool HasLuaExtension(const TString& name) { return name.ByteLength() > 4 && name.Lowered().EndsWith(".lua"); }
 
-// Calls the global function name with the seconds, protected; a missing function does nothing.
-void CallUpdate(TScript& script, const TString& name, float seconds) {
+// Calls the global function name with the seconds, protected; a missing function does nothing. Answers the Lua
+// status.
+int CallUpdate(TScript& script, const TString& name, float seconds) {
     lua_State* L = script.GetLuaState();
     TLuaStackGuard guard(L);
     LuaPushString(L, name);
     lua_rawget(L, LUA_GLOBALSINDEX);
-    if (!lua_isfunction(L, -1)) return;
+    if (!lua_isfunction(L, -1)) return 0;
     lua_pushnumber(L, seconds);
-    script.RunFunction(1, 0);
+    return script.RunFunction(1, 0);
 }
+
+// The effect scripts whose Update a budget stopped, by file and code, while any system lives: every other effect
+// running the same script drops its Update before running it, so that a scene with many copies of a runaway effect
+// pays one budget, not one per copy.
+std::set<std::string>& RunawayUpdates() {
+    static std::set<std::string> runaways;
+    return runaways;
+}
+
+std::string RunawayKey(const TString& file, std::string_view code) {
+    return std::string(file.CStr()) + '\n' + std::to_string(std::hash<std::string_view>()(code));
+}
+
+std::int64_t gUpdateStops = 0;
 
 }  // namespace
 
@@ -210,7 +229,10 @@ TLuaParticleSystem::~TLuaParticleSystem() {
         }
     }
     mOwnScript.reset();
-    if (--shared.living == 0) ReleaseParticleRandom();
+    if (--shared.living == 0) {
+        ReleaseParticleRandom();
+        RunawayUpdates().clear();
+    }
 }
 
 void TLuaParticleSystem::InitScript() {
@@ -239,15 +261,26 @@ void TLuaParticleSystem::InitScript() {
         ++shared.users;
         mScript = shared.script.get();
     }
+    // A scene holds many effects: together they leave an eighth of the memory all scripts share to the game's own
+    // scripts (its windows, dialogs and scene logic), which would otherwise stop answering.
+    TLuaBudget* budget = TLuaBudget::Of(mScript->GetOwnLuaState());
+    if (created && budget) budget->LeaveSharedRoom(TLuaBudget::GetSharedMemoryLimit() / 8);
     TActiveScope active(this);
+    // While the memory all scripts share is taken, every step of setting up would be stopped on its own, each with
+    // its line and a full collection: the first stop (counted from the state's making) ends it, and the effect loads
+    // nothing.
+    const std::int64_t stops = budget && !created ? budget->GetStopCount() : 0;
+    const auto stopped = [&] { return budget && budget->GetStopCount() != stops; };
     if (created) SetUpScript();
-    for (const char* const* kind = kParticleFunctionKinds; *kind != nullptr; ++kind) {
+    for (const char* const* kind = kParticleFunctionKinds; *kind != nullptr && !stopped(); ++kind) {
         mScript->DoLuaString(TString::Format("function %s(...) return CreateValue('%s',{...}); end", *kind, *kind));
     }
     if (created) {
-        mScript->DoLuaString(ParticleChunkSource());
+        if (!stopped()) mScript->DoLuaString(ParticleChunkSource());
         CloseMemberMetatable();
     }
+    mSetUpStopped = stopped();
+    if (mSetUpStopped) return;
 
     lua_State* L = mScript->GetLuaState();
     TLuaStackGuard guard(L);
@@ -315,6 +348,7 @@ void TLuaParticleSystem::AddNamedValue(const TString& name, const std::shared_pt
 bool TLuaParticleSystem::Load(const TString& name) {
     mAccumulator = 0.0f;
     mSourceName = name;
+    if (mSetUpStopped) return false;
     if (!HasLuaExtension(name)) {
         DebugOut(TString::Format("TLuaParticleSystem::Load: %s is not a Lua script name", name));
         return false;
@@ -333,6 +367,7 @@ bool TLuaParticleSystem::Load(const TString& name) {
     {
         TLuaStackGuard guard(L);
         const TString bytes = mCode->GetCode();
+        mRunawayKey = RunawayKey(name, std::string_view(bytes.CStr(), static_cast<std::size_t>(mCode->GetSize())));
         const TString chunkName = TString("@") + name;
         if (luaL_loadbufferx(L, bytes.CStr(), static_cast<std::size_t>(mCode->GetSize()), chunkName.CStr(), "b") == 0) {
             mScript->RunFunction(0, 0);
@@ -346,6 +381,8 @@ bool TLuaParticleSystem::Load(const TString& name) {
 bool TLuaParticleSystem::LoadSource(const TString& source) {
     mAccumulator = 0.0f;
     mSourceName = "an effect made by code";
+    if (mSetUpStopped) return false;
+    mRunawayKey = RunawayKey(TString(), std::string_view(source.CStr(), static_cast<std::size_t>(source.ByteLength())));
     TActiveScope active(this);
     mScript->DoLuaString(source);
     return FinishLoad();
@@ -368,19 +405,29 @@ bool TLuaParticleSystem::FinishLoad() {
 void TLuaParticleSystem::Update(std::int32_t milliseconds) {
     if (milliseconds < 0) milliseconds = 0;
     const float seconds = static_cast<float>(milliseconds) / 1000.0f;
+    if (!mUpdateDropped && !mRunawayKey.empty() && RunawayUpdates().count(mRunawayKey) != 0) mUpdateDropped = true;
     if (!mUpdateDropped) {
         TActiveScope active(this);
         const TLuaBudget* budget = TLuaBudget::Of(mScript->GetOwnLuaState());
         const std::int64_t stops = budget ? budget->GetStopCount() : 0;
-        CallUpdate(*mScript, mUpdateName, seconds);
+        const int status = CallUpdate(*mScript, mUpdateName, seconds);
         if (budget && budget->GetStopCount() != stops) {
             mUpdateDropped = true;
+            ++gUpdateStops;
+            if (!mRunawayKey.empty()) RunawayUpdates().insert(mRunawayKey);
             DebugOut(TString::Format("TLuaParticleSystem: the Update of %s was stopped; the effect runs it no more",
+                                     mSourceName));
+        } else if (status != 0) {
+            // Its error line is logged; an Update that fails would fail again every frame.
+            mUpdateDropped = true;
+            DebugOut(TString::Format("TLuaParticleSystem: the Update of %s failed; the effect runs it no more",
                                      mSourceName));
         }
     }
     AnimateParticles(milliseconds);
 }
+
+std::int64_t TLuaParticleSystem::GetUpdateStopCount() { return gUpdateStops; }
 
 void TLuaParticleSystem::AnimateParticles(std::int32_t milliseconds) {
     if (mCollection.GetLivingCount() == 0) return;

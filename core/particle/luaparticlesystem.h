@@ -4,6 +4,7 @@
 #include <luajit-2.1/lua.hpp>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/base/tstring.h"
@@ -37,15 +38,20 @@ public:
     TLuaParticleSystem& operator=(const TLuaParticleSystem&) = delete;
 
     // Loads and runs an effect script file, whose name must end in ".lua"; its own folder, then "fx/", is where
-    // the script's textures are looked for. False for another name, a missing file or code that does not compile;
-    // errors while the script runs are logged and do not change the answer.
+    // the script's textures are looked for. False for another name, a missing file, code that does not compile or
+    // a Lua side whose setting up a budget stopped (InitScript); errors while the script runs are logged and do not
+    // change the answer.
     virtual bool Load(const TString& name);
     // Runs Lua text as the effect script (for effects made by code rather than read from a file).
     bool LoadSource(const TString& source);
     // One frame: the script's Update (seconds), then the animation pass. An Update whose run is stopped for going
-    // past its budget is run no more (logged once) until the script is loaded again: a runaway Update would
-    // otherwise cost its whole budget every frame. The particles it made live on.
+    // past its budget, or fails with a Lua error, is run no more (logged once) until the script is loaded again: a
+    // runaway Update would otherwise cost its whole budget every frame, and a failing one log its error every frame.
+    // A stopped Update is dropped at once, unrun, by every other system running the same script file (or source).
+    // The particles it made live on.
     virtual void Update(std::int32_t milliseconds);
+    // The Updates stopped by their budget so far, over all systems.
+    static std::int64_t GetUpdateStopCount();
     // Draws the living particles offset by origin.
     void Render(const TVec3& origin);
     bool IsDone() const { return mDone; }
@@ -111,6 +117,8 @@ private:
     TString mFolder;
     TString mSourceName;  // the script file loaded, for log lines
     bool mUpdateDropped = false;
+    bool mSetUpStopped = false;  // InitScript was stopped by a budget: nothing is loaded
+    std::string mRunawayKey;     // the file and code loaded, the key of RunawayUpdates
     int mRecordFloats = 0;
     std::vector<std::uint8_t> mMemberWidths;
     std::vector<std::shared_ptr<TParticleFunction>> mRegistered;

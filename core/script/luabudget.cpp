@@ -145,7 +145,7 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
         TStop refused = TStop::kNone;
         if (own > 0 && budget->mUsed + growth > own + headroom) {
             refused = TStop::kMemory;
-        } else if (shared > 0 && gSharedUsed + growth > shared + headroom) {
+        } else if (shared > 0 && gSharedUsed + growth > shared - budget->mLeftShared + headroom) {
             refused = TStop::kSharedMemory;
         } else if (budget->mLimits.instructions > 0) {
             // Making a block costs what filling it does (a concatenation copies its parts into it): charged as

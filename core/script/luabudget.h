@@ -43,6 +43,10 @@ public:
     std::int64_t GetMemoryUsed() const { return mUsed; }
     // The runs stopped so far; read before and after a call, it tells whether the call's run was stopped.
     std::int64_t GetStopCount() const { return mStops; }
+    // Room of the shared account that this instance's runs leave to the others: their growth is refused once the
+    // account would hold more than its bound less bytes. For instances of which content makes many (effects), so
+    // that together they cannot take the memory the game's own scripts need.
+    void LeaveSharedRoom(std::int64_t bytes) { mLeftShared = bytes > 0 ? bytes : 0; }
 
     // Counts work that native code does for the running Lua (a pattern match's steps) as that many instructions:
     // past the budget the run is stopped there, as the count hook stops it. Harmless on a state without budgets.
@@ -97,6 +101,7 @@ private:
     std::int64_t mGraceEnd = 0;
     std::int64_t mMemoryHeadroom = 0;  // allowed past the memory budget after its stop, for the grace
     std::int64_t mOthersHeld = 0;      // what the other instances held when the shared account refused growth
+    std::int64_t mLeftShared = 0;      // LeaveSharedRoom
     bool mReported = false;
     bool mLastRunStopped = false;  // between runs: whether the last outermost run was stopped
     std::string mFile;             // what ran when the run was stopped

@@ -421,7 +421,6 @@ bool TScript::InjectFunction() {
 int TScript::RunFunction(int argCount, int resultCount) {
     lua_State* s = GetLuaState();
     DeleteAttachedTables();
-    TLuaRun run(s);
     if (IsYielded() && resultCount <= 1 && !IsOutsideCoroutine()) {
         // Nothing may run inside the suspended coroutine: pack function and arguments into one closure and offer
         // it to the script first.
@@ -431,7 +430,11 @@ int TScript::RunFunction(int argCount, int resultCount) {
         lua_insert(s, base);
         PushAlert(s);
         lua_insert(s, base);
-        const int status = lua_pcall(s, argCount + 1, 1, base);
+        int status;
+        {
+            TLuaRun run(s);
+            status = lua_pcall(s, argCount + 1, 1, base);
+        }
         lua_remove(s, base);
         if (status != 0) return status;
         TLuaFunction closure(s);
@@ -453,9 +456,13 @@ int TScript::RunFunction(int argCount, int resultCount) {
     }
     PushAlert(s);
     lua_insert(s, base);
+    // The runs start after the engine's own pushes: inside a run the budget may refuse them, and a refusal outside
+    // the protected call would end the program.
+    std::optional<TLuaRun> run(s);
     ++root.mEntryDepth;
     const int status = lua_pcall(s, argCount, resultCount, base);
     --root.mEntryDepth;
+    run.reset();
     lua_remove(s, base);
     if (status != 0) {
         if (resultCount > 1) {

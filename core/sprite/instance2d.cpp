@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "core/base/debuglog.h"
+#include "core/script/luabudget.h"
 #include "core/script/luahandle.h"
 #include "core/script/script.h"
 
@@ -56,6 +58,35 @@ std::shared_ptr<T2dAnimation> AsTimeline(TAnimationPtr animation) {
         animation = animation->GetRealAnimation();
     }
     return nullptr;
+}
+
+// The Lua keyframes stopped by their budget or failed, by timeline and code, kept in the registry of the script they
+// run in (and gone with it). Every instance that plays one runs it as a keyframe without commands from then on: a
+// runaway keyframe would otherwise cost its whole budget on every pass, and again for every sprite that plays the
+// timeline.
+constexpr char kDroppedKeyFrames[] = "TS50.DroppedKeyFrames";
+
+bool IsKeyFrameDropped(lua_State* L, const std::string& key) {
+    TLuaStackGuard guard(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kDroppedKeyFrames);
+    if (!lua_istable(L, -1)) return false;
+    lua_pushlstring(L, key.data(), key.size());
+    lua_rawget(L, -2);
+    return lua_toboolean(L, -1) != 0;
+}
+
+void DropKeyFrame(lua_State* L, const std::string& key) {
+    TLuaStackGuard guard(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kDroppedKeyFrames);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kDroppedKeyFrames);
+    }
+    lua_pushlstring(L, key.data(), key.size());
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
 }
 
 const T2dKeyFrame& DefaultKeyFrame() {
@@ -351,6 +382,12 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
     if (std::shared_ptr<TAnimatedTexture> owner = mTimeline ? mTimeline->GetOwner() : nullptr)
         name = TString::Format("%s<%s>", owner->GetName(), name);
 
+    const std::string key = std::string(name.CStr()) + '\n' + code.CStr();
+    if (IsKeyFrameDropped(script->GetOwnLuaState(), key)) {
+        mKeyFrameIndex = next;
+        return CheckEnd() ? 1 : 0;
+    }
+
     lua_State* L = script->GetLuaState();
     {
         // Names are handed over as values, never pasted into source text.
@@ -366,18 +403,31 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
         LuaRawSetField(L, -2, "kf");
         LuaRawSetField(L, -2, "current");
     }
+    const TLuaBudget* budget = TLuaBudget::Of(script->GetOwnLuaState());
+    const std::int64_t stops = budget ? budget->GetStopCount() : 0;
+    bool ran = false;
     {
         // The keyframe's commands are read right after it runs, so it runs now, beside any waiting dialog script
         // rather than inside it (which could run that script on, or leave the keyframe queued).
         TScript::TOutsideCoroutine outside(*script);
-        script->DoLuaString(code);
+        ran = script->DoLuaString(code);
+    }
+    // Its line is logged (the budget's or the error's); run again, it would cost the same on every pass.
+    const bool overBudget = budget && budget->GetStopCount() != stops;
+    const bool stopped = overBudget || !ran;
+    if (stopped) {
+        DropKeyFrame(script->GetOwnLuaState(), key);
+        DebugOut(TString::Format("Animation Lua keyframe %d of %s %s; it runs no more", mKeyFrameIndex, name,
+                                 overBudget ? "went past its budget" : "failed"));
     }
 
     TLuaStackGuard guard(L);
     LuaRawGetGlobal(L, "thisAnim");
     if (!lua_istable(L, -1)) {
-        DebugOut(TString::Format("Animation Lua keyframe %d of %s left no thisAnim table; no commands taken",
-                                 mKeyFrameIndex, name));
+        if (!stopped) {
+            DebugOut(TString::Format("Animation Lua keyframe %d of %s left no thisAnim table; no commands taken",
+                                     mKeyFrameIndex, name));
+        }
         mKeyFrameIndex = next;
         return CheckEnd() ? 1 : 0;
     }
@@ -386,6 +436,11 @@ std::int32_t T2dAnimationInstance::RunLua(const T2dKeyFrame& keyFrame) {
     const double delay = TakeNumber(L, "delay");
     const double textureFrame = TakeNumber(L, "textureframe");
     const double defaultTime = TakeNumber(L, "defaulttime");
+    // A stopped or failed run's commands are taken off and dropped: it ran only part of its way.
+    if (stopped) {
+        mKeyFrameIndex = next;
+        return CheckEnd() ? 1 : 0;
+    }
 
     if (defaultTime != kUnset) mDefaultFrameTime = static_cast<std::int32_t>(defaultTime);
     if (switchTo.IsNotEmpty()) {

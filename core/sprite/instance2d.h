@@ -22,7 +22,10 @@ bool InstallAnimationLua(TScript& script);
 
 // Plays one timeline of an animated texture against a clock: walks its keyframes, runs their jumps, timeline
 // switches and Lua, and answers the texture frame to show. Lua keyframes see the instance as gAnimData[key]
-// (and as thisAnim while they run), where key is GetLuaKey. Main thread only.
+// (and as thisAnim while they run), where key is GetLuaKey. A Lua keyframe whose run its budget stops, or that fails
+// with a Lua error, is logged once and from then on runs as a keyframe without commands, in every instance that
+// plays its timeline. Main thread
+// only.
 class T2dAnimationInstance final : public TAnimationInstance {
 public:
     // Consecutive keyframes run in one update without any of them waiting before the run counts as a cycle

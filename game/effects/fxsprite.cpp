@@ -173,11 +173,18 @@ void TFxSpriteAnimTask::Add(const std::shared_ptr<TFxSprite>& sprite) { mSprites
 bool TFxSpriteAnimTask::Step() {
     const std::uint32_t now = GetTime();
     const std::uint32_t steps = std::min((now - mLastTime) / kStepMs, kMostSteps);
+    const std::int64_t stops = TLuaParticleSystem::GetUpdateStopCount();
     for (auto it = mSprites.begin(); it != mSprites.end();) {
         const std::shared_ptr<TFxSprite> sprite = it->lock();
         if (!sprite || sprite->GetParticleSystem().IsDone()) {
             it = mSprites.erase(it);
             if (sprite && sprite->GetParent()) sprite->GetParent()->RemoveChild(sprite);
+            continue;
+        }
+        // One Update stopped by its budget is what a run may cost: the effects after it wait for the next run, where
+        // another runaway among them costs that run's budget, and the frames between them are drawn.
+        if (TLuaParticleSystem::GetUpdateStopCount() != stops) {
+            ++it;
             continue;
         }
         // A script that makes effects may add entries; they sort anywhere, and the iterator stays valid.

@@ -112,7 +112,9 @@ std::shared_ptr<TFxSprite> CreateFxSprite(std::int32_t layer, const TS50::TStrin
 
 // Advances the particles of its effect sprites in whole 12 ms steps of its time, at most four steps a run, and
 // only for effects that have been drawn; drops effects that are gone or done, taking a finished effect from its
-// parent sprite. Holds the sprites weakly. Ends (answers false) once it holds none.
+// parent sprite. Once an effect's Update has been stopped by its budget in a run, the other effects are not advanced
+// until the next run, so that a run costs at most one budget. Holds the sprites weakly. Ends (answers false) once it
+// holds none.
 class TFxSpriteAnimTask : public TS50::TAnimTask {
 public:
     static constexpr std::uint32_t kStepMs = 12;

@@ -143,6 +143,7 @@ void LevelImages::Describe(std::function<void()> make, std::shared_ptr<TTexture>
 }
 
 void LevelImages::DescribeImage(const TString& name, int x, int y, bool visible) {
+    if (!RoomForPicture(name)) return;
     // The loader starts on the picture now; a sector's picture, which the set does not keep, is held until its mask
     // is made.
     std::shared_ptr<TTexture> picture = IsSectorName(name) ? SectorPicture(name) : GetPicture(name);
@@ -150,20 +151,24 @@ void LevelImages::DescribeImage(const TString& name, int x, int y, bool visible)
 }
 
 void LevelImages::DescribeFx(const TString& name, float x, float y) {
+    if (!RoomToDescribeEffect(name)) return;
     Describe([this, name, x, y] { actionFxAdd(name, x, y); }, nullptr, true);
 }
 
 void LevelImages::DescribeFlower(const TString& name, int x, int y) {
+    if (!RoomToDescribeEffect(name)) return;
     Describe([this, name, x, y] { actionFlowerAdd(name, x, y); }, nullptr, true);
 }
 
 void LevelImages::DescribeAnimationFx(const TString& effect, const TString& animation, const TString& layer) {
+    if (!RoomToDescribeEffect(effect)) return;
     Describe([this, effect, animation, layer] { actionAnimationFxAdd(effect, animation, layer); }, nullptr, true);
 }
 
 TString LevelImages::PrefKey(const TString& name) const { return mDir + "_" + name; }
 
 void LevelImages::addImage(const TString& name, int x, int y, bool visible) {
+    if (!RoomForPicture(name)) return;
     PlaceImage(name, x, y, visible, IsSectorName(name) ? SectorPicture(name) : GetPicture(name));
 }
 
@@ -482,6 +487,22 @@ LevelImages::Fx LevelImages::NewFx(const TString& name) {
 
 bool LevelImages::RoomForEffect(const TString& name) {
     if (mEffects.size() < kMostEffects) return true;
+    ReportEffectsFull(name);
+    return false;
+}
+
+bool LevelImages::RoomToDescribeEffect(const TString& name) {
+    // Counted as the files are read: the entries are made later, a few a step, and each described one costs a share
+    // of a step even once the set is full.
+    if (mDescribedEffects < kMostEffects) {
+        ++mDescribedEffects;
+        return true;
+    }
+    ReportEffectsFull(name);
+    return false;
+}
+
+void LevelImages::ReportEffectsFull(const TString& name) {
     if (!mEffectsFullReported) {
         TS50::DebugOut(
             TString::Format("LevelImages: %s holds %d effects; effect \"%s\" and the ones after it are not "
@@ -489,6 +510,20 @@ bool LevelImages::RoomForEffect(const TString& name) {
                             mDir, static_cast<int>(kMostEffects), name));
     }
     mEffectsFullReported = true;
+}
+
+bool LevelImages::RoomForPicture(const TString& name) {
+    if (mPicturesDescribed < kMostPictures) {
+        ++mPicturesDescribed;
+        return true;
+    }
+    if (!mPicturesFullReported) {
+        TS50::DebugOut(
+            TString::Format("LevelImages: the description of %s names more than %d pictures and sectors; \"%s\" "
+                            "and the ones after it are not added",
+                            mDir, static_cast<int>(kMostPictures), name));
+    }
+    mPicturesFullReported = true;
     return false;
 }
 

@@ -104,9 +104,10 @@ public:
     // driven by game time sees the set whole at the same tick in every run. Step n makes, in order, the entries whose
     // pictures have loaded (or failed) meanwhile, and every entry up to a weight of (n - 1) * kStepPixels, waiting
     // for its picture: the first step waits for none, giving the loader a start. kStepPixels is about what the
-    // loader thread decodes in a tick on a busy machine, so that a step seldom waits.
+    // loader thread decodes in a tick on a busy machine, so that a step seldom waits; kEffectPixels lets a set of
+    // kMostEffects effects be made within a second of ticks.
     static constexpr std::uint64_t kStepPixels = 120'000;
-    static constexpr std::uint64_t kEffectPixels = 50'000;
+    static constexpr std::uint64_t kEffectPixels = 40'000;
     static constexpr std::uint64_t kUnknownPixels = 64 * 64;
 
     // dir is the folder ("levels/11"); a trailing "/" is dropped. A missing or failing description file is logged
@@ -191,8 +192,13 @@ public:
     // plays, with "gActive" 1 while the layer's alpha is at least 0.9, else 0, and is not drawn while the set has
     // no animation of that name.
     // A set holds at most kMostEffects entries: each runs a Lua state of its own, and a scene shows a few dozen
-    // effects at most. An entry past them is not added, logged once.
+    // effects at most. An entry past them is not added, logged once; a build in steps counts the entries as the
+    // files describe them, so that it neither keeps nor steps through the ones past them.
     static constexpr std::size_t kMostEffects = 128;
+    // The description files name at most kMostPictures pictures and sectors (each call of addImage counts); the calls
+    // past them are not followed, logged once. A scene shows a few dozen; a damaged file naming thousands would
+    // otherwise hold up its build for minutes.
+    static constexpr std::size_t kMostPictures = 1024;
     void actionFxAdd(const TS50::TString& name, float x, float y);
     void actionFlowerAdd(const TS50::TString& name, int x, int y);
     void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
@@ -260,6 +266,12 @@ private:
     static Fx NewFx(const TS50::TString& name);
     // Whether another entry may be added (kMostEffects).
     bool RoomForEffect(const TS50::TString& name);
+    // Whether a description file may describe another entry (kMostEffects described so far), for a build in steps.
+    bool RoomToDescribeEffect(const TS50::TString& name);
+    // The line, once, for an entry past kMostEffects.
+    void ReportEffectsFull(const TS50::TString& name);
+    // Whether the description files may name another picture or sector (kMostPictures); logged once when not.
+    bool RoomForPicture(const TS50::TString& name);
     // The description files' functions for a build in steps: each keeps its call for a build step, the pictures
     // it names asked for meanwhile.
     void DescribeImage(const TS50::TString& name, int x, int y, bool visible);
@@ -294,6 +306,9 @@ private:
     std::vector<TS50::TString> mDrawOrder;
     std::vector<Fx> mEffects;
     bool mEffectsFullReported = false;
+    std::size_t mDescribedEffects = 0;
+    std::size_t mPicturesDescribed = 0;
+    bool mPicturesFullReported = false;
     std::map<TS50::TString, Sector> mSectors;
     std::map<TS50::TString, std::unique_ptr<AniAnimation>> mAnimations;
     TS50::TString mDir;

@@ -4,9 +4,13 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
 #include "core/script/luahandle.h"
 #include "core/script/script.h"
 #include "tests/core/anim/animtestsupport.h"
@@ -169,6 +173,50 @@ TEST_F(InstancePlayback, LuaDataIsKeyedByTheWholeAddressAndRemovedWithTheInstanc
     first.reset();
     ASSERT_TRUE(script.DoLuaString("gGone = tostring(gAnimData[gFirstKey] == nil and gAnimData[gSecondKey] ~= nil)"));
     EXPECT_EQ(Global("gGone"), "true");
+}
+
+// A Lua keyframe that fails, or that its budget stops, is logged once and then runs as a keyframe without commands
+// in every instance that plays the timeline: a loop of the timeline would otherwise pay for it on every pass, and
+// once more for each sprite that plays it.
+TEST_F(InstancePlayback, ALuaKeyFrameThatFailsOrRunsAwayRunsOnceInAllInstances) {
+    SetSetting("luainstructions", "100000");
+    TScript budgeted;
+    ASSERT_TRUE(InstallAnimationLua(budgeted));
+    SetAnimationScriptSource([&budgeted] { return &budgeted; });
+    const struct {
+        const char* code;
+        const char* line;
+    } cases[] = {
+        {"gRuns = (gRuns or 0) + 1 error('broken')", "failed; it runs no more"},
+        {"gRuns = (gRuns or 0) + 1 while true do end", "went past its budget; it runs no more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string timeline = std::string(R"(<timeline name="loop"><keyframe frame="1" time="20"/>)") +
+                                     "<keyframe lua=\"" + c.code + R"("/><keyframe frame="2" time="20"/>)" +
+                                     R"(<keyframe jumpto="0"/></timeline>)";
+        auto first = Play(timeline);
+        auto second = Play(timeline);
+        for (int i = 0; i < 20; ++i) {
+            clock.Advance(10);
+            first->Update();
+            second->Update();
+        }
+        EXPECT_TRUE(first->IsActive() && second->IsActive()) << "the timeline plays on";
+        lua_State* L = budgeted.GetLuaState();
+        lua_getglobal(L, "gRuns");
+        EXPECT_EQ(lua_tonumber(L, -1), 1.0);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_setglobal(L, "gRuns");
+        std::ifstream in(GetLogFileName().CStr(), std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t lines = 0;
+        for (std::size_t at = log.find(c.line); at != std::string::npos; at = log.find(c.line, at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << log;
+    }
+    SetAnimationScriptSource([this] { return &script; });
+    SetSetting("luainstructions", "");
 }
 
 TEST_F(InstancePlayback, SeekingElsewhereThanTheStartRewindsWithALogLine) {

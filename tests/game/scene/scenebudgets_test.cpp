@@ -11,7 +11,10 @@
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
+#include "core/particle/luaparticlesystem.h"
+#include "core/render/animatedtexture.h"
 #include "core/script/luabudget.h"
+#include "core/sprite/instance2d.h"
 #include "core/system/engineevent.h"
 #include "core/window/window.h"
 #include "game/app/windowtypes.h"
@@ -31,7 +34,7 @@ constexpr const char* kMemoryLine = "needed more than its budget of 32768 KB of 
 constexpr const char* kNestingLine = "nested calls through native code past 200 levels; it was stopped";
 
 // The places the game runs a content author's Lua.
-enum class Place { kClick, kStart, kTimer, kEffectLoad, kEffectUpdate, kButton, kPuzzle, kLoader, kEngineMet };
+enum class Place { kClick, kStart, kTimer, kEffectLoad, kEffectUpdate, kButton, kPuzzle, kLoader, kEngineMet, kKeyFrame };
 
 const char* Name(Place place) {
     switch (place) {
@@ -53,6 +56,8 @@ const char* Name(Place place) {
             return "loader script";
         case Place::kEngineMet:
             return "engine-met metamethod";
+        case Place::kKeyFrame:
+            return "animation keyframe";
     }
     return "?";
 }
@@ -72,9 +77,12 @@ protected:
         manager_->SetScript(nullptr);
         script_ = std::make_unique<TS50::TWindowScript>();
         manager_->SetScript(script_.get());
+        TS50::TAnimatedTexture::RegisterFactories(*assets_);
+        TS50::SetAnimationScriptSource([this] { return static_cast<TS50::TScript*>(script_.get()); });
+        Put("anim/cardinal.png", Png(20, 20, std::vector<std::uint32_t>(400, 0xFFC02020u)));
         for (const std::string script :
-             {"scripts/pause.lua", "scripts/dialogframe.lua", "pictures/ui/field.png", "pictures/ui/button.png",
-              "pictures/ui/button_down.png", "pictures/ui/button_over.png"}) {
+             {"scripts/pause.lua", "scripts/dialogframe.lua", "scripts/swarm.lua", "pictures/ui/field.png",
+              "pictures/ui/button.png", "pictures/ui/button_down.png", "pictures/ui/button_over.png"}) {
             std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + script, std::ios::binary);
             Put(script, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
         }
@@ -86,6 +94,7 @@ protected:
     }
     void TearDown() override {
         TS50::SetDebugOutListener(nullptr);
+        TS50::SetAnimationScriptSource(nullptr);
         Close();
         manager_.reset();
         Brassmoor::gPlayClock.reset();
@@ -149,6 +158,60 @@ protected:
         lua_pop(L, 1);
         return runs;
     }
+    // The swarm screen over the game, its birds playing a timeline that runs the Lua keyframe code on every pass;
+    // drawn by the window manager's frame for a few passes, then closed by its button.
+    void OpenSwarm(const std::string& code) {
+        Put("anim/cardinal.xml",
+            "<sequence name=\"cardinal\"><img name=\"cardinal.png\"/><framelist>"
+            "<frame x=\"0\" y=\"0\" w=\"20\" h=\"20\" regx=\"10\" regy=\"10\"/></framelist>"
+            "<timeline name=\"main\"><keyframe frame=\"1\" time=\"40\"/><keyframe lua=\"" +
+                Attribute(code) + "\"/><keyframe jumpto=\"0\"/></timeline></sequence>");
+        const std::size_t depth = manager_->GetModalStack().size();
+        ASSERT_TRUE(script_->DoLuaString("DoModal('scripts/swarm.lua')"));
+        ASSERT_EQ(manager_->GetModalStack().size(), depth + 1);
+        for (int i = 0; i < 8; ++i) {
+            Step(20);
+            // The whole screen, as the program's frame begins with.
+            renderer_->PushClipRect(TS50::TRect(0, 0, 1024, 768));
+            manager_->Draw();
+            renderer_->PopClipRect();
+        }
+        const TS50::TWindow* close = manager_->GetModalStack().back()->FindChild("close", -1);
+        ASSERT_NE(close, nullptr);
+        const TS50::TRect at = close->GetScreenRect();
+        Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        Frames(2);
+        ASSERT_EQ(manager_->GetModalStack().size(), depth);
+    }
+    static std::string Repeat(const std::string& text, int count) {
+        std::string out;
+        out.reserve(text.size() * static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) out += text;
+        return out;
+    }
+    static std::string Attribute(const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            switch (c) {
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                default:
+                    out += c;
+            }
+        }
+        return out;
+    }
+
     // Whether the game answers: a click on the lamp runs the scene's logic, Escape opens the pause dialog and its
     // "continue" closes it.
     void ExpectTheGameAnswers(const std::string& what) {
@@ -234,7 +297,8 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
         {"_ALERT replaced by a loop", "_ALERT = function() while true do end end while true do end", kInstructionLine},
     };
     const Place places[] = {Place::kClick,  Place::kStart,  Place::kTimer,  Place::kEffectLoad, Place::kEffectUpdate,
-                            Place::kButton, Place::kPuzzle, Place::kLoader, Place::kEngineMet};
+                            Place::kButton, Place::kPuzzle, Place::kLoader, Place::kEngineMet,
+                            Place::kKeyFrame};
     std::string outcomes;
     for (const auto& t : techniques) {
         for (const Place place : places) {
@@ -269,6 +333,7 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
                 case Place::kButton:
                 case Place::kLoader:
                 case Place::kEngineMet:
+                case Place::kKeyFrame:
                     break;
             }
             const std::string scene = Scene(logic, start, effects);
@@ -321,6 +386,12 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
                     file = "scripts/" + scene + "meta.lua";
                     Put(file, "setmetatable(_G, {__index = function(_, name) setmetatable(_G, nil) " + code + " end})");
                     ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
+                    break;
+                case Place::kKeyFrame:
+                    // The swarm's birds all play the keyframe; its lines name the code, which is marked to be told.
+                    file = "local kf = '" + scene + "'";
+                    OpenSwarm(file + " " + code);
+                    ASSERT_FALSE(HasFatalFailure());
                     break;
             }
             Frames(4);
@@ -383,6 +454,140 @@ TEST_F(HostileScriptTest, EffectsKeepingMemoryStayWithinTheOneBoundOfAllScriptsE
     EXPECT_LT(refused.size(), 30u);
     for (std::size_t i = 1; i < refused.size(); ++i) EXPECT_NE(refused[i], refused[i - 1]) << "one line each";
     ExpectTheGameAnswers("thirty effects keeping memory");
+}
+
+// Thirty effects whose Updates grow until the memory all scripts share is taken leave an eighth of it to the game's
+// own scripts: each is stopped with its line, and the game still opens its pause dialog and runs its scene logic.
+TEST_F(HostileScriptTest, ThirtyEffectsTakingTheSharedMemoryLeaveTheGameAnswering) {
+    std::vector<std::string> effects;
+    for (int i = 0; i < 30; ++i) {
+        effects.push_back("hoard" + std::to_string(i));
+        Put("fx/" + effects.back() + ".lua",
+            "local kept = {} function Update() for k = 1, 100 do kept[#kept + 1] = string.rep('x', 1000 + #kept) end "
+            "end");
+    }
+    TakeLines();
+    Open(Scene("", "", effects));
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(60);
+    EXPECT_LE(TS50::TLuaBudget::GetSharedMemoryUsed(), std::int64_t{32} << 20);
+    int stopped = 0;
+    for (const std::string& line : TakeLines()) stopped += line.find(kMemoryLine) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(stopped, 30) << "one line each";
+    for (const auto& fx : game_->GetImages()->GetEffects())
+        EXPECT_TRUE(fx.sprite->GetParticleSystem().IsUpdateDropped());
+    ExpectTheGameAnswers("thirty effects taking the shared memory");
+}
+
+// Thirty copies of an effect whose Update runs away cost one budget: the first copy's stop drops the Update of every
+// effect running that script, unrun. Thirty different such effects cost a budget each, but one run of the effects at
+// most, the others waiting for the next run, so that frames are drawn and the game answers between them.
+TEST_F(HostileScriptTest, ThirtyRunawayEffectUpdatesCostOneBudgetARunAndCopiesOneInAll) {
+    const std::string runaway = "local n = 0 function Update() n = n + 1 if n == 2 then while true do end end end";
+    Put("fx/runaway.lua", runaway);
+    std::vector<std::string> copies(30, "runaway"), different;
+    for (int i = 0; i < 30; ++i) {
+        different.push_back("runaway" + std::to_string(i));
+        Put("fx/" + different.back() + ".lua", runaway);
+    }
+    const auto stopped = [](const std::vector<std::string>& lines) {
+        int count = 0;
+        for (const std::string& line : lines) count += line.find(kInstructionLine) != std::string::npos ? 1 : 0;
+        return count;
+    };
+
+    TakeLines();
+    Open(Scene("", "", copies));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::int64_t before = TS50::TLuaParticleSystem::GetUpdateStopCount();
+    Frames(10);
+    EXPECT_EQ(TS50::TLuaParticleSystem::GetUpdateStopCount() - before, 1);
+    const std::vector<std::string> lines = TakeLines();
+    EXPECT_EQ(stopped(lines), 1);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("fx/runaway.lua:"), std::string::npos) << line;
+    for (const auto& fx : game_->GetImages()->GetEffects())
+        EXPECT_TRUE(fx.sprite->GetParticleSystem().IsUpdateDropped());
+    ExpectTheGameAnswers("thirty copies of a runaway Update");
+    Close();
+
+    Open(Scene("", "", different));
+    ASSERT_FALSE(HasFatalFailure());
+    TakeLines();
+    int total = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        Frames(1);
+        const int count = stopped(TakeLines());
+        EXPECT_LE(count, 1) << "frame " << frame;
+        total += count;
+    }
+    EXPECT_EQ(total, 30);
+    ExpectTheGameAnswers("thirty different runaway Updates");
+}
+
+// An effect's Update that fails with a plain Lua error logs it once and is run no more; the effect's particles live
+// on, and the game goes on.
+TEST_F(HostileScriptTest, AnEffectUpdateThatFailsLogsItsErrorOnceAndRunsNoMore) {
+    Put("fx/broken.lua", "function Update() undefinedFunction() end");
+    TakeLines();
+    Open(Scene("", "", {"broken"}));
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(20);
+    int errors = 0;
+    std::string seen;
+    for (const std::string& line : TakeLines()) {
+        if (line.find("undefinedFunction") != std::string::npos) ++errors;
+        seen += "\n  " + line;
+    }
+    EXPECT_EQ(errors, 1) << seen;
+    ASSERT_EQ(game_->GetImages()->GetEffects().size(), 1u);
+    EXPECT_TRUE(game_->GetImages()->GetEffects()[0].sprite->GetParticleSystem().IsUpdateDropped());
+    ExpectTheGameAnswers("an Update that fails");
+}
+
+// A damaged scene description that names 100,000 effects, or 100,000 pictures that do not exist, is read up to the
+// set's bounds with one line, and the scene shows within a second of play (50 ticks of the game window).
+TEST_F(HostileScriptTest, AHugeSceneDescriptionShowsItsSceneWithinASecondWithOneLine) {
+    Put("fx/calm.lua", "function Update() end");
+    const struct {
+        const char* what;
+        std::string entries;
+        const char* line;
+    } cases[] = {
+        {"100,000 effects", Repeat("addFx('calm', 300, 300)\n", 100000), "holds 128 effects"},
+        // Told apart by a loop: a file of 100,000 different names has more constants than a chunk may, and fails.
+        {"100,000 missing pictures", "for i = 1, 100000 do addImage('missing' .. i, 10, 10, true) end\n",
+         "names more than 1024 pictures"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scene = Scene("", "", {});
+        Put("levels/" + scene + "/images.lua", "addImage('lamp', 100, 100, true)\n" + c.entries);
+        TakeLines();
+
+        Close();
+        prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
+        manager_->RunScriptWithWindow(
+            gameWindow_,
+            ("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '" + scene + "' }()").c_str());
+        game_ = dynamic_cast<Brassmoor::TGame*>(gameWindow_->FindChild("game", -1));
+        ASSERT_NE(game_, nullptr);
+        int ticks = 0;
+        for (; ticks < 500 && !game_->IsShown(); ++ticks) {
+            Step(Brassmoor::TGame::kTickMs);
+            game_->OnTimer();
+        }
+        ASSERT_TRUE(game_->IsShown());
+        EXPECT_LE(ticks, 1000 / Brassmoor::TGame::kTickMs);
+        manager_->SetFocus(gameWindow_);
+        int lines = 0;
+        std::string seen;
+        for (const std::string& line : TakeLines()) {
+            if (line.find(c.line) != std::string::npos) ++lines;
+            seen += "\n  " + line;
+        }
+        EXPECT_EQ(lines, 1) << seen.substr(0, 4000);
+        ExpectTheGameAnswers(c.what);
+    }
 }
 
 }  // namespace
