@@ -144,7 +144,10 @@ bool TPrefsDB::TExactLess::operator()(const TString& a, const TString& b) const 
 }
 
 TPrefsDB::TPrefsDB(bool commitEnabled, const TString& diskPath, int busyTimeoutMs)
-    : TCipher(GetSetting("encryptionkey")), mKey(GetSetting("encryptionkey")), mCommitEnabled(commitEnabled) {
+    : TCipher(GetSetting("encryptionkey")),
+      mKey(GetSetting("encryptionkey")),
+      mCommitEnabled(commitEnabled),
+      mBusyTimeoutMs(busyTimeoutMs) {
     if (mKey.IsEmpty()) DebugOut("ERROR: No encryption key set before TPrefsDB construction!");
     const TString path = diskPath.IsEmpty() ? DefaultDiskPath() : diskPath;
     const char* reason = "the user data folder is not known";
@@ -170,14 +173,17 @@ TPrefsDB::TPrefsDB(bool commitEnabled, const TString& diskPath, int busyTimeoutM
         mSaveFailure = IsDiskFull(mLastError, mLastSystemError) ? TSaveFailure::kDiskFull : TSaveFailure::kCannotWrite;
         DebugOut(
             TString::Format("Preferences: \"user:prefsdb.dat\" cannot be written (%s); it is left as it is, "
-                            "and this session's progress is kept in memory only",
+                            "and this session's progress is kept in memory until a commit can write it",
                             mSaveFailure == TSaveFailure::kDiskFull ? "the disk is full" : "a disk error"));
         if (mDb != nullptr) {
             if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
             sqlite3_close(mDb);
             mDb = nullptr;
         }
-        if (CopyIntoMemory(path)) return;
+        if (CopyIntoMemory(path)) {
+            mReopenPath = path;
+            return;
+        }
         reason = "the preferences file cannot be read either";
     }
     if (!ok) Detach(reason);
@@ -188,9 +194,11 @@ TPrefsDB::~TPrefsDB() { Close(); }
 void TPrefsDB::Close() {
     if (mDb == nullptr) return;
     if (mCommitEnabled) Commit();
-    if (mFileDb != nullptr) {
+    if (mFileDb != nullptr || (mReopenPath.IsNotEmpty() && !mPending.empty())) {
         DebugOut(TString::Format("Preferences: the %d values written since the last save never reached the file",
                                  static_cast<int>(mPending.size())));
+    }
+    if (mFileDb != nullptr) {
         if (!sqlite3_get_autocommit(mFileDb)) sqlite3_exec(mFileDb, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(mFileDb);
         mFileDb = nullptr;
@@ -393,6 +401,10 @@ void TPrefsDB::Commit() {
         SaveAgain();
         return;
     }
+    if (mReopenPath.IsNotEmpty()) {
+        OpenFileAgain();
+        return;
+    }
     if (sqlite3_get_autocommit(mDb)) return;
     if (Exec("COMMIT")) {
         ForgetPending();
@@ -471,6 +483,65 @@ void TPrefsDB::SaveAgain() {
     mSaveFailure = TSaveFailure::kNone;
     ForgetUserCache();
     mCurrentUser = -2;
+}
+
+void TPrefsDB::OpenFileAgain() {
+    if (!sqlite3_get_autocommit(mDb)) Exec("COMMIT");
+    sqlite3* memory = mDb;
+    const std::int64_t install = mInstall;
+    mDb = nullptr;
+    mLastError = SQLITE_OK;
+    mQuiet = true;
+    // One try that waits for no other instance, as a commit in play must not hold the frame: the open stops at the
+    // first read or write the disk refuses, and the next commit tries again.
+    const char* what = nullptr;
+    const char* reason = nullptr;
+    const TOpenResult opened = TryOpenFile(mReopenPath, 0, what, reason);
+    TSetUpResult setUp = kSetUpFailed;
+    bool saved = false;
+    if (opened == kOpenDone) {
+        setUp = SetUp();
+        if (setUp == kSetUpDone) {
+            saved = BeginWrite();
+            for (const TPendingWrite& write : mPending) saved = saved && Apply(write);
+            saved = saved && Exec("COMMIT");
+        }
+    }
+    mQuiet = false;
+    if (saved) {
+        sqlite3_busy_timeout(mDb, mBusyTimeoutMs);
+        sqlite3_close(memory);
+        mReopenPath = TString();
+        mDetached = false;
+        mSaveFailure = TSaveFailure::kNone;
+        DebugOut(TString::Format(
+            "Preferences: \"user:prefsdb.dat\" can be written again; the %d values of this session are saved",
+            static_cast<int>(mPending.size())));
+        ForgetPending();
+        ForgetUserCache();
+        mCurrentUser = -2;
+        return;
+    }
+    const int code = mLastError;
+    if (mDb != nullptr) {
+        if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+        sqlite3_close(mDb);
+    }
+    mDb = memory;
+    mInstall = install;
+    // A disk that still refuses, a busy file or one not there for now: the next commit tries again. A file that is
+    // damaged, of another shape or saved under another key is never written.
+    const int primary = code & 0xff;
+    if (setUp != kSetUpOtherKey &&
+        (opened != kOpenFailed || IsDiskCode(code) || IsBusyCode(code) || primary == SQLITE_CANTOPEN)) {
+        return;
+    }
+    DebugOut(TString::Format(
+        "Preferences: %s; \"user:prefsdb.dat\" is left as it is and preferences are kept for this session only",
+        setUp == kSetUpOtherKey ? "this installation's preferences were saved under another encryption key"
+                                : (reason ? reason : "the preferences file cannot be opened")));
+    mReopenPath = TString();
+    ForgetPending();
 }
 
 bool TPrefsDB::CopyIntoMemory(const TString& path) {
@@ -740,6 +811,11 @@ void TPrefsDB::SetString(const TString& key, const TString& value, int userIndex
 bool TPrefsDB::Store(const TPendingWrite& write) {
     mLastError = SQLITE_OK;
     const bool done = Apply(write);
+    // A session in memory since its start keeps every write for the file, until the file takes them.
+    if (mReopenPath.IsNotEmpty()) {
+        if (done) Keep(write);
+        return done;
+    }
     // Without commits, or in memory only, nothing is written again; a write that was refused (a busy file) is
     // dropped as before.
     if (!mCommitEnabled || mDetached) return done;

@@ -32,7 +32,10 @@ namespace TS50 {
 // session then goes on in a copy in memory of what the file holds, with every value written since the file's last
 // commit; each later commit writes all of them to the file again, and the first that succeeds goes back to the file.
 // A file that cannot be opened for writing at start for the same reasons is read into memory as it stands (it is
-// never written over) and the session's writes stay there.
+// never written over until it can be opened for writing, with the same checks as at start), and the session's
+// writes stay there: each commit tries that once, without waiting, and the first that succeeds writes every value
+// of the session to the file in one commit and goes back to it. A file found damaged or saved under another key by
+// then is left alone, and the session stays in memory.
 class TPrefsDB : public TCipher {
 public:
     // Why the session's values no longer reach the file.
@@ -148,6 +151,9 @@ private:
     void SaveAgain();
     // Reads the file as it stands into memory, for a session that cannot write it.
     bool CopyIntoMemory(const TString& path);
+    // For a session that started in memory on a disk that took nothing: one try to open the file for writing and
+    // write every kept value to it in one commit; on success the session goes on with the file.
+    void OpenFileAgain();
 
     TString mKey;
     bool mCommitEnabled;
@@ -177,6 +183,10 @@ private:
     int mLastError = 0;          // of the latest failure logged, with the system's error number
     int mLastSystemError = 0;
     bool mQuiet = false;  // retries log nothing: the first failure said it
+    // The file a session that started in memory on a full or failing disk opens again at each commit; empty once
+    // the session is on the file, or when the file is not to be written.
+    TString mReopenPath;
+    int mBusyTimeoutMs;
     TSaveFailure mSaveFailure = TSaveFailure::kNone;
     std::function<void(TSaveFailure)> mSaveFailureListener;
 };

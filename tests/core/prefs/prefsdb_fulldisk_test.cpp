@@ -240,5 +240,183 @@ TEST_F(PrefsFullDiskTest, AFullDiskAtStartIsToldAsSuchAndTheSavedFileStaysAsItIs
     EXPECT_EQ(again.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 1);
 }
 
+// How often the log holds text.
+std::size_t Count(const std::string& log, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+}
+
+// A session that starts on a full disk plays on in memory and tries the file again at each commit: the tries that
+// fail write nothing, log nothing and tell the player nothing more; the first with room writes every value of the
+// session (new players, a deleted one, a global) in one commit with one log line, and the session goes on with the
+// file, so that a later full disk is told again and the next run finds each piece counted once.
+TEST_F(PrefsFullDiskTest, AStartOnAFullDiskSavesTheSessionAtTheFirstCommitWithRoom) {
+    {
+        TPrefsDB db(true, Path());
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        TakePiece(db, "piece01");
+    }
+    const std::vector<char> before = FileBytes();
+    std::vector<TSaveFailure> told;
+    mDisk.SetFull(true);
+    {
+        TPrefsDB db(true, Path());
+        db.SetSaveFailureListener([&](TSaveFailure why) { told.push_back(why); });
+        ASSERT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+        TakePiece(db, "piece02");
+        db.SetString("name", "Bea", 1, false);
+        db.SetString("name", "Cid", 2, false);
+        db.DeleteUser(1);
+        db.SetInt("fullscreen", 1, TPrefsDB::kGlobal, false);
+        const std::string logged = Log();
+        const int refused = mDisk.Failures();
+        db.Commit();
+        db.Commit();
+        EXPECT_GT(mDisk.Failures(), refused) << "each commit tries the file";
+        EXPECT_EQ(Log(), logged) << "a try that fails logs nothing more";
+        EXPECT_TRUE(told.empty());
+        EXPECT_TRUE(db.IsDetached());
+        EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 2);
+
+        mDisk.SetFull(false);
+        TakePiece(db, "piece03");
+        db.Commit();
+        EXPECT_FALSE(db.IsDetached());
+        EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kNone);
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(Saved("pieces"), "3");
+        for (const char* piece : {"piece01", "piece02", "piece03"}) EXPECT_EQ(Saved(piece), "taken") << piece;
+        {
+            TPrefsDB saved(false, Path());
+            EXPECT_EQ(saved.GetUserCount(), 2);
+            EXPECT_EQ(saved.GetString("name", "", 1), TString("Cid"));
+            EXPECT_EQ(saved.GetInt("fullscreen", 0, TPrefsDB::kGlobal), 1);
+        }
+        EXPECT_EQ(Count(Log(), "\"user:prefsdb.dat\" can be written again"), 1u) << Log();
+
+        // On the file now: commits write what is new, and a later full disk is told.
+        TakePiece(db, "piece04");
+        db.Commit();
+        EXPECT_EQ(Saved("pieces"), "4");
+        mDisk.SetFull(true);
+        TakePiece(db, "piece05");
+        db.Commit();
+        EXPECT_EQ(told, std::vector<TSaveFailure>{TSaveFailure::kDiskFull});
+        mDisk.SetFull(false);
+    }
+    TPrefsDB next(true, Path());
+    EXPECT_EQ(next.GetSaveFailure(), TSaveFailure::kNone);
+    EXPECT_EQ(next.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 5);
+    EXPECT_EQ(next.GetValues(TPrefsDB::kCurrentUser).size(), 1u + 1u + 5u) << "name, pieces and five pieces";
+    EXPECT_EQ(next.GetUserCount(), 2);
+}
+
+// Another instance holds the file's write lock when room returns: the try waits for it no longer than a look
+// (it would hold the frame), and the next commit saves the session beside what the other instance committed.
+TEST_F(PrefsFullDiskTest, ATryThatFindsTheFileBusyIsMadeAgainAtTheNextCommit) {
+    {
+        TPrefsDB db(true, Path());
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        TakePiece(db, "piece01");
+    }
+    mDisk.SetFull(true);
+    TPrefsDB db(true, Path());
+    TakePiece(db, "piece02");
+    mDisk.SetFull(false);
+    {
+        TPrefsDB other(true, Path(), 100);
+        other.SetString("soundlevel", "300", TPrefsDB::kGlobal, false);  // holds the write lock until it commits
+        const std::string logged = Log();
+        db.Commit();
+        EXPECT_TRUE(db.IsDetached());
+        EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+        EXPECT_EQ(Log(), logged);
+    }
+    db.Commit();
+    EXPECT_FALSE(db.IsDetached());
+    EXPECT_EQ(Saved("pieces"), "2");
+    TPrefsDB saved(false, Path());
+    EXPECT_EQ(saved.GetInt("soundlevel", 0, TPrefsDB::kGlobal), 300);
+}
+
+// Files a session that started on a full disk must never write when room returns: it reads them as they stand at
+// start, and by then another program has put one of these in their place.
+struct ForeignFile {
+    const char* what;
+    void (*make)(const std::string& path);
+};
+
+void MakeDamaged(const std::string& path) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(100);
+    const std::string garbage(4000, 'Z');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+void MakeOtherShape(const std::string& path) {
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine')", nullptr,
+                                      nullptr, nullptr));
+    sqlite3_close(db);
+}
+
+void MakeUnderAnotherKey(const std::string& path) {
+    std::filesystem::remove(path);
+    SetSetting("encryptionkey", "0therGameKey");
+    {
+        TPrefsDB other(true, TString(path.c_str()));
+        other.SetString("name", "Mallory", 0, true);
+    }
+    SetSetting("encryptionkey", "Br4ssm00rKey");
+}
+
+class PrefsForeignFileTest : public PrefsFullDiskTest, public ::testing::WithParamInterface<ForeignFile> {};
+
+TEST_P(PrefsForeignFileTest, ATryAfterAFullStartNeverWritesAFileThatIsNotThisInstallations) {
+    // An empty "install.txt" puts every key's installation on one row, so that another key's file is met as such.
+    RegisterMemoryFile("install.txt", "", 0);
+    {
+        TPrefsDB db(true, Path());
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        TakePiece(db, "piece01");
+    }
+    mDisk.SetFull(true);
+    std::vector<char> foreign;
+    {
+        TPrefsDB db(true, Path());
+        ASSERT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+        TakePiece(db, "piece02");
+        mDisk.SetFull(false);
+        for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(mPath + side);
+        GetParam().make(mPath);
+        foreign = FileBytes();
+        ASSERT_FALSE(foreign.empty());
+
+        db.Commit();
+        const std::string log = Log();
+        EXPECT_EQ(Count(log, "is left as it is and preferences are kept for this session only"), 1u) << log;
+        TakePiece(db, "piece03");
+        db.Commit();
+        EXPECT_EQ(Log(), log) << "the file is not tried again";
+        EXPECT_TRUE(db.IsDetached());
+        EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 3);
+    }
+    EXPECT_EQ(FileBytes(), foreign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PrefsForeignFileTest,
+                         ::testing::Values(ForeignFile{"Damaged", &MakeDamaged},
+                                           ForeignFile{"OfAnotherShape", &MakeOtherShape},
+                                           ForeignFile{"UnderAnotherKey", &MakeUnderAnotherKey}),
+                         [](const ::testing::TestParamInfo<ForeignFile>& info) { return info.param.what; });
+
 }  // namespace
 }  // namespace TS50

@@ -122,5 +122,56 @@ TEST_F(FullDiskGameTest, APieceTakenOnAFullDiskStaysTakenAndIsCountedOnceWhenSav
     EXPECT_EQ(WindowGlobal("gSaveNotices"), "1");
 }
 
+// The game starts on a full disk: the player is told, and takes a piece; the scene change's commit cannot reach the
+// file. Room returns and the next scene change's commit saves the session to the file and goes on with it, telling
+// nothing more; the next run finds the piece taken and counts it once.
+TEST_F(FullDiskGameTest, APieceTakenInARunStartedOnAFullDiskIsSavedOnceRoomReturns) {
+    const std::string path = UserFolder() + "/prefsdb.dat";
+    prefs_ = nullptr;
+    player_.reset();
+    disk_.SetFull(true);
+    player_ = std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs(path));
+    prefs_ = player_->Prefs();
+    ASSERT_EQ(prefs_->GetSaveFailure(), TS50::TPrefsDB::TSaveFailure::kDiskFull);
+    OpenGame(", level = '11'");
+    ASSERT_TRUE(PieceShown("pazzle01"));
+    Settle();
+    const int before = Pieces();
+    ClickOn("11", "pazzle01");
+    Settle();
+    ASSERT_EQ(Pieces(), before + 1);
+    const int refused = disk_.Failures();
+    GoTo("12");
+    EXPECT_GT(disk_.Failures(), refused);
+    EXPECT_TRUE(prefs_->IsDetached());
+
+    disk_.SetFull(false);
+    GoTo("11");
+    EXPECT_FALSE(prefs_->IsDetached());
+    EXPECT_EQ(prefs_->GetSaveFailure(), TS50::TPrefsDB::TSaveFailure::kNone);
+    EXPECT_FALSE(PieceShown("pazzle01"));
+    EXPECT_EQ(Pieces(), before + 1);
+    EXPECT_EQ(TS50::TPrefsDB(false, path.c_str()).GetValues(TS50::TPrefsDB::kCurrentUser),
+              prefs_->GetValues(TS50::TPrefsDB::kCurrentUser));
+    EXPECT_EQ(Brassmoor::gPlayerManager->saveFailuresTold, 1);
+    EXPECT_EQ(WindowGlobal("gSaveNotices"), "1");
+    Close();
+
+    // The next run, on the saved file.
+    prefs_ = nullptr;
+    player_.reset();
+    player_ = std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs(path));
+    prefs_ = player_->Prefs();
+    prefs_->SetString("CurLevel", "11", TS50::TPrefsDB::kCurrentUser, false);
+    OpenGame();
+    Settle();
+    EXPECT_FALSE(PieceShown("pazzle01"));
+    EXPECT_EQ(Pieces(), before + 1);
+    ClickOn("11", "pazzle01");
+    Settle();
+    EXPECT_EQ(Pieces(), before + 1);
+    EXPECT_EQ(Brassmoor::gPlayerManager->saveFailuresTold, 0);
+}
+
 }  // namespace
 }  // namespace sample_test
