@@ -34,7 +34,18 @@ constexpr const char* kMemoryLine = "needed more than its budget of 32768 KB of 
 constexpr const char* kNestingLine = "nested calls through native code past 200 levels; it was stopped";
 
 // The places the game runs a content author's Lua.
-enum class Place { kClick, kStart, kTimer, kEffectLoad, kEffectUpdate, kButton, kPuzzle, kLoader, kEngineMet, kKeyFrame };
+enum class Place {
+    kClick,
+    kStart,
+    kTimer,
+    kEffectLoad,
+    kEffectUpdate,
+    kButton,
+    kPuzzle,
+    kLoader,
+    kEngineMet,
+    kKeyFrame
+};
 
 const char* Name(Place place) {
     switch (place) {
@@ -297,8 +308,7 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
         {"_ALERT replaced by a loop", "_ALERT = function() while true do end end while true do end", kInstructionLine},
     };
     const Place places[] = {Place::kClick,  Place::kStart,  Place::kTimer,  Place::kEffectLoad, Place::kEffectUpdate,
-                            Place::kButton, Place::kPuzzle, Place::kLoader, Place::kEngineMet,
-                            Place::kKeyFrame};
+                            Place::kButton, Place::kPuzzle, Place::kLoader, Place::kEngineMet,  Place::kKeyFrame};
     std::string outcomes;
     for (const auto& t : techniques) {
         for (const Place place : places) {
@@ -415,10 +425,10 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
             EXPECT_EQ(others, 0) << seen;
             outcomes += std::string("\n") + what + ": " + (lines == 1 && others == 0 ? "one line" : "NOT ONE LINE");
 
-            // The window script's state is the whole game's: a metatable a command left on its globals would fail the
-            // author's own dialogs (the pause dialog among them) for the rest of the game, which no read of the
-            // engine's can mend. The engine has met it by now; the next case starts without it.
-            if (place == Place::kButton) {
+            // The window script's state is the whole game's: a metatable a command or a key frame left on its globals
+            // would fail the author's own dialogs (the pause dialog among them) for the rest of the game, which no
+            // read of the engine's can mend. The engine has met it by now; the next case starts without it.
+            if (place == Place::kButton || place == Place::kKeyFrame) {
                 ASSERT_TRUE(script_->DoLuaString("setmetatable(_G, nil)"));
             }
 

@@ -153,9 +153,13 @@ Quit()
     const std::vector<FrameLine> from = FrameLinesFrom(Trace(), "computing", Output("home") / "frames.txt");
     ASSERT_FALSE(from.empty()) << "no frame line for the computing frame\n" << Trace();
     const FrameLine& frame = from.front();
-    // The loop is nearly all of that frame: most of its time is the walk's.
-    EXPECT_GT(frame.walkUs * 2, frame.us)
-        << "frame " << frame.frame << ": " << frame.walkUs << " of " << frame.us << " microseconds given to the walk";
+    // The loop's time goes to the walk in the frame that ran it: no other frame gives the walk as much. (How much of
+    // the frame it is depends on how busy the machine is, so that is not asked.)
+    for (const FrameLine& other : ReadFrameLines(Output("home") / "frames.txt")) {
+        if (other.frame == frame.frame) continue;
+        EXPECT_LT(other.walkUs, frame.walkUs) << "frame " << other.frame << " gave the walk more than the loop's frame "
+                                              << frame.frame << ": " << other.walkUs << " against " << frame.walkUs;
+    }
     EXPECT_LE(frame.walkUs + frame.paceUs, frame.us);
 }
 
