@@ -137,6 +137,20 @@ bool ReadInstallFile(TString& content) {
     return true;
 }
 
+// A copy in memory of what the connection holds; SQLITE_DONE when *memory holds it (else *memory is null).
+int CopyToMemory(sqlite3* from, sqlite3** memory) {
+    *memory = nullptr;
+    int code = sqlite3_open(":memory:", memory);
+    sqlite3_backup* copy = code == SQLITE_OK ? sqlite3_backup_init(*memory, "main", from, "main") : nullptr;
+    code = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(copy);
+    if (code != SQLITE_DONE) {
+        sqlite3_close(*memory);
+        *memory = nullptr;
+    }
+    return code;
+}
+
 }  // namespace
 
 bool TPrefsDB::TExactLess::operator()(const TString& a, const TString& b) const {
@@ -296,12 +310,8 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
     if (!mCommitEnabled) {
         // Read once into memory, so that writes stay there and no lock on the file outlives the construction.
         sqlite3* memory = nullptr;
-        int code = sqlite3_open(":memory:", &memory);
-        sqlite3_backup* copy = code == SQLITE_OK ? sqlite3_backup_init(memory, "main", mDb, "main") : nullptr;
-        code = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
-        sqlite3_backup_finish(copy);
+        const int code = CopyToMemory(mDb, &memory);
         if (code != SQLITE_DONE) {
-            sqlite3_close(memory);
             return failed("reading the preferences file", "the preferences file cannot be read", code);
         }
         sqlite3_close(mDb);
@@ -427,13 +437,8 @@ TPrefsDB::TSaveFailure TPrefsDB::FailureKind() const {
 void TPrefsDB::KeepInMemory(TSaveFailure why) {
     if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
     sqlite3* memory = nullptr;
-    int code = sqlite3_open(":memory:", &memory);
-    sqlite3_backup* copy = code == SQLITE_OK ? sqlite3_backup_init(memory, "main", mDb, "main") : nullptr;
-    code = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
-    sqlite3_backup_finish(copy);
-    if (code != SQLITE_DONE) {
+    if (CopyToMemory(mDb, &memory) != SQLITE_DONE) {
         // Nothing left to hold the values in: they are written to the file's connection again, to be committed.
-        sqlite3_close(memory);
         LogFailure("copying the preferences into memory");
         mQuiet = true;
         for (const TPendingWrite& write : mPending) Apply(write);
