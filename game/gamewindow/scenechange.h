@@ -99,7 +99,6 @@ public:
     // The next scene's slots, filled as its build goes on.
     const SceneSlots& GetNext() const { return mNext; }
     float GetSlidePhase() const { return mSlidePhase; }
-    TS50::TVec2 GetSlideVector() const { return mSlideVector; }
     const LevelImages* GetRetiredImages() const { return mRetired.images.get(); }
 
 private:

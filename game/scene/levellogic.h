@@ -150,7 +150,6 @@ public:
     LevelTips& GetTips() { return *mTips; }
     FlyingItems* GetFlyingItems() { return mFlying.get(); }
     TS50::TScript& GetScript() { return *mScript; }
-    bool IsTearingDown() const { return mTearingDown; }
     // Whether a run or a callback of the logic is under way: the host then defers deleting it.
     bool IsRunning() const { return mRunDepth > 0; }
     // Whether the logic was stopped kMostStopsInARow times in a row and runs no more.
