@@ -43,6 +43,14 @@ namespace {
 constexpr const char* kMessagesScript = "scripts/scenemessages.lua";
 constexpr const char* kHintsScript = "scripts/scenehints.lua";
 
+// The arguments of a helper that takes one text.
+auto OneText(const TString& text) {
+    return [&text](lua_State* s) {
+        TS50::LuaPushString(s, text);
+        return 1;
+    };
+}
+
 void PushNames(lua_State* s, SceneApi::Names names) {
     lua_createtable(s, static_cast<int>(names.size()), 0);
     int index = 0;
@@ -98,12 +106,7 @@ void LevelLogic::sceneMessages(SceneApi::Names banners, SceneApi::Names holdable
     });
 }
 
-void LevelLogic::say(const TString& banner) {
-    CallShared(kMessagesScript, "say", [&](lua_State* s) {
-        TS50::LuaPushString(s, banner);
-        return 1;
-    });
-}
+void LevelLogic::say(const TString& banner) { CallShared(kMessagesScript, "say", OneText(banner)); }
 
 bool LevelLogic::refuse(const TString& sector, SceneApi::Names takes) {
     return CallShared(kMessagesScript, "refuse", [&](lua_State* s) {
@@ -114,10 +117,7 @@ bool LevelLogic::refuse(const TString& sector, SceneApi::Names takes) {
 }
 
 bool LevelLogic::messageTimerFinished(const TString& timer) {
-    return CallShared(kMessagesScript, "messageTimerFinished", [&](lua_State* s) {
-        TS50::LuaPushString(s, timer);
-        return 1;
-    });
+    return CallShared(kMessagesScript, "messageTimerFinished", OneText(timer));
 }
 
 void LevelLogic::takePieces(SceneApi::Names pieces) {
@@ -127,11 +127,6 @@ void LevelLogic::takePieces(SceneApi::Names pieces) {
     });
 }
 
-void LevelLogic::hintAt(const TString& picture) {
-    CallShared(kHintsScript, "hintAt", [&](lua_State* s) {
-        TS50::LuaPushString(s, picture);
-        return 1;
-    });
-}
+void LevelLogic::hintAt(const TString& picture) { CallShared(kHintsScript, "hintAt", OneText(picture)); }
 
 }  // namespace Brassmoor

@@ -28,12 +28,7 @@ protected:
     void SetUp() override {
         PuzzleTest::SetUp();
         FrameSets(900, 100, 40, true);
-        std::vector<Pic> pics;
-        for (const auto& [button, x] : {std::pair{"b1", 300}, std::pair{"b2", 500}})
-            for (const char* look : {"", "_hover", "_click"})
-                pics.push_back({std::string(button) + look, x, 300, 40, 40, *look == '\0'});
-        Folder("levels/lock", pics);
-        Put("levels/lock/level.lua", "a(2, 1)");
+        Lock("lock", "a(2, 1)");
         Help("lock");
         Put("levels/s/images.lua", "");
         Put("levels/s/start.lua",
@@ -57,7 +52,8 @@ protected:
     // Load steps, one a tick, while the host loads; how many.
     int StepWhileLoading(int most = 100) {
         int steps = 0;
-        for (; steps < most && host_.GetPhase() == PuzzlePhase::kLoading; ++steps) host_.LoadStep(items_.get(), scene_.get());
+        for (; steps < most && host_.GetPhase() == PuzzlePhase::kLoading; ++steps)
+            host_.LoadStep(items_.get(), scene_.get());
         return steps;
     }
     int Finished(const char* name) {
@@ -89,13 +85,11 @@ TEST_F(PuzzleHostTest, EachPhaseIsMovedOnByItsOwnStep) {
          },
          PuzzlePhase::kClosed, "", false},
         {"kept for later", [&] { host_.Defer(kLock, Args("lock")); }, PuzzlePhase::kPending, "lock", false},
-        {"kept: a load step does not start it",
-         [&] { EXPECT_FALSE(host_.LoadStep(items_.get(), scene_.get())); },
+        {"kept: a load step does not start it", [&] { EXPECT_FALSE(host_.LoadStep(items_.get(), scene_.get())); },
          PuzzlePhase::kPending, "lock", false},
         {"the kept one starts loading", [&] { host_.LoadPending(); }, PuzzlePhase::kLoading, "lock", false},
         {"loading: a tick leaves it loading", [&] { host_.Tick(logic_.get()); }, PuzzlePhase::kLoading, "lock", false},
-        {"the step that finds its pictures whole opens it",
-         [&] { EXPECT_GE(StepWhileLoading(), 1); },
+        {"the step that finds its pictures whole opens it", [&] { EXPECT_GE(StepWhileLoading(), 1); },
          PuzzlePhase::kOpen, "lock", true},
         {"open: a tick without a close keeps it", [&] { host_.Tick(logic_.get()); }, PuzzlePhase::kOpen, "lock", true},
         {"asking to close unsolved, it goes at the tick",
