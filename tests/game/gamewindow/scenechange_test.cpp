@@ -209,14 +209,16 @@ TEST_F(SceneChangeTest, ADropFromEveryPhaseLeavesNothingOfTheChange) {
              change_->Start("13", 0, 768);
              TickWhile(ChangePhase::kBuilding);
          },
-         ChangePhase::kSliding, {}},
+         ChangePhase::kSliding,
+         {}},
         {"at rest with the old scene still going",
          [&] {
              change_->Start("13", 0, 768);
              TickWhile(ChangePhase::kBuilding);
              TickWhile(ChangePhase::kSliding);
          },
-         ChangePhase::kIdle, {"commit"}},
+         ChangePhase::kIdle,
+         {"commit"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
