@@ -73,14 +73,17 @@ function messageTimerFinished(timer)
   return true
 end
 
--- The picture pieces of the list: a click on one takes its finished form to the piece task. In a hint search the
--- clicks name the pieces still shown.
+-- The picture pieces of the list: a click on one takes its finished form to the piece task; true when one was. In a
+-- hint search the clicks name the pieces still shown.
 function takePieces(pieces)
+  local took = false
   for _, piece in ipairs(pieces) do
     if logicImageClick(piece) then
       actionImageShow(piece, false)
       actionImageShow(piece .. "done", true)
       actionImageToItem(piece .. "done", "pazzle")
+      took = true
     end
   end
+  return took
 end

@@ -1,5 +1,6 @@
 #include "core/base/debuglog.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ constexpr const char kWrapBanner[] = "\n\n\n\n ****************** LOG WRAP AROUN
 // One lock from open to close: entries stay whole and the write offset loses no update.
 std::mutex gLogLock;
 std::uint32_t gWriteOffset = 0;
+// The log file could not be opened: entries go to stderr until the log is set up again.
+bool gToStderr = false;
 int gMemoryMax = 0;
 const int gBytesInUse = 0;
 const int gMostBytesInUse = 0;
@@ -93,12 +96,16 @@ int ParseMemoryMax(const char* option) {
     return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
 }
 
-// Writes at the write offset, wrapping as described in the header; false when nothing reached the file. With
-// the lock held.
-bool WriteEntry(const std::string& entry) {
+// Writes at the write offset, wrapping as described in the header; false when nothing reached the file, with the
+// errno value and the step that failed ("opened", "written"). With the lock held.
+bool WriteEntry(const std::string& entry, int* error, const char** step) {
     std::FILE* file = std::fopen(LogPath().CStr(), "r+");
     if (!file) file = std::fopen(LogPath().CStr(), "w");
-    if (!file) return false;
+    if (!file) {
+        *error = errno;
+        *step = "opened";
+        return false;
+    }
 
     if (gWriteOffset > kWrapThreshold) {
         std::fseek(file, kRestartOffset, SEEK_SET);
@@ -111,8 +118,27 @@ bool WriteEntry(const std::string& entry) {
     const long end = std::ftell(file);
     if (end >= 0) gWriteOffset = static_cast<std::uint32_t>(end);
     const bool written = std::fflush(file) == 0 && !std::ferror(file);
+    *error = written ? 0 : errno;
+    *step = "written";
     std::fclose(file);
     return written;
+}
+
+// A log nobody can read would leave the program silent: from the first entry the file does not take, the log goes
+// to stderr, after one line that says why. With the lock held.
+void FallBackToStderr(int error, const char* step) {
+    gToStderr = true;
+    const std::string line = "The log file " + std::string(LogPath().CStr()) + " could not be " + step + ": " +
+                             std::strerror(error) + "; the log goes to stderr.\n";
+    WriteToStderr(line);
+}
+
+// Writes the entry to the log file, or to stderr once that has failed. With the lock held.
+void Write(const std::string& entry) {
+    int error = 0;
+    const char* step = "";
+    if (!gToStderr && !WriteEntry(entry, &error, &step)) FallBackToStderr(error, step);
+    if (gToStderr) WriteToStderr(entry);
 }
 
 }  // namespace
@@ -120,6 +146,7 @@ bool WriteEntry(const std::string& entry) {
 void InitDebugLog(const char* folderOrOption) {
     std::lock_guard<std::mutex> guard(gLogLock);
     if (!folderOrOption) {
+        gToStderr = false;
         LogPath() = TString();
         WriteToStderr(TakeEarlyEntries());
         return;
@@ -136,8 +163,9 @@ void InitDebugLog(const char* folderOrOption) {
     LogPath() = TString(path.c_str());
     unlink(path.c_str());
     gWriteOffset = 0;
+    gToStderr = false;
     const std::string early = TakeEarlyEntries();
-    if (!early.empty() && !WriteEntry(early)) WriteToStderr(early);
+    if (!early.empty()) Write(early);
 }
 
 void DebugOut(const TString& message) {
@@ -159,7 +187,7 @@ void DebugOut(const TString& message) {
         }
         return;
     }
-    WriteEntry(entry);
+    Write(entry);
 }
 
 TString EscapeForLog(const char* bytes, std::size_t size) {
@@ -203,7 +231,7 @@ TDebugOutListener SetDebugOutListener(TDebugOutListener listener) { return gList
 
 TString GetLogFileName() {
     std::lock_guard<std::mutex> guard(gLogLock);
-    return LogPath();
+    return gToStderr ? TString() : LogPath();
 }
 
 int GetLogStatA() { return gBytesInUse; }

@@ -19,8 +19,11 @@ namespace TS50 {
 // else names the log folder (created when missing; empty means the current folder): the log restarts there.
 void InitDebugLog(const char* folderOrOption);
 
-// Appends "<Www Mmm dd hh:mm:ss yyyy>: <message>\n". Never fails towards the caller; with logging off, or a file
-// that cannot be opened, the entry is lost.
+// A log file that cannot be opened or written (at set-up or later) is not left silent: one line on stderr names it
+// and says why, and the entries go to stderr from then on, until the log is set up again.
+
+// Appends "<Www Mmm dd hh:mm:ss yyyy>: <message>\n". Never fails towards the caller; with logging off the entry is
+// lost.
 void DebugOut(const TString& message);
 
 // Hears every message given to DebugOut (without its time stamp), on the thread that gave it, whether or not it
@@ -33,7 +36,7 @@ TDebugOutListener SetDebugOutListener(TDebugOutListener listener);
 TString EscapeForLog(const char* bytes, std::size_t size);
 TString EscapeForLog(const TString& text);
 
-// Full name of the log file; empty while logging is off.
+// Full name of the log file; empty while logging is off or goes to stderr.
 TString GetLogFileName();
 
 // The memory counters shown by the statistics overlay, in bytes. Nothing in this system counts memory: both

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -90,6 +91,13 @@ TString TextOf(const char* bytes, int size) {
 // Another connection holds the file; a later try may succeed.
 bool IsBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
+// The disk refused to take more, or to read or write at all: nothing says the file is damaged.
+bool IsDiskCode(int code) { return (code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR; }
+
+bool IsDiskFull(int code, int systemError) {
+    return (code & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT;
+}
+
 // An SQLite URI that opens the file read-only. With no "-wal" file beside it, nothing is waiting to be moved into
 // the file and nobody holds it open in WAL mode, so it is opened as immutable: SQLite then creates no "-wal" and
 // "-shm" files of its own next to it.
@@ -108,7 +116,10 @@ std::string ReadOnlyUri(const TString& path) {
         }
     }
     uri += "?mode=ro";
-    if (!host::PathExists((std::string(path.CStr()) + "-wal"))) uri += "&immutable=1";
+    // An empty log holds nothing either (a start on a full disk may leave one behind).
+    host::MappedFile log;
+    const std::string logPath = std::string(path.CStr()) + "-wal";
+    if (!host::PathExists(logPath) || (log.Open(logPath) && log.Size() == 0)) uri += "&immutable=1";
     return uri;
 }
 
@@ -139,6 +150,7 @@ TPrefsDB::TPrefsDB(bool commitEnabled, const TString& diskPath, int busyTimeoutM
     const char* reason = "the user data folder is not known";
     bool ok = path.IsNotEmpty() && OpenFile(path, busyTimeoutMs, reason);
     if (ok) {
+        mLastError = SQLITE_OK;
         switch (SetUp()) {
             case kSetUpDone:
                 if (mCommitEnabled) StartLog();
@@ -153,6 +165,21 @@ TPrefsDB::TPrefsDB(bool commitEnabled, const TString& diskPath, int busyTimeoutM
                 break;
         }
     }
+    if (!ok && mCommitEnabled && IsDiskCode(mLastError)) {
+        // The disk takes nothing: the saved players stay as they are, and this session plays on a copy of them.
+        mSaveFailure = IsDiskFull(mLastError, mLastSystemError) ? TSaveFailure::kDiskFull : TSaveFailure::kCannotWrite;
+        DebugOut(
+            TString::Format("Preferences: \"user:prefsdb.dat\" cannot be written (%s); it is left as it is, "
+                            "and this session's progress is kept in memory only",
+                            mSaveFailure == TSaveFailure::kDiskFull ? "the disk is full" : "a disk error"));
+        if (mDb != nullptr) {
+            if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+            sqlite3_close(mDb);
+            mDb = nullptr;
+        }
+        if (CopyIntoMemory(path)) return;
+        reason = "the preferences file cannot be read either";
+    }
     if (!ok) Detach(reason);
 }
 
@@ -161,12 +188,22 @@ TPrefsDB::~TPrefsDB() { Close(); }
 void TPrefsDB::Close() {
     if (mDb == nullptr) return;
     if (mCommitEnabled) Commit();
+    if (mFileDb != nullptr) {
+        DebugOut(TString::Format("Preferences: the %d values written since the last save never reached the file",
+                                 static_cast<int>(mPending.size())));
+        if (!sqlite3_get_autocommit(mFileDb)) sqlite3_exec(mFileDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(mFileDb);
+        mFileDb = nullptr;
+    }
     if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
     sqlite3_close(mDb);
     mDb = nullptr;
 }
 
 void TPrefsDB::LogFailure(const char* what) {
+    mLastError = mDb ? sqlite3_extended_errcode(mDb) : SQLITE_ERROR;
+    mLastSystemError = mDb ? sqlite3_system_errno(mDb) : 0;
+    if (mQuiet) return;
     DebugOut(TString::Format("Preferences: %s failed: %s", what, mDb ? sqlite3_errmsg(mDb) : "no database"));
 }
 
@@ -194,7 +231,13 @@ bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& rea
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
             continue;
         }
-        if (what != nullptr) LogFailure(what);
+        if (what != nullptr) {
+            const int code = mLastError;
+            const int systemError = mLastSystemError;
+            LogFailure(what);
+            mLastError = code;
+            mLastSystemError = systemError;
+        }
         if (result == kOpenBusy) reason = "the preferences file is busy";
         return false;
     }
@@ -214,10 +257,16 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
         return kOpenFailed;
     }
     sqlite3_busy_timeout(mDb, busyTimeoutMs);
-    // Taken right after the failing step, before a rollback or finalize could overwrite the error.
+    // Taken right after the failing step, before a rollback or finalize could overwrite the error. A disk that
+    // takes nothing more fails even the first read of a file in WAL mode, which is not a damaged file.
     auto failed = [&](const char* step, const char* why, int code) {
         what = step;
         reason = why;
+        mLastError = code;
+        mLastSystemError = sqlite3_system_errno(mDb);
+        if (IsDiskCode(code)) {
+            reason = IsDiskFull(code, mLastSystemError) ? "the disk is full" : "the preferences file cannot be written";
+        }
         return IsBusyCode(code) ? kOpenBusy : kOpenFailed;
     };
     {
@@ -339,9 +388,111 @@ bool TPrefsDB::BeginWrite() {
 }
 
 void TPrefsDB::Commit() {
-    if (!mCommitEnabled || mDb == nullptr || sqlite3_get_autocommit(mDb)) return;
-    // On failure the transaction stays open where SQLite allows it, so the next commit tries again.
-    if (!Exec("COMMIT")) LogFailure("committing the preferences");
+    if (!mCommitEnabled || mDb == nullptr) return;
+    if (mFileDb != nullptr) {
+        SaveAgain();
+        return;
+    }
+    if (sqlite3_get_autocommit(mDb)) return;
+    if (Exec("COMMIT")) {
+        ForgetPending();
+        return;
+    }
+    // Where SQLite keeps the transaction open (a busy file), the next commit tries it again; a full disk closes it.
+    LogFailure("committing the preferences");
+    if (LostTransaction()) KeepInMemory(FailureKind());
+}
+
+bool TPrefsDB::LostTransaction() const {
+    if (mDetached || !mCommitEnabled) return false;
+    return IsDiskCode(mLastError) || (!mPending.empty() && sqlite3_get_autocommit(mDb));
+}
+
+TPrefsDB::TSaveFailure TPrefsDB::FailureKind() const {
+    return IsDiskFull(mLastError, mLastSystemError) ? TSaveFailure::kDiskFull : TSaveFailure::kCannotWrite;
+}
+
+void TPrefsDB::KeepInMemory(TSaveFailure why) {
+    if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+    sqlite3* memory = nullptr;
+    int code = sqlite3_open(":memory:", &memory);
+    sqlite3_backup* copy = code == SQLITE_OK ? sqlite3_backup_init(memory, "main", mDb, "main") : nullptr;
+    code = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(copy);
+    if (code != SQLITE_DONE) {
+        // Nothing left to hold the values in: they are written to the file's connection again, to be committed.
+        sqlite3_close(memory);
+        LogFailure("copying the preferences into memory");
+        mQuiet = true;
+        for (const TPendingWrite& write : mPending) Apply(write);
+        mQuiet = false;
+    } else {
+        // The file's write lock stays with the session, as between two commits, so that the values are written
+        // again over the file as this session left it.
+        sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        mFileDb = mDb;
+        mDb = memory;
+        Exec("PRAGMA foreign_keys=ON");
+        for (const TPendingWrite& write : mPending) Apply(write);
+        Exec("COMMIT");
+    }
+    ForgetUserCache();
+    mCurrentUser = -2;
+    DebugOut(
+        TString::Format("Preferences: progress cannot be saved to \"user:prefsdb.dat\" (%s); the session keeps "
+                        "the %d values since the last save and writes them at the next commit that succeeds",
+                        why == TSaveFailure::kDiskFull ? "the disk is full" : "the disk cannot be written",
+                        static_cast<int>(mPending.size())));
+    if (mSaveFailure != TSaveFailure::kNone) return;
+    mSaveFailure = why;
+    if (mSaveFailureListener) mSaveFailureListener(why);
+}
+
+void TPrefsDB::SaveAgain() {
+    if (!sqlite3_get_autocommit(mDb)) Exec("COMMIT");
+    sqlite3* memory = mDb;
+    mDb = mFileDb;
+    mQuiet = true;
+    bool ok = BeginWrite();
+    for (const TPendingWrite& write : mPending) ok = ok && Apply(write);
+    ok = ok && Exec("COMMIT");
+    mQuiet = false;
+    if (!ok) {
+        if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+        Exec("BEGIN IMMEDIATE");
+        mDb = memory;
+        return;
+    }
+    sqlite3_close(memory);
+    mFileDb = nullptr;
+    DebugOut(TString::Format("Preferences: the %d values kept since the failed save are saved",
+                             static_cast<int>(mPending.size())));
+    ForgetPending();
+    mSaveFailure = TSaveFailure::kNone;
+    ForgetUserCache();
+    mCurrentUser = -2;
+}
+
+bool TPrefsDB::CopyIntoMemory(const TString& path) {
+    mCommitEnabled = false;
+    const char* what = nullptr;
+    const char* reason = nullptr;
+    const TOpenResult result = TryOpenFile(path, 0, what, reason);
+    mCommitEnabled = true;
+    if (result != kOpenDone) {
+        if (what != nullptr) LogFailure(what);
+        sqlite3_close(mDb);
+        mDb = nullptr;
+        return false;
+    }
+    mDetached = true;
+    if (SetUp() != kSetUpDone) {
+        LogFailure("setting up the preferences in memory");
+        sqlite3_close(mDb);
+        mDb = nullptr;
+        return false;
+    }
+    return true;
 }
 
 bool TPrefsDB::ReadLastKey(TString& lastKey) {
@@ -418,7 +569,12 @@ TPrefsDB::TSetUpResult TPrefsDB::SetUp() {
         Exec("ROLLBACK");
         return ok ? result : kSetUpFailed;
     }
-    Commit();
+    // Not Commit: a start that cannot write has no session values to keep yet.
+    if (mCommitEnabled && !Exec("COMMIT")) {
+        LogFailure("saving this installation's preferences");
+        if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+        return kSetUpFailed;
+    }
     return kSetUpDone;
 }
 
@@ -565,20 +721,62 @@ void TPrefsDB::SetString(const TString& key, const TString& value, int userIndex
             mCurrentUser = -2;
             ForgetUserCache();
         }
-        WriteValue(true, mInstall, key, value);
+        Store({false, kGlobal, key, value});
     } else if (userIndex == kCurrentUser || userIndex == current) {
         mUserMissing.erase(key);
-        if (WriteValue(false, UserId(current, true), key, value)) {
+        if (Store({false, current, key, value})) {
             mUserCache[key] = value;
         } else {
             mUserCache.erase(key);
         }
     } else if (userIndex >= 0) {
-        WriteValue(false, UserId(userIndex, true), key, value);
+        Store({false, userIndex, key, value});
     } else {
         DebugOut(TString::Format("Preferences: user index %d names no values; write ignored", userIndex));
     }
     if (commit) Commit();
+}
+
+bool TPrefsDB::Store(const TPendingWrite& write) {
+    mLastError = SQLITE_OK;
+    const bool done = Apply(write);
+    // Without commits, or in memory only, nothing is written again; a write that was refused (a busy file) is
+    // dropped as before.
+    if (!mCommitEnabled || mDetached) return done;
+    if (done || mFileDb != nullptr) {
+        Keep(write);
+        return done;
+    }
+    if (!LostTransaction()) return false;
+    Keep(write);
+    KeepInMemory(FailureKind());
+    return mFileDb != nullptr;
+}
+
+void TPrefsDB::Keep(const TPendingWrite& write) {
+    if (write.removeUser) {
+        // Later writes name users by their new numbers: none of them may take the place of an earlier one.
+        mPendingAt.clear();
+        mPending.push_back(write);
+        return;
+    }
+    const auto [at, added] = mPendingAt.emplace(std::make_pair(write.user, write.key), mPending.size());
+    if (added) {
+        mPending.push_back(write);
+    } else {
+        mPending[at->second].value = write.value;
+    }
+}
+
+void TPrefsDB::ForgetPending() {
+    mPending.clear();
+    mPendingAt.clear();
+}
+
+bool TPrefsDB::Apply(const TPendingWrite& write) {
+    if (write.removeUser) return RemoveUser(write.user);
+    if (write.user == kGlobal) return WriteValue(true, mInstall, write.key, write.value);
+    return WriteValue(false, UserId(write.user, true), write.key, write.value);
 }
 
 void TPrefsDB::SetInt(const TString& key, int value, int userIndex, bool commit) {
@@ -608,8 +806,16 @@ void TPrefsDB::SetCurrentUser(int index) {
 
 void TPrefsDB::DeleteUser(int index) {
     if (index < 0 || index >= GetUserCount()) return;
+    Store({true, index, TString(), TString()});
+    // Row numbers moved: cached values may belong to another user now.
+    ForgetUserCache();
+    mCurrentUser = -2;
+    Commit();
+}
+
+bool TPrefsDB::RemoveUser(int index) {
     const std::int64_t id = UserId(index, false);
-    if (id == 0 || !BeginWrite()) return;
+    if (id == 0 || !BeginWrite()) return false;
     // All or nothing inside the open transaction.
     bool ok = Exec("SAVEPOINT deleteuser");
     TStatement values(mDb, "DELETE FROM uservalues WHERE user=?1");
@@ -623,10 +829,7 @@ void TPrefsDB::DeleteUser(int index) {
         Exec("ROLLBACK TO deleteuser");
         Exec("RELEASE deleteuser");
     }
-    // Row numbers moved: cached values may belong to another user now.
-    ForgetUserCache();
-    mCurrentUser = -2;
-    Commit();
+    return ok;
 }
 
 }  // namespace TS50

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -26,8 +27,17 @@ namespace TS50 {
 // never the file's integrity). The transaction holds the file's write lock until then; another instance's writes wait
 // up to the busy timeout and are dropped with a log line after it. A file that cannot be read, or whose installation
 // was saved under another encryption key, is left untouched: the session then keeps its preferences in memory only.
+//
+// A commit or a write that fails for want of disk space or by an I/O error loses SQLite's open transaction. The
+// session then goes on in a copy in memory of what the file holds, with every value written since the file's last
+// commit; each later commit writes all of them to the file again, and the first that succeeds goes back to the file.
+// A file that cannot be opened for writing at start for the same reasons is read into memory as it stands (it is
+// never written over) and the session's writes stay there.
 class TPrefsDB : public TCipher {
 public:
+    // Why the session's values no longer reach the file.
+    enum class TSaveFailure { kNone, kDiskFull, kCannotWrite };
+
     static constexpr int kGlobal = -1;
     static constexpr int kCurrentUser = -2;
     static constexpr int kDefaultBusyTimeoutMs = 3000;
@@ -69,6 +79,13 @@ public:
 
     // True while the preferences live in memory only (unreadable file, other key, or the file was busy).
     bool IsDetached() const { return mDetached; }
+    // kNone while every commit has reached the file; else why the latest did not (also a failure at start).
+    TSaveFailure GetSaveFailure() const { return mSaveFailure; }
+    // Hears when the session's values stop reaching the file: once, until a commit reaches it again. Not for a
+    // failure at start, which GetSaveFailure answers right after construction.
+    void SetSaveFailureListener(std::function<void(TSaveFailure)> listener) {
+        mSaveFailureListener = std::move(listener);
+    }
 
 private:
     enum TSetUpResult { kSetUpDone, kSetUpOtherKey, kSetUpFailed };
@@ -106,6 +123,32 @@ private:
     void ForgetUserCache();
     bool WriteValue(bool global, std::int64_t owner, const TString& key, const TString& value);
 
+    // One write as the caller asked for it: a value of the global values (user -1) or of a user by number, or the
+    // removal of a user. Kept from each commit that reached the file to the next, to be written again.
+    struct TPendingWrite {
+        bool removeUser;
+        int user;
+        TString key;
+        TString value;
+    };
+    // Applies the write to the open database; while commits are enabled, keeps it for the next commit. A write
+    // that lost the transaction for want of space moves the session into memory, where it is applied.
+    bool Store(const TPendingWrite& write);
+    // Keeps the write, in place of an earlier one to the same value since the last removal of a user.
+    void Keep(const TPendingWrite& write);
+    void ForgetPending();
+    bool Apply(const TPendingWrite& write);
+    bool RemoveUser(int index);
+    // Whether the latest failure lost SQLite's transaction (and with it the kept writes).
+    bool LostTransaction() const;
+    TSaveFailure FailureKind() const;
+    // Goes on in memory from what the file holds plus the kept writes, the file's connection kept for the retries.
+    void KeepInMemory(TSaveFailure why);
+    // Writes every kept value to the file in one commit; on success the session goes back to the file.
+    void SaveAgain();
+    // Reads the file as it stands into memory, for a session that cannot write it.
+    bool CopyIntoMemory(const TString& path);
+
     TString mKey;
     bool mCommitEnabled;
     sqlite3* mDb = nullptr;
@@ -116,10 +159,26 @@ private:
     struct TExactLess {     // byte order: an installed collation must not merge two value names
         bool operator()(const TString& a, const TString& b) const;
     };
+    struct TPendingLess {
+        bool operator()(const std::pair<int, TString>& a, const std::pair<int, TString>& b) const {
+            return a.first != b.first ? a.first < b.first : TExactLess()(a.second, b.second);
+        }
+    };
     std::map<TString, TString, TExactLess> mUserCache;
     // The current user's names known to have no row: scene logic asks for never-set values on every pointer move.
     std::set<TString, TExactLess> mUserMissing;
     bool mLoggedBadValue = false;
+
+    std::vector<TPendingWrite> mPending;  // since the file's last commit
+    // Where each value (user, name) written since the last removal of a user is kept in mPending: a scene writes
+    // its flags again and again between two commits.
+    std::map<std::pair<int, TString>, std::size_t, TPendingLess> mPendingAt;
+    sqlite3* mFileDb = nullptr;  // the file, while the session goes on in memory (mDb) after a lost commit
+    int mLastError = 0;          // of the latest failure logged, with the system's error number
+    int mLastSystemError = 0;
+    bool mQuiet = false;  // retries log nothing: the first failure said it
+    TSaveFailure mSaveFailure = TSaveFailure::kNone;
+    std::function<void(TSaveFailure)> mSaveFailureListener;
 };
 
 }  // namespace TS50

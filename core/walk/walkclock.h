@@ -39,4 +39,25 @@ private:
     std::uint32_t (*mPrevious)() = nullptr;
 };
 
+// Where a frame at real speed ("pace") starts: on the next refresh of a display showing a frame per step, a grid
+// of steps from the walk's start, as the game presenting on the refresh does. A frame that asks after its refresh
+// has gone by starts on the first one not before the asking: the refreshes it missed are not made up with frames
+// run back to back. The wall time comes from the caller, so that the decision does not hang on the machine.
+class TRefreshGrid {
+public:
+    TRefreshGrid(std::uint64_t startMs, std::uint32_t stepMs) : mLastMs(startMs), mStepMs(stepMs > 0 ? stepMs : 1) {}
+
+    // The refresh the frame asking at nowMs starts on (never before nowMs); it sleeps until then.
+    std::uint64_t Next(std::uint64_t nowMs) {
+        std::uint64_t due = mLastMs + mStepMs;
+        if (due < nowMs) due += (nowMs - due + mStepMs - 1) / mStepMs * mStepMs;
+        mLastMs = due;
+        return due;
+    }
+
+private:
+    std::uint64_t mLastMs;
+    const std::uint64_t mStepMs;
+};
+
 }  // namespace TS50

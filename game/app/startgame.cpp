@@ -100,6 +100,16 @@ void MainLoopFailed(TString reason) {
     if (TPlatform* platform = GetPlatform()) platform->Quit(kExitMainLoopFailed);
 }
 
+// Makes the player's progress durable, the game going on: the scene's values and tasks, the play time and whatever
+// else waits uncommitted. A close may be followed by a kill at any moment (a logout kills a few seconds after asking),
+// so nothing waits for the player's answer or for the game's shutdown.
+void CommitPlayerProgress() {
+    if (TGame* game = TGame::Current()) game->CommitNow();
+    if (!gPlayerManager) return;
+    gPlayerManager->SavePlayTime();
+    gPlayerManager->prefs->Commit();
+}
+
 }  // namespace
 
 void ApplyStartupSettings() {
@@ -169,6 +179,7 @@ bool GameInit(const char*) {
 
 bool GameEventFilter(TEngineEvent* event) {
     if (event->kind == kEventCloseRequest) {
+        CommitPlayerProgress();
         // Without the question the window could never be closed, so a close then quits at once.
         if (const char* failure = RunWindowScript(kQuitVerifyScript)) {
             DebugOut(TString::Format("%s %s: quitting without asking.", kQuitVerifyScript, failure));
@@ -218,6 +229,7 @@ int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes) {
     std::string line = commandLine ? commandLine : "";
     gInitFailed = false;
     gMainLoopFailed = false;
+    SetSessionEndCommit(&CommitPlayerProgress);
     const int exitCode = EngineMain(nullptr, nullptr, line.data(), 1, GameInit, GameEventFilter, GameRender,
                                     GameFrameMove, GameShutdown, false);
     // The engine ends a refused init, and a quit whatever its code, as a normal run; the game's failed start or main

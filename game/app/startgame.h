@@ -29,8 +29,8 @@ void DefineMetricsSessions();
 // "_MainLoopFailed" (reason) says in the log and on stderr that the game cannot go on and ends the program with
 // kExitMainLoopFailed.
 bool GameInit(const char* commandLine);
-// A close request runs "scripts/quitverify.lua" (which asks before quitting) and still reaches the window
-// manager; a full-screen change is stored as the global "fullscreen" at once.
+// A close request commits the player's progress, then runs "scripts/quitverify.lua" (which asks before quitting)
+// and still reaches the window manager; a full-screen change is stored as the global "fullscreen" at once.
 bool GameEventFilter(TS50::TEngineEvent* event);
 void GameFrameMove(float elapsedSeconds);
 void GameRender();
@@ -41,7 +41,8 @@ void GameShutdown();
 // On the offscreen video driver, which the shell chooses without a display (SDL_VIDEODRIVER), it runs with the
 // engine shell's headless screenshot (setting "headlessscreenshot"): after the seconds of "headlessseconds" it saves
 // "user:screenshot.png" and closes itself, or with "headlessuntilclosed" at 1 runs on until the game ends. Returns the
-// exit code (kExitInitFailed when GameInit failed).
+// exit code (kExitInitFailed when GameInit failed). A session that ends under the game (a quit signal, the display
+// lost) commits the player's progress before the program ends.
 int BrassmoorMain(const char* commandLine, WindowTypeTable addedWindowTypes);
 
 }  // namespace Brassmoor

@@ -112,6 +112,13 @@ void TGame::Init(TS50::TWindowStyle& style) {
     }
     if (level.IsEmpty()) level = kDefaultLevel;
     mLevel = CheckedSceneName(level, from);
+    // A stored scene whose folder is gone would open empty, with no way on, on every Continue.
+    if (!SceneExists(mLevel)) {
+        const TString instead = SceneInPlaceOf(mLevel);
+        DebugOut(TString::Format("TGame: scene \"%s\" from %s is missing (no %s/images.lua); opening \"%s\"", mLevel,
+                                 from, LevelFolder(mLevel), instead));
+        mLevel = instead;
+    }
     // A player who has not changed scene yet has no "CurLevel": stored now (uncommitted), so that every commit from
     // here on names the scene its progress belongs to.
     if (TS50::TPrefsDB* prefs = Prefs()) {
@@ -203,7 +210,7 @@ void TGame::Draw() {
     if (mScene.logic) {
         // An item taken just before a puzzle opened goes on to its slot over the puzzle.
         if (FlyingItems* flying = mScene.logic->GetFlyingItems()) flying->Draw();
-        if (!puzzle) mScene.logic->UpdateTimers();
+        if (!TimersWait()) mScene.logic->UpdateTimers();
     }
     mDrawing = false;
 }
@@ -254,6 +261,22 @@ bool TGame::OnTimer() {
         TearDown();
         ReturnToMenu();
         return false;
+    }
+    return true;
+}
+
+bool TGame::TimersWait() const {
+    // From the moment a puzzle is asked for, as when it opened at once: a puzzle or a change a timer asked for while
+    // it loads would be refused and lost. One the next scene's start asked for waits for the slide's end, and the
+    // scene sliding out keeps its timers until then.
+    switch (mPuzzle.GetPhase()) {
+        case PuzzleHost::Phase::kClosed:
+            return false;
+        case PuzzleHost::Phase::kPending:
+            return !IsChanging();
+        case PuzzleHost::Phase::kLoading:
+        case PuzzleHost::Phase::kOpen:
+            break;
     }
     return true;
 }
@@ -436,9 +459,20 @@ void TGame::CommitProgress() {
     if (TS50::TPrefsDB* prefs = Prefs()) prefs->Commit();
 }
 
+bool TGame::SettleUnder(int point[2]) {
+    if (!IsSliding() || !mChange.GetNext().images) return false;
+    const TVec2 drawn = mChange.GetNext().images->offset;
+    const float x = static_cast<float>(point[0]) - drawn.x, y = static_cast<float>(point[1]) - drawn.y;
+    if (x < 0.0f || y < 0.0f || x >= kSceneWidth || y >= kSceneHeight) return false;
+    mChange.Settle();
+    point[0] = static_cast<int>(x);
+    point[1] = static_cast<int>(y);
+    return true;
+}
+
 bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
     if (!mShown) return true;
-    const int p[2] = {point.x, point.y};
+    int p[2] = {point.x, point.y};
     mClickFx = CreateFxSprite(1, "fx/click.lua");
     if (mClickFx) {
         mClickFx->particleOffset = TS50::TVec3(static_cast<float>(mPointer[0]), static_cast<float>(mPointer[1]), 0.0f);
@@ -446,10 +480,14 @@ bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
     mClickCountdown = kClickFrames;
     if (MinigameBase* puzzle = mPuzzle.Get()) {
         if (!puzzle->helpShown) puzzle->OnMouseDown(point.x, point.y);
+    } else if (SettleUnder(p)) {
+        // The old logic's last timers ran in the slide's end and may have torn the scene down.
+        if (!mItems) return true;
+        if (mScene.logic) mScene.logic->OnClick(p);
     } else if (!IsChanging() && mScene.logic) {
         mScene.logic->OnClick(p);
     }
-    if (mScene.images) mScene.images->MouseDown(point.x, point.y);
+    if (mScene.images) mScene.images->MouseDown(p[0], p[1]);
     if (mItems) mItems->OnPanelClick(point.x, point.y);
     return true;
 }
@@ -489,6 +527,8 @@ bool TGame::OnMouseLeave() {
 
 bool TGame::OnChar(const TString& text) {
     if (text.GetChar(0) != static_cast<std::uint32_t>(TS50::kKeyEscape)) return false;
+    // As a click does, the key waits for the first scene: the pause dialog would open over a black window.
+    if (!mShown) return true;
     if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->RunScriptWithWindow(this, kPauseScript);
     return true;
 }

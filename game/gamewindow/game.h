@@ -53,8 +53,10 @@ constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 // pictures) or while another change builds its scene or slides, and a change to a scene whose folder is missing
 // (no "images.lua"): the player stays rather than be saved into an empty scene. A puzzle the next scene's start
 // asks for opens over that scene once the slide has ended. A change or a puzzle asked for inside the draw pass
-// starts at the next tick. While a change is under way the scene's logic hears no pointer. A puzzle opens a few
-// ticks after it is asked for, once its pictures have loaded.
+// starts at the next tick. While a change is under way the scene's logic hears no pointer, but for a click on the
+// next scene as it slides in: that ends the slide at once and lands on the point of the scene drawn under the
+// pointer. A puzzle opens a few ticks after it is asked for, once its pictures have loaded; the scene's timers wait
+// from the moment it is asked for.
 //
 // The hint button is the window named "tip" beside the game window in its dialog: shown while the meter is full, or
 // while the open puzzle has a help page not on screen; pressed, it calls doTip.
@@ -66,6 +68,9 @@ public:
     static constexpr int kCommitMs = 60000;
     static constexpr int kQuitDelayMs = 1000;
     static constexpr int kClickFrames = 15;
+    // The game area a scene covers.
+    static constexpr float kSceneWidth = 1024.0f;
+    static constexpr float kSceneHeight = 768.0f;
     static constexpr const char* kDefaultLevel = kFirstScene;
     static constexpr const char* kPauseScript = "DoModal('scripts/pause.lua')";
 
@@ -94,6 +99,8 @@ public:
     void doTip();
     // Tears the scene down, committing the progress, when the program ends with the window still standing.
     void EndScene() { TearDown(); }
+    // Commits the progress now, the scene going on: the program is asked to close, or the session ends under it.
+    void CommitNow() { CommitProgress(); }
     // One tick, for "UpdatePuzzle".
     void UpdatePuzzle() { OnTimer(); }
 
@@ -117,7 +124,8 @@ public:
     const TS50::TString& GetLevel() const { return mLevel; }
     SceneChange::Phase GetChangePhase() const { return mChange.GetPhase(); }
     bool IsSliding() const { return mChange.GetPhase() == SceneChange::Phase::kSliding; }
-    // Whether a scene change is asked for, built or sliding: the scene's logic hears no pointer meanwhile.
+    // Whether a scene change is asked for, built or sliding: the scene's logic hears no pointer meanwhile (a click on
+    // the next scene as it slides in first ends the slide).
     bool IsChanging() const { return mChange.GetPhase() != SceneChange::Phase::kIdle; }
     float GetSlidePhase() const { return mChange.GetSlidePhase(); }
     LevelImages* GetImages() { return mScene.images.get(); }
@@ -162,6 +170,12 @@ private:
     void TearDown();
     void ReturnToMenu();
     void UpdateTipButton();
+    // A click on the next scene while it slides in lands on what the player sees under the pointer: the slide ends
+    // at once and the point becomes that scene's point. False, the point as it was, when no slide runs or the point
+    // lies on the scene sliding out.
+    bool SettleUnder(int point[2]);
+    // Whether the scene's timers wait: while a puzzle is open, loads, or waits for the next tick.
+    bool TimersWait() const;
     // The hint button's glass, loaded with the first puzzle.
     void LoadTipGlass();
 

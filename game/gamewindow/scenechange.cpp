@@ -45,7 +45,10 @@ void SceneChange::Start(const TString& wanted, int dx, int dy) {
     mNextLevel = CheckedSceneName(wanted, "a scene change");
     mSlideVector = TVec2(static_cast<float>(dx), static_cast<float>(dy));
     PlayGameSound("sfxLvlChange");
+    // The scene and where its slide leaves the sky are stored together: a commit at any tick of the change (the
+    // minute's, the window going) must not pair the next scene with the sky of the one before.
     mHost.SceneDecided(mNextLevel);
+    mSky.Scroll(TVec2(-mSlideVector.x, -mSlideVector.y));
     mHost.SwitchAmbient(mNextLevel);
     mNext.images = std::make_unique<LevelImages>(LevelFolder(mNextLevel), LevelImages::Build::kInSteps);
     mBuildStep = BuildStep::kEntries;
@@ -93,7 +96,6 @@ void SceneChange::Build() {
     mNext.images->offset = mSlideVector;
     mPhase = Phase::kSliding;
     mSlidePhase = 0.0f;
-    mSky.Scroll(TVec2(-mSlideVector.x, -mSlideVector.y));
 }
 
 void SceneChange::Tick(int elapsedMs) {
@@ -132,6 +134,13 @@ void SceneChange::SlideStep(int elapsedMs) {
     mCurrent.logic->GetTips().screenOffset = out;
     mNext.images->offset = TVec2(out.x + mSlideVector.x, out.y + mSlideVector.y);
     mSky.SetSlide(TVec2(std::round(moved.x * 0.5f), std::round(moved.y * 0.5f)));
+}
+
+void SceneChange::Settle() {
+    if (mPhase != Phase::kSliding) return;
+    // Where the slide's last steps take the sky, which the end takes into its position.
+    mSky.SetSlide(TVec2(std::round(-mSlideVector.x * 0.5f), std::round(-mSlideVector.y * 0.5f)));
+    EndSlide();
 }
 
 void SceneChange::EndSlide() {

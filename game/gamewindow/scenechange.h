@@ -27,7 +27,8 @@ struct SceneSlots {
 // slides in over the current one, and the scene that slid out while it goes a part per tick. Its one phase says
 // what runs now; the game window's refusals read it. Main thread only.
 //
-// A change is decided when it starts: the window's scene and the player's "CurLevel" become the next scene, its
+// A change is decided when it starts: the window's scene and the player's "CurLevel" become the next scene, and
+// the player's sky position the one the slide will leave the sky at (uncommitted, both: a commit holds the pair), its
 // ambient sounds play and its description files run, the loader taking up its pictures. The next scene is then
 // built into slots of its own a step per tick, so that no frame holds the whole of it: its pictures and effects a
 // few at a time as the loader has them (LevelImages::Build::kInSteps), its spark effect, its logic's script state,
@@ -89,6 +90,9 @@ public:
     // the slide); the next part of the old scene goes; and the slide moves by elapsedMs (its last step makes the
     // next scene current and does no more).
     void Tick(int elapsedMs);
+    // Ends a slide at once, as its last tick would, with the scenes and the sky where it would have left them: for
+    // a click on the next scene before it has come to rest. Nothing without a slide.
+    void Settle();
     // The next scene's part of the tick's update and of the draw pass while it slides in.
     void UpdateNext();
     void DrawNext();

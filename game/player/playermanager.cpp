@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/base/debuglog.h"
+#include "core/file/file.h"
 #include "core/online/gamestate.h"
 #include "core/online/hiscores.h"
 #include "core/prefs/prefsdb.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr int kDefaultLevel = 750;
+constexpr const char* kSaveFailedScript = "scripts/savefailed.lua";
 
 TScript* WindowScript() {
     TWindowManager* manager = GetWindowManager();
@@ -50,6 +52,8 @@ PlayerManager::PlayerManager(std::unique_ptr<TPrefsDB> prefsDb, std::unique_ptr<
     : prefs(std::move(prefsDb)), hiscores(std::move(scores)) {
     if (script) Bind(*script);
     hiscores->SetParameter(2, kGameModeMedalNames[0]);
+    prefs->SetSaveFailureListener([this](TPrefsDB::TSaveFailure why) { TellSaveFailure(why); });
+    if (prefs->GetSaveFailure() != TPrefsDB::TSaveFailure::kNone) TellSaveFailure(prefs->GetSaveFailure());
     const int current = prefs->GetCurrentUser();
     // A stored index past the players would make the next per-player write append empty players up to it.
     SelectUser(current < prefs->GetUserCount() ? current : -1);
@@ -58,6 +62,20 @@ PlayerManager::PlayerManager(std::unique_ptr<TPrefsDB> prefsDb, std::unique_ptr<
 PlayerManager::~PlayerManager() {
     if (cursor) cursor->SetSprite(TVec2(0.0f, 0.0f), nullptr);
     mBindings.Unbind();
+    if (prefs) prefs->SetSaveFailureListener(nullptr);
+}
+
+void PlayerManager::TellSaveFailure(TPrefsDB::TSaveFailure why) {
+    ++saveFailuresTold;
+    TScript* script = WindowScript();
+    if (!script || !FileExists(kSaveFailedScript)) {
+        DebugOut(TString::Format("PlayerManager: %s is missing: the player is not told that progress cannot be saved",
+                                 kSaveFailedScript));
+        return;
+    }
+    const char* words = why == TPrefsDB::TSaveFailure::kDiskFull ? "SAVE_DISKFULL" : "SAVE_NOWRITE";
+    script->DoLuaString(TString::Format("gSaveFailure = '%s'", words));
+    script->RunScript(kSaveFailedScript);
 }
 
 void PlayerManager::Bind(TScript& script) {

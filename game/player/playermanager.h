@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "core/base/tstring.h"
+#include "core/prefs/prefsdb.h"
 #include "core/script/luabind.h"
 
 namespace TS50 {
-class TPrefsDB;
 class TScript;
 class TVtHiscores;
 }  // namespace TS50
@@ -27,6 +27,9 @@ class TCustomCursor;
 // log line, and a rename carries the player's scores and medals along. The play clock is the current player's: a
 // change of player (chosen, made or deleted) stores the time so far for the player it ran for and goes on from the
 // new player's. Numbers from Lua become ints truncated toward zero, saturated at the int range, NaN as 0.
+//
+// When the player's progress stops reaching the disk (at start, or when a commit fails), the player is told once,
+// by "scripts/savefailed.lua" in the window manager's script, until a commit reaches the disk again.
 class PlayerManager {
 public:
     // Game-mode and medal names, as the high-score object and the start-up settings know them: game mode i is
@@ -110,6 +113,8 @@ public:
 
     // Runs after each change of player, once the play clock is the new player's (the main menu follows it).
     std::function<void()> playerChanged;
+    // How many times the player was told that progress cannot be saved.
+    int saveFailuresTold = 0;
 
     TCustomCursor* cursor = nullptr;        // made by ApplyUserSettings; owned by the window manager
     std::unique_ptr<TS50::TPrefsDB> prefs;  // commits enabled
@@ -118,6 +123,7 @@ public:
 
 private:
     void Bind(TS50::TScript& script);
+    void TellSaveFailure(TS50::TPrefsDB::TSaveFailure why);
     void SelectUser(int index);
     // Makes player index current (as SelectUser) with the play clock going over to the player; after a deletion
     // keepTime false: the clock's player is gone, or its time was stored before the rows moved.

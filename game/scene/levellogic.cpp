@@ -322,6 +322,12 @@ std::vector<TString> LevelLogic::GetTimerNames() const {
     return names;
 }
 
+int LevelLogic::GetHoverKind() const {
+    if (mHoverKind == kHoverNone || mImages.IsPointInSector(mEventPoint[0], mEventPoint[1], mHoverSector))
+        return mHoverKind;
+    return kHoverNone;
+}
+
 const char* LevelLogic::HoverIcon(int kind) {
     switch (kind) {
         case kHoverSector:
@@ -342,6 +348,7 @@ bool LevelLogic::logicSectorClick(const TString& sector) {
     if (!mItems || mItems->HasSelectedItem()) return false;
     if (!mImages.IsPointInSector(mEventPoint[0], mEventPoint[1], sector)) return false;
     mHoverKind = kHoverSector;
+    mHoverSector = sector;
     mHoveredSector = sector;
     return mClick;
 }
@@ -352,6 +359,7 @@ bool LevelLogic::logicSectorItemClick(const TString& sector, const TString& item
     const TString selected = mItems ? mItems->GetSelectedItem() : TString();
     if (selected == item) return mClick;
     mHoverKind = kHoverSectorItem;
+    mHoverSector = sector;
     return false;
 }
 

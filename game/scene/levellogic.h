@@ -142,7 +142,10 @@ public:
 
     // ---- Event state and parts, for the game window and the tests ----
 
-    int GetHoverKind() const { return mHoverKind; }
+    // What the last run found under the pointer, as long as the sector that showed it still takes the point: a
+    // click that disables the sector it acts on (a bolt fastened, a hatch opened) leaves no mark that it wants
+    // something, though the pointer has not moved since.
+    int GetHoverKind() const;
     // The pointer icon for a hover kind ("qen/gear", "qen/gear_item"); null for none.
     static const char* HoverIcon(int kind);
     // The sector the last run found the pointer over with no item held; empty when none.
@@ -209,6 +212,7 @@ private:
     };
 
     int mHoverKind = kHoverNone;
+    TS50::TString mHoverSector;  // the sector that gave mHoverKind
     int mEventPoint[2] = {0, 0};
     bool mClick = false;
     bool mTipMode = false;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/file/file.h"
 #include "core/prefs/prefsdb.h"
 #include "game/player/playermanager.h"
 
@@ -17,6 +18,17 @@ bool IsSceneName(const TString& level) {
         if (c >= 0x80 || !(std::isalnum(c) || c == '_')) return false;
     }
     return true;
+}
+
+bool SceneExists(const TString& level) { return TS50::FileExists(LevelFolder(level) + "/images.lua"); }
+
+TString SceneInPlaceOf(const TString& level) {
+    const char chapter = level.CStr()[0];
+    if (chapter >= '1' && chapter <= '9') {
+        const TString first = TString::Format("%c1", chapter);
+        if (first != level && SceneExists(first)) return first;
+    }
+    return kFirstScene;
 }
 
 TString GetPlayerScene() {

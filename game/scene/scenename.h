@@ -13,6 +13,14 @@ inline TS50::TString LevelFolder(const TS50::TString& name) { return TS50::TStri
 // Whether a scene name is fit to become a folder name: letters, digits and "_" only, not empty.
 bool IsSceneName(const TS50::TString& level);
 
+// Whether the scene's folder is there (its "images.lua").
+bool SceneExists(const TS50::TString& level);
+
+// The scene that stands in for a stored scene whose folder is missing (removed by an update, or a damaged
+// download): the first scene of its chapter (the name's first digit, "3" for "34"), which every scene of the
+// chapter is reached from, else the first scene of the game.
+TS50::TString SceneInPlaceOf(const TS50::TString& level);
+
 // "GetPlayerScene" of the screens' Lua: the scene the game window opens for the current player, the stored
 // "CurLevel" when it is a scene name, else the first scene (also without a player manager).
 TS50::TString GetPlayerScene();

@@ -130,8 +130,15 @@ void Script11::RunLogic() {
             actionSetGlobal("bolt11", bolts + 1);
             actionSectorEnable(TString("_bolt") + bolt, false);
             actionSound("sfxP1Bolt");
-            if (bolts + 1 == 3) say("msg_bolts");
+            if (bolts + 1 == 3) {
+                // The key stays in the last bolt, as the message says: it leaves the panel with this click.
+                actionTaskDel("tengine01");
+                actionSectorEnable("_engine", false);
+                actionTimer("engine01", 1000);
+                say("msg_bolts");
+            }
         }
+        // A stage kept from before the key went with the third bolt.
         if (bolts == 3) {
             actionTaskDel("tengine01");
             actionSectorEnable("_engine", false);

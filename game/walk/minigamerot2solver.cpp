@@ -3,6 +3,7 @@
 #include <memory>
 #include <queue>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +15,22 @@ namespace Brassmoor {
 namespace {
 
 using Parts = MinigameRot2::Parts;
+
+// The last turn's end is noticed within a few ticks; past this many waits with every group where the clue shows
+// it the map wants something else than the clue shows.
+constexpr int kMostMapSettleWaits = 30;
+
+// The parts with the homes the clue shows ("p1" to "p13" outlined where they belong) in place of the puzzle's own;
+// false when the clue does not show them all.
+bool MapHomesFromClue(const PuzzleClues* clues, const PuzzleClues::Clue* clue, const std::string& dir, Parts& parts) {
+    if (!clues) return false;
+    for (int i = 0; i < MinigameRot2::kParts; ++i) {
+        const PuzzleClues::Rect* outline = clues->Place(clue, dir, "p" + std::to_string(i + 1));
+        if (!outline) return false;
+        parts[i].home = Middle(*outline);
+    }
+    return true;
+}
 
 // An arrangement up to parts of one group standing in for each other: per place (in half pixels) its group and
 // wheel.
@@ -53,8 +70,8 @@ int FirstWheel(const Parts& start) {
     return -1;
 }
 
-// Searches the shortest way of turns back to the finished map and clicks beside the first wheel to turn, waiting
-// out each turn; the map notices the solve once the last turn has run.
+// Reads from the scene's clue where each part belongs, searches the shortest way of turns there and clicks beside
+// the first wheel to turn, waiting out each turn; the map notices the solve once the last turn has run.
 class Rot2Solver : public MinigameSolver {
 public:
     SolverStep Next(const MinigameBase& puzzle) override {
@@ -64,15 +81,21 @@ public:
         const MinigameRot2::View view = map->GetView();
         if (view.done) return SolverStep::Finished();
         if (view.broken) return SolverStep::Stuck("the map is broken");
-        const bool turning = std::any_of(view.parts.begin(), view.parts.end(),
+        Parts parts = view.parts;
+        if (!MapHomesFromClue(Clues(), ClueFor(puzzle), puzzle.GetDir().CStr(), parts))
+            return SolverStep::Stuck("no clue shows where the parts belong");
+        const bool turning = std::any_of(parts.begin(), parts.end(),
                                          [](const MinigameRot2::Part& part) { return part.remainder > 0.0f; });
-        if (turning || MinigameRot2::GroupsHome(view.parts)) {
+        const bool home = !turning && MinigameRot2::GroupsHome(parts);
+        if (home && ++mSettleWaits > kMostMapSettleWaits)
+            return SolverStep::Stuck("every part stands where the clue shows but the map is not whole");
+        if (turning || home) {
             step.kind = SolverStep::kWait;
             step.frames = 3;
             step.why = "a wheel turns";
             return step;
         }
-        const int wheel = FirstWheel(view.parts);
+        const int wheel = FirstWheel(parts);
         if (wheel < 0) return SolverStep::Stuck("no way of turns back to the map");
         const TS50::TVec2 centre = MinigameRot2::Centre(wheel);
         step.kind = SolverStep::kClick;
@@ -81,6 +104,9 @@ public:
         step.why = wheel == 0 ? "turn the right wheel" : "turn the left wheel";
         return step;
     }
+
+private:
+    int mSettleWaits = 0;
 };
 
 }  // namespace

@@ -247,8 +247,10 @@ void InputTranslator::Translate(const SDL_Event& event, DWORD now, std::vector<M
             WindowEvent(event, now, out);
             break;
         case SDL_QUIT:
-            // A quit signal asks, like a close button; only the program decides to quit.
-            for (HWND window : windows_.TopLevelWindows()) out.push_back(Make(window, WM_CLOSE, 0, 0, now));
+            // Only a quit signal makes it (closing the last window does not): SIGTERM or SIGINT, and SIGHUP, taken as
+            // SIGTERM. They come from a logout, a shutdown, a service stop or a terminal, which kill the process a few
+            // seconds later whatever it does, and nobody is there to answer a question: the session ends.
+            for (HWND window : windows_.TopLevelWindows()) out.push_back(Make(window, WM_ENDSESSION, 1, 0, now));
             break;
         case SDL_DISPLAYEVENT:
             if (event.display.event == SDL_DISPLAYEVENT_CONNECTED ||

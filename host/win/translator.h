@@ -45,7 +45,8 @@ constexpr int kHoverSlack = 2;
 //   second click of a class with CS_DBLCLKS is a *BUTTONDBLCLK; WM_MOUSEWHEEL carries screen coordinates.
 // - Hover and leave are one-shot and synthesised: leave when the pointer leaves the client area, hover once the
 //   pointer has rested within kHoverSlack pixels for the hover time (checked by Poll).
-// - A window's close button gives WM_CLOSE only; a quit signal gives WM_CLOSE to every top-level window.
+// - A window's close button gives WM_CLOSE only; a quit signal (SDL_QUIT) gives WM_ENDSESSION (wParam 1) to every
+//   top-level window: the session ends.
 class InputTranslator {
 public:
     explicit InputTranslator(TranslatorWindows& windows) : windows_(windows) {}

@@ -19,6 +19,7 @@
 #include "host/os/log.h"
 #include "host/win/display.h"
 #include "host/win/sdlvideo.h"
+#include "host/win/sessionend.h"
 #include "host/win/translator.h"
 
 namespace host {
@@ -322,6 +323,7 @@ bool EnsureVideo(bool needGl) {
         }
         state.videoStarted = true;
         state.videoThread = std::this_thread::get_id();
+        WatchSessionEnd(SDL_GetCurrentVideoDriver());
     }
     // Windows are made for GL, and SDL would unload the GL library with the last of them; drivers unloaded and loaded
     // again per window cost time and leave their allocations without a module to name. One load for the process.

@@ -1,5 +1,6 @@
 #include "platform/shell/enginemain.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -18,6 +19,7 @@
 #include "core/text/collate.h"
 #include "core/window/windowmanager.h"
 #include "host/os/log.h"
+#include "host/win/sessionend.h"
 #include "host/win/window.h"
 #include "platform/online/wininettransport.h"
 #include "platform/render/dxrendererimpl.h"
@@ -33,6 +35,12 @@ namespace TS50 {
 namespace {
 
 void Step(const char* what) { DebugOut(TString::Format("Start-up: %s", what)); }
+
+std::atomic<TCommitCallback> gSessionEndCommit{nullptr};
+
+void CommitBeforeTheDisplayIsLost() {
+    if (TCommitCallback commit = gSessionEndCommit.load()) commit();
+}
 
 int Shutdown(TPlatform* platform, TShutdownCallback shutdown) {
     DebugOut("Shutdown: game");
@@ -66,6 +74,10 @@ public:
 };
 
 }  // namespace
+
+void SetSessionEndCommit(TCommitCallback commit) { gSessionEndCommit.store(commit); }
+
+TCommitCallback GetSessionEndCommit() { return gSessionEndCommit.load(); }
 
 int EngineMain(void* instance, void* previousInstance, char* commandLine, int showCommand, TInitCallback init,
                TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
@@ -160,6 +172,7 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     if (walking) data->walk = TWalkDriver::Start(*data, line);
 
     data->RegisterFrameworkCallbacks();
+    host::SetDisplayLostHandler(&CommitBeforeTheDisplayIsLost);
     Step("device framework callbacks");
 
     int exitCode = 0;
@@ -176,6 +189,8 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
     if (data->failureExitCode) exitCode = data->failureExitCode;
     if (data->walk) exitCode = data->walk->Finish(exitCode);
     data->headlessShot.reset();
+    // From here on the game's objects go: a display lost now ends the process with nothing to commit.
+    host::SetDisplayLostHandler(nullptr);
     Shutdown(platform, shutdown);
     return exitCode;
 }

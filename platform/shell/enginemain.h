@@ -14,4 +14,13 @@ int EngineMain(void* instance, void* previousInstance, char* commandLine, int sh
                TEventCallback event, TDrawCallback draw, TUpdateCallback update, TShutdownCallback shutdown,
                bool allowMultipleInstances);
 
+// The game's commit of the player's progress when the session ends under the program; null (the start) for none.
+// It runs on the main thread, for a quit signal (WM_ENDSESSION) before the program quits without asking, and for the
+// loss of the display before the process ends at once: then inside the call that found the loss, which may be in
+// the middle of the game's own code, so it only writes what the player would lose (no drawing, no window, sound or
+// script call).
+using TCommitCallback = void (*)();
+void SetSessionEndCommit(TCommitCallback commit);
+TCommitCallback GetSessionEndCommit();
+
 }  // namespace TS50

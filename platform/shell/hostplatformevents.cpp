@@ -9,6 +9,7 @@
 #include "host/win/keys.h"
 #include "host/win/messages.h"
 #include "host/win/window.h"
+#include "platform/shell/enginemain.h"
 #include "platform/shell/hostplatformdata.h"
 #include "platform/shell/keytranslation.h"
 
@@ -139,6 +140,16 @@ LRESULT THostPlatformData::WndProc(HWND window, UINT message, WPARAM wParam, LPA
             // During shutdown the window manager is already gone: only the request is queued then.
             if (windowManager) windowManager->OnCloseRequest();
             PostEvent(kEventCloseRequest, 0, kReadModifiers, kCurrentCursor, kCurrentCursor, true);
+            *handled = true;
+            return 0;
+        case WM_ENDSESSION:
+            // A logout, a shutdown or a stop: the process is killed a few seconds from now whatever it does, and a
+            // question would wait for nobody. The player's progress is committed first, then the program quits.
+            if (wParam != 0) {
+                DebugOut("The session ends (a quit signal): the game's progress is committed and the program quits.");
+                if (TCommitCallback commit = GetSessionEndCommit()) commit();
+                PostQuit(0);
+            }
             *handled = true;
             return 0;
         case WM_ERASEBKGND:

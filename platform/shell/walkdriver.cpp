@@ -126,7 +126,7 @@ std::unique_ptr<TWalkDriver> TWalkDriver::Start(THostPlatformData& data, const T
 TWalkDriver::TWalkDriver(THostPlatformData& data, const TWalkOptions& options) : mData(data), mOptions(options) {
     gDriver = this;
     mWallStart = host::GetTimeMs64();
-    mRefreshMs = mWallStart;
+    mRefresh = std::make_unique<TRefreshGrid>(mWallStart, options.stepMs);
     mClock = std::make_unique<TWalkClock>(options.stepMs);
     fw::SetFrameClock(&TWalkDriver::FrameSeconds);
     host::SetMessageClock(&TWalkDriver::MessageTime);
@@ -169,11 +169,8 @@ double TWalkDriver::FrameSeconds() {
     if (!driver) return 0.0;
     driver->mClock->Advance();
     if (driver->mOptions.pace) {
-        const std::uint64_t step = std::max<std::uint64_t>(driver->mOptions.stepMs, 1);
         const std::uint64_t now = host::GetTimeMs64();
-        std::uint64_t due = driver->mRefreshMs + step;
-        if (due < now) due += (now - due + step - 1) / step * step;
-        driver->mRefreshMs = due;
+        const std::uint64_t due = driver->mRefresh->Next(now);
         if (due > now) {
             const std::uint64_t before = WallMicroseconds();
             host::SleepMs(static_cast<std::uint32_t>(due - now));

@@ -11,6 +11,7 @@
 namespace TS50 {
 
 class TCommandLine;
+class TRefreshGrid;
 class TTexture;
 class TWalkClock;
 class THostPlatformData;
@@ -86,7 +87,7 @@ private:
     std::vector<std::uint32_t> mShotPixels;
     int mShotWidth = 0, mShotHeight = 0;
     std::uint64_t mWallStart = 0;
-    std::uint64_t mRefreshMs = 0;  // with "pace": when the last frame started, on the refresh grid
+    std::unique_ptr<TRefreshGrid> mRefresh;  // with "pace": where each frame starts
     std::uint64_t mDrawStart = 0;
     bool mDrawKept = false;
     std::vector<std::uint32_t> mDrawnFrameMs;

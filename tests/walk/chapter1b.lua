@@ -123,7 +123,7 @@ Expect(HintOn("pool"), "the hint points at the pool, which takes the whole divin
 UseItem("scoba12", "_pool")
 Idle()
 Expect(Count("key11") == 1 and not HasTask("scoba"), "the dive brought up the engine's key")
-Expect(Visible("msg_dive"), "the scene says the diving gear stays by the pool")
+Expect(Visible("msg_dive"), "the scene says the dive brought up the engine's key")
 ClickOn("_down")
 Idle()
 

@@ -23,20 +23,22 @@ refuse("_rings")
 refuse("_door24")
 refuse("_door22", actionGetGlobal("c2_door22") == 0 and "key22" or nil)
 
+local took = false
 if logicImageClick("fuse1") then
   actionImageToItem("fuse1", "fuse21")
   actionSetGlobal("c2_fuses", actionGetGlobal("c2_fuses") + 1)
+  took = true
 end
 if actionGetGlobal("c2_circle") == 0 and logicSectorClick("_rings") then
   actionSound("sfxC2Rings")
   actionMgCircle("23circle")
 end
--- The door answers while it is shut; open, it leads to scene 24.
+-- The door answers while it is shut, pointing at the rings that open it; open, it leads to scene 24.
 if logicSectorClick("_door24") then
   if logicImageVisible("door24done") then
     actionChangeLevel("24", 1024, 0)
   else
-    say("msg_shut")
+    say("msg_rings")
   end
 end
 if actionGetGlobal("c2_door22") == 0 and logicSectorItemClick("_door22", "key22") then
@@ -55,7 +57,9 @@ if actionGetGlobal("c2_door22") == 1 and logicSectorClick("_door22") then
   actionChangeLevel("22", -1024, 0)
 end
 local pieces = { "pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06", "pazzle07" }
-takePieces(pieces)
+if takePieces(pieces) then took = true end
+-- The chapter's first card has been read once the player takes a first thing.
+if took and logicImageVisible("t_chapter") then actionImageShow("t_chapter", false) end
 
 local free = withPieces({ "fuse1" }, pieces)
 keepLeft("23", { free = free })

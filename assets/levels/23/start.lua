@@ -4,7 +4,7 @@ dofile("scripts/scenemessages.lua")
 dofile("scripts/scenehints.lua")
 dofile("scripts/chapter2.lua")
 sceneMessages {
-  banners = { "msg_lock", "msg_locked", "msg_shut", "msg_nouse" },
+  banners = { "msg_lock", "msg_locked", "msg_rings", "msg_nouse" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },
   refusal = "sfxC2NoUse",
 }
@@ -15,6 +15,8 @@ if actionGetGlobal("c2_tasks") == 0 then
   actionTaskAdd("tfuse22", "fuse21", 3, "", 0)
   actionTaskAdd("tdoor22", "key22", 1, "", 0)
   actionTaskAdd("tvalve21", "valve21", 1, "", 0)
+  -- The chapter's first card, until the first thing is taken.
+  actionImageShow("t_chapter", true)
 end
 actionAnimationAdd("gears23")
 actionTipAdd(510, 260, 120)

@@ -1,6 +1,7 @@
 -- Scene 24: the second fuse, the picture that opens the sliding picture, and the safe that the whole picture opens
 -- with the key to the door of scene 22 inside; the jugs open the pouring vessels, which have no goal; the way on
--- the left leads back to scene 23. A message (scripts/scenemessages.lua) answers a thing used where it does not go.
+-- the left leads back to scene 23. Messages (scripts/scenemessages.lua) say what opens the shut safe and answer a
+-- thing used where it does not go.
 -- The hint (scripts/scenehints.lua) points at what may be taken, then at the picture until it is whole, then at the
 -- way back while the other rooms hold something to do; the jugs, which have no goal, are no target.
 function timerFinished(name)
@@ -20,6 +21,7 @@ end
 -- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
 refuse("_picture")
 refuse("_jugs")
+refuse("_safe")
 refuse("_back")
 
 if logicImageClick("fuse2") then
@@ -33,6 +35,10 @@ end
 if actionGetGlobal("c2_photo") == 0 and logicSectorClick("_picture") then
   actionSound("sfxC2Picture")
   actionMgPhotoSqrt("24photo")
+end
+-- Shut, the safe points at the picture that opens it.
+if actionGetGlobal("c2_photo") == 0 and logicSectorClick("_safe") then
+  say("msg_safe")
 end
 if logicSectorClick("_jugs") then
   actionMgBox("41box")

@@ -1,9 +1,9 @@
--- Scene 24 is set up: its message, the pendulum and a hint flyer by the picture.
+-- Scene 24 is set up: its messages, the pendulum and a hint flyer by the picture.
 dofile("scripts/scenemessages.lua")
 dofile("scripts/scenehints.lua")
 dofile("scripts/chapter2.lua")
 sceneMessages {
-  banners = { "msg_nouse" },
+  banners = { "msg_safe", "msg_nouse" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },
   refusal = "sfxC2NoUse",
 }

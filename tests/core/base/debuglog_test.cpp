@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +215,45 @@ TEST_F(DebugLog, EntriesFromSeveralThreadsStayWhole) {
                       1u);
 }
 
+// A log file that cannot be opened, from the start or later in the run, does not silence the program: one line on
+// stderr names it and says why, and the entries go to stderr from then on, until the log is set up again. A
+// folder where the file should be stops it whatever the user's rights.
+TEST_F(DebugLog, ALogFileThatCannotBeOpenedSendsTheEntriesToStderr) {
+    const struct {
+        const char* what;
+        bool earlierEntry;  // an entry reaches the file before it is blocked
+    } cases[] = {{"blocked before the first entry", false}, {"blocked after an entry", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitDebugLog(mFolder.c_str());
+        if (c.earlierEntry) DebugOut("in the file");
+        fs::remove(LogPath());
+        fs::create_directory(LogPath());
+        ::testing::internal::CaptureStderr();
+        DebugOut("first to stderr");
+        DebugOut("second to stderr");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(GetLogFileName().IsEmpty());
+
+        std::istringstream lines(err);
+        std::string said;
+        std::getline(lines, said);
+        EXPECT_EQ(said, "The log file " + LogPath() + " could not be opened: " + std::strerror(EISDIR) +
+                            "; the log goes to stderr.");
+        std::string rest;
+        std::getline(lines, rest, '\0');
+        EXPECT_EQ(Messages(rest), (std::vector<std::string>{"first to stderr", "second to stderr"})) << err;
+
+        fs::remove(LogPath());
+        InitDebugLog(mFolder.c_str());
+        ::testing::internal::CaptureStderr();
+        DebugOut("back in the file");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Messages(ReadLog()), std::vector<std::string>{"back in the file"});
+        EXPECT_STREQ(GetLogFileName().CStr(), LogPath().c_str());
+    }
+}
+
 TEST_F(DebugLog, FailureReporterWritesPlaceAndMessage) {
     gFailure->Report("wrong parameter count", 626, "particles.cpp");
     gFailure->ReportMessage("Particle Values: (1.5) %d");
@@ -257,6 +298,33 @@ TEST_F(EarlyDebugLog, LinesBeforeTheLogOpensLeadTheLog) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line.substr(kStampLength + 2));
     EXPECT_EQ(lines, (std::vector<std::string>{"Settings: settings.xml is not well-formed XML", "after"}));
+    unsetenv("EARLY_DEBUG_LOG_FOLDER");
+}
+
+// The lines kept before the log was set up follow the line that says the file cannot be opened.
+TEST_F(EarlyDebugLog, LinesBeforeALogThatCannotBeOpenedGoToStderrAfterTheReason) {
+    // The copy runs this test from its start too: it finds the folder the first run made in the environment.
+    std::unique_ptr<host_test::TempFolder> made;
+    std::string folder;
+    if (const char* given = std::getenv("EARLY_DEBUG_LOG_FOLDER")) {
+        folder = given;
+    } else {
+        made = std::make_unique<host_test::TempFolder>();
+        folder = made->path();
+        ASSERT_FALSE(folder.empty());
+        fs::create_directory(folder + "/logfile.txt");
+        setenv("EARLY_DEBUG_LOG_FOLDER", folder.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            DebugOut("Settings: kept early");
+            InitDebugLog(folder.c_str());
+            DebugOut("Start-up: after");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "The log file [^\n]+/logfile.txt could not be opened: [^\n]+; the log goes to stderr.\n"
+        "[^\n]+: Settings: kept early\n[^\n]+: Start-up: after\n");
     unsetenv("EARLY_DEBUG_LOG_FOLDER");
 }
 

@@ -27,6 +27,7 @@
 #include "host/win/window.h"
 #include "samples/samplewindows.h"
 #include "tests/host/os/tempfolder.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/testpaths.h"
 
 namespace {
@@ -285,7 +286,16 @@ void PushKey(SDL_Scancode scancode, SDL_Keycode key, bool down) {
     event.key.keysym.sym = key;
     SDL_PushEvent(&event);
 }
+// The window's close button (or a window manager's close key).
 void PushCloseRequest() {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = WindowId();
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+}
+// A quit signal (SIGTERM, SIGINT, SIGHUP), as SDL hands it on.
+void PushQuitSignal() {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -354,6 +364,24 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseRequest,
                                                true, "scripts/quitverify.lua is missing: quitting without asking."}),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.what); });
 
+// A quit signal comes from a logout, a shutdown or a stop, which kill the program a few seconds later: nobody is
+// there to answer, so the game quits without asking (once it has committed the player's progress), where a close
+// request would have asked.
+TEST_F(GameEntryRun, AQuitSignalQuitsWithoutAsking) {
+    GameRun run;
+    run.options += "&headlessscreenshot=0";
+    bool asked = false;
+    run.onFrame = [&](GameRun& r) {
+        if (r.frame == 3) PushQuitSignal();
+        asked = asked || TopWindowNamed("quitverify") != nullptr;
+    };
+    Play(run);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_FALSE(run.endedByTest) << "the signal did not end the game\n" << run.log;
+    EXPECT_FALSE(asked) << "the question was shown\n" << run.log;
+    EXPECT_NE(run.log.find("The session ends (a quit signal)"), std::string::npos) << run.log;
+}
+
 // Alt+Enter switches the display; the new state is stored as the global "fullscreen" at once, so that the next
 // start uses it.
 TEST_F(GameEntryRun, AFullScreenSwitchIsStoredAtOnce) {
@@ -404,6 +432,55 @@ TEST_F(GameEntryRun, PlayTimeIsCarriedAcrossRuns) {
     EXPECT_LT(firstStart, firstEnd);
     EXPECT_GE(saved, firstEnd);
     EXPECT_GE(secondStart, saved);
+}
+
+// A start on a full disk, where even the first read of the saved file needs room: the session has the saved player,
+// the log says the disk is full (not that the file is damaged), the player is told in the notice, and the file is
+// as it was, so that the next start with room finds the player.
+TEST_F(GameEntryRun, AStartOnAFullDiskKeepsTheSavedPlayerAndTellsThePlayer) {
+    GameRun first;
+    first.lastFrame = 5;
+    first.onFrame = [&](GameRun& r) {
+        if (r.frame == 1) Run("CreateNewUser('Ada')");
+    };
+    Play(first);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    const fs::path file = UserFolder() / "prefsdb.dat";
+    const std::string saved = ReadText(file);
+    ASSERT_FALSE(saved.empty());
+
+    GameRun full;
+    std::string player;
+    std::string notice;
+    {
+        test_support::FullDisk disk;
+        disk.SetFull(true);
+        full.lastFrame = 120;
+        full.onFrame = [&](GameRun& r) {
+            if (r.frame == 1) player = gPlayerManager->GetCurrentUserName().CStr();
+            if (TS50::TWindow* words = TopWindowNamed("words"); words && TopWindowNamed("savenotice")) {
+                notice = Lua("GetString('SAVE_DISKFULL')");
+                r.EndByTest();
+            }
+        };
+        Play(full);
+    }
+    EXPECT_EQ(full.exitCode, 0) << full.log;
+    EXPECT_EQ(player, "Ada");
+    EXPECT_EQ(notice, "Brassmoor cannot save your progress: the disk is full.") << full.log;
+    EXPECT_NE(full.log.find("cannot be written (the disk is full); it is left as it is"), std::string::npos)
+        << full.log;
+    EXPECT_EQ(full.log.find("damaged"), std::string::npos) << full.log;
+    EXPECT_EQ(ReadText(file), saved);
+
+    GameRun again;
+    again.onFrame = [&](GameRun& r) {
+        player = gPlayerManager->GetCurrentUserName().CStr();
+        r.EndByTest();
+    };
+    Play(again);
+    EXPECT_EQ(again.exitCode, 0) << again.log;
+    EXPECT_EQ(player, "Ada");
 }
 
 // The play clock is the current player's from the start-up to the exit save: a player chosen in a run (the call

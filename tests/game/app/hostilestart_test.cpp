@@ -166,6 +166,21 @@ TEST_F(HostileStart, AnUnwritableUserFolderStopsTheGameAndSaysWhy) {
     EXPECT_NE(Read(root_ / "program/logfile.txt").find("cannot run"), std::string::npos);
 }
 
+// A log file the game cannot open does not silence it: stderr says which file and why, then carries the log.
+// A folder where the file should be stops the file whatever the user's rights.
+TEST_F(HostileStart, ALogFileThatCannotBeOpenedSendsTheLogToStderr) {
+    fs::create_directories(Log());
+    EXPECT_EQ(Run(), 0) << stderr_;
+    const std::string said =
+        "The log file " + Log().string() + " could not be opened: Is a directory; the log goes to stderr.";
+    const std::size_t reason = stderr_.find(said);
+    ASSERT_NE(reason, std::string::npos) << stderr_;
+    EXPECT_NE(stderr_.find(": Start-up: platform data, data folders and debug log", reason), std::string::npos)
+        << stderr_;
+    EXPECT_NE(stderr_.find(": Shutdown: platform", reason), std::string::npos) << stderr_;
+    EXPECT_TRUE(fs::is_directory(Log()));
+}
+
 TEST_F(HostileStart, AVideoDriverThatWillNotStartIsExplainedInTheLog) {
     videoDriver_ = "nosuchdriver";
     EXPECT_NE(Run(), 0);

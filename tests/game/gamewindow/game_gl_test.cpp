@@ -32,7 +32,7 @@ protected:
         OpenOnTheScenes();
         TickUntilShown(game_);
     }
-    void OpenOnTheScenes() {
+    void OpenOnTheScenes(const std::string& logic13 = "") {
         for (const auto& [level, colour, x] : {std::tuple{"12", kRed, 100}, std::tuple{"13", kBlue, 600}}) {
             const std::string dir = std::string("assets/levels/") + level;
             WritePngFile(dir + "/square.png", 100, 100, std::vector<std::uint32_t>(100 * 100, colour));
@@ -42,7 +42,7 @@ protected:
         Write("assets/levels/12/logic.lua",
               "function timerFinished(name) actionChangeLevel('13', 0, 0) end\n"
               "if actionGetGlobal('armed') == 0 then actionSetGlobal('armed', 1) actionTimer('go', 100) end\n");
-        Write("assets/levels/13/logic.lua", "");
+        Write("assets/levels/13/logic.lua", logic13);
         Mount();
         Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
         Brassmoor::gPlayClock = TS50::MakeClock();
@@ -166,6 +166,45 @@ TEST_F(GameWindowGlTest, TheOldSceneDrawsAloneWhileTheNextIsBuiltAndTheNewOneSho
     const std::vector<std::uint32_t> pixels = DrawGame();
     EXPECT_TRUE(RgbNear(At(pixels, 150, 150), kRed, 8));
     EXPECT_TRUE(RgbNear(At(pixels, 650, 150), kBlue, 8));
+}
+
+// A click on a piece of the next scene as drawn, before the scene has come to rest, takes it: the piece drawn under
+// the pointer is the one clicked, though the slide would still have moved it.
+class GameWindowSlideClickGlTest : public GameWindowGlTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        OpenOnTheScenes("if logicImageClick('square') then actionSetGlobal('took', 1) end\n");
+        TickUntilShown(game_);
+    }
+};
+
+TEST_F(GameWindowSlideClickGlTest, AClickOnAPieceAsDrawnWhileTheNextSceneSettlesTakesIt) {
+    ASSERT_TRUE(game_->GetLogic()->GetScript().DoLuaString("actionChangeLevel('13', 0, -768)"));
+    for (int i = 0; i < 50 && !game_->IsSliding(); ++i) Tick();
+    ASSERT_TRUE(game_->IsSliding());
+    // Coming down from above: on until it is drawn 42 px or less higher than where it comes to rest.
+    while (game_->IsSliding() && game_->GetNextImages()->offset.y < -42.0f) {
+        Tick();
+        DrawGame();
+    }
+    ASSERT_TRUE(game_->IsSliding());
+    const int drawnY = static_cast<int>(game_->GetNextImages()->offset.y);
+    ASSERT_LT(drawnY, 0);
+    // Scene 13's square, 100 x 100 at (600, 100) at rest, as drawn now: its top rows lie above where it will rest.
+    const int x = 650, y = 100 + drawnY + 2;
+    ASSERT_LT(y, 100);
+    const std::vector<std::uint32_t> pixels = DrawGame();
+    ASSERT_TRUE(RgbNear(At(pixels, x, y), kBlue, 8));
+    game_->OnMouseMove({x, y});
+    game_->OnMouseDown({x, y});
+    game_->OnMouseUp({x, y});
+    EXPECT_EQ(prefs_->GetInt("logicScript_took", 0, TS50::TPrefsDB::kCurrentUser), 1);
+    EXPECT_FALSE(game_->IsChanging());
+    EXPECT_STREQ(game_->GetLevel().CStr(), "13");
+    // At rest where the slide would have left it.
+    EXPECT_TRUE(RgbNear(At(DrawGame(), 650, 150), kBlue, 8));
+    EXPECT_FALSE(RgbNear(At(DrawGame(), 650, 95), kBlue, 8));
 }
 
 // The spark effect of the scene sliding in is made with the change, so that the slide's last frame does not load

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -324,6 +325,70 @@ TEST_F(GameWindowSceneTest, MouseRoutingKeepsTheLogicOutDuringAChangeAndPlacesTh
     }
 }
 
+// A click on the next scene while it slides in lands on what the player sees there: the slide ends at once, as its
+// last tick would have ended it (the sky where the slide leaves it), and the click reaches the new scene at the
+// point drawn under the pointer. One on the scene sliding out still reaches nothing.
+TEST_F(GameWindowSceneTest, AClickOnTheNextSceneAsDrawnDuringItsSlideEndsTheSlideAndLandsOnWhatItClicked) {
+    Scene("12", kCountingLogic);
+    Scene("13", "if logicImageClick('lamp') then actionSetGlobal('took', actionGetGlobal('took') + 1) end\n");
+    struct Case {
+        const char* what;
+        int dx, dy;
+        float reach;  // ticks until the next scene is drawn this near where it comes to rest
+        bool onNext;  // the click on the lamp as drawn; else on the scene sliding out, beside the next one
+    };
+    const Case cases[] = {
+        {"from above, 42 px short of rest", 0, -768, 42.0f, true},
+        {"from the right, 42 px short of rest", 1024, 0, 42.0f, true},
+        {"from the left, halfway", -1024, 0, 512.0f, true},
+        {"from below and the right, a few px short of rest", 1024, 768, 4.0f, true},
+        {"on the scene sliding out", 1024, 0, 512.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPref("logicScript_took", 0);
+        prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
+        Open("12");
+        const float skyX = game_->GetSky().x, skyY = game_->GetSky().y;
+        StartSlide("13", c.dx, c.dy);
+        auto away = [this] {
+            const TS50::TVec2 at = game_->GetNextImages()->offset;
+            return std::max(std::fabs(at.x), std::fabs(at.y));
+        };
+        while (game_->IsSliding() && away() > c.reach) Tick(20);
+        ASSERT_TRUE(game_->IsSliding());
+        const TS50::TVec2 drawn = game_->GetNextImages()->offset;
+        ASSERT_GT(std::max(std::fabs(drawn.x), std::fabs(drawn.y)), 0.0f);
+        const int runs = Runs();
+        // The lamp, 20 x 20 at (100, 100), as drawn; or a point as far to the left of the next scene's edge.
+        const int x = c.onNext ? 110 + static_cast<int>(drawn.x) : static_cast<int>(drawn.x) - 110;
+        const int y = 110 + static_cast<int>(drawn.y);
+        game_->OnMouseMove({x, y});
+        game_->OnMouseDown({x, y});
+        game_->OnMouseUp({x, y});
+        EXPECT_EQ(Runs(), runs) << "the scene sliding out heard the click";
+        if (c.onNext) {
+            EXPECT_FALSE(game_->IsChanging());
+            EXPECT_EQ(Pref("logicScript_took", 0), 1);
+            ASSERT_NE(game_->GetImages(), nullptr);
+            EXPECT_EQ(std::string(game_->GetImages()->GetDir().CStr()), "levels/13");
+            EXPECT_FLOAT_EQ(game_->GetImages()->offset.x, 0.0f);
+            EXPECT_FLOAT_EQ(game_->GetImages()->offset.y, 0.0f);
+            EXPECT_FLOAT_EQ(game_->GetSky().x, skyX - static_cast<float>(c.dx) / 2.0f);
+            EXPECT_FLOAT_EQ(game_->GetSky().y, skyY - static_cast<float>(c.dy) / 2.0f);
+            EXPECT_FLOAT_EQ(game_->GetSky().slideX, 0.0f);
+            EXPECT_FLOAT_EQ(game_->GetSky().slideY, 0.0f);
+            // The scene that slid out goes a part per tick, as after a slide's own end.
+            for (int i = 0; i < 10; ++i) Tick(20);
+            EXPECT_EQ(game_->GetRetiredImages(), nullptr);
+        } else {
+            EXPECT_TRUE(game_->IsSliding());
+            EXPECT_EQ(Pref("logicScript_took", 0), 0);
+        }
+        Close();
+    }
+}
+
 TEST_F(GameWindowSceneTest, QuitMenuTearsDownOnTheFirstTickAfter1000MsAndQuitAtOnce) {
     Scene("12", kCountingLogic);
     Open("12");
@@ -361,6 +426,29 @@ TEST_F(GameWindowSceneTest, EscapeOpensThePauseDialogWhichTheSamePressLeavesOpen
     ASSERT_EQ(manager_->GetModalStack().size(), depth + 1);
     EXPECT_NE(manager_->GetModalStack().back()->FindChild("pause", -1), nullptr);
     EXPECT_TRUE(script_->IsYielded());
+}
+
+// Until the first scene stands the window draws nothing: Escape waits for it as a click does, so that the pause
+// dialog does not open over a black window, and the press does not reach the dialog the window stands in.
+TEST_F(GameWindowSceneTest, EscapeBeforeTheFirstSceneShowsOpensNoPauseDialogAndOnceItShowsDoes) {
+    Scene("12", kCountingLogic);
+    manager_->RunScriptWithWindow(dialog_,
+                                  "GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '12' }()");
+    game_ = dynamic_cast<TGame*>(dialog_->FindChild("game", -1));
+    ASSERT_NE(game_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitWithThePauseDialog());
+    const std::size_t depth = manager_->GetModalStack().size();
+    for (int tick = 0; !game_->IsShown() && tick < 500; ++tick) {
+        SCOPED_TRACE(tick);
+        Press(TS50::kKeyEscape, TS50::kKeyEscape);
+        ASSERT_EQ(manager_->GetModalStack().size(), depth);
+        EXPECT_EQ(manager_->GetTopModal(), dialog_);
+        Tick(20);
+    }
+    ASSERT_TRUE(game_->IsShown());
+    Press(TS50::kKeyEscape, TS50::kKeyEscape);
+    ASSERT_EQ(manager_->GetModalStack().size(), depth + 1);
+    EXPECT_NE(manager_->GetModalStack().back()->FindChild("pause", -1), nullptr);
 }
 
 // A logic that runs away on pointer moves costs its budget at most kMostStopsInARow runs in a row: then it runs no
@@ -524,6 +612,10 @@ protected:
         TS50::TPrefsDB reader(false, Path().c_str());
         return reader.GetString(key, "", 0).CStr();
     }
+    int CommittedInt(const char* key) const {
+        TS50::TPrefsDB reader(false, Path().c_str());
+        return reader.GetInt(key, -1000, 0);
+    }
 };
 
 TEST_F(GameWindowCommitTest, ProgressIsCommittedEveryMinuteInTheTickAfterASceneChangeAndWhenTheWindowGoes) {
@@ -562,6 +654,68 @@ TEST_F(GameWindowCommitTest, ProgressIsCommittedEveryMinuteInTheTickAfterASceneC
     EXPECT_EQ(Committed(), "slide");
     Close();
     EXPECT_EQ(Committed(), "window gone");
+}
+
+// The player's scene and the sky's position are committed as a pair: a commit at any tick of a change (the window
+// going, as when the program ends, or the minute's commit followed by a crash) holds the next scene with the sky
+// where its slide leaves it, never the next scene under the sky of the one before; the game resumes so.
+TEST_F(GameWindowCommitTest, ACommitAtAnyTickOfAChangeHoldsTheNextSceneWithTheSkyItsSlideLeaves) {
+    Scene("12", "");
+    Scene("13", "");
+    using Phase = Brassmoor::SceneChange::Phase;
+    const auto building = [](TGame& g) { return g.GetChangePhase() == Phase::kBuilding; };
+    const auto beforeHalfway = [](TGame& g) {
+        return g.IsChanging() && !(g.IsSliding() && g.GetSlidePhase() >= 3.14159265f / 2.0f);
+    };
+    const auto changing = [](TGame& g) { return g.IsChanging(); };
+    const auto never = [](TGame&) { return false; };
+    const struct {
+        const char* when;
+        bool (*tickWhile)(TGame&);
+        int ticksAfter;
+        Phase phase;  // the change's, at the commit
+    } moments[] = {
+        {"as the change starts", never, 0, Phase::kBuilding},
+        {"in the build's first tick", never, 1, Phase::kBuilding},
+        {"once the slide starts", building, 0, Phase::kSliding},
+        {"in the slide's first tick", building, 1, Phase::kSliding},
+        {"halfway through the slide", beforeHalfway, 0, Phase::kSliding},
+        {"in the tick that ends the slide", changing, 0, Phase::kIdle},
+        {"at rest after the slide", changing, 1, Phase::kIdle},
+    };
+    for (const bool minute : {false, true}) {
+        for (const auto& m : moments) {
+            SCOPED_TRACE(std::string(m.when) + (minute ? ", the minute's commit" : ", the window going"));
+            prefs_->SetString("CurLevel", "12", TS50::TPrefsDB::kCurrentUser, false);
+            SetPref("SkyPosX", 512);
+            SetPref("SkyPosY", -192);
+            prefs_->Commit();
+            Open();
+            ASSERT_EQ(game_->GetSky().x, 512.0f);
+            SceneLua("actionChangeLevel('13', 1024, -400)");
+            for (int i = 0; i < 300 && m.tickWhile(*game_); ++i) Tick(20);
+            for (int i = 0; i < m.ticksAfter; ++i) Tick(20);
+            ASSERT_EQ(game_->GetChangePhase(), m.phase);
+            if (minute) {
+                Tick(TGame::kCommitMs);
+                // What a crash right after it would leave.
+                EXPECT_EQ(Committed("CurLevel"), "13");
+                EXPECT_EQ(CommittedInt("SkyPosX"), 0);
+                EXPECT_EQ(CommittedInt("SkyPosY"), 8);
+                Close();
+                continue;
+            }
+            Close();
+            EXPECT_EQ(Committed("CurLevel"), "13");
+            EXPECT_EQ(CommittedInt("SkyPosX"), 0);
+            EXPECT_EQ(CommittedInt("SkyPosY"), 8);
+            Open();
+            EXPECT_STREQ(game_->GetLevel().CStr(), "13");
+            EXPECT_EQ(game_->GetSky().x, 0.0f);
+            EXPECT_EQ(game_->GetSky().y, 8.0f);
+            Close();
+        }
+    }
 }
 
 // The window going while a change builds its scene (the program ends, or the player quits to the menu) lets go of

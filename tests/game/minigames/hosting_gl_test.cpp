@@ -295,6 +295,53 @@ TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneAskedInTheDrawPass
     EXPECT_EQ(prefs_->GetInt("logicScript_timer_late", 0, TS50::TPrefsDB::kCurrentUser), 1);
 }
 
+// Scene timers wait from the moment a puzzle is asked for, through the ticks that load it, as they did when a
+// puzzle opened at once: a timer due meanwhile fires once the puzzle has closed, and the puzzle it asks for ("open"
+// asks for the lock) opens then instead of being refused while the first one loads.
+TEST_F(HostingGlTest, ATimerDueWhileAnAskedPuzzleLoadsWaitsAndWhatItAsksForOpensAfterThePuzzle) {
+    const struct {
+        const char* how;
+        const char* code;
+    } cases[] = {
+        {"asked for by the scene at once", "actionMgTestLock('lock') actionTimer('open', 0)"},
+        {"asked for by a timer in the draw pass", "actionTimer('open', 0) actionTimer('open', 30)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::size_t logMark = LogText().size();
+        prefs_->SetInt("logicScript_timer_open", 0, TS50::TPrefsDB::kCurrentUser, false);
+        ASSERT_TRUE(SceneLua(c.code));
+        int drawsWhileLoading = 0;
+        for (int i = 0; i < 100 && game_->GetMinigame() == nullptr; ++i) {
+            Step(20);  // the frame loop's pass, with the window's tick
+            if (game_->GetPuzzlePhase() == Brassmoor::PuzzleHost::Phase::kLoading) ++drawsWhileLoading;
+            DrawGame();
+        }
+        ASSERT_NE(game_->GetMinigame(), nullptr);
+        EXPECT_GT(drawsWhileLoading, 0) << "no draw while the puzzle loaded";
+        const int firedBefore = prefs_->GetInt("logicScript_timer_open", 0, TS50::TPrefsDB::kCurrentUser);
+        EXPECT_EQ(firedBefore, std::string(c.how) == "asked for by the scene at once" ? 0 : 1);
+        prefs_->SetInt("logicScript_timer_open", 0, TS50::TPrefsDB::kCurrentUser, false);
+        Step(200);
+        DrawGame();
+        EXPECT_EQ(prefs_->GetInt("logicScript_timer_open", 0, TS50::TPrefsDB::kCurrentUser), 0);
+
+        game_->GetMinigame()->closeRequested = true;
+        Tick(20);
+        ASSERT_EQ(game_->GetMinigame(), nullptr);
+        DrawGame();  // the waiting timer fires, asking for the lock in the draw pass
+        EXPECT_EQ(prefs_->GetInt("logicScript_timer_open", 0, TS50::TPrefsDB::kCurrentUser), 1);
+        Tick(20);
+        ASSERT_TRUE(OpenPuzzle(""));
+        EXPECT_STREQ(game_->GetMinigameName().CStr(), "lock");
+        EXPECT_EQ(LogText().find("refused", logMark), std::string::npos) << LogText().substr(logMark);
+
+        game_->GetMinigame()->closeRequested = true;
+        Tick(20);
+        ASSERT_EQ(game_->GetMinigame(), nullptr);
+    }
+}
+
 // The hint button is offered only over a puzzle whose help page the player can see: a peep view draws its page over
 // its own view, and a bonus, which draws none, offers none, so that a press there neither shows nothing nor takes
 // the player's next click.

@@ -60,7 +60,7 @@ TEST_F(PuzzleRombTest, TheSlideDrawsEachPieceOnItsPlaceAndEndsWithTheCentreEmpty
     Tick(romb, 8);
     showsPlaces(Draw(romb));
 
-    auto solver = Brassmoor::MakeSolver("MinigameRomb");
+    auto solver = Brassmoor::MakeSolver("MinigameRomb", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(romb, *solver, [&] { Tick(romb); }), 0);
     EXPECT_TRUE(romb.IsDone());

@@ -48,6 +48,15 @@ protected:
     static TVec2 At(int place) {
         return TVec2(static_cast<float>(kPlace[place][0]), static_cast<float>(kPlace[place][1]));
     }
+    // The scene's clue for the last set opened: piece i's outline (60 x 60) round place homes[i].
+    std::shared_ptr<Brassmoor::PuzzleClues> Homes(const std::array<int, 4>& homes) const {
+        const std::string dir = "levels/42romb" + std::to_string(opened_);
+        auto clues = ClueOf("42romb" + std::to_string(opened_), "places", "s00,s01,s02,s03");
+        for (int i = 0; i < 4; ++i)
+            clues->AddPicture(dir + "/s0" + std::to_string(i),
+                              {kPlace[homes[i]][0] - 30, kPlace[homes[i]][1] - 30, 60, 60});
+        return clues;
+    }
     // Clicks the centre of place and lets any slide finish.
     void ClickPlace(int place) {
         Click(*romb_, kPlace[place][0], kPlace[place][1]);
@@ -170,7 +179,7 @@ TEST_F(MinigameRombTest, TheSolverFinishesFromTheStartAndFromOtherReachedStates)
         MinigameRomb& romb = Open();
         for (const int place : clicks) ClickPlace(place);
         EXPECT_FALSE(romb.IsSolved());
-        auto solver = Brassmoor::MakeSolver("MinigameRomb");
+        auto solver = Brassmoor::MakeSolver("MinigameRomb", Homes({0, 1, 2, 3}));
         ASSERT_NE(solver, nullptr);
         EXPECT_GT(RunSolver(romb, *solver, [&] { romb.Update(); }), 0) << clicks.size();
         EXPECT_TRUE(romb.IsDone()) << clicks.size();
@@ -179,6 +188,31 @@ TEST_F(MinigameRombTest, TheSolverFinishesFromTheStartAndFromOtherReachedStates)
     Brassmoor::MinigameArgs args;
     auto fromList = Brassmoor::FindMinigameClass("MinigameRomb")("levels/42romb1", args);
     EXPECT_NE(dynamic_cast<MinigameRomb*>(fromList.get()), nullptr);
+}
+
+// The solver brings the pieces where the scene's clue outlines them, wherever that is: on a clue that shows them
+// half a turn round the ring the slide stays unsolved; with no clue it stops and says why.
+TEST_F(MinigameRombTest, TheSolverTakesThePiecesPlacesFromTheClue) {
+    MinigameRomb& misled = Open();
+    auto solver = Brassmoor::MakeSolver("MinigameRomb", Homes({2, 3, 0, 1}));
+    TS50::TString why;
+    EXPECT_EQ(RunSolver(
+                  misled, *solver, [&] { misled.Update(); }, 400, &why),
+              -1);
+    EXPECT_EQ(misled.GetView().occupancy, (Occupancy{2, 3, 0, 1, -1}));
+    EXPECT_FALSE(misled.IsDone());
+    EXPECT_EQ(std::string(why.CStr()), "every piece stands where the clue shows but the slide is not done");
+
+    MinigameRomb& romb = Open();
+    for (const auto& clues : {std::shared_ptr<Brassmoor::PuzzleClues>(), ClueOf("42romb", "places", "s00,s01,s02,s03"),
+                              ClueOf("42romb" + std::to_string(opened_), "outline", "")}) {
+        auto blind = Brassmoor::MakeSolver("MinigameRomb", clues);
+        EXPECT_EQ(RunSolver(
+                      romb, *blind, [&] { romb.Update(); }, 100, &why),
+                  -1);
+        EXPECT_EQ(std::string(why.CStr()), "no clue shows the pieces' places");
+        EXPECT_EQ(romb.GetView().occupancy, (Occupancy{2, 1, -1, 3, 0})) << "nothing moved";
+    }
 }
 
 TEST_F(MinigameRombTest, AMissingPiecePictureClosesThePuzzleUnsolved) {

@@ -105,7 +105,7 @@ TEST_F(PuzzleRot2Test, TheMapDrawsItsTurnedPartsThenTheFinishedMap) {
     showsParts(frame);
     Tick(map, 9);
 
-    auto solver = Brassmoor::MakeSolver("MinigameRot2");
+    auto solver = Brassmoor::MakeSolver("MinigameRot2", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(map, *solver, [&] { Tick(map); }), 0);
     EXPECT_TRUE(map.IsDone());

@@ -98,9 +98,22 @@ protected:
         }
     }
     static float Remainder(const MinigameRot2& map, int part) { return map.GetView().parts[part].remainder; }
+    // The scene's clue: part i outlined (72 x 73) round homes[i].
+    static std::shared_ptr<Brassmoor::PuzzleClues> Homes(const std::vector<Cell>& homes) {
+        std::string names;
+        for (int i = 1; i <= MinigameRot2::kParts; ++i) names += (i == 1 ? "p" : ",p") + std::to_string(i);
+        auto clues = ClueOf("34rot", "places", names);
+        for (int i = 0; i < MinigameRot2::kParts; ++i)
+            clues->AddPicture(std::string(kDir) + "/p" + std::to_string(i + 1),
+                              {static_cast<int>(homes[i].x) - 36, static_cast<int>(homes[i].y - 36.5f), 72, 73});
+        return clues;
+    }
+    static std::shared_ptr<Brassmoor::PuzzleClues> TrueHomes() {
+        return Homes(std::vector<Cell>(std::begin(kHomes), std::end(kHomes)));
+    }
     // Turns the map back to its homes with the solver, through the mouse.
     static void SolveIt(MinigameRot2& map) {
-        auto solver = Brassmoor::MakeSolver("MinigameRot2");
+        auto solver = Brassmoor::MakeSolver("MinigameRot2", TrueHomes());
         ASSERT_NE(solver, nullptr);
         EXPECT_GT(RunSolver(map, *solver, [&] { map.Update(); }), 0);
         EXPECT_TRUE(map.IsDone());
@@ -243,6 +256,37 @@ TEST_F(MinigameRot2Test, TheSolverFinishesTheMapFromAnotherReachableState) {
     Brassmoor::MinigameArgs args;
     auto fromList = Brassmoor::FindMinigameClass("MinigameRot2")(kDir, args);
     EXPECT_NE(dynamic_cast<MinigameRot2*>(fromList.get()), nullptr);
+}
+
+// The solver turns the parts to where the scene's clue outlines them, wherever that is: on a clue that shows the
+// map a quarter turn of the right wheel away from whole, the map stays unsolved; with no clue it stops and says why.
+TEST_F(MinigameRot2Test, TheSolverTakesThePartsHomesFromTheClue) {
+    std::vector<Cell> turned;
+    for (const Cell& home : kHomes) turned.push_back(AfterTurn(home, 0));
+    auto misled = Open();
+    auto solver = Brassmoor::MakeSolver("MinigameRot2", Homes(turned));
+    TS50::TString why;
+    EXPECT_EQ(RunSolver(
+                  *misled, *solver, [&] { misled->Update(); }, 400, &why),
+              -1);
+    EXPECT_EQ(std::string(why.CStr()), "every part stands where the clue shows but the map is not whole");
+    Brassmoor::MinigameRot2::Parts shown = misled->GetView().parts;
+    for (int i = 0; i < MinigameRot2::kParts; ++i) shown[i].home = TVec2(turned[i].x, turned[i].y);
+    EXPECT_TRUE(MinigameRot2::GroupsHome(shown)) << "every group where the clue shows it";
+    EXPECT_FALSE(misled->IsSolved());
+    EXPECT_FALSE(misled->IsDone());
+
+    auto map = Open();
+    const std::vector<Cell> before = Cells(*map);
+    for (const auto& clues : {std::shared_ptr<Brassmoor::PuzzleClues>(), ClueOf("34rot", "places", "p1,p2,p3"),
+                              ClueOf("34rot", "outline", "")}) {
+        auto blind = Brassmoor::MakeSolver("MinigameRot2", clues);
+        EXPECT_EQ(RunSolver(
+                      *map, *blind, [&] { map->Update(); }, 100, &why),
+                  -1);
+        EXPECT_EQ(std::string(why.CStr()), "no clue shows where the parts belong");
+        ExpectCells(*map, before, "nothing turned");
+    }
 }
 
 TEST_F(MinigameRot2Test, AMapWithoutItsPicturesClosesUnsolvedAndIgnoresClicks) {

@@ -75,6 +75,23 @@ TEST_F(LevelLogicTest, HoverKindChoosesThePointerIcon) {
     EXPECT_EQ(logic_->GetHoveredSector(), "");
 }
 
+// A click that disables the sector it acts on leaves no icon asking for an item there, though the pointer has not
+// moved; a sector still enabled keeps its icon.
+TEST_F(LevelLogicTest, TheIconGoesWithTheSectorTheClickDisables) {
+    LevelLogic& logic = Build(
+        "logicSectorItemClick('_door', 'key') "
+        "if logicSectorItemClick('_door', 'gear') then actionSectorEnable('_door', false) end");
+    items_->selected = "gear";
+    logic.OnMouseMove(kDoor);
+    EXPECT_EQ(logic.GetHoverKind(), LevelLogic::kHoverSectorItem) << "the door takes the gear";
+    logic.OnClick(kDoor);
+    EXPECT_FALSE(images_->FindSector("_door")->enabled) << "the click took the gear";
+    EXPECT_EQ(logic.GetHoverKind(), LevelLogic::kHoverNone) << "the door took it and wants nothing more";
+    logic.OnMouseMove(kDoor);
+    EXPECT_EQ(logic.GetHoverKind(), LevelLogic::kHoverNone);
+    items_->selected = "";
+}
+
 TEST_F(LevelLogicTest, StartRunsThenOneHoverRunAtTheOrigin) {
     Build("seen = (seen or '') .. ',logic' .. tostring(logicSectorClick('_door')) hovered = logicImageClick('lamp')",
           "seen = 'start'");

@@ -268,5 +268,29 @@ TEST_F(ScreenLooksTest, TheLongestNameLiesWholeInTheNewPlayerField) {
     EXPECT_GE(lit.bottom - lit.top, 10) << "whole letters, not the ends of two lines";
 }
 
+// The notice that progress cannot be saved, in either wording, shows its words whole inside their place, on no
+// more lines than the place holds.
+TEST_F(ScreenLooksTest, TheSaveNoticesWordsLieWholeInsideIt) {
+    for (const char* words : {"SAVE_DISKFULL", "SAVE_NOWRITE"}) {
+        SCOPED_TRACE(words);
+        ASSERT_TRUE(Run(std::string("gSaveFailure = '") + words + "'"));
+        TS50::TModalWindow* dialog = Open("scripts/savenotice.lua");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->FindChild("ok", -1), nullptr);
+        auto* text = TS50::CheckedCast<TS50::TText>(dialog->FindChild("words", -1));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text->GetText().CStr()), words) << "the label the game shows translated";
+        text->SetText(strings_.GetString(words));
+        DrawWindows();
+        const TS50::TRect laid = text->GetTextBounds();
+        EXPECT_TRUE(laid.left >= 0 && laid.top >= 0 && laid.right <= text->GetWidth() &&
+                    laid.bottom <= text->GetHeight())
+            << "laid out at (" << laid.left << ", " << laid.top << ")-(" << laid.right << ", " << laid.bottom << ") in "
+            << text->GetWidth() << " x " << text->GetHeight();
+        EXPECT_LE(text->GetGraphic()->GetLines().size(), 2u);
+        Close();
+    }
+}
+
 }  // namespace
 }  // namespace game_test

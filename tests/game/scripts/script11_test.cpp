@@ -149,7 +149,7 @@ TEST_F(Script11Test, TheTutorialLeadsThroughTheDoorWhichStaysOpenThreeSeconds) {
     EXPECT_EQ(items_->GetItemCount("scoba12"), 2);
 }
 
-// The engine: the key on three bolts, the task removed only on the event after the third, the pipe and the "e"
+// The engine: the key on three bolts, the task removed with the third (the key stays in it), the pipe and the "e"
 // set fitted, the engine running on the event after both.
 TEST_F(Script11Test, TheEngineStepsTakeEffectOnTheEventAfterTheirCount) {
     Seed({{"tutor", 3}});
@@ -174,7 +174,9 @@ TEST_F(Script11Test, TheEngineStepsTakeEffectOnTheEventAfterTheirCount) {
     Click("_bolt03", "key11");
     EXPECT_EQ(Value("bolt11"), 3);
     EXPECT_EQ(Messages(), Names{"msg_bolts"}) << "the key's going is told";
-    EXPECT_TRUE(items_->logicTaskExist("tengine01")) << "removed only on the next event";
+    EXPECT_FALSE(items_->logicTaskExist("tengine01")) << "the key left the panel with the click that fastened the bolt";
+    EXPECT_EQ(logic_->GetHoverKind(), LevelLogic::kHoverNone) << "the fastened bolt wants nothing more";
+    EXPECT_FALSE(Enabled("_engine"));
     Move("_whell");
     EXPECT_FALSE(items_->logicTaskExist("tengine01"));
     EXPECT_FALSE(Enabled("_engine"));

@@ -121,12 +121,14 @@ protected:
 
     // Starts the game on the test's X server, the walk's screenshots going to the folder `out`, in the user
     // folder of that home, and finds its window.
-    void StartGame(const fs::path& walk, const std::string& home, const fs::path& out) {
+    // The walk's fixed step: each frame moves the game's clock on by that many milliseconds.
+    void StartGame(const fs::path& walk, const std::string& home, const fs::path& out, int stepMs = 100) {
         out_ = out;
         err_ = root_ / (out.filename().string() + "-stderr.txt");
         home_ = home;
         const std::string options = "options=playthrough=" + walk.string() + "&playthroughdir=" + out.string();
-        game_ = test_support::StartChild(BRASSMOOR_EXECUTABLE, {"--multiple", options + "&fixedstep=100"},
+        game_ = test_support::StartChild(BRASSMOOR_EXECUTABLE,
+                                         {"--multiple", options + "&fixedstep=" + std::to_string(stepMs)},
                                          Environment(home, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server_.Display()}),
                                          {"BRASSMOOR_HARNESS_OPTIONS"}, err_.string());
         ASSERT_GT(game_, 0);
@@ -338,6 +340,43 @@ Until(function() return Window("playername") end, 20000, "the name dialog, once 
 Quit()
 )lua";
 
+// A new player in the first scene, the intro skipped; the first of the scene's puzzle pieces is taken, then the walk
+// waits for the session to end, telling the quit question's Yes should it show. Each frame moves the clock on 20 ms,
+// as a frame of play does: the game's own commit comes a minute of play after the scene shows, long after the piece.
+constexpr const char* kTakeAPieceWalk = R"lua(
+Until(function() return Window("skip") end, 2000, "the intro")
+Tell("intro", "skip")
+Until(MenuReady, 100000, "the first menu, once a click skipped the intro")
+Tell("newgame", "gamemode2")
+Until(function() return Window("playername") end, 100000, "the name dialog, once New game was clicked")
+Tell("field", "playername")
+Tell("ok", "ok")
+Until(function() return Scene() == "11" end, 100000, "the first scene, once OK made the player")
+Until(function() return Visible("t_01") end, 100000, "the first tutorial hint")
+Idle()
+Expect(Count("pazzle") == 0, "no piece is taken yet")
+local x, y = _Where("pazzle03")
+Shot(string.format("piece-%d-%d", x, y))
+Until(function() return Count("pazzle") == 1 end, 100000, "the piece, once clicked")
+Expect(not Visible("pazzle03"), "the taken piece is gone from the scene")
+Shot(string.format("taken-%d-%d", x, y))
+Until(function() return Window("yes") end, 1000000, "the end of the session")
+Tell("asked", "yes")
+Until(function() return false end, 1000000, "the end of the session")
+)lua";
+
+// The next start of the player of kTakeAPieceWalk, headless: the menu, Continue, the scene as the player left it.
+constexpr const char* kPieceKeptWalk = R"lua(
+Until(function() return Window("skip") or MenuReady() end, 2000, "the intro or the menu")
+if Window("skip") then Button("skip") end
+Until(MenuReady, 4000, "the menu's buttons")
+Continue()
+Until(function() return Scene() == "11" end, 500, "the player's scene")
+Idle()
+Expect(Count("pazzle") == 1 and not Visible("pazzle03"), "the piece taken before the session ended is the player's")
+Quit()
+)lua";
+
 // A later start: past the intro to the menu, then New game.
 constexpr const char* kRestartWalk = R"lua(
 Until(function() return Window("skip") or MenuReady() end, 2000, "the intro or the menu")
@@ -450,5 +489,96 @@ TEST_F(XWindow, AStoredFullScreenChoiceThatXDoesNotCarryOutOpensAWorkingWindow) 
     EXPECT_NE(Log().find("did not happen"), std::string::npos) << "the stored choice asked for full screen" << Why();
     EXPECT_EQ(Log().find("does not fit"), std::string::npos) << "a frame was drawn for another size" << Why();
 }
+
+// How a session ends under the game a moment after the player took an item: as a logout, a shutdown or a service
+// stop ends it (SIGTERM, or SIGHUP for a lost terminal), by the X server going away, or by the window's close button
+// (what a window manager sends for it, or for its close key). Whatever follows is a SIGKILL 3 s later, as the session
+// manager sends to what still runs.
+struct SessionEnd {
+    const char* name;
+    enum { kSignal, kServerGone, kCloseButton } how;
+    int signal;          // for kSignal
+    const char* logged;  // what the game's log says of it; null: nothing of its own
+};
+
+void PrintTo(const SessionEnd& end, std::ostream* out) { *out << end.name; }
+
+class XWindowSessionEnd : public XWindow, public ::testing::WithParamInterface<SessionEnd> {
+protected:
+    // What a window manager sends a window whose close button was pressed: WM_DELETE_WINDOW.
+    bool SendCloseButton() const {
+        ::Display* display = XOpenDisplay(server_.Display().c_str());
+        if (!display) return false;
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = static_cast<::Window>(std::stoul(window_));
+        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(display, close.xclient.window, False, NoEventMask, &close) != 0;
+        XCloseDisplay(display);
+        return sent;
+    }
+};
+
+// The piece taken is committed before anything can stop the game: a quit signal commits and ends the game without a
+// question nobody is there to answer, the loss of the display commits and ends it, and a close commits before it
+// asks "Leave Brassmoor?". The next start has the piece.
+TEST_P(XWindowSessionEnd, APieceTakenJustBeforeTheSessionEndsIsKeptPastAKill) {
+    const SessionEnd& c = GetParam();
+    const std::string why = server_.Start(root_ / "xvfb.txt");
+    if (!why.empty()) GTEST_SKIP() << "the X server Xvfb could not start, so no real window can be tried: " << why;
+    ASSERT_TRUE(X("command -v xdotool").first) << "xdotool is missing (scripts/install-deps.sh installs it)";
+
+    ASSERT_NO_FATAL_FAILURE(
+        StartGame(WriteWalk("take.lua", std::string(kTell) + kTakeAPieceWalk), "home", Output("window"), 20));
+    ClickWhereTold("intro");
+    ClickWhereTold("newgame");
+    ClickWhereTold("field");
+    const auto typed = X("xdotool type --delay 20 Xena");
+    ASSERT_TRUE(typed.first) << typed.second;
+    ClickWhereTold("ok");
+    ClickWhereTold("piece");
+    ASSERT_TRUE(WaitFor([&] { return Told("taken", nullptr, nullptr); }, 120)) << "the piece was not taken" << Why();
+
+    switch (c.how) {
+        case SessionEnd::kSignal:
+            ASSERT_EQ(kill(game_, c.signal), 0);
+            break;
+        case SessionEnd::kServerGone:
+            server_.Stop();
+            break;
+        case SessionEnd::kCloseButton:
+            ASSERT_TRUE(SendCloseButton());
+            ASSERT_TRUE(WaitFor([&] { return Told("asked", nullptr, nullptr); }, 120))
+                << "the close did not ask before leaving" << Why();
+            break;
+    }
+    WaitFor([] { return false; }, 3);
+    if (game_ > 0) {
+        kill(game_, SIGKILL);
+        test_support::FinishChild(game_, 10);
+        game_ = -1;
+    }
+    const std::string log = Log();
+    if (c.logged) {
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+    if (c.how != SessionEnd::kCloseButton) {
+        EXPECT_FALSE(Told("asked", nullptr, nullptr)) << "the game asked a question nobody is there to answer";
+    }
+
+    EXPECT_EQ(Run(WriteWalk("kept.lua", kPieceKeptWalk), "home"), TS50::kWalkPassed) << stderr_ << Trace();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, XWindowSessionEnd,
+    ::testing::Values(SessionEnd{"Terminate", SessionEnd::kSignal, SIGTERM, "The session ends (a quit signal)"},
+                      SessionEnd{"HangUp", SessionEnd::kSignal, SIGHUP, "The session ends (a quit signal)"},
+                      SessionEnd{"XServerGone", SessionEnd::kServerGone, 0,
+                                 "is lost; the program ends once the player's progress is committed"},
+                      SessionEnd{"CloseButton", SessionEnd::kCloseButton, 0, nullptr}),
+    [](const ::testing::TestParamInfo<SessionEnd>& info) { return std::string(info.param.name); });
 
 }  // namespace

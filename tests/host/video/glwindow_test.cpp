@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,19 +100,10 @@ TEST_F(VideoHostTest, TellsTheStringsOfTheCurrentContextAndNoneWithoutOne) {
     EXPECT_EQ(CurrentGlString(GL_RENDERER), "");
 }
 
-// Mesa's raster threads in this process.
-int RasterThreads() {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name.rfind("llvmpipe-", 0) == 0) ++count;
-    }
-    return count;
-}
-
-// The rasteriser reads its thread count once per process, so each case opens its window in a process of its own
-// (that process's exit code is the count); it may use the first `cores` of the cores this one may use.
+// The raster thread count the software rasteriser is given: what the video start leaves in LP_NUM_THREADS (the
+// rasteriser reads it as its library loads; its threads name themselves only once they run, so counting them would
+// measure the scheduler). Each case starts video in a process of its own, whose exit code is the count (0: none
+// set); it may use the first `cores` of the cores this one may use.
 TEST_F(VideoHostTest, TheSoftwareRasteriserLeavesACoreToTheDrawingThreadUnlessTheUserChoseItsThreads) {
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
@@ -124,7 +113,8 @@ TEST_F(VideoHostTest, TheSoftwareRasteriserLeavesACoreToTheDrawingThreadUnlessTh
         const char* userSetting;
         int rasterThreads;
     };
-    for (const Case& c : {Case{2, nullptr, 1}, Case{3, nullptr, 2}, Case{2, "2", 2}}) {
+    for (const Case& c :
+         {Case{1, nullptr, 0}, Case{2, nullptr, 1}, Case{3, nullptr, 2}, Case{2, "2", 2}, Case{3, "1", 1}}) {
         if (CPU_COUNT(&allowed) < c.cores) continue;
         SCOPED_TRACE(std::to_string(c.cores) + " cores, setting " + (c.userSetting ? c.userSetting : "none"));
         EXPECT_EXIT(
@@ -144,7 +134,8 @@ TEST_F(VideoHostTest, TheSoftwareRasteriserLeavesACoreToTheDrawingThreadUnlessTh
                     unsetenv("LP_NUM_THREADS");
                 }
                 auto window = GlWindow::Open("test", 64, 48, true, true);
-                _exit(window != nullptr ? RasterThreads() : 100);
+                const char* threads = getenv("LP_NUM_THREADS");
+                _exit(window == nullptr ? 100 : threads != nullptr ? std::atoi(threads) : 0);
             },
             ::testing::ExitedWithCode(c.rasterThreads), "");
     }

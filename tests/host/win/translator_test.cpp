@@ -257,7 +257,9 @@ TEST(InputTranslator, TurnsEventsIntoMessages) {
          {Window(SDL_WINDOWEVENT_SIZE_CHANGED, kIdA, 800, 600)},
          {{kA, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)}}},
         {"close button asks only", {Window(SDL_WINDOWEVENT_CLOSE, kIdB)}, {{kB, WM_CLOSE, 0, 0}}},
-        {"quit signal asks every window", {Quit()}, {{kA, WM_CLOSE, 0, 0}, {kB, WM_CLOSE, 0, 0}}},
+        {"quit signal ends the session of every window",
+         {Quit()},
+         {{kA, WM_ENDSESSION, 1, 0}, {kB, WM_ENDSESSION, 1, 0}}},
         {"events of unknown windows are dropped", {Motion(1, 1, 9), Button(SDL_BUTTON_LEFT, true, 1, 1, 1, 9)}, {}},
     };
     for (const Case& c : cases) {

@@ -271,9 +271,9 @@ TEST_F(ChapterTwoScenesTest, ThePanelWantsAllThreeFusesAndTheShipGameEndsTheChap
 }
 
 // Where the chapter's used items went is said as they go (the fuses into the panel, the valve onto the pipes, the
-// key into the door), a shut door, the panel short of fuses and the pipes without their valve say so, and a held
-// thing used where it does not go, also on a thing done with or on a way, is answered with a message and the refusal
-// sound and changes nothing.
+// key into the door), a shut door or safe, the panel short of fuses and the pipes without their valve say so (the
+// hall's shut door and the safe with what opens them), and a held thing used where it does not go, also on a thing
+// done with or on a way, is answered with a message and the refusal sound and changes nothing.
 TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNotGoIsAnswered) {
     const struct {
         const char* scene;
@@ -297,9 +297,11 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         {"23", "_door22", "key22", {}, "msg_lock", "c2_door22"},
         {"23", "_door22", "", {}, "msg_locked", ""},
         {"23", "_door22", "fuse21", {}, "msg_nouse", ""},
-        {"23", "_door24", "", {}, "msg_shut", ""},
+        {"23", "_door24", "", {}, "msg_rings", ""},
         {"23", "_rings", "valve21", {}, "msg_nouse", ""},
         {"24", "_jugs", "key22", {}, "msg_nouse", ""},
+        {"24", "_safe", "", {}, "msg_safe", ""},
+        {"24", "_safe", "fuse21", {}, "msg_nouse", ""},
         {"24", "_picture", "fuse21", {}, "msg_nouse", ""},
         // Clicked with nothing held before the valve, the pipes say what they want.
         {"21", "_pipes", "", {}, "msg_pipes", ""},

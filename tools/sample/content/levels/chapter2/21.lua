@@ -6,10 +6,10 @@
 -- the same names).
 folder "levels/21" {
     back { },
-    image { "signal", kind = "plain", at = { 100, 120 }, size = { 200, 180 } },
-    image { "pipes", kind = "plain", at = { 380, 440 }, size = { 260, 140 } },
-    image { "valvefit", kind = "item", hidden = true, at = { 486, 486 } },
-    image { "monitor", kind = "plain", done = true, at = { 620, 120 }, size = { 240, 180 } },
+    image { "signal", kind = "plain", at = { 100, 120 }, size = { 200, 180 }, label = "signal" },
+    image { "pipes", kind = "plain", at = { 380, 440 }, size = { 260, 140 }, label = "pipes" },
+    image { "valvefit", kind = "item", hidden = true, at = { 486, 486 }, label = "valve" },
+    image { "monitor", kind = "plain", done = true, at = { 620, 120 }, size = { 240, 180 }, label = "monitor" },
     image { "pazzle20", kind = "piece", done = true, at = { 380, 120 } },
     image { "pazzle21", kind = "piece", done = true, at = { 400, 300 } },
     image { "pazzle22", kind = "piece", done = true, at = { 700, 380 } },

@@ -6,12 +6,12 @@
 -- 21.
 folder "levels/22" {
     back { },
-    image { "cards", kind = "plain", at = { 180, 420 }, size = { 220, 130 } },
-    image { "fuse3", kind = "item", at = { 420, 580 } },
-    image { "samo", kind = "plain", at = { 420, 100 }, size = { 200, 150 } },
-    image { "valve21", kind = "item", hidden = true, at = { 496, 300 } },
-    image { "panel", kind = "plain", done = true, at = { 700, 160 }, size = { 160, 200 } },
-    image { "door21", kind = "door", done = true, at = { 60, 160 } },
+    image { "cards", kind = "plain", at = { 180, 420 }, size = { 220, 130 }, label = "cards" },
+    image { "fuse3", kind = "item", at = { 420, 580 }, label = "fuse" },
+    image { "samo", kind = "plain", at = { 420, 100 }, size = { 200, 150 }, label = "picture" },
+    image { "valve21", kind = "item", hidden = true, at = { 496, 300 }, label = "valve" },
+    image { "panel", kind = "plain", done = true, at = { 700, 160 }, size = { 160, 200 }, label = "panel" },
+    image { "door21", kind = "door", done = true, at = { 60, 160 }, label = "door" },
     image { "pazzle14", kind = "piece", done = true, at = { 220, 120 } },
     image { "pazzle15", kind = "piece", done = true, at = { 200, 260 } },
     image { "pazzle16", kind = "piece", done = true, at = { 540, 400 } },

@@ -1,14 +1,14 @@
 -- Chapter 2, scene 23: the ring hall, where the chapter begins. The rings on the wall open the ball rings
 -- ("23circle"); once they turn the door on the right to scene 24 opens. The door on the left to scene 22 is locked
 -- until the key from scene 24 opens it. One of the three fuses for the panel of scene 22 lies here; the chapter's
--- three tasks and its own task of 25 picture pieces are handed out on the first visit; seven of the pieces lie here.
--- The banners "msg_*" carry the scene's messages, as in scene 21.
+-- three tasks and its own task of 25 picture pieces are handed out on the first visit, with a card that says what to
+-- do; seven of the pieces lie here. The banners "msg_*" carry the scene's messages, as in scene 21.
 folder "levels/23" {
     back { },
-    image { "rings", kind = "plain", at = { 400, 150 }, size = { 220, 220 } },
-    image { "door24", kind = "door", done = true, at = { 800, 260 } },
-    image { "door22", kind = "door", done = true, at = { 80, 260 } },
-    image { "fuse1", kind = "item", at = { 560, 560 } },
+    image { "rings", kind = "plain", at = { 400, 150 }, size = { 220, 220 }, label = "rings" },
+    image { "door24", kind = "door", done = true, at = { 800, 260 }, label = "door" },
+    image { "door22", kind = "door", done = true, at = { 80, 260 }, label = "door" },
+    image { "fuse1", kind = "item", at = { 560, 560 }, label = "fuse" },
     image { "pazzle01", kind = "piece", done = true, at = { 200, 90 } },
     image { "pazzle02", kind = "piece", done = true, at = { 680, 90 } },
     image { "pazzle03", kind = "piece", done = true, at = { 60, 480 } },
@@ -16,9 +16,12 @@ folder "levels/23" {
     image { "pazzle05", kind = "piece", done = true, at = { 680, 450 } },
     image { "pazzle06", kind = "piece", done = true, at = { 340, 560 } },
     image { "pazzle07", kind = "piece", done = true, at = { 800, 520 } },
+    -- The chapter's first card says what to do, below the rings and clear of what lies about.
+    image { "t_chapter", kind = "banner", hidden = true, at = { 232, 664 }, size = { 560, 92 },
+            text = "TUTOR_CHAPTER2" },
     image { "msg_lock", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_lock" },
     image { "msg_locked", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_locked" },
-    image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
+    image { "msg_rings", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_rings" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_rings", over = "rings" },
     sector { "_door24", over = "door24" },
@@ -28,6 +31,10 @@ folder "levels/23" {
     fx { "c2sparks", template = "spark", at = { 510, 260 } },
     sounds { "sfxC2Rings", "sfxC2Door", "sfxC2Lock", "sfxC2NoUse" },
     ambient { clock = { volume = 0.4, loop = 1 } },
+    -- The words on the chapter's items, in the panel as on the pictures they are taken from.
+    item { "fuse21", label = "fuse" },
+    item { "key22", label = "key" },
+    item { "valve21", label = "valve" },
     task { "tfuse22", items = { { "fuse21", 3 } } },
     task { "tdoor22", items = { { "key22", 1 } } },
     task { "tvalve21", items = { { "valve21", 1 } } },

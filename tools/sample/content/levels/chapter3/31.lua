@@ -4,10 +4,10 @@
 -- their tasks stand.
 folder "levels/31" {
     back { },
-    image { "code01", kind = "item", done = true, at = { 260, 620 } },
-    image { "apple01", kind = "item", done = true, at = { 700, 640 } },
-    image { "post02", kind = "item", done = true, at = { 300, 80 } },
-    image { "post03", kind = "item", done = true, at = { 620, 140 } },
+    image { "code01", kind = "item", done = true, at = { 260, 620 }, label = "code" },
+    image { "apple01", kind = "item", done = true, at = { 700, 640 }, label = "apple" },
+    image { "post02", kind = "item", done = true, at = { 300, 80 }, label = "card" },
+    image { "post03", kind = "item", done = true, at = { 620, 140 }, label = "card" },
     image { "pazzle02", kind = "piece", done = true, at = { 200, 480 } },
     image { "pazzle04", kind = "piece", done = true, at = { 380, 600 } },
     image { "pazzle05", kind = "piece", done = true, at = { 660, 360 } },

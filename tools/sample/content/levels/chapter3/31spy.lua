@@ -4,8 +4,8 @@
 -- thing used anywhere in the view ("_view"), where nothing takes one.
 folder "levels/31spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
-    image { "astro", kind = "item", at = { 420, 440 } },
-    image { "post05", kind = "item", at = { 600, 260 } },
+    image { "astro", kind = "item", at = { 420, 440 }, label = "chart" },
+    image { "post05", kind = "item", at = { 600, 260 }, label = "card" },
     image { "scopeup", kind = "plain", at = { 360, 260 }, size = { 60, 80 }, hidden = true },
     image { "msg_chart", kind = "banner", hidden = true, at = { 332, 494 }, size = { 360, 32 }, text = "msg_chart" },
     image { "msg_postcard", kind = "banner", hidden = true, at = { 332, 494 }, size = { 360, 32 }, text = "msg_postcard" },

@@ -10,7 +10,7 @@ folder "levels/54" {
     image { "clockface", kind = "plain", at = { 420, 170 }, size = { 180, 180 } },
     image { "casebox", kind = "plain", at = { 720, 420 }, size = { 150, 130 } },
     image { "case01", kind = "door", hidden = true, at = { 720, 420 }, size = { 150, 130 } },
-    image { "clock01", kind = "item", done = true, hidden = true, at = { 767, 457 } },
+    image { "clock01", kind = "item", done = true, hidden = true, at = { 767, 457 }, label = "clock" },
     image { "ded", kind = "plain", at = { 120, 400 }, size = { 100, 190 } },
     image { "pazzle01", kind = "piece", done = true },
     image { "pazzle02", kind = "piece", done = true },
@@ -39,5 +39,7 @@ folder "levels/54" {
         { layer = "cloud", preset = "fade", shape = "glow", ms = 6500, at = { 290, 360 }, size = { 140, 90 } } },
     sounds { "54case_open", "54case_close", "54clock", "sfxP5DedHelp", "sfxP5DedEx" },
     ambient { clock_room = { volume = "0", loop = 1 } },
+    item { "clock54", label = "clock" },
+    item { "arrow54", label = "hand" },
     task { "tclock54", items = { { "clock54", 10 }, { "arrow54", 2 } } },
 }

@@ -5,7 +5,7 @@
 folder "levels/54spy" {
     image { "view", kind = "plain", at = { 312, 234 }, size = { 400, 300 } },
     image { "shelf", kind = "plain", at = { 352, 440 }, size = { 320, 40 }, label = "shelf" },
-    image { "clock01", kind = "item", at = { 380, 360 } },
+    image { "clock01", kind = "item", at = { 380, 360 }, label = "clock" },
     image { "pazzle01", kind = "piece", at = { 480, 280 } },
     image { "pazzle02", kind = "piece", at = { 560, 280 } },
     image { "pazzle03", kind = "piece", at = { 640, 350 } },

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/base/debuglog.h"
+#include "core/base/settings.h"
+#include "core/file/filenames.h"
+#include "core/prefs/prefsdb.h"
+#include "tests/host/os/tempfolder.h"
+#include "tests/support/fulldisk.h"
+
+namespace TS50 {
+namespace {
+
+using TSaveFailure = TPrefsDB::TSaveFailure;
+
+// The preferences file on a disk the test fills up and empties again.
+class PrefsFullDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearSettings();
+        SetSetting("encryptionkey", "Br4ssm00rKey");
+        SetSetting("installkey", "/Games/Brassmoor");
+        ASSERT_FALSE(mFolder.empty());
+        mPath = (mFolder / "prefsdb.dat").string();
+        ClearFileTable();
+        SetFileDataFolders(mFolder.c_str(), "", "");
+        InitDebugLog(mFolder.c_str());
+    }
+    void TearDown() override {
+        InitDebugLog(nullptr);
+        ClearFileTable();
+        SetFileDataFolders("", "", "");
+        ClearSettings();
+    }
+
+    TString Path() const { return TString(mPath.c_str()); }
+    std::vector<char> FileBytes() const {
+        std::ifstream in(mPath, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static std::string Log() {
+        std::ifstream in(GetLogFileName().CStr());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // What the file holds for the current player, read as the next run would.
+    std::string Saved(const char* key) const {
+        TPrefsDB saved(false, Path());
+        return saved.GetString(key, "-", TPrefsDB::kCurrentUser).CStr();
+    }
+    // A player takes a piece: the count goes up by one from what the session reads.
+    static void TakePiece(TPrefsDB& db, const char* piece) {
+        db.SetInt("pieces", db.GetInt("pieces", 0, TPrefsDB::kCurrentUser) + 1, TPrefsDB::kCurrentUser, false);
+        db.SetString(piece, "taken", TPrefsDB::kCurrentUser, false);
+    }
+
+    host_test::TempFolder mTemp;
+    const std::filesystem::path mFolder = mTemp.path();
+    std::string mPath;
+    test_support::FullDisk mDisk;
+};
+
+// The disk fills up between two commits: the session reads the player's values, not the file's, through failing
+// commits and writes of every kind (a new player, a deleted one), and the first commit with room writes them all
+// once. The player is told once per run of failures.
+TEST_F(PrefsFullDiskTest, ACommitThatFailsForLackOfSpaceKeepsThePendingValuesForTheNextCommit) {
+    std::vector<TSaveFailure> told;
+    TPrefsDB db(true, Path());
+    db.SetSaveFailureListener([&](TSaveFailure why) { told.push_back(why); });
+    db.SetString("name", "Ada", 0, false);
+    db.SetCurrentUser(0);
+    TakePiece(db, "piece01");
+    db.Commit();
+    ASSERT_EQ(db.GetSaveFailure(), TSaveFailure::kNone);
+
+    mDisk.SetFull(true);
+    TakePiece(db, "piece02");
+    db.SetString("name", "Bea", 1, false);
+    db.SetString("name", "Cid", 2, false);
+    db.SetInt("fullscreen", 1, TPrefsDB::kGlobal, false);
+    db.Commit();
+    EXPECT_GT(mDisk.Failures(), 0);
+    EXPECT_EQ(told, std::vector<TSaveFailure>{TSaveFailure::kDiskFull});
+    EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+    EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 2);
+    EXPECT_EQ(db.GetString("piece02", "", TPrefsDB::kCurrentUser), TString("taken"));
+    EXPECT_EQ(db.GetUserCount(), 3);
+    EXPECT_EQ(db.GetInt("fullscreen", 0, TPrefsDB::kGlobal), 1);
+    EXPECT_EQ(Saved("pieces"), "1") << "the file holds the last commit that reached it";
+
+    // Still full: more play, a player deleted and the one after renamed under the number it moved to, commits that
+    // fail again without telling again.
+    TakePiece(db, "piece03");
+    db.DeleteUser(1);
+    db.SetString("name", "Cy", 1, false);
+    db.Commit();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 3);
+    EXPECT_EQ(db.GetUserCount(), 2);
+    EXPECT_EQ(db.GetString("name", "", 1), TString("Cy"));
+    const std::vector<std::pair<TString, TString>> values = db.GetValues(TPrefsDB::kCurrentUser);
+    EXPECT_EQ(values.size(), 5u) << "name, pieces and three pieces taken";
+
+    mDisk.SetFull(false);
+    db.Commit();
+    EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kNone);
+    EXPECT_EQ(Saved("pieces"), "3");
+    for (const char* piece : {"piece01", "piece02", "piece03"}) EXPECT_EQ(Saved(piece), "taken") << piece;
+    {
+        TPrefsDB saved(false, Path());
+        EXPECT_EQ(saved.GetUserCount(), 2);
+        EXPECT_EQ(saved.GetString("name", "", 1), TString("Cy"));
+        EXPECT_EQ(saved.GetInt("fullscreen", 0, TPrefsDB::kGlobal), 1);
+    }
+
+    // Back on the file: the next commit writes only what is new, and a later full disk is told again.
+    TakePiece(db, "piece04");
+    db.Commit();
+    EXPECT_EQ(Saved("pieces"), "4");
+    mDisk.SetFull(true);
+    TakePiece(db, "piece05");
+    db.Commit();
+    EXPECT_EQ(told.size(), 2u);
+    mDisk.SetFull(false);
+    db.Commit();
+    EXPECT_EQ(Saved("pieces"), "5");
+    const std::string log = Log();
+    EXPECT_NE(log.find("progress cannot be saved to \"user:prefsdb.dat\" (the disk is full)"), std::string::npos)
+        << log;
+}
+
+// Every connection SQLite opens while registered, first to last.
+std::vector<sqlite3*> gOpened;
+int RecordConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    gOpened.push_back(db);
+    return SQLITE_OK;
+}
+
+// A database bounded in pages (as a small disk bounds it) fails the write that needs one more page, not the
+// commit, and SQLite may drop the whole transaction with it: every value since the last commit is still read, and
+// once the bound is lifted the next commit saves them all, each once.
+TEST_F(PrefsFullDiskTest, AWriteThatFindsTheDatabaseFullKeepsEveryValueSinceTheLastCommit) {
+    gOpened.clear();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&RecordConnection));
+    {
+        std::vector<TSaveFailure> told;
+        TPrefsDB db(true, Path());
+        ASSERT_FALSE(gOpened.empty());
+        sqlite3* file = gOpened.front();  // the first connection is the file's
+        db.SetSaveFailureListener([&](TSaveFailure why) { told.push_back(why); });
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        db.Commit();
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(file, "PRAGMA max_page_count=1", nullptr, nullptr, nullptr));
+
+        const std::string page(3000, 'p');
+        for (int i = 0; i < 8; ++i) {
+            TakePiece(db, ("piece" + std::to_string(i)).c_str());
+            db.SetString(("note" + std::to_string(i)).c_str(), page.c_str(), TPrefsDB::kCurrentUser, false);
+        }
+        EXPECT_EQ(told, std::vector<TSaveFailure>{TSaveFailure::kDiskFull});
+        EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 8);
+        EXPECT_EQ(db.GetValues(TPrefsDB::kCurrentUser).size(), 1u + 1u + 8u + 8u);
+        db.Commit();
+        EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(file, "PRAGMA max_page_count=1000000", nullptr, nullptr, nullptr));
+        db.Commit();
+        EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kNone);
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&RecordConnection));
+    EXPECT_EQ(Saved("pieces"), "8");
+    TPrefsDB saved(false, Path());
+    EXPECT_EQ(saved.GetValues(TPrefsDB::kCurrentUser).size(), 18u);
+    EXPECT_EQ(std::string(saved.GetString("note7", "", TPrefsDB::kCurrentUser).CStr()).size(), 3000u);
+}
+
+// The program ends while the disk is still full: what the file held stays, readable, and the log says what was
+// lost.
+TEST_F(PrefsFullDiskTest, ASessionEndingOnAFullDiskLeavesTheLastSaveWhole) {
+    {
+        TPrefsDB db(true, Path());
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        TakePiece(db, "piece01");
+        db.Commit();
+        mDisk.SetFull(true);
+        TakePiece(db, "piece02");
+        db.Commit();
+    }
+    mDisk.SetFull(false);
+    EXPECT_EQ(Saved("pieces"), "1");
+    EXPECT_EQ(Saved("piece02"), "-");
+    EXPECT_NE(Log().find("values written since the last save never reached the file"), std::string::npos) << Log();
+}
+
+// A start on a full disk, whose first read of the file in WAL mode needs room, is no damaged file: the log says
+// the disk is full, the session plays on the saved players as they stand, and the file is never written over. Once
+// the disk has room, the next start finds it as it was.
+TEST_F(PrefsFullDiskTest, AFullDiskAtStartIsToldAsSuchAndTheSavedFileStaysAsItIs) {
+    {
+        TPrefsDB db(true, Path());
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        TakePiece(db, "piece01");
+    }
+    const std::vector<char> before = FileBytes();
+    ASSERT_FALSE(before.empty());
+
+    mDisk.SetFull(true);
+    {
+        TPrefsDB db(true, Path());
+        EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+        EXPECT_EQ(db.GetUserCount(), 1);
+        EXPECT_EQ(db.GetString("name", "", TPrefsDB::kCurrentUser), TString("Ada"));
+        EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 1);
+        TakePiece(db, "piece02");
+        EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 2);
+        db.Commit();
+    }
+    EXPECT_GT(mDisk.Failures(), 0);
+    mDisk.SetFull(false);
+    EXPECT_EQ(FileBytes(), before);
+    const std::string log = Log();
+    EXPECT_NE(log.find("\"user:prefsdb.dat\" cannot be written (the disk is full); it is left as it is"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+
+    TPrefsDB again(true, Path());
+    EXPECT_EQ(again.GetSaveFailure(), TSaveFailure::kNone);
+    EXPECT_FALSE(again.IsDetached());
+    EXPECT_EQ(again.GetString("name", "", TPrefsDB::kCurrentUser), TString("Ada"));
+    EXPECT_EQ(again.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 1);
+}
+
+}  // namespace
+}  // namespace TS50

@@ -1,0 +1,126 @@
+#include "tests/support/fulldisk.h"
+
+#include <gtest/gtest.h>
+
+#include <luajit-2.1/lua.hpp>
+#include <memory>
+#include <string>
+
+#include "core/prefs/prefsdb.h"
+#include "core/window/windowscript.h"
+#include "game/gamewindow/game.h"
+#include "game/items/gameitems.h"
+#include "game/player/playermanager.h"
+#include "game/scene/levelimages.h"
+#include "tests/support/game/playerprefs.h"
+#include "tests/support/game/scenewindowtest.h"
+
+namespace sample_test {
+namespace {
+
+// The game window on the generated scenes with the player's file on a disk the test fills up and empties again.
+// The disk is made before the fixture opens the player's file, so that the file is on it.
+class FullDiskGameTest : public SceneWindowTest {
+protected:
+    void SetUp() override {
+        SceneWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        // In place of the notice's dialog, which needs the game's screens: the game's call is counted.
+        Put("scripts/savefailed.lua", "gSaveNotices = (gSaveNotices or 0) + 1; gSaveWords = gSaveFailure\n");
+    }
+    void TearDown() override {
+        Brassmoor::gMenuPuzzlePending = false;
+        SceneWindowTest::TearDown();
+    }
+
+    bool Tick(int ms) {
+        time_.Advance(static_cast<std::uint32_t>(ms));
+        return game_->OnTimer();
+    }
+    // Changes scene as a door does and ticks until the slide has ended and the old scene has gone, committing.
+    void GoTo(const char* level) {
+        game_->actionChangeLevel(level, 1024, 0);
+        ASSERT_TRUE(game_->IsChanging()) << level;
+        for (int i = 0; i < 500 && (game_->IsChanging() || game_->GetRetiredImages()); ++i) Tick(20);
+        ASSERT_FALSE(game_->IsChanging());
+        ASSERT_EQ(std::string(game_->GetLevel().CStr()), level);
+    }
+    // Ticks while taken pieces fly to the panel.
+    void Settle() {
+        for (int i = 0; i < 150; ++i) Tick(20);
+    }
+    // The window goes as the game's dialog closes, committing.
+    void Close() {
+        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
+        delete game_;
+        game_ = nullptr;
+    }
+    bool PieceShown(const char* piece) { return game_->GetImages()->logicImageVisible(piece); }
+    int Pieces() { return game_->GetItems()->GetItemCount("pazzle"); }
+    std::string WindowGlobal(const char* name) {
+        lua_State* L = script_->GetLuaState();
+        lua_getglobal(L, name);
+        const char* value = lua_tostring(L, -1);
+        const std::string out = value ? value : "<none>";
+        lua_pop(L, 1);
+        return out;
+    }
+
+    test_support::FullDisk disk_;
+};
+
+// A piece taken while the disk is full stays taken: the scene built again after commits that failed hides it, a
+// click where it lay takes nothing, and the first commit with room saves every value the session holds, so that
+// the next run builds the scene without the piece and counts it once. The player is told once that progress
+// cannot be saved, with the words for a full disk.
+TEST_F(FullDiskGameTest, APieceTakenOnAFullDiskStaysTakenAndIsCountedOnceWhenSaved) {
+    OpenGame(", level = '11'");
+    ASSERT_TRUE(PieceShown("pazzle01"));
+    Settle();
+    const int before = Pieces();
+    prefs_->Commit();
+
+    disk_.SetFull(true);
+    ClickOn("11", "pazzle01");
+    Settle();
+    ASSERT_FALSE(PieceShown("pazzle01"));
+    ASSERT_EQ(Pieces(), before + 1);
+    GoTo("12");
+    EXPECT_GT(disk_.Failures(), 0);
+    EXPECT_EQ(prefs_->GetSaveFailure(), TS50::TPrefsDB::TSaveFailure::kDiskFull);
+    GoTo("11");
+    EXPECT_FALSE(PieceShown("pazzle01"));
+    ClickOn("11", "pazzle01");
+    Settle();
+    EXPECT_EQ(Pieces(), before + 1);
+    GoTo("12");
+    EXPECT_EQ(Brassmoor::gPlayerManager->saveFailuresTold, 1);
+    EXPECT_EQ(WindowGlobal("gSaveNotices"), "1");
+    EXPECT_EQ(WindowGlobal("gSaveWords"), "SAVE_DISKFULL");
+
+    // Room again: the window's last commit reaches the file.
+    disk_.SetFull(false);
+    Close();
+    EXPECT_EQ(prefs_->GetSaveFailure(), TS50::TPrefsDB::TSaveFailure::kNone);
+    const auto session = prefs_->GetValues(TS50::TPrefsDB::kCurrentUser);
+    const std::string path = UserFolder() + "/prefsdb.dat";
+    EXPECT_EQ(TS50::TPrefsDB(false, path.c_str()).GetValues(TS50::TPrefsDB::kCurrentUser), session);
+
+    // The next run, on the saved file.
+    prefs_ = nullptr;
+    player_.reset();
+    player_ = std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs(path));
+    prefs_ = player_->Prefs();
+    prefs_->SetString("CurLevel", "11", TS50::TPrefsDB::kCurrentUser, false);
+    OpenGame();
+    Settle();
+    EXPECT_FALSE(PieceShown("pazzle01"));
+    EXPECT_EQ(Pieces(), before + 1);
+    ClickOn("11", "pazzle01");
+    Settle();
+    EXPECT_EQ(Pieces(), before + 1);
+    EXPECT_EQ(WindowGlobal("gSaveNotices"), "1");
+}
+
+}  // namespace
+}  // namespace sample_test
