@@ -43,10 +43,7 @@ protected:
     void SetUp() override {
         SampleTest::SetUp();
         if (HasFatalFailure()) return;
-        // The shared scene scripts beside the archive, as the game has them: the compiled scenes call them too.
-        for (const std::string script : {"scripts/scenemessages.lua", "scripts/scenehints.lua"})
-            Write("assets/" + script, ReadFile(std::string(BRASSMOOR_ASSETS) + "/" + script));
-        Mount();
+        PutSharedSceneScripts();
         Brassmoor::gGameSound = new Brassmoor::GameSound();
         items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
     }
