@@ -4,7 +4,8 @@
 -- sound that refuses an item. say shows one message for a few seconds, the newest in place of the one before; note
 -- shows a note for a while beside them; refuse answers a held item used on a sector that does not take it. The
 -- logic's timerFinished hands every timer to messageTimerFinished first. Every visit starts with none shown.
--- takePieces is the scenes' one rule for the picture pieces that lie about.
+-- takePieces is the scenes' one rule for the picture pieces that lie about. The compiled scenes call these same
+-- functions through the scene API, which runs this file in their logic's state.
 local banners, notes, holdable, refusal = {}, {}, {}, nil
 local pending = 0
 local kMessageMs, kNoteMs = 4000, 12000
@@ -36,10 +37,17 @@ function note(name)
   actionTimer("note " .. name, kNoteMs)
 end
 
--- right: the item the sector takes, if any; the others are answered. True when one was.
-function refuse(sector, right)
+local function isOneOf(item, ...)
+  for i = 1, select("#", ...) do
+    if select(i, ...) == item then return true end
+  end
+  return false
+end
+
+-- ...: the items the sector takes, if any (nil for none); the others are answered. True when one was.
+function refuse(sector, ...)
   for _, item in ipairs(holdable) do
-    if item ~= right and logicSectorItemClick(sector, item) then
+    if not isOneOf(item, ...) and logicSectorItemClick(sector, item) then
       say("msg_nouse")
       if refusal then actionSound(refusal) end
       return true

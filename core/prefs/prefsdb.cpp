@@ -322,9 +322,9 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
     }
     // WAL: a commit is atomic, and readers of other instances are not blocked by a writer. synchronous=NORMAL: a
     // commit is in the file once written, which the game's own crash cannot take back, and waits for no disk sync
-    // (while another program wrote to the disk, the game's commits after scene changes took up to 0.7 s); only a
-    // crash of the system may lose the commits since the log's last sync, and none leaves the file damaged. The
-    // log still syncs at its start and at its checkpoints.
+    // (a sync waits for whatever else the disk has queued, and the game commits in play, after every scene change);
+    // only a crash of the system may lose the commits since the log's last sync, and none leaves the file damaged.
+    // The log still syncs at its start and at its checkpoints.
     int code = SQLITE_OK;
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
         (code = CreateSchema()) != SQLITE_OK) {

@@ -76,9 +76,9 @@ public:
     // several frames, and a draw meanwhile sends the rest of it first.
     static void QueueUpload(const std::shared_ptr<TSurfaceTexture>& texture);
     static void UploadQueued(std::size_t byteBudget);
-    // A frame's share: a 1 MiB band costs llvmpipe 0.2-0.8 ms, small beside a frame. The device storage is made
-    // whole (and filled by llvmpipe, about 0.7 ms a MiB), which cannot spread: it counts as its size, so the
-    // frame that makes a 1024x768 picture's storage sends none of its rows, and the rows follow in three frames.
+    // A frame's share: a band this size is a small part of what a frame draws, even on a software renderer. The
+    // device storage is made whole (and filled at once), which cannot spread: it counts as its size, so the frame
+    // that makes a 1024x768 picture's storage sends none of its rows, and the rows follow in three frames.
     static constexpr std::size_t kUploadBytesPerFrame = std::size_t{1} << 20;
     TTextureData* GetData() const { return mData.get(); }
 

@@ -13,9 +13,9 @@ namespace TS50 {
 
 namespace {
 
-// The game's own runs take far less (the largest run of the whole game's walk took under 7,000 instructions, and
-// no state held more than 330 KB during a run), and this many instructions still stop a runaway loop within a
-// fraction of a second.
+// The game's own runs take far less (a run is one event's rules or one screen's handler, and a state holds a
+// scene's or a screen's few tables), and this many instructions still stop a runaway loop within a fraction of a
+// second.
 constexpr std::int64_t kDefaultInstructions = 100'000'000;
 constexpr std::int64_t kDefaultMemoryMb = 256;
 constexpr std::int64_t kMostMemoryMb = std::int64_t{1} << 20;

@@ -128,7 +128,6 @@ public:
     // the next scene as it slides in first ends the slide).
     bool IsChanging() const { return mChange.GetPhase() != SceneChange::Phase::kIdle; }
     float GetSlidePhase() const { return mChange.GetSlidePhase(); }
-    TS50::TVec2 GetSlideVector() const { return mChange.GetSlideVector(); }
     LevelImages* GetImages() { return mScene.images.get(); }
     LevelLogic* GetLogic() { return mScene.logic.get(); }
     LevelImages* GetNextImages() { return mChange.GetNext().images.get(); }
@@ -137,7 +136,6 @@ public:
     const LevelImages* GetRetiredImages() const { return mChange.GetRetiredImages(); }
     GameItems* GetItems() { return mItems.get(); }
     Sky& GetSky() { return *mSky; }
-    AmbientSounds* GetAmbientSounds() { return mAmbient.get(); }
     const std::shared_ptr<TS50::TSoundInstance>& GetMusic() const { return mMusic; }
     const std::shared_ptr<TFxSprite>& GetClickEffect() const { return mClickFx; }
     // The scene's spark effect, and the one made for the scene sliding in (null when none slides in).

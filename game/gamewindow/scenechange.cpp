@@ -17,14 +17,6 @@ namespace Brassmoor {
 using TS50::TString;
 using TS50::TVec2;
 
-namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kSlideStepPerMs = 0.0015f;
-constexpr float kSlideStepMost = 0.05f;
-
-}  // namespace
-
 TString CheckedSceneName(const TString& level, const char* from) {
     if (IsSceneName(level)) return level;
     TS50::DebugOut(TString::Format("TGame: scene name \"%s\" from %s is not allowed; opening \"%s\"",
@@ -129,7 +121,7 @@ void SceneChange::DrawNext() {
 
 void SceneChange::SlideStep(int elapsedMs) {
     mSlidePhase += std::min(static_cast<float>(std::max(elapsedMs, 0)) * kSlideStepPerMs, kSlideStepMost);
-    if (mSlidePhase >= kPi) {
+    if (mSlidePhase >= kSlideEndPhase) {
         EndSlide();
         return;
     }

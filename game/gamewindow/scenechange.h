@@ -64,6 +64,11 @@ public:
     };
 
     static constexpr const char* kSparkEffect = "fx/spark.lua";
+    // The slide's phase runs from 0 to kSlideEndPhase, the half-turn of the cosine that eases the slide, by
+    // kSlideStepPerMs a millisecond of the tick and at most kSlideStepMost a tick: a long tick does not jump.
+    static constexpr float kSlideEndPhase = 3.14159265358979f;
+    static constexpr float kSlideStepPerMs = 0.0015f;
+    static constexpr float kSlideStepMost = 0.05f;
 
     // current is the window's scene, which the slide moves and its end replaces; host, current and sky outlive the
     // change.
@@ -98,7 +103,6 @@ public:
     // The next scene's slots, filled as its build goes on.
     const SceneSlots& GetNext() const { return mNext; }
     float GetSlidePhase() const { return mSlidePhase; }
-    TS50::TVec2 GetSlideVector() const { return mSlideVector; }
     const LevelImages* GetRetiredImages() const { return mRetired.images.get(); }
 
 private:

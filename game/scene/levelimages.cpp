@@ -188,10 +188,6 @@ void LevelImages::PlaceImage(const TString& name, int x, int y, bool visible, st
     mDrawOrder.push_back(name);
 }
 
-void LevelImages::AddSector(const TString& name, int x, int y, bool enabled) {
-    MakeSector(name, x, y, enabled, SectorPicture(name));
-}
-
 std::shared_ptr<TTexture> LevelImages::SectorPicture(const TString& name) const {
     return TTexture::Get(mDir + "/" + name + "?slow", TS50::TAssetNameSource::kData);
 }

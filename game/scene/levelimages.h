@@ -124,8 +124,6 @@ public:
     // remembered flag overrides visible. A name added again replaces the picture and is drawn (and faded) once
     // more per pass.
     void addImage(const TS50::TString& name, int x, int y, bool visible);
-    // The sector part of addImage: a mask of the picture dir/name, which is not kept.
-    void AddSector(const TS50::TString& name, int x, int y, bool enabled);
 
     // The picture of that name; null, with the log line "LevelImages: Image not found: "name"", when there is none.
     // The record stays where it is for the set's life.

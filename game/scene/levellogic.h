@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,20 @@ public:
     void actionTipAdd(float x, float y, float radius);
     void actionSound(const TS50::TString& name);
 
+    // ---- The shared scene scripts' helpers, for a compiled scene (SceneApi's Shared rows) ----
+    // Each calls the Lua function of its name in the logic's state, which runs the shared script that defines it
+    // on the first call ("scripts/scenemessages.lua" or "scripts/scenehints.lua"), so a compiled scene and a Lua
+    // scene share one implementation. A script that cannot run, or lacks the function, is logged once and the
+    // helper does nothing (false).
+
+    void sceneMessages(SceneApi::Names banners, SceneApi::Names holdable, const TS50::TString& refusal);
+    void say(const TS50::TString& banner);
+    // takes: the items the sector takes; any other held item used on it is answered. True when one was.
+    bool refuse(const TS50::TString& sector, SceneApi::Names takes);
+    bool messageTimerFinished(const TS50::TString& timer);
+    void takePieces(SceneApi::Names pieces);
+    void hintAt(const TS50::TString& picture);
+
     // ---- Event state and parts, for the game window and the tests ----
 
     // What the last run found under the pointer, as long as the sector that showed it still takes the point: a
@@ -138,7 +153,6 @@ public:
     LevelTips& GetTips() { return *mTips; }
     FlyingItems* GetFlyingItems() { return mFlying.get(); }
     TS50::TScript& GetScript() { return *mScript; }
-    bool IsTearingDown() const { return mTearingDown; }
     // Whether a run or a callback of the logic is under way: the host then defers deleting it.
     bool IsRunning() const { return mRunDepth > 0; }
     // Whether the logic was stopped kMostStopsInARow times in a row and runs no more.
@@ -177,6 +191,12 @@ private:
     bool PushHeldRun(lua_State* s);
     // Calls the Lua global function with name as its one argument when the scene defines it.
     void CallSceneFunction(const char* function, const TS50::TString& name);
+    // Pushes the shared script's function, running the script first when the state lacks the function and the
+    // script has not run yet; false, nothing pushed, when it cannot be had.
+    bool PushSharedFunction(const char* script, const char* function);
+    // Calls the shared script's function with the arguments push leaves on the stack; its first result as a truth.
+    template <class Push>
+    bool CallShared(const char* script, const char* function, Push push);
     void FireTimersAtTeardown();
 
     // Counts a run or callback for IsRunning while it lives.
@@ -221,6 +241,7 @@ private:
     std::unique_ptr<TS50::TScript> mScript;
     TS50::TLuaBindings mBindings;  // declared after the script: unbound before its state closes
     TS50::TString mLogicFile;
+    std::set<std::string> mSharedScriptsRun;        // shared scene scripts run (or tried) in the state
     std::shared_ptr<TS50::TScriptCode> mLogicCode;  // empty for a compiled scene or a missing or broken file
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "core/base/tstring.h"
 #include "game/scene/levelhost.h"
 #include "game/scene/openerlist.h"
@@ -16,7 +18,10 @@
 //          task list) a scene's Lua has no such global and a helper logs and does nothing;
 //   kind   Query  answers from the scene and changes nothing, so it runs in a hint search too;
 //          Action does nothing in a hint search (LevelLogic::HoldsActions), which only looks;
-//   the parameters, Text for a text, and their names again as the arguments.
+//          Shared a function of the shared scene scripts (scripts/scenemessages.lua, scripts/scenehints.lua), which
+//                 the logic runs in its Lua state as a Lua scene runs it: the one implementation for both forms. It
+//                 runs in a hint search too, where the commands it calls hold their actions as for a Lua scene;
+//   the parameters, Text for a text, Names for a list of them, and their names again as the arguments.
 #define BRASSMOOR_SCENE_API(C, O)                                                                                      \
     C(logicDebugClick, Lua, logic, Query, bool, (Text text), (text))                                                   \
     C(logicSectorClick, Both, logic, Query, bool, (Text sector), (sector))                                             \
@@ -34,6 +39,13 @@
     C(actionQuitPuzzle, Both, host, Action, void, (Text level, int n), (level, n))                                     \
     C(PlayMusic, Script, host, Action, void, (Text name), (name))                                                      \
     C(SetAmbientVolume, Script, host, Action, void, (Text name, float volume), (name, volume))                         \
+    C(sceneMessages, Script, logic, Shared, void, (Names banners, Names holdable, Text refusal),                       \
+      (banners, holdable, refusal))                                                                                    \
+    C(say, Script, logic, Shared, void, (Text banner), (banner))                                                       \
+    C(refuse, Script, logic, Shared, bool, (Text sector, Names takes), (sector, takes))                                \
+    C(messageTimerFinished, Script, logic, Shared, bool, (Text timer), (timer))                                        \
+    C(takePieces, Script, logic, Shared, void, (Names pieces), (pieces))                                               \
+    C(hintAt, Script, logic, Shared, void, (Text picture), (picture))                                                  \
     BRASSMOOR_OPENERS(O)                                                                                               \
     C(actionFxAdd, Both, images, Action, void, (Text name, float x, float y), (name, x, y))                            \
     C(actionFxDel, Both, images, Action, void, (Text name), (name))                                                    \
@@ -80,8 +92,9 @@ class LevelLogic;
 class SceneApi {
 public:
     using Text = const TS50::TString&;
+    using Names = std::initializer_list<const char*>;
     enum class Reach { Both, Lua, Script };
-    enum class Kind { Query, Action };
+    enum class Kind { Query, Action, Shared };
 
     // Polymorphic so that it starts a compiled scene's object: a helper called through a member pointer of the
     // scene's class then needs no adjustment of the object's address, which the sanitizer's type check would take

@@ -1,12 +1,6 @@
 #include "game/scripts/script11.h"
 
-#include <algorithm>
-#include <cstring>
-#include <initializer_list>
-#include <vector>
-
 #include "game/items/gameitems.h"
-#include "game/scene/levellogic.h"
 
 namespace Brassmoor {
 
@@ -15,33 +9,9 @@ using TS50::TString;
 namespace {
 
 const char* const kEngineParts[] = {"e01", "e02", "e03", "e04", "e05", "e06", "e07"};
-const char* const kLoosePieces[] = {"pazzle01", "pazzle02", "pazzle04", "pazzle05"};
 const char* const kBolts[] = {"01", "02", "03"};
-const char* const kMessages[] = {"msg_enginekey", "msg_bolts",    "msg_engineparts", "msg_pipe",
-                                 "msg_parts",     "msg_boxlamps", "msg_nouse"};
-// The items of the chapter's tasks, which a player may hold here.
-const char* const kHoldable[] = {"pazzle", "scoba12", "key11", "truba11", "e11", "ilamp11", "gear", "valve", "key"};
-constexpr int kMessageMs = 4000;
 
 }  // namespace
-
-void Script11::Say(const char* banner) {
-    for (const char* name : kMessages)
-        if (std::strcmp(name, banner) != 0 && logicImageVisible(name)) actionImageShow(name, false);
-    actionImageShow(banner, true);
-    actionTimer("msg", kMessageMs);
-}
-
-bool Script11::Refuse(const char* sector, std::initializer_list<const char*> takes) {
-    for (const char* item : kHoldable) {
-        if (std::any_of(takes.begin(), takes.end(), [&](const char* t) { return std::strcmp(t, item) == 0; })) continue;
-        if (!logicSectorItemClick(sector, item)) continue;
-        Say("msg_nouse");
-        actionSound("sfxC1NoUse");
-        return true;
-    }
-    return false;
-}
 
 bool Script11::ItemComplete(const char* item) const {
     if (!items) return false;
@@ -63,23 +33,23 @@ void Script11::AskNextSteps() {
     // its lever once the lamps are in their rows.
     const int box = actionGetGlobal("box11");
     const bool lampTask = logicTaskExist("tlamp11");
-    if (box == 0 || (box == 1 && !lampTask) || (lampTask && ItemComplete("ilamp11"))) logicImageClick("box");
-    if (box == 2) logicImageClick("boxarrow");
+    if (box == 0 || (box == 1 && !lampTask) || (lampTask && ItemComplete("ilamp11"))) hintAt("box");
+    if (box == 2) hintAt("boxarrow");
     // The engine: clicked, it asks for its key; the key on the bolts still loose (their pictures shown); the repaired
     // engine clicked for its second task, then given the pipe and the parts once they are whole.
     const int bolts = actionGetGlobal("bolt11");
-    if (actionGetGlobal("tutor") >= 4 && bolts == 0 && !logicTaskExist("tengine01")) logicImageClick("engine");
+    if (actionGetGlobal("tutor") >= 4 && bolts == 0 && !logicTaskExist("tengine01")) hintAt("engine");
     if (logicTaskExist("tengine01") && ItemComplete("key11"))
-        for (const char* bolt : kBolts) logicImageClick(TString("boltloose") + bolt);
+        for (const char* bolt : kBolts) hintAt(TString("boltloose") + bolt);
     const bool partsTask = logicTaskExist("tengine02");
-    if (partsTask ? ItemComplete("truba11") || ItemComplete("e11") : bolts == 3) logicImageClick("engine01");
+    if (partsTask ? ItemComplete("truba11") || ItemComplete("e11") : bolts == 3) hintAt("engine01");
     if (partsTask && actionGetGlobal("c1_spypart") == 0)
-        logicImageClick(actionGetGlobal("door11Spy") == 1 ? "spydoor" : "spyflap");
+        hintAt(actionGetGlobal("door11Spy") == 1 ? "spydoor" : "spyflap");
     // The train's button and door, each shown only while it waits; then the way up.
     if (actionGetGlobal("Part1Finish") != 0) return;
-    logicImageClick("trainbut");
-    logicImageClick("traindoor");
-    if (actionGetGlobal("tutor") >= 2) logicImageClick(logicImageVisible("door12") ? "door12" : "but12up");
+    hintAt("trainbut");
+    hintAt("traindoor");
+    if (actionGetGlobal("tutor") >= 2) hintAt(logicImageVisible("door12") ? "door12" : "but12up");
 }
 
 void Script11::StartEngineFx() {
@@ -108,9 +78,11 @@ void Script11::Start() {
     if (actionGetGlobal("box11") == 2) actionFxAdd("11boxred", 962.5f, 422.5f);
     if (actionGetGlobal("box11") == 3) actionFxAdd("11boxgreen", 962.0f, 460.0f);
     if (!logicTaskExist("pazzle")) actionTaskAdd("pazzle", "pazzle", 25, "", 0);
-    // Every visit starts with no message shown.
-    for (const char* name : kMessages)
-        if (logicImageVisible(name)) actionImageShowFast(name, false);
+    // Every visit starts with no message shown. The items are those of the chapter's tasks, which a player may hold
+    // here.
+    sceneMessages(
+        {"msg_enginekey", "msg_bolts", "msg_engineparts", "msg_pipe", "msg_parts", "msg_boxlamps", "msg_nouse"},
+        {"pazzle", "scoba12", "key11", "truba11", "e11", "ilamp11", "gear", "valve", "key"}, "sfxC1NoUse");
     if (actionGetGlobal("Part1Finish") == 1) actionMgFinal("bonus01", "b01", 20000);
     actionFxAdd("smoke", 530.0f, 200.0f);
     actionFlowerAdd("flower", 60, 450);
@@ -122,11 +94,12 @@ void Script11::Start() {
 
 void Script11::RunLogic() {
     // Asked first, so that a plain click's rule below has the last word on the pointer's icon.
-    Refuse("_whell");
-    Refuse("_engine", {"truba11", "e11"});
-    for (const char* bolt : kBolts) Refuse((TString("_bolt") + bolt).CStr(), {"key11"});
-    for (const char* sector : {"_but12", "_level12", "_11spy", "_boxstick", "_trainbut", "_traindoor"}) Refuse(sector);
-    Refuse("_box", {"ilamp11"});
+    refuse("_whell", {});
+    refuse("_engine", {"truba11", "e11"});
+    for (const char* bolt : kBolts) refuse(TString("_bolt") + bolt, {"key11"});
+    for (const char* sector : {"_but12", "_level12", "_11spy", "_boxstick", "_trainbut", "_traindoor"})
+        refuse(sector, {});
+    refuse("_box", {"ilamp11"});
 
     if (actionGetGlobal("tutor") == 1 && logicImageClick("pazzle03")) {
         actionImageShow("pazzle03", false);
@@ -143,11 +116,11 @@ void Script11::RunLogic() {
     // The engine's rules compare the stage as it was when the run began. Clicked while a task of it waits, it says
     // again what it wants.
     const int bolts = actionGetGlobal("bolt11");
-    if (logicTaskExist("tengine01") && logicSectorClick("_engine")) Say("msg_enginekey");
-    if (logicTaskExist("tengine02") && logicSectorClick("_engine")) Say("msg_engineparts");
+    if (logicTaskExist("tengine01") && logicSectorClick("_engine")) say("msg_enginekey");
+    if (logicTaskExist("tengine02") && logicSectorClick("_engine")) say("msg_engineparts");
     if (actionGetGlobal("tutor") >= 4 && bolts == 0 && !logicTaskExist("tengine01") && logicSectorClick("_engine")) {
         actionTaskAdd("tengine01", "key11", 1, "", 0);
-        Say("msg_enginekey");
+        say("msg_enginekey");
     }
     if (logicTaskExist("tengine01")) {
         for (const char* bolt : kBolts) {
@@ -162,7 +135,7 @@ void Script11::RunLogic() {
                 actionTaskDel("tengine01");
                 actionSectorEnable("_engine", false);
                 actionTimer("engine01", 1000);
-                Say("msg_bolts");
+                say("msg_bolts");
             }
         }
         // A stage kept from before the key went with the third bolt.
@@ -174,7 +147,7 @@ void Script11::RunLogic() {
     }
     if (bolts == 3 && !logicTaskExist("tengine02") && logicSectorClick("_engine")) {
         actionTaskAdd("tengine02", "truba11", 8, "e11", 7);
-        Say("msg_engineparts");
+        say("msg_engineparts");
     }
     if (bolts >= 3 && logicTaskExist("tengine02") && logicSectorItemClick("_engine", "truba11")) {
         actionImageShow("engine02a", false);
@@ -183,13 +156,13 @@ void Script11::RunLogic() {
         KeepOnlyInEngineTask("e11");
         actionFxDel("11steam");
         actionFxAdd("steam11", 64.0f, 240.0f);
-        Say("msg_pipe");
+        say("msg_pipe");
     }
     if (bolts >= 3 && logicTaskExist("tengine02") && logicSectorItemClick("_engine", "e11")) {
         for (const char* part : kEngineParts) actionImageShow(part, true);
         actionSetGlobal("bolt11", bolts + 1);
         KeepOnlyInEngineTask("truba11");
-        Say("msg_parts");
+        say("msg_parts");
     }
     if (bolts == 5) {
         actionTaskDel("tengine02");
@@ -254,7 +227,7 @@ void Script11::RunLogic() {
     if (actionGetGlobal("box11") == 0 && logicSectorClick("_box")) actionMgCode("11code", 713);
     if (actionGetGlobal("box11") == 1 && logicSectorClick("_box") && !logicTaskExist("tlamp11")) {
         actionTaskAdd("tlamp11", "ilamp11", 9, "", 0);
-        Say("msg_boxlamps");
+        say("msg_boxlamps");
     }
     if (logicTaskExist("tlamp11")) CollectImageDone("lamp01", "ilamp11");
     if (logicTaskExist("tlamp11") && logicSectorItemClick("_box", "ilamp11")) actionMgRot("11lamp");
@@ -275,7 +248,7 @@ void Script11::RunLogic() {
         }
         CollectNumberedImages("iscoba", 3, "scoba12");
     }
-    for (const char* piece : kLoosePieces) CollectImageDone(piece, "pazzle");
+    takePieces({"pazzle01", "pazzle02", "pazzle04", "pazzle05"});
     // The diving gear is whole: the pool of scene 12 may point its hint at itself.
     if (actionGetGlobal("c1_suit") == 0 && ItemComplete("scoba12")) actionSetGlobal("c1_suit", 1);
     AskNextSteps();
@@ -309,13 +282,8 @@ void Script11::MinigameFinished(TString name) {
 }
 
 void Script11::TimerFinished(TString name) {
-    if (name == "msg") {
-        // The newest message keeps its whole time: the banners go with the last timer.
-        const std::vector<TString> pending = logic ? logic->GetTimerNames() : std::vector<TString>();
-        if (std::find(pending.begin(), pending.end(), TString("msg")) != pending.end()) return;
-        for (const char* banner : kMessages)
-            if (logicImageVisible(banner)) actionImageShow(banner, false);
-    } else if (name == "11but") {
+    if (messageTimerFinished(name)) return;
+    if (name == "11but") {
         actionImageShow("door12", true);
         actionSectorEnable("_level12", true);
         actionSound("sfxP1Door01");

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <initializer_list>
-
 #include "game/scripts/scriptbase.h"
 
 namespace Brassmoor {
@@ -27,10 +25,6 @@ public:
 
 private:
     void StartEngineFx();
-    // Shows the message banner, the newest in place of the one before; it goes after a few seconds.
-    void Say(const char* banner);
-    // A held item other than those the sector takes, used on it: answered with msg_nouse. True when one was.
-    bool Refuse(const char* sector, std::initializer_list<const char*> takes = {});
     // The engine's second task without the item just fitted: a task of the other item alone, with its count, or
     // none. An item marked done would still answer a click at its last slot in the panel, where the panel then
     // draws the other item, so using the other there would fit the first again.

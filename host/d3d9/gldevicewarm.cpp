@@ -33,9 +33,9 @@ struct WarmDraw {
     bool whiteVertices;
 };
 
-// The draws whose pipelines the software renderer compiled in the first frames of the title menu and of a scene,
-// as measured (each one 3 to 12 ms there). Texture sizes follow the measured draws' textures in which of their
-// sides are powers of two.
+// The kinds of draw the title menu's and a scene's first frames make, one pipeline each for the software renderer.
+// A texture's size stands for those draws' textures by which of its sides are powers of two, which the renderer
+// compiles apart.
 constexpr WarmDraw kWarmDraws[] = {
     // Render targets: a fill and a picture copied in.
     {WarmTarget::kTexture, WarmBlend::kCopy, 0, 0, false, false},
@@ -59,10 +59,10 @@ constexpr int kWarmCorner = 16;
 }  // namespace
 
 // Mesa's software renderer compiles a variant of its pipeline the first time a program draws with a new blend,
-// target format or texture kind, and for the first blit and clear of their kind; 3 to 45 ms each, which the game's
-// first frames paid. They are paid here instead, before the first frame, through the device's own paths so that
-// the states match the frames'. Nothing is left behind: the window's corner drawn into is put back, the device's
-// states are its defaults again, and the GL state cache and bindings are as they were.
+// target format or texture kind, and for the first blit and clear of their kind, each compile longer than a frame
+// may take, which the game's first frames would pay. They are paid here instead, before the first frame, through the
+// device's own paths so that the states match the frames'. Nothing is left behind: the window's corner drawn into is
+// put back, the device's states are its defaults again, and the GL state cache and bindings are as they were.
 void GlDevice::WarmUp() {
     const gl::StateCache::Snapshot cache = cache_->Save();
     const bool clipUpperLeft = clipUpperLeft_, targetIsWindow = targetIsWindow_;

@@ -291,9 +291,9 @@ Frame FrameOf(DWORD style) {
 
 // Mesa's software rasteriser starts a thread for each core the process may use, and the thread that draws needs a
 // core too. On two cores the kernel often queues both raster threads on one core, woken together while the drawing
-// thread holds the other; one of them then draws the whole frame while the other core idles, and such frames take
-// twice as long, several in a hundred. With a core left to the drawing thread they keep an even pace (a heavy frame
-// takes longer on one raster thread than on two, a light one no longer). The rasteriser reads the count once, as the
+// thread holds the other; one of them then draws the whole frame while the other core idles, and that frame takes
+// twice as long. With a core left to the drawing thread the frames keep an even pace (a heavy frame takes longer on
+// one raster thread than on two, a light one no longer). The rasteriser reads the count once, as the
 // GL library loads, so it is set before video starts; a count the user set stands, and other GL drivers ignore it.
 void LeaveTheSoftwareRasteriserACoreFewer() {
     if (getenv("LP_NUM_THREADS") != nullptr) return;

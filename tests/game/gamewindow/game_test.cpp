@@ -197,9 +197,10 @@ TEST_F(GameWindowSceneTest, ASlideEasesBothScenesAndTheSkyAtHalfTheDistanceAndSt
     Scene("13", kCountingLogic);
     Open("12");
     StartSlide("13", 1000, -200);
-    // Phase pi / 2 after 52 ticks of 0.03 and a last one of 0.0108 rad: both scenes halfway.
+    // Halfway through the slide's phase after 52 ticks of 20 ms and a shorter last one: both scenes halfway.
+    using Brassmoor::SceneChange;
     for (int i = 0; i < 52; ++i) Tick(20);
-    const float rest = (3.14159265f / 2.0f - game_->GetSlidePhase()) / 0.0015f;
+    const float rest = (SceneChange::kSlideEndPhase / 2.0f - game_->GetSlidePhase()) / SceneChange::kSlideStepPerMs;
     Tick(static_cast<int>(std::lround(rest)));
     const float k = 0.5f + 0.5f * std::cos(game_->GetSlidePhase());
     EXPECT_NEAR(k, 0.5f, 0.01f);

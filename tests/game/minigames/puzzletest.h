@@ -165,6 +165,17 @@ protected:
             Folder(frame, pics);
         }
     }
+    // A folder "levels/" + name of the test lock (MinigameTestLock): its buttons b1 and b2, 40 x 40 at (300, 300) and
+    // (500, 300), and this data file (none when null).
+    void Lock(const std::string& name, const char* data) {
+        const std::string dir = "levels/" + name;
+        std::vector<Pic> pics;
+        for (const auto& [button, x] : {std::pair{"b1", 300}, std::pair{"b2", 500}})
+            for (const char* look : {"", "_hover", "_click"})
+                pics.push_back({std::string(button) + look, x, 300, 40, 40, *look == '\0'});
+        Folder(dir, pics);
+        if (data) this->Put(dir + "/level.lua", data);
+    }
     // A help picture for the instance, so the base finds one.
     void Help(const std::string& instance, std::uint32_t colour = 0xFF808080u, std::uint32_t width = 64,
               std::uint32_t height = 48) {
@@ -339,17 +350,6 @@ protected:
         tip_ = new TS50::TWindow();
         tip_->SetName("tip");
         dialog_->AddChild(tip_, false);
-    }
-
-    // A test lock folder with this data file (none when null).
-    void Lock(const std::string& name, const char* data) {
-        const std::string dir = "levels/" + name;
-        std::vector<Pic> pics;
-        for (const auto& [button, x] : {std::pair{"b1", 300}, std::pair{"b2", 500}})
-            for (const char* look : {"", "_hover", "_click"})
-                pics.push_back({std::string(button) + look, x, 300, 40, 40, *look == '\0'});
-        Folder(dir, pics);
-        if (data) Put(dir + "/level.lua", data);
     }
 
     // The scene "12": every click run counts into "runs", a click on the lamp opens the puzzle the code names, and

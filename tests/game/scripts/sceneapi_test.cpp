@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "game/sound/gamesound.h"
 #include "tests/game/scripts/scenescripttest.h"
+#include "tests/support/testpaths.h"
 
 namespace game_test {
 namespace {
@@ -201,6 +204,20 @@ protected:
         if (action == "actionItemSub") items_->actionItemAdd("gear");
     }
 
+    // The shared scene scripts, as the game has them.
+    void PutSharedScripts() {
+        for (const std::string script : {"scripts/scenemessages.lua", "scripts/scenehints.lua"}) {
+            std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + script, std::ios::binary);
+            Put(script, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        }
+    }
+    bool Shown(const char* picture) { return images_->LookupImage(picture)->visible; }
+    bool TimerPending(const char* name) {
+        for (const auto& timer : logic_->GetTimerNames())
+            if (timer == name) return true;
+        return false;
+    }
+
     std::unique_ptr<Brassmoor::GameSound> sound_;
 };
 
@@ -304,6 +321,82 @@ TEST_F(SceneApiTest, AHintSearchAsksEveryQueryOfTheListInBothForms) {
             }
         }
     }
+}
+
+// The helpers of the shared scene scripts are those scripts' own functions in both forms: a compiled scene's helper
+// runs the script in the scene's Lua state on its first call. Both forms hide the banners as they start, and a held
+// item used on a sector is refused (the refusal sound, a message and its timer) unless the sector takes it.
+TEST_F(SceneApiTest, ACompiledScenesSharedHelpersAreTheSharedScriptsOwnFunctions) {
+    const struct {
+        const char* held;
+        bool refused;
+    } cases[] = {{"gear", true}, {"key", false}, {"", false}};
+    for (const auto& c : cases) {
+        for (const bool compiled : {true, false}) {
+            SCOPED_TRACE(std::string(c.held) + (compiled ? ", compiled" : ", Lua"));
+            FreshPlayer();
+            PutSharedScripts();
+            bool answer = false;
+            if (compiled) {
+                SceneScriptHooks hooks;
+                hooks.start = [](ScriptBase& s) { s.sceneMessages({"lamp"}, {"gear", "key"}, "ding"); };
+                hooks.run = [&answer](ScriptBase& s) { answer = s.refuse("_door", {"key"}) || answer; };
+                Compiled(std::move(hooks));
+            } else {
+                Build("answer = refuse('_door', 'key') or answer",
+                      "dofile('scripts/scenemessages.lua') "
+                      "sceneMessages { banners = { 'lamp' }, holdable = { 'gear', 'key' }, refusal = 'ding' }");
+            }
+            EXPECT_FALSE(Shown("lamp")) << "the start hides the banners";
+            // The fixture's sounds are unknown: each one played is logged.
+            const auto dings = [] { return TS50::testing::Occurrences(LogText(), "Sound not found \"ding\""); };
+            const std::size_t before = dings();
+            items_->selected = c.held;
+            logic_->OnClick(kDoor);
+            items_->selected = "";
+            EXPECT_EQ(dings() - before, c.refused ? 1u : 0u);
+            EXPECT_EQ(TimerPending("msg"), c.refused);
+            if (!compiled) answer = Lua("answerText = tostring(answer)") && Global("answerText") == "true";
+            EXPECT_EQ(answer, c.refused);
+        }
+    }
+}
+
+// A shared helper runs in a hint search too, and what it calls holds its actions there as a Lua scene's do: the
+// message waits for the hint the player asks for.
+TEST_F(SceneApiTest, AHintSearchHoldsTheActionsOfASharedHelper) {
+    PutSharedScripts();
+    SceneScriptHooks hooks;
+    hooks.start = [](ScriptBase& s) { s.sceneMessages({"key"}, {}, ""); };
+    hooks.run = [](ScriptBase& s) {
+        if (s.actionGetGlobal("go") == 1) s.say("key");
+        s.hintAt("coin");
+    };
+    LevelLogic& logic = Compiled(std::move(hooks));
+    SetPref("logicScript_go", 1);
+    TS50::TVec2 target;
+    EXPECT_TRUE(logic.PeekTip(target)) << "hintAt names the coin";
+    EXPECT_FLOAT_EQ(target.x, 310.0f);
+    EXPECT_FALSE(Shown("key"));
+    EXPECT_FALSE(TimerPending("msg"));
+    logic.DoTip();
+    EXPECT_TRUE(Shown("key"));
+    EXPECT_TRUE(TimerPending("msg"));
+}
+
+// Without its shared script a helper does nothing, logged once for the scene however often it is called.
+TEST_F(SceneApiTest, ASharedHelperWithoutItsScriptDoesNothingAndIsLoggedOnce) {
+    LevelLogic& logic = Compiled([](ScriptBase& s) {
+        s.say("key");
+        s.hintAt("coin");
+    });
+    for (int i = 0; i < 3; ++i) logic.OnMouseMove(kNowhere);
+    TS50::TVec2 target;
+    EXPECT_FALSE(logic.PeekTip(target));
+    EXPECT_FALSE(Shown("key"));
+    const std::string log = LogText();
+    EXPECT_EQ(TS50::testing::Occurrences(log, "\"scripts/scenemessages.lua\" did not run"), 1u);
+    EXPECT_EQ(TS50::testing::Occurrences(log, "\"scripts/scenehints.lua\" did not run"), 1u);
 }
 
 // A Lua scene may keep an action under a name of its own (a local of its start, another global): the hint search

@@ -57,6 +57,13 @@ protected:
         GameTest::TearDown();
     }
 
+    // The shared scene scripts beside the archive, as the game has them: the compiled scenes call them too.
+    void PutSharedSceneScripts() {
+        for (const std::string script : {"scripts/scenemessages.lua", "scripts/scenehints.lua"})
+            Write("assets/" + script, ReadFile(std::string(BRASSMOOR_ASSETS) + "/" + script));
+        Mount();
+    }
+
     // The log lines that tell of something missing or failing.
     static std::vector<std::string> ErrorLines() {
         static const char* const kMarks[] = {"not found", "missing", "no valid", "cannot",     "could not",   "fail",

@@ -33,7 +33,8 @@ using game_test::RecordingLevelHost;
 // A scene's script run by the real logic on its generated folder: the recording host takes the game window's part
 // (puzzles opened, scene changes, music and ambience, the quit to the menu); the set, the task list, the sounds and
 // the player's values are the game's own. Events are clicks and moves at the points the sample's index gives for
-// the scene's sectors and pictures, and the index says whether every name a scene uses was generated.
+// the scene's sectors and pictures, and the index says whether every name a scene uses was generated. The shared
+// scene scripts (scripts/scenemessages.lua, scripts/scenehints.lua) stand beside the archive, as in the game.
 class SceneLogicTest : public SampleTest {
 protected:
     SceneLogicTest() = default;
@@ -42,6 +43,7 @@ protected:
     void SetUp() override {
         SampleTest::SetUp();
         if (HasFatalFailure()) return;
+        PutSharedSceneScripts();
         Brassmoor::gGameSound = new Brassmoor::GameSound();
         items_ = std::make_unique<Brassmoor::GameItems>(*prefs_);
     }

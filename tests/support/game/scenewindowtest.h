@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         SampleTest::SetUp();
         if (HasFatalFailure()) return;
+        PutSharedSceneScripts();
         Brassmoor::gGameSound = new Brassmoor::GameSound();
         Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
         Brassmoor::gPlayClock = TS50::MakeClock();

@@ -14,15 +14,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Chapter 1's Lua-form scenes around the compiled scene 11 on the generated sample: their hand-written start and
-// logic files and the scenes' message helper beside the archive, run by the real scene logic with a recording host
+// logic files and their chapter's hint rules beside the archive, run by the real scene logic with a recording host
 // in the game window's place, the game's task list and the player's values.
 class ChapterOneScenesTest : public SceneLogicTest {
 protected:
     void SetUp() override {
         SceneLogicTest::SetUp();
         if (HasFatalFailure()) return;
-        std::vector<std::string> files = {"scripts/scenemessages.lua", "scripts/scenehints.lua",
-                                          "scripts/chapter1.lua"};
+        // The shared scene scripts are there already (SceneLogicTest).
+        std::vector<std::string> files = {"scripts/chapter1.lua"};
         for (const char* scene : {"12", "13", "14"})
             for (const char* file : {"start.lua", "logic.lua"})
                 files.push_back(std::string("levels/") + scene + "/" + file);

@@ -17,16 +17,16 @@ namespace fs = std::filesystem;
 
 const char* const kScenes[] = {"21", "22", "23", "24"};
 
-// Chapter 2's Lua-form scenes on the generated sample: their hand-written start and logic files and the scenes'
-// message helper beside the archive, run by the real scene logic with a recording host in the game window's place,
-// the game's task list and the player's values. An opened puzzle is written by its name alone.
+// Chapter 2's Lua-form scenes on the generated sample: their hand-written start and logic files and their
+// chapter's hint rules beside the archive, run by the real scene logic with a recording host in the game window's
+// place, the game's task list and the player's values. An opened puzzle is written by its name alone.
 class ChapterTwoScenesTest : public SceneLogicTest {
 protected:
     void SetUp() override {
         SceneLogicTest::SetUp();
         if (HasFatalFailure()) return;
-        std::vector<std::string> files = {"scripts/scenemessages.lua", "scripts/scenehints.lua",
-                                          "scripts/chapter2.lua"};
+        // The shared scene scripts are there already (SceneLogicTest).
+        std::vector<std::string> files = {"scripts/chapter2.lua"};
         for (const char* scene : kScenes)
             for (const char* file : {"start.lua", "logic.lua"})
                 files.push_back(std::string("levels/") + scene + "/" + file);
