@@ -310,7 +310,7 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
     if (!mCommitEnabled) {
         // Read once into memory, so that writes stay there and no lock on the file outlives the construction.
         sqlite3* memory = nullptr;
-        const int code = CopyToMemory(mDb, &memory);
+        int code = CopyToMemory(mDb, &memory);
         if (code != SQLITE_DONE) {
             return failed("reading the preferences file", "the preferences file cannot be read", code);
         }
