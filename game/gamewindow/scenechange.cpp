@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/debuglog.h"
+#include "core/base/numbers.h"
 #include "game/effects/fxsprite.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
@@ -19,7 +20,6 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kSlideStepPerMs = 0.0015f;
 constexpr float kSlideStepMost = 0.05f;
 
@@ -127,7 +127,7 @@ void SceneChange::DrawNext() {
 
 void SceneChange::SlideStep(int elapsedMs) {
     mSlidePhase += std::min(static_cast<float>(std::max(elapsedMs, 0)) * kSlideStepPerMs, kSlideStepMost);
-    if (mSlidePhase >= kPi) {
+    if (mSlidePhase >= TS50::kPi) {
         EndSlide();
         return;
     }

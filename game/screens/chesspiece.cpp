@@ -5,6 +5,7 @@
 #include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/base/mat.h"
+#include "core/base/numbers.h"
 #include "core/model/modelinstance.h"
 #include "core/render/drawspec.h"
 #include "core/render/effect.h"
@@ -19,8 +20,7 @@ using namespace TS50;
 
 namespace {
 
-constexpr int kTimerMs = 16;
-constexpr float kTwoPi = 6.2831855f;
+constexpr int kChessTimerMs = 16;
 constexpr int kBorder = 2;
 constexpr int kThumbs = 5;
 constexpr float kThumbStep = 50.0f;
@@ -103,7 +103,7 @@ void TChessPiece::Init(TWindowStyle& style) {
     };
     walk(kWalk1, mModel2);
     walk(kWalk2, mModel1);
-    StartTimer(kTimerMs, 1);
+    StartTimer(kChessTimerMs, 1);
     mLastTime = ClockNow();
     TWindow::Init(style);
 }
@@ -113,7 +113,7 @@ bool TChessPiece::OnTimer() {
     const float dt = static_cast<float>(now - mLastTime) / 1000.0f;
     mLastTime = now;
     mAngle += dt * kTurnSpeed;
-    if (mAngle > kTwoPi) mAngle -= kTwoPi;
+    if (mAngle > TS50::kTwoPi) mAngle -= TS50::kTwoPi;
     if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
     return true;
 }
@@ -123,7 +123,7 @@ void TChessPiece::Draw() {
     if (!renderer) return;
     renderer->ClearZBuffer(1.0f);
     const bool began3d = renderer->Begin3d();
-    renderer->SetPerspectiveProjection(0.1f, 100.0f, kTwoPi / 4.0f, 0.0f);
+    renderer->SetPerspectiveProjection(0.1f, 100.0f, TS50::kTwoPi / 4.0f, 0.0f);
     renderer->SetLight(0, &mLight);
     renderer->SetLight(1, nullptr);
     renderer->SetAmbientColor(TColor(0.1f, 0.1f, 0.1f, 1.0f));
