@@ -16,7 +16,7 @@ using namespace TS50;
 
 namespace {
 
-constexpr int kTimerMs = 16;
+constexpr int kCreditsTimerMs = 16;
 constexpr int kLayoutFlags = 1;
 
 int ColourByte(float component) { return static_cast<int>(component * 255.0f); }
@@ -70,7 +70,7 @@ void TCredits::Init(TWindowStyle& style) {
     mFull.reset(TTextGraphic::Create(full.c_str(), GetWidth(), height, kLayoutFlags, mFont, mFontSize, mFontColor));
     mScrollRange = mLeft ? mLeft->GetBounds(1.0f).bottom / 2 : 0;
     mStarted = false;
-    StartTimer(kTimerMs, 1);
+    StartTimer(kCreditsTimerMs, 1);
 }
 
 void TCredits::ReadFile(std::string& left, std::string& right, std::string& full) const {

@@ -22,11 +22,11 @@ using namespace TS50;
 
 namespace {
 
-constexpr int kTimerMs = 20;
+constexpr int kSubmitTimerMs = 20;
 constexpr int kSubmitScore = 1, kSubmitMedals = 2;
 constexpr char kAnonymousName[] = "_anonusername";
 
-TString Localised(const char* label) {
+TString SubmitLocalised(const char* label) {
     const TPlatform* platform = GetPlatform();
     TStringTable* table = platform ? platform->GetStringTable() : nullptr;
     return table ? table->GetString(label) : TString(label);
@@ -135,12 +135,12 @@ void TServerSubmit::SubmitToServer(TString name, TString account, TString passwo
         const char* why = under.IsAscii() ? "SUBMIT_NOTHING" : "SUBMIT_BADNAME";
         DebugOut(TString::Format("TServerSubmit: the submission did not start (%s)", why));
         RunSwitchModes(true);
-        ShowError(Localised(why));
+        ShowError(SubmitLocalised(why));
         return;
     }
     mSubmitting = true;
     RunSwitchModes(true);
-    StartTimer(kTimerMs, 1);
+    StartTimer(kSubmitTimerMs, 1);
 }
 
 bool TServerSubmit::OnTimer() {

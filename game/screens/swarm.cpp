@@ -32,7 +32,7 @@ using namespace TS50;
 
 namespace {
 
-constexpr int kTimerMs = 16;
+constexpr int kSwarmTimerMs = 16;
 constexpr float kRepelGain = 40.0f;
 constexpr float kBirdScale = 0.8f;
 constexpr int kHitAlpha = 1;
@@ -89,7 +89,7 @@ bool TSwarm::OnActivate() {
 }
 
 void TSwarm::Init(TWindowStyle& style) {
-    StartTimer(kTimerMs, 1);
+    StartTimer(kSwarmTimerMs, 1);
     if (TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
     mEdgeBounce = static_cast<float>(style.GetNumber("edgebounce", 0.0));
     mDamping = static_cast<float>(style.GetNumber("damping", 0.0));
