@@ -16,7 +16,32 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::DebugOut;
+using TS50::GetEngineTime;
+using TS50::GetWindowManager;
+using TS50::kLoopWrap;
+using TS50::T3dAnimationInstance;
+using TS50::T3dAnimationInstancePtr;
+using TS50::TBegin2dGuard;
+using TS50::TClockPtr;
+using TS50::TColor;
+using TS50::TInkingEffect;
+using TS50::TMat4;
+using TS50::TMaterial;
+using TS50::TModalWindow;
+using TS50::TModel;
+using TS50::TModelInstance;
+using TS50::TRect;
+using TS50::TRenderer;
+using TS50::TString;
+using TS50::TTexture;
+using TS50::TToonShadingEffect;
+using TS50::TVec3;
+using TS50::TWindow;
+using TS50::TWindowAnim;
+using TS50::TWindowManager;
+using TS50::TWindowPoint;
+using TS50::TWindowStyle;
 
 namespace {
 

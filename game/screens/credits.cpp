@@ -12,7 +12,19 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::DebugOut;
+using TS50::GetEngineTime;
+using TS50::GetWindowManager;
+using TS50::IsSpaceChar;
+using TS50::TBegin2dGuard;
+using TS50::TColor;
+using TS50::TRenderer;
+using TS50::TString;
+using TS50::TTextGraphic;
+using TS50::TVec2;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowStyle;
 
 namespace {
 

@@ -19,7 +19,26 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::CheckedCast;
+using TS50::DebugOut;
+using TS50::GetPlatform;
+using TS50::GetSetting;
+using TS50::GetSettingBool;
+using TS50::GetWindowManager;
+using TS50::TImage;
+using TS50::TLuaStackGuard;
+using TS50::TMessage;
+using TS50::TPlatform;
+using TS50::TRect;
+using TS50::TString;
+using TS50::TStringTable;
+using TS50::TText;
+using TS50::TTextGraphic;
+using TS50::TVtHiscores;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowScript;
+using TS50::TWindowStyle;
 
 namespace {
 

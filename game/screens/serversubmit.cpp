@@ -18,7 +18,26 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::CheckedCast;
+using TS50::DebugOut;
+using TS50::GetPlatform;
+using TS50::GetWindowManager;
+using TS50::LuaPushString;
+using TS50::TButton;
+using TS50::TLuaStackGuard;
+using TS50::TMessage;
+using TS50::TModalWindow;
+using TS50::TPlatform;
+using TS50::TPrefsDB;
+using TS50::TString;
+using TS50::TStringTable;
+using TS50::TText;
+using TS50::TTextEdit;
+using TS50::TVtHiscores;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowScript;
+using TS50::TWindowStyle;
 
 namespace {
 
