@@ -107,6 +107,13 @@ function(brassmoor_unity_batches target dir)
   if(NOT BRASSMOOR_UNITY OR BRASSMOOR_UNITY_BATCH LESS 2)
     return()
   endif()
+  string(CONCAT batch_rule
+         "\n// Made by the build (brassmoor_unity_batches): the files above compile as one unit, so they share their\n"
+         "// file-scope names. A name one of them defines for itself (in an unnamed namespace, or static) must not be\n"
+         "// defined by another file of its folder, nor may a file-scope `using namespace` reach the files after it.\n"
+         "// Give a name more files need one owner (pi is TS50::kPi, core/base/numbers.h), name a file's own for its\n"
+         "// file (kCreditsTimerMs, not kTimerMs), and write a using-directive inside a function or a per-file\n"
+         "// namespace. Only a file that cannot share a unit is marked SKIP_UNITY_BUILD_INCLUSION.\n")
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(SORT sources)
@@ -148,6 +155,8 @@ function(brassmoor_unity_batches target dir)
         file(RELATIVE_PATH file ${PROJECT_SOURCE_DIR} ${file})
         string(APPEND content "#include \"${file}\"\n")
       endforeach()
+      # The rule, after the files so that their lines and ccache's results stay as they were.
+      string(APPEND content "${batch_rule}")
       set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/${folder}_${batch}.cpp)
       file(CONFIGURE OUTPUT ${output} CONTENT "${content}")
       target_sources(${target} PRIVATE ${output})

@@ -144,6 +144,8 @@ allow_device(tests/support core/* host/* platform/* tests/core tests/host/os/tem
 allow(tests/harness)
 # A tree the clock-read check runs on; it is never built.
 allow(tests/clockreads)
+# A tree the using-directive check runs on; it is never built.
+allow(tests/usingnamespace)
 # The sample content's tests read the generated folders through the game and run the generator; they play the
 # generated puzzles with the puzzle tests' sample fixture and solver loop.
 allow(tests/tools core/* game host/* platform/* tests/game/minigames/puzzletest.h

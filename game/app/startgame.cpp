@@ -33,7 +33,31 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::CheckedCast;
+using TS50::DebugOut;
+using TS50::FileExists;
+using TS50::GetGameState;
+using TS50::GetLuaConsole;
+using TS50::GetPlatform;
+using TS50::GetSetting;
+using TS50::GetWindowManager;
+using TS50::kEventCloseRequest;
+using TS50::kEventFullscreen;
+using TS50::LoadSettingsXml;
+using TS50::MakeClock;
+using TS50::SetSetting;
+using TS50::TEngineEvent;
+using TS50::TGameState;
+using TS50::TLuaBindings;
+using TS50::TModalWindow;
+using TS50::TPlatform;
+using TS50::TPrefsDB;
+using TS50::TString;
+using TS50::TStringTable;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowScript;
+using TS50::TWindowSpider;
 
 namespace {
 

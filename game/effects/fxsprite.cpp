@@ -12,7 +12,21 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::DebugOut;
+using TS50::GetPlatform;
+using TS50::TAnimTask;
+using TS50::TClockPtr;
+using TS50::TDrawSpec;
+using TS50::TLuaArg;
+using TS50::TLuaStackGuard;
+using TS50::TMat3;
+using TS50::TParticleContext;
+using TS50::TParticleValueStack;
+using TS50::TPlatform;
+using TS50::TScript;
+using TS50::TString;
+using TS50::TVec2;
+using TS50::TVec3;
 
 namespace {
 

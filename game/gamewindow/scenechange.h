@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/base/numbers.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
 
@@ -66,7 +67,7 @@ public:
     static constexpr const char* kSparkEffect = "fx/spark.lua";
     // The slide's phase runs from 0 to kSlideEndPhase, the half-turn of the cosine that eases the slide, by
     // kSlideStepPerMs a millisecond of the tick and at most kSlideStepMost a tick: a long tick does not jump.
-    static constexpr float kSlideEndPhase = 3.14159265358979f;
+    static constexpr float kSlideEndPhase = TS50::kPi;
     static constexpr float kSlideStepPerMs = 0.0015f;
     static constexpr float kSlideStepMost = 0.05f;
 

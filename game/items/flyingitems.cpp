@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/base/debuglog.h"
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/items/gameitems.h"
 
@@ -15,15 +16,14 @@ namespace {
 
 constexpr float kStep = 0.02f;
 constexpr float kHop = 50.0f;
-constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 
 void FlyingItems::Flight::Step() {
     progress += kStep;
     const float q = progress * progress;
-    const float hop = kHop - kHop * (std::cos(2.0f * kPi * q) + 1.0f) * 0.5f;
-    const float c = (std::cos(kPi * (1.0f - q)) + 1.0f) * 0.5f;
+    const float hop = kHop - kHop * (std::cos(2.0f * TS50::kPi * q) + 1.0f) * 0.5f;
+    const float c = (std::cos(TS50::kPi * (1.0f - q)) + 1.0f) * 0.5f;
     const float w = c * c * c * c;
     current = TVec2(from.x + (to.x - from.x) * w, from.y + (to.y - from.y) * w);
     // A start near the top edge dips below it instead of arcing off the screen.

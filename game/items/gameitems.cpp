@@ -12,6 +12,7 @@
 #include "core/asset/asset.h"
 #include "core/base/clocale.h"
 #include "core/base/debuglog.h"
+#include "core/base/numbers.h"
 #include "core/prefs/prefsdb.h"
 #include "core/render/texture.h"
 #include "core/text/textgraphic.h"
@@ -40,19 +41,18 @@ constexpr float kFirstY = 270.0f;
 constexpr float kItemRow = 51.0f;
 constexpr float kTaskRow = 110.0f;
 constexpr float kPuzzleSlotX = 1070.0f, kPuzzleSlotY = 160.0f;
-constexpr float kPi = 3.14159265358979f;
 
 // The panel picture of an item or task name.
 TString ItemPicture(const TString& name) { return TString("levels/items/") + name; }
 
 // ((cos(pi v) + 1) / 2)^4: 1 at v 0, 0 at v 1.
 float Ease(float v) {
-    const float c = (std::cos(kPi * v) + 1.0f) * 0.5f;
+    const float c = (std::cos(TS50::kPi * v) + 1.0f) * 0.5f;
     return c * c * c * c;
 }
 
 // (cos(2 pi v) + 1) / 2: 1 at whole v, 0 halfway.
-float Wave(float v) { return (std::cos(2.0f * kPi * v) + 1.0f) * 0.5f; }
+float Wave(float v) { return (std::cos(2.0f * TS50::kPi * v) + 1.0f) * 0.5f; }
 
 // A Lua string literal that reads back as the name. Names without quotes, backslashes or control characters are
 // written as they are, as the saved form has always had them.

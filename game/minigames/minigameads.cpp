@@ -13,7 +13,7 @@ using TS50::TString;
 
 namespace {
 
-constexpr int kStep = 10;
+constexpr int kAdsStep = 10;
 
 TString ButtonName(int button) { return TString::Format("b0%d", button + 1); }
 
@@ -70,10 +70,10 @@ void MinigameAds::OnButton(TString name) {
 void MinigameAds::Update() {
     for (int& value : values) {
         if (value > kOff && value < 0) {
-            value += kStep;
+            value += kAdsStep;
             if (value > 0) value = 0;
         } else if (value > 0 && value < -kOff) {
-            value += kStep;
+            value += kAdsStep;
             if (value >= -kOff) value = kOff;
         }
         images->Update();

@@ -1,6 +1,7 @@
 #include "game/minigames/minigameastro.h"
 
 #include "core/base/mat.h"
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
 
@@ -11,14 +12,12 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 TVec2 Rotated(const TVec2& v, float degrees) {
-    return TS50::Vec2TransformPoint(v, TS50::Mat3Rotation(degrees * kPi / 180.0f));
+    return TS50::Vec2TransformPoint(v, TS50::Mat3Rotation(degrees * TS50::kPi / 180.0f));
 }
 
 void DrawRing(const LevelImages::Image& ring, const TVec2& at, float degrees) {
-    ring.texture->DrawSprite(at.x, at.y, 1.0f, 1.0f, degrees * kPi / 180.0f, 0);
+    ring.texture->DrawSprite(at.x, at.y, 1.0f, 1.0f, degrees * TS50::kPi / 180.0f, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/base/debuglog.h"
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
@@ -18,7 +19,6 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * 3.1415927f;
 constexpr const char* kSector = "_sector";
 
 bool InTaskList(const GameItems& inventory, const TString& item) {
@@ -99,8 +99,8 @@ void MinigameBubbles::AddBubble() {
 }
 
 void MinigameBubbles::Move(Bubble& b) {
-    const float u = (std::cos(b.phase * 0.73f * kTwoPi) + 1.0f) * 0.5f;
-    const float v = (std::cos(b.phase * kTwoPi) + 1.0f) * 0.5f;
+    const float u = (std::cos(b.phase * 0.73f * TS50::kTwoPi) + 1.0f) * 0.5f;
+    const float v = (std::cos(b.phase * TS50::kTwoPi) + 1.0f) * 0.5f;
     b.phase += kPhaseStep;
     b.pos += TVec2((u - 0.5f) * 3.0f, (v * 0.3f - 0.7f) * 14.0f);
     if (b.pos.y < -100.0f) b.alive = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
 #include "game/sound/gamesound.h"
@@ -13,9 +14,8 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kStep = 0.7853982f;   // one spoke, 45 degrees
-constexpr float kFirst = 0.3926991f;  // spoke 0 stands half a spoke past the x axis
+constexpr float kSpokeAngle = 0.7853982f;  // one spoke, 45 degrees
+constexpr float kFirst = 0.3926991f;       // spoke 0 stands half a spoke past the x axis
 constexpr int kHub = 3;
 
 // The point at radius and angle from the centre.
@@ -28,7 +28,9 @@ void DrawTurned(const LevelImages::Image* image, const TVec2& at, float angle) {
 }
 
 // The ease of a disc turn still under way: the angle its balls lag behind their places.
-float Ease(float progress) { return progress < 1.0f ? (std::cos(progress * kPi) + 1.0f) * 0.5f * kStep : 0.0f; }
+float Ease(float progress) {
+    return progress < 1.0f ? (std::cos(progress * TS50::kPi) + 1.0f) * 0.5f * kSpokeAngle : 0.0f;
+}
 
 }  // namespace
 
@@ -108,7 +110,7 @@ MinigameCircle::MinigameCircle(const TString& dir) : MinigameBase(dir) {
     }
     for (int r = 0; r < 3; ++r)
         for (int s = 0; s < kSpokes; ++s)
-            places[r][s] = Around(small->pos, kRadius[r], static_cast<float>(s) * kStep + kFirst);
+            places[r][s] = Around(small->pos, kRadius[r], static_cast<float>(s) * kSpokeAngle + kFirst);
 }
 
 MinigameCircle::~MinigameCircle() = default;
@@ -183,15 +185,15 @@ void MinigameCircle::Draw() {
     }
     const TVec2 c = big->pos;
     const float eBig = Ease(bigEase), eSmall = Ease(smallEase);
-    DrawTurned(big, c, eBig - static_cast<float>(bigTurns) * kStep);
-    DrawTurned(small, small->pos, static_cast<float>(smallTurns) * kStep - eSmall);
+    DrawTurned(big, c, eBig - static_cast<float>(bigTurns) * kSpokeAngle);
+    DrawTurned(small, small->pos, static_cast<float>(smallTurns) * kSpokeAngle - eSmall);
     DrawTurned(cap, cap->pos, 0.0f);
     const auto ball = [&](int value) -> const LevelImages::Image* {
         if (value < 0 || value > 9) return nullptr;
         return balls[value == 0 ? 0 : value == 1 ? 1 : 2];
     };
     for (int i = 0; i < kSpokes; ++i) {
-        const float a = static_cast<float>(i) * kStep + kFirst;
+        const float a = static_cast<float>(i) * kSpokeAngle + kFirst;
         DrawTurned(ball(rings[0][i]), Around(c, kRadius[0], a), 0.0f);
         DrawTurned(ball(rings[1][i]), Around(c, kRadius[1], a + eBig), 0.0f);
         DrawTurned(ball(rings[2][i]), Around(c, kRadius[2], a - eSmall), 0.0f);

@@ -17,7 +17,7 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr int kMixingSteps = 200;
+constexpr int kSqrtMixingSteps = 200;
 // Tiles are written once by a copy from the picture. A render target takes no copy (its pixels live on the device),
 // so both boards cut their tiles into textures that keep their pixels.
 constexpr int kTileKind = 5;
@@ -79,7 +79,7 @@ void MinigamePhotoSqrt::BuildTiles() {
             tile.current = tile.home;
         }
     }
-    for (int step = 0; step < kMixingSteps; ++step) {
+    for (int step = 0; step < kSqrtMixingSteps; ++step) {
         const int column = 1 + random() % 4;
         const int row = 1 + random() % layout.mixRows;
         const int direction = random() % 4;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
 #include "game/sound/gamesound.h"
@@ -13,9 +14,7 @@ using TS50::TString;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
-
-int At(int column, int row) { return column * MinigamePlitka::kSize + row; }
+int PlitkaCell(int column, int row) { return column * MinigamePlitka::kSize + row; }
 
 // Division rounding down, so that points left of or above the board give -1 and not the first column or row.
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -27,7 +26,7 @@ const MinigamePlitka::Tiles& MinigamePlitka::StartBoard() {
         Tiles tiles{};
         const int uncovered[][2] = {{0, 0}, {0, 1}, {0, 4}, {0, 5}, {1, 0}, {1, 5}, {3, 2},
                                     {4, 0}, {4, 5}, {5, 0}, {5, 1}, {5, 4}, {5, 5}};
-        for (const auto& tile : uncovered) tiles[At(tile[0], tile[1])] = kUncovered;
+        for (const auto& tile : uncovered) tiles[PlitkaCell(tile[0], tile[1])] = kUncovered;
         return tiles;
     }();
     return board;
@@ -53,7 +52,7 @@ MinigamePlitka::~MinigamePlitka() = default;
 
 void MinigamePlitka::NewBoard() {
     for (int c = 0; c < kSize; ++c)
-        for (int r = 0; r < kSize; ++r) covers[At(c, r)] = (random() % kCovers + kCovers) % kCovers;
+        for (int r = 0; r < kSize; ++r) covers[PlitkaCell(c, r)] = (random() % kCovers + kCovers) % kCovers;
     tiles = StartBoard();
     column = kStartColumn;
     row = kStartRow;
@@ -65,7 +64,7 @@ void MinigamePlitka::NewBoard() {
 void MinigamePlitka::MarkReachable() {
     for (int c = 0; c < kSize; ++c) {
         for (int r = 0; r < kSize; ++r) {
-            int& state = tiles[At(c, r)];
+            int& state = tiles[PlitkaCell(c, r)];
             if (std::abs(c - column) + std::abs(r - row) == 1 && state != kUncovered) {
                 state = kReachable;
             } else if (state == kReachable) {
@@ -90,8 +89,8 @@ bool MinigamePlitka::TileAt(int x, int y, int& c, int& r) {
 bool MinigamePlitka::OnPress(int x, int y) {
     if (done || broken || restartIn > 0) return true;
     int c = 0, r = 0;
-    if (TileAt(x, y, c, r) && tiles[At(c, r)] == kReachable) {
-        tiles[At(c, r)] = kUncovered;
+    if (TileAt(x, y, c, r) && tiles[PlitkaCell(c, r)] == kReachable) {
+        tiles[PlitkaCell(c, r)] = kUncovered;
         column = c;
         row = r;
         MarkReachable();
@@ -107,7 +106,7 @@ bool MinigamePlitka::OnPress(int x, int y) {
 
 void MinigamePlitka::Update() {
     pulse += 0.1f;
-    if (pulse >= kTwoPi) pulse -= kTwoPi;
+    if (pulse >= TS50::kTwoPi) pulse -= TS50::kTwoPi;
     if (restartIn > 0 && --restartIn == 0) NewBoard();
     images->Update();
 }
@@ -125,9 +124,9 @@ void MinigamePlitka::Draw() {
         const float hoverAlpha = 0.75f + 0.25f * std::sin(pulse);
         for (int c = 0; c < kSize; ++c) {
             for (int r = 0; r < kSize; ++r) {
-                const int state = tiles[At(c, r)];
+                const int state = tiles[PlitkaCell(c, r)];
                 if (state == kUncovered) continue;
-                const LevelImages::Image* cover = coverPictures[covers[At(c, r)]];
+                const LevelImages::Image* cover = coverPictures[covers[PlitkaCell(c, r)]];
                 if (cover->texture) cover->texture->DrawSprite(CentreX(c), CentreY(r), 1.0f, 1.0f, 0.0f, 0);
                 if (state == kReachable && hover->texture)
                     hover->texture->DrawSprite(CentreX(c), CentreY(r), hoverAlpha, 1.0f, 0.0f, 0);

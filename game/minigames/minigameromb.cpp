@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/base/numbers.h"
 #include "game/minigames/puzzledata.h"
 #include "game/minigames/puzzlepoints.h"
 #include "game/sound/gamesound.h"
@@ -13,8 +14,6 @@ using TS50::TString;
 using TS50::TVec2;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 TString PieceName(int i) { return TString::Format("s0%d", i); }
 
@@ -49,7 +48,7 @@ void MinigameRomb::Place() {
         if (occupancy[place] >= 0) pieces[occupancy[place]]->pos = places[place];
     for (int i = 0; i < kPieces; ++i) {
         if (!(progress[i] > 0.0f)) continue;
-        const double f = std::pow((std::cos((1.0 - progress[i]) * kPi) + 1.0) / 2.0, 4.0);
+        const double f = std::pow((std::cos((1.0 - progress[i]) * TS50::kPiDouble) + 1.0) / 2.0, 4.0);
         pieces[i]->pos += TVec2(offsets[i].x * static_cast<float>(f), offsets[i].y * static_cast<float>(f));
         progress[i] -= 0.1f;
     }

@@ -15,9 +15,9 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr int kMixingSteps = 100;
+constexpr int kRotMixingSteps = 100;
 
-int At(int column, int row) { return column * 3 + row; }
+int RotCell(int column, int row) { return column * 3 + row; }
 
 void DrawTexture(const std::shared_ptr<TS50::TTexture>& texture, const TVec2& pos) {
     if (texture) texture->Draw(TS50::TDrawSpec(pos, 1.0f, 1.0f, 0));
@@ -26,7 +26,7 @@ void DrawTexture(const std::shared_ptr<TS50::TTexture>& texture, const TVec2& po
 }  // namespace
 
 void MinigameRot::TurnLamps(Lamps& lamps, int bx, int by) {
-    const int tl = At(bx, by), tr = At(bx + 1, by), bl = At(bx, by + 1), br = At(bx + 1, by + 1);
+    const int tl = RotCell(bx, by), tr = RotCell(bx + 1, by), bl = RotCell(bx, by + 1), br = RotCell(bx + 1, by + 1);
     const int old = lamps[tl];
     lamps[tl] = lamps[tr];
     lamps[tr] = lamps[br];
@@ -59,7 +59,7 @@ MinigameRot::MinigameRot(const TString& dir, const std::function<int()>& random)
         return;
     }
     const std::function<int()> draw = random ? random : [] { return std::rand(); };
-    for (int step = 0; step < kMixingSteps; ++step) {
+    for (int step = 0; step < kRotMixingSteps; ++step) {
         const int mixX = draw() % 2;
         const int mixY = draw() % 2;
         const int count = draw() % 3 + 1;
@@ -126,7 +126,7 @@ void MinigameRot::Draw() {
     for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row) {
             const bool inBlock = turning && (column == bx || column == bx + 1) && (row == by || row == by + 1);
-            if (!inBlock) DrawTexture(textures[lamps[At(column, row)]], lampAt(column, row));
+            if (!inBlock) DrawTexture(textures[lamps[RotCell(column, row)]], lampAt(column, row));
         }
     }
     if (turning) {
@@ -136,7 +136,7 @@ void MinigameRot::Draw() {
         const struct { int dx, dy; } corners[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         for (const auto& corner : corners) {
             const float x = corner.dx ? h : -h, y = corner.dy ? h : -h;
-            DrawTexture(textures[lamps[At(bx + corner.dx, by + corner.dy)]],
+            DrawTexture(textures[lamps[RotCell(bx + corner.dx, by + corner.dy)]],
                         TVec2(centre.x + x * c - y * s, centre.y + x * s + y * c));
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
 #include "game/sound/gamesound.h"
@@ -13,14 +14,13 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kSteps[2] = {90.0f, 180.0f};
 constexpr float kAnimationStep = 10.0f;
 constexpr int kScramble[] = {1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0};
 
 // Clockwise on the screen (y grows downward) for positive degrees.
 TVec2 Turned(const TVec2& v, float degrees) {
-    const float a = degrees * kPi / 180.0f;
+    const float a = degrees * TS50::kPi / 180.0f;
     const float c = std::cos(a), s = std::sin(a);
     return TVec2(v.x * c - v.y * s, v.x * s + v.y * c);
 }
@@ -125,7 +125,7 @@ void MinigameRot2::Draw() {
         for (int i = 0; i < kParts; ++i) {
             const Part& part = parts[i];
             const TVec2 at = TS50::Vec2Add(Turned(part.offset, -part.remainder), Centre(part.wheel));
-            textures[i]->DrawSprite(at.x, at.y, 1.0f, 1.0f, (part.angle - part.remainder) * kPi / 180.0f, 0);
+            textures[i]->DrawSprite(at.x, at.y, 1.0f, 1.0f, (part.angle - part.remainder) * TS50::kPi / 180.0f, 0);
         }
     }
     MinigameBase::Draw();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/base/numbers.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
@@ -16,7 +17,6 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kEdge = 38.0f;  // from a tile's centre to where its open end leaks
 constexpr int kVariants[4] = {4, 3, 4, 5};
 constexpr const char* kFolder = "qen/mgwater/";
@@ -213,8 +213,8 @@ void MinigameWater::Draw() {
                                                                             tile.filled ? "f" : "");
                 const std::shared_ptr<TS50::TTexture> texture = Texture(name);
                 if (!texture) continue;
-                float angle = static_cast<float>(tile.rotation) * kPi / 2.0f;
-                if (tile.turn < 100) angle -= static_cast<float>(100 - tile.turn) * kPi / 200.0f;
+                float angle = static_cast<float>(tile.rotation) * TS50::kPi / 2.0f;
+                if (tile.turn < 100) angle -= static_cast<float>(100 - tile.turn) * TS50::kPi / 200.0f;
                 const TVec2 centre = Centre(column, row);
                 texture->DrawSprite(centre.x, centre.y, 1.0f, 1.0f, angle, 0);
             }

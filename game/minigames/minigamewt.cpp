@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
 #include "game/minigames/puzzlepoints.h"
@@ -14,8 +15,6 @@ using TS50::TString;
 using TS50::TVec2;
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 void DrawAt(const LevelImages::Image* image, float angle) {
     if (image && image->texture) image->texture->DrawSprite(image->pos.x, image->pos.y, 1.0f, 1.0f, angle, 0);
@@ -153,7 +152,7 @@ void MinigameWt::Draw() {
     if (!failed) {
         for (int i = 0; i < kWeights; ++i)
             if (i != draggedIndex) DrawAt(weights[i], 0.0f);
-        DrawAt(arrow, beam * kPi / 180.0f);
+        DrawAt(arrow, beam * TS50::kPi / 180.0f);
         if (dragged) DrawAt(dragged, 0.0f);
     }
     MinigameBase::Draw();

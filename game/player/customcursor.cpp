@@ -7,7 +7,16 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::GetWindowManager;
+using TS50::TBegin2dGuard;
+using TS50::TDrawSpec;
+using TS50::TModalWindow;
+using TS50::TRenderer;
+using TS50::TSprite;
+using TS50::TVec2;
+using TS50::TVec3;
+using TS50::TWindowManager;
+using TS50::TWindowPoint;
 
 void TCustomCursor::SetSprite(const TVec2& hotSpot, const std::shared_ptr<TSprite>& sprite) {
     if (sprite) {

@@ -18,7 +18,22 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::DebugOut;
+using TS50::GetGameState;
+using TS50::GetPlatform;
+using TS50::GetWindowManager;
+using TS50::TGameState;
+using TS50::TLuaBindings;
+using TS50::TModalWindow;
+using TS50::TPlatform;
+using TS50::TPrefsDB;
+using TS50::TScript;
+using TS50::TSoundManager;
+using TS50::TSoundMute;
+using TS50::TString;
+using TS50::TVec2;
+using TS50::TVtHiscores;
+using TS50::TWindowManager;
 
 PlayerManager* gPlayerManager = nullptr;
 

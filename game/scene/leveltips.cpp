@@ -5,6 +5,7 @@
 
 #include "core/base/debuglog.h"
 #include "core/base/mat.h"
+#include "core/base/numbers.h"
 #include "core/base/random.h"
 #include "core/base/rect.h"
 #include "core/prefs/prefsdb.h"
@@ -26,7 +27,6 @@ using TS50::TVec2;
 namespace {
 
 constexpr const char* kCountKey = "gameTips";
-constexpr float kPi = 3.14159265358979f;
 const TVec2 kMeterPoint(990.0f, 30.0f);    // where caught flyers fly to
 const TVec2 kMeterCentre(983.5f, 40.5f);   // the full meter picture, the glass and the full-meter effect
 const TVec2 kMarkerHome(983.5f, 55.5f);    // the marker's place while no hint is shown
@@ -134,7 +134,7 @@ void LevelTips::Update() {
 
         if (flyer.caught) {
             const TVec2 v = -flyer.offset;
-            const TVec2 w = Normalised(Rotated(v, v.Length() / 10.0f * kPi / 180.0f)) * 10.0f;
+            const TVec2 w = Normalised(Rotated(v, v.Length() / 10.0f * TS50::kPi / 180.0f)) * 10.0f;
             flyer.offset += Normalised(v) * flyer.speed + w;
             if (flyer.offset.LengthSquared() < kArrivedSquared) {
                 // Another hint system may have stored hints since (a scene sliding in and out, a peep view's scene
@@ -234,7 +234,7 @@ void LevelTips::EndTip() {
 void LevelTips::UpdateTipMarker() {
     if (showing) {
         TVec2 d = tipTarget - tipPos;
-        const TVec2 p = Rotated(d, -kPi / 2.0f);
+        const TVec2 p = Rotated(d, -TS50::kPi / 2.0f);
         const float e = d.Length() - orbitRadius;
         if (e > 0.0f) d = Normalised(d) * e;
         tipPos += Normalised(p + d) * kMarkerStep;
@@ -244,7 +244,7 @@ void LevelTips::UpdateTipMarker() {
     }
     const TVec2 d = kMarkerHome - markerPos;
     if (d.LengthSquared() > 10000.0f) {
-        const TVec2 q = Rotated(d, d.y < -100.0f ? -kPi / 2.0f : kPi / 2.0f);
+        const TVec2 q = Rotated(d, d.y < -100.0f ? -TS50::kPi / 2.0f : TS50::kPi / 2.0f);
         markerPos += Normalised(d) * 20.0f + q * 0.02f;
     } else {
         markerPos = markerPos * 0.9f + kMarkerHome * 0.1f;

@@ -5,6 +5,7 @@
 #include "core/base/clock.h"
 #include "core/base/debuglog.h"
 #include "core/base/mat.h"
+#include "core/base/numbers.h"
 #include "core/model/modelinstance.h"
 #include "core/render/drawspec.h"
 #include "core/render/effect.h"
@@ -15,12 +16,36 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::DebugOut;
+using TS50::GetEngineTime;
+using TS50::GetWindowManager;
+using TS50::kLoopWrap;
+using TS50::T3dAnimationInstance;
+using TS50::T3dAnimationInstancePtr;
+using TS50::TBegin2dGuard;
+using TS50::TClockPtr;
+using TS50::TColor;
+using TS50::TInkingEffect;
+using TS50::TMat4;
+using TS50::TMaterial;
+using TS50::TModalWindow;
+using TS50::TModel;
+using TS50::TModelInstance;
+using TS50::TRect;
+using TS50::TRenderer;
+using TS50::TString;
+using TS50::TTexture;
+using TS50::TToonShadingEffect;
+using TS50::TVec3;
+using TS50::TWindow;
+using TS50::TWindowAnim;
+using TS50::TWindowManager;
+using TS50::TWindowPoint;
+using TS50::TWindowStyle;
 
 namespace {
 
-constexpr int kTimerMs = 16;
-constexpr float kTwoPi = 6.2831855f;
+constexpr int kChessTimerMs = 16;
 constexpr int kBorder = 2;
 constexpr int kThumbs = 5;
 constexpr float kThumbStep = 50.0f;
@@ -103,7 +128,7 @@ void TChessPiece::Init(TWindowStyle& style) {
     };
     walk(kWalk1, mModel2);
     walk(kWalk2, mModel1);
-    StartTimer(kTimerMs, 1);
+    StartTimer(kChessTimerMs, 1);
     mLastTime = ClockNow();
     TWindow::Init(style);
 }
@@ -113,7 +138,7 @@ bool TChessPiece::OnTimer() {
     const float dt = static_cast<float>(now - mLastTime) / 1000.0f;
     mLastTime = now;
     mAngle += dt * kTurnSpeed;
-    if (mAngle > kTwoPi) mAngle -= kTwoPi;
+    if (mAngle > TS50::kTwoPi) mAngle -= TS50::kTwoPi;
     if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
     return true;
 }
@@ -123,7 +148,7 @@ void TChessPiece::Draw() {
     if (!renderer) return;
     renderer->ClearZBuffer(1.0f);
     const bool began3d = renderer->Begin3d();
-    renderer->SetPerspectiveProjection(0.1f, 100.0f, kTwoPi / 4.0f, 0.0f);
+    renderer->SetPerspectiveProjection(0.1f, 100.0f, TS50::kTwoPi / 4.0f, 0.0f);
     renderer->SetLight(0, &mLight);
     renderer->SetLight(1, nullptr);
     renderer->SetAmbientColor(TColor(0.1f, 0.1f, 0.1f, 1.0f));

@@ -13,7 +13,16 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::CheckedCast;
+using TS50::DebugOut;
+using TS50::GetWindowManager;
+using TS50::TButton;
+using TS50::TLuaStackGuard;
+using TS50::TString;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowScript;
+using TS50::TWindowStyle;
 
 TWindow* TChoosePlayer::Create() { return new TChoosePlayer(); }
 

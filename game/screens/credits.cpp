@@ -12,11 +12,23 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::DebugOut;
+using TS50::GetEngineTime;
+using TS50::GetWindowManager;
+using TS50::IsSpaceChar;
+using TS50::TBegin2dGuard;
+using TS50::TColor;
+using TS50::TRenderer;
+using TS50::TString;
+using TS50::TTextGraphic;
+using TS50::TVec2;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowStyle;
 
 namespace {
 
-constexpr int kTimerMs = 16;
+constexpr int kCreditsTimerMs = 16;
 constexpr int kLayoutFlags = 1;
 
 int ColourByte(float component) { return static_cast<int>(component * 255.0f); }
@@ -70,7 +82,7 @@ void TCredits::Init(TWindowStyle& style) {
     mFull.reset(TTextGraphic::Create(full.c_str(), GetWidth(), height, kLayoutFlags, mFont, mFontSize, mFontColor));
     mScrollRange = mLeft ? mLeft->GetBounds(1.0f).bottom / 2 : 0;
     mStarted = false;
-    StartTimer(kTimerMs, 1);
+    StartTimer(kCreditsTimerMs, 1);
 }
 
 void TCredits::ReadFile(std::string& left, std::string& right, std::string& full) const {

@@ -7,7 +7,16 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::InvalidateWindows;
+using TS50::kSoundLookup;
+using TS50::kWindowEnabled;
+using TS50::kWindowVisible;
+using TS50::TModalWindow;
+using TS50::TSound;
+using TS50::TString;
+using TS50::TWindow;
+using TS50::TWindowPoint;
+using TS50::TWindowStyle;
 
 TWindow* TCustomTextEdit::Create() { return new TCustomTextEdit(); }
 

@@ -19,11 +19,30 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::CheckedCast;
+using TS50::DebugOut;
+using TS50::GetPlatform;
+using TS50::GetSetting;
+using TS50::GetSettingBool;
+using TS50::GetWindowManager;
+using TS50::TImage;
+using TS50::TLuaStackGuard;
+using TS50::TMessage;
+using TS50::TPlatform;
+using TS50::TRect;
+using TS50::TString;
+using TS50::TStringTable;
+using TS50::TText;
+using TS50::TTextGraphic;
+using TS50::TVtHiscores;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowScript;
+using TS50::TWindowStyle;
 
 namespace {
 
-constexpr int kTimerMs = 20;
+constexpr int kHiscoreTimerMs = 20;
 constexpr int kPageRows = THiscore::kRows;
 constexpr int kLocalOnlyShift = 130;
 constexpr char kDefaultPrivacyPolicy[] = "https://brassmoor.invalid/privacy";
@@ -36,7 +55,7 @@ const char* const kStateParts[] = {
 
 bool LocalOnly() { return GetSettingBool("hiscorelocal"); }
 
-TString Localised(const char* label, const TString& argument = TString()) {
+TString HiscoreLocalised(const char* label, const TString& argument = TString()) {
     const TPlatform* platform = GetPlatform();
     TStringTable* table = platform ? platform->GetStringTable() : nullptr;
     return table ? table->GetString(label, argument) : TString(label);
@@ -47,7 +66,7 @@ void SetPlainText(TText* text, const TString& value) {
     if (text) text->SetText(TText::EscapeMarkup(value));
 }
 
-void SetShown(TWindow* window, bool shown) {
+void SetHiscoreShown(TWindow* window, bool shown) {
     if (window) window->SetVisible(shown);
 }
 
@@ -73,7 +92,7 @@ TVtHiscores* THiscore::Hiscores() const { return gPlayerManager ? gPlayerManager
 
 void THiscore::PostChildrenInit(TWindowStyle& style) {
     TWindow::PostChildrenInit(style);
-    StartTimer(kTimerMs, 1);
+    StartTimer(kHiscoreTimerMs, 1);
     for (int i = 0; i < kRows; ++i) {
         mNames[i] = CheckedCast<TText>(FindChild(TString::Format("name%d", i + 1), -1));
         mScores[i] = CheckedCast<TText>(FindChild(TString::Format("score%d", i + 1), -1));
@@ -106,16 +125,16 @@ bool THiscore::ScoreAvailable() {
     return hiscores && hiscores->GetPlayerScore(2, nullptr, nullptr, nullptr);
 }
 
-void THiscore::Show(const char* name, bool shown) { SetShown(FindChild(name, -1), shown); }
+void THiscore::Show(const char* name, bool shown) { SetHiscoreShown(FindChild(name, -1), shown); }
 
 TText* THiscore::FindText(const char* name) { return CheckedCast<TText>(FindChild(name, -1)); }
 
 void THiscore::HideAll() {
     for (int i = 0; i < kRows; ++i) {
-        SetShown(mNames[i], false);
-        SetShown(mScores[i], false);
-        SetShown(mNumbers[i], false);
-        SetShown(mIcons[i], false);
+        SetHiscoreShown(mNames[i], false);
+        SetHiscoreShown(mScores[i], false);
+        SetHiscoreShown(mNumbers[i], false);
+        SetHiscoreShown(mIcons[i], false);
     }
     for (const char* part : kStateParts) Show(part, false);
 }
@@ -124,7 +143,9 @@ void THiscore::UpdateText() {
     HideAll();
     const int mode = gPlayerManager ? gPlayerManager->gameMode : -1;
     if (mGameModeText) {
-        mGameModeText->SetText(mode == 0 ? Localised("gamemode1") : mode == 1 ? Localised("gamemode2") : TString());
+        mGameModeText->SetText(mode == 0   ? HiscoreLocalised("gamemode1")
+                               : mode == 1 ? HiscoreLocalised("gamemode2")
+                                           : TString());
     }
     const bool localOnly = LocalOnly();
     Show("rightpanel", !localOnly && mState == kLocal);
@@ -156,7 +177,7 @@ void THiscore::UpdateText() {
         }
         if (has) {
             if (TText* yourRank = FindText("yourrank")) {
-                yourRank->SetText(Localised("yourrank", TString::Format("%d", rank)));
+                yourRank->SetText(HiscoreLocalised("yourrank", TString::Format("%d", rank)));
                 yourRank->SetVisible(true);
             }
             Show("yourrankglobalinfo", false);
@@ -208,7 +229,7 @@ void THiscore::FillTable() {
             mNumbers[row]->SetText(TString::Format("%d.", rank));
             mNumbers[row]->SetVisible(true);
         }
-        SetShown(mIcons[row], server && !anonymous && icons);
+        SetHiscoreShown(mIcons[row], server && !anonymous && icons);
     }
 }
 

@@ -47,7 +47,7 @@ TPrefsDB* Prefs() { return gPlayerManager ? gPlayerManager->prefs.get() : nullpt
 
 int UserCount() { return Prefs() ? Prefs()->GetUserCount() : 0; }
 
-void SetShown(TS50::TWindow* window, bool shown) {
+void SetMenuShown(TS50::TWindow* window, bool shown) {
     if (!window) return;
     const std::uint32_t flags = window->GetFlags();
     window->SetFlags(shown ? flags | TS50::kWindowVisible : flags & ~TS50::kWindowVisible);
@@ -152,17 +152,17 @@ void TMainMenu::ApplyPlayState() {
 }
 
 void TMainMenu::ShowButtons(bool shown) {
-    for (const char* name : kButtons) SetShown(FindChild(name), shown);
+    for (const char* name : kButtons) SetMenuShown(FindChild(name), shown);
     if (FindChild("share")) {
-        for (const char* name : kShareButtons) SetShown(FindChild(name), shown);
+        for (const char* name : kShareButtons) SetMenuShown(FindChild(name), shown);
     }
 }
 
 void TMainMenu::PostChildrenInit(TS50::TWindowStyle& style) {
     ApplyPlayState();
     if (mSequence || PendingPiece()) {
-        SetShown(FindChild("continue"), false);
-        SetShown(FindChild("gamemode2"), false);
+        SetMenuShown(FindChild("continue"), false);
+        SetMenuShown(FindChild("gamemode2"), false);
         ShowButtons(false);
         mButtonsShown = false;
     }
@@ -242,7 +242,7 @@ void TMainMenu::SendMenuMessage(TString name) {
 
 void TMainMenu::SetWelcomeName() {
     if (UserCount() == 0) {
-        SetShown(FindChild("welcome"), false);
+        SetMenuShown(FindChild("welcome"), false);
         if (TS50::TWindow* change = FindChild("changeplayer"))
             change->SetFlags(change->GetFlags() & ~TS50::kWindowEnabled);
     } else if (auto* welcome = TS50::CheckedCast<TS50::TText>(FindChild("welcome"))) {
@@ -254,13 +254,13 @@ void TMainMenu::SetWelcomeName() {
     // The menu stands under the player choice, so the player may change while its buttons are shown: they then
     // follow the new player, and a stage that player still has to lay hides them again until it is laid.
     if (mButtonsShown && UserCount() > 0) {
-        SetShown(FindChild("welcome"), true);
+        SetMenuShown(FindChild("welcome"), true);
         if (TS50::TWindow* change = FindChild("changeplayer"))
             change->SetFlags(change->GetFlags() | TS50::kWindowEnabled);
     }
     if (mButtonsShown && PendingPiece()) {
-        SetShown(FindChild("continue"), false);
-        SetShown(FindChild("gamemode2"), false);
+        SetMenuShown(FindChild("continue"), false);
+        SetMenuShown(FindChild("gamemode2"), false);
         ShowButtons(false);
         mButtonsShown = false;
     }
@@ -285,7 +285,7 @@ void TMainMenu::ShowStageHint() {
         // Set only when it changes: each new text makes its picture anew.
         if (text->GetText() != words) text->SetText(words);
     }
-    SetShown(hint, shown);
+    SetMenuShown(hint, shown);
 }
 
 void TMainMenu::UpdatePuzzle() {

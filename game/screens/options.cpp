@@ -12,7 +12,19 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::CheckedCast;
+using TS50::GetPlatform;
+using TS50::GetWindowManager;
+using TS50::TButton;
+using TS50::TMessage;
+using TS50::TPlatform;
+using TS50::TPrefsDB;
+using TS50::TSlider;
+using TS50::TSoundManager;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowScript;
+using TS50::TWindowStyle;
 
 namespace {
 

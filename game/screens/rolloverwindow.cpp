@@ -7,7 +7,13 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::CheckedCast;
+using TS50::InvalidateWindows;
+using TS50::TModalWindow;
+using TS50::TText;
+using TS50::TWindow;
+using TS50::TWindowPoint;
+using TS50::TWindowStyle;
 
 TWindow* TRolloverWindow::Create() { return new TRolloverWindow(); }
 

@@ -18,15 +18,34 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::CheckedCast;
+using TS50::DebugOut;
+using TS50::GetPlatform;
+using TS50::GetWindowManager;
+using TS50::LuaPushString;
+using TS50::TButton;
+using TS50::TLuaStackGuard;
+using TS50::TMessage;
+using TS50::TModalWindow;
+using TS50::TPlatform;
+using TS50::TPrefsDB;
+using TS50::TString;
+using TS50::TStringTable;
+using TS50::TText;
+using TS50::TTextEdit;
+using TS50::TVtHiscores;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowScript;
+using TS50::TWindowStyle;
 
 namespace {
 
-constexpr int kTimerMs = 20;
+constexpr int kSubmitTimerMs = 20;
 constexpr int kSubmitScore = 1, kSubmitMedals = 2;
 constexpr char kAnonymousName[] = "_anonusername";
 
-TString Localised(const char* label) {
+TString SubmitLocalised(const char* label) {
     const TPlatform* platform = GetPlatform();
     TStringTable* table = platform ? platform->GetStringTable() : nullptr;
     return table ? table->GetString(label) : TString(label);
@@ -135,12 +154,12 @@ void TServerSubmit::SubmitToServer(TString name, TString account, TString passwo
         const char* why = under.IsAscii() ? "SUBMIT_NOTHING" : "SUBMIT_BADNAME";
         DebugOut(TString::Format("TServerSubmit: the submission did not start (%s)", why));
         RunSwitchModes(true);
-        ShowError(Localised(why));
+        ShowError(SubmitLocalised(why));
         return;
     }
     mSubmitting = true;
     RunSwitchModes(true);
-    StartTimer(kTimerMs, 1);
+    StartTimer(kSubmitTimerMs, 1);
 }
 
 bool TServerSubmit::OnTimer() {

@@ -28,11 +28,41 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::GetEngineTime;
+using TS50::GetGameState;
+using TS50::GetPlatform;
+using TS50::GetWindowManager;
+using TS50::kAnimatedTextureLookup;
+using TS50::Mat3Rotation;
+using TS50::TAnimatedSprite;
+using TS50::TAnimatedTexture;
+using TS50::TBegin2dGuard;
+using TS50::TClockPtr;
+using TS50::TColor;
+using TS50::TDrawSpec;
+using TS50::TGameState;
+using TS50::TLuaStackGuard;
+using TS50::TMat3;
+using TS50::TModalWindow;
+using TS50::TPlatform;
+using TS50::TRect;
+using TS50::TRenderer;
+using TS50::TScript;
+using TS50::TSprite;
+using TS50::TString;
+using TS50::TTexture;
+using TS50::TVec2;
+using TS50::TVec3;
+using TS50::TWindow;
+using TS50::TWindowAnim;
+using TS50::TWindowManager;
+using TS50::TWindowPoint;
+using TS50::TWindowScript;
+using TS50::TWindowStyle;
 
 namespace {
 
-constexpr int kTimerMs = 16;
+constexpr int kSwarmTimerMs = 16;
 constexpr float kRepelGain = 40.0f;
 constexpr float kBirdScale = 0.8f;
 constexpr int kHitAlpha = 1;
@@ -89,7 +119,7 @@ bool TSwarm::OnActivate() {
 }
 
 void TSwarm::Init(TWindowStyle& style) {
-    StartTimer(kTimerMs, 1);
+    StartTimer(kSwarmTimerMs, 1);
     if (TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
     mEdgeBounce = static_cast<float>(style.GetNumber("edgebounce", 0.0));
     mDamping = static_cast<float>(style.GetNumber("damping", 0.0));

@@ -8,7 +8,12 @@
 
 namespace Brassmoor {
 
-using namespace TS50;
+using TS50::GetWindowManager;
+using TS50::TMessage;
+using TS50::TModalWindow;
+using TS50::TWindow;
+using TS50::TWindowManager;
+using TS50::TWindowStyle;
 
 TWindow* TTheoraMovieWindow::Create() { return new TTheoraMovieWindow(); }
 

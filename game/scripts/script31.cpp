@@ -8,7 +8,7 @@ using TS50::TString;
 
 namespace {
 
-const char* const kLoosePieces[] = {"pazzle02", "pazzle04", "pazzle05", "pazzle06", "pazzle07"};
+const char* const kScene31LoosePieces[] = {"pazzle02", "pazzle04", "pazzle05", "pazzle06", "pazzle07"};
 
 }  // namespace
 
@@ -71,7 +71,7 @@ void Script31::RunLogic() {
         CollectImageDone("post02", "post33");
         CollectImageDone("post03", "post33");
     }
-    for (const char* piece : kLoosePieces) CollectImageDone(piece, "pazzle");
+    for (const char* piece : kScene31LoosePieces) CollectImageDone(piece, "pazzle");
 }
 
 void Script31::MinigameFinished(TString name) {

@@ -8,9 +8,9 @@ using TS50::TString;
 
 namespace {
 
-const char* const kClocks[] = {"clock01", "clock02", "clock03"};
-const char* const kTiles[] = {"plitka01", "plitka02", "plitka03", "plitka04", "plitka05"};
-const char* const kPieces[] = {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"};
+const char* const kScene51Clocks[] = {"clock01", "clock02", "clock03"};
+const char* const kScene51Tiles[] = {"plitka01", "plitka02", "plitka03", "plitka04", "plitka05"};
+const char* const kScene51Pieces[] = {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"};
 
 }  // namespace
 
@@ -58,13 +58,13 @@ void Script51::RunLogic() {
     if (logicTaskExist("twater51") && logicSectorItemClick("_water", "water51")) actionMgKran("51kran");
     if (!logicTaskExist("twater51") && logicSectorClick("_water")) actionTaskAdd("twater51", "water51", 5, "", 0);
     if (logicTaskExist("tclock54")) {
-        for (const char* clock : kClocks) CollectImageDone(clock, "clock54");
+        for (const char* clock : kScene51Clocks) CollectImageDone(clock, "clock54");
     }
     if (logicTaskExist("tplitka52")) {
-        for (const char* tile : kTiles) CollectImageDone(tile, "plitka52");
+        for (const char* tile : kScene51Tiles) CollectImageDone(tile, "plitka52");
     }
     if (logicTaskExist("twater51")) CollectImageDone("water02", "water51");
-    for (const char* piece : kPieces) CollectImageDone(piece, "pazzle");
+    for (const char* piece : kScene51Pieces) CollectImageDone(piece, "pazzle");
 }
 
 void Script51::MinigameFinished(TString name) {

@@ -6,9 +6,9 @@ using TS50::TString;
 
 namespace {
 
-const char* const kClocks[] = {"clock01", "clock02", "clock03"};
-const char* const kTiles[] = {"plitka01", "plitka02", "plitka03", "plitka04"};
-const char* const kPieces[] = {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"};
+const char* const kScene52Clocks[] = {"clock01", "clock02", "clock03"};
+const char* const kScene52Tiles[] = {"plitka01", "plitka02", "plitka03", "plitka04"};
+const char* const kScene52Pieces[] = {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"};
 
 }  // namespace
 
@@ -56,10 +56,10 @@ void Script52::RunLogic() {
     if (logicTaskExist("tplitka52") && logicSectorItemClick("_plitka", "plitka52")) actionMgPlitka("52plitka");
     if (!logicTaskExist("tplitka52") && logicSectorClick("_plitka")) actionTaskAdd("tplitka52", "plitka52", 10, "", 0);
     if (logicTaskExist("tclock54")) {
-        for (const char* clock : kClocks) CollectImageDone(clock, "clock54");
+        for (const char* clock : kScene52Clocks) CollectImageDone(clock, "clock54");
     }
     if (logicTaskExist("tplitka52")) {
-        for (const char* tile : kTiles) CollectImageDone(tile, "plitka52");
+        for (const char* tile : kScene52Tiles) CollectImageDone(tile, "plitka52");
     }
     if (logicTaskExist("twater51")) {
         CollectImageDone("water01", "water51");
@@ -69,7 +69,7 @@ void Script52::RunLogic() {
         actionAnimationSetTime("ball", 0);
         actionSound("52ball");
     }
-    for (const char* piece : kPieces) CollectImageDone(piece, "pazzle");
+    for (const char* piece : kScene52Pieces) CollectImageDone(piece, "pazzle");
 }
 
 void Script52::MinigameFinished(TString name) {

@@ -8,13 +8,13 @@ namespace Brassmoor {
 namespace {
 
 using Piece = MinigamePento::Piece;
-using Board = MinigamePento::Board;
+using PentoBoard = MinigamePento::Board;
 
 struct Spot {
     int column = -1, row = 0;
 };
 
-bool Fits(const Board& board, const MinigamePento::Shape& shape, int column, int row) {
+bool Fits(const PentoBoard& board, const MinigamePento::Shape& shape, int column, int row) {
     if (column < 0 || row < 0 || column + shape.width > MinigamePento::kColumns ||
         row + shape.height > MinigamePento::kRows)
         return false;
@@ -24,14 +24,14 @@ bool Fits(const Board& board, const MinigamePento::Shape& shape, int column, int
     return true;
 }
 
-void Mark(Board& board, const MinigamePento::Shape& shape, int column, int row, int value) {
+void Mark(PentoBoard& board, const MinigamePento::Shape& shape, int column, int row, int value) {
     for (int r = 0; r < shape.height; ++r)
         for (int c = 0; c < shape.width; ++c)
             if (shape.Covers(c, r)) board[row + r][column + c] = value;
 }
 
 // Covers the first free cell (row by row) with each unused piece in turn, its own first square on that cell.
-bool Tile(Board& board, const std::vector<Piece>& pieces, std::vector<Spot>& spots) {
+bool Tile(PentoBoard& board, const std::vector<Piece>& pieces, std::vector<Spot>& spots) {
     int freeColumn = -1, freeRow = -1;
     for (int r = 0; r < MinigamePento::kRows && freeRow < 0; ++r)
         for (int c = 0; c < MinigamePento::kColumns && freeRow < 0; ++c)
@@ -65,7 +65,7 @@ public:
         if (view.broken) return SolverStep::Stuck("the shape board cannot be played");
         if (view.done) return SolverStep::Finished();
         if (spots_.empty()) {
-            Board empty{};
+            PentoBoard empty{};
             spots_.assign(view.pieces.size(), Spot{});
             if (!Tile(empty, view.pieces, spots_)) return SolverStep::Stuck("the pieces do not tile the board");
         }

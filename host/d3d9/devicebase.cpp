@@ -124,13 +124,13 @@ DeviceBase::~DeviceBase() { ReleaseBindings(); }
 
 // Records a call. The arguments (name look-ups, pointer texts) are worked out only while recording, since state sets
 // and draws come many times a frame.
-#define HOST_NOTE(...)                     \
-    do {                                   \
-        if (recording_) Note(__VA_ARGS__); \
+#define HOST_NOTE(...)                                                     \
+    do {                                                                   \
+        if (recording_.load(std::memory_order_relaxed)) Note(__VA_ARGS__); \
     } while (false)
 
 void DeviceBase::Note(const char* name, const char* format, ...) {
-    if (!recording_) return;
+    if (!recording_.load(std::memory_order_relaxed)) return;
     char args[512];
     va_list list;
     va_start(list, format);

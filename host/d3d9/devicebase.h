@@ -49,7 +49,7 @@ public:
         std::lock_guard<std::mutex> lock(callsMutex_);
         calls_.clear();
     }
-    void SetRecording(bool on) { recording_ = on; }
+    void SetRecording(bool on) { recording_.store(on, std::memory_order_relaxed); }
     // Dry frames: while on, clears and draws aimed at the back buffer and presents do no pixel work (they are
     // still checked and recorded); drawing into texture targets goes on, so what they hold is there when a later
     // frame is drawn for real.
@@ -214,7 +214,9 @@ private:
 
     std::atomic<std::uint32_t> refs_{1};
     Loss loss_ = Loss::kNone;
-    bool recording_ = false;
+    // Switched by its owner between frames while the asset loader may be making textures on its thread, so it is
+    // read without a lock; the calls it lets through are kept under callsMutex_.
+    std::atomic<bool> recording_{false};
     bool dry_ = false;
     mutable std::mutex callsMutex_;
     std::vector<DeviceCall> calls_;

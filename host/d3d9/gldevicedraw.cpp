@@ -10,7 +10,9 @@
 
 namespace host {
 
-using namespace gldetail;
+using gldetail::ColorToFloats;
+using gldetail::KeepsAlphaOpaque;
+using gldetail::Link;
 
 namespace {
 

@@ -8,7 +8,10 @@
 
 namespace host {
 
-using namespace gldetail;
+using gldetail::ColorToFloats;
+using gldetail::GlFormat;
+using gldetail::GlFormatOf;
+using gldetail::KeepsAlphaOpaque;
 
 namespace {
 

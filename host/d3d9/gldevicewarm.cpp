@@ -6,7 +6,8 @@
 
 namespace host {
 
-using namespace gldetail;
+using gldetail::GlFormat;
+using gldetail::GlFormatOf;
 
 namespace {
 

@@ -13,17 +13,17 @@ constexpr int kOutline = 2;
 constexpr int kBand = 8;   // rows of one gradient band
 constexpr int kGrid = 64;  // background grid
 
-struct Look {
+struct PictureLook {
     Argb body, outline, text;
 };
 
 int HueOf(const PictureRequest& r) { return r.hue >= 0 ? r.hue : static_cast<int>(Hash(r.seed) % 360); }
 
-Look LookOf(const PictureRequest& r) {
+PictureLook LookOf(const PictureRequest& r) {
     const int hue = HueOf(r);
     // A second hash picks the shade, so that neighbours of similar hue still differ.
     const double lightness = 0.50 + (Hash(r.seed + "#") % 11) / 100.0;
-    Look look{Hsl(hue, 0.55, lightness), Hsl(hue, 0.5, 0.17), Hsl(hue, 0.5, 0.17)};
+    PictureLook look{Hsl(hue, 0.55, lightness), Hsl(hue, 0.5, 0.17), Hsl(hue, 0.5, 0.17)};
     if (r.variant == "done") {
         look = {Hsl(hue + 120, 0.55, 0.58), Hsl(hue + 120, 0.5, 0.17), Hsl(hue + 120, 0.5, 0.12)};
     } else if (r.variant == "hover") {
@@ -385,7 +385,7 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
     if (r.kind == "panel") return Picture{Canvas(w, h, Hsl(r.hue >= 0 ? r.hue : 40, 0.25, 0.82)), std::nullopt, 0};
     if (r.kind == "toonramp") return ToonRamp(r.size);
     Picture p{Canvas(w, h), std::nullopt, 0};
-    const Look look = LookOf(r);
+    const PictureLook look = LookOf(r);
     if (r.kind == "box") {
         p.canvas.FillRect({0, 0, w, h}, Rgba(236, 228, 216));
         return p;

@@ -6,6 +6,7 @@
 
 #include "core/base/color.h"
 #include "core/base/debuglog.h"
+#include "core/base/numbers.h"
 #include "core/base/random.h"
 #include "core/base/tstring.h"
 #include "core/render/drawspec.h"
@@ -28,7 +29,6 @@ constexpr float kVerticalDensity = 20.0f;
 constexpr float kVerticalEndDensity = 100.0f;
 constexpr float kImpulse = 100000.0f;  // pixel units: mass x pixels/s
 constexpr float kPushRadiusSquared = 25.0f;
-constexpr float kPi = 3.14159265358979f;
 
 constexpr float kMetres = 1.0f / RopeWorld::kPixelsPerMetre;
 
@@ -112,7 +112,7 @@ void RopeWorld::AddRope(TVec2 from, TVec2 to) {
     const TVec2 d = TS50::Vec2Sub(to, from);
     const int count = SegmentCount(std::sqrt(d.x * d.x + d.y * d.y));
     if (count < 0) return;
-    const float angle = d.x == 0.0f ? kPi / 2.0f : std::atan(d.y / d.x);
+    const float angle = d.x == 0.0f ? TS50::kPi / 2.0f : std::atan(d.y / d.x);
     b2Body* first = AddAnchor(from);
     b2Body* last = AddAnchor(to);
 
@@ -211,7 +211,7 @@ void RopeWorld::DrawRope(const Rope& rope) {
         const b2Body& segment = *rope.segments[i];
         TS50::TDrawSpec spec(TS50::Vec2Add(SegmentPosition(segment), mOffset), 1.0f, 1.0f, 0);
         // Upright segments are drawn with the lying picture turned.
-        spec.transform.Rotate(SegmentAngle(segment) + (rope.vertical ? kPi / 2.0f : 0.0f));
+        spec.transform.Rotate(SegmentAngle(segment) + (rope.vertical ? TS50::kPi / 2.0f : 0.0f));
         spec.color = TS50::TColor(0.4f, 0.3f, 0.3f, 0.0f);
         mBoxTexture->Draw(spec);
     }

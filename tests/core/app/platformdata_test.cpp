@@ -5,7 +5,7 @@
 #include "core/base/settings.h"
 #include "core/system/platform.h"
 
-namespace {
+namespace platformdata_test {
 
 using namespace TS50;
 
@@ -70,4 +70,4 @@ TEST(PlatformData, DeviceCountsAsReadyWithoutAPlatform) {
     EXPECT_TRUE(IsDeviceReady());
 }
 
-}  // namespace
+}  // namespace platformdata_test

@@ -4,13 +4,13 @@
 #include <type_traits>
 
 #include "core/base/mat.h"
+#include "core/base/numbers.h"
 #include "core/base/rect.h"
 #include "core/base/vec.h"
 
 namespace TS50 {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTol = 1e-5f;
 
 static_assert(std::is_trivially_copyable<TVec2>::value && std::is_trivially_copyable<TVec3>::value &&

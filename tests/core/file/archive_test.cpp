@@ -11,7 +11,7 @@
 #include "core/file/filenames.h"
 #include "tests/core/file/filetestsupport.h"
 
-namespace {
+namespace archive_test {
 
 using namespace TS50;
 using file_test::BuildVtp;
@@ -178,4 +178,4 @@ TEST_F(FileLayerTest, ThreadsResolveAndReadWhileNamesAreRegistered) {
     EXPECT_EQ(failures.load(), 0);
 }
 
-}  // namespace
+}  // namespace archive_test

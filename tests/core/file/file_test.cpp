@@ -11,7 +11,7 @@
 #include "core/file/filenames.h"
 #include "tests/core/file/filetestsupport.h"
 
-namespace {
+namespace file_test {
 
 using namespace TS50;
 using file_test::FileLayerTest;
@@ -326,4 +326,4 @@ TEST_F(FileLayerTest, PathTextNeverSelectsTheBodyKind) {
     EXPECT_EQ(ReadAll("&4096,100"), "<missing>");
 }
 
-}  // namespace
+}  // namespace file_test

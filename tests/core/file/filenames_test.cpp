@@ -11,7 +11,7 @@
 #include "core/file/file.h"
 #include "tests/core/file/filetestsupport.h"
 
-namespace {
+namespace filenames_test {
 
 using namespace TS50;
 using file_test::BuildVtp;
@@ -264,4 +264,4 @@ TEST_F(FileLayerTest, PathHelpers) {
     unsetenv("XDG_DESKTOP_DIR");
 }
 
-}  // namespace
+}  // namespace filenames_test

@@ -5,7 +5,7 @@
 #include "core/base/settings.h"
 #include "core/online/metrics.h"
 
-namespace {
+namespace computerid_test {
 
 using namespace TS50;
 
@@ -44,4 +44,4 @@ TEST(ComputerId, WhatIsPostedIsASaltedHashNotTheIdItself) {
     ClearSettings();
 }
 
-}  // namespace
+}  // namespace computerid_test

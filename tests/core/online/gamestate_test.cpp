@@ -9,7 +9,7 @@
 #include "core/script/script.h"
 #include "core/sound/soundmanager.h"
 
-namespace {
+namespace gamestate_test {
 
 using namespace TS50;
 
@@ -186,4 +186,4 @@ TEST_F(GameStateTest, LuaFunctionsReachTheStoreAndGoWithIt) {
     lua_settop(L, 0);
 }
 
-}  // namespace
+}  // namespace gamestate_test

@@ -13,7 +13,7 @@
 #include "tests/host/os/tempfolder.h"
 #include "tests/support/testlog.h"
 
-namespace {
+namespace metricshandler_test {
 
 using namespace TS50;
 
@@ -302,4 +302,4 @@ TEST_F(MetricsHandlerTest, OutputFileIsAPlainNameInsideTheDataFolder) {
     }
 }
 
-}  // namespace
+}  // namespace metricshandler_test

@@ -16,6 +16,8 @@
 #include "tests/support/stubtexture.h"
 #include "tests/support/testlog.h"
 
+namespace effect_test {
+
 using namespace TS50;
 namespace fs = std::filesystem;
 
@@ -456,3 +458,5 @@ TEST_F(Effects, CorruptBytesNeverReachTheFactory) {
 }
 
 }  // namespace
+
+}  // namespace effect_test

@@ -4,6 +4,8 @@
 #include "core/render/renderer.h"
 #include "tests/support/nullrendererimpl.h"
 
+namespace effectapply_test {
+
 using namespace TS50;
 
 namespace {
@@ -103,3 +105,5 @@ TEST_F(EffectApply, InkingSetsFlatUnculledInkStateAndLeavesTheDrawingToItself) {
 }
 
 }  // namespace
+
+}  // namespace effectapply_test

@@ -11,6 +11,8 @@
 #include "proto/material.pb.h"
 #include "proto/vec.pb.h"
 
+namespace effectconvert_test {
+
 using namespace TS50;
 
 namespace {
@@ -197,3 +199,5 @@ TEST(ProtoEnums, MeshPrimitivesMapAndRoundTrip) {
     EXPECT_EQ(MeshEnumFromProto(0), 6);
     EXPECT_EQ(MeshEnumFromProto(9), 6);
 }
+
+}  // namespace effectconvert_test

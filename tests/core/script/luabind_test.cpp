@@ -10,7 +10,7 @@
 #include "core/window/message.h"
 #include "tests/core/script/scripttestsupport.h"
 
-namespace {
+namespace luabind_test {
 
 using script_test::ScriptTest;
 using namespace TS50;
@@ -372,4 +372,4 @@ TEST_F(ScriptTest, StackGuardRestoresOnExceptions) {
     lua_settop(s, top);
 }
 
-}  // namespace
+}  // namespace luabind_test

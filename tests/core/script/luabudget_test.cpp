@@ -11,7 +11,7 @@
 #include "core/file/filenames.h"
 #include "tests/core/script/scripttestsupport.h"
 
-namespace {
+namespace luabudget_test {
 
 using script_test::ScriptTest;
 using namespace TS50;
@@ -217,4 +217,4 @@ TEST_F(LuaBudgetTest, SettingsOfZeroLeaveRunsUnbudgetedAndTheCompilerOn) {
     EXPECT_TRUE(file_test::LogContains("Setting luainstructions: \"many\" is not a count"));
 }
 
-}  // namespace
+}  // namespace luabudget_test

@@ -48,7 +48,7 @@ protected:
         theirs_ = NewState();
         ours_ = NewState();
         lua_getglobal(ours_, LUA_STRLIBNAME);
-        InstallBoundedPatterns(ours_, lua_gettop(ours_));
+        TS50::InstallBoundedPatterns(ours_, lua_gettop(ours_));
         lua_pop(ours_, 1);
     }
     void TearDown() override {

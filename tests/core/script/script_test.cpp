@@ -8,7 +8,7 @@
 #include "tests/core/base/fake_time.h"
 #include "tests/core/script/scripttestsupport.h"
 
-namespace {
+namespace script_test {
 
 using script_test::ScriptTest;
 using namespace TS50;
@@ -468,7 +468,7 @@ TEST(ScriptInjectionTest, ResultsWantedWhileTheCoroutineWaitsAreTheTextsOwn) {
     script.taken.reset();
 }
 
-}  // namespace
+}  // namespace script_test
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/support/testpaths.h"
 #include "tools/soundgen/vorbisencode.h"
 
-namespace {
+namespace oggdatasource_test {
 
 using namespace TS50;
 
@@ -471,4 +471,4 @@ TEST_F(OggSourceTest, SampleSoundsHaveTheShapeOfTheirGenerator) {
     }
 }
 
-}  // namespace
+}  // namespace oggdatasource_test

@@ -12,7 +12,7 @@
 #include "core/sound/soundmanager.h"
 #include "core/sound/soundmanagerdata.h"
 
-namespace {
+namespace silentsound_test {
 
 using namespace TS50;
 
@@ -82,4 +82,4 @@ TEST(SoundWithoutDevice, PausingOneShotsWhileTheSoundThreadWatchesThem) {
     RegisterSoundDataSourceBuilder("silentpcm", nullptr);
 }
 
-}  // namespace
+}  // namespace silentsound_test

@@ -10,7 +10,7 @@
 #include "core/prefs/prefsdb.h"
 #include "tests/host/os/tempfolder.h"
 
-namespace {
+namespace soundmanager_test {
 
 using namespace TS50;
 
@@ -54,4 +54,4 @@ TEST(SoundManagerPreferences, LevelsAndSoundOffOfTheCurrentPlayerApply) {
     SetSetting("encryptionkey", keyBefore);
 }
 
-}  // namespace
+}  // namespace soundmanager_test

@@ -10,7 +10,7 @@
 #include "core/file/filenames.h"
 #include "core/image/imagecodec.h"
 
-namespace {
+namespace systemcursor_test {
 
 using namespace TS50;
 
@@ -61,4 +61,4 @@ TEST_F(SystemCursor, AFileOfThatNameAlreadyThereIsKept) {
     EXPECT_EQ(ReadAll(kSystemCursorImageName), "own picture");
 }
 
-}  // namespace
+}  // namespace systemcursor_test

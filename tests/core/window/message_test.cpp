@@ -5,7 +5,7 @@
 #include "core/script/script.h"
 #include "tests/core/script/scripttestsupport.h"
 
-namespace {
+namespace message_test {
 
 using namespace TS50;
 
@@ -137,4 +137,4 @@ TEST(MessageClassTest, ClassIdentity) {
     EXPECT_EQ(CheckedCast<TLuaMessageWrapper>(empty.get()), nullptr);
 }
 
-}  // namespace
+}  // namespace message_test

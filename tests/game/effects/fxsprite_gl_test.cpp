@@ -16,7 +16,7 @@
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {
-namespace {
+namespace fxsprite_gl_test {
 
 using namespace TS50;
 
@@ -146,5 +146,5 @@ TEST_F(FxSpriteUpTest, DUpPointsWhereTheSpritesTopLandsUnderATurnedParent) {
     }
 }
 
-}  // namespace
+}  // namespace fxsprite_gl_test
 }  // namespace Brassmoor

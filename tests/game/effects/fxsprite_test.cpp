@@ -13,7 +13,7 @@
 #include "tests/support/game/gamedatatest.h"
 
 namespace Brassmoor {
-namespace {
+namespace fxsprite_test {
 
 using namespace TS50;
 
@@ -268,5 +268,5 @@ TEST_F(FxSpriteTest, SpriteMadeWithoutAScriptLoadsOneLaterAndCanMakeChildren) {
     EXPECT_NE(OnlyChild(*fx), nullptr);
 }
 
-}  // namespace
+}  // namespace fxsprite_test
 }  // namespace Brassmoor

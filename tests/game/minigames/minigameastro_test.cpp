@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/numbers.h"
 #include "game/minigames/minigameclasses.h"
 #include "game/walk/solver.h"
 #include "tests/game/minigames/puzzletest.h"
@@ -18,12 +19,10 @@ namespace {
 using Brassmoor::MinigameAstro;
 using TS50::TVec2;
 
-constexpr double kPi = 3.14159265358979;
-
 // The big ring's place at arm angle a (degrees) about the pivot (512, 315), 65 above it at rest, turned clockwise
 // on the screen.
 TVec2 BigAt(double a) {
-    const double r = a * kPi / 180.0;
+    const double r = a * TS50::kPiDouble / 180.0;
     return TVec2(static_cast<float>(512.0 + 65.0 * std::sin(r)), static_cast<float>(315.0 - 65.0 * std::cos(r)));
 }
 
@@ -146,7 +145,7 @@ TEST_F(MinigameAstroTest, ADragTurnsTheArmByTheDistanceAlongTheRingsWay) {
     auto rings = Open();
     const MinigameAstro::View view = rings->GetView();
     const TVec2 t = MinigameAstro::Travel(view.centre, view.big);
-    const double c80 = std::cos(80.0 * kPi / 180.0), s80 = std::sin(80.0 * kPi / 180.0);
+    const double c80 = std::cos(80.0 * TS50::kPiDouble / 180.0), s80 = std::sin(80.0 * TS50::kPiDouble / 180.0);
     EXPECT_NEAR(t.x, -c80, 1e-4);
     EXPECT_NEAR(t.y, -s80, 1e-4);
     const int x = static_cast<int>(view.big.x), y = static_cast<int>(view.big.y);

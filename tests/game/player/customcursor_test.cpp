@@ -11,7 +11,7 @@
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {
-namespace {
+namespace customcursor_test {
 
 using namespace TS50;
 
@@ -125,5 +125,5 @@ TEST_F(CustomCursorTest, PictureFollowsTheMouseWithItsHotSpotUnderThePointer) {
     }
 }
 
-}  // namespace
+}  // namespace customcursor_test
 }  // namespace Brassmoor

@@ -16,7 +16,7 @@
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {
-namespace {
+namespace chooseplayer_test {
 
 using namespace TS50;
 
@@ -137,7 +137,7 @@ TEST_F(ChoosePlayerTest, TheLuaFunctionsGoWithTheWindow) {
     }
 }
 
-}  // namespace
+}  // namespace chooseplayer_test
 }  // namespace Brassmoor
 
 namespace game_test {

@@ -10,6 +10,7 @@
 #include "core/base/random.h"
 #include "core/render/texture.h"
 #include "core/system/engineevent.h"
+#include "core/window/text.h"
 #include "game/gamewindow/game.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/scene/levelimages.h"

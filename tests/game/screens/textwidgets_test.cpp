@@ -14,7 +14,7 @@
 #include "tests/support/windowdrawtest.h"
 
 namespace Brassmoor {
-namespace {
+namespace textwidgets_test {
 
 using namespace TS50;
 
@@ -203,5 +203,5 @@ TEST_F(TextWidgetsTest, ARolloverShowsItsTargetWhileHovered) {
     Event(kEventMouseMove, 30, 30);
 }
 
-}  // namespace
+}  // namespace textwidgets_test
 }  // namespace Brassmoor

@@ -16,7 +16,7 @@
 #include "tools/samplemovie/samplemovie.h"
 
 namespace Brassmoor {
-namespace {
+namespace theoramoviewindow_test {
 
 using namespace TS50;
 
@@ -208,5 +208,5 @@ TEST_F(TheoraMovieWindowTest, AMovieInADialogScriptPlaysOnTheDialogsClock) {
     }
 }
 
-}  // namespace
+}  // namespace theoramoviewindow_test
 }  // namespace Brassmoor

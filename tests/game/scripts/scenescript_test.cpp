@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/items/flyingitems.h"
+#include "game/minigames/minigamelist.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/scene/leveltips.h"
 #include "tests/game/scripts/scenescripttest.h"
@@ -457,7 +460,22 @@ TEST_F(SceneScriptTest, PuzzleOpenersOpenTheSameClassFromBothForms) {
                          helper ? Rule([helper](ScriptBase& s) { (s.*helper)("p"); }) : Rule(), simple[i].global,
                          simpleOpened[i].c_str()});
     }
-    EXPECT_EQ(cases.size(), 28u);
+    // A case for every class of the class list but the test lock, which only the test scenes open: a class added to
+    // the list without a row here fails.
+    std::vector<std::string> classes, opened;
+#define BRASSMOOR_CLASS_NAME(cls) classes.push_back(#cls);
+    BRASSMOOR_MINIGAMES(BRASSMOOR_CLASS_NAME, BRASSMOOR_CLASS_NAME)
+#undef BRASSMOOR_CLASS_NAME
+    classes.erase(std::remove(classes.begin(), classes.end(), "MinigameTestLock"), classes.end());
+    for (const Case& c : cases) {
+        std::istringstream words(c.opened);
+        std::string verb, puzzleClass;
+        words >> verb >> puzzleClass;
+        opened.push_back(puzzleClass);
+    }
+    std::sort(classes.begin(), classes.end());
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, classes);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.global);
         if (c.compiled) {

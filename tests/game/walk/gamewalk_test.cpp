@@ -15,6 +15,7 @@
 #include "core/image/imagestream.h"
 #include "core/walk/walkrunner.h"
 #include "game/minigames/minigameclasses.h"
+#include "game/minigames/minigamelist.h"
 #include "tests/game/walk/walkfixture.h"
 #include "tests/support/testpaths.h"
 
@@ -300,24 +301,24 @@ std::set<std::string> GameScenes() {
 }
 
 // Runs after every part of the game's walk (CTest's fixture): together they entered every scene of the sample and
-// solved (or, without a goal, played) every puzzle class, named one by one.
+// solved (or, without a goal, played) every puzzle class of the class list.
 TEST(GameWalkCoverage, TheWalksEnteredEverySceneAndSolvedEveryPuzzleClass) {
     const Covered covered = ReadCoverage(fs::path(BRASSMOOR_WALK_KEEP));
     const std::set<std::string> scenes = GameScenes();
     ASSERT_FALSE(scenes.empty());
     for (const std::string& scene : scenes) EXPECT_EQ(covered.scenes.count(scene), 1u) << "no walk entered " << scene;
 
-    // Every puzzle class but the bonus sequence (played, never solved) and the engine's test lock.
-    const char* classes[] = {
-        "MinigameSpy",        "MinigamePhoto", "MinigameBubbles",  "MinigameCode",   "MinigameCode2",
-        "MinigameCode3",      "MinigameRot",   "MinigamePhotoExt", "MinigameCircle", "MinigamePhotoSqrt",
-        "MinigamePhotoSqrt2", "MinigamePair",  "MinigameBox",      "MinigameRot2",   "MinigameAstro",
-        "MinigameTable",      "MinigameAds",   "MinigameKran",     "MinigamePlitka", "MinigameWt",
-        "MinigameRomb",       "MinigamePento", "MinigamePath",     "MinigameChain",  "MinigameWater",
-        "MinigameZX",         "MinigameZX2",
-    };
-    for (const char* name : classes) {
-        EXPECT_NE(Brassmoor::FindMinigameClass(name), nullptr) << name << " is not a puzzle class";
+    // Every puzzle class of the class list but the bonus sequence (played, never solved) and the engine's test lock.
+    std::vector<std::string> classes;
+#define BRASSMOOR_WALKED_CLASS(cls) classes.push_back(#cls);
+#define BRASSMOOR_UNWALKED_CLASS(cls)
+    BRASSMOOR_MINIGAMES(BRASSMOOR_WALKED_CLASS, BRASSMOOR_UNWALKED_CLASS)
+#undef BRASSMOOR_WALKED_CLASS
+#undef BRASSMOOR_UNWALKED_CLASS
+    classes.erase(std::remove(classes.begin(), classes.end(), "MinigameTestLock"), classes.end());
+    ASSERT_FALSE(classes.empty());
+    for (const std::string& name : classes) {
+        EXPECT_NE(Brassmoor::FindMinigameClass(name.c_str()), nullptr) << name << " is not a puzzle class";
         EXPECT_EQ(covered.classes.count(name), 1u) << "no walk solved a puzzle of class " << name;
     }
 }

@@ -8,7 +8,7 @@
 #include "host/dsound/dsound.h"
 #include "host/dsound/output.h"
 
-namespace {
+namespace soundbuffer_test {
 
 using namespace host;
 
@@ -85,4 +85,4 @@ TEST_F(SoundBufferTest, ABufferMadeWhereALoudOneWentStartsSilent) {
     }
 }
 
-}  // namespace
+}  // namespace soundbuffer_test

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "host/video/glwindow.h"
+#include "tests/support/scopedenv.h"
 
 namespace host::gl {
 namespace {
@@ -12,7 +14,10 @@ namespace {
 // Work between Save and Restore leaves GL as it found it: what the cache knew is sent again, what it did not know
 // goes back to GL's initial state (objects unbound), and the cache sends that again the next time it is asked for.
 TEST(StateCacheTest, RestorePutsBackWhatTheCacheKnewAndGlsInitialStateForTheRest) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The offscreen driver unless one is chosen already, put back as it was when the case ends.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const std::string driverName = chosen ? chosen : "offscreen";
+    test_support::ScopedEnv driver("SDL_VIDEODRIVER", driverName.c_str());
     auto window = video::GlWindow::Open("state cache test", 64, 64, true, true);
     ASSERT_TRUE(window);
     Functions gl;

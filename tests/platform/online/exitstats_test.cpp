@@ -11,7 +11,7 @@
 #include "core/online/simplehttp.h"
 #include "tests/platform/online/onlinetest.h"
 
-namespace {
+namespace exitstats_test {
 
 using online_test::OnlineTest;
 using online_test::Reply;
@@ -235,4 +235,4 @@ TEST_F(ExitStatsTest, TheFileNamedByOutputFileIsTheOnePosted) {
     EXPECT_NE(PostsOfStatistics()[0].body.find("game_data=Fresh%2C"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace exitstats_test

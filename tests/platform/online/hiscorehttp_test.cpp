@@ -9,7 +9,7 @@
 #include "tests/platform/online/onlinetest.h"
 #include "tests/support/hiscoreserver.h"
 
-namespace {
+namespace hiscorehttp_test {
 
 using namespace TS50;
 
@@ -88,4 +88,4 @@ TEST_F(HiscoreHttpTest, AnUnreachableServerFailsWithAMessage) {
     EXPECT_FALSE(message.IsEmpty());
 }
 
-}  // namespace
+}  // namespace hiscorehttp_test

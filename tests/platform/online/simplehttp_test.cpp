@@ -10,7 +10,7 @@
 #include "tests/platform/online/onlinetest.h"
 #include "tests/support/loopbackhttp.h"
 
-namespace {
+namespace simplehttp_test {
 
 using online_test::OnlineTest;
 using online_test::Reply;
@@ -290,4 +290,4 @@ TEST_F(SimpleHttpTlsTest, RedirectsAreFollowedOnlyToHttps) {
     }
 }
 
-}  // namespace
+}  // namespace simplehttp_test

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace TS50 {
-namespace {
+namespace pixelformat_test {
 
 using namespace host;
 using Bytes = std::vector<std::uint8_t>;
@@ -153,5 +153,5 @@ TEST(PixelFormat, BitHelpers) {
     EXPECT_EQ(LowestBitIndex(0x80000000), 31);
 }
 
-}  // namespace
+}  // namespace pixelformat_test
 }  // namespace TS50

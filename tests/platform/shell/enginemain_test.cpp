@@ -53,7 +53,7 @@
 #include "tests/support/stubtexture.h"
 
 namespace TS50 {
-namespace {
+namespace enginemain_test {
 
 using namespace host;
 
@@ -856,5 +856,5 @@ TEST_F(EngineMainTest, PortalHostPauseFreesTheMouseAndShowsTheArrow) {
                                                    "engine cursor", "shutdown"}));
 }
 
-}  // namespace
+}  // namespace enginemain_test
 }  // namespace TS50

@@ -15,7 +15,7 @@
 #include "tests/host/os/tempfolder.h"
 
 namespace TS50 {
-namespace {
+namespace wndproc_test {
 
 using namespace host;
 
@@ -120,5 +120,5 @@ TEST(WindowProcedure, MessagesBecomeEngineEvents) {
     EXPECT_EQ(gFailures, "");
 }
 
-}  // namespace
+}  // namespace wndproc_test
 }  // namespace TS50

@@ -7,7 +7,7 @@
 #include "host/dsound/dsound.h"
 #include "tests/platform/sound/soundtestsupport.h"
 
-namespace {
+namespace soundfaults_test {
 
 using namespace TS50;
 using namespace sound_test;
@@ -259,4 +259,4 @@ TEST_F(NullOutputSoundTest, LastReferenceToASoundGoesWithoutTheManagerLock) {
     }
 }
 
-}  // namespace
+}  // namespace soundfaults_test

@@ -6,7 +6,7 @@
 #include "host/dsound/dsound.h"
 #include "tests/platform/sound/soundtestsupport.h"
 
-namespace {
+namespace soundplayback_test {
 
 using namespace TS50;
 using namespace sound_test;
@@ -111,4 +111,4 @@ TEST_F(NullOutputSoundTest, MixedToneHasItsFrequencyLevelAndPan) {
     EXPECT_NEAR(peakRight, 16000.0f * std::pow(10.0f, -2.5f), 3.0f);
 }
 
-}  // namespace
+}  // namespace soundplayback_test

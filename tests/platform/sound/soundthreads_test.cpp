@@ -6,7 +6,7 @@
 
 #include "tests/platform/sound/soundtestsupport.h"
 
-namespace {
+namespace soundthreads_test {
 
 using namespace TS50;
 using namespace sound_test;
@@ -64,4 +64,4 @@ TEST(SoundThreads, MainThreadCallsRaceTheSoundThreadAndTheMix) {
     host::dsound::SelectOutput(host::dsound::OutputKind::kSdl);
 }
 
-}  // namespace
+}  // namespace soundthreads_test

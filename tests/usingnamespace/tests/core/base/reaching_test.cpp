@@ -1,0 +1,9 @@
+#include <string>
+
+namespace {
+
+using namespace std;
+
+string Name() { return "reaches the files after it"; }
+
+}  // namespace
