@@ -5,6 +5,7 @@
 
 #include "core/asset/assetmanager.h"
 #include "core/base/debuglog.h"
+#include "core/base/numbers.h"
 #include "core/base/utf8.h"
 #include "core/text/fontcache.h"
 #include "core/text/vecfont.h"
@@ -68,7 +69,7 @@ void TTextGraphic::SetFontSize(int size) {
 }
 
 void TTextGraphic::SetRotation(float degrees, int originX, int originY) {
-    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    const double radians = degrees * kPiDouble / 180.0;
     float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
     if (std::fabs(c - 1.0f) < 0.0001f && std::fabs(s) < 0.0001f) {
         c = 1.0f;

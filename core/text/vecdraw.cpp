@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "core/base/numbers.h"
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
@@ -48,7 +49,7 @@ TCap MakeCap(int count) {
     const double step = 180.0 / (half - 1);
     for (int i = 0; i < count; ++i) {
         const double degrees = (i < half ? 90.0 : 270.0) + step * (i < half ? i : i - half);
-        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        const double radians = degrees * kPiDouble / 180.0;
         cap.px[i] = static_cast<float>(std::cos(radians));
         cap.py[i] = static_cast<float>(std::sin(radians));
         if (std::fabs(cap.px[i]) < 1e-6f) cap.px[i] = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
 #include "game/sound/gamesound.h"
@@ -74,7 +75,7 @@ void MinigameCode::Turn(int wheel) {
 void MinigameCode::RollStep(int wheel) {
     if (progress[wheel] >= 1.0f) return;
     progress[wheel] += 0.05f;
-    const float b = (std::cos(progress[wheel] * 3.1415927f) + 1.0f) * 0.5f;
+    const float b = (std::cos(progress[wheel] * TS50::kPi) + 1.0f) * 0.5f;
     rollOffset[wheel] = (1.0f - b * b * b * b) * (y0 - yTop);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/numbers.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
 #include "game/sound/gamesound.h"
@@ -142,7 +143,7 @@ void MinigameKran::Update() {
 }
 
 float MinigameKran::ValveAngle() const {
-    const float b = (std::cos(valveTurn * 3.1415927f) + 1.0f) * 0.5f;
+    const float b = (std::cos(valveTurn * TS50::kPi) + 1.0f) * 0.5f;
     return 1.0f - b * b * b * b;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/base/numbers.h"
 #include "core/render/drawspec.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
@@ -81,7 +82,7 @@ bool MinigameRot::InSquare(int x, int y) const {
 
 void MinigameRot::Turn() {
     TurnLamps(lamps, bx, by);
-    angle = static_cast<float>(3.14159265358979 / 2.0);
+    angle = TS50::kPi / 2.0f;
     turning = true;
 }
 

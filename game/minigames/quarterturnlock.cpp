@@ -1,5 +1,6 @@
 #include "game/minigames/quarterturnlock.h"
 
+#include "core/base/numbers.h"
 #include "game/sound/gamesound.h"
 
 namespace Brassmoor {
@@ -8,7 +9,7 @@ using TS50::TString;
 
 namespace {
 
-constexpr float kDegrees = 3.1415927f / 180.0f;
+constexpr float kDegrees = TS50::kPi / 180.0f;
 constexpr float kFadePerTick = 0.15f;
 
 // Whether a four-digit code can be set with digits of 1 to 4.

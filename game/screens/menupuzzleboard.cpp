@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/base/debuglog.h"
+#include "core/base/numbers.h"
 #include "core/base/random.h"
 #include "core/base/rect.h"
 #include "core/render/effect.h"
@@ -386,7 +387,7 @@ void MenuPuzzleBoard::UpdateFall() {
         if (!layer) continue;
         const TVec2 moved = layer->EvalVec2Keys(t, layer->posKeys, TVec2());
         piece.position = TVec2(piece.home.x + moved.x, piece.home.y + moved.y);
-        piece.angle = layer->EvalFloatKeys(t, layer->rotKeys, 0.0f) * 3.1415927f / 180.0f;
+        piece.angle = layer->EvalFloatKeys(t, layer->rotKeys, 0.0f) * TS50::kPi / 180.0f;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "core/base/debuglog.h"
+#include "core/base/numbers.h"
 #include "core/file/file.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
@@ -99,7 +100,7 @@ float AniAnimation::LayerAlpha(int index) const {
 }
 
 void AniAnimation::Draw(LevelImages& set) const {
-    constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
+    constexpr float kRadiansPerDegree = TS50::kPi / 180.0f;
     for (const AniLayer& layer : layers) {
         const TString picture = layer.EvalImage(time);
         if (picture == TString("none")) continue;
