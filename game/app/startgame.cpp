@@ -45,6 +45,7 @@ using TS50::kEventCloseRequest;
 using TS50::kEventFullscreen;
 using TS50::LoadSettingsXml;
 using TS50::MakeClock;
+using TS50::SetSessionEndCommit;
 using TS50::SetSetting;
 using TS50::TEngineEvent;
 using TS50::TGameState;

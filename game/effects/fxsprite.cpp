@@ -14,10 +14,13 @@ namespace Brassmoor {
 
 using TS50::DebugOut;
 using TS50::GetPlatform;
+using TS50::LuaRawGetField;
+using TS50::LuaRawSetGlobal;
 using TS50::TAnimTask;
 using TS50::TClockPtr;
 using TS50::TDrawSpec;
 using TS50::TLuaArg;
+using TS50::TLuaParticleSystem;
 using TS50::TLuaStackGuard;
 using TS50::TMat3;
 using TS50::TParticleContext;

@@ -19,6 +19,7 @@
 namespace Brassmoor {
 
 using TS50::DebugOut;
+using TS50::FileExists;
 using TS50::GetGameState;
 using TS50::GetPlatform;
 using TS50::GetWindowManager;

@@ -16,6 +16,7 @@ namespace Brassmoor {
 using TS50::CheckedCast;
 using TS50::DebugOut;
 using TS50::GetWindowManager;
+using TS50::LuaRawGetGlobal;
 using TS50::TButton;
 using TS50::TLuaStackGuard;
 using TS50::TString;

@@ -25,6 +25,7 @@ using TS50::GetPlatform;
 using TS50::GetSetting;
 using TS50::GetSettingBool;
 using TS50::GetWindowManager;
+using TS50::LuaRawGetGlobal;
 using TS50::TImage;
 using TS50::TLuaStackGuard;
 using TS50::TMessage;

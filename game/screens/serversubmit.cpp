@@ -23,6 +23,8 @@ using TS50::DebugOut;
 using TS50::GetPlatform;
 using TS50::GetWindowManager;
 using TS50::LuaPushString;
+using TS50::LuaRawGetGlobal;
+using TS50::LuaRawSetGlobal;
 using TS50::TButton;
 using TS50::TLuaStackGuard;
 using TS50::TMessage;

@@ -33,6 +33,7 @@ using TS50::GetGameState;
 using TS50::GetPlatform;
 using TS50::GetWindowManager;
 using TS50::kAnimatedTextureLookup;
+using TS50::LuaRawGetGlobal;
 using TS50::Mat3Rotation;
 using TS50::TAnimatedSprite;
 using TS50::TAnimatedTexture;

@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         theirs_ = NewState();
         ours_ = NewState();
-        InstallCountedLibrary(ours_);
+        TS50::InstallCountedLibrary(ours_);
     }
     void TearDown() override {
         lua_close(theirs_);
