@@ -54,6 +54,13 @@ protected:
         TPrefsDB saved(false, Path());
         return saved.GetString(key, "-", TPrefsDB::kCurrentUser).CStr();
     }
+    // A saved player, Ada, who has taken one piece.
+    void SaveAdaWithOnePiece() {
+        TPrefsDB db(true, Path());
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        TakePiece(db, "piece01");
+    }
     // A player takes a piece: the count goes up by one from what the session reads.
     static void TakePiece(TPrefsDB& db, const char* piece) {
         db.SetInt("pieces", db.GetInt("pieces", 0, TPrefsDB::kCurrentUser) + 1, TPrefsDB::kCurrentUser, false);
@@ -204,12 +211,7 @@ TEST_F(PrefsFullDiskTest, ASessionEndingOnAFullDiskLeavesTheLastSaveWhole) {
 // the disk is full, the session plays on the saved players as they stand, and the file is never written over. Once
 // the disk has room, the next start finds it as it was.
 TEST_F(PrefsFullDiskTest, AFullDiskAtStartIsToldAsSuchAndTheSavedFileStaysAsItIs) {
-    {
-        TPrefsDB db(true, Path());
-        db.SetString("name", "Ada", 0, false);
-        db.SetCurrentUser(0);
-        TakePiece(db, "piece01");
-    }
+    SaveAdaWithOnePiece();
     const std::vector<char> before = FileBytes();
     ASSERT_FALSE(before.empty());
 
@@ -252,12 +254,7 @@ std::size_t Count(const std::string& log, const std::string& text) {
 // session (new players, a deleted one, a global) in one commit with one log line, and the session goes on with the
 // file, so that a later full disk is told again and the next run finds each piece counted once.
 TEST_F(PrefsFullDiskTest, AStartOnAFullDiskSavesTheSessionAtTheFirstCommitWithRoom) {
-    {
-        TPrefsDB db(true, Path());
-        db.SetString("name", "Ada", 0, false);
-        db.SetCurrentUser(0);
-        TakePiece(db, "piece01");
-    }
+    SaveAdaWithOnePiece();
     const std::vector<char> before = FileBytes();
     std::vector<TSaveFailure> told;
     mDisk.SetFull(true);
@@ -318,12 +315,7 @@ TEST_F(PrefsFullDiskTest, AStartOnAFullDiskSavesTheSessionAtTheFirstCommitWithRo
 // Another instance holds the file's write lock when room returns: the try waits for it no longer than a look
 // (it would hold the frame), and the next commit saves the session beside what the other instance committed.
 TEST_F(PrefsFullDiskTest, ATryThatFindsTheFileBusyIsMadeAgainAtTheNextCommit) {
-    {
-        TPrefsDB db(true, Path());
-        db.SetString("name", "Ada", 0, false);
-        db.SetCurrentUser(0);
-        TakePiece(db, "piece01");
-    }
+    SaveAdaWithOnePiece();
     mDisk.SetFull(true);
     TPrefsDB db(true, Path());
     TakePiece(db, "piece02");
@@ -382,12 +374,7 @@ class PrefsForeignFileTest : public PrefsFullDiskTest, public ::testing::WithPar
 TEST_P(PrefsForeignFileTest, ATryAfterAFullStartNeverWritesAFileThatIsNotThisInstallations) {
     // An empty "install.txt" puts every key's installation on one row, so that another key's file is met as such.
     RegisterMemoryFile("install.txt", "", 0);
-    {
-        TPrefsDB db(true, Path());
-        db.SetString("name", "Ada", 0, false);
-        db.SetCurrentUser(0);
-        TakePiece(db, "piece01");
-    }
+    SaveAdaWithOnePiece();
     mDisk.SetFull(true);
     std::vector<char> foreign;
     {

@@ -66,6 +66,22 @@ protected:
         return out;
     }
 
+    // The next run, on the saved file: the piece taken is not shown, and counted once whatever the player clicks.
+    void ExpectTheNextRunHasThePieceOnce(const std::string& path, int before) {
+        prefs_ = nullptr;
+        player_.reset();
+        player_ = std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs(path));
+        prefs_ = player_->Prefs();
+        prefs_->SetString("CurLevel", "11", TS50::TPrefsDB::kCurrentUser, false);
+        OpenGame();
+        Settle();
+        EXPECT_FALSE(PieceShown("pazzle01"));
+        EXPECT_EQ(Pieces(), before + 1);
+        ClickOn("11", "pazzle01");
+        Settle();
+        EXPECT_EQ(Pieces(), before + 1);
+    }
+
     test_support::FullDisk disk_;
 };
 
@@ -106,19 +122,7 @@ TEST_F(FullDiskGameTest, APieceTakenOnAFullDiskStaysTakenAndIsCountedOnceWhenSav
     const std::string path = UserFolder() + "/prefsdb.dat";
     EXPECT_EQ(TS50::TPrefsDB(false, path.c_str()).GetValues(TS50::TPrefsDB::kCurrentUser), session);
 
-    // The next run, on the saved file.
-    prefs_ = nullptr;
-    player_.reset();
-    player_ = std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs(path));
-    prefs_ = player_->Prefs();
-    prefs_->SetString("CurLevel", "11", TS50::TPrefsDB::kCurrentUser, false);
-    OpenGame();
-    Settle();
-    EXPECT_FALSE(PieceShown("pazzle01"));
-    EXPECT_EQ(Pieces(), before + 1);
-    ClickOn("11", "pazzle01");
-    Settle();
-    EXPECT_EQ(Pieces(), before + 1);
+    ExpectTheNextRunHasThePieceOnce(path, before);
     EXPECT_EQ(WindowGlobal("gSaveNotices"), "1");
 }
 
@@ -157,19 +161,7 @@ TEST_F(FullDiskGameTest, APieceTakenInARunStartedOnAFullDiskIsSavedOnceRoomRetur
     EXPECT_EQ(WindowGlobal("gSaveNotices"), "1");
     Close();
 
-    // The next run, on the saved file.
-    prefs_ = nullptr;
-    player_.reset();
-    player_ = std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs(path));
-    prefs_ = player_->Prefs();
-    prefs_->SetString("CurLevel", "11", TS50::TPrefsDB::kCurrentUser, false);
-    OpenGame();
-    Settle();
-    EXPECT_FALSE(PieceShown("pazzle01"));
-    EXPECT_EQ(Pieces(), before + 1);
-    ClickOn("11", "pazzle01");
-    Settle();
-    EXPECT_EQ(Pieces(), before + 1);
+    ExpectTheNextRunHasThePieceOnce(path, before);
     EXPECT_EQ(Brassmoor::gPlayerManager->saveFailuresTold, 0);
 }
 

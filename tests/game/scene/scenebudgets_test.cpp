@@ -21,6 +21,7 @@
 #include "game/effects/fxsprite.h"
 #include "game/gamewindow/game.h"
 #include "game/player/playclock.h"
+#include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/testpaths.h"
@@ -125,8 +126,8 @@ protected:
         Put(dir + "/start.lua", start);
         return name;
     }
-    // The game window on the scene.
-    void Open(const std::string& scene) {
+    // The game window made on the scene, which it builds over the ticks to come.
+    void Make(const std::string& scene) {
         Close();
         prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
         manager_->RunScriptWithWindow(
@@ -134,6 +135,11 @@ protected:
             ("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '" + scene + "' }()").c_str());
         game_ = dynamic_cast<Brassmoor::TGame*>(gameWindow_->FindChild("game", -1));
         ASSERT_NE(game_, nullptr);
+    }
+    // The game window on the scene.
+    void Open(const std::string& scene) {
+        Make(scene);
+        ASSERT_FALSE(HasFatalFailure());
         TickUntilShown(game_);
         // The dialog gains the focus as a new one does, and hands it to the game window.
         manager_->SetFocus(gameWindow_);
@@ -574,13 +580,8 @@ TEST_F(HostileScriptTest, AHugeSceneDescriptionShowsItsSceneWithinASecondWithOne
         Put("levels/" + scene + "/images.lua", "addImage('lamp', 100, 100, true)\n" + c.entries);
         TakeLines();
 
-        Close();
-        prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
-        manager_->RunScriptWithWindow(
-            gameWindow_,
-            ("GameWindow{ name = 'game', x = 0, y = 0, w = 1024, h = 768, level = '" + scene + "' }()").c_str());
-        game_ = dynamic_cast<Brassmoor::TGame*>(gameWindow_->FindChild("game", -1));
-        ASSERT_NE(game_, nullptr);
+        Make(scene);
+        ASSERT_FALSE(HasFatalFailure());
         int ticks = 0;
         for (; ticks < 500 && !game_->IsShown(); ++ticks) {
             Step(Brassmoor::TGame::kTickMs);
