@@ -187,9 +187,10 @@ private:
     TLuaParticleSystem* mPrevious;
 };
 
-TLuaParticleSystem::TLuaParticleSystem(std::unique_ptr<TParticleRenderer> renderer)
+TLuaParticleSystem::TLuaParticleSystem(std::unique_ptr<TParticleRenderer> renderer, const TString& forFile)
     : mOwnedRenderer(renderer ? std::move(renderer) : std::make_unique<T2dParticleRenderer>()),
-      mRenderer(mOwnedRenderer.get()) {
+      mRenderer(mOwnedRenderer.get()),
+      mSetUpFor(forFile) {
     Construct();
 }
 
@@ -273,23 +274,30 @@ void TLuaParticleSystem::InitScript() {
     const auto stopped = [&] { return budget && budget->GetStopCount() != stops; };
     if (created) SetUpScript();
     for (const char* const* kind = kParticleFunctionKinds; *kind != nullptr && !stopped(); ++kind) {
-        mScript->DoLuaString(TString::Format("function %s(...) return CreateValue('%s',{...}); end", *kind, *kind));
+        RunSetUpChunk(TString::Format("function %s(...) return CreateValue('%s',{...}); end", *kind, *kind),
+                      "constructors");
     }
     if (created) {
-        if (!stopped()) mScript->DoLuaString(ParticleChunkSource());
+        if (!stopped()) RunSetUpChunk(ParticleChunkSource(), "library");
         CloseMemberMetatable();
     }
     mSetUpStopped = stopped();
     if (mSetUpStopped) return;
 
+    RunSetUpChunk(mRenderer->GetInitString(), "renderer members");
+}
+
+// A budget's line names the innermost chunk running: "@" makes it read as the effect's file, not as the text.
+void TLuaParticleSystem::RunSetUpChunk(const TString& code, const char* what) {
     lua_State* L = mScript->GetLuaState();
     TLuaStackGuard guard(L);
-    const TString init = mRenderer->GetInitString();
-    if (luaL_loadbuffer(L, init.CStr(), static_cast<std::size_t>(init.ByteLength()),
-                        "TLuaParticleSystem ParticleRenderer init string") == 0) {
+    const TString chunkName =
+        TString::Format("@%s (the particle %s)", mSetUpFor.IsEmpty() ? TString("an effect") : mSetUpFor, what);
+    if (luaL_loadbufferx(L, code.CStr(), static_cast<std::size_t>(code.ByteLength()), chunkName.CStr(), "t") == 0) {
         mScript->RunFunction(0, 0);
-    } else {
-        DebugOut(TString::Format("TLuaParticleSystem: renderer members: %s", LuaToString(L, -1)));
+    } else if (!TLuaBudget::WasStopped(L)) {
+        // A stop has its budget's line already.
+        DebugOut(TString::Format("TLuaParticleSystem: %s: %s", chunkName.CStr() + 1, LuaToString(L, -1)));
     }
 }
 
@@ -348,6 +356,7 @@ void TLuaParticleSystem::AddNamedValue(const TString& name, const std::shared_pt
 bool TLuaParticleSystem::Load(const TString& name) {
     mAccumulator = 0.0f;
     mSourceName = name;
+    mSetUpFor = name;
     if (mSetUpStopped) return false;
     if (!HasLuaExtension(name)) {
         DebugOut(TString::Format("TLuaParticleSystem::Load: %s is not a Lua script name", name));

@@ -29,8 +29,10 @@ public:
     // The most floats a particle record holds.
     static constexpr int kMaxRecordFloats = 255;
 
-    // Without a renderer the system makes and owns a 2D particle renderer.
-    explicit TLuaParticleSystem(std::unique_ptr<TParticleRenderer> renderer = nullptr);
+    // Without a renderer the system makes and owns a 2D particle renderer. forFile names the effect file the
+    // Lua side is set up for, in the lines of a budget that stops the set-up.
+    explicit TLuaParticleSystem(std::unique_ptr<TParticleRenderer> renderer = nullptr,
+                                const TString& forFile = TString());
     // A renderer that the caller keeps alive for as long as the system.
     explicit TLuaParticleSystem(TParticleRenderer* renderer);
     virtual ~TLuaParticleSystem();
@@ -98,6 +100,8 @@ private:
     void CloseMemberMetatable();
     void AnimateParticles(std::int32_t milliseconds);
     bool FinishLoad();
+    // Runs a text of the set-up under a chunk name that says which effect it sets up.
+    void RunSetUpChunk(const TString& code, const char* what);
     // Appends the value at index (and, first, its arguments) to the pending program; false with a message.
     bool Compile(lua_State* L, int index, int depth, int* width, TString* error);
     bool CompileMember(lua_State* L, int index, int* width, TString* error);
@@ -116,6 +120,7 @@ private:
     std::shared_ptr<TScriptCode> mCode;
     TString mFolder;
     TString mSourceName;  // the script file loaded, for log lines
+    TString mSetUpFor;    // the effect file the Lua side is set up for: the one named at making, then the one loaded
     bool mUpdateDropped = false;
     bool mSetUpStopped = false;  // InitScript was stopped by a budget: nothing is loaded
     std::string mRunawayKey;     // the file and code loaded, the key of RunawayUpdates

@@ -69,6 +69,12 @@ T Field(lua_State* L, const char* name, T fallback) {
     return lua_isnil(L, -1) ? fallback : TLuaArg<T>::Get(L, -1);
 }
 
+// The file of an effect named path: itself, or the file of that name in fx/.
+TString EffectFile(const TString& path) {
+    const TString inFx = TString("fx/") + path;
+    return !FileExists(path) && FileExists(inFx) ? inFx : path;
+}
+
 }  // namespace
 
 bool TEmitterValue::Evaluate(TParticleContext& /*context*/, TParticleValueStack& stack) {
@@ -76,8 +82,11 @@ bool TEmitterValue::Evaluate(TParticleContext& /*context*/, TParticleValueStack&
     return stack.Push(values, 2);
 }
 
-TFxSprite::TFxSprite(std::int32_t layer)
-    : TSprite(layer), mLocus(std::make_shared<TEmitterLocus>()), mUp(std::make_shared<TEmitterUp>()) {
+TFxSprite::TFxSprite(std::int32_t layer, const TString& path)
+    : TSprite(layer),
+      mLocus(std::make_shared<TEmitterLocus>()),
+      mUp(std::make_shared<TEmitterUp>()),
+      mSystem(nullptr, path.IsEmpty() ? path : EffectFile(path)) {
     BindScript();
 }
 
@@ -117,8 +126,7 @@ bool TFxSprite::LoadSpec(TFxSpriteAnimTask* task, const TString& path, bool rest
     if (path.IsEmpty()) return true;
     mSystem.RegisterFunction("dLocus", mLocus);
     mSystem.RegisterFunction("dUp", mUp);
-    const TString inFx = TString("fx/") + path;
-    const TString found = !FileExists(path) && FileExists(inFx) ? inFx : path;
+    const TString found = EffectFile(path);
     bool loaded = false;
     if (gNestedLoads >= kMostNestedLoads) {
         DebugOut(
@@ -163,7 +171,7 @@ int TFxSprite::CreateFx(lua_State* L) {
     if (mSpecFolder.IsNotEmpty()) childPath = mSpecFolder + "/" + childPath;
     // Counted before it loads: its own script may make effects while it loads.
     ++gMadeByScripts;
-    std::shared_ptr<TFxSprite> child(new TFxSprite(layer));
+    std::shared_ptr<TFxSprite> child(new TFxSprite(layer, childPath));
     child->mMadeByScript = true;
     child->mSpecFolder = FolderOf(childPath);
     if (childPath.IsNotEmpty()) child->LoadSpec(nullptr, childPath, false);
@@ -173,7 +181,7 @@ int TFxSprite::CreateFx(lua_State* L) {
 }
 
 std::shared_ptr<TFxSprite> CreateFxSprite(std::int32_t layer, const TString& path, TFxSpriteAnimTask* task) {
-    std::shared_ptr<TFxSprite> sprite(new TFxSprite(layer));
+    std::shared_ptr<TFxSprite> sprite(new TFxSprite(layer, path));
     sprite->mSpecFolder = FolderOf(path);
     if (path.IsNotEmpty()) sprite->LoadSpec(task, path, false);
     return sprite;

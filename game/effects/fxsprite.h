@@ -90,7 +90,8 @@ private:
     friend std::shared_ptr<TFxSprite> CreateFxSprite(std::int32_t layer, const TS50::TString& path,
                                                      TFxSpriteAnimTask* task);
 
-    explicit TFxSprite(std::int32_t layer);
+    // path: the effect file the sprite is made for, named in the lines of its Lua side's set-up.
+    TFxSprite(std::int32_t layer, const TS50::TString& path);
     // Binds CreateFx and sets gParent in the effect's (current) Lua state.
     void BindScript();
     int CreateFx(lua_State* L);

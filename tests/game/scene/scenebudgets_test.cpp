@@ -472,6 +472,28 @@ TEST_F(HostileScriptTest, EffectsKeepingMemoryStayWithinTheOneBoundOfAllScriptsE
     ExpectTheGameAnswers("thirty effects keeping memory");
 }
 
+// An effect made while the effects' share of the memory is taken is stopped before its own file runs, in setting up
+// its Lua side: each such line names the effect's file, as a stop in the file would.
+TEST_F(HostileScriptTest, AnEffectWhoseSetUpFindsTheMemoryTakenIsNamedInItsLine) {
+    Put("fx/grab.lua", "kept = {} while true do kept[#kept + 1] = string.rep('x', 4096) .. #kept end");
+    Put("fx/late.lua", "x = 1");
+    TakeLines();
+    Open(Scene("", "", {"grab", "late"}));
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> stops;
+    for (const std::string& line : TakeLines()) {
+        if (line.find(kMemoryLine) != std::string::npos) stops.push_back(line);
+    }
+    // The game's own effects made after it (the hint's, the cursor's) are stopped the same way.
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_NE(stops[0].find("fx/grab.lua needed"), std::string::npos) << stops[0];
+    EXPECT_NE(stops[1].find("fx/late.lua (the particle"), std::string::npos) << stops[1];
+    for (std::size_t i = 2; i < stops.size(); ++i) {
+        EXPECT_NE(stops[i].find(".lua (the particle"), std::string::npos) << stops[i];
+    }
+    ExpectTheGameAnswers("an effect set up with the memory taken");
+}
+
 // Thirty effects whose Updates grow until the memory all scripts share is taken leave an eighth of it to the game's
 // own scripts: each is stopped with its line, and the game still opens its pause dialog and runs its scene logic.
 TEST_F(HostileScriptTest, ThirtyEffectsTakingTheSharedMemoryLeaveTheGameAnswering) {
