@@ -145,7 +145,7 @@ Idle()
 Ticks(5)
 _Trace("computing")
 local sum = 0
-for i = 1, 10000000 do sum = sum + i % 7 end
+for i = 1, 150000000 do sum = sum + i % 7 end
 Ticks(3)
 Quit()
 )");
@@ -153,8 +153,9 @@ Quit()
     const std::vector<FrameLine> from = FrameLinesFrom(Trace(), "computing", Output("home") / "frames.txt");
     ASSERT_FALSE(from.empty()) << "no frame line for the computing frame\n" << Trace();
     const FrameLine& frame = from.front();
-    // The loop's time goes to the walk in the frame that ran it: no other frame gives the walk as much. (How much of
-    // the frame it is depends on how busy the machine is, so that is not asked.)
+    // The loop's time goes to the walk in the frame that ran it: no other frame gives the walk as much. The loop is
+    // long (about half a second, several times a start frame's work for the walk even in the sanitizer builds) so
+    // that the order stands on a busy machine; how much of the frame it is depends on that, so it is not asked.
     for (const FrameLine& other : ReadFrameLines(Output("home") / "frames.txt")) {
         if (other.frame == frame.frame) continue;
         EXPECT_LT(other.walkUs, frame.walkUs) << "frame " << other.frame << " gave the walk more than the loop's frame "
