@@ -51,6 +51,24 @@ protected:
         manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
     }
     TWindowScript* Script() const { return static_cast<TWindowScript*>(script_.get()); }
+
+    // A dialog file under assets/: after the prelude, a panel with a button "go" at (10, 10) whose command counts
+    // its clicks in the global "clicks" and runs firstClick on the first, and a closing button "ok" at (100, 10).
+    void WriteButtonDialog(const std::string& file, const std::string& prelude, const std::string& firstClick) {
+        Write("assets/" + file, prelude +
+                                    "\nMakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
+                                    "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = "
+                                    "    function() clicks = clicks + 1 if clicks == 1 then " +
+                                    firstClick +
+                                    " end end },"
+                                    "  ClosingBox{ name = 'ok', x = 100, y = 10, w = 50, h = 20 } } }");
+    }
+    // A left click at the screen point, and the frames that carry what it posted.
+    void ClickAt(int x, int y) {
+        manager_->HandleEvent(Event(kEventLeftButtonDown, x, y));
+        manager_->HandleEvent(Event(kEventLeftButtonUp, x, y));
+        Frames(2);
+    }
 };
 
 TEST_F(WindowScriptTest, DoModalReturnsThePressedButtonAfterAClick) {
@@ -65,9 +83,7 @@ TEST_F(WindowScriptTest, DoModalReturnsThePressedButtonAfterAClick) {
     EXPECT_EQ(ok->GetScreenRect().top, 260);
     EXPECT_EQ(manager_->GetTopModal()->GetName(), TString("scripts/dialog.lua"));
 
-    manager_->HandleEvent(Event(kEventLeftButtonDown, 320, 270));
-    manager_->HandleEvent(Event(kEventLeftButtonUp, 320, 270));
-    Frames(2);
+    ClickAt(320, 270);
     EXPECT_EQ(Global("result"), "ok");
     EXPECT_EQ(manager_->GetTopModal(), Screen());
 }
@@ -88,27 +104,16 @@ TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNex
     for (const auto& c : cases) {
         SCOPED_TRACE(c.runaway);
         const std::string file = "scripts/buttons" + std::to_string(++n) + ".lua";
-        Write("assets/" + file, std::string("clicks = 0\n"
-                                            "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
-                                            "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = "
-                                            "    function() clicks = clicks + 1 if clicks == 1 then ") +
-                                    c.runaway +
-                                    " end end },"
-                                    "  ClosingBox{ name = 'ok', x = 100, y = 10, w = 50, h = 20 } } }");
+        WriteButtonDialog(file, "clicks = 0", c.runaway);
         InitFileSystem();
         StartCoroutine("result = DoModal('" + file + "')");
-        for (int click = 0; click < 2; ++click) {
-            manager_->HandleEvent(Event(kEventLeftButtonDown, 20, 20));
-            manager_->HandleEvent(Event(kEventLeftButtonUp, 20, 20));
-            Frames(2);
-        }
+        ClickAt(20, 20);
+        ClickAt(20, 20);
         EXPECT_EQ(Global("clicks"), "2");
         const std::string line = "Lua: " + file + " " + c.line;
         EXPECT_NE(Log().find(line), std::string::npos) << Log();
         EXPECT_EQ(Log().find(line), Log().rfind(line));
-        manager_->HandleEvent(Event(kEventLeftButtonDown, 110, 20));
-        manager_->HandleEvent(Event(kEventLeftButtonUp, 110, 20));
-        Frames(2);
+        ClickAt(110, 20);
         EXPECT_EQ(Global("result"), "ok");
     }
     SetSetting("luainstructions", "");
@@ -117,48 +122,26 @@ TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNex
 
 // A command's own coroutine.yield (neither a wait for messages nor a deferred command) has nothing to wait for: it
 // goes on at once, answered with nothing, with one line; the dialog answers its next clicks and closes with its
-// result. A metatable a command leaves on the globals, whose __index and __newindex raise or loop, is met by none of
-// the engine's reads and writes between runs (the deferred command, the queues, the button's name): the game goes on
-// (the dialog library, the author's own Lua, fails on it) and takes the next case once it is taken off.
-TEST_F(WindowScriptTest, AButtonCommandThatYieldsOrLeavesHostileMetamethodsGoesOnAndTheDialogAnswers) {
+// result.
+TEST_F(WindowScriptTest, AButtonCommandThatYieldsGoesOnAtOnceWithOneLineAndTheDialogAnswers) {
     StartBudgetedScript();
     const struct {
         const char* what;
         const char* command;
-        bool yields;
     } cases[] = {
-        {"a yield", "local r = coroutine.yield() after = tostring(r)", true},
-        {"a yield in a loop", "for i = 1, 3 do coroutine.yield(i) end after = 'nil'", true},
-        // Last: their dialogs stay open, the dialog library having failed under them.
-        {"metamethods that raise",
-         "setmetatable(_G, {__index = function() error('hostile') end, __newindex = function() error('hostile') end})",
-         false},
-        {"metamethods that loop",
-         "setmetatable(_G, {__index = function() while true do end end,"
-         " __newindex = function() while true do end end})",
-         false},
+        {"a yield", "local r = coroutine.yield() after = tostring(r)"},
+        {"a yield in a loop", "for i = 1, 3 do coroutine.yield(i) end after = 'nil'"},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = "scripts/yields" + std::to_string(++n) + ".lua";
-        Write("assets/" + file, std::string("clicks = 0 after = false\n"
-                                            "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
-                                            "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = "
-                                            "    function() clicks = clicks + 1 if clicks == 1 then ") +
-                                    c.command +
-                                    " end end },"
-                                    "  ClosingBox{ name = 'ok', x = 100, y = 10, w = 50, h = 20 } } }");
+        WriteButtonDialog(file, "clicks = 0 after = false", c.command);
         InitFileSystem();
         const std::size_t logged = Log().size();
         StartCoroutine("result = DoModal('" + file + "')");
-        for (int click = 0; click < 2; ++click) {
-            manager_->HandleEvent(Event(kEventLeftButtonDown, 20, 20));
-            manager_->HandleEvent(Event(kEventLeftButtonUp, 20, 20));
-            Frames(2);
-        }
-        ASSERT_TRUE(Script()->DoLuaString("setmetatable(_G, nil)"));
-        if (!c.yields) continue;
+        ClickAt(20, 20);
+        ClickAt(20, 20);
         EXPECT_EQ(Global("clicks"), "2");
         EXPECT_EQ(Global("after"), "nil");
         const std::string log = Log().substr(logged);
@@ -166,10 +149,41 @@ TEST_F(WindowScriptTest, AButtonCommandThatYieldsOrLeavesHostileMetamethodsGoesO
         EXPECT_NE(log.find(stray), std::string::npos) << log;
         EXPECT_EQ(log.find(stray), log.rfind(stray)) << log;
         EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
-        manager_->HandleEvent(Event(kEventLeftButtonDown, 110, 20));
-        manager_->HandleEvent(Event(kEventLeftButtonUp, 110, 20));
-        Frames(2);
+        ClickAt(110, 20);
         EXPECT_EQ(Global("result"), "ok");
+    }
+    SetSetting("luainstructions", "");
+    SetSetting("luamemory", "");
+}
+
+// A metatable a command leaves on the globals, whose __index and __newindex raise or loop, is met by none of the
+// engine's reads and writes between runs (the deferred command, the queues, the button's name): the game goes on
+// with its dialog the top one, open (the dialog library, the author's own Lua, fails on it), and once the metatable
+// is taken off the script opens the next.
+TEST_F(WindowScriptTest, AButtonCommandThatLeavesHostileMetamethodsOnTheGlobalsLeavesItsDialogOnTop) {
+    StartBudgetedScript();
+    const struct {
+        const char* what;
+        const char* command;
+    } cases[] = {
+        {"metamethods that raise",
+         "setmetatable(_G, {__index = function() error('hostile') end, __newindex = function() error('hostile') end})"},
+        {"metamethods that loop",
+         "setmetatable(_G, {__index = function() while true do end end,"
+         " __newindex = function() while true do end end})"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "scripts/hostile" + std::to_string(++n) + ".lua";
+        WriteButtonDialog(file, "clicks = 0", c.command);
+        InitFileSystem();
+        StartCoroutine("result = DoModal('" + file + "')");
+        ClickAt(20, 20);
+        ClickAt(20, 20);
+        ASSERT_NE(manager_->GetTopModal(), nullptr);
+        EXPECT_EQ(manager_->GetTopModal()->GetName(), TString(file.c_str()));
+        ASSERT_TRUE(Script()->DoLuaString("setmetatable(_G, nil)"));
     }
     SetSetting("luainstructions", "");
     SetSetting("luamemory", "");
@@ -213,9 +227,7 @@ TEST_F(WindowScriptTest, ADialogFileThatFailsIsClosedWithOneLineAndItsOpenerGoes
                       1)
                 << Log();
 
-            manager_->HandleEvent(Event(kEventLeftButtonDown, 20, 20));
-            manager_->HandleEvent(Event(kEventLeftButtonUp, 20, 20));
-            Frames(2);
+            ClickAt(20, 20);
             EXPECT_EQ(Global("result"), "ok");
             EXPECT_EQ(manager_->GetTopModal(), Screen());
         }
@@ -517,9 +529,7 @@ TEST_F(WindowScriptTest, ADialogFileCanWaitForAnotherDialogWhileItIsRead) {
         SCOPED_TRACE(opener);
         StartCoroutine(opener);
         ASSERT_NE(Screen()->FindChild("yes", -1), nullptr);
-        manager_->HandleEvent(Event(kEventLeftButtonDown, 10, 10));
-        manager_->HandleEvent(Event(kEventLeftButtonUp, 10, 10));
-        Frames(2);
+        ClickAt(10, 10);
         EXPECT_EQ(Global("answer"), "yes");
         TWindow* after = Screen()->FindChild("after", -1);
         ASSERT_NE(after, nullptr);
