@@ -3,52 +3,25 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/base/debuglog.h"
 #include "core/base/settings.h"
 #include "core/file/filenames.h"
 #include "core/prefs/prefsdb.h"
-#include "tests/host/os/tempfolder.h"
+#include "tests/core/prefs/prefstestsupport.h"
 #include "tests/support/fulldisk.h"
+#include "tests/support/testlog.h"
 
 namespace TS50 {
 namespace {
 
 using TSaveFailure = TPrefsDB::TSaveFailure;
 
-// The preferences file on a disk the test fills up and empties again.
-class PrefsFullDiskTest : public ::testing::Test {
+// The preferences file on a disk the test fills up and empties again, with a debug log.
+class PrefsFullDiskTest : public prefs_test::PrefsFileTest {
 protected:
-    void SetUp() override {
-        ClearSettings();
-        SetSetting("encryptionkey", "Br4ssm00rKey");
-        SetSetting("installkey", "/Games/Brassmoor");
-        ASSERT_FALSE(mFolder.empty());
-        mPath = (mFolder / "prefsdb.dat").string();
-        ClearFileTable();
-        SetFileDataFolders(mFolder.c_str(), "", "");
-        InitDebugLog(mFolder.c_str());
-    }
-    void TearDown() override {
-        InitDebugLog(nullptr);
-        ClearFileTable();
-        SetFileDataFolders("", "", "");
-        ClearSettings();
-    }
-
-    TString Path() const { return TString(mPath.c_str()); }
-    std::vector<char> FileBytes() const {
-        std::ifstream in(mPath, std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static std::string Log() {
-        std::ifstream in(GetLogFileName().CStr());
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     // What the file holds for the current player, read as the next run would.
     std::string Saved(const char* key) const {
         TPrefsDB saved(false, Path());
@@ -66,10 +39,29 @@ protected:
         db.SetInt("pieces", db.GetInt("pieces", 0, TPrefsDB::kCurrentUser) + 1, TPrefsDB::kCurrentUser, false);
         db.SetString(piece, "taken", TPrefsDB::kCurrentUser, false);
     }
+    // The file as the next run reads it after a session that took three pieces, kept two players and set
+    // fullscreen.
+    void ExpectSavedThreePiecesTwoPlayersAndFullscreen(const char* secondPlayer) const {
+        EXPECT_EQ(Saved("pieces"), "3");
+        for (const char* piece : {"piece01", "piece02", "piece03"}) EXPECT_EQ(Saved(piece), "taken") << piece;
+        TPrefsDB saved(false, Path());
+        EXPECT_EQ(saved.GetUserCount(), 2);
+        EXPECT_EQ(saved.GetString("name", "", 1), TString(secondPlayer));
+        EXPECT_EQ(saved.GetInt("fullscreen", 0, TPrefsDB::kGlobal), 1);
+    }
+    // A session back on the file, with three pieces taken, plays on: the fourth piece's commit reaches the file,
+    // then the disk fills up under the fifth's, and has room again.
+    void PlayOnThroughAFullDisk(TPrefsDB& db) {
+        TakePiece(db, "piece04");
+        db.Commit();
+        EXPECT_EQ(Saved("pieces"), "4");
+        mDisk.SetFull(true);
+        TakePiece(db, "piece05");
+        db.Commit();
+        mDisk.SetFull(false);
+    }
 
-    host_test::TempFolder mTemp;
-    const std::filesystem::path mFolder = mTemp.path();
-    std::string mPath;
+    TS50::testing::TestLog mLog;
     test_support::FullDisk mDisk;
 };
 
@@ -117,27 +109,14 @@ TEST_F(PrefsFullDiskTest, ACommitThatFailsForLackOfSpaceKeepsThePendingValuesFor
     mDisk.SetFull(false);
     db.Commit();
     EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kNone);
-    EXPECT_EQ(Saved("pieces"), "3");
-    for (const char* piece : {"piece01", "piece02", "piece03"}) EXPECT_EQ(Saved(piece), "taken") << piece;
-    {
-        TPrefsDB saved(false, Path());
-        EXPECT_EQ(saved.GetUserCount(), 2);
-        EXPECT_EQ(saved.GetString("name", "", 1), TString("Cy"));
-        EXPECT_EQ(saved.GetInt("fullscreen", 0, TPrefsDB::kGlobal), 1);
-    }
+    ExpectSavedThreePiecesTwoPlayersAndFullscreen("Cy");
 
     // Back on the file: the next commit writes only what is new, and a later full disk is told again.
-    TakePiece(db, "piece04");
-    db.Commit();
-    EXPECT_EQ(Saved("pieces"), "4");
-    mDisk.SetFull(true);
-    TakePiece(db, "piece05");
-    db.Commit();
+    PlayOnThroughAFullDisk(db);
     EXPECT_EQ(told.size(), 2u);
-    mDisk.SetFull(false);
     db.Commit();
     EXPECT_EQ(Saved("pieces"), "5");
-    const std::string log = Log();
+    const std::string log = mLog.Text();
     EXPECT_NE(log.find("progress cannot be saved to \"user:prefsdb.dat\" (the disk is full)"), std::string::npos)
         << log;
 }
@@ -204,7 +183,8 @@ TEST_F(PrefsFullDiskTest, ASessionEndingOnAFullDiskLeavesTheLastSaveWhole) {
     mDisk.SetFull(false);
     EXPECT_EQ(Saved("pieces"), "1");
     EXPECT_EQ(Saved("piece02"), "-");
-    EXPECT_NE(Log().find("values written since the last save never reached the file"), std::string::npos) << Log();
+    EXPECT_NE(mLog.Text().find("values written since the last save never reached the file"), std::string::npos)
+        << mLog.Text();
 }
 
 // A start on a full disk, whose first read of the file in WAL mode needs room, is no damaged file: the log says
@@ -229,7 +209,7 @@ TEST_F(PrefsFullDiskTest, AFullDiskAtStartIsToldAsSuchAndTheSavedFileStaysAsItIs
     EXPECT_GT(mDisk.Failures(), 0);
     mDisk.SetFull(false);
     EXPECT_EQ(FileBytes(), before);
-    const std::string log = Log();
+    const std::string log = mLog.Text();
     EXPECT_NE(log.find("\"user:prefsdb.dat\" cannot be written (the disk is full); it is left as it is"),
               std::string::npos)
         << log;
@@ -240,13 +220,6 @@ TEST_F(PrefsFullDiskTest, AFullDiskAtStartIsToldAsSuchAndTheSavedFileStaysAsItIs
     EXPECT_FALSE(again.IsDetached());
     EXPECT_EQ(again.GetString("name", "", TPrefsDB::kCurrentUser), TString("Ada"));
     EXPECT_EQ(again.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 1);
-}
-
-// How often the log holds text.
-std::size_t Count(const std::string& log, const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-    return count;
 }
 
 // A session that starts on a full disk plays on in memory and tries the file again at each commit: the tries that
@@ -267,12 +240,12 @@ TEST_F(PrefsFullDiskTest, AStartOnAFullDiskSavesTheSessionAtTheFirstCommitWithRo
         db.SetString("name", "Cid", 2, false);
         db.DeleteUser(1);
         db.SetInt("fullscreen", 1, TPrefsDB::kGlobal, false);
-        const std::string logged = Log();
+        const std::string logged = mLog.Text();
         const int refused = mDisk.Failures();
         db.Commit();
         db.Commit();
         EXPECT_GT(mDisk.Failures(), refused) << "each commit tries the file";
-        EXPECT_EQ(Log(), logged) << "a try that fails logs nothing more";
+        EXPECT_EQ(mLog.Text(), logged) << "a try that fails logs nothing more";
         EXPECT_TRUE(told.empty());
         EXPECT_TRUE(db.IsDetached());
         EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
@@ -285,25 +258,12 @@ TEST_F(PrefsFullDiskTest, AStartOnAFullDiskSavesTheSessionAtTheFirstCommitWithRo
         EXPECT_FALSE(db.IsDetached());
         EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kNone);
         EXPECT_TRUE(told.empty());
-        EXPECT_EQ(Saved("pieces"), "3");
-        for (const char* piece : {"piece01", "piece02", "piece03"}) EXPECT_EQ(Saved(piece), "taken") << piece;
-        {
-            TPrefsDB saved(false, Path());
-            EXPECT_EQ(saved.GetUserCount(), 2);
-            EXPECT_EQ(saved.GetString("name", "", 1), TString("Cid"));
-            EXPECT_EQ(saved.GetInt("fullscreen", 0, TPrefsDB::kGlobal), 1);
-        }
-        EXPECT_EQ(Count(Log(), "\"user:prefsdb.dat\" can be written again"), 1u) << Log();
+        ExpectSavedThreePiecesTwoPlayersAndFullscreen("Cid");
+        EXPECT_EQ(mLog.Count("\"user:prefsdb.dat\" can be written again"), 1) << mLog.Text();
 
         // On the file now: commits write what is new, and a later full disk is told.
-        TakePiece(db, "piece04");
-        db.Commit();
-        EXPECT_EQ(Saved("pieces"), "4");
-        mDisk.SetFull(true);
-        TakePiece(db, "piece05");
-        db.Commit();
+        PlayOnThroughAFullDisk(db);
         EXPECT_EQ(told, std::vector<TSaveFailure>{TSaveFailure::kDiskFull});
-        mDisk.SetFull(false);
     }
     TPrefsDB next(true, Path());
     EXPECT_EQ(next.GetSaveFailure(), TSaveFailure::kNone);
@@ -323,11 +283,11 @@ TEST_F(PrefsFullDiskTest, ATryThatFindsTheFileBusyIsMadeAgainAtTheNextCommit) {
     {
         TPrefsDB other(true, Path(), 100);
         other.SetString("soundlevel", "300", TPrefsDB::kGlobal, false);  // holds the write lock until it commits
-        const std::string logged = Log();
+        const std::string logged = mLog.Text();
         db.Commit();
         EXPECT_TRUE(db.IsDetached());
         EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
-        EXPECT_EQ(Log(), logged);
+        EXPECT_EQ(mLog.Text(), logged);
     }
     db.Commit();
     EXPECT_FALSE(db.IsDetached());
@@ -366,7 +326,7 @@ void MakeUnderAnotherKey(const std::string& path) {
         TPrefsDB other(true, TString(path.c_str()));
         other.SetString("name", "Mallory", 0, true);
     }
-    SetSetting("encryptionkey", "Br4ssm00rKey");
+    SetSetting("encryptionkey", prefs_test::kKey);
 }
 
 class PrefsForeignFileTest : public PrefsFullDiskTest, public ::testing::WithParamInterface<ForeignFile> {};
@@ -388,11 +348,13 @@ TEST_P(PrefsForeignFileTest, ATryAfterAFullStartNeverWritesAFileThatIsNotThisIns
         ASSERT_FALSE(foreign.empty());
 
         db.Commit();
-        const std::string log = Log();
-        EXPECT_EQ(Count(log, "is left as it is and preferences are kept for this session only"), 1u) << log;
+        const std::string log = mLog.Text();
+        EXPECT_EQ(TS50::testing::Occurrences(log, "is left as it is and preferences are kept for this session only"),
+                  1u)
+            << log;
         TakePiece(db, "piece03");
         db.Commit();
-        EXPECT_EQ(Log(), log) << "the file is not tried again";
+        EXPECT_EQ(mLog.Text(), log) << "the file is not tried again";
         EXPECT_TRUE(db.IsDetached());
         EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 3);
     }

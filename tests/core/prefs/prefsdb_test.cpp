@@ -23,7 +23,7 @@
 #include "core/base/settings.h"
 #include "core/file/cipher.h"
 #include "core/file/filenames.h"
-#include "tests/host/os/tempfolder.h"
+#include "tests/core/prefs/prefstestsupport.h"
 
 // The disk syncs this program asks of the system, counted on their way through: SQLite calls them from its shared
 // library, where this program's definitions come first.
@@ -42,24 +42,13 @@ extern "C" int fdatasync(int fd) { return PassOnSync<int (*)(int)>("fdatasync", 
 namespace TS50 {
 namespace {
 
-constexpr char kKey[] = "Br4ssm00rKey";
+using prefs_test::kKey;
 
-class PrefsDBTest : public ::testing::Test {
+class PrefsDBTest : public prefs_test::PrefsFileTest {
 protected:
-    void SetUp() override {
-        ClearSettings();
-        SetSetting("encryptionkey", kKey);
-        SetSetting("installkey", "/Games/Brassmoor");
-        ASSERT_FALSE(mFolder.empty());
-        mPath = (mFolder / "prefsdb.dat").string();
-        ClearFileTable();
-        SetFileDataFolders(mFolder.c_str(), "", "");
-    }
     void TearDown() override {
         SetInstallFile(nullptr);
-        ClearFileTable();
-        SetFileDataFolders("", "", "");
-        ClearSettings();
+        PrefsFileTest::TearDown();
     }
 
     // "install.txt" in the virtual file system with that content; null: no such file.
@@ -68,8 +57,6 @@ protected:
         RegisterMemoryFile("install.txt", content ? mInstallText.c_str() : nullptr,
                            static_cast<std::uint32_t>(mInstallText.size()));
     }
-
-    TString Path() const { return TString(mPath.c_str()); }
 
     struct Row {
         std::string key;
@@ -92,14 +79,6 @@ protected:
         return rows;
     }
 
-    std::vector<char> FileBytes() const {
-        std::ifstream in(mPath, std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    host_test::TempFolder mTemp;
-    const std::filesystem::path mFolder = mTemp.path();
-    std::string mPath;
     std::string mInstallText;
 };
 
