@@ -15,6 +15,7 @@
 #include "core/script/script.h"
 #include "tests/core/anim/animtestsupport.h"
 #include "tests/core/file/filetestsupport.h"
+#include "tests/support/testlog.h"
 
 namespace TS50::testing {
 namespace {
@@ -211,9 +212,7 @@ TEST_F(InstancePlayback, ALuaKeyFrameThatFailsOrRunsAwayRunsOnceInAllInstances) 
         lua_setglobal(L, "gRuns");
         std::ifstream in(GetLogFileName().CStr(), std::ios::binary);
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t lines = 0;
-        for (std::size_t at = log.find(c.line); at != std::string::npos; at = log.find(c.line, at + 1)) ++lines;
-        EXPECT_EQ(lines, 1u) << log;
+        EXPECT_EQ(Occurrences(log, c.line), 1u) << log;
     }
     SetAnimationScriptSource([this] { return &script; });
     SetSetting("luainstructions", "");
