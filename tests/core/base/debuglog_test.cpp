@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "core/base/failure.h"
 #include "tests/host/os/tempfolder.h"
+#include "tests/support/scopedenv.h"
 
 namespace TS50 {
 namespace {
@@ -272,20 +274,25 @@ namespace {
 class EarlyDebugLog : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+    // The log's folder, one for the test and its copy: the copy runs the test from its start too, and finds the
+    // folder the first run made in the environment. Empty when no folder could be made.
+    std::string SharedLogFolder() {
+        if (const char* given = std::getenv("EARLY_DEBUG_LOG_FOLDER")) return given;
+        made_ = std::make_unique<host_test::TempFolder>();
+        const std::string folder = made_->path();
+        if (!folder.empty()) named_.emplace("EARLY_DEBUG_LOG_FOLDER", folder.c_str());
+        return folder;
+    }
+
+private:
+    std::unique_ptr<host_test::TempFolder> made_;
+    std::optional<test_support::ScopedEnv> named_;
 };
 
 TEST_F(EarlyDebugLog, LinesBeforeTheLogOpensLeadTheLog) {
-    // The copy runs this test from its start too: it finds the folder the first run made in the environment.
-    std::unique_ptr<host_test::TempFolder> made;
-    std::string folder;
-    if (const char* given = std::getenv("EARLY_DEBUG_LOG_FOLDER")) {
-        folder = given;
-    } else {
-        made = std::make_unique<host_test::TempFolder>();
-        folder = made->path();
-        ASSERT_FALSE(folder.empty());
-        setenv("EARLY_DEBUG_LOG_FOLDER", folder.c_str(), 1);
-    }
+    const std::string folder = SharedLogFolder();
+    ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(
         {
             DebugOut("Settings: settings.xml is not well-formed XML");
@@ -298,23 +305,13 @@ TEST_F(EarlyDebugLog, LinesBeforeTheLogOpensLeadTheLog) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line.substr(kStampLength + 2));
     EXPECT_EQ(lines, (std::vector<std::string>{"Settings: settings.xml is not well-formed XML", "after"}));
-    unsetenv("EARLY_DEBUG_LOG_FOLDER");
 }
 
 // The lines kept before the log was set up follow the line that says the file cannot be opened.
 TEST_F(EarlyDebugLog, LinesBeforeALogThatCannotBeOpenedGoToStderrAfterTheReason) {
-    // The copy runs this test from its start too: it finds the folder the first run made in the environment.
-    std::unique_ptr<host_test::TempFolder> made;
-    std::string folder;
-    if (const char* given = std::getenv("EARLY_DEBUG_LOG_FOLDER")) {
-        folder = given;
-    } else {
-        made = std::make_unique<host_test::TempFolder>();
-        folder = made->path();
-        ASSERT_FALSE(folder.empty());
-        fs::create_directory(folder + "/logfile.txt");
-        setenv("EARLY_DEBUG_LOG_FOLDER", folder.c_str(), 1);
-    }
+    const std::string folder = SharedLogFolder();
+    ASSERT_FALSE(folder.empty());
+    fs::create_directory(folder + "/logfile.txt");  // already there in the copy
     EXPECT_EXIT(
         {
             DebugOut("Settings: kept early");
@@ -325,7 +322,6 @@ TEST_F(EarlyDebugLog, LinesBeforeALogThatCannotBeOpenedGoToStderrAfterTheReason)
         ::testing::ExitedWithCode(0),
         "The log file [^\n]+/logfile.txt could not be opened: [^\n]+; the log goes to stderr.\n"
         "[^\n]+: Settings: kept early\n[^\n]+: Start-up: after\n");
-    unsetenv("EARLY_DEBUG_LOG_FOLDER");
 }
 
 TEST_F(EarlyDebugLog, LinesGoToStderrWhenNoLogEverOpens) {
