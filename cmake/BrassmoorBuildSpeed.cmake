@@ -47,7 +47,8 @@ endif()
 set(BRASSMOOR_ISOLATED_TESTS "^(${BRASSMOOR_ISOLATED_TESTS})$")
 # Suites that run the whole game in the test's process keep a process a suite: its start-up meets what other suites
 # left behind in the process (a scene's hint tests leave the sample dialog's fountain without drops).
-set(BRASSMOOR_APART_SUITES "^(StartGame|GameEntryRun|Steps/GameInitFails|Answers/CloseRequest|Input/SampleDialogClose)$")
+set(BRASSMOOR_APART_SUITES
+    "^(StartGame|GameEntryRun|Steps/GameInitFails|Answers/CloseRequest|Signals/QuitSignal|Input/SampleDialogClose)$")
 # The whole game's walks, one per part of the game (the screens' walk is one), each with ten minutes, and the check
 # of what they covered together. A walk is one case that plays its part four times over (two players, each in two
 # processes), so it cannot be cut like a suite; under ThreadSanitizer the longest part (the finale) ran past ten

@@ -1,6 +1,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -294,12 +296,6 @@ void PushCloseRequest() {
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&close);
 }
-// A quit signal (SIGTERM, SIGINT, SIGHUP), as SDL hands it on.
-void PushQuitSignal() {
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
 // The named window in the top modal window, or null.
 TS50::TWindow* TopWindowNamed(const char* name) {
     TS50::TModalWindow* top = TS50::GetWindowManager()->GetTopModal();
@@ -364,23 +360,50 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseRequest,
                                                true, "scripts/quitverify.lua is missing: quitting without asking."}),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.what); });
 
+// True when the signal has a handler: sent to a process left at the default, it would end the test program.
+bool Handled(int number) {
+    struct sigaction now {};
+    return sigaction(number, nullptr, &now) == 0 && now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+}
+
+struct QuitSignalCase {
+    const char* what;
+    int signal;
+};
+
+class QuitSignal : public GameEntryRun, public ::testing::WithParamInterface<QuitSignalCase> {};
+
 // A quit signal comes from a logout, a shutdown or a stop, which kill the program a few seconds later: nobody is
 // there to answer, so the game quits without asking (once it has committed the player's progress), where a close
-// request would have asked.
-TEST_F(GameEntryRun, AQuitSignalQuitsWithoutAsking) {
+// request would have asked. The signal is sent to this process, as the system sends it: SDL's handler takes SIGTERM
+// once video has started, and the game's own takes a hang-up as SIGTERM.
+TEST_P(QuitSignal, QuitsWithoutAsking) {
+    const QuitSignalCase& c = GetParam();
+    struct sigaction atStart {};
+    ASSERT_EQ(sigaction(c.signal, nullptr, &atStart), 0);
+    // A signal ignored when the program starts stays ignored (nohup leaves hang-ups so): nothing is there to test.
+    if (atStart.sa_handler == SIG_IGN) GTEST_SKIP() << c.what << " is ignored in this test program";
     GameRun run;
     run.options += "&headlessscreenshot=0";
-    bool asked = false;
+    bool asked = false, sent = false;
     run.onFrame = [&](GameRun& r) {
-        if (r.frame == 3) PushQuitSignal();
+        // A hang-up is handed on as SIGTERM, which needs a handler too.
+        if (r.frame == 3 && Handled(c.signal) && Handled(SIGTERM)) sent = kill(getpid(), c.signal) == 0;
         asked = asked || TopWindowNamed("quitverify") != nullptr;
     };
     Play(run);
+    ASSERT_TRUE(sent) << c.what << " or SIGTERM had no handler once video had started\n" << run.log;
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_FALSE(run.endedByTest) << "the signal did not end the game\n" << run.log;
     EXPECT_FALSE(asked) << "the question was shown\n" << run.log;
     EXPECT_NE(run.log.find("The session ends (a quit signal)"), std::string::npos) << run.log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal,
+                         ::testing::Values(QuitSignalCase{"Terminate", SIGTERM}, QuitSignalCase{"HangUp", SIGHUP}),
+                         [](const ::testing::TestParamInfo<QuitSignalCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // Alt+Enter switches the display; the new state is stored as the global "fullscreen" at once, so that the next
 // start uses it.

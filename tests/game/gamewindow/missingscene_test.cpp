@@ -42,9 +42,7 @@ TEST_F(SceneWindowTest, ASavedSceneWithoutItsFolderOpensTheChaptersFirstSceneIns
         EXPECT_EQ(log.find(std::string("\"") + c.saved + "\"", at + line.size()), std::string::npos)
             << "one line only\n"
             << log;
-        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
-        delete game_;
-        game_ = nullptr;
+        CloseGame();
     }
 }
 

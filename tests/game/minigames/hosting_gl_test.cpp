@@ -302,9 +302,10 @@ TEST_F(HostingGlTest, ATimerDueWhileAnAskedPuzzleLoadsWaitsAndWhatItAsksForOpens
     const struct {
         const char* how;
         const char* code;
+        int firedBeforeOpen;  // "open"'s flag once the puzzle is open: set by the timer that asked for it, if one did
     } cases[] = {
-        {"asked for by the scene at once", "actionMgTestLock('lock') actionTimer('open', 0)"},
-        {"asked for by a timer in the draw pass", "actionTimer('open', 0) actionTimer('open', 30)"},
+        {"asked for by the scene at once", "actionMgTestLock('lock') actionTimer('open', 0)", 0},
+        {"asked for by a timer in the draw pass", "actionTimer('open', 0) actionTimer('open', 30)", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -320,7 +321,7 @@ TEST_F(HostingGlTest, ATimerDueWhileAnAskedPuzzleLoadsWaitsAndWhatItAsksForOpens
         ASSERT_NE(game_->GetMinigame(), nullptr);
         EXPECT_GT(drawsWhileLoading, 0) << "no draw while the puzzle loaded";
         const int firedBefore = prefs_->GetInt("logicScript_timer_open", 0, TS50::TPrefsDB::kCurrentUser);
-        EXPECT_EQ(firedBefore, std::string(c.how) == "asked for by the scene at once" ? 0 : 1);
+        EXPECT_EQ(firedBefore, c.firedBeforeOpen);
         prefs_->SetInt("logicScript_timer_open", 0, TS50::TPrefsDB::kCurrentUser, false);
         Step(200);
         DrawGame();

@@ -28,15 +28,6 @@ protected:
         // In place of the notice's dialog, which needs the game's screens: the game's call is counted.
         Put("scripts/savefailed.lua", "gSaveNotices = (gSaveNotices or 0) + 1; gSaveWords = gSaveFailure\n");
     }
-    void TearDown() override {
-        Brassmoor::gMenuPuzzlePending = false;
-        SceneWindowTest::TearDown();
-    }
-
-    bool Tick(int ms) {
-        time_.Advance(static_cast<std::uint32_t>(ms));
-        return game_->OnTimer();
-    }
     // Changes scene as a door does and ticks until the slide has ended and the old scene has gone, committing.
     void GoTo(const char* level) {
         game_->actionChangeLevel(level, 1024, 0);
@@ -48,12 +39,6 @@ protected:
     // Ticks while taken pieces fly to the panel.
     void Settle() {
         for (int i = 0; i < 150; ++i) Tick(20);
-    }
-    // The window goes as the game's dialog closes, committing.
-    void Close() {
-        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
-        delete game_;
-        game_ = nullptr;
     }
     bool PieceShown(const char* piece) { return game_->GetImages()->logicImageVisible(piece); }
     int Pieces() { return game_->GetItems()->GetItemCount("pazzle"); }
@@ -116,7 +101,7 @@ TEST_F(FullDiskGameTest, APieceTakenOnAFullDiskStaysTakenAndIsCountedOnceWhenSav
 
     // Room again: the window's last commit reaches the file.
     disk_.SetFull(false);
-    Close();
+    CloseGame();
     EXPECT_EQ(prefs_->GetSaveFailure(), TS50::TPrefsDB::TSaveFailure::kNone);
     const auto session = prefs_->GetValues(TS50::TPrefsDB::kCurrentUser);
     const std::string path = UserFolder() + "/prefsdb.dat";
@@ -159,7 +144,7 @@ TEST_F(FullDiskGameTest, APieceTakenInARunStartedOnAFullDiskIsSavedOnceRoomRetur
               prefs_->GetValues(TS50::TPrefsDB::kCurrentUser));
     EXPECT_EQ(Brassmoor::gPlayerManager->saveFailuresTold, 1);
     EXPECT_EQ(WindowGlobal("gSaveNotices"), "1");
-    Close();
+    CloseGame();
 
     ExpectTheNextRunHasThePieceOnce(path, before);
     EXPECT_EQ(Brassmoor::gPlayerManager->saveFailuresTold, 0);

@@ -27,12 +27,6 @@ protected:
     }
 
     TGame& Open(const char* level) { return OpenGame(std::string(", level = '") + level + "'"); }
-    // The time runs on and the game ticks, without the window manager's pass: a dialog closed for the menu then
-    // stays scheduled for deletion, and the game can still be looked at.
-    bool Tick(int ms) {
-        time_.Advance(static_cast<std::uint32_t>(ms));
-        return game_->OnTimer();
-    }
     bool DialogOpen() const {
         const auto& stack = manager_->GetModalStack();
         return std::find(stack.begin(), stack.end(), gameWindow_) != stack.end();

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/items/flyingitems.h"
-#include "game/minigames/minigamelist.h"
 #include "game/scene/ani/anianimation.h"
 #include "game/scene/leveltips.h"
+#include "tests/game/minigames/puzzleclassnames.h"
 #include "tests/game/scripts/scenescripttest.h"
 
 namespace game_test {
@@ -462,11 +462,8 @@ TEST_F(SceneScriptTest, PuzzleOpenersOpenTheSameClassFromBothForms) {
     }
     // A case for every class of the class list but the test lock, which only the test scenes open: a class added to
     // the list without a row here fails.
-    std::vector<std::string> classes, opened;
-#define BRASSMOOR_CLASS_NAME(cls) classes.push_back(#cls);
-    BRASSMOOR_MINIGAMES(BRASSMOOR_CLASS_NAME, BRASSMOOR_CLASS_NAME)
-#undef BRASSMOOR_CLASS_NAME
-    classes.erase(std::remove(classes.begin(), classes.end(), "MinigameTestLock"), classes.end());
+    std::vector<std::string> classes = PuzzleClassNames(PuzzleClasses::kAll);
+    std::vector<std::string> opened;
     for (const Case& c : cases) {
         std::istringstream words(c.opened);
         std::string verb, puzzleClass;

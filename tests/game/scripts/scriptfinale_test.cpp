@@ -255,7 +255,7 @@ TEST_F(FinaleSceneTest, EveryNameTheScriptsUseAndEveryPuzzleTheGalleryOpensIsInT
 class FinaleWindowTest : public SceneWindowTest {
 protected:
     void TearDown() override {
-        Close();
+        CloseGame();
         SceneWindowTest::TearDown();
     }
 
@@ -263,12 +263,6 @@ protected:
     Brassmoor::TGame& Open(const char* level) {
         prefs_->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
         return OpenGame();
-    }
-    void Close() {
-        if (!game_) return;
-        gameWindow_->RemoveChild(game_);
-        delete game_;
-        game_ = nullptr;
     }
     // One frame of 20 ms: the window's tick, then, when drawn, its drawing.
     void Frame(bool drawn) {
@@ -313,7 +307,7 @@ TEST_F(FinaleWindowTest, AButtonPressedAsThePlayerLeavesRestoresItselfAndItsPuzz
         EXPECT_EQ(game_->GetMinigame(), nullptr);
         EXPECT_EQ(Flag("levels/62_mg11"), 1);
         EXPECT_EQ(Flag("levels/62_mg11_click"), 0);
-        Close();
+        CloseGame();
     }
 }
 

@@ -14,8 +14,7 @@
 #include "core/image/imagecodec.h"
 #include "core/image/imagestream.h"
 #include "core/walk/walkrunner.h"
-#include "game/minigames/minigameclasses.h"
-#include "game/minigames/minigamelist.h"
+#include "tests/game/minigames/puzzleclassnames.h"
 #include "tests/game/walk/walkfixture.h"
 #include "tests/support/testpaths.h"
 
@@ -309,18 +308,10 @@ TEST(GameWalkCoverage, TheWalksEnteredEverySceneAndSolvedEveryPuzzleClass) {
     for (const std::string& scene : scenes) EXPECT_EQ(covered.scenes.count(scene), 1u) << "no walk entered " << scene;
 
     // Every puzzle class of the class list but the bonus sequence (played, never solved) and the engine's test lock.
-    std::vector<std::string> classes;
-#define BRASSMOOR_WALKED_CLASS(cls) classes.push_back(#cls);
-#define BRASSMOOR_UNWALKED_CLASS(cls)
-    BRASSMOOR_MINIGAMES(BRASSMOOR_WALKED_CLASS, BRASSMOOR_UNWALKED_CLASS)
-#undef BRASSMOOR_WALKED_CLASS
-#undef BRASSMOOR_UNWALKED_CLASS
-    classes.erase(std::remove(classes.begin(), classes.end(), "MinigameTestLock"), classes.end());
+    const std::vector<std::string> classes = game_test::PuzzleClassNames(game_test::PuzzleClasses::kSolvable);
     ASSERT_FALSE(classes.empty());
-    for (const std::string& name : classes) {
-        EXPECT_NE(Brassmoor::FindMinigameClass(name.c_str()), nullptr) << name << " is not a puzzle class";
+    for (const std::string& name : classes)
         EXPECT_EQ(covered.classes.count(name), 1u) << "no walk solved a puzzle of class " << name;
-    }
 }
 
 }  // namespace

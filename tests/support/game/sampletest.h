@@ -59,8 +59,7 @@ protected:
 
     // The shared scene scripts beside the archive, as the game has them: the compiled scenes call them too.
     void PutSharedSceneScripts() {
-        for (const std::string script : {"scripts/scenemessages.lua", "scripts/scenehints.lua"})
-            Write("assets/" + script, ReadFile(std::string(BRASSMOOR_ASSETS) + "/" + script));
+        for (const auto& [name, bytes] : SharedSceneScripts()) Write("assets/" + name, bytes);
         Mount();
     }
 

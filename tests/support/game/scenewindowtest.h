@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/base/clock.h"
@@ -40,6 +41,19 @@ protected:
         EXPECT_NE(game_, nullptr);
         TickUntilShown(game_);
         return *game_;
+    }
+    // The window goes as the game's dialog closes it, committing the player's values.
+    void CloseGame() {
+        if (!game_) return;
+        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
+        delete game_;
+        game_ = nullptr;
+    }
+    // The time runs on and the game ticks, without the window manager's pass: a dialog closed for the menu then
+    // stays scheduled for deletion, and the game can still be looked at.
+    bool Tick(int ms) {
+        time_.Advance(static_cast<std::uint32_t>(ms));
+        return game_->OnTimer();
     }
     // A move to, then a press and release on, the scene's sector or picture.
     void ClickOn(const std::string& scene, const std::string& name) {
