@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace TS50 {
 
@@ -58,6 +59,63 @@ public:
 private:
     std::uint64_t mLastMs;
     const std::uint64_t mStepMs;
+};
+
+// One frame's line of the walk's frame times ("frametimes"): its wall microseconds from the start of its update to
+// the start of the next frame's, and the parts of them that are no player's frame.
+struct TFrameTime {
+    std::uint32_t frame = 0;
+    std::uint32_t frameUs = 0;
+    std::uint32_t waitUs = 0;  // the main thread waiting for the loader
+    std::uint32_t waits = 0;
+    std::uint32_t paceUs = 0;  // slept to keep real speed ("pace"), not work
+    // The walk's own work, which a player's frame never holds: its step (its script, its questions, a puzzle
+    // solver's search, its waits for the game's threads) apart from delivering its input, the sound thread's pass
+    // made on the main thread so that sounds end by game time, keeping a screenshot.
+    std::uint32_t harnessUs = 0;
+};
+
+// Divides the walk's frames' wall time between the game, the walk and the pace sleep. The wall times (microseconds)
+// come from the caller, so that what goes where does not hang on the machine. A frame runs from one StartFrame to the
+// next and everything given meanwhile is its own; what comes before the first frame starts is no frame's, and the
+// frame still running is not kept.
+class TFrameTimes {
+public:
+    // Frame `frame` starts at nowUs: the frame before it ends there and is kept.
+    void StartFrame(std::uint32_t frame, std::uint64_t nowUs);
+    // The walk's step (its script and the input it sends) runs from nowUs until StepEnded.
+    void StepStarted(std::uint64_t nowUs) {
+        mStepStartUs = nowUs;
+        mInputUs = 0;
+    }
+    // The walk delivered input from startUs to endUs: the game's handling of it is a frame's work, not the walk's.
+    void Input(std::uint64_t startUs, std::uint64_t endUs) { mInputUs += endUs - startUs; }
+    // The walk's step ends at nowUs: what of it was not delivering input is the walk's.
+    void StepEnded(std::uint64_t nowUs);
+    // The walk's own work outside its step (the sound pass, a screenshot) from startUs to endUs.
+    void WalkWork(std::uint64_t startUs, std::uint64_t endUs) {
+        mCurrent.harnessUs += static_cast<std::uint32_t>(endUs - startUs);
+    }
+    // Slept for pace from startUs to endUs.
+    void Paced(std::uint64_t startUs, std::uint64_t endUs) {
+        mCurrent.paceUs += static_cast<std::uint32_t>(endUs - startUs);
+    }
+    // The main thread waited for the loader from startUs to endUs.
+    void Waited(std::uint64_t startUs, std::uint64_t endUs) {
+        mCurrent.waitUs += static_cast<std::uint32_t>(endUs - startUs);
+        ++mCurrent.waits;
+    }
+
+    // The frames ended so far, in order.
+    const std::vector<TFrameTime>& Frames() const { return mFrames; }
+
+private:
+    std::vector<TFrameTime> mFrames;
+    TFrameTime mCurrent;
+    bool mStarted = false;
+    std::uint64_t mFrameStartUs = 0;
+    std::uint64_t mStepStartUs = 0;
+    std::uint64_t mInputUs = 0;
 };
 
 }  // namespace TS50

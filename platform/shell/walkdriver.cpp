@@ -82,16 +82,16 @@ std::uint64_t WallMicroseconds() {
             .count());
 }
 
-// Adds the time of the walk's input delivery it spans: the game's handling of it, a frame's work.
+// Gives the frame times the walk's input delivery it spans: the game's handling of it, a frame's work.
 class TInputTimer {
 public:
-    explicit TInputTimer(std::uint64_t& total) : mTotal(total), mStart(WallMicroseconds()) {}
-    ~TInputTimer() { mTotal += WallMicroseconds() - mStart; }
+    explicit TInputTimer(TFrameTimes& times) : mTimes(times), mStart(WallMicroseconds()) {}
+    ~TInputTimer() { mTimes.Input(mStart, WallMicroseconds()); }
     TInputTimer(const TInputTimer&) = delete;
     TInputTimer& operator=(const TInputTimer&) = delete;
 
 private:
-    std::uint64_t& mTotal;
+    TFrameTimes& mTimes;
     std::uint64_t mStart;
 };
 
@@ -147,8 +147,7 @@ TWalkDriver::TWalkDriver(THostPlatformData& data, const TWalkOptions& options) :
                 mWaitStartUs = now;
                 return;
             }
-            mTimed.waitUs += static_cast<std::uint32_t>(now - mWaitStartUs);
-            ++mTimed.waits;
+            mTimes.Waited(mWaitStartUs, now);
         });
     }
 }
@@ -174,7 +173,7 @@ double TWalkDriver::FrameSeconds() {
         if (due > now) {
             const std::uint64_t before = WallMicroseconds();
             host::SleepMs(static_cast<std::uint32_t>(due - now));
-            driver->mTimed.paceUs += static_cast<std::uint32_t>(WallMicroseconds() - before);
+            driver->mTimes.Paced(before, WallMicroseconds());
         }
     }
     return driver->mClock->GetElapsedMs() / 1000.0;
@@ -188,25 +187,12 @@ void TWalkDriver::BeforeUpdate() {
         mRunner->Frame();
         return;
     }
-    TimeFrame();
-    mInputUs = 0;
-    const std::uint64_t before = WallMicroseconds();
-    mRunner->Frame();
+    mTimes.StartFrame(mRunner->GetFrame() + 1, WallMicroseconds());
     // The walk's waits for the game's threads (the loader to go idle before a screenshot, a score reply) are its
     // own: the game never waits for them, and no player's frame holds them.
-    const std::uint64_t spent = WallMicroseconds() - before;
-    if (spent > mInputUs) mTimed.harnessUs += static_cast<std::uint32_t>(spent - mInputUs);
-}
-
-void TWalkDriver::TimeFrame() {
-    const std::uint64_t now = WallMicroseconds();
-    if (mTimed.frame > 0) {
-        mTimed.frameUs = static_cast<std::uint32_t>(now - mFrameStartUs);
-        mFrameTimes.push_back(mTimed);
-    }
-    mTimed = TFrameTime();
-    mTimed.frame = mRunner->GetFrame() + 1;
-    mFrameStartUs = now;
+    mTimes.StepStarted(WallMicroseconds());
+    mRunner->Frame();
+    mTimes.StepEnded(WallMicroseconds());
 }
 
 void TWalkDriver::WriteFrameTimes() const {
@@ -219,7 +205,7 @@ void TWalkDriver::WriteFrameTimes() const {
         "# frame, wall microseconds, microseconds waiting for the loader, waits, microseconds slept for pace, "
         "microseconds of the walk's own work\n",
         file);
-    for (const TFrameTime& time : mFrameTimes)
+    for (const TFrameTime& time : mTimes.Frames())
         std::fprintf(file, "%u %u %u %u %u %u\n", time.frame, time.frameUs, time.waitUs, time.waits, time.paceUs,
                      time.harnessUs);
     std::fclose(file);
@@ -229,7 +215,7 @@ void TWalkDriver::AfterUpdate() {
     // The sound thread's pass, then the output's time for one frame, so that sounds end by game time.
     const std::uint64_t before = WallMicroseconds();
     if (TSoundManager* sound = TSoundManager::Instance()) sound->UpdateStreams();
-    mTimed.harnessUs += static_cast<std::uint32_t>(WallMicroseconds() - before);
+    mTimes.WalkWork(before, WallMicroseconds());
     // Nothing listens to the mix: the sounds only move on, so they end by game time.
     if (host::dsound::NullOutput* output = host::dsound::GetNullOutput()) output->SkipMs(mOptions.stepMs);
 }
@@ -254,7 +240,7 @@ void TWalkDriver::BeforeDraw() {
             DebugOut(TString::Format("Walk: no texture for the screenshot %s.", mShotPath));
             mShotState = TShotState::kNone;
         }
-        mTimed.harnessUs += static_cast<std::uint32_t>(WallMicroseconds() - before);
+        mTimes.WalkWork(before, WallMicroseconds());
     }
     mDrawKept = mOptions.pace || !mOptions.dryFrames || mShotState != TShotState::kNone;
     SetDry(!mDrawKept);
@@ -269,7 +255,7 @@ void TWalkDriver::AfterDraw() {
     const std::uint64_t before = WallMicroseconds();
     if (!KeepShot()) DebugOut(TString::Format("Walk: the screenshot %s could not be kept.", mShotPath));
     mShotState = TShotState::kNone;
-    mTimed.harnessUs += static_cast<std::uint32_t>(WallMicroseconds() - before);
+    mTimes.WalkWork(before, WallMicroseconds());
 }
 
 bool TWalkDriver::KeepShot() {
@@ -328,7 +314,7 @@ void TWalkDriver::Send(std::uint32_t message, std::uintptr_t wParam, std::intptr
 // The walk's mouse is a person's: it goes the device's way through the windowing layer, so the host's pointer,
 // capture and hover and leave tracking follow it.
 void TWalkDriver::MouseMove(int x, int y) {
-    const TInputTimer timer(mInputUs);
+    const TInputTimer timer(mTimes);
     mMouseX = x;
     mMouseY = y;
     int ox = 0, oy = 0;
@@ -340,7 +326,7 @@ void TWalkDriver::MouseMove(int x, int y) {
 
 void TWalkDriver::MouseButton(int button, bool down) {
     static const int kButtons[] = {host::VK_LBUTTON, host::VK_RBUTTON, host::VK_MBUTTON};
-    const TInputTimer timer(mInputUs);
+    const TInputTimer timer(mTimes);
     int ox = 0, oy = 0;
     mData.GetLetterboxOffset(&ox, &oy);
     int wx = mMouseX + ox, wy = mMouseY + oy;
@@ -350,12 +336,12 @@ void TWalkDriver::MouseButton(int button, bool down) {
 }
 
 void TWalkDriver::MouseLeave() {
-    const TInputTimer timer(mInputUs);
+    const TInputTimer timer(mTimes);
     if (host::HWND window = fw::GetHWND()) host::SendPointerLeave(window);
 }
 
 bool TWalkDriver::Key(const TString& key) {
-    const TInputTimer timer(mInputUs);
+    const TInputTimer timer(mTimes);
     int virtualKey = NamedKey(key);
     int typed = TypedByNamedKey(virtualKey);
     if (!virtualKey) {

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "core/base/tstring.h"
+#include "core/walk/walkclock.h"
 #include "core/walk/walkrunner.h"
 
 namespace TS50 {
 
 class TCommandLine;
-class TRefreshGrid;
 class TTexture;
-class TWalkClock;
 class THostPlatformData;
 
 // The scripted playthrough in the engine's start-up and frame loop, whichever game entry runs it. Dormant unless
@@ -73,7 +72,6 @@ private:
     bool KeepShot();
     void SetDry(bool dry);
     // With "frametimes": closes the frame timed so far and starts timing the frame the walk is about to run.
-    void TimeFrame();
     void WriteFrameTimes() const;
 
     THostPlatformData& mData;
@@ -91,24 +89,8 @@ private:
     std::uint64_t mDrawStart = 0;
     bool mDrawKept = false;
     std::vector<std::uint32_t> mDrawnFrameMs;
-    // One frame from the start of its update to the start of the next frame's, and the loader waits in it.
-    struct TFrameTime {
-        std::uint32_t frame = 0;
-        std::uint32_t frameUs = 0;
-        std::uint32_t waitUs = 0;
-        std::uint32_t waits = 0;
-        std::uint32_t paceUs = 0;  // slept to keep real speed ("pace"), not work
-        // The walk's own work, which a player's frame never holds: the sound thread's pass made here so that
-        // sounds end by game time, keeping a screenshot (its capture texture made too), and the walk's script
-        // (its questions, a puzzle solver's search) apart from delivering its input and waiting for the game's
-        // threads.
-        std::uint32_t harnessUs = 0;
-    };
-    std::vector<TFrameTime> mFrameTimes;
-    TFrameTime mTimed;
-    // The game's part of the walk's step: delivering the input it sends.
-    std::uint64_t mInputUs = 0;
-    std::uint64_t mFrameStartUs = 0;
+    // With "frametimes": each frame's wall time and what of it is the walk's, the pace sleep's, the loader's.
+    TFrameTimes mTimes;
     std::uint64_t mWaitStartUs = 0;
     std::thread::id mMainThread;
     bool mFinished = false;

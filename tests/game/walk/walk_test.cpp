@@ -135,9 +135,10 @@ TEST_F(Walk, TheFrameTimesGiveTheWalksOwnWorkApartFromTheFrame) {
     EXPECT_GT(withWalkWork, 0);
 }
 
-// The walk's script is its own work too (a puzzle solver's search, its questions): the frame it computes in gives
-// that time to the walk, not to the game, and a player's frame never holds it.
-TEST_F(Walk, TheFrameTimesGiveTheWalksScriptWorkToTheWalk) {
+// The walk's script is its own work too (a puzzle solver's search, its questions): the frame it computes in has its
+// line, and the walk's work in it lies within the frame's time. That the script's time goes to the walk in that
+// frame, not to the game nor to the next frame, is TFrameTimes' decision, tested on a fake clock.
+TEST_F(Walk, TheFrameTheWalksScriptComputesInHasALineWithTheWalksWorkWithinIt) {
     const fs::path walk = WriteWalk("compute.lua", R"(
 Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
@@ -145,7 +146,7 @@ Idle()
 Ticks(5)
 _Trace("computing")
 local sum = 0
-for i = 1, 150000000 do sum = sum + i % 7 end
+for i = 1, 10000000 do sum = sum + i % 7 end
 Ticks(3)
 Quit()
 )");
@@ -153,21 +154,13 @@ Quit()
     const std::vector<FrameLine> from = FrameLinesFrom(Trace(), "computing", Output("home") / "frames.txt");
     ASSERT_FALSE(from.empty()) << "no frame line for the computing frame\n" << Trace();
     const FrameLine& frame = from.front();
-    // The loop's time goes to the walk in the frame that ran it: no other frame gives the walk as much. The loop is
-    // long (about half a second, several times a start frame's work for the walk even in the sanitizer builds) so
-    // that the order stands on a busy machine; how much of the frame it is depends on that, so it is not asked.
-    for (const FrameLine& other : ReadFrameLines(Output("home") / "frames.txt")) {
-        if (other.frame == frame.frame) continue;
-        EXPECT_LT(other.walkUs, frame.walkUs) << "frame " << other.frame << " gave the walk more than the loop's frame "
-                                              << frame.frame << ": " << other.walkUs << " against " << frame.walkUs;
-    }
     EXPECT_LE(frame.walkUs + frame.paceUs, frame.us);
 }
 
 // At real speed a frame starts on the next refresh, as the game presenting on the display's refresh does (where
 // each frame starts is TRefreshGrid's decision, tested on a fake clock): a frame that runs long does not stop the
 // walk, and every frame after it is run and timed, one game step each.
-TEST_F(Walk, AtPaceTheFramesAfterALongOneStillLastAStepEach) {
+TEST_F(Walk, AtPaceAFrameThatRunsLongStopsNeitherTheWalkNorTheFramesAfterIt) {
     const fs::path walk = WriteWalk("late.lua", R"(
 Begin { CurLevel = "12" }
 Until(function() return Scene() == "12" end, 500, "scene 12")
