@@ -8,6 +8,7 @@
 #include "core/online/gamestate.h"
 #include "core/online/hiscores.h"
 #include "core/prefs/prefsdb.h"
+#include "core/script/luahandle.h"
 #include "core/sound/soundmanager.h"
 #include "core/system/platform.h"
 #include "core/window/modalwindow.h"
@@ -23,6 +24,8 @@ using TS50::FileExists;
 using TS50::GetGameState;
 using TS50::GetPlatform;
 using TS50::GetWindowManager;
+using TS50::LuaPushString;
+using TS50::LuaRawSetGlobal;
 using TS50::TGameState;
 using TS50::TLuaBindings;
 using TS50::TModalWindow;
@@ -90,7 +93,10 @@ void PlayerManager::TellSaveFailure(TPrefsDB::TSaveFailure why) {
         return;
     }
     const char* words = why == TPrefsDB::TSaveFailure::kDiskFull ? "SAVE_DISKFULL" : "SAVE_NOWRITE";
-    script->DoLuaString(TString::Format("gSaveFailure = '%s'", words));
+    // A value, never code text: no words can change what runs.
+    lua_State* L = script->GetLuaState();
+    LuaPushString(L, words);
+    LuaRawSetGlobal(L, "gSaveFailure");
     script->RunScript(kSaveFailedScript);
 }
 
