@@ -453,8 +453,12 @@ void TGame::TearDown() {
     if (menu) ReturnToMenu();
 }
 
-void TGame::CommitProgress() {
+void TGame::WriteProgress() {
     if (mItems) mItems->SaveTasks();
+}
+
+void TGame::CommitProgress() {
+    WriteProgress();
     if (TS50::TPrefsDB* prefs = Prefs()) prefs->Commit();
 }
 

@@ -311,12 +311,12 @@ TString PlayerManager::GetVTMedalName(int index) {
     return index == 0 || index == 1 ? TString(kGameModeMedalNames[2 + index]) : TString();
 }
 
-void PlayerManager::SavePlayTime() {
+void PlayerManager::SavePlayTime(bool commit) {
     if (!gPlayClock) return;
     const int current = prefs->GetCurrentUser();
     // A stored index past the players (left by a deletion) would make the write append empty players up to it.
     if (current >= prefs->GetUserCount()) return;
-    prefs->SetInt("globalTime", gPlayClock->GetTime(), current < 0 ? TPrefsDB::kGlobal : current, true);
+    prefs->SetInt("globalTime", gPlayClock->GetTime(), current < 0 ? TPrefsDB::kGlobal : current, commit);
 }
 
 void PlayerManager::LoadPlayTime() {
