@@ -127,11 +127,12 @@ void MainLoopFailed(TString reason) {
 
 // Makes the player's progress durable, the game going on: the scene's values and tasks, the play time and whatever
 // else waits uncommitted. A close may be followed by a kill at any moment (a logout kills a few seconds after asking),
-// so nothing waits for the player's answer or for the game's shutdown.
+// so nothing waits for the player's answer or for the game's shutdown. Everything is written first and committed
+// once: on a full disk each commit tries the whole file again.
 void CommitPlayerProgress() {
-    if (TGame* game = TGame::Current()) game->CommitNow();
+    if (TGame* game = TGame::Current()) game->WriteProgress();
     if (!gPlayerManager) return;
-    gPlayerManager->SavePlayTime();
+    gPlayerManager->SavePlayTime(false);
     gPlayerManager->prefs->Commit();
 }
 

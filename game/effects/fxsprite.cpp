@@ -69,8 +69,9 @@ T Field(lua_State* L, const char* name, T fallback) {
     return lua_isnil(L, -1) ? fallback : TLuaArg<T>::Get(L, -1);
 }
 
-// The file of an effect named path: itself, or the file of that name in fx/.
+// The file of an effect named path: itself, or the file of that name in fx/ (none for no path).
 TString EffectFile(const TString& path) {
+    if (path.IsEmpty()) return path;
     const TString inFx = TString("fx/") + path;
     return !FileExists(path) && FileExists(inFx) ? inFx : path;
 }
@@ -82,11 +83,11 @@ bool TEmitterValue::Evaluate(TParticleContext& /*context*/, TParticleValueStack&
     return stack.Push(values, 2);
 }
 
-TFxSprite::TFxSprite(std::int32_t layer, const TString& path)
+TFxSprite::TFxSprite(std::int32_t layer, const TString& file)
     : TSprite(layer),
       mLocus(std::make_shared<TEmitterLocus>()),
       mUp(std::make_shared<TEmitterUp>()),
-      mSystem(nullptr, path.IsEmpty() ? path : EffectFile(path)) {
+      mSystem(nullptr, file) {
     BindScript();
 }
 
@@ -124,9 +125,12 @@ bool TFxSprite::LoadSpec(TFxSpriteAnimTask* task, const TString& path, bool rest
         BindScript();
     }
     if (path.IsEmpty()) return true;
+    return LoadFile(task, path, EffectFile(path));
+}
+
+bool TFxSprite::LoadFile(TFxSpriteAnimTask* task, const TString& path, const TString& file) {
     mSystem.RegisterFunction("dLocus", mLocus);
     mSystem.RegisterFunction("dUp", mUp);
-    const TString found = EffectFile(path);
     bool loaded = false;
     if (gNestedLoads >= kMostNestedLoads) {
         DebugOut(
@@ -134,7 +138,7 @@ bool TFxSprite::LoadSpec(TFxSpriteAnimTask* task, const TString& path, bool rest
                             path, kMostNestedLoads));
     } else {
         TNestedLoad nested;
-        loaded = mSystem.Load(found);
+        loaded = mSystem.Load(file);
         if (!loaded) DebugOut(TString::Format("TFxSprite: effect script %s could not be loaded", path));
     }
     if (!loaded) return false;
@@ -171,19 +175,22 @@ int TFxSprite::CreateFx(lua_State* L) {
     if (mSpecFolder.IsNotEmpty()) childPath = mSpecFolder + "/" + childPath;
     // Counted before it loads: its own script may make effects while it loads.
     ++gMadeByScripts;
-    std::shared_ptr<TFxSprite> child(new TFxSprite(layer, childPath));
+    const TString childFile = EffectFile(childPath);
+    std::shared_ptr<TFxSprite> child(new TFxSprite(layer, childFile));
     child->mMadeByScript = true;
     child->mSpecFolder = FolderOf(childPath);
-    if (childPath.IsNotEmpty()) child->LoadSpec(nullptr, childPath, false);
+    if (childPath.IsNotEmpty()) child->LoadFile(nullptr, childPath, childFile);
     child->spec.transform.m[2] = TVec3(x, y, 1.0f);
     AddChild(child);
     return 0;
 }
 
 std::shared_ptr<TFxSprite> CreateFxSprite(std::int32_t layer, const TString& path, TFxSpriteAnimTask* task) {
-    std::shared_ptr<TFxSprite> sprite(new TFxSprite(layer, path));
+    // Found once: the sprite is made for the file and loads it.
+    const TString file = EffectFile(path);
+    std::shared_ptr<TFxSprite> sprite(new TFxSprite(layer, file));
     sprite->mSpecFolder = FolderOf(path);
-    if (path.IsNotEmpty()) sprite->LoadSpec(task, path, false);
+    if (path.IsNotEmpty()) sprite->LoadFile(task, path, file);
     return sprite;
 }
 

@@ -90,11 +90,14 @@ private:
     friend std::shared_ptr<TFxSprite> CreateFxSprite(std::int32_t layer, const TS50::TString& path,
                                                      TFxSpriteAnimTask* task);
 
-    // path: the effect file the sprite is made for, named in the lines of its Lua side's set-up.
-    TFxSprite(std::int32_t layer, const TS50::TString& path);
+    // file: the effect file the sprite is made for (the path, or else "fx/" + path, as found), named in the lines of
+    // its Lua side's set-up.
+    TFxSprite(std::int32_t layer, const TS50::TString& file);
     // Binds CreateFx and sets gParent in the effect's (current) Lua state.
     void BindScript();
     int CreateFx(lua_State* L);
+    // LoadSpec's load of the effect named path, from file, the one found for it.
+    bool LoadFile(TFxSpriteAnimTask* task, const TS50::TString& path, const TS50::TString& file);
 
     std::shared_ptr<TEmitterLocus> mLocus;
     std::shared_ptr<TEmitterUp> mUp;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/base/debuglog.h"
-#include "core/file/file.h"
 #include "core/online/gamestate.h"
 #include "core/prefs/prefsdb.h"
 #include "core/render/drawspec.h"
@@ -306,7 +305,7 @@ void TGame::actionChangeLevel(TString level, int dx, int dy) {
                                  TS50::EscapeForLog(level), TS50::EscapeForLog(mPuzzle.GetAskedName())));
         return;
     }
-    if (IsSceneName(level) && !TS50::FileExists(LevelFolder(level) + "/images.lua")) {
+    if (IsSceneName(level) && !SceneExists(level)) {
         DebugOut(TString::Format("TGame: change to scene \"%s\" refused: its folder %s is missing", level,
                                  LevelFolder(level)));
         return;
@@ -454,8 +453,12 @@ void TGame::TearDown() {
     if (menu) ReturnToMenu();
 }
 
-void TGame::CommitProgress() {
+void TGame::WriteProgress() {
     if (mItems) mItems->SaveTasks();
+}
+
+void TGame::CommitProgress() {
+    WriteProgress();
     if (TS50::TPrefsDB* prefs = Prefs()) prefs->Commit();
 }
 

@@ -99,8 +99,9 @@ public:
     void doTip();
     // Tears the scene down, committing the progress, when the program ends with the window still standing.
     void EndScene() { TearDown(); }
-    // Commits the progress now, the scene going on: the program is asked to close, or the session ends under it.
-    void CommitNow() { CommitProgress(); }
+    // Writes the scene's progress (its tasks) into the player's values, uncommitted, the scene going on: the
+    // program is asked to close, or the session ends under it, and the caller commits once with its own values.
+    void WriteProgress();
     // One tick, for "UpdatePuzzle".
     void UpdatePuzzle() { OnTimer(); }
 

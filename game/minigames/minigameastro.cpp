@@ -23,7 +23,7 @@ void DrawRing(const LevelImages::Image& ring, const TVec2& at, float degrees) {
 }  // namespace
 
 TVec2 MinigameAstro::Travel(const TVec2& centre, const TVec2& big) {
-    TVec2 t = TS50::Vec2TransformPoint(TS50::Vec2Sub(big, centre), TS50::Mat3Rotation(1.5707964f));
+    TVec2 t = TS50::Vec2TransformPoint(TS50::Vec2Sub(big, centre), TS50::Mat3Rotation(TS50::kPi / 2.0f));
     t.Normalize();
     return t;
 }

@@ -14,8 +14,8 @@ using TS50::TVec2;
 
 namespace {
 
-constexpr float kSpokeAngle = 0.7853982f;  // one spoke, 45 degrees
-constexpr float kFirst = 0.3926991f;       // spoke 0 stands half a spoke past the x axis
+constexpr float kSpokeAngle = TS50::kPi / 4.0f;  // one spoke, 45 degrees
+constexpr float kFirst = TS50::kPi / 8.0f;       // spoke 0 stands half a spoke past the x axis
 constexpr int kHub = 3;
 
 // The point at radius and angle from the centre.

@@ -39,7 +39,8 @@ public:
     };
     using Parts = std::array<Part, kParts>;
 
-    // What a player sees of the map, with its home places, for the solver.
+    // The map's state, for the walk's solver and the tests: the parts as they stand (each with its home, where its
+    // picture lies in the puzzle's layout) and whether the map is done or broken.
     struct View {
         Parts parts;
         bool done = false;

@@ -8,6 +8,7 @@
 #include "core/online/gamestate.h"
 #include "core/online/hiscores.h"
 #include "core/prefs/prefsdb.h"
+#include "core/script/luahandle.h"
 #include "core/sound/soundmanager.h"
 #include "core/system/platform.h"
 #include "core/window/modalwindow.h"
@@ -23,6 +24,8 @@ using TS50::FileExists;
 using TS50::GetGameState;
 using TS50::GetPlatform;
 using TS50::GetWindowManager;
+using TS50::LuaPushString;
+using TS50::LuaRawSetGlobal;
 using TS50::TGameState;
 using TS50::TLuaBindings;
 using TS50::TModalWindow;
@@ -90,7 +93,10 @@ void PlayerManager::TellSaveFailure(TPrefsDB::TSaveFailure why) {
         return;
     }
     const char* words = why == TPrefsDB::TSaveFailure::kDiskFull ? "SAVE_DISKFULL" : "SAVE_NOWRITE";
-    script->DoLuaString(TString::Format("gSaveFailure = '%s'", words));
+    // A value, never code text: no words can change what runs.
+    lua_State* L = script->GetLuaState();
+    LuaPushString(L, words);
+    LuaRawSetGlobal(L, "gSaveFailure");
     script->RunScript(kSaveFailedScript);
 }
 
@@ -305,12 +311,12 @@ TString PlayerManager::GetVTMedalName(int index) {
     return index == 0 || index == 1 ? TString(kGameModeMedalNames[2 + index]) : TString();
 }
 
-void PlayerManager::SavePlayTime() {
+void PlayerManager::SavePlayTime(bool commit) {
     if (!gPlayClock) return;
     const int current = prefs->GetCurrentUser();
     // A stored index past the players (left by a deletion) would make the write append empty players up to it.
     if (current >= prefs->GetUserCount()) return;
-    prefs->SetInt("globalTime", gPlayClock->GetTime(), current < 0 ? TPrefsDB::kGlobal : current, true);
+    prefs->SetInt("globalTime", gPlayClock->GetTime(), current < 0 ? TPrefsDB::kGlobal : current, commit);
 }
 
 void PlayerManager::LoadPlayTime() {

@@ -105,9 +105,9 @@ public:
     TS50::TString GetVTGameModeName(int index);
     TS50::TString GetVTMedalName(int index);
 
-    // The play clock's time, as the current player's "globalTime" (committed; the global values' while no player
-    // is current). Nothing without a play clock.
-    void SavePlayTime();
+    // The play clock's time, as the current player's "globalTime" (the global values' while no player is current),
+    // committed unless the caller commits it with more. Nothing without a play clock.
+    void SavePlayTime(bool commit = true);
     // The play clock goes on from the current player's "globalTime" (the global values' while none is current).
     void LoadPlayTime();
 

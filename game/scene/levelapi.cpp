@@ -1,6 +1,7 @@
 #include <luajit-2.1/lua.hpp>
 
 #include "core/base/debuglog.h"
+#include "core/script/luahandle.h"
 #include "core/script/script.h"
 #include "game/scene/levellogic.h"
 #include "game/scene/sceneapi.h"
@@ -64,7 +65,8 @@ void PushNames(lua_State* s, SceneApi::Names names) {
 
 bool LevelLogic::PushSharedFunction(const char* script, const char* function) {
     lua_State* s = mScript->GetLuaState();
-    lua_getglobal(s, function);
+    // Raw: the shared script's metamethods on the globals would otherwise run here, outside any protected call.
+    TS50::LuaRawGetGlobal(s, function);
     if (lua_isfunction(s, -1)) return true;
     lua_pop(s, 1);
     // Once: a script that is missing or fails would otherwise be run and logged on every event.
@@ -73,7 +75,7 @@ bool LevelLogic::PushSharedFunction(const char* script, const char* function) {
         DebugOut(TString::Format("LevelLogic: \"%s\" did not run; the scene goes without %s", script, function));
         return false;
     }
-    lua_getglobal(s, function);
+    TS50::LuaRawGetGlobal(s, function);
     if (lua_isfunction(s, -1)) return true;
     lua_pop(s, 1);
     DebugOut(TString::Format("LevelLogic: \"%s\" defines no %s", script, function));

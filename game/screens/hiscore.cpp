@@ -8,7 +8,6 @@
 #include "core/script/luabudget.h"
 #include "core/script/luahandle.h"
 #include "core/system/platform.h"
-#include "core/text/stringtable.h"
 #include "core/text/textgraphic.h"
 #include "core/window/image.h"
 #include "core/window/message.h"
@@ -16,6 +15,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "game/player/playermanager.h"
+#include "game/screens/localised.h"
 
 namespace Brassmoor {
 
@@ -32,7 +32,6 @@ using TS50::TMessage;
 using TS50::TPlatform;
 using TS50::TRect;
 using TS50::TString;
-using TS50::TStringTable;
 using TS50::TText;
 using TS50::TTextGraphic;
 using TS50::TVtHiscores;
@@ -55,12 +54,6 @@ const char* const kStateParts[] = {
     "scrollup", "scrolldown"};
 
 bool LocalOnly() { return GetSettingBool("hiscorelocal"); }
-
-TString HiscoreLocalised(const char* label, const TString& argument = TString()) {
-    const TPlatform* platform = GetPlatform();
-    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-    return table ? table->GetString(label, argument) : TString(label);
-}
 
 // Text from the server or typed by a player, shown as it is.
 void SetPlainText(TText* text, const TString& value) {
@@ -144,9 +137,7 @@ void THiscore::UpdateText() {
     HideAll();
     const int mode = gPlayerManager ? gPlayerManager->gameMode : -1;
     if (mGameModeText) {
-        mGameModeText->SetText(mode == 0   ? HiscoreLocalised("gamemode1")
-                               : mode == 1 ? HiscoreLocalised("gamemode2")
-                                           : TString());
+        mGameModeText->SetText(mode == 0 ? Localised("gamemode1") : mode == 1 ? Localised("gamemode2") : TString());
     }
     const bool localOnly = LocalOnly();
     Show("rightpanel", !localOnly && mState == kLocal);
@@ -178,7 +169,7 @@ void THiscore::UpdateText() {
         }
         if (has) {
             if (TText* yourRank = FindText("yourrank")) {
-                yourRank->SetText(HiscoreLocalised("yourrank", TString::Format("%d", rank)));
+                yourRank->SetText(Localised("yourrank", TString::Format("%d", rank)));
                 yourRank->SetVisible(true);
             }
             Show("yourrankglobalinfo", false);

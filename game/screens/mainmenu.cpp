@@ -9,7 +9,6 @@
 #include "core/render/renderer.h"
 #include "core/sound/sound.h"
 #include "core/system/platform.h"
-#include "core/text/stringtable.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
@@ -17,6 +16,7 @@
 #include "game/gamewindow/game.h"
 #include "game/player/playermanager.h"
 #include "game/scene/levelimages.h"
+#include "game/screens/localised.h"
 #include "game/screens/menupuzzleboard.h"
 #include "game/screens/menusequence.h"
 #include "game/sound/gamesound.h"
@@ -246,10 +246,8 @@ void TMainMenu::SetWelcomeName() {
         if (TS50::TWindow* change = FindChild("changeplayer"))
             change->SetFlags(change->GetFlags() & ~TS50::kWindowEnabled);
     } else if (auto* welcome = TS50::CheckedCast<TS50::TText>(FindChild("welcome"))) {
-        TS50::TPlatform* platform = TS50::GetPlatform();
-        TS50::TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
         const TString name = gPlayerManager->GetCurrentUserName();
-        welcome->SetText(strings ? strings->GetString("welcome", name) : TString("Welcome, ") + name);
+        welcome->SetText(Localised("welcome", name, TString("Welcome, ") + name));
     }
     // The menu stands under the player choice, so the player may change while its buttons are shown: they then
     // follow the new player, and a stage that player still has to lay hides them again until it is laid.
@@ -275,13 +273,11 @@ void TMainMenu::ShowStageHint() {
     if (!hint) return;
     const bool shown = !mButtonsShown && PendingPiece() && BoardShown();
     if (auto* text = TS50::CheckedCast<TS50::TText>(FindChild(kStageHintText)); text && shown) {
-        TS50::TPlatform* platform = TS50::GetPlatform();
-        TS50::TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
         const TString number = TString::Format("%d", BoardNumber());
-        const TString words = strings
-                                  ? strings->GetString("MENU_LAYSTAGE", number)
-                                  : TString("Chapter ") + number +
-                                        TString(" is done. Drag the loose pieces into their places on the picture.");
+        const TString words =
+            Localised("MENU_LAYSTAGE", number,
+                      TString("Chapter ") + number +
+                          TString(" is done. Drag the loose pieces into their places on the picture."));
         // Set only when it changes: each new text makes its picture anew.
         if (text->GetText() != words) text->SetText(words);
     }

@@ -5,8 +5,6 @@
 #include "core/prefs/prefsdb.h"
 #include "core/script/luabudget.h"
 #include "core/script/luahandle.h"
-#include "core/system/platform.h"
-#include "core/text/stringtable.h"
 #include "core/window/button.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
@@ -15,12 +13,12 @@
 #include "core/window/windowscript.h"
 #include "core/window/windowstyle.h"
 #include "game/player/playermanager.h"
+#include "game/screens/localised.h"
 
 namespace Brassmoor {
 
 using TS50::CheckedCast;
 using TS50::DebugOut;
-using TS50::GetPlatform;
 using TS50::GetWindowManager;
 using TS50::LuaPushString;
 using TS50::LuaRawGetGlobal;
@@ -29,10 +27,8 @@ using TS50::TButton;
 using TS50::TLuaStackGuard;
 using TS50::TMessage;
 using TS50::TModalWindow;
-using TS50::TPlatform;
 using TS50::TPrefsDB;
 using TS50::TString;
-using TS50::TStringTable;
 using TS50::TText;
 using TS50::TTextEdit;
 using TS50::TVtHiscores;
@@ -46,12 +42,6 @@ namespace {
 constexpr int kSubmitTimerMs = 20;
 constexpr int kSubmitScore = 1, kSubmitMedals = 2;
 constexpr char kAnonymousName[] = "_anonusername";
-
-TString SubmitLocalised(const char* label) {
-    const TPlatform* platform = GetPlatform();
-    TStringTable* table = platform ? platform->GetStringTable() : nullptr;
-    return table ? table->GetString(label) : TString(label);
-}
 
 lua_State* ScriptState() {
     TWindowManager* manager = GetWindowManager();
@@ -156,7 +146,7 @@ void TServerSubmit::SubmitToServer(TString name, TString account, TString passwo
         const char* why = under.IsAscii() ? "SUBMIT_NOTHING" : "SUBMIT_BADNAME";
         DebugOut(TString::Format("TServerSubmit: the submission did not start (%s)", why));
         RunSwitchModes(true);
-        ShowError(SubmitLocalised(why));
+        ShowError(Localised(why));
         return;
     }
     mSubmitting = true;

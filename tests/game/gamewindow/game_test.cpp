@@ -665,7 +665,7 @@ TEST_F(GameWindowCommitTest, ACommitAtAnyTickOfAChangeHoldsTheNextSceneWithTheSk
     using Phase = Brassmoor::SceneChange::Phase;
     const auto building = [](TGame& g) { return g.GetChangePhase() == Phase::kBuilding; };
     const auto beforeHalfway = [](TGame& g) {
-        return g.IsChanging() && !(g.IsSliding() && g.GetSlidePhase() >= 3.14159265f / 2.0f);
+        return g.IsChanging() && !(g.IsSliding() && g.GetSlidePhase() >= Brassmoor::SceneChange::kSlideEndPhase / 2.0f);
     };
     const auto changing = [](TGame& g) { return g.IsChanging(); };
     const auto never = [](TGame&) { return false; };

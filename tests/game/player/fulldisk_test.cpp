@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/prefs/prefsdb.h"
+#include "core/system/engineevent.h"
 #include "core/window/windowscript.h"
+#include "game/app/startgame.h"
 #include "game/gamewindow/game.h"
 #include "game/items/gameitems.h"
 #include "game/player/playermanager.h"
@@ -148,6 +150,45 @@ TEST_F(FullDiskGameTest, APieceTakenInARunStartedOnAFullDiskIsSavedOnceRoomRetur
 
     ExpectTheNextRunHasThePieceOnce(path, before);
     EXPECT_EQ(Brassmoor::gPlayerManager->saveFailuresTold, 0);
+}
+
+// A close request on a full disk (the window's close button, the session's end) writes the scene's tasks and the play
+// time, then tries the file once: each try writes every value kept since the last save again, so the request costs
+// what one commit does. The values stay in the session for the next commit with room.
+TEST_F(FullDiskGameTest, ACloseRequestOnAFullDiskTriesTheFileOnce) {
+    // In place of the question before quitting, which needs the game's screens.
+    Put("scripts/quitverify.lua", "gQuitAsked = 'asked'\n");
+    OpenGame(", level = '11'");
+    Settle();
+    const int before = Pieces();
+    prefs_->Commit();
+    disk_.SetFull(true);
+    ClickOn("11", "pazzle01");
+    Settle();
+    GoTo("12");
+    ASSERT_EQ(prefs_->GetSaveFailure(), TS50::TPrefsDB::TSaveFailure::kDiskFull);
+
+    const int beforeClose = disk_.Failures();
+    TS50::TEngineEvent close;
+    close.kind = TS50::kEventCloseRequest;
+    Brassmoor::GameEventFilter(&close);
+    const int closeTries = disk_.Failures() - beforeClose;
+    EXPECT_EQ(WindowGlobal("gQuitAsked"), "asked");
+    const int beforeCommit = disk_.Failures();
+    prefs_->Commit();
+    const int oneTry = disk_.Failures() - beforeCommit;
+    EXPECT_GT(oneTry, 0);
+    EXPECT_EQ(closeTries, oneTry);
+    EXPECT_EQ(Pieces(), before + 1);
+    EXPECT_EQ(prefs_->GetInt("globalTime", -1, TS50::TPrefsDB::kCurrentUser), Brassmoor::gPlayClock->GetTime());
+
+    // Room again: the next commit saves what the request wrote.
+    disk_.SetFull(false);
+    prefs_->Commit();
+    EXPECT_EQ(prefs_->GetSaveFailure(), TS50::TPrefsDB::TSaveFailure::kNone);
+    const std::string path = UserFolder() + "/prefsdb.dat";
+    EXPECT_EQ(TS50::TPrefsDB(false, path.c_str()).GetValues(TS50::TPrefsDB::kCurrentUser),
+              prefs_->GetValues(TS50::TPrefsDB::kCurrentUser));
 }
 
 }  // namespace

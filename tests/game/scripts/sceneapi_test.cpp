@@ -399,6 +399,32 @@ TEST_F(SceneApiTest, ASharedHelperWithoutItsScriptDoesNothingAndIsLoggedOnce) {
     EXPECT_EQ(TS50::testing::Occurrences(log, "\"scripts/scenehints.lua\" did not run"), 1u);
 }
 
+// A damaged or hostile shared script may give the globals an __index that raises: the helper is looked up raw, so
+// the scene goes without it, logged once, instead of the raise escaping every protected call (a panic). The mouse
+// move runs the compiled scene's logic, as it does on every move in the game.
+TEST_F(SceneApiTest, ASharedScriptWhoseGlobalsRaiseOnLookupLeavesItsHelperMissingLoggedOnce) {
+    const char* const kRaising = "setmetatable(_G, { __index = function(_, name) error('no global ' .. name) end })";
+    const struct {
+        const char* script;
+        const char* function;
+        std::function<void(ScriptBase&)> call;
+    } cases[] = {{"scripts/scenemessages.lua", "say", [](ScriptBase& s) { s.say("key"); }},
+                 {"scripts/scenehints.lua", "hintAt", [](ScriptBase& s) { s.hintAt("coin"); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        FreshPlayer();
+        Put(c.script, kRaising);
+        const auto& call = c.call;
+        LevelLogic& logic = Compiled([&call](ScriptBase& s) { call(s); });
+        for (int i = 0; i < 3; ++i) logic.OnMouseMove(kNowhere);
+        TS50::TVec2 target;
+        EXPECT_FALSE(logic.PeekTip(target));
+        EXPECT_FALSE(Shown("key"));
+        EXPECT_EQ(TS50::testing::Occurrences(LogText(), std::string("\"") + c.script + "\" defines no " + c.function),
+                  1u);
+    }
+}
+
 // A Lua scene may keep an action under a name of its own (a local of its start, another global): the hint search
 // holds it there too, as the compiled form holds every helper.
 TEST_F(SceneApiTest, AHintSearchHoldsALuaActionTheSceneCallsByAnotherName) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/base/numbers.h"
 #include "core/base/random.h"
 #include "tests/support/game/gamedatatest.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 using Brassmoor::RopeWorld;
 using TS50::TVec2;
-
-constexpr float kRopePi = 3.14159265358979f;
 
 // The world anchor points of every joint, in pixels, ordered by x and then y.
 std::vector<TVec2> JointAnchors(const RopeWorld& world) {
@@ -48,7 +47,7 @@ TEST_F(RopeWorldTest, HangingRopeIsCutIntoTenPixelSegmentsAlongItsLine) {
     const Case cases[] = {
         {{100, 100}, {200, 100}, 10, {105, 100}, 0.0f},
         {{200, 100}, {100, 100}, 10, {195, 100}, 0.0f},  // the angle stays in (-pi/2, pi/2]
-        {{100, 100}, {100, 150}, 5, {100, 105}, kRopePi / 2.0f},
+        {{100, 100}, {100, 150}, 5, {100, 105}, TS50::kPi / 2.0f},
         {{0, 0}, {30, 40}, 5, {3, 4}, std::atan(4.0f / 3.0f)},
         {{0, 0}, {39, 0}, 3, {6.5f, 0}, 0.0f},  // 3 segments stretched over 39 pixels
     };
