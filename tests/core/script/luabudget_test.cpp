@@ -204,6 +204,27 @@ TEST_F(LuaBudgetTest, TheEnginesReadsAndWritesOfGlobalsMeetNoMetamethod) {
     }
 }
 
+// A script that catches the refusal of its memory and keeps a little more ends normally, its state past the budget.
+// The engine's next calls into the state (its own protected calls as the asset loader makes them, and RunFunction)
+// answer: their message handler is pushed before their run starts, where the budget refused it outside any protected
+// call and Lua ended the program ("PANIC").
+TEST_F(LuaBudgetTest, TheEnginesCallsIntoAStateLeftPastItsMemoryAnswer) {
+    File("scripts/keeper.lua",
+         "function nothing() end keep = {} "
+         "pcall(function() while true do keep[#keep + 1] = string.rep('x', 2^16 + #keep) end end) "
+         "keep[#keep + 1] = string.rep('y', 300000)");
+    ASSERT_TRUE(script_->RunScript("scripts/keeper.lua"));
+    EXPECT_EQ(CountInLog(std::string("scripts/keeper.lua ") + kMemoryLine), 1) << Log();
+    lua_State* s = L();
+    const int top = lua_gettop(s);
+    LuaRawGetGlobal(s, "nothing");
+    EXPECT_EQ(CallLuaProtected(s, 0, 0), 0);
+    LuaRawGetGlobal(s, "nothing");
+    EXPECT_EQ(script_->RunFunction(0, 0), 0);
+    EXPECT_EQ(lua_gettop(s), top);
+    EXPECT_EQ(CountInLog("it was stopped"), 1) << Log();
+}
+
 TEST_F(LuaBudgetTest, SettingsOfZeroLeaveRunsUnbudgetedAndTheCompilerOn) {
     SetSetting("luainstructions", "0");
     SetSetting("luamemory", "0");
