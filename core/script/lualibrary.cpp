@@ -270,7 +270,10 @@ void Replace(lua_State* L, int table, const char* name, lua_CFunction function) 
     lua_rawset(L, table);
 }
 
-void Count(lua_State* L, int table, const char* name, TCharge kind) {
+// Puts the counted function in place of the library's function of that name; maker is the index of the compiled
+// kCountedSource (0 when it could not be compiled: the function stays uncounted).
+void Count(lua_State* L, int table, int maker, const char* name, TCharge kind) {
+    if (maker == 0) return;
     lua_pushstring(L, name);
     lua_rawget(L, table);
     if (!lua_isfunction(L, -1)) {
@@ -278,10 +281,7 @@ void Count(lua_State* L, int table, const char* name, TCharge kind) {
         return;
     }
     const int library = lua_gettop(L);
-    if (luaL_loadbufferx(L, kCountedSource, sizeof kCountedSource - 1, "=counted", "t") != 0) {
-        lua_settop(L, library - 1);
-        return;
-    }
+    lua_pushvalue(L, maker);
     lua_pushcfunction(L, ChargeCall);
     lua_pushinteger(L, static_cast<lua_Integer>(kind));
     lua_pushvalue(L, library);
@@ -322,25 +322,28 @@ bool PushLibrary(lua_State* L, const char* name) {
 void InstallCountedLibrary(lua_State* L) {
     const int top = lua_gettop(L);
     const int globals = LUA_GLOBALSINDEX;
-    Count(L, globals, "unpack", TCharge::kUnpack);
-    Count(L, globals, "tonumber", TCharge::kFirstBytes);
-    Count(L, globals, "collectgarbage", TCharge::kCollect);
+    // Compiled once: every counted function is a closure of the same chunk.
+    const int maker =
+        luaL_loadbufferx(L, kCountedSource, sizeof kCountedSource - 1, "=counted", "t") == 0 ? lua_gettop(L) : 0;
+    Count(L, globals, maker, "unpack", TCharge::kUnpack);
+    Count(L, globals, maker, "tonumber", TCharge::kFirstBytes);
+    Count(L, globals, maker, "collectgarbage", TCharge::kCollect);
     if (PushLibrary(L, LUA_STRLIBNAME)) {
         const int t = lua_gettop(L);
-        for (const char* name : {"upper", "lower", "reverse"}) Count(L, t, name, TCharge::kFirstBytes);
-        Count(L, t, "sub", TCharge::kSub);
-        Count(L, t, "rep", TCharge::kRep);
-        Count(L, t, "format", TCharge::kFormat);
-        Count(L, t, "char", TCharge::kValues);
-        Count(L, t, "byte", TCharge::kByte);
+        for (const char* name : {"upper", "lower", "reverse"}) Count(L, t, maker, name, TCharge::kFirstBytes);
+        Count(L, t, maker, "sub", TCharge::kSub);
+        Count(L, t, maker, "rep", TCharge::kRep);
+        Count(L, t, maker, "format", TCharge::kFormat);
+        Count(L, t, maker, "char", TCharge::kValues);
+        Count(L, t, maker, "byte", TCharge::kByte);
         lua_pop(L, 1);
     }
     if (PushLibrary(L, LUA_TABLIBNAME)) {
         const int t = lua_gettop(L);
-        Count(L, t, "concat", TCharge::kConcat);
+        Count(L, t, maker, "concat", TCharge::kConcat);
         WrapSort(L, t);
         // remove, foreach and foreachi are Lua in this library: their instructions count.
-        Count(L, t, "insert", TCharge::kInsert);
+        Count(L, t, maker, "insert", TCharge::kInsert);
         Replace(L, t, "maxn", Maxn);
         lua_pop(L, 1);
     }
