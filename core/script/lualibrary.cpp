@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/script/luabudget.h"
+#include "core/script/luahandle.h"
 
 namespace TS50 {
 
@@ -260,22 +261,19 @@ int Wrap(lua_State* L) {
 }
 
 void Replace(lua_State* L, int table, const char* name, lua_CFunction function) {
-    lua_pushstring(L, name);
-    lua_rawget(L, table);
+    LuaRawGetField(L, table, name);
     const bool present = lua_isfunction(L, -1);
     lua_pop(L, 1);
     if (!present) return;
-    lua_pushstring(L, name);
     lua_pushcfunction(L, function);
-    lua_rawset(L, table);
+    LuaRawSetField(L, table, name);
 }
 
 // Puts the counted function in place of the library's function of that name; maker is the index of the compiled
 // kCountedSource (0 when it could not be compiled: the function stays uncounted).
 void Count(lua_State* L, int table, int maker, const char* name, TCharge kind) {
     if (maker == 0) return;
-    lua_pushstring(L, name);
-    lua_rawget(L, table);
+    LuaRawGetField(L, table, name);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return;
@@ -289,29 +287,23 @@ void Count(lua_State* L, int table, int maker, const char* name, TCharge kind) {
         lua_settop(L, library - 1);
         return;
     }
-    lua_pushstring(L, name);
-    lua_insert(L, -2);
-    lua_rawset(L, table);
+    LuaRawSetField(L, table, name);
     lua_settop(L, library - 1);
 }
 
 void WrapSort(lua_State* L, int table) {
-    lua_pushliteral(L, "sort");
-    lua_rawget(L, table);
+    LuaRawGetField(L, table, "sort");
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return;
     }
     lua_pushcclosure(L, Sort, 1);
-    lua_pushliteral(L, "sort");
-    lua_insert(L, -2);
-    lua_rawset(L, table);
+    LuaRawSetField(L, table, "sort");
 }
 
 // The library table of that name among the globals, pushed; false (nothing pushed) when there is none.
 bool PushLibrary(lua_State* L, const char* name) {
-    lua_pushstring(L, name);
-    lua_rawget(L, LUA_GLOBALSINDEX);
+    LuaRawGetGlobal(L, name);
     if (lua_istable(L, -1)) return true;
     lua_pop(L, 1);
     return false;
