@@ -276,6 +276,9 @@ bool TAssetLoader::RunSetup(TScript& script, const TString& scriptName, const TS
         }
         return false;
     }
+    // A loader that caught its budget's stop and ended all the same was stopped, as its line says: its group is not
+    // read (in a state left past its memory, that run would be stopped again, with a second line).
+    if (TLuaBudget::WasStopped(L)) return false;
     if (tableName.IsNotEmpty()) {
         TLuaStackGuard guard(L);
         LuaRawGetGlobal(L, "Load");

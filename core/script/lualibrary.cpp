@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/script/luabudget.h"
+#include "core/script/luahandle.h"
 
 namespace TS50 {
 
@@ -260,28 +261,25 @@ int Wrap(lua_State* L) {
 }
 
 void Replace(lua_State* L, int table, const char* name, lua_CFunction function) {
-    lua_pushstring(L, name);
-    lua_rawget(L, table);
+    LuaRawGetField(L, table, name);
     const bool present = lua_isfunction(L, -1);
     lua_pop(L, 1);
     if (!present) return;
-    lua_pushstring(L, name);
     lua_pushcfunction(L, function);
-    lua_rawset(L, table);
+    LuaRawSetField(L, table, name);
 }
 
-void Count(lua_State* L, int table, const char* name, TCharge kind) {
-    lua_pushstring(L, name);
-    lua_rawget(L, table);
+// Puts the counted function in place of the library's function of that name; maker is the index of the compiled
+// kCountedSource (0 when it could not be compiled: the function stays uncounted).
+void Count(lua_State* L, int table, int maker, const char* name, TCharge kind) {
+    if (maker == 0) return;
+    LuaRawGetField(L, table, name);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return;
     }
     const int library = lua_gettop(L);
-    if (luaL_loadbufferx(L, kCountedSource, sizeof kCountedSource - 1, "=counted", "t") != 0) {
-        lua_settop(L, library - 1);
-        return;
-    }
+    lua_pushvalue(L, maker);
     lua_pushcfunction(L, ChargeCall);
     lua_pushinteger(L, static_cast<lua_Integer>(kind));
     lua_pushvalue(L, library);
@@ -289,29 +287,23 @@ void Count(lua_State* L, int table, const char* name, TCharge kind) {
         lua_settop(L, library - 1);
         return;
     }
-    lua_pushstring(L, name);
-    lua_insert(L, -2);
-    lua_rawset(L, table);
+    LuaRawSetField(L, table, name);
     lua_settop(L, library - 1);
 }
 
 void WrapSort(lua_State* L, int table) {
-    lua_pushliteral(L, "sort");
-    lua_rawget(L, table);
+    LuaRawGetField(L, table, "sort");
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return;
     }
     lua_pushcclosure(L, Sort, 1);
-    lua_pushliteral(L, "sort");
-    lua_insert(L, -2);
-    lua_rawset(L, table);
+    LuaRawSetField(L, table, "sort");
 }
 
 // The library table of that name among the globals, pushed; false (nothing pushed) when there is none.
 bool PushLibrary(lua_State* L, const char* name) {
-    lua_pushstring(L, name);
-    lua_rawget(L, LUA_GLOBALSINDEX);
+    LuaRawGetGlobal(L, name);
     if (lua_istable(L, -1)) return true;
     lua_pop(L, 1);
     return false;
@@ -322,25 +314,28 @@ bool PushLibrary(lua_State* L, const char* name) {
 void InstallCountedLibrary(lua_State* L) {
     const int top = lua_gettop(L);
     const int globals = LUA_GLOBALSINDEX;
-    Count(L, globals, "unpack", TCharge::kUnpack);
-    Count(L, globals, "tonumber", TCharge::kFirstBytes);
-    Count(L, globals, "collectgarbage", TCharge::kCollect);
+    // Compiled once: every counted function is a closure of the same chunk.
+    const int maker =
+        luaL_loadbufferx(L, kCountedSource, sizeof kCountedSource - 1, "=counted", "t") == 0 ? lua_gettop(L) : 0;
+    Count(L, globals, maker, "unpack", TCharge::kUnpack);
+    Count(L, globals, maker, "tonumber", TCharge::kFirstBytes);
+    Count(L, globals, maker, "collectgarbage", TCharge::kCollect);
     if (PushLibrary(L, LUA_STRLIBNAME)) {
         const int t = lua_gettop(L);
-        for (const char* name : {"upper", "lower", "reverse"}) Count(L, t, name, TCharge::kFirstBytes);
-        Count(L, t, "sub", TCharge::kSub);
-        Count(L, t, "rep", TCharge::kRep);
-        Count(L, t, "format", TCharge::kFormat);
-        Count(L, t, "char", TCharge::kValues);
-        Count(L, t, "byte", TCharge::kByte);
+        for (const char* name : {"upper", "lower", "reverse"}) Count(L, t, maker, name, TCharge::kFirstBytes);
+        Count(L, t, maker, "sub", TCharge::kSub);
+        Count(L, t, maker, "rep", TCharge::kRep);
+        Count(L, t, maker, "format", TCharge::kFormat);
+        Count(L, t, maker, "char", TCharge::kValues);
+        Count(L, t, maker, "byte", TCharge::kByte);
         lua_pop(L, 1);
     }
     if (PushLibrary(L, LUA_TABLIBNAME)) {
         const int t = lua_gettop(L);
-        Count(L, t, "concat", TCharge::kConcat);
+        Count(L, t, maker, "concat", TCharge::kConcat);
         WrapSort(L, t);
         // remove, foreach and foreachi are Lua in this library: their instructions count.
-        Count(L, t, "insert", TCharge::kInsert);
+        Count(L, t, maker, "insert", TCharge::kInsert);
         Replace(L, t, "maxn", Maxn);
         lua_pop(L, 1);
     }

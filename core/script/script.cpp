@@ -446,24 +446,9 @@ int TScript::RunFunction(int argCount, int resultCount) {
     }
 
     TScript& root = Root();
-    const int base = lua_gettop(s) - argCount;
-    const TLuaNativeLevel level(s, TLuaNativeLevel::kNoRaise);
-    if (!level.Entered()) {
-        // Called by Lua that nests too deeply through native calls: refused as an error of the call.
-        lua_settop(s, base - 1);
-        lua_pushstring(s, TLuaNativeLevel::Message());
-        return LUA_ERRRUN;
-    }
-    PushAlert(s);
-    lua_insert(s, base);
-    // The runs start after the engine's own pushes: inside a run the budget may refuse them, and a refusal outside
-    // the protected call would end the program.
-    std::optional<TLuaRun> run(s);
     ++root.mEntryDepth;
-    const int status = lua_pcall(s, argCount, resultCount, base);
+    const int status = CallLuaProtected(s, argCount, resultCount);
     --root.mEntryDepth;
-    run.reset();
-    lua_remove(s, base);
     if (status != 0) {
         if (resultCount > 1) {
             DebugOut(TString::Format("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
@@ -779,16 +764,22 @@ void PushLuaErrorHandler(lua_State* L) { lua_pushcfunction(L, HostMessageHandler
 
 int CallLuaProtected(lua_State* L, int argCount, int resultCount) {
     const int base = lua_gettop(L) - argCount;
-    TLuaRun run(L);
     const TLuaNativeLevel level(L, TLuaNativeLevel::kNoRaise);
     if (!level.Entered()) {
+        // Called by Lua that nests too deeply through native calls: refused as an error of the call.
         lua_settop(L, base - 1);
         lua_pushstring(L, TLuaNativeLevel::Message());
         return LUA_ERRRUN;
     }
     PushLuaErrorHandler(L);
     lua_insert(L, base);
-    const int status = lua_pcall(L, argCount, resultCount, base);
+    int status;
+    {
+        // The run starts after the handler's push: inside a run the budget may refuse it, and a refusal outside the
+        // protected call would end the program.
+        TLuaRun run(L);
+        status = lua_pcall(L, argCount, resultCount, base);
+    }
     lua_remove(L, base);
     return status;
 }

@@ -13,8 +13,29 @@
 
 namespace file_test {
 
-using namespace TS50;
-using file_test::FileLayerTest;
+using TS50::FileClose;
+using TS50::FileEof;
+using TS50::FileError;
+using TS50::FileGetc;
+using TS50::FileGets;
+using TS50::FileOpen;
+using TS50::FileRead;
+using TS50::FileSeek;
+using TS50::FileTell;
+using TS50::FileUngetc;
+using TS50::FileWrite;
+using TS50::InitFileSystem;
+using TS50::kFileAppend;
+using TS50::kFileRead;
+using TS50::kFileReadWrite;
+using TS50::kFileWrite;
+using TS50::kSeekCurrent;
+using TS50::kSeekEnd;
+using TS50::kSeekStart;
+using TS50::ReadWholeFile;
+using TS50::RegisterFolderFiles;
+using TS50::RegisterMemoryFile;
+using TS50::TFile;
 
 // The same bytes behind each kind of readable body, so the shared rules can be checked on all of them.
 enum class Body { kDisk, kMemory, kArchive };

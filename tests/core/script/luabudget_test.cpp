@@ -99,24 +99,34 @@ TEST_F(LuaBudgetTest, EachResumeOfTheCoroutineIsARunOfItsOwn) {
 // charged into the run's budget: each loop of it is stopped with one line, where uncharged it ran for minutes.
 TEST_F(LuaBudgetTest, NativeWorkBehindOneInstructionIsChargedAndTheRunStoppedWithOneLine) {
     const char* const kNumbers = "local t = {} for i = 1, 2e4 do t[i] = i end ";
+    // The most passes a charged loop makes: the dearest charge a pass, the concatenation's 2^18 bytes, is 4096
+    // instructions, so it stops within about 250 passes. Uncharged, a pass costs its few Lua instructions and each
+    // loop would make 25,000 passes and more (the budget's million less the set-up's half million at most).
+    constexpr int kMostPasses = 2000;
     const struct {
         const char* what;
         std::string code;
     } cases[] = {
-        {"s:upper of a large string", "local s = string.rep('x', 2^22) while true do s:upper() end"},
-        {"s:sub of a large string", "local s = string.rep('x', 2^21) while true do s:sub(2) end"},
-        {"format of a large string", "local s = string.rep('x', 2^21) while true do ('%s'):format(s) end"},
-        {"tonumber of blanks", "local s = string.rep(' ', 2^21) while true do tonumber(s) end"},
-        {"table.concat", "local t = {} for i = 1, 1e5 do t[i] = 'abcdefgh' end while true do table.concat(t) end"},
-        {"table.sort with a native comparator", std::string(kNumbers) + "while true do table.sort(t, rawequal) end"},
-        {"table.sort", std::string(kNumbers) + "while true do table.sort(t) end"},
+        {"s:upper of a large string",
+         "local s = string.rep('x', 2^22) while true do passes = passes + 1 s:upper() end"},
+        {"s:sub of a large string", "local s = string.rep('x', 2^21) while true do passes = passes + 1 s:sub(2) end"},
+        {"format of a large string",
+         "local s = string.rep('x', 2^21) while true do passes = passes + 1 ('%s'):format(s) end"},
+        {"tonumber of blanks", "local s = string.rep(' ', 2^21) while true do passes = passes + 1 tonumber(s) end"},
+        {"table.concat",
+         "local t = {} for i = 1, 1e5 do t[i] = 'abcdefgh' end "
+         "while true do passes = passes + 1 table.concat(t) end"},
+        {"table.sort with a native comparator",
+         std::string(kNumbers) + "while true do passes = passes + 1 table.sort(t, rawequal) end"},
+        {"table.sort", std::string(kNumbers) + "while true do passes = passes + 1 table.sort(t) end"},
         {"table.insert at the front",
-         std::string(kNumbers) + "while true do table.insert(t, 1, 0) table.remove(t, 1) end"},
-        {"table.maxn", std::string(kNumbers) + "while true do table.maxn(t) end"},
-        {"unpack", std::string(kNumbers) + "while true do unpack(t, 1, 5000) end"},
-        {"full collections", "local t = {} for i = 1, 5e4 do t[i] = {} end while true do collectgarbage() end"},
+         std::string(kNumbers) + "while true do passes = passes + 1 table.insert(t, 1, 0) t[#t] = nil end"},
+        {"table.maxn", std::string(kNumbers) + "while true do passes = passes + 1 table.maxn(t) end"},
+        {"unpack", std::string(kNumbers) + "while true do passes = passes + 1 unpack(t, 1, 5000) end"},
+        {"full collections",
+         "local t = {} for i = 1, 5e4 do t[i] = {} end while true do passes = passes + 1 collectgarbage() end"},
         {"concatenation making large strings",
-         "local s, i = string.rep('x', 2^18), 0 while true do i = i + 1 local _ = s .. i end"},
+         "local s = string.rep('x', 2^18) while true do passes = passes + 1 local _ = s .. passes end"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -124,11 +134,13 @@ TEST_F(LuaBudgetTest, NativeWorkBehindOneInstructionIsChargedAndTheRunStoppedWit
         // A state of its own: what the last case left is not there to meet the memory budget.
         script_ = std::make_unique<TScript>();
         const std::string name = "scripts/native" + std::to_string(++n) + ".lua";
-        const std::string code = "runs = (runs or 0) + 1 " + c.code;
+        const std::string code = "runs = (runs or 0) + 1 passes = 0 " + c.code;
         File(name.c_str(), code.c_str());
         EXPECT_FALSE(script_->RunScript(name.c_str()));
         EXPECT_EQ(CountInLog(name + " " + kInstructionLine), 1) << Log();
         EXPECT_EQ(Eval("runs"), "1");
+        // Stopped by the charge, not by the loop's own few instructions a pass, which allow tens of thousands.
+        EXPECT_LT(std::stoi(Eval("passes")), kMostPasses);
     }
     // Far below the budget the charges stop nothing.
     Run("local s = string.rep('x', 1000) local t = {} for i = 1, 2000 do t[i] = s:upper():sub(2) .. i end "
@@ -202,6 +214,27 @@ TEST_F(LuaBudgetTest, TheEnginesReadsAndWritesOfGlobalsMeetNoMetamethod) {
         EXPECT_EQ(script_->RunFunction(0, 0), 0);
         script_->Step();
     }
+}
+
+// A script that catches the refusal of its memory and keeps a little more ends normally, its state past the budget.
+// The engine's next calls into the state (its own protected calls as the asset loader makes them, and RunFunction)
+// answer: their message handler is pushed before their run starts, where the budget refused it outside any protected
+// call and Lua ended the program ("PANIC").
+TEST_F(LuaBudgetTest, TheEnginesCallsIntoAStateLeftPastItsMemoryAnswer) {
+    File("scripts/keeper.lua",
+         "function nothing() end keep = {} "
+         "pcall(function() while true do keep[#keep + 1] = string.rep('x', 2^16 + #keep) end end) "
+         "keep[#keep + 1] = string.rep('y', 300000)");
+    ASSERT_TRUE(script_->RunScript("scripts/keeper.lua"));
+    EXPECT_EQ(CountInLog(std::string("scripts/keeper.lua ") + kMemoryLine), 1) << Log();
+    lua_State* s = L();
+    const int top = lua_gettop(s);
+    LuaRawGetGlobal(s, "nothing");
+    EXPECT_EQ(CallLuaProtected(s, 0, 0), 0);
+    LuaRawGetGlobal(s, "nothing");
+    EXPECT_EQ(script_->RunFunction(0, 0), 0);
+    EXPECT_EQ(lua_gettop(s), top);
+    EXPECT_EQ(CountInLog("it was stopped"), 1) << Log();
 }
 
 TEST_F(LuaBudgetTest, SettingsOfZeroLeaveRunsUnbudgetedAndTheCompilerOn) {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <luajit-2.1/lua.hpp>
 #include <string>
 #include <vector>
+
+#include "tests/core/script/luatwinstates.h"
 
 namespace {
 
@@ -28,40 +29,13 @@ return show(pcall(f))
 
 // The counted library functions against LuaJIT's own: two states alike but for them, and each case answers the same
 // in both, results and errors (coroutines' statuses and errors above all, which the engine resumes itself).
-class LuaLibraryTest : public ::testing::Test {
+class LuaLibraryTest : public script_test::LuaTwinStatesTest {
 protected:
+    LuaLibraryTest() : LuaTwinStatesTest(kShowHarness) {}
     void SetUp() override {
-        theirs_ = NewState();
-        ours_ = NewState();
+        LuaTwinStatesTest::SetUp();
         TS50::InstallCountedLibrary(ours_);
     }
-    void TearDown() override {
-        lua_close(theirs_);
-        lua_close(ours_);
-    }
-
-    static lua_State* NewState() {
-        lua_State* L = luaL_newstate();
-        for (lua_CFunction open : {luaopen_base, luaopen_string, luaopen_table}) {
-            lua_pushcfunction(L, open);
-            lua_call(L, 0, 0);
-        }
-        return L;
-    }
-
-    static std::string Answer(lua_State* L, const std::string& code) {
-        const int top = lua_gettop(L);
-        std::string answer;
-        if (luaL_loadstring(L, kShowHarness) != 0) return "harness did not load";
-        lua_pushlstring(L, code.data(), code.size());
-        answer =
-            lua_pcall(L, 1, 1, 0) == 0 ? lua_tostring(L, -1) : std::string("harness failed: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
-        return answer;
-    }
-
-    lua_State* theirs_ = nullptr;
-    lua_State* ours_ = nullptr;
 };
 
 TEST_F(LuaLibraryTest, CountedFunctionsAnswerAsLuaJitsOwn) {
@@ -124,9 +98,7 @@ TEST_F(LuaLibraryTest, CountedFunctionsAnswerAsLuaJitsOwn) {
         "table.foreachi({4, 5}, function(i, v) if v == 5 then return i end end)",
         "return collectgarbage('count') > 0, collectgarbage(), collectgarbage('step'), collectgarbage('bogus')",
     };
-    for (const std::string& code : cases) {
-        EXPECT_EQ(Answer(ours_, code), Answer(theirs_, code)) << code;
-    }
+    for (const std::string& code : cases) ExpectSame(code);
 }
 
 }  // namespace

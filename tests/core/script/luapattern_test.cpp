@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <luajit-2.1/lua.hpp>
 #include <string>
 #include <vector>
+
+#include "tests/core/script/luatwinstates.h"
 
 namespace {
 
@@ -42,49 +43,15 @@ end
 
 // The engine's pattern functions against LuaJIT's own: two states alike but for the four functions, and each case
 // answers the same in both, results and errors.
-class LuaPatternTest : public ::testing::Test {
+class LuaPatternTest : public script_test::LuaTwinStatesTest {
 protected:
+    LuaPatternTest() : LuaTwinStatesTest(kHarness) {}
     void SetUp() override {
-        theirs_ = NewState();
-        ours_ = NewState();
+        LuaTwinStatesTest::SetUp();
+        for (lua_State* L : {theirs_, ours_}) EXPECT_EQ(luaL_dostring(L, kGmatchHelper), 0);
         lua_getglobal(ours_, LUA_STRLIBNAME);
         TS50::InstallBoundedPatterns(ours_, lua_gettop(ours_));
         lua_pop(ours_, 1);
-    }
-    void TearDown() override {
-        lua_close(theirs_);
-        lua_close(ours_);
-    }
-
-    static lua_State* NewState() {
-        lua_State* L = luaL_newstate();
-        for (lua_CFunction open : {luaopen_base, luaopen_string, luaopen_table}) {
-            lua_pushcfunction(L, open);
-            lua_call(L, 0, 0);
-        }
-        EXPECT_EQ(luaL_dostring(L, kGmatchHelper), 0);
-        return L;
-    }
-
-    static std::string Answer(lua_State* L, const std::string& code) {
-        const int top = lua_gettop(L);
-        std::string answer;
-        if (luaL_loadstring(L, kHarness) != 0) return "harness did not load";
-        lua_pushlstring(L, code.data(), code.size());
-        if (lua_pcall(L, 1, 1, 0) == 0) {
-            size_t length = 0;
-            const char* text = lua_tolstring(L, -1, &length);
-            answer.assign(text ? text : "<no text>", text ? length : 9);
-        } else {
-            answer = std::string("harness failed: ") + lua_tostring(L, -1);
-        }
-        lua_settop(L, top);
-        return answer;
-    }
-
-    void ExpectSame(const std::string& code) {
-        const std::string expected = Answer(theirs_, code);
-        EXPECT_EQ(Answer(ours_, code), expected) << code;
     }
 
     static std::string Quote(const std::string& text) {
@@ -101,9 +68,6 @@ protected:
         }
         return quoted + "\"";
     }
-
-    lua_State* theirs_ = nullptr;
-    lua_State* ours_ = nullptr;
 };
 
 TEST_F(LuaPatternTest, FindMatchGmatchAndGsubAnswerAsLuaJitsOwn) {

@@ -10,8 +10,21 @@
 
 namespace script_test {
 
-using script_test::ScriptTest;
-using namespace TS50;
+using TS50::DisableLuaJit;
+using TS50::InitFileSystem;
+using TS50::kAssetLoaded;
+using TS50::LoadScriptCode;
+using TS50::RegisterScriptCodeFactory;
+using TS50::TAssetManager;
+using TS50::TColor;
+using TS50::TFakeEngineTime;
+using TS50::TLuaBindings;
+using TS50::TLuaFunction;
+using TS50::TLuaTable;
+using TS50::TScript;
+using TS50::TScriptCode;
+using TS50::TString;
+using TS50::TTaskList;
 
 TEST_F(ScriptTest, StateHasOnlyTheEngineLibrariesAndHelpers) {
     const struct {

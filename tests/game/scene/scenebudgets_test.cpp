@@ -445,6 +445,38 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
     std::cout << "Outcomes:" << outcomes << "\n";
 }
 
+// A loader script that catches the refusal of its memory and keeps a little more ends normally with its state past
+// the budget: the engine's own call that reads its group must not be refused outside a protected call, which would
+// end the game. The loader ends with the memory's line, and the game goes on.
+TEST_F(HostileScriptTest, ALoaderThatKeepsMemoryPastACaughtRefusalEndsWithOneLineAndTheGameAnswers) {
+    const std::string scene = Scene("", "", {});
+    const std::string file = "scripts/" + scene + "keeper.lua";
+    Put(file,
+        "keep = {} pcall(function() while true do keep[#keep + 1] = string.rep('x', 2^16 + #keep) end end)\n"
+        "keep[#keep + 1] = string.rep('y', 300000)\n"
+        "group = {'levels/" +
+            scene + "/*'}");
+    Open(scene);
+    ASSERT_FALSE(HasFatalFailure());
+    TakeLines();
+    ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
+    Frames(4);
+    int lines = 0, others = 0;
+    std::string seen;
+    for (const std::string& line : TakeLines()) {
+        if (line.find(kMemoryLine) != std::string::npos) {
+            ++lines;
+            EXPECT_NE(line.find(file), std::string::npos) << "the line names the file\n" << line;
+        } else if (line.find("it was stopped") != std::string::npos || line.find("Lua error") != std::string::npos) {
+            ++others;
+        }
+        seen += "\n  " + line;
+    }
+    EXPECT_EQ(lines, 1) << seen;
+    EXPECT_EQ(others, 0) << seen;
+    ExpectTheGameAnswers("a loader keeping memory past a caught refusal");
+}
+
 // Each effect has a Lua instance of its own, but all the game's scripts share one bound: thirty effects each keeping
 // 3 MB stay within the 32 MB together, each effect refused says so in a line, and the game goes on.
 TEST_F(HostileScriptTest, EffectsKeepingMemoryStayWithinTheOneBoundOfAllScriptsEachRefusalWithALine) {
