@@ -15,6 +15,7 @@
 #include "game/scene/levellogic.h"
 #include "tests/core/base/fake_time.h"
 #include "tests/game/scene/levelimagestest.h"
+#include "tests/support/game/gamewindowclose.h"
 
 namespace game_test {
 
@@ -68,12 +69,7 @@ protected:
     void TickUntilShown() {
         for (int i = 0; game_ && i < 500 && !game_->IsShown() && !game_->IsTornDown(); ++i) Tick(20);
     }
-    void Close() {
-        if (!game_) return;
-        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
-        delete game_;
-        game_ = nullptr;
-    }
+    void Close() { game_test::CloseGameWindow(game_); }
 
     // The time runs ms further, then the window ticks.
     bool Tick(int ms) {

@@ -24,6 +24,7 @@
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
 #include "tests/support/game/gametest.h"
+#include "tests/support/game/gamewindowclose.h"
 #include "tests/support/testpaths.h"
 
 namespace game_test {
@@ -144,12 +145,7 @@ protected:
         // The dialog gains the focus as a new one does, and hands it to the game window.
         manager_->SetFocus(gameWindow_);
     }
-    void Close() {
-        if (!game_) return;
-        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
-        delete game_;
-        game_ = nullptr;
-    }
+    void Close() { game_test::CloseGameWindow(game_); }
     // Frames of the frame loop: the game drawn (its timers fire there, and an effect moves once drawn), the time on,
     // the window ticked.
     void Frames(int count) {

@@ -11,6 +11,7 @@
 #include "game/gamewindow/game.h"
 #include "game/player/playclock.h"
 #include "game/sound/gamesound.h"
+#include "tests/support/game/gamewindowclose.h"
 #include "tests/support/game/sampletest.h"
 
 namespace sample_test {
@@ -43,12 +44,7 @@ protected:
         return *game_;
     }
     // The window goes as the game's dialog closes it, committing the player's values.
-    void CloseGame() {
-        if (!game_) return;
-        if (TS50::TWindow* parent = game_->GetParent()) parent->RemoveChild(game_);
-        delete game_;
-        game_ = nullptr;
-    }
+    void CloseGame() { game_test::CloseGameWindow(game_); }
     // The time runs on and the game ticks, without the window manager's pass: a dialog closed for the menu then
     // stays scheduled for deletion, and the game can still be looked at.
     bool Tick(int ms) {
