@@ -28,11 +28,23 @@ constexpr int kMaxHolesPerRead = 64;
 // the sum over the links nor the byte length made from it can overflow; reads still end where decoding does.
 constexpr ogg_int64_t kMaxFrames = INT64_MAX / (2 * kMaxChannels * 2);
 
+}  // namespace
+
+// Named for the file rather than unnamed: the stream holds one, and GCC refuses a member of a file-local type in a
+// class outside the main file of a batch.
+namespace oggdatasource {
+
 struct TMemoryStream {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
 };
+
+}  // namespace oggdatasource
+
+namespace {
+
+using oggdatasource::TMemoryStream;
 
 std::size_t ReadFile(void* out, std::size_t size, std::size_t count, void* source) {
     auto* file = static_cast<TFile*>(source);

@@ -68,6 +68,12 @@ constexpr int kLongSide = 88;
 // Pieces are cut on the CPU and drawn as they are: pixels that stay and survive a device reset.
 constexpr int kPieceTextureKind = 5;
 
+}  // namespace
+
+// A namespace named for the file rather than an unnamed one: the board's lock set holds these, and GCC refuses a
+// member of a file-local type in a class outside the main file of a batch.
+namespace menupuzzleboard {
+
 // A texture's pixels for the scope's life, or none after a few failed tries (logged).
 class BoardLock {
 public:
@@ -97,6 +103,12 @@ private:
     std::int32_t mPitch = 0;
     bool mLocked = false;
 };
+
+}  // namespace menupuzzleboard
+
+namespace {
+
+using menupuzzleboard::BoardLock;
 
 // Cuts a mask's shape out of the overlay's alpha with its top-left corner at (x, y) of the overlay, darkening the
 // two pixels below and right of the shape's inner edge.
