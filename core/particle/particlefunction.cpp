@@ -7,6 +7,7 @@
 #include "core/base/color.h"
 #include "core/base/failure.h"
 #include "core/base/guid.h"
+#include "core/base/numbers.h"
 #include "core/base/random.h"
 
 namespace TS50 {
@@ -424,7 +425,7 @@ public:
         const int n = stack.Arity();
         if (n < 1 || n > 2 || stack.Width(0) != 1 || (n == 2 && stack.Width(1) != 2)) return false;
         const float radius = *stack.Arg(0);
-        const float theta = ParticleRandomUnit() * 2.0f * 3.1415927f;
+        const float theta = ParticleRandomUnit() * 2.0f * kPi;
         const float r[2] = {radius * std::cos(theta), radius * std::sin(theta)};
         return stack.Push(r, 2);
     }

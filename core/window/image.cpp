@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/numbers.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
@@ -121,7 +122,7 @@ void TImage::Draw() {
     spec.flags |= mDrawFlags | TDrawSpec::kAnchor;
     if (mRotate) {
         spec.anchor = TVec2(0.0f, static_cast<float>(mTexture->GetHeight()));
-        spec.transform.Rotate(static_cast<float>(M_PI / 2));
+        spec.transform.Rotate(kPi / 2.0f);
     }
     mTexture->Draw(spec);
 }

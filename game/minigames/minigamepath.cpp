@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/numbers.h"
 #include "core/render/drawspec.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
@@ -159,7 +160,7 @@ bool MinigamePath::IsSolved() {
 void MinigamePath::Draw() {
     images->DrawAll();
     if (!failed) {
-        constexpr float kQuarterTurn = 1.5707964f;
+        constexpr float kQuarterTurn = TS50::kPi / 2.0f;
         for (int X = 0; X < kCells; ++X) {
             for (int Y = 0; Y < kCells; ++Y) {
                 const int link = grid[X][Y];
