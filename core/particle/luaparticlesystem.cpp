@@ -356,7 +356,6 @@ void TLuaParticleSystem::AddNamedValue(const TString& name, const std::shared_pt
 bool TLuaParticleSystem::Load(const TString& name) {
     mAccumulator = 0.0f;
     mSourceName = name;
-    mSetUpFor = name;
     if (mSetUpStopped) return false;
     if (!HasLuaExtension(name)) {
         DebugOut(TString::Format("TLuaParticleSystem::Load: %s is not a Lua script name", name));

@@ -120,7 +120,7 @@ private:
     std::shared_ptr<TScriptCode> mCode;
     TString mFolder;
     TString mSourceName;  // the script file loaded, for log lines
-    TString mSetUpFor;    // the effect file the Lua side is set up for: the one named at making, then the one loaded
+    TString mSetUpFor;    // the effect file named at making, which the Lua side is set up for
     bool mUpdateDropped = false;
     bool mSetUpStopped = false;  // InitScript was stopped by a budget: nothing is loaded
     std::string mRunawayKey;     // the file and code loaded, the key of RunawayUpdates

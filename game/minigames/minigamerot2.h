@@ -40,7 +40,8 @@ public:
     using Parts = std::array<Part, kParts>;
 
     // The map's state, for the walk's solver and the tests: the parts as they stand (each with its home, where its
-    // picture lies in the puzzle's layout) and whether the map is done or broken.
+    // picture lies in the puzzle's layout, which the solver replaces by the place the drawn clue shows) and whether
+    // the map is done or broken.
     struct View {
         Parts parts;
         bool done = false;

@@ -71,7 +71,7 @@ private:
     // Keeps the captured frame's pixels and, when a path was given, saves them.
     bool KeepShot();
     void SetDry(bool dry);
-    // With "frametimes": closes the frame timed so far and starts timing the frame the walk is about to run.
+    // With "frametimes": writes the frames' times, one line each.
     void WriteFrameTimes() const;
 
     THostPlatformData& mData;

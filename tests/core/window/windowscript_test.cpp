@@ -50,11 +50,19 @@ protected:
         manager_->SetScript(Script());
         manager_->AddWindowType("ClosingBox", &ClosingBox::Create);
     }
+    void TearDown() override {
+        // StartBudgetedScript's budgets end with the case, whichever assertion ended it.
+        SetSetting("luainstructions", "");
+        SetSetting("luamemory", "");
+        WindowManagerTest::TearDown();
+    }
     TWindowScript* Script() const { return static_cast<TWindowScript*>(script_.get()); }
 
-    // A dialog file under assets/: after the prelude, a panel with a button "go" at (10, 10) whose command counts
-    // its clicks in the global "clicks" and runs firstClick on the first, and a closing button "ok" at (100, 10).
-    void WriteButtonDialog(const std::string& file, const std::string& prelude, const std::string& firstClick) {
+    // Opens, as a script does, a dialog file under assets/ and clicks its button "go" twice: after the prelude, a
+    // panel with the button "go" at (10, 10), whose command counts its clicks in the global "clicks" and runs
+    // firstClick on the first, and a closing button "ok" at (100, 10).
+    void OpenButtonDialogAndClickTwice(const std::string& file, const std::string& prelude,
+                                       const std::string& firstClick) {
         Write("assets/" + file, prelude +
                                     "\nMakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
                                     "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = "
@@ -62,6 +70,10 @@ protected:
                                     firstClick +
                                     " end end },"
                                     "  ClosingBox{ name = 'ok', x = 100, y = 10, w = 50, h = 20 } } }");
+        InitFileSystem();
+        StartCoroutine("result = DoModal('" + file + "')");
+        ClickAt(20, 20);
+        ClickAt(20, 20);
     }
     // A left click at the screen point, and the frames that carry what it posted.
     void ClickAt(int x, int y) {
@@ -104,11 +116,7 @@ TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNex
     for (const auto& c : cases) {
         SCOPED_TRACE(c.runaway);
         const std::string file = "scripts/buttons" + std::to_string(++n) + ".lua";
-        WriteButtonDialog(file, "clicks = 0", c.runaway);
-        InitFileSystem();
-        StartCoroutine("result = DoModal('" + file + "')");
-        ClickAt(20, 20);
-        ClickAt(20, 20);
+        OpenButtonDialogAndClickTwice(file, "clicks = 0", c.runaway);
         EXPECT_EQ(Global("clicks"), "2");
         const std::string line = "Lua: " + file + " " + c.line;
         EXPECT_NE(Log().find(line), std::string::npos) << Log();
@@ -116,8 +124,6 @@ TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNex
         ClickAt(110, 20);
         EXPECT_EQ(Global("result"), "ok");
     }
-    SetSetting("luainstructions", "");
-    SetSetting("luamemory", "");
 }
 
 // A command's own coroutine.yield (neither a wait for messages nor a deferred command) has nothing to wait for: it
@@ -136,12 +142,8 @@ TEST_F(WindowScriptTest, AButtonCommandThatYieldsGoesOnAtOnceWithOneLineAndTheDi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = "scripts/yields" + std::to_string(++n) + ".lua";
-        WriteButtonDialog(file, "clicks = 0 after = false", c.command);
-        InitFileSystem();
         const std::size_t logged = Log().size();
-        StartCoroutine("result = DoModal('" + file + "')");
-        ClickAt(20, 20);
-        ClickAt(20, 20);
+        OpenButtonDialogAndClickTwice(file, "clicks = 0 after = false", c.command);
         EXPECT_EQ(Global("clicks"), "2");
         EXPECT_EQ(Global("after"), "nil");
         const std::string log = Log().substr(logged);
@@ -152,8 +154,6 @@ TEST_F(WindowScriptTest, AButtonCommandThatYieldsGoesOnAtOnceWithOneLineAndTheDi
         ClickAt(110, 20);
         EXPECT_EQ(Global("result"), "ok");
     }
-    SetSetting("luainstructions", "");
-    SetSetting("luamemory", "");
 }
 
 // A metatable a command leaves on the globals, whose __index and __newindex raise or loop, is met by none of the
@@ -176,17 +176,11 @@ TEST_F(WindowScriptTest, AButtonCommandThatLeavesHostileMetamethodsOnTheGlobalsL
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = "scripts/hostile" + std::to_string(++n) + ".lua";
-        WriteButtonDialog(file, "clicks = 0", c.command);
-        InitFileSystem();
-        StartCoroutine("result = DoModal('" + file + "')");
-        ClickAt(20, 20);
-        ClickAt(20, 20);
+        OpenButtonDialogAndClickTwice(file, "clicks = 0", c.command);
         ASSERT_NE(manager_->GetTopModal(), nullptr);
         EXPECT_EQ(manager_->GetTopModal()->GetName(), TString(file.c_str()));
         ASSERT_TRUE(Script()->DoLuaString("setmetatable(_G, nil)"));
     }
-    SetSetting("luainstructions", "");
-    SetSetting("luamemory", "");
 }
 
 // A dialog file that fails (an error, a file that does not compile, a run stopped past its budget) would end the
@@ -232,8 +226,6 @@ TEST_F(WindowScriptTest, ADialogFileThatFailsIsClosedWithOneLineAndItsOpenerGoes
             EXPECT_EQ(manager_->GetTopModal(), Screen());
         }
     }
-    SetSetting("luainstructions", "");
-    SetSetting("luamemory", "");
 }
 
 TEST_F(WindowScriptTest, AMissingTimeoutWaitsWithoutWakingEveryFrame) {

@@ -53,6 +53,19 @@ protected:
         return out;
     }
 
+    // Scene 11 opened and saved, then the disk full and the scene's first piece taken: the pieces before the take.
+    int TakeAPieceOnAFullDisk() {
+        OpenGame(", level = '11'");
+        EXPECT_TRUE(PieceShown("pazzle01"));
+        Settle();
+        const int before = Pieces();
+        prefs_->Commit();
+        disk_.SetFull(true);
+        ClickOn("11", "pazzle01");
+        Settle();
+        return before;
+    }
+
     // The next run, on the saved file: the piece taken is not shown, and counted once whatever the player clicks.
     void ExpectTheNextRunHasThePieceOnce(const std::string& path, int before) {
         prefs_ = nullptr;
@@ -77,15 +90,8 @@ protected:
 // the next run builds the scene without the piece and counts it once. The player is told once that progress
 // cannot be saved, with the words for a full disk.
 TEST_F(FullDiskGameTest, APieceTakenOnAFullDiskStaysTakenAndIsCountedOnceWhenSaved) {
-    OpenGame(", level = '11'");
-    ASSERT_TRUE(PieceShown("pazzle01"));
-    Settle();
-    const int before = Pieces();
-    prefs_->Commit();
-
-    disk_.SetFull(true);
-    ClickOn("11", "pazzle01");
-    Settle();
+    const int before = TakeAPieceOnAFullDisk();
+    ASSERT_FALSE(HasFailure());
     ASSERT_FALSE(PieceShown("pazzle01"));
     ASSERT_EQ(Pieces(), before + 1);
     GoTo("12");
@@ -158,13 +164,7 @@ TEST_F(FullDiskGameTest, APieceTakenInARunStartedOnAFullDiskIsSavedOnceRoomRetur
 TEST_F(FullDiskGameTest, ACloseRequestOnAFullDiskTriesTheFileOnce) {
     // In place of the question before quitting, which needs the game's screens.
     Put("scripts/quitverify.lua", "gQuitAsked = 'asked'\n");
-    OpenGame(", level = '11'");
-    Settle();
-    const int before = Pieces();
-    prefs_->Commit();
-    disk_.SetFull(true);
-    ClickOn("11", "pazzle01");
-    Settle();
+    const int before = TakeAPieceOnAFullDisk();
     GoTo("12");
     ASSERT_EQ(prefs_->GetSaveFailure(), TS50::TPrefsDB::TSaveFailure::kDiskFull);
 
