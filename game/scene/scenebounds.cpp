@@ -31,8 +31,8 @@ void SceneBounds::Refuse(SceneAdd kind) {
     if (mReported[index]) return;
     mReported[index] = true;
     const SceneBound& bound = BoundOf(kind);
-    TS50::DebugOut(TString::Format("%s: more than %d %s; %s", mWhere, static_cast<int>(bound.most), bound.noun,
-                                   bound.refusal));
+    TS50::DebugOut(
+        TString::Format("%s: more than %d %s; %s", mWhere, static_cast<int>(bound.most), bound.noun, bound.refusal));
 }
 
 TString SceneLabel(const TString& dir) {

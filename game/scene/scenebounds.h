@@ -13,19 +13,19 @@ namespace Brassmoor {
 // command does nothing, and the scene's log has one line for the kind ("Scene 12: more than 64 ropes; the rest are
 // not added"). A command that replaces an entry of the same name adds nothing and counts nothing.
 enum class SceneAdd {
-    kRopes,             // ropes of the scene (scene 44 hangs 3)
-    kRopeSegments,      // segments of all its ropes together (scene 44's three have 94)
-    kSegmentsPerRope,   // segments of one rope, a 10-pixel one per 10 pixels of its length (the longest has 58; the
-                        // game area's diagonal is 128)
-    kPictures,          // pictures and sectors its description files name (a scene has a few dozen)
-    kEffects,           // effect entries at once, each with a Lua state of its own (scene 11 has 23)
-    kAnimations,        // animations at once (scene 54 plays 11)
-    kAnimationLayers,   // layers of one animation (the largest has 8)
-    kAnimationKeys,     // keys of one animation, all layers together (the largest has a few dozen)
-    kTimers,            // timers pending at once (a scene starts 8 at most)
-    kTipFlyers,         // hint flyers at once (a scene has its own 2)
-    kTasks,             // tasks on the player's list (the whole game adds 33)
-    kItemFlights,       // item pictures flying to the panel at once (one per item taken, a few at a time)
+    kRopes,            // ropes of the scene (scene 44 hangs 3)
+    kRopeSegments,     // segments of all its ropes together (scene 44's three have 94)
+    kSegmentsPerRope,  // segments of one rope, a 10-pixel one per 10 pixels of its length (the longest has 58; the
+                       // game area's diagonal is 128)
+    kPictures,         // pictures and sectors its description files name (a scene has a few dozen)
+    kEffects,          // effect entries at once, each with a Lua state of its own (scene 11 adds 23)
+    kAnimations,       // animations at once (scene 54 plays 11)
+    kAnimationLayers,  // layers of one animation (the largest has 3)
+    kAnimationKeys,    // keys of one animation, all layers together (the largest has about 20)
+    kTimers,           // timers pending at once (a scene starts 8 at most)
+    kTipFlyers,        // hint flyers at once (a scene has its own 2)
+    kTasks,            // tasks on the player's list (the whole game adds 33)
+    kItemFlights,      // item pictures flying to the panel at once (one per item taken, a few at a time)
     kCount
 };
 
