@@ -203,6 +203,7 @@ GameItems::GameItems(TPrefsDB& prefs) : mPrefs(prefs) {
 GameItems::~GameItems() = default;
 
 void GameItems::actionTaskAdd(TString name, TString item1, int count1, TString item2, int count2) {
+    if (!(sceneBounds ? *sceneBounds : mOwnBounds).Room(SceneAdd::kTasks, tasks.size())) return;
     Task task;
     task.name = name;
     task.item1.name = item1;

@@ -7,6 +7,7 @@
 #include "core/asset/assetmanager.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
+#include "game/scene/scenebounds.h"
 
 namespace TS50 {
 class TPrefsDB;
@@ -53,7 +54,8 @@ public:
     GameItems& operator=(const GameItems&) = delete;
 
     // Scene commands. Each change is saved and sounded; an item command whose item no task has does nothing.
-    // Appends a task; item2 is used only for count2 > 0. Opens the panel when it is closed.
+    // Appends a task; item2 is used only for count2 > 0. Opens the panel when it is closed. A list of the bound of
+    // tasks (scenebounds.h) takes no more, logged once to the scene's bounds.
     void actionTaskAdd(TS50::TString name, TS50::TString item1, int count1, TS50::TString item2, int count2);
     // Removes the first task of that name.
     void actionTaskDel(TS50::TString name);
@@ -114,6 +116,7 @@ public:
     float shown = 0.0f;          // panel slide: 0 hidden, 1 shown
     float holdTimer = 0.0f;      // the panel may close once this is below 0
     bool panelOpen = false;
+    SceneBounds* sceneBounds = nullptr;  // the running scene's (its logic sets it), else the list's own
 
 private:
     // got + step, not below 0, on the first matching item; saved, and with a sound pulsed and sounded.
@@ -131,6 +134,7 @@ private:
     TS50::TPrefsDB& mPrefs;
     std::unique_ptr<TS50::TTextGraphic> mCountText;  // the missing count on an incomplete item's badge
     std::set<TS50::TString> mMissing;                // pictures already reported missing
+    SceneBounds mOwnBounds{"The task list"};
 };
 
 }  // namespace Brassmoor

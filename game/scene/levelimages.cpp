@@ -85,8 +85,8 @@ void LevelImages::Image::SetShown(bool shown) {
     alpha = shown ? 1.0f : 0.0f;
 }
 
-LevelImages::LevelImages(const TString& dir, Build build) : mDir(dir) {
-    if (mDir.EndsWith("/")) mDir = mDir.Substring(0, mDir.ByteLength() - 1);
+LevelImages::LevelImages(const TString& dir, Build build)
+    : mDir(dir.EndsWith("/") ? dir.Substring(0, dir.ByteLength() - 1) : dir), mBounds(SceneLabel(mDir)) {
     mAssets.SetAutoLoad(true);
     mAssets.SetNamesFromData(true);
     {
@@ -143,7 +143,7 @@ void LevelImages::Describe(std::function<void()> make, std::shared_ptr<TTexture>
 }
 
 void LevelImages::DescribeImage(const TString& name, int x, int y, bool visible) {
-    if (!RoomForPicture(name)) return;
+    if (!RoomForPicture()) return;
     // The loader starts on the picture now; a sector's picture, which the set does not keep, is held until its mask
     // is made.
     std::shared_ptr<TTexture> picture = IsSectorName(name) ? SectorPicture(name) : GetPicture(name);
@@ -151,24 +151,24 @@ void LevelImages::DescribeImage(const TString& name, int x, int y, bool visible)
 }
 
 void LevelImages::DescribeFx(const TString& name, float x, float y) {
-    if (!RoomToDescribeEffect(name)) return;
+    if (!RoomToDescribeEffect()) return;
     Describe([this, name, x, y] { actionFxAdd(name, x, y); }, nullptr, true);
 }
 
 void LevelImages::DescribeFlower(const TString& name, int x, int y) {
-    if (!RoomToDescribeEffect(name)) return;
+    if (!RoomToDescribeEffect()) return;
     Describe([this, name, x, y] { actionFlowerAdd(name, x, y); }, nullptr, true);
 }
 
 void LevelImages::DescribeAnimationFx(const TString& effect, const TString& animation, const TString& layer) {
-    if (!RoomToDescribeEffect(effect)) return;
+    if (!RoomToDescribeEffect()) return;
     Describe([this, effect, animation, layer] { actionAnimationFxAdd(effect, animation, layer); }, nullptr, true);
 }
 
 TString LevelImages::PrefKey(const TString& name) const { return mDir + "_" + name; }
 
 void LevelImages::addImage(const TString& name, int x, int y, bool visible) {
-    if (!RoomForPicture(name)) return;
+    if (!RoomForPicture()) return;
     PlaceImage(name, x, y, visible, IsSectorName(name) ? SectorPicture(name) : GetPicture(name));
 }
 
@@ -462,7 +462,7 @@ bool LevelImages::logicImageVisible(const TString& name) {
 }
 
 RopeWorld& LevelImages::Ropes() {
-    if (!ropes) ropes = std::make_unique<RopeWorld>();
+    if (!ropes) ropes = std::make_unique<RopeWorld>(mBounds.GetWhere());
     return *ropes;
 }
 
@@ -481,50 +481,24 @@ LevelImages::Fx LevelImages::NewFx(const TString& name) {
     return fx;
 }
 
-bool LevelImages::RoomForEffect(const TString& name) {
-    if (mEffects.size() < kMostEffects) return true;
-    ReportEffectsFull(name);
-    return false;
-}
+bool LevelImages::RoomForEffect() { return mBounds.Room(SceneAdd::kEffects, mEffects.size()); }
 
-bool LevelImages::RoomToDescribeEffect(const TString& name) {
+bool LevelImages::RoomToDescribeEffect() {
     // Counted as the files are read: the entries are made later, a few a step, and each described one costs a share
     // of a step even once the set is full.
-    if (mDescribedEffects < kMostEffects) {
-        ++mDescribedEffects;
-        return true;
-    }
-    ReportEffectsFull(name);
-    return false;
+    if (!mBounds.Room(SceneAdd::kEffects, mDescribedEffects)) return false;
+    ++mDescribedEffects;
+    return true;
 }
 
-void LevelImages::ReportEffectsFull(const TString& name) {
-    if (!mEffectsFullReported) {
-        TS50::DebugOut(
-            TString::Format("LevelImages: %s holds %d effects; effect \"%s\" and the ones after it are not "
-                            "added",
-                            mDir, static_cast<int>(kMostEffects), name));
-    }
-    mEffectsFullReported = true;
-}
-
-bool LevelImages::RoomForPicture(const TString& name) {
-    if (mPicturesDescribed < kMostPictures) {
-        ++mPicturesDescribed;
-        return true;
-    }
-    if (!mPicturesFullReported) {
-        TS50::DebugOut(
-            TString::Format("LevelImages: the description of %s names more than %d pictures and sectors; \"%s\" "
-                            "and the ones after it are not added",
-                            mDir, static_cast<int>(kMostPictures), name));
-    }
-    mPicturesFullReported = true;
-    return false;
+bool LevelImages::RoomForPicture() {
+    if (!mBounds.Room(SceneAdd::kPictures, mPicturesDescribed)) return false;
+    ++mPicturesDescribed;
+    return true;
 }
 
 void LevelImages::actionFxAdd(const TString& name, float x, float y) {
-    if (!RoomForEffect(name)) return;
+    if (!RoomForEffect()) return;
     Fx fx = NewFx(name);
     fx.pos = TVec2(x, y);
     fx.active = true;
@@ -533,7 +507,7 @@ void LevelImages::actionFxAdd(const TString& name, float x, float y) {
 }
 
 void LevelImages::actionFlowerAdd(const TString& name, int x, int y) {
-    if (!RoomForEffect(name)) return;
+    if (!RoomForEffect()) return;
     Fx fx = NewFx(name);
     fx.pos = TVec2(static_cast<float>(x), static_cast<float>(y));
     fx.waiting = true;
@@ -541,7 +515,7 @@ void LevelImages::actionFlowerAdd(const TString& name, int x, int y) {
 }
 
 void LevelImages::actionAnimationFxAdd(const TString& effect, const TString& animation, const TString& layer) {
-    if (!RoomForEffect(effect)) return;
+    if (!RoomForEffect()) return;
     Fx fx = NewFx(effect);
     fx.active = true;
     fx.name = effect;
@@ -626,7 +600,7 @@ AniAnimation* LevelImages::FindAnimation(const TString& name) const {
 void LevelImages::RemoveAnimation(const TString& name) { mAnimations.erase(name); }
 
 void LevelImages::actionAnimationAdd(const TString& name) {
-    if (FindAnimation(name)) return;
+    if (FindAnimation(name) || !mBounds.Room(SceneAdd::kAnimations, mAnimations.size())) return;
     AniAnimation* animation = LoadAnimation(name);
     animation->time = 0;
     animation->playing = true;

@@ -12,6 +12,7 @@
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
 #include "game/scene/ani/anianimation.h"
+#include "game/scene/scenebounds.h"
 #include "game/scene/world/ropeworld.h"
 
 namespace TS50 {
@@ -180,7 +181,7 @@ public:
     void actionSectorEnableLevel(const TS50::TString& level, const TS50::TString& name, bool enabled);
     // The picture's visible flag (not its alpha); false for an unknown picture.
     bool logicImageVisible(const TS50::TString& name);
-    // Ropes, in a rope world made by the first of them.
+    // Ropes, in a rope world made by the first of them, within the scene's bounds of ropes.
     void actionRopeAdd(float x1, float y1, float x2, float y2);
     void actionRopeVerticalAdd(float x, float y, float length);
 
@@ -189,14 +190,14 @@ public:
     // which the offset lies within 10 pixels of (0, 0); a bound effect follows its layer while the animation
     // plays, with "gActive" 1 while the layer's alpha is at least 0.9, else 0, and is not drawn while the set has
     // no animation of that name.
-    // A set holds at most kMostEffects entries: each runs a Lua state of its own, and a scene shows a few dozen
-    // effects at most. An entry past them is not added, logged once; a build in steps counts the entries as the
-    // files describe them, so that it neither keeps nor steps through the ones past them.
-    static constexpr std::size_t kMostEffects = 128;
+    // A set holds at most kMostEffects entries (scenebounds.h): each runs a Lua state of its own. An entry past them
+    // is not added, logged once; a build in steps counts the entries as the files describe them, so that it neither
+    // keeps nor steps through the ones past them.
+    static constexpr std::size_t kMostEffects = MostAdded(SceneAdd::kEffects);
     // The description files name at most kMostPictures pictures and sectors (each call of addImage counts); the calls
-    // past them are not followed, logged once. A scene shows a few dozen; a damaged file naming thousands would
-    // otherwise hold up its build for minutes.
-    static constexpr std::size_t kMostPictures = 1024;
+    // past them are not followed, logged once. A damaged file naming thousands would otherwise hold up its build for
+    // minutes.
+    static constexpr std::size_t kMostPictures = MostAdded(SceneAdd::kPictures);
     void actionFxAdd(const TS50::TString& name, float x, float y);
     void actionFlowerAdd(const TS50::TString& name, int x, int y);
     void actionAnimationFxAdd(const TS50::TString& effect, const TS50::TString& animation, const TS50::TString& layer);
@@ -220,7 +221,7 @@ public:
     AniAnimation* FindAnimation(const TS50::TString& name) const;
     void RemoveAnimation(const TS50::TString& name);
     // Scene logic commands; all but the first do nothing for a name that is not loaded. An animation added again
-    // is left as it is, not restarted.
+    // is left as it is, not restarted; a new one past the scene's bound of animations (scenebounds.h) is not added.
     void actionAnimationAdd(const TS50::TString& name);
     void actionAnimationDel(const TS50::TString& name);
     // Plays the animation from ms on.
@@ -240,6 +241,8 @@ public:
     std::shared_ptr<TS50::TTexture> GetPicture(const TS50::TString& name);
 
     const TS50::TString& GetDir() const { return mDir; }
+    // The lines of the scene's bounds (scenebounds.h), which the scene's logic reports its own kinds to as well.
+    SceneBounds& GetBounds() { return mBounds; }
     // The sector of that name, or null.
     const Sector* FindSector(const TS50::TString& name) const;
 
@@ -263,13 +266,11 @@ private:
     // A new entry running the effect script "fx/" + name + ".lua".
     static Fx NewFx(const TS50::TString& name);
     // Whether another entry may be added (kMostEffects).
-    bool RoomForEffect(const TS50::TString& name);
+    bool RoomForEffect();
     // Whether a description file may describe another entry (kMostEffects described so far), for a build in steps.
-    bool RoomToDescribeEffect(const TS50::TString& name);
-    // The line, once, for an entry past kMostEffects.
-    void ReportEffectsFull(const TS50::TString& name);
+    bool RoomToDescribeEffect();
     // Whether the description files may name another picture or sector (kMostPictures); logged once when not.
-    bool RoomForPicture(const TS50::TString& name);
+    bool RoomForPicture();
     // The description files' functions for a build in steps: each keeps its call for a build step, the pictures
     // it names asked for meanwhile.
     void DescribeImage(const TS50::TString& name, int x, int y, bool visible);
@@ -303,13 +304,12 @@ private:
     std::map<TS50::TString, Image> mImages;
     std::vector<TS50::TString> mDrawOrder;
     std::vector<Fx> mEffects;
-    bool mEffectsFullReported = false;
     std::size_t mDescribedEffects = 0;
     std::size_t mPicturesDescribed = 0;
-    bool mPicturesFullReported = false;
     std::map<TS50::TString, Sector> mSectors;
     std::map<TS50::TString, std::unique_ptr<AniAnimation>> mAnimations;
     TS50::TString mDir;
+    SceneBounds mBounds;
     int mLastClockMs = 0;  // the clock at the previous advance
 };
 

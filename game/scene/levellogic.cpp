@@ -90,7 +90,10 @@ end
 LevelLogic::LevelLogic(const TString& dir, LevelImages& images, LevelHost* host, GameItems* items,
                        TS50::TPrefsDB& prefs, std::unique_ptr<SceneScript> script, StartWhen when)
     : mDir(dir), mImages(images), mItems(items), mPrefs(prefs), mSceneScript(std::move(script)) {
-    if (mItems) mFlying = std::make_unique<FlyingItems>(*mItems);
+    if (mItems) {
+        mFlying = std::make_unique<FlyingItems>(*mItems);
+        mItems->sceneBounds = &mImages.GetBounds();
+    }
     mTips = std::make_unique<LevelTips>(mPrefs);
     if (mSceneScript) {
         mSceneScript->logic = this;
@@ -149,7 +152,11 @@ void LevelLogic::RunStart() {
     Run();
 }
 
-LevelLogic::~LevelLogic() { Finish(); }
+LevelLogic::~LevelLogic() {
+    Finish();
+    // A scene changing to itself has its next logic's bounds there by now.
+    if (mItems && mItems->sceneBounds == &mImages.GetBounds()) mItems->sceneBounds = nullptr;
+}
 
 void LevelLogic::Finish() {
     mTearingDown = true;
@@ -380,8 +387,9 @@ void LevelLogic::actionImageToItem(const TString& image, const TString& item) {
     if (!picture) return;
     mImages.actionImageShow(image, false);
     if (!mItems) return;
-    // Teardown has ended the flights already; a late one would never be drawn, so the count shows at once.
-    if (mTearingDown || !mFlying) {
+    // Teardown has ended the flights already; a late one would never be drawn, so the count shows at once. So it does
+    // past the scene's bound of flights.
+    if (mTearingDown || !mFlying || !mImages.GetBounds().Room(SceneAdd::kItemFlights, mFlying->GetFlights().size())) {
         mItems->actionItemAdd(item);
         return;
     }
@@ -397,6 +405,7 @@ void LevelLogic::actionSetGlobal(const TString& name, int value) {
 }
 
 void LevelLogic::actionTimer(const TString& name, int ms) {
+    if (!mImages.GetBounds().Room(SceneAdd::kTimers, mTimers.size())) return;
     AddTimer(name, ms);
     KeepTimers();
 }
@@ -485,7 +494,10 @@ void LevelLogic::KeepTimers() {
 
 void LevelLogic::actionMsg(const TString&) {}
 
-void LevelLogic::actionTipAdd(float x, float y, float radius) { mTips->AddFlyer(TS50::TVec2(x, y), radius); }
+void LevelLogic::actionTipAdd(float x, float y, float radius) {
+    if (!mImages.GetBounds().Room(SceneAdd::kTipFlyers, mTips->flyers.size())) return;
+    mTips->AddFlyer(TS50::TVec2(x, y), radius);
+}
 
 void LevelLogic::actionSound(const TString& name) { PlayGameSound(name.CStr()); }
 

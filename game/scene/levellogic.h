@@ -10,6 +10,7 @@
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
 #include "core/script/luabind.h"
+#include "game/scene/scenebounds.h"
 #include "game/scene/scenescript.h"
 
 struct lua_State;
@@ -53,7 +54,7 @@ public:
     static constexpr const char* kTimersKey = "SceneTimers";
     // A kept timer longer than this counts as damage; a scene starts no more than kMostKeptTimers of its own again.
     static constexpr int kLongestKeptTimerMs = 24 * 60 * 60 * 1000;
-    static constexpr int kMostKeptTimers = 256;
+    static constexpr int kMostKeptTimers = static_cast<int>(MostAdded(SceneAdd::kTimers));
 
     // Builds the logic of the scene folder dir ("levels/12"): binds the scene API, runs the scene's start (the
     // compiled script's Start when one is given, else dir + "/start.lua"), starts again the timers the player's values
@@ -111,7 +112,7 @@ public:
     bool logicSectorItemClick(const TS50::TString& sector, const TS50::TString& item);
     bool logicImageClick(const TS50::TString& image);
     // Hides the picture and counts the item, both at once, then flies the picture to the item's panel slot (no
-    // flight while the logic is being torn down).
+    // flight while the logic is being torn down, nor past the scene's bound of flights).
     void actionImageToItem(const TS50::TString& image, const TS50::TString& item);
     // The current player's "logicScript_" + name; 0 when never set.
     int actionGetGlobal(const TS50::TString& name);
@@ -119,10 +120,10 @@ public:
     void actionSetGlobal(const TS50::TString& name, int value);
     // After ms milliseconds timerFinished (name) runs; several timers may share a name. The pending timers are
     // kept with the player's values (uncommitted) whenever they change, so every commit holds the timers that
-    // belong with the values it holds.
+    // belong with the values it holds. Past the scene's bound of pending timers (scenebounds.h) none is started.
     void actionTimer(const TS50::TString& name, int ms);
     void actionMsg(const TS50::TString& text);
-    // A hint flyer wandering around (x, y) within radius.
+    // A hint flyer wandering around (x, y) within radius, within the scene's bound of flyers.
     void actionTipAdd(float x, float y, float radius);
     void actionSound(const TS50::TString& name);
 

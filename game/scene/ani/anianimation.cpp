@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 #include "core/base/debuglog.h"
 #include "core/base/numbers.h"
@@ -33,6 +34,9 @@ AniAnimation::AniAnimation(const TString& path) {
 void AniAnimation::Load(const TString& path) {
     mPath = path;
     mReportedKeyWithoutLayer = false;
+    mBounds = SceneBounds(path);
+    mLayerRefused = false;
+    mKeyCount = 0;
     {
         TS50::TDataFileScript script;
         TS50::TLuaBindings bindings;
@@ -45,10 +49,13 @@ void AniAnimation::Load(const TString& path) {
         bindings.Bind(script, "addKeyColor", this, &AniAnimation::LuaAddKeyColor);
         script.RunFile(path);
     }
-    for (AniLayer& layer : layers) Smooth(layer);
+    std::size_t smoothed = 0;
+    for (const AniLayer& layer : layers)
+        smoothed += layer.posKeys.size() + layer.scaleKeys.size() + layer.rotKeys.size();
+    for (AniLayer& layer : layers) Smooth(layer, smoothed);
 }
 
-void AniAnimation::Smooth(AniLayer& layer) const {
+void AniAnimation::Smooth(AniLayer& layer, std::size_t& smoothed) const {
     int passes = layer.subdiv;
     if (passes < 0 || passes > kMaxSubdiv) {
         passes = passes < 0 ? 0 : kMaxSubdiv;
@@ -57,17 +64,22 @@ void AniAnimation::Smooth(AniLayer& layer) const {
                             layer.name, layer.subdiv, kMaxSubdiv, passes));
     }
     for (int pass = 0; pass < passes; ++pass) {
-        // A pass turns n keys into up to 2n - 1.
+        // A pass turns a track of n > 2 keys into up to 2n - 1.
+        std::size_t added = 0;
+        for (const std::size_t keys : {layer.posKeys.size(), layer.scaleKeys.size(), layer.rotKeys.size()})
+            added += keys > 2 ? keys - 1 : 0;
         const std::size_t most = std::max({layer.posKeys.size(), layer.scaleKeys.size(), layer.rotKeys.size()});
-        if (most > kMaxSmoothedKeys / 2) {
+        if (smoothed + added > kMaxSmoothedKeys) {
             TS50::DebugOut(TString::Format(
                 "AniAnimation: \"%s\" layer \"%s\": smoothing stopped after %d of %d passes, at a track of %d keys",
                 mPath, layer.name, pass, passes, static_cast<int>(most)));
             break;
         }
+        const std::size_t before = layer.posKeys.size() + layer.scaleKeys.size() + layer.rotKeys.size();
         if (layer.posKeys.size() > 2) SmoothVec2Keys(layer.posKeys);
         if (layer.scaleKeys.size() > 2) SmoothVec2Keys(layer.scaleKeys);
         if (layer.rotKeys.size() > 2) SmoothFloatKeys(layer.rotKeys);
+        smoothed += layer.posKeys.size() + layer.scaleKeys.size() + layer.rotKeys.size() - before;
     }
 }
 
@@ -140,7 +152,8 @@ std::int64_t AniAnimation::FoldedTime(std::int64_t t) const {
     return t - (t - INT_MAX + period - 1) / period * period;
 }
 
-AniLayer* AniAnimation::KeyLayer(const char* function, int keyTime) {
+AniLayer* AniAnimation::KeyLayer(const char* function) {
+    if (mLayerRefused) return nullptr;
     if (layers.empty()) {
         if (!mReportedKeyWithoutLayer) {
             TS50::DebugOut(
@@ -150,12 +163,32 @@ AniLayer* AniAnimation::KeyLayer(const char* function, int keyTime) {
         }
         return nullptr;
     }
-    AniLayer& layer = layers[mCurrentLayer];
-    layer.length = std::max(layer.length, keyTime);
-    return &layer;
+    return &layers[mCurrentLayer];
+}
+
+template <class Value>
+void AniAnimation::SetKey(const char* function, std::map<int, Value> AniLayer::*track, int keyTime, Value value) {
+    AniLayer* layer = KeyLayer(function);
+    if (!layer) return;
+    std::map<int, Value>& keys = layer->*track;
+    const auto found = keys.find(keyTime);
+    if (found != keys.end()) {
+        found->second = std::move(value);
+    } else if (mBounds.Room(SceneAdd::kAnimationKeys, mKeyCount)) {
+        ++mKeyCount;
+        keys.emplace(keyTime, std::move(value));
+    } else {
+        return;
+    }
+    layer->length = std::max(layer->length, keyTime);
 }
 
 void AniAnimation::LuaAddLayer(TString name, bool loop, int blend) {
+    // The keys after a layer refused belong to it, and are dropped with it.
+    if (mLayerRefused || !mBounds.Room(SceneAdd::kAnimationLayers, layers.size())) {
+        mLayerRefused = true;
+        return;
+    }
     AniLayer& layer = layers[static_cast<std::size_t>(AddLayer(name))];
     layer.loop = loop;
     layer.blend = blend;
@@ -163,27 +196,27 @@ void AniAnimation::LuaAddLayer(TString name, bool loop, int blend) {
 
 void AniAnimation::LuaAddFlag(TString flag, int value) {
     if (flag != TString("subdiv")) return;
-    if (AniLayer* layer = KeyLayer("addFlag", 0)) layer->subdiv = value;
+    if (AniLayer* layer = KeyLayer("addFlag")) layer->subdiv = value;
 }
 
 void AniAnimation::LuaAddKeyImage(int keyTime, TString picture) {
-    if (AniLayer* layer = KeyLayer("addKeyImage", keyTime)) layer->imageKeys[keyTime] = picture;
+    SetKey("addKeyImage", &AniLayer::imageKeys, keyTime, std::move(picture));
 }
 
 void AniAnimation::LuaAddKeyPos(int keyTime, float x, float y) {
-    if (AniLayer* layer = KeyLayer("addKeyPos", keyTime)) layer->posKeys[keyTime] = TVec2(x, y);
+    SetKey("addKeyPos", &AniLayer::posKeys, keyTime, TVec2(x, y));
 }
 
 void AniAnimation::LuaAddKeyRot(int keyTime, float degrees) {
-    if (AniLayer* layer = KeyLayer("addKeyRot", keyTime)) layer->rotKeys[keyTime] = degrees;
+    SetKey("addKeyRot", &AniLayer::rotKeys, keyTime, degrees);
 }
 
 void AniAnimation::LuaAddKeyScale(int keyTime, float sx, float sy) {
-    if (AniLayer* layer = KeyLayer("addKeyScale", keyTime)) layer->scaleKeys[keyTime] = TVec2(sx, sy);
+    SetKey("addKeyScale", &AniLayer::scaleKeys, keyTime, TVec2(sx, sy));
 }
 
 void AniAnimation::LuaAddKeyColor(int keyTime, float r, float g, float b, float a) {
-    if (AniLayer* layer = KeyLayer("addKeyColor", keyTime)) layer->colourKeys[keyTime] = TColor(r, g, b, a);
+    SetKey("addKeyColor", &AniLayer::colourKeys, keyTime, TColor(r, g, b, a));
 }
 
 }  // namespace Brassmoor

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
 #include "game/scene/ani/anilayer.h"
+#include "game/scene/scenebounds.h"
 
 namespace Brassmoor {
 
@@ -17,13 +19,16 @@ class LevelImages;
 // loader's: addLayer (name, loop, blend), addFlag (flag, value; only "subdiv" means something), and addKeyImage,
 // addKeyPos, addKeyRot, addKeyScale and addKeyColor (time in milliseconds, then the values). Each key goes to the
 // layer of the last addLayer, replaces a key of the same time and stretches the layer's length to its time.
-// Missing numbers read 0, a missing flag false, a missing name the empty text. Owned by whoever loaded it.
+// Missing numbers read 0, a missing flag false, a missing name the empty text. A file holds at most the scene's
+// bounds of layers and of keys (scenebounds.h): the calls past them do nothing, the first logged, and the keys of
+// a layer past its bound go with it. Owned by whoever loaded it.
 class AniAnimation {
 public:
     // A layer's smoothing passes stop at this many: each pass can nearly double a track, so a corrupt count would
     // otherwise never finish.
     static constexpr int kMaxSubdiv = 8;
-    // Nor does a pass start on a track that it could take past this many keys.
+    // Nor does a pass start on a layer that it could take past this many keys in the animation's smoothed tracks
+    // (position, scale and rotation of every layer).
     static constexpr std::size_t kMaxSmoothedKeys = std::size_t{1} << 16;
 
     // An empty animation (no layers), logged, when the file does not exist.
@@ -73,16 +78,22 @@ private:
     void LuaAddKeyScale(int keyTime, float sx, float sy);
     void LuaAddKeyColor(int keyTime, float r, float g, float b, float a);
 
-    // The layer a key goes to, its length already stretched to the key's time; null before the first addLayer
-    // (logged once per load).
-    AniLayer* KeyLayer(const char* function, int keyTime);
-    void Smooth(AniLayer& layer) const;
+    // The layer a key goes to; null before the first addLayer (logged once per load) or after a layer refused.
+    AniLayer* KeyLayer(const char* function);
+    // Sets the key on the track of the key layer, within the bound of keys, and stretches the layer's length to it.
+    template <class Value>
+    void SetKey(const char* function, std::map<int, Value> AniLayer::*track, int keyTime, Value value);
+    // smoothed: the keys of the animation's smoothed tracks, kept up to date.
+    void Smooth(AniLayer& layer, std::size_t& smoothed) const;
     // A time of t past the largest int, brought back into range as AdvanceTime says.
     std::int64_t FoldedTime(std::int64_t t) const;
 
     std::size_t mCurrentLayer = 0;
     TS50::TString mPath;
     bool mReportedKeyWithoutLayer = false;
+    SceneBounds mBounds{TS50::TString()};  // named for the file by Load
+    bool mLayerRefused = false;
+    std::size_t mKeyCount = 0;
 };
 
 }  // namespace Brassmoor

@@ -46,8 +46,10 @@ bool IsFinite(TVec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
-RopeWorld::RopeWorld()
-    : mBoxTexture(TS50::TTexture::Get("qen/box")), mWorld(std::make_unique<b2World>(b2Vec2(0.0f, kGravity * kMetres))) {
+RopeWorld::RopeWorld(TString where)
+    : mBoxTexture(TS50::TTexture::Get("qen/box")),
+      mWorld(std::make_unique<b2World>(b2Vec2(0.0f, kGravity * kMetres))),
+      mBounds(std::move(where)) {
     mWorld->SetAllowSleeping(true);
 }
 
@@ -57,16 +59,28 @@ TVec2 RopeWorld::SegmentPosition(const b2Body& segment) { return ToPixels(segmen
 
 float RopeWorld::SegmentAngle(const b2Body& segment) { return segment.GetAngle(); }
 
-int RopeWorld::SegmentCount(float length) {
-    if (length < kSegmentLength) return 0;
-    if (!(length < kSegmentLength * (kMaxSegments + 1))) {
-        TS50::DebugOut(
-            TString::Format("RopeWorld: a rope of %f pixels is longer than any the world can hold (%d "
-                            "segments); it is not added",
-                            length, kMaxSegments));
+int RopeWorld::NewRopeSegments(bool finite, float length) {
+    if (!finite || std::isnan(length)) {
+        if (!mNotNumberReported) {
+            TS50::DebugOut(
+                TString::Format("%s: a rope whose place or length is not a number is not added", mBounds.GetWhere()));
+        }
+        mNotNumberReported = true;
         return -1;
     }
-    return static_cast<int>(length) / static_cast<int>(kSegmentLength);
+    if (!mBounds.Room(SceneAdd::kRopes, mRopes.size())) return -1;
+    if (length < kSegmentLength) return 0;
+    // Compared as a float: a length past the largest int (or infinite) converts to no int.
+    if (!(length < kSegmentLength * (kMaxSegments + 1))) {
+        mBounds.Refuse(SceneAdd::kSegmentsPerRope);
+        return -1;
+    }
+    const int count = static_cast<int>(length) / static_cast<int>(kSegmentLength);
+    if (mSegmentCount + static_cast<std::size_t>(count) > MostAdded(SceneAdd::kRopeSegments)) {
+        mBounds.Refuse(SceneAdd::kRopeSegments);
+        return -1;
+    }
+    return count;
 }
 
 b2Body* RopeWorld::AddAnchor(TVec2 at) {
@@ -105,12 +119,9 @@ void RopeWorld::Join(b2Body* a, b2Body* b, TVec2 anchor) {
 }
 
 void RopeWorld::AddRope(TVec2 from, TVec2 to) {
-    if (!IsFinite(from) || !IsFinite(to)) {
-        TS50::DebugOut("RopeWorld: a rope between points that are not numbers is not added");
-        return;
-    }
-    const TVec2 d = TS50::Vec2Sub(to, from);
-    const int count = SegmentCount(std::sqrt(d.x * d.x + d.y * d.y));
+    const bool finite = IsFinite(from) && IsFinite(to);
+    const TVec2 d = finite ? TS50::Vec2Sub(to, from) : TVec2();
+    const int count = NewRopeSegments(finite, std::sqrt(d.x * d.x + d.y * d.y));
     if (count < 0) return;
     const float angle = d.x == 0.0f ? TS50::kPi / 2.0f : std::atan(d.y / d.x);
     b2Body* first = AddAnchor(from);
@@ -130,15 +141,12 @@ void RopeWorld::AddRope(TVec2 from, TVec2 to) {
         }
     }
     Join(previous, last, to);
+    mSegmentCount += rope.segments.size();
     mRopes.push_back(std::move(rope));
 }
 
 void RopeWorld::AddVerticalRope(float length, TVec2 top) {
-    if (!IsFinite(top) || !std::isfinite(length)) {
-        TS50::DebugOut("RopeWorld: a hanging rope whose place or length is not a number is not added");
-        return;
-    }
-    const int count = SegmentCount(length);
+    const int count = NewRopeSegments(IsFinite(top), length);
     if (count < 0) return;
     b2Body* previous = AddAnchor(top);
     Rope rope;
@@ -157,6 +165,7 @@ void RopeWorld::AddVerticalRope(float length, TVec2 top) {
         rope.segments.back()->ApplyLinearImpulse(ImpulseToMetres(TVec2(static_cast<float>(r) * kImpulse, 0.0f)),
                                                  ToMetres(at), true);
     }
+    mSegmentCount += rope.segments.size();
     mRopes.push_back(std::move(rope));
 }
 

@@ -66,7 +66,7 @@ TEST_F(LevelImagesFxTest, AScenesDataAddsAtMostTheMostEffectsWithOneLine) {
     EXPECT_EQ(set->GetEffects().size(), LevelImages::kMostEffects);
     set->actionAnimationFxAdd("sparks", "door", "hinge");
     EXPECT_EQ(set->GetEffects().size(), LevelImages::kMostEffects);
-    const std::string full = "holds 128 effects; effect \"smoke\" and the ones after it are not added";
+    const std::string full = "more than 128 effects; the rest are not added";
     EXPECT_TRUE(LogHas(full)) << LogText();
     EXPECT_EQ(LogText().find(full), LogText().rfind(full)) << "logged once";
     set->actionFxDel("smoke");

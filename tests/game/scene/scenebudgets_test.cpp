@@ -20,9 +20,14 @@
 #include "game/app/windowtypes.h"
 #include "game/effects/fxsprite.h"
 #include "game/gamewindow/game.h"
+#include "game/items/flyingitems.h"
+#include "game/items/gameitems.h"
 #include "game/player/playclock.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
+#include "game/scene/scenebounds.h"
+#include "game/scene/world/ropeworld.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/game/gamewindowclose.h"
 #include "tests/support/testpaths.h"
@@ -619,10 +624,10 @@ TEST_F(HostileScriptTest, AHugeSceneDescriptionShowsItsSceneWithinASecondWithOne
         std::string entries;
         const char* line;
     } cases[] = {
-        {"100,000 effects", Repeat("addFx('calm', 300, 300)\n", 100000), "holds 128 effects"},
+        {"100,000 effects", Repeat("addFx('calm', 300, 300)\n", 100000), "more than 128 effects"},
         // Told apart by a loop: a file of 100,000 different names has more constants than a chunk may, and fails.
         {"100,000 missing pictures", "for i = 1, 100000 do addImage('missing' .. i, 10, 10, true) end\n",
-         "names more than 1024 pictures"},
+         "more than 1024 pictures and sectors"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -649,6 +654,149 @@ TEST_F(HostileScriptTest, AHugeSceneDescriptionShowsItsSceneWithinASecondWithOne
         EXPECT_EQ(lines, 1) << seen.substr(0, 4000);
         ExpectTheGameAnswers(c.what);
     }
+}
+
+// A scene that adds far past a bound of what it may add: its start adds 5,000 (or its animation file 5,000 layers or
+// 100,000 keys), the scene shows with the bound's one line naming it and answers clicks and Escape, and no more than
+// the bound is kept.
+TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOneLine) {
+    using Brassmoor::SceneAdd;
+    Put("fx/calm.lua", "function Update() end");
+    const struct {
+        const char* what;
+        SceneAdd kind;
+        const char* start;
+        const char* animation;  // the scene's "big.ani", which the start adds
+    } cases[] = {
+        {"ropes", SceneAdd::kRopes, "for i = 1, 5000 do actionRopeAdd(10, 10, 40, 10 + i % 50) end", ""},
+        {"hanging ropes", SceneAdd::kRopes, "for i = 1, 5000 do actionRopeVerticalAdd(i % 1000, 10, 30) end", ""},
+        {"long ropes", SceneAdd::kRopeSegments, "for i = 1, 5000 do actionRopeAdd(i % 1000, 0, i % 1000, 1990) end",
+         ""},
+        {"huge ropes", SceneAdd::kSegmentsPerRope, "for i = 1, 5000 do actionRopeVerticalAdd(10, 10, 1e9 * i) end", ""},
+        {"effects", SceneAdd::kEffects, "for i = 1, 5000 do actionFxAdd('calm', i % 1000, 300) end", ""},
+        {"flowers", SceneAdd::kEffects, "for i = 1, 5000 do actionFlowerAdd('calm', i % 1000, 300) end", ""},
+        {"bound effects", SceneAdd::kEffects, "for i = 1, 5000 do actionAnimationFxAdd('calm', 'a', 'b') end", ""},
+        {"animations", SceneAdd::kAnimations, "for i = 1, 5000 do actionAnimationAdd('missing' .. i) end", ""},
+        {"animation layers", SceneAdd::kAnimationLayers, "actionAnimationAdd('big')",
+         "for i = 1, 5000 do addLayer('l' .. i, true, 0) addKeyPos(0, i, i) end"},
+        {"animation keys", SceneAdd::kAnimationKeys, "actionAnimationAdd('big')",
+         "addLayer('l', true, 0) addFlag('subdiv', 8) for i = 1, 100000 do addKeyPos(i, i, i) end"},
+        {"timers", SceneAdd::kTimers, "for i = 1, 5000 do actionTimer('t' .. i, 1000000) end", ""},
+        {"hint flyers", SceneAdd::kTipFlyers, "for i = 1, 5000 do actionTipAdd(100, 100, 10) end", ""},
+        {"item flights", SceneAdd::kItemFlights, "for i = 1, 5000 do actionImageToItem('lamp', 'cog') end", ""},
+        // Last: the tasks stay on the player's list.
+        {"tasks", SceneAdd::kTasks, "for i = 1, 5000 do actionTaskAdd('task' .. i, 'cog', 1, '', 0) end", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scene = Scene("", c.start, {});
+        if (*c.animation) Put("levels/" + scene + "/big.ani", c.animation);
+        const Brassmoor::SceneBound& bound = Brassmoor::BoundOf(c.kind);
+        const std::string where = *c.animation ? "levels/" + scene + "/big.ani" : "Scene " + scene;
+        const std::string expected = where + ": more than " + std::to_string(bound.most) + " " + bound.noun;
+        TakeLines();
+        Open(scene);
+        ASSERT_FALSE(HasFatalFailure());
+        Frames(4);
+        int lines = 0, bounds = 0;
+        std::string seen;
+        for (const std::string& line : TakeLines()) {
+            lines += line.find(expected) != std::string::npos ? 1 : 0;
+            bounds += line.find(": more than ") != std::string::npos ? 1 : 0;
+            if (seen.size() < 4000) seen += "\n  " + line;
+        }
+        EXPECT_EQ(lines, 1) << expected << seen;
+        EXPECT_EQ(bounds, 1) << "no other bound's line" << seen;
+
+        const Brassmoor::LevelImages& images = *game_->GetImages();
+        Brassmoor::LevelLogic& logic = *game_->GetLogic();
+        std::size_t kept = 0;
+        switch (c.kind) {
+            case SceneAdd::kRopes:
+                kept = images.ropes->GetRopes().size();
+                break;
+            case SceneAdd::kRopeSegments:
+                for (const auto& rope : images.ropes->GetRopes()) kept += rope.segments.size();
+                break;
+            case SceneAdd::kSegmentsPerRope:
+                kept = static_cast<std::size_t>(images.ropes->GetWorld().GetBodyCount());
+                break;
+            case SceneAdd::kEffects:
+                kept = images.GetEffects().size();
+                break;
+            case SceneAdd::kAnimations:
+            case SceneAdd::kAnimationLayers:
+                for (int i = 1; i <= 5000; ++i)
+                    kept += images.FindAnimation(("missing" + std::to_string(i)).c_str()) ? 1 : 0;
+                if (const Brassmoor::AniAnimation* big = images.FindAnimation("big")) kept = big->layers.size();
+                break;
+            case SceneAdd::kAnimationKeys:
+                ASSERT_NE(images.FindAnimation("big"), nullptr);
+                ASSERT_EQ(images.FindAnimation("big")->layers.size(), 1u);
+                // Smoothed after loading: each pass puts a key between two.
+                kept = images.FindAnimation("big")->layers[0].posKeys.size();
+                break;
+            case SceneAdd::kTimers:
+                kept = logic.GetTimerNames().size();
+                break;
+            case SceneAdd::kTipFlyers:
+                // Less the scene's own two, which come after its start.
+                kept = logic.GetTips().flyers.size() - 2;
+                break;
+            case SceneAdd::kItemFlights:
+                kept = logic.GetFlyingItems()->GetFlights().size();
+                break;
+            case SceneAdd::kTasks:
+                kept = game_->GetItems()->tasks.size();
+                break;
+            case SceneAdd::kPictures:  // named by the description files alone (AHugeSceneDescription...)
+            case SceneAdd::kCount:
+                break;
+        }
+        if (c.kind == SceneAdd::kSegmentsPerRope) {
+            EXPECT_EQ(kept, 0u) << "bodies in the world";
+        } else if (c.kind == SceneAdd::kAnimationKeys) {
+            EXPECT_LE(kept, Brassmoor::AniAnimation::kMaxSmoothedKeys);
+        } else {
+            EXPECT_LE(kept, bound.most);
+            EXPECT_GT(kept, bound.most / 2);
+        }
+        ExpectTheGameAnswers(c.what);
+        Close();
+    }
+}
+
+// Ropes at no number, far outside the game area or of a huge length are refused without a body in the world, with a
+// line for each fault rather than for each rope, and the scene goes on.
+TEST_F(HostileScriptTest, RopesOfBadNumbersOrHugeLengthsAddNoBodyAndLogOnce) {
+    const std::string scene = Scene("",
+                                    "local nan, inf = 0/0, 1/0\n"
+                                    "for i = 1, 5000 do\n"
+                                    "  actionRopeAdd(nan, 10, 40, 10) actionRopeAdd(10, 10, 40, inf)\n"
+                                    "  actionRopeVerticalAdd(10, nan, 50) actionRopeVerticalAdd(10, 10, nan)\n"
+                                    "  actionRopeVerticalAdd(10, 10, inf) actionRopeVerticalAdd(10, 10, 2^40)\n"
+                                    "  actionRopeAdd(-3e38, 0, 3e38, 0)\n"
+                                    "end\n"
+                                    "actionRopeVerticalAdd(1e30, -1e30, 30)\n",
+                                    {});
+    TakeLines();
+    Open(scene);
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(4);
+    int numbers = 0, lengths = 0;
+    std::string seen;
+    for (const std::string& line : TakeLines()) {
+        numbers += line.find("Scene " + scene + ": a rope whose place or length is not a number is not added") !=
+                   std::string::npos;
+        lengths += line.find("Scene " + scene + ": more than 200 segments to a rope") != std::string::npos;
+        seen += "\n  " + line;
+    }
+    EXPECT_EQ(numbers, 1) << seen;
+    EXPECT_EQ(lengths, 1) << seen;
+    const Brassmoor::RopeWorld& ropes = *game_->GetImages()->ropes;
+    ASSERT_EQ(ropes.GetRopes().size(), 1u) << "only the rope far outside";
+    EXPECT_EQ(ropes.GetRopes()[0].segments.size(), 3u);
+    ExpectTheGameAnswers("ropes of bad numbers");
 }
 
 }  // namespace

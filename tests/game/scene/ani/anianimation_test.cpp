@@ -283,4 +283,18 @@ TEST_F(AniAnimationTest, SmoothingStopsBeforeATrackGrowsPastItsLimit) {
         << LogText();
 }
 
+// The limit holds for the animation's tracks together: many layers of a few hundred keys each, each layer short of
+// it, do not grow to millions of keys between them.
+TEST_F(AniAnimationTest, SmoothingStopsBeforeTheAnimationsTracksTogetherGrowPastTheLimit) {
+    auto ani = Load(
+        "for l = 1, 60 do addLayer('l' .. l) addFlag('subdiv', 8) for i = 0, 199 do addKeyPos(i * 100000, i, 0) end "
+        "end");
+    ASSERT_EQ(ani->layers.size(), 60u);
+    std::size_t keys = 0;
+    for (const AniLayer& layer : ani->layers) keys += layer.posKeys.size();
+    EXPECT_LE(keys, AniAnimation::kMaxSmoothedKeys);
+    EXPECT_EQ(ani->layers[0].posKeys.size(), 200u * 256u - 255u) << "the first layer smoothed whole";
+    EXPECT_TRUE(LogHas("layer \"l2\": smoothing stopped after 3 of 8 passes")) << LogText();
+}
+
 }  // namespace

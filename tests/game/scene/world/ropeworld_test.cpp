@@ -224,8 +224,9 @@ TEST_F(RopeWorldTest, RopesFromPointsThatAreNotNumbersAreRefusedAndLogged) {
     world.AddVerticalRope(50.0f, TVec2(0, inf));
     EXPECT_TRUE(world.GetRopes().empty());
     EXPECT_EQ(world.GetWorld().GetBodyCount(), 0);
-    EXPECT_TRUE(LogHas("RopeWorld: a rope between points that are not numbers is not added")) << LogText();
-    EXPECT_TRUE(LogHas("RopeWorld: a hanging rope whose place or length is not a number is not added")) << LogText();
+    const std::string line = "The rope world: a rope whose place or length is not a number is not added";
+    EXPECT_TRUE(LogHas(line)) << LogText();
+    EXPECT_EQ(LogText().find(line), LogText().rfind(line)) << "logged once";
 }
 
 TEST_F(RopeWorldTest, RopesLongerThanTheWorldAreRefusedAndLogged) {
@@ -235,7 +236,7 @@ TEST_F(RopeWorldTest, RopesLongerThanTheWorldAreRefusedAndLogged) {
     world.AddVerticalRope(2000.0f, TVec2(0, 0));          // the longest that fits
     ASSERT_EQ(world.GetRopes().size(), 1u);
     EXPECT_EQ(world.GetRopes()[0].segments.size(), static_cast<std::size_t>(RopeWorld::kMaxSegments));
-    EXPECT_TRUE(LogHas("is longer than any the world can hold")) << LogText();
+    EXPECT_TRUE(LogHas("The rope world: more than 200 segments to a rope; a longer rope is not added")) << LogText();
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "game/scene/scenebounds.h"
+
+#include <cstring>
+
+#include "core/base/debuglog.h"
+
+namespace Brassmoor {
+
+using TS50::TString;
+
+namespace {
+
+constexpr bool SceneBoundsInKindOrder() {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(SceneAdd::kCount); ++i) {
+        if (static_cast<std::size_t>(kSceneBounds[i].kind) != i) return false;
+    }
+    return sizeof(kSceneBounds) / sizeof(kSceneBounds[0]) == static_cast<std::size_t>(SceneAdd::kCount);
+}
+static_assert(SceneBoundsInKindOrder(), "one row per kind, in the order of SceneAdd");
+
+}  // namespace
+
+bool SceneBounds::Room(SceneAdd kind, std::size_t count) {
+    if (count < MostAdded(kind)) return true;
+    Refuse(kind);
+    return false;
+}
+
+void SceneBounds::Refuse(SceneAdd kind) {
+    const std::size_t index = static_cast<std::size_t>(kind);
+    if (mReported[index]) return;
+    mReported[index] = true;
+    const SceneBound& bound = BoundOf(kind);
+    TS50::DebugOut(
+        TString::Format("%s: more than %d %s; %s", mWhere, static_cast<int>(bound.most), bound.noun, bound.refusal));
+}
+
+TString SceneLabel(const TString& dir) {
+    constexpr const char* kLevels = "levels/";
+    const std::size_t length = std::strlen(kLevels);
+    if (std::strncmp(dir.CStr(), kLevels, length) == 0 && dir.CStr()[length] != 0) {
+        return TString("Scene ") + dir.Substring(static_cast<std::int32_t>(length));
+    }
+    return dir;
+}
+
+}  // namespace Brassmoor
