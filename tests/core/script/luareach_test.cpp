@@ -1,0 +1,113 @@
+#include "tests/core/script/luareach.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "core/particle/luaparticlesystem.h"
+#include "core/script/datafilescript.h"
+#include "core/script/script.h"
+#include "core/window/message.h"
+#include "core/window/windowscript.h"
+#include "tests/core/script/scripttestsupport.h"
+
+namespace luareach_test {
+namespace {
+
+// The particle state's extras: math, the particle natives and the Lua of the particle chunk.
+const char kParticleState[] = R"(
+AccumulateAnimStream AccumulateInitStream Allocate Anim Color CompileParam CompileParameters CreateParticles
+CreateValue Done GUI_ColorPick GUI_Graph GUI_PickTexture GUI_Select GUI_Slider GUI_Texture GetParticleCount
+GetParticleMemberParts Init NewParticleGenerator NewTimeout RandomFloat RandomRange RequireVelocity SetBlendMode
+SetNumParticles SetRendererOption1 SetRendererOption2 SetRendererOption3 SetRendererOption4 SetTexture
+SetUpGravity Spawn Update Value ValueMT ValueMT.__add ValueMT.__div ValueMT.__index ValueMT.__le ValueMT.__lt
+ValueMT.__mul ValueMT.__sub ValueMT.__unm Vec2 Vec3 _SetTexture f2dRadius f2dRotation fAge fAlpha fClosedCycle
+fDebug fDistance fExpire fFade fGreater fGreaterEqual fHsl fLess fLessEqual fOpenCycle fPick fRange fSelect
+fTimeScale fVec math math.abs math.acos math.asin math.atan math.atan2 math.ceil math.cos math.cosh math.deg
+math.exp math.floor math.fmod math.frexp math.ldexp math.log math.log10 math.max math.min math.modf math.pow
+math.rad math.random math.randomseed math.sin math.sinh math.sqrt math.tan math.tanh)";
+
+// The window script's extras: its bindings and the Lua of its prelude.
+const char kWindowState[] = R"(
+AppendStyle BeginGroup Bitmap Button ClearModalChildren CloseWindow Color CommitQueuedSaves CreateCloseMessage
+CreateNamedMessage Creating CustomCreator DelayedUnload DestroyWindow DisplayDialog DisplaySplash DistributeX
+DistributeY DoFitToChildren DoMainWindow DoModal DoPopModal DoSelectLayer DoWindow FB_GetScreenHeight
+FB_GetScreenWidth FB_GetTopModalWindow FColor Facebook_IsVersionTwo FillRect FitToChildren Flush FlushMessages
+GenericCreate GetButtonToggleState GetConfig GetGlobalIntPreference GetLabel GetModalWindowTime GetMovieVariable
+GetString GetTag GetTimer GetWindowDepth Gosub GotoFrame GotoTimeline Group HandleGetMessage ImageLoaded
+IsEnabled IsModalWindowOpen IsMoviePlaying IsMovieReady Load LoaderReset MakeDialog ModalReturn ModifyStyle
+Pause PlaySound Pop PopModal PopStyle PopWindow PostCreate PostMessage PostMessageToParent Push PushModal
+RandFloat RandRange ReadFile RealSetFocus RegisterHotkey Returnsub SelectLayer SetBeginGroup SetBitmap
+SetButtonToggleState SetCommand SetDefault SetDefaultStyle SetFocus SetGroupVolume SetLabel SetMovieVariable
+SetPosition SetState SetStyle SetWindowName SetWindowVisible Slider StartMovie StopMovie StringToClipboard
+StripKeyFromLabel SwapToModal TagHotKey Text TextEdit Unload UpdateWindow WaitForCloseMessage WaitForMessage
+Window Yield _GetMovieVariable _GetString _IsMoviePlaying _Load _MakeWidgetConstructor _RegisterHotkey
+_RunStopped _SetBitmap _SetMovieVariable _StartMovie _Unload gAnimData gClosedWindows gCommandQueue
+gCurrentDefaultStyle gDialogTable gMessageQueue gParent idtable)";
+
+using LuaReachTest = script_test::ScriptTest;
+
+// Each kind of state the engine makes reaches what its list allows and nothing else.
+TEST_F(LuaReachTest, EachKindOfStateReachesWhatItsListAllowsAndNothingElse) {
+    using namespace TS50;
+    const std::string jit = IsNoJitSet() ? "" : script_test::kJitReach;
+    const struct {
+        const char* kind;
+        std::function<std::set<std::string>()> walk;
+        std::string allowed;
+    } states[] = {
+        {"a script", [] { return script_test::ReachablePaths(TScript().GetOwnLuaState()); },
+         script_test::kScriptStateReach},
+        {"a script without budgets",
+         [] { return script_test::ReachablePaths(TScript(TScript::kUnbudgeted).GetOwnLuaState()); },
+         std::string(script_test::kScriptStateReach) + " " + jit},
+        {"a data file", [] { return script_test::ReachablePaths(TDataFileScript().GetOwnLuaState()); }, "_G"},
+        {"an effect",
+         [] {
+             TLuaParticleSystem system;
+             return script_test::ReachablePaths(system.GetScript()->GetOwnLuaState());
+         },
+         std::string(script_test::kScriptStateReach) + " " + kParticleState},
+        // A message handed to a script keeps its metatable to itself.
+        {"the window script",
+         [] {
+             TWindowScript script;
+             return script_test::ReachablePaths(script.GetOwnLuaState(), [](lua_State* L) {
+                 PushMessage(L, TMessage::CreateEmpty());
+                 return std::vector<std::string>{"message"};
+             });
+         },
+         std::string(script_test::kScriptStateReach) + " " + kWindowState},
+    };
+    for (const auto& state : states) {
+        EXPECT_EQ(script_test::ReachDifference(state.walk(), state.allowed), "") << state.kind;
+    }
+}
+
+// The walk reports what an engine change would add: a native function among the globals, one in a library table,
+// and one behind the metatable of a value the engine hands out.
+TEST_F(LuaReachTest, ANativeFunctionAddedToAStateIsReported) {
+    const lua_CFunction peek = [](lua_State*) { return 0; };
+    lua_State* s = L();
+    lua_pushcfunction(s, peek);
+    lua_setglobal(s, "Peek");
+    lua_getglobal(s, "string");
+    lua_pushcfunction(s, peek);
+    lua_setfield(s, -2, "peek");
+    lua_pop(s, 1);
+    const std::set<std::string> reached = script_test::ReachablePaths(s, [peek](lua_State* state) {
+        lua_newuserdata(state, 4);
+        lua_newtable(state);
+        lua_pushcfunction(state, peek);
+        lua_setfield(state, -2, "__index");
+        lua_setmetatable(state, -2);
+        return std::vector<std::string>{"handle"};
+    });
+    EXPECT_EQ(script_test::ReachDifference(reached, script_test::kScriptStateReach),
+              "Peek\nhandle:metatable\nhandle:metatable.__index\nstring.peek\n");
+}
+
+}  // namespace
+}  // namespace luareach_test
