@@ -274,6 +274,8 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
         {"bytecode by load", R"(load("\27LJ\2\10\23\0\0\1\1\1\0\3\45\0\65\65\57\0\0\0\76\0\2\0\0\192\6x\0")())",
          "attempt to call a nil value"},
         {"string.dump", "loadstring(string.dump(function() end))()", "attempt to call field 'dump' (a nil value)"},
+        {"a raw buffer by string.buffer", "local b = require('string.buffer').new() b:set('x') b:ref()[1e9] = 1",
+         "module 'string.buffer' not found"},
         {"an xpcall handler that loops", "xpcall(function() while true do end end, function() while true do end end)",
          kInstructionLine},
         {"a finaliser by newproxy",
