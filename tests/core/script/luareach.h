@@ -30,6 +30,24 @@ xpcall)";
 inline constexpr char kJitReach[] = R"(
 jit jit.attach jit.flush jit.off jit.on jit.opt jit.opt.start jit.security jit.status)";
 
+// The window script's extras: its bindings and the Lua of its prelude.
+inline constexpr char kWindowScriptReach[] = R"(
+AppendStyle BeginGroup Bitmap Button ClearModalChildren CloseWindow Color CommitQueuedSaves CreateCloseMessage
+CreateNamedMessage Creating CustomCreator DelayedUnload DestroyWindow DisplayDialog DisplaySplash DistributeX
+DistributeY DoFitToChildren DoMainWindow DoModal DoPopModal DoSelectLayer DoWindow FB_GetScreenHeight
+FB_GetScreenWidth FB_GetTopModalWindow FColor Facebook_IsVersionTwo FillRect FitToChildren Flush FlushMessages
+GenericCreate GetButtonToggleState GetConfig GetGlobalIntPreference GetLabel GetModalWindowTime GetMovieVariable
+GetString GetTag GetTimer GetWindowDepth Gosub GotoFrame GotoTimeline Group HandleGetMessage ImageLoaded
+IsEnabled IsModalWindowOpen IsMoviePlaying IsMovieReady Load LoaderReset MakeDialog ModalReturn ModifyStyle
+Pause PlaySound Pop PopModal PopStyle PopWindow PostCreate PostMessage PostMessageToParent Push PushModal
+RandFloat RandRange ReadFile RealSetFocus RegisterHotkey Returnsub SelectLayer SetBeginGroup SetBitmap
+SetButtonToggleState SetCommand SetDefault SetDefaultStyle SetFocus SetGroupVolume SetLabel SetMovieVariable
+SetPosition SetState SetStyle SetWindowName SetWindowVisible Slider StartMovie StopMovie StringToClipboard
+StripKeyFromLabel SwapToModal TagHotKey Text TextEdit Unload UpdateWindow WaitForCloseMessage WaitForMessage
+Window Yield _GetMovieVariable _GetString _IsMoviePlaying _Load _MakeWidgetConstructor _RegisterHotkey
+_RunStopped _SetBitmap _SetMovieVariable _StartMovie _Unload gAnimData gClosedWindows gCommandQueue
+gCurrentDefaultStyle gDialogTable gMessageQueue gParent idtable)";
+
 // Every function and table a script of the state can reach, each under the first path a breadth-first walk meets it
 // by (keys in sorted order): from the globals ("_G", their fields by name), the values pushed by pushRoots (each
 // named, for the engine's values whose metatables matter), the metatable a script's getmetatable answers for each

@@ -29,24 +29,6 @@ fTimeScale fVec math math.abs math.acos math.asin math.atan math.atan2 math.ceil
 math.exp math.floor math.fmod math.frexp math.ldexp math.log math.log10 math.max math.min math.modf math.pow
 math.rad math.random math.randomseed math.sin math.sinh math.sqrt math.tan math.tanh)";
 
-// The window script's extras: its bindings and the Lua of its prelude.
-const char kWindowState[] = R"(
-AppendStyle BeginGroup Bitmap Button ClearModalChildren CloseWindow Color CommitQueuedSaves CreateCloseMessage
-CreateNamedMessage Creating CustomCreator DelayedUnload DestroyWindow DisplayDialog DisplaySplash DistributeX
-DistributeY DoFitToChildren DoMainWindow DoModal DoPopModal DoSelectLayer DoWindow FB_GetScreenHeight
-FB_GetScreenWidth FB_GetTopModalWindow FColor Facebook_IsVersionTwo FillRect FitToChildren Flush FlushMessages
-GenericCreate GetButtonToggleState GetConfig GetGlobalIntPreference GetLabel GetModalWindowTime GetMovieVariable
-GetString GetTag GetTimer GetWindowDepth Gosub GotoFrame GotoTimeline Group HandleGetMessage ImageLoaded
-IsEnabled IsModalWindowOpen IsMoviePlaying IsMovieReady Load LoaderReset MakeDialog ModalReturn ModifyStyle
-Pause PlaySound Pop PopModal PopStyle PopWindow PostCreate PostMessage PostMessageToParent Push PushModal
-RandFloat RandRange ReadFile RealSetFocus RegisterHotkey Returnsub SelectLayer SetBeginGroup SetBitmap
-SetButtonToggleState SetCommand SetDefault SetDefaultStyle SetFocus SetGroupVolume SetLabel SetMovieVariable
-SetPosition SetState SetStyle SetWindowName SetWindowVisible Slider StartMovie StopMovie StringToClipboard
-StripKeyFromLabel SwapToModal TagHotKey Text TextEdit Unload UpdateWindow WaitForCloseMessage WaitForMessage
-Window Yield _GetMovieVariable _GetString _IsMoviePlaying _Load _MakeWidgetConstructor _RegisterHotkey
-_RunStopped _SetBitmap _SetMovieVariable _StartMovie _Unload gAnimData gClosedWindows gCommandQueue
-gCurrentDefaultStyle gDialogTable gMessageQueue gParent idtable)";
-
 using LuaReachTest = script_test::ScriptTest;
 
 // Each kind of state the engine makes reaches what its list allows and nothing else.
@@ -79,7 +61,7 @@ TEST_F(LuaReachTest, EachKindOfStateReachesWhatItsListAllowsAndNothingElse) {
                  return std::vector<std::string>{"message"};
              });
          },
-         std::string(script_test::kScriptStateReach) + " " + kWindowState},
+         std::string(script_test::kScriptStateReach) + " " + script_test::kWindowScriptReach},
     };
     for (const auto& state : states) {
         EXPECT_EQ(script_test::ReachDifference(state.walk(), state.allowed), "") << state.kind;

@@ -23,6 +23,7 @@
 #include "game/player/playclock.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "tests/core/script/luareach.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/game/gamewindowclose.h"
 #include "tests/support/testpaths.h"
@@ -651,6 +652,17 @@ TEST_F(HostileScriptTest, AHugeSceneDescriptionShowsItsSceneWithinASecondWithOne
         EXPECT_EQ(lines, 1) << seen.substr(0, 4000);
         ExpectTheGameAnswers(c.what);
     }
+}
+
+// The game's window script reaches what the engine's does and the game's window types, nothing else.
+TEST_F(HostileScriptTest, TheGameWindowScriptReachesTheEnginesWindowScriptAndTheGameWindowTypesOnly) {
+    const char* const kGameWindowTypes =
+        "ChessPiece ChoosePlayerWindow CreditsWindow GameWindow HiscoreWindow IntroWindow Loading MainMenu "
+        "OptionsWindow RolloverWindow SetTopModalOnly SubmitWindow Swarm TheoraMovieWindow Transition XSellWindow";
+    EXPECT_EQ(script_test::ReachDifference(script_test::ReachablePaths(script_->GetOwnLuaState()),
+                                           std::string(script_test::kScriptStateReach) + " " +
+                                               script_test::kWindowScriptReach + " " + kGameWindowTypes),
+              "");
 }
 
 }  // namespace
