@@ -16,19 +16,6 @@
 namespace luareach_test {
 namespace {
 
-// The particle state's extras: math, the particle natives and the Lua of the particle chunk.
-const char kParticleState[] = R"(
-AccumulateAnimStream AccumulateInitStream Allocate Anim Color CompileParam CompileParameters CreateParticles
-CreateValue Done GUI_ColorPick GUI_Graph GUI_PickTexture GUI_Select GUI_Slider GUI_Texture GetParticleCount
-GetParticleMemberParts Init NewParticleGenerator NewTimeout RandomFloat RandomRange RequireVelocity SetBlendMode
-SetNumParticles SetRendererOption1 SetRendererOption2 SetRendererOption3 SetRendererOption4 SetTexture
-SetUpGravity Spawn Update Value ValueMT ValueMT.__add ValueMT.__div ValueMT.__index ValueMT.__le ValueMT.__lt
-ValueMT.__mul ValueMT.__sub ValueMT.__unm Vec2 Vec3 _SetTexture f2dRadius f2dRotation fAge fAlpha fClosedCycle
-fDebug fDistance fExpire fFade fGreater fGreaterEqual fHsl fLess fLessEqual fOpenCycle fPick fRange fSelect
-fTimeScale fVec math math.abs math.acos math.asin math.atan math.atan2 math.ceil math.cos math.cosh math.deg
-math.exp math.floor math.fmod math.frexp math.ldexp math.log math.log10 math.max math.min math.modf math.pow
-math.rad math.random math.randomseed math.sin math.sinh math.sqrt math.tan math.tanh)";
-
 using LuaReachTest = script_test::ScriptTest;
 
 // Each kind of state the engine makes reaches what its list allows and nothing else.
@@ -51,7 +38,7 @@ TEST_F(LuaReachTest, EachKindOfStateReachesWhatItsListAllowsAndNothingElse) {
              TLuaParticleSystem system;
              return script_test::ReachablePaths(system.GetScript()->GetOwnLuaState());
          },
-         std::string(script_test::kScriptStateReach) + " " + kParticleState},
+         std::string(script_test::kScriptStateReach) + " " + script_test::kParticleStateReach},
         // A message handed to a script keeps its metatable to itself.
         {"the window script",
          [] {
