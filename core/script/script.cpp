@@ -146,7 +146,7 @@ end
 void WrapGlobal(lua_State* L, const char* source, std::size_t size, const char* name,
                 std::initializer_list<const char*> arguments) {
     TLuaStackGuard guard(L);
-    if (luaL_loadbufferx(L, source, size, name, "t") != 0) return;
+    if (luaL_loadbufferx(L, source, size, (std::string("=") + name).c_str(), "t") != 0) return;
     for (const char* argument : arguments) LuaRawGetGlobal(L, argument);
     TLuaRun run(L);
     if (lua_pcall(L, static_cast<int>(arguments.size()), 1, 0) == 0 && lua_isfunction(L, -1)) {

@@ -65,8 +65,9 @@ gCurrentDefaultStyle gDialogTable gMessageQueue gParent idtable)";
 // by (keys in sorted order): from the globals ("_G", their fields by name), the values pushed by pushRoots (each
 // named, for the engine's values whose metatables matter), the metatable a script's getmetatable answers for each
 // value met (written "<path>:metatable"; a protected one stands for what its __metatable holds), and the environment
-// getfenv answers for each function ("<path>:env"). Fields are read raw, so nothing of the state runs. Upvalues are
-// not walked: a script reaches them only through the debug library.
+// getfenv answers for each function ("<path>:env"); a table or function used as a key is "<path><key k>". Fields are
+// read raw, so nothing of the state runs. Upvalues are not walked: a script reaches them only through the debug
+// library.
 inline std::set<std::string> ReachablePaths(lua_State* L,
                                             const std::function<std::vector<std::string>(lua_State*)>& pushRoots = {}) {
     const int top = lua_gettop(L);
