@@ -1,6 +1,7 @@
 #include "core/script/script.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -128,10 +129,35 @@ int TextOnlyLoad(lua_State* L) {
     return lua_gettop(L) - 4;
 }
 
+// The script's collectgarbage: the base library's, with the options that only collect or read. Stopping the
+// collector or changing its pace would hold for every later run in the state, the engine's own and other scripts'.
+const char kCollectSource[] = R"(
+local collectgarbage, type, error = ...
+local open = { collect = true, count = true, step = true, isrunning = true }
+return function(option, ...)
+  if type(option) == "string" and not open[option] then
+    error("collectgarbage: option '" .. option .. "' is not open to scripts", 2)
+  end
+  return collectgarbage(option, ...)
+end
+)";
+
+// Runs a set-up chunk over the raw globals named, and makes its result the global "name".
+void WrapGlobal(lua_State* L, const char* source, std::size_t size, const char* name,
+                std::initializer_list<const char*> arguments) {
+    TLuaStackGuard guard(L);
+    if (luaL_loadbufferx(L, source, size, (std::string("=") + name).c_str(), "t") != 0) return;
+    for (const char* argument : arguments) LuaRawGetGlobal(L, argument);
+    TLuaRun run(L);
+    if (lua_pcall(L, static_cast<int>(arguments.size()), 1, 0) == 0 && lua_isfunction(L, -1)) {
+        LuaRawSetGlobal(L, name);
+    }
+}
+
 // Closes the ways a script could crash the game or run native work without a count: compiled chunks (load,
 // loadstring, string.dump) and finalisers of its own (newproxy: finalisers run with hooks off, and at a state's
 // close after its budgets are gone). A script's xpcall handler is guarded, the pattern functions count their
-// steps, and the library functions that do native work count it (lualibrary.h).
+// steps, the library functions that do native work count it (lualibrary.h), and no collector setting outlives a run.
 void SandboxState(lua_State* L) {
     TLuaStackGuard guard(L);
     for (const char* name : {"load", "loadstring"}) {
@@ -152,6 +178,7 @@ void SandboxState(lua_State* L) {
         InstallBoundedPatterns(L, lua_gettop(L));
     }
     lua_pop(L, 1);
+    WrapGlobal(L, kCollectSource, sizeof(kCollectSource) - 1, "collectgarbage", {"collectgarbage", "type", "error"});
     InstallCountedLibrary(L);
     if (luaL_loadbufferx(L, kXpcallSource, sizeof(kXpcallSource) - 1, "=xpcall", "t") != 0) return;
     LuaRawGetGlobal(L, "xpcall");
@@ -229,9 +256,25 @@ void InstallFileLayerLoaders(lua_State* L) {
     LuaRawSetGlobal(L, "loadfile");
     LuaRawGetGlobal(L, "package");
     if (!lua_istable(L, -1)) return;
-    // Native modules are not loaded from disk: only the preload table and Lua sources through the file layer.
-    lua_pushnil(L);
-    LuaRawSetField(L, -2, "loadlib");
+    // Native modules are not loaded from disk: only the preload table and Lua sources through the file layer. The
+    // libraries leave native modules in the preload table (raw buffers, table allocators, the compiler's insides):
+    // none of them is open to scripts, so the table starts empty.
+    LuaRawGetField(L, -1, "preload");
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+    }
+    lua_pop(L, 1);
+    // searchpath opens disk paths past the file layer, where a path that blocks its reader would hang the game.
+    for (const char* name : {"loadlib", "searchpath"}) {
+        lua_pushnil(L);
+        LuaRawSetField(L, -2, name);
+    }
     lua_pushliteral(L, "");
     LuaRawSetField(L, -2, "cpath");
     LuaRawGetField(L, -1, "loaders");

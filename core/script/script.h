@@ -21,7 +21,9 @@ struct TLuaBudgetLimits;
 // string and, unless "nojit" is set, jit libraries, and the helper globals "_SCRIPT", "_ALERT", "DebugOut",
 // "toparams", "GetClosure" and "DumpTable". Lua's dofile, loadfile and require read through the engine's file
 // layer; they, load and loadstring accept source text only (compiled chunks are not checked by the runtime), and
-// there is no string.dump nor newproxy (a script's finaliser would run uncounted). The pattern functions of the
+// there is no string.dump nor newproxy (a script's finaliser would run uncounted). No native module is open to
+// scripts: the preload table starts empty, and package has no loadlib nor searchpath. collectgarbage collects and
+// reads only: its options that would change the collector for later runs are Lua errors. The pattern functions of the
 // string library are the engine's own, which count their steps into the run's budget (see luapattern.h). Every
 // call into Lua is protected, with "_ALERT" ("Lua error: %s") as the message handler (PushLuaErrorHandler). A chunk or
 // function that returns a function hands it to the script, which runs it as its coroutine: at once up to its first

@@ -47,9 +47,55 @@ TEST_F(ScriptTest, StateHasOnlyTheEngineLibrariesAndHelpers) {
         {"type(DebugOut)", "function"},
         {"package.path", "?.lua;scripts/?.lua;../?.lua;../../?.lua"},
         {"package.loadlib", "nil"},
+        {"package.searchpath", "nil"},  // it opens disk paths past the file layer
         {"#package.loaders", "2"},
+        {"next(package.preload)", "nil"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
+// The libraries keep native modules for require (raw buffers whose pointers index the heap, table allocators, the
+// compiler's insides): none loads in a script's state, with or without budgets (the latter has the JIT library),
+// each a Lua error naming the module. A module a script preloads in Lua still loads.
+TEST_F(ScriptTest, NoNativeModuleLoadsThroughRequire) {
+    const char* const modules[] = {"string.buffer", "table.new", "table.clear", "jit.util",
+                                   "jit.profile",   "ffi",       "bit",         "debug"};
+    for (const bool budgeted : {true, false}) {
+        script_ = budgeted ? std::make_unique<TScript>() : std::make_unique<TScript>(TScript::kUnbudgeted);
+        for (const std::string module : modules) {
+            SCOPED_TRACE(module + (budgeted ? " with budgets" : " without budgets"));
+            EXPECT_EQ(Eval("pcall(require, '" + module + "')"), "false");
+            EXPECT_EQ(Eval("select(2, pcall(require, '" + module + "'))").rfind("module '" + module + "' not found", 0),
+                      0u);
+            EXPECT_EQ(Eval("package.loaded['" + module + "']"), "nil");
+        }
+        Run("package.preload.mine = function(name) return name .. '!' end");
+        EXPECT_EQ(Eval("require('mine')"), "mine!");
+    }
+}
+
+// A run may collect and read the collector, but no setting of it outlives the run: every other option, those that
+// would change it for every later run (the engine's own and other scripts') among them, is a Lua error, and the
+// collector stays as it was.
+TEST_F(ScriptTest, NoCollectorSettingOutlivesARun) {
+    lua_State* s = L();
+    const int pause = lua_gc(s, LUA_GCSETPAUSE, 150);
+    const int stepMultiplier = lua_gc(s, LUA_GCSETSTEPMUL, 300);
+    for (const char* option : {"stop", "restart", "setpause", "setstepmul", "generational", "nonsense"}) {
+        SCOPED_TRACE(option);
+        const std::string call = std::string("collectgarbage('") + option + "', 1000)";
+        EXPECT_EQ(Eval("pcall(function() return " + call + " end)"), "false");
+        EXPECT_EQ(Eval("select(2, pcall(function() return " + call + " end))"),
+                  std::string("collectgarbage: option '") + option + "' is not open to scripts");
+        EXPECT_EQ(Eval("collectgarbage('isrunning')"), "true");
+    }
+    EXPECT_EQ(lua_gc(s, LUA_GCSETPAUSE, pause), 150);
+    EXPECT_EQ(lua_gc(s, LUA_GCSETSTEPMUL, stepMultiplier), 300);
+    // What only collects or reads still works, as the library answers it.
+    EXPECT_EQ(Eval("collectgarbage()"), "0");
+    EXPECT_EQ(Eval("collectgarbage('collect')"), "0");
+    EXPECT_EQ(Eval("type(collectgarbage('count'))"), "number");
+    EXPECT_EQ(Eval("type(collectgarbage('step', 1))"), "boolean");
 }
 
 TEST_F(ScriptTest, HelperGlobals) {

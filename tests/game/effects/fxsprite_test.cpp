@@ -10,6 +10,7 @@
 #include "core/base/settings.h"
 #include "core/render/drawspec.h"
 #include "core/script/script.h"
+#include "tests/core/script/luareach.h"
 #include "tests/support/game/gamedatatest.h"
 
 namespace Brassmoor {
@@ -266,6 +267,15 @@ TEST_F(FxSpriteTest, SpriteMadeWithoutAScriptLoadsOneLaterAndCanMakeChildren) {
     EXPECT_EQ(task_->GetCount(), 1u);
     EXPECT_EQ(gParent(), fx.get());
     EXPECT_NE(OnlyChild(*fx), nullptr);
+}
+
+// An effect's Lua reaches the particle state's libraries and natives and the game's CreateFx, nothing else.
+TEST_F(FxSpriteTest, AnEffectReachesTheParticleStateAndCreateFxOnly) {
+    std::shared_ptr<TFxSprite> fx = CreateFxSprite(1, "", task_.get());
+    EXPECT_EQ(script_test::ReachDifference(
+                  script_test::ReachablePaths(fx->GetParticleSystem().GetScript()->GetOwnLuaState()),
+                  std::string(script_test::kScriptStateReach) + " " + script_test::kParticleStateReach + " CreateFx"),
+              "");
 }
 
 }  // namespace fxsprite_test

@@ -28,6 +28,7 @@
 #include "game/scene/leveltips.h"
 #include "game/scene/scenebounds.h"
 #include "game/scene/world/ropeworld.h"
+#include "tests/core/script/luareach.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/game/gamewindowclose.h"
 #include "tests/support/testpaths.h"
@@ -279,6 +280,8 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
         {"bytecode by load", R"(load("\27LJ\2\10\23\0\0\1\1\1\0\3\45\0\65\65\57\0\0\0\76\0\2\0\0\192\6x\0")())",
          "attempt to call a nil value"},
         {"string.dump", "loadstring(string.dump(function() end))()", "attempt to call field 'dump' (a nil value)"},
+        {"a raw buffer by string.buffer", "local b = require('string.buffer').new() b:set('x') b:ref()[1e9] = 1",
+         "module 'string.buffer' not found"},
         {"an xpcall handler that loops", "xpcall(function() while true do end end, function() while true do end end)",
          kInstructionLine},
         {"a finaliser by newproxy",
@@ -797,6 +800,17 @@ TEST_F(HostileScriptTest, RopesOfBadNumbersOrHugeLengthsAddNoBodyAndLogOnce) {
     ASSERT_EQ(ropes.GetRopes().size(), 1u) << "only the rope far outside";
     EXPECT_EQ(ropes.GetRopes()[0].segments.size(), 3u);
     ExpectTheGameAnswers("ropes of bad numbers");
+}
+
+// The game's window script reaches what the engine's does and the game's window types, nothing else.
+TEST_F(HostileScriptTest, TheGameWindowScriptReachesTheEnginesWindowScriptAndTheGameWindowTypesOnly) {
+    const char* const kGameWindowTypes =
+        "ChessPiece ChoosePlayerWindow CreditsWindow GameWindow HiscoreWindow IntroWindow Loading MainMenu "
+        "OptionsWindow RolloverWindow SetTopModalOnly SubmitWindow Swarm TheoraMovieWindow Transition XSellWindow";
+    EXPECT_EQ(script_test::ReachDifference(script_test::ReachablePaths(script_->GetOwnLuaState()),
+                                           std::string(script_test::kScriptStateReach) + " " +
+                                               script_test::kWindowScriptReach + " " + kGameWindowTypes),
+              "");
 }
 
 }  // namespace
