@@ -113,7 +113,8 @@ void TGame::Init(TS50::TWindowStyle& style) {
     mLevel = CheckedSceneName(level, from);
     // A stored scene whose folder is gone would open empty, with no way on, on every Continue.
     if (!SceneExists(mLevel)) {
-        const TString instead = SceneInPlaceOf(mLevel);
+        const TString instead =
+            SceneInPlaceOf(mLevel, PrefsOrNone().GetInt("menuPuzzle", 0, TS50::TPrefsDB::kCurrentUser));
         DebugOut(TString::Format("TGame: scene \"%s\" from %s is missing (no %s/images.lua); opening \"%s\"", mLevel,
                                  from, LevelFolder(mLevel), instead));
         mLevel = instead;
