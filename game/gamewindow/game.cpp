@@ -551,6 +551,7 @@ bool TGame::OnMouseUp(const TS50::TWindowPoint& point) {
         }
     }
     if (mScene.images) mScene.images->MouseUp(point.x + mPressShift[0], point.y + mPressShift[1]);
+    mPressShift[0] = mPressShift[1] = 0;
     return true;
 }
 
