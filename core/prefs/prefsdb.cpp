@@ -241,8 +241,7 @@ bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& rea
     const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(std::max(busyTimeoutMs, 0));
     for (int pauseMs = 1;; pauseMs = std::min(pauseMs * 2, 20)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
-        const char* what = nullptr;
-        const TOpenResult result = TryOpenFile(path, static_cast<int>(std::max<std::int64_t>(left, 0)), what, reason);
+        const TOpenResult result = TryOpenFile(path, static_cast<int>(std::max<std::int64_t>(left, 0)), reason);
         if (result == kOpenDone) {
             sqlite3_busy_timeout(mDb, busyTimeoutMs);
             return true;
@@ -253,26 +252,19 @@ bool TPrefsDB::OpenFile(const TString& path, int busyTimeoutMs, const char*& rea
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
             continue;
         }
-        if (what != nullptr) {
-            const int code = mLastError;
-            const int systemError = mLastSystemError;
-            LogFailure(what);
-            mLastError = code;
-            mLastSystemError = systemError;
-        }
         if (result == kOpenBusy) reason = "the preferences file is busy";
         return false;
     }
 }
 
-TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeoutMs, const char*& what,
-                                            const char*& reason) {
+TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeoutMs, const char*& reason) {
     // Without commits nothing may reach the disk: a missing file is not created and an existing one is only read.
     const int flags =
         mCommitEnabled ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     if (sqlite3_open_v2(mCommitEnabled ? path.CStr() : ReadOnlyUri(path).c_str(), &mDb, flags, nullptr) != SQLITE_OK) {
         const bool missing = !mCommitEnabled && sqlite3_errcode(mDb) == SQLITE_CANTOPEN;
-        if (!missing) LogFailure("opening the preferences file");
+        mLastError = sqlite3_extended_errcode(mDb);
+        mLastSystemError = sqlite3_system_errno(mDb);
         sqlite3_close(mDb);
         mDb = nullptr;
         reason = missing ? nullptr : "the preferences file cannot be opened";
@@ -280,9 +272,10 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
     }
     sqlite3_busy_timeout(mDb, busyTimeoutMs);
     // Taken right after the failing step, before a rollback or finalize could overwrite the error. A disk that
-    // takes nothing more fails even the first read of a file in WAL mode, which is not a damaged file.
-    auto failed = [&](const char* step, const char* why, int code) {
-        what = step;
+    // takes nothing more fails even the first read of a file in WAL mode, which is not a damaged file. The caller
+    // logs the reason once: SQLite's own words name its step ("disk I/O error" on a full disk), or nothing at all
+    // for a check that ran and found damage ("not an error").
+    auto failed = [&](const char* why, int code) {
         reason = why;
         mLastError = code;
         mLastSystemError = sqlite3_system_errno(mDb);
@@ -297,28 +290,25 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
         const bool readable =
             step == SQLITE_ROW && TextOf(static_cast<const char*>(check.Blob(0)), check.Bytes(0)) == TString("ok");
         if (!readable) {
-            return failed("checking the preferences file",
-                          "the preferences file is damaged or not a preferences database",
+            return failed("the preferences file is damaged or not a preferences database",
                           step == SQLITE_ROW ? SQLITE_CORRUPT : sqlite3_errcode(mDb));
         }
     }
     // Nothing is written to a database of another shape, not even the journal mode.
     if (!HasOwnShape(true)) {
-        return failed("checking the preferences file's tables",
-                      "the preferences file is damaged or not a preferences database", sqlite3_errcode(mDb));
+        return failed("the preferences file is damaged or not a preferences database", sqlite3_errcode(mDb));
     }
     if (!mCommitEnabled) {
         // Read once into memory, so that writes stay there and no lock on the file outlives the construction.
         sqlite3* memory = nullptr;
         int code = CopyToMemory(mDb, &memory);
         if (code != SQLITE_DONE) {
-            return failed("reading the preferences file", "the preferences file cannot be read", code);
+            return failed("the preferences file cannot be read", code);
         }
         sqlite3_close(mDb);
         mDb = memory;
         code = CreateSchema();
-        return code == SQLITE_OK ? kOpenDone
-                                 : failed("preparing the preferences", "the preferences cannot be kept", code);
+        return code == SQLITE_OK ? kOpenDone : failed("the preferences cannot be kept", code);
     }
     // WAL: a commit is atomic, and readers of other instances are not blocked by a writer. synchronous=NORMAL: a
     // commit is in the file once written, which the game's own crash cannot take back, and waits for no disk sync
@@ -328,7 +318,7 @@ TPrefsDB::TOpenResult TPrefsDB::TryOpenFile(const TString& path, int busyTimeout
     int code = SQLITE_OK;
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
         (code = CreateSchema()) != SQLITE_OK) {
-        return failed("preparing the preferences file", "the preferences file is busy or cannot be written",
+        return failed("the preferences file is busy or cannot be written",
                       code != SQLITE_OK ? code : sqlite3_errcode(mDb));
     }
     return kOpenDone;
@@ -417,6 +407,13 @@ void TPrefsDB::Commit() {
     }
     if (sqlite3_get_autocommit(mDb)) return;
     if (Exec("COMMIT")) {
+        // A failure whose values went back to the file's connection, with no copy in memory to hold them, ends with
+        // the first commit that reaches the file: the next failure is told again.
+        if (mSaveFailure != TSaveFailure::kNone && !mDetached) {
+            DebugOut(TString::Format("Preferences: the %d values kept since the failed save are saved",
+                                     static_cast<int>(mPending.size())));
+            mSaveFailure = TSaveFailure::kNone;
+        }
         ForgetPending();
         return;
     }
@@ -499,9 +496,8 @@ void TPrefsDB::OpenFileAgain() {
     mQuiet = true;
     // One try that waits for no other instance, as a commit in play must not hold the frame: the open stops at the
     // first read or write the disk refuses, and the next commit tries again.
-    const char* what = nullptr;
     const char* reason = nullptr;
-    const TOpenResult opened = TryOpenFile(mReopenPath, 0, what, reason);
+    const TOpenResult opened = TryOpenFile(mReopenPath, 0, reason);
     TSetUpResult setUp = kSetUpFailed;
     bool saved = false;
     if (opened == kOpenDone) {
@@ -551,12 +547,10 @@ void TPrefsDB::OpenFileAgain() {
 
 bool TPrefsDB::CopyIntoMemory(const TString& path) {
     mCommitEnabled = false;
-    const char* what = nullptr;
     const char* reason = nullptr;
-    const TOpenResult result = TryOpenFile(path, 0, what, reason);
+    const TOpenResult result = TryOpenFile(path, 0, reason);
     mCommitEnabled = true;
     if (result != kOpenDone) {
-        if (what != nullptr) LogFailure(what);
         sqlite3_close(mDb);
         mDb = nullptr;
         return false;

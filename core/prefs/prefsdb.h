@@ -96,8 +96,9 @@ private:
 
     // Tries again while another instance holds the file, up to busyTimeoutMs in all.
     bool OpenFile(const TString& path, int busyTimeoutMs, const char*& reason);
-    // One try; on failure names the failed step in what (null: already logged or nothing to log).
-    TOpenResult TryOpenFile(const TString& path, int busyTimeoutMs, const char*& what, const char*& reason);
+    // One try; logs nothing: on failure reason says why in a person's words (null: a read-only session found no
+    // file), for the caller's one line.
+    TOpenResult TryOpenFile(const TString& path, int busyTimeoutMs, const char*& reason);
     // True when every table and column the code uses is there; an empty database answers emptyIsOwn.
     bool HasOwnShape(bool emptyIsOwn);
     // Creates the tables unless they are there; SQLITE_OK or the error that stopped it.

@@ -113,7 +113,8 @@ void TGame::Init(TS50::TWindowStyle& style) {
     mLevel = CheckedSceneName(level, from);
     // A stored scene whose folder is gone would open empty, with no way on, on every Continue.
     if (!SceneExists(mLevel)) {
-        const TString instead = SceneInPlaceOf(mLevel);
+        const TString instead =
+            SceneInPlaceOf(mLevel, PrefsOrNone().GetInt("menuPuzzle", 0, TS50::TPrefsDB::kCurrentUser));
         DebugOut(TString::Format("TGame: scene \"%s\" from %s is missing (no %s/images.lua); opening \"%s\"", mLevel,
                                  from, LevelFolder(mLevel), instead));
         mLevel = instead;
@@ -389,12 +390,14 @@ void TGame::ReturnToMenu() {
         mTeardown = Teardown::kUnderWayThenMenu;
         return;
     }
+    mLeaving = true;
     CommitProgress();
     if (gPlayerManager) gPlayerManager->QuitToMainMenu();
 }
 
 void TGame::SendGameMessage(TString text) {
     if (text == "quitmenu") {
+        mLeaving = true;
         mQuitClock->Start();
     } else if (text == "quit") {
         TearDown();
@@ -475,24 +478,49 @@ bool TGame::SettleUnder(int point[2]) {
 
 bool TGame::OnMouseDown(const TS50::TWindowPoint& point) {
     if (!mShown) return true;
+    mPressIgnored = false;
+    mPressShift[0] = mPressShift[1] = 0;
+    // The player waits for the puzzle asked for: the scene under it would act on the click, and its change would be
+    // refused with the click half done.
+    if (PuzzleAsked()) {
+        mPressIgnored = true;
+        return true;
+    }
     int p[2] = {point.x, point.y};
     mClickFx = CreateFxSprite(1, "fx/click.lua");
     if (mClickFx) {
         mClickFx->particleOffset = TS50::TVec3(static_cast<float>(mPointer[0]), static_cast<float>(mPointer[1]), 0.0f);
     }
     mClickCountdown = kClickFrames;
+    const TString arriving = mLevel;
     if (MinigameBase* puzzle = mPuzzle.Get()) {
         if (!puzzle->helpShown) puzzle->OnMouseDown(point.x, point.y);
     } else if (SettleUnder(p)) {
-        // The old logic's last timers ran in the slide's end and may have torn the scene down.
-        if (!mItems) return true;
-        if (mScene.logic) mScene.logic->OnClick(p);
+        // The old logic's last timers ran in the slide's end. What they decided stands (a chapter's end has stored
+        // the player's next scene and asked for the menu): the click would undo it from the new scene.
+        if (!NothingDecidedIn(arriving)) {
+            mPressIgnored = true;
+            return true;
+        }
+        mScene.logic->OnClick(p);
     } else if (!IsChanging() && mScene.logic) {
         mScene.logic->OnClick(p);
     }
+    mPressShift[0] = p[0] - point.x;
+    mPressShift[1] = p[1] - point.y;
     if (mScene.images) mScene.images->MouseDown(p[0], p[1]);
     if (mItems) mItems->OnPanelClick(point.x, point.y);
     return true;
+}
+
+bool TGame::PuzzleAsked() const {
+    const PuzzleHost::Phase phase = mPuzzle.GetPhase();
+    return phase == PuzzleHost::Phase::kLoading || (phase == PuzzleHost::Phase::kPending && !IsChanging());
+}
+
+bool TGame::NothingDecidedIn(const TString& level) const {
+    return mItems && mScene.logic && !mLeaving && !IsChanging() && mPuzzle.GetPhase() == PuzzleHost::Phase::kClosed &&
+           mLevel == level;
 }
 
 bool TGame::OnMouseMove(const TS50::TWindowPoint& point) {
@@ -510,6 +538,10 @@ bool TGame::OnMouseMove(const TS50::TWindowPoint& point) {
 
 bool TGame::OnMouseUp(const TS50::TWindowPoint& point) {
     if (!mShown) return true;
+    if (mPressIgnored) {
+        mPressIgnored = false;
+        return true;
+    }
     if (MinigameBase* puzzle = mPuzzle.Get()) {
         // The release that follows a hint request only puts the help page away.
         if (puzzle->helpShown) {
@@ -518,7 +550,8 @@ bool TGame::OnMouseUp(const TS50::TWindowPoint& point) {
             puzzle->OnMouseUp(point.x, point.y);
         }
     }
-    if (mScene.images) mScene.images->MouseUp(point.x, point.y);
+    if (mScene.images) mScene.images->MouseUp(point.x + mPressShift[0], point.y + mPressShift[1]);
+    mPressShift[0] = mPressShift[1] = 0;
     return true;
 }
 

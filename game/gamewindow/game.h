@@ -55,8 +55,10 @@ constexpr const char* kMenuPuzzlePendingKey = "menuPuzzlePending";
 // asks for opens over that scene once the slide has ended. A change or a puzzle asked for inside the draw pass
 // starts at the next tick. While a change is under way the scene's logic hears no pointer, but for a click on the
 // next scene as it slides in: that ends the slide at once and lands on the point of the scene drawn under the
-// pointer. A puzzle opens a few ticks after it is asked for, once its pictures have loaded; the scene's timers wait
-// from the moment it is asked for.
+// pointer, press and release, unless the old logic's last timers, fired by that end, decided something meanwhile (a
+// chapter's end, the menu): then the click goes nowhere. A puzzle opens a few ticks after it is asked for, once its
+// pictures have loaded; the scene's timers wait from the moment it is asked for, and presses are ignored until it
+// opens, with their releases.
 //
 // The hint button is the window named "tip" beside the game window in its dialog: shown while the meter is full, or
 // while the open puzzle has a help page not on screen; pressed, it calls doTip.
@@ -175,6 +177,11 @@ private:
     // at once and the point becomes that scene's point. False, the point as it was, when no slide runs or the point
     // lies on the scene sliding out.
     bool SettleUnder(int point[2]);
+    // Whether a puzzle is asked for over the current scene and not open yet: the pointer's presses wait for it.
+    bool PuzzleAsked() const;
+    // Whether the window still stands at rest in the scene level, nothing decided since a click began: no change,
+    // no puzzle asked for, no way to the menu.
+    bool NothingDecidedIn(const TS50::TString& level) const;
     // Whether the scene's timers wait: while a puzzle is open, loads, or waits for the next tick.
     bool TimersWait() const;
     // The hint button's glass, loaded with the first puzzle.
@@ -201,6 +208,11 @@ private:
 
     bool mDrawing = false;  // inside Draw: a scene change or a puzzle waits for the next tick
     bool mShown = false;    // the first scene stands (with the puzzle its start asked for): drawn and clicked from now
+    bool mLeaving = false;  // the return to the menu is asked for: the window goes
+    // The last press: ignored (its release is too), or where the scene took it against the window's point (a press
+    // on the next scene as it slid in lands where that scene was drawn): its release lands there too.
+    bool mPressIgnored = false;
+    int mPressShift[2] = {0, 0};
     Teardown mTeardown = Teardown::kNone;
 
     TS50::TLuaBindings mBindings;  // "UpdatePuzzle", "SendGameMessage", "doTip": removed with the window

@@ -1,6 +1,8 @@
 #include "game/scene/scenename.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "core/file/file.h"
 #include "core/prefs/prefsdb.h"
@@ -9,6 +11,15 @@
 namespace Brassmoor {
 
 using TS50::TString;
+
+namespace {
+
+// The scene each chapter is entered by, chapter 1 first: a new game's, then the one each chapter's end sends the
+// player to (the finale counts as chapter 6). Chapter 2 begins in its middle scene, 23.
+constexpr const char* kSceneNameChapterEntries[] = {kFirstScene, "23", "31", "41", "51", "61"};
+constexpr int kSceneNameChapters = static_cast<int>(std::size(kSceneNameChapterEntries));
+
+}  // namespace
 
 bool IsSceneName(const TString& level) {
     const char* text = level.CStr();
@@ -22,13 +33,12 @@ bool IsSceneName(const TString& level) {
 
 bool SceneExists(const TString& level) { return TS50::FileExists(LevelFolder(level) + "/images.lua"); }
 
-TString SceneInPlaceOf(const TString& level) {
-    const char chapter = level.CStr()[0];
-    if (chapter >= '1' && chapter <= '9') {
-        const TString first = TString::Format("%c1", chapter);
-        if (first != level && SceneExists(first)) return first;
-    }
-    return kFirstScene;
+TString SceneInPlaceOf(const TString& level, int stagesLaid) {
+    const int named = level.CStr()[0] - '1';
+    const int chapter =
+        named >= 0 && named < kSceneNameChapters ? named : std::clamp(stagesLaid, 0, kSceneNameChapters - 1);
+    const TString entry = kSceneNameChapterEntries[chapter];
+    return entry != level && SceneExists(entry) ? entry : TString(kFirstScene);
 }
 
 TString GetPlayerScene() {

@@ -17,9 +17,10 @@ bool IsSceneName(const TS50::TString& level);
 bool SceneExists(const TS50::TString& level);
 
 // The scene that stands in for a stored scene whose folder is missing (removed by an update, or a damaged
-// download): the first scene of its chapter (the name's first digit, "3" for "34"), which every scene of the
-// chapter is reached from, else the first scene of the game.
-TS50::TString SceneInPlaceOf(const TS50::TString& level);
+// download): the scene its chapter is entered by (23 for chapter 2, 61 for the finale), which every scene of the
+// chapter is reached from. The chapter is the name's first digit ("3" for "34"); for a name without one the game
+// has, the chapter after the stagesLaid the player has laid on the menu's board. Else the first scene of the game.
+TS50::TString SceneInPlaceOf(const TS50::TString& level, int stagesLaid);
 
 // "GetPlayerScene" of the screens' Lua: the scene the game window opens for the current player, the stored
 // "CurLevel" when it is a scene name, else the first scene (also without a player manager).

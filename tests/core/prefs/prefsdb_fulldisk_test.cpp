@@ -167,6 +167,52 @@ TEST_F(PrefsFullDiskTest, AWriteThatFindsTheDatabaseFullKeepsEveryValueSinceTheL
     EXPECT_EQ(std::string(saved.GetString("note7", "", TPrefsDB::kCurrentUser).CStr()).size(), 3000u);
 }
 
+// While set, every connection SQLite opens fails, as the copy in memory a failed commit makes fails without the
+// memory for it.
+bool gRefuseConnections = false;
+int RefuseConnection(sqlite3*, const char** error, const sqlite3_api_routines*) {
+    if (!gRefuseConnections) return SQLITE_OK;
+    *error = sqlite3_mprintf("no memory for another connection");
+    return SQLITE_NOMEM;
+}
+
+// A failed commit whose copy in memory cannot be made writes the values to the file's connection again, to be
+// committed there: the first commit that reaches the file ends that failure, so that the next one is told again.
+TEST_F(PrefsFullDiskTest, EachFailureIsToldWhenTheCopyInMemoryCannotBeMade) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&RefuseConnection));
+    std::vector<TSaveFailure> told;
+    {
+        TPrefsDB db(true, Path());
+        db.SetSaveFailureListener([&](TSaveFailure why) { told.push_back(why); });
+        db.SetString("name", "Ada", 0, false);
+        db.SetCurrentUser(0);
+        db.Commit();
+        int pieces = 0;
+        for (const char* round : {"first", "second"}) {
+            SCOPED_TRACE(round);
+            const std::size_t toldBefore = told.size();
+            mDisk.SetFull(true);
+            gRefuseConnections = true;
+            TakePiece(db, ("full" + std::to_string(++pieces)).c_str());
+            db.Commit();
+            gRefuseConnections = false;
+            EXPECT_EQ(told.size(), toldBefore + 1);
+            EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kDiskFull);
+            EXPECT_EQ(db.GetInt("pieces", 0, TPrefsDB::kCurrentUser), pieces);
+
+            mDisk.SetFull(false);
+            TakePiece(db, ("room" + std::to_string(++pieces)).c_str());
+            db.Commit();
+            EXPECT_EQ(db.GetSaveFailure(), TSaveFailure::kNone);
+            EXPECT_EQ(Saved("pieces"), std::to_string(pieces));
+        }
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&RefuseConnection));
+    EXPECT_EQ(told, (std::vector<TSaveFailure>{TSaveFailure::kDiskFull, TSaveFailure::kDiskFull}));
+    EXPECT_EQ(mLog.Count("copying the preferences into memory failed"), 2) << mLog.Text();
+    for (const char* piece : {"full1", "room2", "full3", "room4"}) EXPECT_EQ(Saved(piece), "taken") << piece;
+}
+
 // The program ends while the disk is still full: what the file held stays, readable, and the log says what was
 // lost.
 TEST_F(PrefsFullDiskTest, ASessionEndingOnAFullDiskLeavesTheLastSaveWhole) {
@@ -220,6 +266,39 @@ TEST_F(PrefsFullDiskTest, AFullDiskAtStartIsToldAsSuchAndTheSavedFileStaysAsItIs
     EXPECT_FALSE(again.IsDetached());
     EXPECT_EQ(again.GetString("name", "", TPrefsDB::kCurrentUser), TString("Ada"));
     EXPECT_EQ(again.GetInt("pieces", 0, TPrefsDB::kCurrentUser), 1);
+}
+
+// A start that cannot use the file says why in one line a person can read: the step SQLite failed in is no reason
+// of its own ("disk I/O error" from a disk that is full), and a page of zeros is no error SQLite reports as one.
+TEST_F(PrefsFullDiskTest, AStartThatCannotUseTheFileLogsItsTrueReasonOnce) {
+    const struct {
+        const char* what;
+        bool fullDisk;
+        const char* told;
+    } cases[] = {
+        {"a full disk", true, "\"user:prefsdb.dat\" cannot be written (the disk is full); it is left as it is"},
+        {"a page of zeros", false, "the preferences file is damaged or not a preferences database; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(mPath);
+        SaveAdaWithOnePiece();
+        if (!c.fullDisk) {
+            std::fstream file(mPath, std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(4096);
+            const std::string zeros(4096, '\0');
+            file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        }
+        const std::string before = mLog.Text();
+        mDisk.SetFull(c.fullDisk);
+        { TPrefsDB db(true, Path()); }
+        mDisk.SetFull(false);
+        const std::string log = mLog.Text().substr(before.size());
+        EXPECT_EQ(TS50::testing::Occurrences(log, "Preferences: "), 1u) << log;
+        EXPECT_EQ(TS50::testing::Occurrences(log, c.told), 1u) << log;
+        for (const char* technical : {"not an error", "disk I/O error", "failed"})
+            EXPECT_EQ(log.find(technical), std::string::npos) << log;
+    }
 }
 
 // A session that starts on a full disk plays on in memory and tries the file again at each commit: the tries that

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/base/settings.h"
 #include "core/system/engineevent.h"
@@ -385,6 +386,44 @@ TEST_F(GameWindowSceneTest, AClickOnTheNextSceneAsDrawnDuringItsSlideEndsTheSlid
             EXPECT_TRUE(game_->IsSliding());
             EXPECT_EQ(Pref("logicScript_took", 0), 0);
         }
+        Close();
+    }
+}
+
+// Counts the releases of the buttons it was given.
+class GameTestButtons : public Brassmoor::LevelImages::ButtonCallback {
+public:
+    void OnButton(TS50::TString name) override { released.emplace_back(name.CStr()); }
+    std::vector<std::string> released;
+};
+
+// The press that ends a slide lands on the next scene where it was drawn, and so does its release: a button pressed
+// there is released there, and answers once.
+TEST_F(GameWindowSceneTest, APressThatEndsASlideAndItsReleaseLandOnTheSamePointOfTheNextScene) {
+    Scene("12", kCountingLogic);
+    Scene("13", kCountingLogic);
+    const struct {
+        const char* what;
+        int dx, dy;
+    } cases[] = {{"from above", 0, -768}, {"from the left", -1024, 0}, {"from below and the right", 1024, 768}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs_->SetString("CurLevel", "", TS50::TPrefsDB::kCurrentUser, false);
+        Open("12");
+        StartSlide("13", c.dx, c.dy);
+        while (game_->IsSliding() && game_->GetSlidePhase() < 2.0f) Tick(20);
+        ASSERT_TRUE(game_->IsSliding());
+        GameTestButtons buttons;
+        Brassmoor::LevelImages* next = game_->GetNextImages();
+        next->AddButton("lamp", &buttons);
+        // The lamp, 20 x 20 at (100, 100), as drawn.
+        const int x = 110 + static_cast<int>(next->offset.x), y = 110 + static_cast<int>(next->offset.y);
+        game_->OnMouseMove({x, y});
+        game_->OnMouseDown({x, y});
+        ASSERT_FALSE(game_->IsSliding());
+        EXPECT_EQ(next->GetButtons().front().state, Brassmoor::LevelImages::Button::kPressed);
+        game_->OnMouseUp({x, y});
+        EXPECT_EQ(buttons.released, std::vector<std::string>{"lamp"});
         Close();
     }
 }
