@@ -287,7 +287,7 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         {"22", "_panel", "fuse21", {{"c2_fuses", 2}}, "msg_fuses", ""},
         {"22", "_panel", "key22", {{"c2_fuses", 3}}, "msg_nouse", ""},
         {"22", "_panel", "", {{"c2_fuses", 3}}, "msg_fuses", ""},
-        {"22", "_door21", "", {}, "msg_shut", ""},
+        {"22", "_door21", "", {}, "msg_shut21", ""},
         {"22", "_door21", "valve21", {}, "msg_nouse", ""},
         {"22", "_cards", "fuse21", {}, "msg_nouse", ""},
         {"21", "_pipes", "valve21", {}, "msg_valve", "c2_valve"},
