@@ -21,8 +21,9 @@ int HueOf(const PictureRequest& r) { return r.hue >= 0 ? r.hue : static_cast<int
 
 PictureLook LookOf(const PictureRequest& r) {
     const int hue = HueOf(r);
-    // A second hash picks the shade, so that neighbours of similar hue still differ.
-    const double lightness = 0.50 + (Hash(r.seed + "#") % 11) / 100.0;
+    // A second hash picks the shade, so that neighbours of similar hue still differ; a piece given its hue takes one
+    // shade, so that a puzzle's loose piece and the picture of its place, given the same hue, look the same.
+    const double lightness = r.kind == "piece" && r.hue >= 0 ? 0.55 : 0.50 + (Hash(r.seed + "#") % 11) / 100.0;
     PictureLook look{Hsl(hue, 0.55, lightness), Hsl(hue, 0.5, 0.17), Hsl(hue, 0.5, 0.17)};
     if (r.variant == "done") {
         look = {Hsl(hue + 120, 0.55, 0.58), Hsl(hue + 120, 0.5, 0.17), Hsl(hue + 120, 0.5, 0.12)};

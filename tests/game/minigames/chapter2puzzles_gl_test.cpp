@@ -255,12 +255,14 @@ TEST_F(Chapter2PuzzleTest, ThePouringVesselsDrawTheirUnitsInRows) {
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 
-// "22samo": the picture pieces of scene 22 open on their generated folder and the solver places them all.
-TEST_F(Chapter2PuzzleTest, ThePicturePiecesOfScene22AreSolvedOnTheirFolder) {
+// "22samo": the picture pieces of scene 22 open on their generated folder, the solver places them all, and each laid
+// piece shows the colour it had loose.
+TEST_F(Chapter2PuzzleTest, ThePicturePiecesOfScene22AreSolvedOnTheirFolderAndKeepTheirColourWhenLaid) {
     auto puzzle = Open("MinigamePhotoExt", "22samo");
     ASSERT_NE(puzzle, nullptr);
     EXPECT_FALSE(puzzle->closeRequested);
-    Keep(Draw(*puzzle), "22samo_start");
+    const std::vector<std::uint32_t> start = Draw(*puzzle);
+    Keep(start, "22samo_start");
     auto solver = Brassmoor::MakeSolver("MinigamePhotoExt", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(*puzzle, *solver, [&] { Tick(*puzzle); }), 0);
@@ -270,6 +272,13 @@ TEST_F(Chapter2PuzzleTest, ThePicturePiecesOfScene22AreSolvedOnTheirFolder) {
     Keep(frame, "22samo_solved");
     const PictureRecord& piece = Record("levels/22samo/i3");
     EXPECT_TRUE(Shows(frame, piece.keyX, piece.keyY, piece.name));
+    // A piece laid in its place keeps the colour it had loose.
+    for (const char* n : {"0", "1", "2", "3"}) {
+        const PictureRecord& loose = Record(std::string("levels/22samo/p") + n + "a");
+        const PictureRecord& laid = Record(std::string("levels/22samo/i") + n);
+        EXPECT_TRUE(TS50::testing::RgbNear(At(frame, laid.keyX, laid.keyY), At(start, loose.keyX, loose.keyY), 4))
+            << "piece " << n;
+    }
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 
