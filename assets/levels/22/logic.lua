@@ -30,6 +30,10 @@ refuse("_cards")
 refuse("_samo")
 refuse("_door21")
 refuse("_to23")
+refuse("_lamp")
+
+-- What moves by itself answers a click, so that it does not look like something still to do.
+if logicSectorClick("_lamp") then say("msg_lamp22") end
 
 if logicImageClick("fuse3") then
   actionImageToItem("fuse3", "fuse21")

@@ -303,6 +303,12 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         {"24", "_safe", "", {}, "msg_safe", ""},
         {"24", "_safe", "fuse21", {}, "msg_nouse", ""},
         {"24", "_picture", "fuse21", {}, "msg_nouse", ""},
+        // What moves by itself says so, and takes no held thing either.
+        {"21", "_gear", "", {}, "msg_gear21", ""},
+        {"22", "_lamp", "", {}, "msg_lamp22", ""},
+        {"23", "_gears", "", {}, "msg_gears23", ""},
+        {"24", "_swing", "", {}, "msg_swing24", ""},
+        {"22", "_lamp", "fuse21", {}, "msg_nouse", ""},
         // Clicked with nothing held before the valve, the pipes say what they want.
         {"21", "_pipes", "", {}, "msg_pipes", ""},
         // Things done with and the ways answer a held thing too.

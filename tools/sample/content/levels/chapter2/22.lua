@@ -24,15 +24,19 @@ folder "levels/22" {
     image { "msg_fuses", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_fuses" },
     image { "msg_panel", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_panel" },
     image { "msg_shut21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_shut21" },
+    image { "msg_lamp22", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_lamp22" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
     sector { "_cards", over = "cards" },
     sector { "_samo", over = "samo" },
     sector { "_panel", over = "panel" },
     sector { "_door21", over = "door21" },
-    image { "wayback", kind = "plain", at = { 936, 300 }, size = { 64, 200 }, label = "back" },
-    sector { "_to23", at = { 936, 300 }, size = { 64, 200 } },
+    -- Below the items at the right edge, which would cover it higher up.
+    image { "wayback", kind = "plain", at = { 936, 520 }, size = { 64, 200 }, label = "back" },
+    sector { "_to23", at = { 936, 520 }, size = { 64, 200 } },
     anim { "lamp22", { layer = "lamp", preset = "blink", ms = 1000, shape = "glow", size = { 40, 40 },
         at = { 760, 400 } } },
+    -- The blinking light invites a click: it answers that it blinks by itself.
+    sector { "_lamp", at = { 760, 400 }, size = { 40, 40 } },
     sounds { "sfxC2Cards", "sfxC2Picture", "sfxC2Fuse", "sfxC2Door" },
     ambient { hum = { volume = 0.3, loop = 1 } },
 }
