@@ -12,7 +12,8 @@ folder "levels/12" {
     image { "valve", kind = "item", at = { 420, 600 }, label = "valve" },
     image { "key", kind = "item", at = { 640, 560 }, label = "key" },
     image { "hatch", kind = "door", done = true, at = { 300, 300 }, label = "hatch" },
-    image { "door", kind = "door", done = true, at = { 760, 240 }, label = "door" },
+    -- Clear of the items at the right edge, which open over the place it stood in.
+    image { "door", kind = "door", done = true, at = { 680, 240 }, label = "door" },
     image { "pool", kind = "plain", at = { 40, 160 }, size = { 200, 100 }, label = "pool" },
     image { "key11", kind = "item", hidden = true, at = { 116, 186 }, label = "key" },
     image { "truba02", kind = "item", at = { 600, 660 }, label = "pipe" },
