@@ -489,5 +489,33 @@ TEST_F(ChapterTwoScenesTest, TheFourScenesGiveTheTwentyFivePiecesOfTheChaptersTa
     EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
 }
 
+// What moves by itself answers where it is drawn: each turning, blinking or swinging layer's place lies inside the
+// sector that says so, not beside it.
+TEST_F(ChapterTwoScenesTest, EachMovingDecorationsSectorHoldsThePlaceItMovesAt) {
+    const struct {
+        const char* folder;
+        const char* anim;
+        const char* sector;
+    } cases[] = {{"levels/21", "wheel21", "_gear"},
+                 {"levels/22", "lamp22", "_lamp"},
+                 {"levels/23", "gears23", "_gears"},
+                 {"levels/24", "pendulum", "_swing"}};
+    for (const auto& c : cases) {
+        const SectorRecord* sector = nullptr;
+        for (const SectorRecord& r : index_.sectors)
+            if (r.name == std::string(c.folder) + "/" + c.sector) sector = &r;
+        ASSERT_NE(sector, nullptr) << c.sector;
+        int layers = 0;
+        for (const LayerRecord& l : index_.layers) {
+            if (l.folder != c.folder || l.anim != c.anim) continue;
+            ++layers;
+            EXPECT_TRUE(l.x > sector->x + 4 && l.x < sector->x + sector->w - 4 && l.y > sector->y + 4 &&
+                        l.y < sector->y + sector->h - 4)
+                << c.anim << " at " << l.x << ", " << l.y;
+        }
+        EXPECT_EQ(layers, 1) << c.anim;
+    }
+}
+
 }  // namespace
 }  // namespace sample_test

@@ -31,7 +31,7 @@ folder "levels/21" {
     anim { "wheel21", { layer = "wheel", preset = "spin", ms = 2400, shape = "gear", size = { 56, 56 },
         at = { 160, 480 } } },
     -- The turning gear invites a click: it answers that it turns by itself.
-    sector { "_gear", at = { 160, 480 }, size = { 56, 56 } },
+    sector { "_gear", at = { 132, 452 }, size = { 56, 56 } },
     sounds { "sfxC2Signal", "sfxC2Valve", "sfxC2Water", "sfxC2Ship" },
     ambient { wind = { volume = "0.3/0.6", pause = "2/5", pan = "-0.5, 0.5" } },
 }

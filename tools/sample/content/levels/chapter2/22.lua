@@ -36,7 +36,7 @@ folder "levels/22" {
     anim { "lamp22", { layer = "lamp", preset = "blink", ms = 1000, shape = "glow", size = { 40, 40 },
         at = { 760, 400 } } },
     -- The blinking light invites a click: it answers that it blinks by itself.
-    sector { "_lamp", at = { 760, 400 }, size = { 40, 40 } },
+    sector { "_lamp", at = { 740, 380 }, size = { 40, 40 } },
     sounds { "sfxC2Cards", "sfxC2Picture", "sfxC2Fuse", "sfxC2Door" },
     ambient { hum = { volume = 0.3, loop = 1 } },
 }

@@ -30,7 +30,7 @@ folder "levels/23" {
     anim { "gears23", { layer = "gear", preset = "spin", ms = 3000, shape = "gear", size = { 64, 64 },
         at = { 300, 440 } } },
     -- The turning gears invite a click: they answer that they turn by themselves.
-    sector { "_gears", at = { 300, 440 }, size = { 64, 64 } },
+    sector { "_gears", at = { 268, 408 }, size = { 64, 64 } },
     fx { "c2sparks", template = "spark", at = { 510, 260 } },
     sounds { "sfxC2Rings", "sfxC2Door", "sfxC2Lock", "sfxC2NoUse" },
     ambient { clock = { volume = 0.4, loop = 1 } },

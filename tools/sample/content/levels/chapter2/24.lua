@@ -27,7 +27,7 @@ folder "levels/24" {
     anim { "pendulum", { layer = "bob", preset = "swing", ms = 1600, shape = "blob", size = { 40, 40 },
         at = { 480, 420 } } },
     -- The swinging ball invites a click: it answers that it swings by itself.
-    sector { "_swing", at = { 480, 420 }, size = { 40, 40 } },
+    sector { "_swing", at = { 452, 392 }, size = { 56, 56 } },
     sounds { "sfxC2Picture", "sfxC2Safe" },
     ambient { clock = { volume = 0.3, loop = 1 } },
 }
