@@ -1,5 +1,6 @@
 #include "game/minigames/minigamecircle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/numbers.h"
@@ -79,16 +80,14 @@ bool MinigameCircle::MoveFrom(const Rings& rings, int hub, int ring, int spoke, 
     return false;
 }
 
-void MinigameCircle::TurnInner(Rings& rings) {
-    const int last = rings[2][kSpokes - 1];
-    for (int k = kSpokes - 1; k > 0; --k) rings[2][k] = rings[2][k - 1];
-    rings[2][0] = last;
-}
-
-void MinigameCircle::TurnMiddle(Rings& rings) {
-    const int first = rings[1][0];
-    for (int k = 0; k < kSpokes - 1; ++k) rings[1][k] = rings[1][k + 1];
-    rings[1][kSpokes - 1] = first;
+void MinigameCircle::TurnDisc(Rings& rings, int ring, bool clockwise) {
+    if (ring != 1 && ring != 2) return;
+    auto& places = rings[ring];
+    if (clockwise) {
+        std::rotate(places.rbegin(), places.rbegin() + 1, places.rend());
+    } else {
+        std::rotate(places.begin(), places.begin() + 1, places.end());
+    }
 }
 
 MinigameCircle::MinigameCircle(const TString& dir) : MinigameBase(dir) {
@@ -146,14 +145,16 @@ bool MinigameCircle::OnPress(int x, int y) {
             movingColour = to - kMoving;
             PlayGameSound("sfxMgCircle");
         } else if (!gliding && images->HitTestImage("csmall", x, y, false)) {
-            smallTurns = (smallTurns + 1) % 8;
+            smallWay = static_cast<float>(x) >= small->pos.x ? 1.0f : -1.0f;
+            smallTurns = (smallTurns + (smallWay > 0.0f ? 1 : kSpokes - 1)) % kSpokes;
             smallEase = 0.0f;
-            TurnInner(rings);
+            TurnDisc(rings, 2, smallWay > 0.0f);
             PlayGameSound("sfxMgCircleSmall");
         } else if (!gliding && images->HitTestImage("cbig", x, y, false)) {
-            bigTurns = (bigTurns + 1) % 8;
+            bigWay = static_cast<float>(x) >= big->pos.x ? 1.0f : -1.0f;
+            bigTurns = (bigTurns + (bigWay > 0.0f ? 1 : kSpokes - 1)) % kSpokes;
             bigEase = 0.0f;
-            TurnMiddle(rings);
+            TurnDisc(rings, 1, bigWay > 0.0f);
             PlayGameSound("sfxMgCircleBig");
         }
     }
@@ -184,8 +185,9 @@ void MinigameCircle::Draw() {
         return;
     }
     const TVec2 c = big->pos;
-    const float eBig = Ease(bigEase), eSmall = Ease(smallEase);
-    DrawTurned(big, c, eBig - static_cast<float>(bigTurns) * kSpokeAngle);
+    // A disc still turning lags behind its place against the way it turns.
+    const float eBig = Ease(bigEase) * bigWay, eSmall = Ease(smallEase) * smallWay;
+    DrawTurned(big, c, static_cast<float>(bigTurns) * kSpokeAngle - eBig);
     DrawTurned(small, small->pos, static_cast<float>(smallTurns) * kSpokeAngle - eSmall);
     DrawTurned(cap, cap->pos, 0.0f);
     const auto ball = [&](int value) -> const LevelImages::Image* {
@@ -195,7 +197,7 @@ void MinigameCircle::Draw() {
     for (int i = 0; i < kSpokes; ++i) {
         const float a = static_cast<float>(i) * kSpokeAngle + kFirst;
         DrawTurned(ball(rings[0][i]), Around(c, kRadius[0], a), 0.0f);
-        DrawTurned(ball(rings[1][i]), Around(c, kRadius[1], a + eBig), 0.0f);
+        DrawTurned(ball(rings[1][i]), Around(c, kRadius[1], a - eBig), 0.0f);
         DrawTurned(ball(rings[2][i]), Around(c, kRadius[2], a - eSmall), 0.0f);
     }
     DrawTurned(ball(hub), c, 0.0f);

@@ -13,8 +13,8 @@ namespace Brassmoor {
 // Twenty-four balls, eight each of green, blue and red, on three rings of eight places joined by eight spokes and a
 // hub in the middle; one place is empty. A click on a ball moves it into the empty place next to it along its spoke
 // or through the hub (the ball glides there over four ticks); a click on the inner or middle disc turns it one place,
-// carrying its balls. Solved with green on the outer ring, blue on the middle and red on the inner one. Big frame,
-// no inventory.
+// carrying its balls: clockwise when the click is right of the hub, anticlockwise when left of it. Solved with green on
+// the outer ring, blue on the middle and red on the inner one. Big frame, no inventory.
 //
 // Pictures: "csmall" (inner disc) and "cbig" (middle disc) share one centre, the hub; "but" caps the hub; "green",
 // "blue" and "red" are the balls. The puzzle draws all of them itself, turned, so the set keeps them hidden.
@@ -52,9 +52,9 @@ public:
     // The rules on plain values, shared with the solver. A place is (ring, spoke); ring 3 is the hub. MoveFrom answers
     // where the ball of a place would go, false when it cannot move (an empty or gliding place, no empty neighbour).
     static bool MoveFrom(const Rings& rings, int hub, int ring, int spoke, int& toRing, int& toSpoke);
-    // The inner disc carries each ball one spoke up; the middle disc one spoke down.
-    static void TurnInner(Rings& rings);
-    static void TurnMiddle(Rings& rings);
+    // Turns the middle (1) or inner (2) disc one spoke, carrying its balls; clockwise on the screen, a ball goes one
+    // spoke up.
+    static void TurnDisc(Rings& rings, int ring, bool clockwise);
 
 protected:
     bool OnPress(int x, int y) override;
@@ -70,8 +70,9 @@ private:
     Rings rings{};
     int hub = kEmpty;
     std::array<std::array<TS50::TVec2, kSpokes>, 3> places{};
-    int bigTurns = 0, smallTurns = 0;
+    int bigTurns = 0, smallTurns = 0;  // clockwise spokes, modulo eight
     float bigEase = 0.0f, smallEase = 0.0f;
+    float bigWay = 1.0f, smallWay = 1.0f;  // the last turn's way: 1 clockwise, -1 anticlockwise
     int moveTimer = 0;
     TS50::TVec2 moveFrom, moveTo;
     int movingColour = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/base/color.h"
 #include "core/base/rect.h"
 #include "core/render/drawspec.h"
 #include "core/render/effect.h"
@@ -22,6 +23,8 @@ constexpr int kSqrtMixingSteps = 200;
 // so both boards cut their tiles into textures that keep their pixels.
 constexpr int kTileKind = 5;
 constexpr int kBlendMultiply = 4, kBlendAdd = 2;
+// The selected tile's frame: thick and bright enough to read on any part of the picture.
+constexpr int kSqrtSelectedFrame = 5;
 
 }  // namespace
 
@@ -134,7 +137,10 @@ bool MinigamePhotoSqrt::OnPress(int x, int y) {
     int column = 0, row = 0;
     if (initialised && !IsSolved() && CellAt(x, y, column, row)) {
         const int distance = std::abs(selectedColumn - column) + std::abs(selectedRow - row);
-        if (selectedColumn == kNone || distance != 1) {
+        if (distance == 0) {
+            tiles[Index(column, row)].selected = false;
+            selectedColumn = selectedRow = kNone;
+        } else if (selectedColumn == kNone || distance != 1) {
             for (Tile& tile : tiles) tile.selected = false;
             tiles[Index(column, row)].selected = true;
             selectedColumn = column;
@@ -198,9 +204,23 @@ void MinigamePhotoSqrt::Draw() {
                 }
             }
         }
+        if (selectedColumn != kNone) DrawSelectedFrame(TileCentre(selectedColumn, selectedRow));
     }
     if (layout.second) screen->texture->DrawSprite(screen->pos.x, screen->pos.y, 1.0f, 1.0f, 0.0f, 0);
     MinigameBase::Draw();
+}
+
+void MinigamePhotoSqrt::DrawSelectedFrame(const TVec2& centre) const {
+    TS50::TRenderer* renderer = TS50::TRenderer::Instance();
+    if (!renderer) return;
+    const int half = layout.cell / 2, b = kSqrtSelectedFrame;
+    const int l = static_cast<int>(centre.x) - half, t = static_cast<int>(centre.y) - half;
+    const int r = l + layout.cell, d = t + layout.cell;
+    const TS50::TColor yellow(1.0f, 0.85f, 0.1f, 1.0f);
+    renderer->FillRect(TS50::TRect(l, t, r, t + b), yellow, nullptr);
+    renderer->FillRect(TS50::TRect(l, d - b, r, d), yellow, nullptr);
+    renderer->FillRect(TS50::TRect(l, t + b, l + b, d - b), yellow, nullptr);
+    renderer->FillRect(TS50::TRect(r - b, t + b, r, d - b), yellow, nullptr);
 }
 
 MinigamePhotoSqrt::View MinigamePhotoSqrt::GetView() const {

@@ -16,9 +16,9 @@ class TTexture;
 namespace Brassmoor {
 
 // The picture "pic" cut into square tiles and mixed by 200 swaps of inner tiles with a neighbour (the corner tiles
-// never move); the player selects a tile and clicks an orthogonal neighbour to swap them, and the two glide to their
-// new cells. When every tile is home the whole picture fades in and the puzzle is done. The tiles are cut on the
-// first tick; until then nothing is drawn.
+// never move); the player selects a tile, framed in yellow, and clicks an orthogonal neighbour to swap them, and the
+// two glide to their new cells; a second click on the selected tile lets it go. When every tile is home the whole
+// picture fades in and the puzzle is done. The tiles are cut on the first tick; until then nothing is drawn.
 //
 // MinigamePhotoSqrt: 6 x 4 tiles of 90 pixels, selected and hovered tiles lit by a second translucent draw, small
 // frame with the inventory shown. MinigamePhotoSqrt2 below: 6 x 5 tiles of 60, the picture "hover" on marked tiles,
@@ -71,6 +71,7 @@ private:
     bool CellAt(int x, int y, int& column, int& row) const;
     int Index(int column, int row) const { return column * layout.rows + row; }
     TS50::TVec2 TileCentre(int column, int row) const;
+    void DrawSelectedFrame(const TS50::TVec2& centre) const;
 
     Layout layout;
     std::function<int()> random;

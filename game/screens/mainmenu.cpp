@@ -191,6 +191,8 @@ bool TMainMenu::OnTimer() {
         if (mBoard && mBoard->LooseCount() == 0 && PendingPiece()) {
             // The buttons come with the next tick: the commit waits for the disk, and the welcome builds the board
             // again.
+            mLaidChapter = BoardNumber();
+            mStageDoneLeftMs = kStageDoneMs;
             CompleteStage();
             mStageLaid = true;
         } else if (mImages->clock->GetTime() >= delay && !PendingPiece()) {
@@ -200,6 +202,7 @@ bool TMainMenu::OnTimer() {
             SetWelcomeName();
         }
     }
+    if (mStageDoneLeftMs > 0) mStageDoneLeftMs -= kTickMs;
     ShowStageHint();
     mImages->Update();
     if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->Invalidate();
@@ -267,17 +270,26 @@ void TMainMenu::SetWelcomeName() {
     ShowStageHint();
 }
 
-// Shown while the board with a pending stage is drawn, with the number of the chapter just finished (the stage's).
+// Shown while the board with a pending stage is drawn, with the number of the chapter just finished (the stage's);
+// once its last piece is home, the same place says for a while that the chapter's part, or the whole picture, is
+// complete, beside the buttons.
 void TMainMenu::ShowStageHint() {
     TS50::TWindow* hint = FindChild(kStageHint);
     if (!hint) return;
-    const bool shown = !mButtonsShown && PendingPiece() && BoardShown();
+    const bool laying = !mButtonsShown && PendingPiece() && BoardShown();
+    const bool laid = !laying && mStageDoneLeftMs > 0 && BoardShown();
+    const bool shown = laying || laid;
     if (auto* text = TS50::CheckedCast<TS50::TText>(FindChild(kStageHintText)); text && shown) {
-        const TString number = TString::Format("%d", BoardNumber());
+        const TString number = TString::Format("%d", laying ? BoardNumber() : mLaidChapter);
+        const bool whole = mLaidChapter >= MenuPuzzleBoard::kStages - 1;
         const TString words =
-            Localised("MENU_LAYSTAGE", number,
-                      TString("Chapter ") + number +
-                          TString(" is done. Drag the loose pieces into their places on the picture."));
+            laying  ? Localised("MENU_LAYSTAGE", number,
+                                TString("Chapter ") + number +
+                                    TString(" is done. Drag the loose pieces into their places on the picture."))
+            : whole ? Localised("MENU_PICTUREDONE", number,
+                                TString("Chapter ") + number + TString("'s part completes the picture: it is whole."))
+                    : Localised("MENU_STAGEDONE", number,
+                                TString("Chapter ") + number + TString("'s part of the picture is complete."));
         // Set only when it changes: each new text makes its picture anew.
         if (text->GetText() != words) text->SetText(words);
     }

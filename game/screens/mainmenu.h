@@ -33,7 +33,9 @@ extern bool gFirstMenu;
 // once the opening is over. The player choice, the options and the extras open over the menu, which stands under
 // them; a change of player follows at once (the player manager tells the menu), and when one closes, the script
 // calls SetWelcomeName. While a stage waits on a drawn board, the optional group "laystage" shows, its text
-// "laystagetext" saying which chapter is done and what to do; it never takes the mouse.
+// "laystagetext" saying which chapter is done and what to do; once the stage is laid it says for kStageDoneMs,
+// beside the buttons, that the chapter's part of the picture (or the whole picture) is complete. It never takes the
+// mouse.
 //
 // Lua functions, bound while the window lives: SendMenuMessage (name), SetWelcomeName, UpdatePuzzle,
 // SendGameMessage (ignored here) and GoBlack. Main thread only.
@@ -45,6 +47,7 @@ public:
     static constexpr int kRevealMs = 20000;
     static constexpr int kFirstStartRevealMs = 70000;
     static constexpr int kIntroSoundMs = 20000;
+    static constexpr int kStageDoneMs = 6000;
     static constexpr const char* kMusic = "audio/music/mainmenumusic.ogg?group=1";
     static constexpr const char* kTwitterPage = "https://twitter.com/intent/tweet?text=Brassmoor";
     static constexpr const char* kFacebookPage =
@@ -124,7 +127,9 @@ private:
     std::unique_ptr<RefreshPuzzle> mRefreshTask;
     bool mButtonsShown = false;
     bool mIntroSoundPlayed = false;
-    bool mStageLaid = false;  // the last loose piece went home: the buttons come at the next tick
+    bool mStageLaid = false;   // the last loose piece went home: the buttons come at the next tick
+    int mLaidChapter = 0;      // the chapter whose stage was laid
+    int mStageDoneLeftMs = 0;  // how long the words that it is complete still show
     std::shared_ptr<TFxSprite> mSpark;
     std::shared_ptr<TS50::TSoundInstance> mMusic;
     std::unique_ptr<MenuPuzzleBoard> mBoard;

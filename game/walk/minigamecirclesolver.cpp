@@ -17,14 +17,17 @@ constexpr int kEmpty = MinigameCircle::kEmpty;
 constexpr int kGreen = 0;
 constexpr int kHub = 3;
 
-// One thing the player does: a click on a place (ring 3 is the hub) or a turn of a disc.
+// One thing the player does: a click on a place (ring 3 is the hub) or a turn of a disc, clockwise or not.
 struct Action {
     enum Kind { kPlace, kInner, kMiddle, kNone } kind = kNone;
     int ring = 0, spoke = 0;
+    bool clockwise = false;
 };
 
 Action Place(int ring, int spoke) { return {Action::kPlace, ring, spoke}; }
-Action Turn(Action::Kind disc) { return {disc, 0, 0}; }
+Action Turn(Action::Kind disc, bool clockwise) { return {disc, 0, 0, clockwise}; }
+// The outer ring is filled by turning the middle disc one way only.
+Action TurnMiddle() { return Turn(Action::kMiddle, false); }
 
 struct Board {
     Rings rings{};
@@ -32,12 +35,8 @@ struct Board {
 };
 
 bool Apply(Board& board, const Action& action) {
-    if (action.kind == Action::kInner) {
-        MinigameCircle::TurnInner(board.rings);
-        return true;
-    }
-    if (action.kind == Action::kMiddle) {
-        MinigameCircle::TurnMiddle(board.rings);
+    if (action.kind == Action::kInner || action.kind == Action::kMiddle) {
+        MinigameCircle::TurnDisc(board.rings, action.kind == Action::kInner ? 2 : 1, action.clockwise);
         return true;
     }
     int toRing = 0, toSpoke = 0;
@@ -71,19 +70,19 @@ Action OuterStep(const Board& b) {
     for (int t = 0; t < kSpokes; ++t) {
         if (b.rings[0][t] != kEmpty) continue;
         if (t != s || b.rings[1][s] == kGreen || !greenMiddle) return Place(1, t);
-        return Turn(Action::kMiddle);
+        return TurnMiddle();
     }
     for (int j = 0; j < kSpokes; ++j) {
         if (b.rings[1][j] != kEmpty) continue;
-        if (greenMiddle) return j == s ? Place(0, s) : Turn(Action::kMiddle);
+        if (greenMiddle) return j == s ? Place(0, s) : TurnMiddle();
         if (b.rings[2][j] == kGreen) return Place(2, j);
-        if (greenInner) return Turn(Action::kMiddle);
+        if (greenInner) return TurnMiddle();
         return Place(2, j);  // the only green left is in the hub: open an inner place for it
     }
     for (int j = 0; j < kSpokes; ++j) {
         if (b.rings[2][j] != kEmpty) continue;
         if (!greenMiddle) return b.hub == kGreen && !greenInner ? Place(kHub, 0) : Place(1, j);
-        if (b.rings[1][j] == kGreen && Count(b.rings[1], kGreen) == 1) return Turn(Action::kMiddle);
+        if (b.rings[1][j] == kGreen && Count(b.rings[1], kGreen) == 1) return TurnMiddle();
         return Place(1, j);
     }
     for (int k = 0; k < kSpokes; ++k)
@@ -102,9 +101,27 @@ std::uint64_t Key(const Board& b) {
 }
 
 const Action kActions[] = {
-    Turn(Action::kInner), Turn(Action::kMiddle), Place(kHub, 0), Place(1, 0), Place(1, 1), Place(1, 2), Place(1, 3),
-    Place(1, 4),          Place(1, 5),           Place(1, 6),    Place(1, 7), Place(2, 0), Place(2, 1), Place(2, 2),
-    Place(2, 3),          Place(2, 4),           Place(2, 5),    Place(2, 6), Place(2, 7),
+    Turn(Action::kInner, true),
+    Turn(Action::kInner, false),
+    Turn(Action::kMiddle, true),
+    Turn(Action::kMiddle, false),
+    Place(kHub, 0),
+    Place(1, 0),
+    Place(1, 1),
+    Place(1, 2),
+    Place(1, 3),
+    Place(1, 4),
+    Place(1, 5),
+    Place(1, 6),
+    Place(1, 7),
+    Place(2, 0),
+    Place(2, 1),
+    Place(2, 2),
+    Place(2, 3),
+    Place(2, 4),
+    Place(2, 5),
+    Place(2, 6),
+    Place(2, 7),
 };
 
 using Distances = std::unordered_map<std::uint64_t, int>;
@@ -124,13 +141,11 @@ const Distances& InnerDistances() {
             const Board board = open.front();
             open.pop_front();
             const int d = distance[Key(board)];
-            // Moves of balls undo each other; a disc turn is undone by seven more.
+            // Moves of balls undo each other, and a disc turn is undone by the turn the other way: every action's
+            // undoing is among the actions.
             for (const Action& action : kActions) {
                 Board back = board;
-                const int times = action.kind == Action::kPlace ? 1 : kSpokes - 1;
-                bool moved = true;
-                for (int i = 0; i < times && moved; ++i) moved = Apply(back, action);
-                if (!moved) continue;
+                if (!Apply(back, action)) continue;
                 if (distance.emplace(Key(back), d + 1).second) open.push_back(back);
             }
         }
@@ -165,10 +180,11 @@ public:
         if (action.kind == Action::kNone) return SolverStep::Stuck("no way to the sorted rings");
         if (!PointFor(*circle, view, action, step.x, step.y)) return SolverStep::Stuck("no point to click a disc");
         step.kind = SolverStep::kClick;
-        step.why = action.kind == Action::kInner ? TS50::TString("turn the inner disc")
-                   : action.kind == Action::kMiddle
-                       ? TS50::TString("turn the middle disc")
-                       : TS50::TString::Format("move ring %d spoke %d", action.ring, action.spoke);
+        step.why =
+            action.kind == Action::kPlace
+                ? TS50::TString::Format("move ring %d spoke %d", action.ring, action.spoke)
+                : TS50::TString::Format("turn the %s disc %s", action.kind == Action::kInner ? "inner" : "middle",
+                                        action.clockwise ? "clockwise" : "anticlockwise");
         return step;
     }
 
@@ -196,16 +212,16 @@ private:
             return true;
         }
         const bool inner = action.kind == Action::kInner;
-        int& cx = inner ? innerX : middleX;
-        int& cy = inner ? innerY : middleY;
-        if (!cx && !cy && !FindDiscPoint(circle, view, inner, cx, cy)) return false;
-        x = cx;
-        y = cy;
-        return true;
+        DiscPoint& point = points[inner ? 1 : 0][action.clockwise ? 1 : 0];
+        if (!point.found) point.found = FindDiscPoint(circle, view, inner, action.clockwise, point.x, point.y);
+        x = point.x;
+        y = point.y;
+        return point.found;
     }
 
-    static bool FindDiscPoint(const MinigameCircle& circle, const MinigameCircle::View& view, bool inner, int& x,
-                              int& y) {
+    // A disc turns clockwise for a click right of the hub, anticlockwise for one left of it.
+    static bool FindDiscPoint(const MinigameCircle& circle, const MinigameCircle::View& view, bool inner,
+                              bool clockwise, int& x, int& y) {
         LevelImages& images = circle.GetImages();
         const float half = MinigameCircle::kHitHalf + 2.0f;
         const auto clear = [&](float px, float py) {
@@ -221,6 +237,7 @@ private:
                 x = static_cast<int>(std::lround(view.centre.x + static_cast<float>(radius) * std::cos(angle)));
                 y = static_cast<int>(std::lround(view.centre.y + static_cast<float>(radius) * std::sin(angle)));
                 if (!clear(static_cast<float>(x), static_cast<float>(y))) continue;
+                if ((static_cast<float>(x) >= view.centre.x) != clockwise) continue;
                 const bool onSmall = images.HitTestImage("csmall", x, y, false);
                 if (inner ? onSmall : !onSmall && images.HitTestImage("cbig", x, y, false)) return true;
             }
@@ -228,7 +245,11 @@ private:
         return false;
     }
 
-    int innerX = 0, innerY = 0, middleX = 0, middleY = 0;
+    struct DiscPoint {
+        bool found = false;
+        int x = 0, y = 0;
+    };
+    DiscPoint points[2][2];  // by inner, then by clockwise
 };
 
 }  // namespace

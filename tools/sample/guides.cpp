@@ -269,8 +269,11 @@ void Balls(const Pen& p) {
         p.Disc(cx + 32 * std::cos(a), cy + 32 * std::sin(a), 10, kRed);
     }
     p.Disc(cx, cy, 9, kBrass);
-    p.Turn(cx, cy, 104, -30, 50);
-    p.Pointer(static_cast<int>(cx) + 4, static_cast<int>(cy) + 62);
+    // A click right of the hub turns a disc clockwise, one left of it the other way.
+    p.Turn(cx, cy, 104, -25, 50);
+    p.Turn(cx, cy, 104, 205, -50);
+    p.Pointer(static_cast<int>(cx) + 46, static_cast<int>(cy) + 6);
+    p.Pointer(static_cast<int>(cx) - 46, static_cast<int>(cy) + 6);
 }
 
 void Tiles(const Pen& p) {

@@ -21,8 +21,9 @@ int HueOf(const PictureRequest& r) { return r.hue >= 0 ? r.hue : static_cast<int
 
 PictureLook LookOf(const PictureRequest& r) {
     const int hue = HueOf(r);
-    // A second hash picks the shade, so that neighbours of similar hue still differ.
-    const double lightness = 0.50 + (Hash(r.seed + "#") % 11) / 100.0;
+    // A second hash picks the shade, so that neighbours of similar hue still differ; a piece given its hue takes one
+    // shade, so that a puzzle's loose piece and the picture of its place, given the same hue, look the same.
+    const double lightness = r.kind == "piece" && r.hue >= 0 ? 0.55 : 0.50 + (Hash(r.seed + "#") % 11) / 100.0;
     PictureLook look{Hsl(hue, 0.55, lightness), Hsl(hue, 0.5, 0.17), Hsl(hue, 0.5, 0.17)};
     if (r.variant == "done") {
         look = {Hsl(hue + 120, 0.55, 0.58), Hsl(hue + 120, 0.5, 0.17), Hsl(hue + 120, 0.5, 0.12)};
@@ -157,22 +158,46 @@ int LabelScale(const std::string& kind, const std::string& label, int w, int h) 
     return scale;
 }
 
-// A card's words, wrapped and centred at the largest scale (3 down to 1) at which they fit inside the margins.
-void DrawWords(Canvas& canvas, const std::string& words, int left, int top, int w, int h, Argb colour,
+// A card's words wrapped at the largest scale (largest down to 1) at which they fit in w x h: a scale with wide,
+// then narrow line gaps. At scale 1 they are taken even when they do not fit.
+struct WordsLayout {
+    int scale = 1, gap = 1, lineHeight = 0, height = 0;
+    std::vector<std::string> lines;
+};
+
+WordsLayout LayOutWords(const std::string& words, int w, int h, int largest) {
+    WordsLayout layout;
+    const int steps = 2 * largest;
+    for (int step = 0; step < steps; ++step) {
+        layout.scale = largest - step / 2;
+        layout.gap = step % 2 == 0 ? 3 : 1;
+        layout.lineHeight = (pixelfont::kGlyphHeight + layout.gap) * layout.scale;
+        layout.lines = WrapWords(words, std::max(1, (w + layout.scale) / (pixelfont::kAdvance * layout.scale)));
+        layout.height = static_cast<int>(layout.lines.size()) * layout.lineHeight - layout.gap * layout.scale;
+        if (layout.height <= h) break;
+    }
+    return layout;
+}
+
+// Where a card's words go: inside a margin clear of a banner's notches, below the label if there is one.
+Rect WordsArea(const std::string& kind, bool labelled, int w, int h) {
+    const int margin = kind == "banner" ? static_cast<int>(std::min(12.0, w / 6.0)) + 6 : 8;
+    const int top = labelled ? 6 + pixelfont::kGlyphHeight + 3 : 6;
+    return {margin, top, w - 2 * margin, h - top - 6};
+}
+
+// Banners carry the scenes' messages and cards side by side: their words keep one size, where the largest that fit
+// made a short message three times the size of a long one beside it.
+int LargestWordsScale(const std::string& kind) { return kind == "banner" ? kBannerWordsScale : 3; }
+
+// A card's words, wrapped and centred in the area.
+void DrawWords(Canvas& canvas, const std::string& words, const Rect& area, int largest, Argb colour,
                const Canvas* mask) {
-    for (int step = 0; step < 6; ++step) {
-        const int scale = 3 - step / 2, gap = step % 2 == 0 ? 3 : 1;  // a scale with wide, then narrow line gaps
-        const int lineHeight = (pixelfont::kGlyphHeight + gap) * scale;
-        const std::vector<std::string> lines =
-            WrapWords(words, std::max(1, (w + scale) / (pixelfont::kAdvance * scale)));
-        const int height = static_cast<int>(lines.size()) * lineHeight - gap * scale;
-        if (height > h && step < 5) continue;
-        int y = top + std::max(0, (h - height) / 2);
-        for (const std::string& line : lines) {
-            canvas.TextCentred(left + w / 2, y, line, colour, scale, mask);
-            y += lineHeight;
-        }
-        return;
+    const WordsLayout layout = LayOutWords(words, area.w, area.h, largest);
+    int y = area.y + std::max(0, (area.h - layout.height) / 2);
+    for (const std::string& line : layout.lines) {
+        canvas.TextCentred(area.x + area.w / 2, y, line, colour, layout.scale, mask);
+        y += layout.lineHeight;
     }
 }
 
@@ -439,12 +464,12 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
     const int pressed = r.variant == "click" ? 1 : 0;
     int labelScale = 1;
     if (!r.words.empty()) {
-        // A card: the words fill it inside a margin clear of a banner's notches; a label goes small on top.
+        // A card: the words fill it; a label goes small on top.
         const Canvas mask = p.canvas;
-        const int margin = r.kind == "banner" ? static_cast<int>(std::min(12.0, w / 6.0)) + 6 : 8;
-        const int top = r.label.empty() ? 6 : 6 + pixelfont::kGlyphHeight + 3;
-        if (!r.label.empty()) p.canvas.Text(margin, 4 + pressed, Fitted(r.label, w - margin), look.text, 1, &mask);
-        DrawWords(p.canvas, r.words, margin, top + pressed, w - 2 * margin, h - top - 6, look.text, &mask);
+        Rect area = WordsArea(r.kind, !r.label.empty(), w, h);
+        if (!r.label.empty()) p.canvas.Text(area.x, 4 + pressed, Fitted(r.label, w - area.x), look.text, 1, &mask);
+        area.y += pressed;
+        DrawWords(p.canvas, r.words, area, LargestWordsScale(r.kind), look.text, &mask);
     } else if (HasLabel(r.kind, w, h) && !r.label.empty()) {
         const Canvas mask = p.canvas;
         labelScale = LabelScale(r.kind, r.label, w, h);
@@ -457,6 +482,16 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         if (p.key) p.keyColour = keyColour;
     }
     return p;
+}
+
+int WordsScale(const std::string& kind, const std::string& words, const std::string& label, Size size) {
+    const Rect area = WordsArea(kind, !label.empty(), size.w, size.h);
+    return LayOutWords(words, area.w, area.h, LargestWordsScale(kind)).scale;
+}
+
+bool WordsFit(const std::string& kind, const std::string& words, const std::string& label, Size size) {
+    const Rect area = WordsArea(kind, !label.empty(), size.w, size.h);
+    return LayOutWords(words, area.w, area.h, LargestWordsScale(kind)).height <= area.h;
 }
 
 Picture CutPicture(const Picture& whole, const Rect& part, const std::string& label) {

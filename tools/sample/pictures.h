@@ -23,6 +23,14 @@ struct PictureRequest {
     std::string words;  // a card's text, wrapped to its width; empty for other pictures
 };
 
+// The scale of the pixel font a banner's words are drawn at: the same for every banner, so that a message reads as
+// large as the one before it.
+constexpr int kBannerWordsScale = 2;
+
+// The scale a card's words are drawn at (a banner's: kBannerWordsScale unless they do not fit), and whether they fit.
+int WordsScale(const std::string& kind, const std::string& words, const std::string& label, Size size);
+bool WordsFit(const std::string& kind, const std::string& words, const std::string& label, Size size);
+
 // The text cut into lines of at most width characters at its blanks (a longer word is cut).
 std::vector<std::string> WrapWords(const std::string& text, int width);
 

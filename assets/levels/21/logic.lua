@@ -35,6 +35,10 @@ refuse("_signal")
 refuse("_pipes", actionGetGlobal("c2_valve") == 0 and "valve21" or nil)
 refuse("_monitor")
 refuse("_back")
+refuse("_gear")
+
+-- What moves by itself answers a click, so that it does not look like something still to do.
+if logicSectorClick("_gear") then say("msg_gear21") end
 
 if actionGetGlobal("c2_chain") == 0 and logicSectorClick("_signal") then
   actionMgChain("21chain")

@@ -1,9 +1,9 @@
 -- Scene 22: the third fuse; the card table, whose pairs leave three clue cards and are never reported, so it opens
 -- again as often as the player likes; the torn picture with the valve behind it; the panel that takes the three
 -- fuses and then opens the indicator panel, and the door to scene 21 that the lit panel opens; the way on the right
--- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went and answer a shut door and a
--- thing used where it does not go. The hint (scripts/scenehints.lua) points at what may be taken, then at the torn
--- picture, the panel once the three fuses are taken and then its indicators, then at the door while scene 21 holds
+-- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went and that the lamps are next,
+-- point a shut door at the panel's lamps and answer a thing used where it does not go. The hint
+-- (scripts/scenehints.lua) points at what may be taken, then at the torn picture, the panel once the three fuses are taken and then its indicators, then at the door while scene 21 holds
 -- something to do, else at the way back while scenes 23 and 24 do; the card table, which has no goal, is no target.
 function timerFinished(name)
   if messageTimerFinished(name) then return end
@@ -30,6 +30,10 @@ refuse("_cards")
 refuse("_samo")
 refuse("_door21")
 refuse("_to23")
+refuse("_lamp")
+
+-- What moves by itself answers a click, so that it does not look like something still to do.
+if logicSectorClick("_lamp") then say("msg_lamp22") end
 
 if logicImageClick("fuse3") then
   actionImageToItem("fuse3", "fuse21")
@@ -70,7 +74,7 @@ if logicSectorClick("_door21") then
   if logicImageVisible("door21done") then
     actionChangeLevel("21", -1024, 0)
   else
-    say("msg_shut")
+    say("msg_shut21")
   end
 end
 if logicSectorClick("_to23") then

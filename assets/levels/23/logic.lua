@@ -22,6 +22,10 @@ end
 refuse("_rings")
 refuse("_door24")
 refuse("_door22", actionGetGlobal("c2_door22") == 0 and "key22" or nil)
+refuse("_gears")
+
+-- What moves by itself answers a click, so that it does not look like something still to do.
+if logicSectorClick("_gears") then say("msg_gears23") end
 
 local took = false
 if logicImageClick("fuse1") then

@@ -80,8 +80,8 @@ TEST_F(Chapter2PuzzleTest, TheBallRingsDrawEveryBallInItsColourAtItsPlace) {
 }
 
 // "24photo": each tile shows the part of the photo that its view says, read against the whole photo once it is
-// shown; a swap glides; the solver brings every part home.
-TEST_F(Chapter2PuzzleTest, TheSlidingPictureTilesShowTheirPartsOfThePhoto) {
+// shown; a selected tile is framed until clicked again; a swap glides; the solver brings every part home.
+TEST_F(Chapter2PuzzleTest, TheSlidingPictureTilesShowTheirPartsOfThePhotoAndASelectedTileIsFramed) {
     std::srand(24);
     auto puzzle = Open("MinigamePhotoSqrt", "24photo");
     ASSERT_NE(puzzle, nullptr);
@@ -94,6 +94,19 @@ TEST_F(Chapter2PuzzleTest, TheSlidingPictureTilesShowTheirPartsOfThePhoto) {
     Keep(mixed, "24photo_start");
 
     const int c = start.cell;
+    // A selected tile is framed in yellow on all four sides; a second click on it lets it go, and the frame with it.
+    const int sx = start.left + 2 * c, sy = start.top + 2 * c;
+    const int edges[][2] = {
+        {sx + 2, sy + c / 2}, {sx + c - 3, sy + c / 2}, {sx + c / 2, sy + 2}, {sx + c / 2, sy + c - 3}};
+    board.OnMouseDown(sx + c / 2, sy + c / 2);
+    const std::vector<std::uint32_t> selected = Draw(board);
+    Keep(selected, "24photo_selected");
+    for (const auto& e : edges) EXPECT_TRUE(TS50::testing::RgbNear(At(selected, e[0], e[1]), 0xFFFFD919u, 8));
+    board.OnMouseDown(sx + c / 2, sy + c / 2);
+    EXPECT_EQ(board.GetView().selectedColumn, MinigamePhotoSqrt::kNone);
+    const std::vector<std::uint32_t> letGo = Draw(board);
+    for (const auto& e : edges) EXPECT_TRUE(TS50::testing::RgbNear(At(letGo, e[0], e[1]), At(mixed, e[0], e[1]), 6));
+
     board.OnMouseDown(start.left + c + c / 2, start.top + c + c / 2);
     board.OnMouseDown(start.left + 2 * c + c / 2, start.top + c + c / 2);
     Tick(board, 3);
@@ -242,12 +255,14 @@ TEST_F(Chapter2PuzzleTest, ThePouringVesselsDrawTheirUnitsInRows) {
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 
-// "22samo": the picture pieces of scene 22 open on their generated folder and the solver places them all.
-TEST_F(Chapter2PuzzleTest, ThePicturePiecesOfScene22AreSolvedOnTheirFolder) {
+// "22samo": the picture pieces of scene 22 open on their generated folder, the solver places them all, and each laid
+// piece shows the colour it had loose.
+TEST_F(Chapter2PuzzleTest, ThePicturePiecesOfScene22AreSolvedOnTheirFolderAndKeepTheirColourWhenLaid) {
     auto puzzle = Open("MinigamePhotoExt", "22samo");
     ASSERT_NE(puzzle, nullptr);
     EXPECT_FALSE(puzzle->closeRequested);
-    Keep(Draw(*puzzle), "22samo_start");
+    const std::vector<std::uint32_t> start = Draw(*puzzle);
+    Keep(start, "22samo_start");
     auto solver = Brassmoor::MakeSolver("MinigamePhotoExt", SampleClues());
     ASSERT_NE(solver, nullptr);
     EXPECT_GT(game_test::RunSolver(*puzzle, *solver, [&] { Tick(*puzzle); }), 0);
@@ -257,6 +272,13 @@ TEST_F(Chapter2PuzzleTest, ThePicturePiecesOfScene22AreSolvedOnTheirFolder) {
     Keep(frame, "22samo_solved");
     const PictureRecord& piece = Record("levels/22samo/i3");
     EXPECT_TRUE(Shows(frame, piece.keyX, piece.keyY, piece.name));
+    // A piece laid in its place keeps the colour it had loose.
+    for (const char* n : {"0", "1", "2", "3"}) {
+        const PictureRecord& loose = Record(std::string("levels/22samo/p") + n + "a");
+        const PictureRecord& laid = Record(std::string("levels/22samo/i") + n);
+        EXPECT_TRUE(TS50::testing::RgbNear(At(frame, laid.keyX, laid.keyY), At(start, loose.keyX, loose.keyY), 4))
+            << "piece " << n;
+    }
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 

@@ -76,26 +76,32 @@ TEST_F(MinigameCircleTest, OpensWithGreenInsideAndRedAndBlueAlternatingOutsideIn
 }
 
 // Each click on a fresh board: the hub is the only empty place, so an inner ball drops into it and other balls
-// have nowhere to go; a click that moves nothing falls through to the discs under it.
-TEST_F(MinigameCircleTest, AClickMovesABallIntoTheEmptyPlaceOrElseTurnsTheDiscUnderIt) {
+// have nowhere to go; a click that moves nothing falls through to the discs under it, which turn clockwise for a
+// click right of the hub and anticlockwise for one left of it.
+TEST_F(MinigameCircleTest, AClickMovesABallIntoTheEmptyPlaceOrElseTurnsTheDiscUnderItTheWayOfItsSide) {
     struct Case {
         const char* what;
         int x, y;
         const char* sound;
-        int inner, middle;        // disc turns expected
+        int inner, middle;        // disc turn expected: 1 clockwise, -1 anticlockwise, 0 none
         int fromRing, fromSpoke;  // -1: no ball moves
     };
     const auto [i3x, i3y] = At(2, 3);
     const auto [m0x, m0y] = At(1, 0);
+    const auto [m4x, m4y] = At(1, 4);
     const auto [o0x, o0y] = At(0, 0);
     const Case cases[] = {
         {"inner ball into the hub", i3x, i3y, "sfxMgCircle", 0, 0, 2, 3},
         {"inner ball, 19 pixels off", i3x + 19, i3y - 19, "sfxMgCircle", 0, 0, 2, 3},
         {"20 pixels off is the inner disc", i3x + 20, i3y, "sfxMgCircleSmall", 1, 0, -1, 0},
         {"the empty hub: the inner disc under it", kCx, kCy, "sfxMgCircleSmall", 1, 0, -1, 0},
-        {"middle ball without room: the middle disc", m0x, m0y, "sfxMgCircleBig", 0, 1, -1, 0},
-        {"middle disc between the rings", kCx + 170, kCy, "sfxMgCircleBig", 0, 1, -1, 0},
-        {"inner disc's edge", kCx - 149, kCy - 99, "sfxMgCircleSmall", 1, 0, -1, 0},
+        {"middle ball without room, right: the middle disc", m0x, m0y, "sfxMgCircleBig", 0, 1, -1, 0},
+        {"middle ball without room, left: the middle disc", m4x, m4y, "sfxMgCircleBig", 0, -1, -1, 0},
+        {"middle disc between the rings, right", kCx + 170, kCy, "sfxMgCircleBig", 0, 1, -1, 0},
+        {"middle disc between the rings, left", kCx - 170, kCy, "sfxMgCircleBig", 0, -1, -1, 0},
+        {"inner disc's left edge", kCx - 149, kCy - 99, "sfxMgCircleSmall", -1, 0, -1, 0},
+        {"inner disc, right of the hub", kCx + 70, kCy + 30, "sfxMgCircleSmall", 1, 0, -1, 0},
+        {"inner disc, left of the hub", kCx - 1, kCy + 70, "sfxMgCircleSmall", -1, 0, -1, 0},
         {"just off the middle disc", kCx + 260, kCy, nullptr, 0, 0, -1, 0},
         {"outer ball without room, off both discs", o0x, o0y, nullptr, 0, 0, -1, 0},
         {"outside the board", 5, 5, nullptr, 0, 0, -1, 0},
@@ -104,8 +110,8 @@ TEST_F(MinigameCircleTest, AClickMovesABallIntoTheEmptyPlaceOrElseTurnsTheDiscUn
         auto circle = Open();
         Rings expected = MinigameCircle::StartRings();
         int hub = MinigameCircle::kEmpty;
-        for (int i = 0; i < c.inner; ++i) MinigameCircle::TurnInner(expected);
-        for (int i = 0; i < c.middle; ++i) MinigameCircle::TurnMiddle(expected);
+        if (c.inner) MinigameCircle::TurnDisc(expected, 2, c.inner > 0);
+        if (c.middle) MinigameCircle::TurnDisc(expected, 1, c.middle > 0);
         if (c.fromRing >= 0) {
             hub = expected[c.fromRing][c.fromSpoke];
             expected[c.fromRing][c.fromSpoke] = MinigameCircle::kEmpty;
@@ -179,20 +185,29 @@ TEST_F(MinigameCircleTest, AGlidingBallTakesNoClickAndArrivesVisible) {
     EXPECT_EQ(circle->GetView().rings, MinigameCircle::StartRings());
 }
 
-TEST_F(MinigameCircleTest, DiscTurnsCarryTheirBallsOnePlaceInOppositeWays) {
+// Clockwise on the screen (angles grow clockwise, y pointing down) a ball goes one spoke up; the other way one down.
+TEST_F(MinigameCircleTest, DiscTurnsCarryTheirBallsOnePlaceEitherWay) {
     Rings rings{};
     for (int r = 0; r < 3; ++r)
         for (int s = 0; s < 8; ++s) rings[r][s] = r * 10 + s;
-    Rings inner = rings, middle = rings;
-    MinigameCircle::TurnInner(inner);
-    MinigameCircle::TurnMiddle(middle);
-    EXPECT_EQ(inner[2][1], 20);
-    EXPECT_EQ(inner[2][0], 27);
-    EXPECT_EQ(inner[1], rings[1]);
-    EXPECT_EQ(middle[1][0], 11);
-    EXPECT_EQ(middle[1][7], 10);
-    EXPECT_EQ(middle[2], rings[2]);
-    EXPECT_EQ(middle[0], rings[0]) << "the outer ring never turns";
+    const struct {
+        int ring;
+        bool clockwise;
+        int spoke0, spoke1;  // what spokes 0 and 1 hold afterwards
+    } cases[] = {{2, true, 27, 20}, {2, false, 21, 22}, {1, true, 17, 10}, {1, false, 11, 12}};
+    for (const auto& c : cases) {
+        Rings turned = rings;
+        MinigameCircle::TurnDisc(turned, c.ring, c.clockwise);
+        EXPECT_EQ(turned[c.ring][0], c.spoke0) << c.ring << c.clockwise;
+        EXPECT_EQ(turned[c.ring][1], c.spoke1) << c.ring << c.clockwise;
+        EXPECT_EQ(turned[3 - c.ring], rings[3 - c.ring]) << "the other disc stays";
+        EXPECT_EQ(turned[0], rings[0]) << "the outer ring never turns";
+        MinigameCircle::TurnDisc(turned, c.ring, !c.clockwise);
+        EXPECT_EQ(turned, rings) << "the other way undoes it";
+    }
+    Rings outer = rings;
+    MinigameCircle::TurnDisc(outer, 0, true);
+    EXPECT_EQ(outer, rings) << "the outer ring is no disc";
 }
 
 TEST_F(MinigameCircleTest, TheSolverSortsTheRingsFromTheStartAndFromMixedBoards) {
@@ -222,11 +237,12 @@ TEST_F(MinigameCircleTest, TheSolverSortsTheRingsFromTheStartAndFromMixedBoards)
         std::srand(seed);
         auto circle = Open();
         for (int i = 0; i < 300; ++i) {
-            const int pick = std::rand() % 27;
+            const int pick = std::rand() % 29;
             if (pick < 24) {
                 ClickPlace(*circle, pick / 8, pick % 8);
-            } else if (pick < 26) {
-                Click(*circle, pick == 24 ? kCx + 70 : kCx + 170, kCy);
+            } else if (pick < 28) {
+                const int fromHub = pick % 2 ? 170 : 70;  // the middle disc or the inner one
+                Click(*circle, pick < 26 ? kCx + fromHub : kCx - fromHub, kCy);
             } else {
                 ClickPlace(*circle, kHub, 0);
             }

@@ -99,7 +99,7 @@ TEST_F(MinigamePhotoSqrtTest, MixingSwapsOnlyInnerTilesAndAMixThatCancelsOutIsDo
     EXPECT_TRUE(cancelled->GetImages().FindImage("pic")->visible) << "the whole picture fades in";
 }
 
-TEST_F(MinigamePhotoSqrtTest, AClickSelectsATileAndAClickOnAnOrthogonalNeighbourSwapsThem) {
+TEST_F(MinigamePhotoSqrtTest, AClickSelectsATileASecondClickLetsItGoAndAClickOnANeighbourSwapsThem) {
     const auto none = std::make_pair(MinigamePhotoSqrt::kNone, MinigamePhotoSqrt::kNone);
     struct Case {
         const char* what;
@@ -109,7 +109,9 @@ TEST_F(MinigamePhotoSqrtTest, AClickSelectsATileAndAClickOnAnOrthogonalNeighbour
     };
     const Case cases[] = {
         {"tile (1, 1)", kLeft + 100, kTop + 100, {1, 1}, false},
-        {"the same tile again keeps it", kLeft + 170, kTop + 170, {1, 1}, false},
+        {"the same tile again lets it go", kLeft + 170, kTop + 170, none, false},
+        {"its right neighbour now selects, not swaps", kLeft + 180, kTop + 100, {2, 1}, false},
+        {"that one let go too", kLeft + 269, kTop + 179, none, false},
         {"a diagonal tile takes the selection", kLeft + 200, kTop + 200, {2, 2}, false},
         {"outside the board leaves it", kLeft - 1, kTop + 200, {2, 2}, false},
         {"below the board leaves it", kLeft + 200, kTop + 360, {2, 2}, false},

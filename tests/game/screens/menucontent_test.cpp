@@ -216,19 +216,25 @@ TEST_F(MenuContentTest, TheMenuMadeAsTheIntroClosesWaitsForNoneOfItsPictures) {
 
 // While a finished chapter's stage waits on the drawn board, the words over it say which chapter is done and what
 // to do, in cream on the dark panel across the board's top edge, clear of the slots; presses go through them to
-// the pieces. Once the stage is laid the words go and the buttons come. A menu with nothing to lay never shows them.
-TEST_F(MenuContentTest, TheBoardSaysWhatToDoWhileAChaptersStageWaits) {
+// the pieces. Once the stage is laid the buttons come, and the words say for a while that the chapter's part of the
+// picture is complete, or after the last chapter the whole picture. A menu with nothing to lay never shows them.
+TEST_F(MenuContentTest, TheBoardSaysWhatToDoWhileAChaptersStageWaitsAndThatItsPartIsCompleteOnceLaid) {
     struct Case {
         const char* what;
         bool pending, firstMenu;
         int stored;
         const char* chapter;
+        const char* complete;  // the words once the stage is laid
     };
-    const Case cases[] = {{"chapter 1 ended", true, false, 0, "Chapter 1 "},
-                          {"chapter 3 ended", true, false, 2, "Chapter 3 "},
-                          {"a stage left from an earlier run, after the opening", true, true, 1, "Chapter 2 "},
-                          {"nothing to lay", false, false, 1, nullptr},
-                          {"nothing to lay, after the opening", false, true, 0, nullptr}};
+    const Case cases[] = {
+        {"chapter 1 ended", true, false, 0, "Chapter 1 ", "Chapter 1's part of the picture is complete."},
+        {"chapter 3 ended", true, false, 2, "Chapter 3 ", "Chapter 3's part of the picture is complete."},
+        {"a stage left from an earlier run, after the opening", true, true, 1, "Chapter 2 ",
+         "Chapter 2's part of the picture is complete."},
+        {"the last chapter ended", true, false, 4, "Chapter 5 ",
+         "Chapter 5's part completes the picture: it is whole."},
+        {"nothing to lay", false, false, 1, nullptr, nullptr},
+        {"nothing to lay, after the opening", false, true, 0, nullptr, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         prefs_->SetInt("menuPuzzle", c.stored, TS50::TPrefsDB::kCurrentUser, true);
@@ -307,10 +313,16 @@ TEST_F(MenuContentTest, TheBoardSaysWhatToDoWhileAChaptersStageWaits) {
         }
         ASSERT_EQ(menu->GetBoard()->LooseCount(), 0u);
         EXPECT_TRUE(hint->HasFlag(TS50::kWindowVisible)) << "until the tick takes the stage as laid";
+        EXPECT_EQ(words, text->GetText().CStr());
         Ticks(TMainMenu::kTickMs);
-        EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible));
+        EXPECT_TRUE(hint->HasFlag(TS50::kWindowVisible));
+        EXPECT_STREQ(text->GetText().CStr(), c.complete);
         Ticks(TMainMenu::kTickMs);
         EXPECT_TRUE(menu->ButtonsShown());
+        EXPECT_TRUE(hint->HasFlag(TS50::kWindowVisible)) << "beside the buttons";
+        EXPECT_STREQ(text->GetText().CStr(), c.complete);
+        Ticks(TMainMenu::kStageDoneMs);
+        EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible));
         Ticks(TMainMenu::kRevealMs + 100);
         EXPECT_FALSE(hint->HasFlag(TS50::kWindowVisible));
         CloseMenu(dialog);

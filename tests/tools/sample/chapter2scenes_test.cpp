@@ -287,7 +287,7 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         {"22", "_panel", "fuse21", {{"c2_fuses", 2}}, "msg_fuses", ""},
         {"22", "_panel", "key22", {{"c2_fuses", 3}}, "msg_nouse", ""},
         {"22", "_panel", "", {{"c2_fuses", 3}}, "msg_fuses", ""},
-        {"22", "_door21", "", {}, "msg_shut", ""},
+        {"22", "_door21", "", {}, "msg_shut21", ""},
         {"22", "_door21", "valve21", {}, "msg_nouse", ""},
         {"22", "_cards", "fuse21", {}, "msg_nouse", ""},
         {"21", "_pipes", "valve21", {}, "msg_valve", "c2_valve"},
@@ -303,6 +303,12 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         {"24", "_safe", "", {}, "msg_safe", ""},
         {"24", "_safe", "fuse21", {}, "msg_nouse", ""},
         {"24", "_picture", "fuse21", {}, "msg_nouse", ""},
+        // What moves by itself says so, and takes no held thing either.
+        {"21", "_gear", "", {}, "msg_gear21", ""},
+        {"22", "_lamp", "", {}, "msg_lamp22", ""},
+        {"23", "_gears", "", {}, "msg_gears23", ""},
+        {"24", "_swing", "", {}, "msg_swing24", ""},
+        {"22", "_lamp", "fuse21", {}, "msg_nouse", ""},
         // Clicked with nothing held before the valve, the pipes say what they want.
         {"21", "_pipes", "", {}, "msg_pipes", ""},
         // Things done with and the ways answer a held thing too.
@@ -481,6 +487,34 @@ TEST_F(ChapterTwoScenesTest, TheFourScenesGiveTheTwentyFivePiecesOfTheChaptersTa
     EXPECT_EQ(pieces, 25);
     EXPECT_EQ(items_->GetItemCount("pazzle"), 25);
     EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+// What moves by itself answers where it is drawn: each turning, blinking or swinging layer's place lies inside the
+// sector that says so, not beside it.
+TEST_F(ChapterTwoScenesTest, EachMovingDecorationsSectorHoldsThePlaceItMovesAt) {
+    const struct {
+        const char* folder;
+        const char* anim;
+        const char* sector;
+    } cases[] = {{"levels/21", "wheel21", "_gear"},
+                 {"levels/22", "lamp22", "_lamp"},
+                 {"levels/23", "gears23", "_gears"},
+                 {"levels/24", "pendulum", "_swing"}};
+    for (const auto& c : cases) {
+        const SectorRecord* sector = nullptr;
+        for (const SectorRecord& r : index_.sectors)
+            if (r.name == std::string(c.folder) + "/" + c.sector) sector = &r;
+        ASSERT_NE(sector, nullptr) << c.sector;
+        int layers = 0;
+        for (const LayerRecord& l : index_.layers) {
+            if (l.folder != c.folder || l.anim != c.anim) continue;
+            ++layers;
+            EXPECT_TRUE(l.x > sector->x + 4 && l.x < sector->x + sector->w - 4 && l.y > sector->y + 4 &&
+                        l.y < sector->y + sector->h - 4)
+                << c.anim << " at " << l.x << ", " << l.y;
+        }
+        EXPECT_EQ(layers, 1) << c.anim;
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tools/sample/generator.h"
 #include "tools/sample/manifest.h"
 #include "tools/sample/pictures.h"
+#include "tools/sample/pixelfont.h"
 #include "tools/sample/strings.h"
 
 namespace {
@@ -120,6 +121,58 @@ TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewCarriesWords) {
         }
     }
     EXPECT_GT(banners, 20);
+}
+
+// The scenes' and peep views' banners draw their words at one size, so that a message reads as large as the one
+// before it (a short one was three times the size of a long one beside it), and each one's words fit it at that size.
+// On the drawn banner the tallest dark stroke inside the words' margins is a letter's full height at that size.
+TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewDrawsItsWordsAtTheOneBannerSize) {
+    sample::Strings strings;
+    std::string error;
+    ASSERT_TRUE(sample::ReadStrings(ReadAll(fs::path(BRASSMOOR_ASSETS) / "strings.xml"), &strings, &error)) << error;
+    const auto tallestStroke = [](const sample::Canvas& canvas, int left, int top, int right, int bottom) {
+        int tallest = 0;
+        for (int x = left; x < right; ++x) {
+            int run = 0;
+            for (int y = top; y < bottom; ++y) {
+                const sample::Argb c = canvas.Get(x, y);
+                const int luma = static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3;
+                run = sample::AlphaOf(c) == 255 && luma < 70 ? run + 1 : 0;
+                tallest = std::max(tallest, run);
+            }
+        }
+        return tallest;
+    };
+    int banners = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
+        std::vector<sample::Folder> folders;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
+            << errors[0];
+        for (const sample::Folder& folder : folders) {
+            const std::string scene = folder.SceneName();
+            const bool seen = scene.size() >= 2 && std::isdigit(static_cast<unsigned char>(scene[0])) &&
+                              std::isdigit(static_cast<unsigned char>(scene[1])) &&
+                              (scene.size() == 2 || scene.substr(2) == "spy");
+            for (const sample::ImageEntry& image : folder.images) {
+                if (!seen || image.kind != "banner" || image.text.empty() || !image.size) continue;
+                ++banners;
+                const std::string where = folder.path + "/" + image.name;
+                const std::string& words = strings[image.text];
+                EXPECT_EQ(sample::WordsScale("banner", words, image.label, *image.size), sample::kBannerWordsScale)
+                    << where;
+                EXPECT_TRUE(sample::WordsFit("banner", words, image.label, *image.size)) << where;
+                const sample::Picture picture =
+                    sample::DrawPicture({where, image.label, "banner", "", *image.size, image.hue, words});
+                const int margin = std::min(12, image.size->w / 6) + 6;
+                EXPECT_EQ(tallestStroke(picture.canvas, margin, 6, image.size->w - margin, image.size->h - 6),
+                          sample::pixelfont::kGlyphHeight * sample::kBannerWordsScale)
+                    << where;
+            }
+        }
+    }
+    EXPECT_GT(banners, 40);
 }
 
 // A manifest with a misspelt key stops the generator with the file, the line and the entry, and writes nothing:

@@ -1,7 +1,8 @@
 -- Chapter 2, scene 21: the signal room, left of scene 22, where the chapter ends. The signal post opens the signal
 -- sequence ("21chain"), which switches the monitor on; the pipes take the valve from scene 22 and then open the pipe
 -- flow ("21water"); with both done the monitor opens the ship game ("21zx"), and bringing the ship home ends the
--- chapter with "31" as the next scene. The way on the right ("wayback") leads back to scene 22. Six of the chapter's
+-- chapter with "31" as the next scene. The way on the right ("wayback") leads back to scene 22; the gear that turns
+-- answers a click with a message. Six of the chapter's
 -- picture pieces lie about; the banners "msg_*" carry the scene's messages (their words are the strings table's rows of
 -- the same names).
 folder "levels/21" {
@@ -16,17 +17,21 @@ folder "levels/21" {
     image { "pazzle23", kind = "piece", done = true, at = { 60, 580 } },
     image { "pazzle24", kind = "piece", done = true, at = { 260, 560 } },
     image { "pazzle25", kind = "piece", done = true, at = { 720, 560 } },
-    image { "msg_monitor", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_monitor" },
-    image { "msg_valve", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_valve" },
-    image { "msg_pipes", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_pipes" },
-    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
+    image { "msg_monitor", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_monitor" },
+    image { "msg_valve", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_valve" },
+    image { "msg_pipes", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_pipes" },
+    image { "msg_gear21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_gear21" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
     sector { "_signal", over = "signal" },
     sector { "_pipes", over = "pipes" },
     sector { "_monitor", over = "monitor" },
-    image { "wayback", kind = "plain", at = { 936, 300 }, size = { 64, 200 }, label = "back" },
-    sector { "_back", at = { 936, 300 }, size = { 64, 200 } },
+    -- Below the items at the right edge, which would cover it higher up.
+    image { "wayback", kind = "plain", at = { 936, 520 }, size = { 64, 200 }, label = "back" },
+    sector { "_back", at = { 936, 520 }, size = { 64, 200 } },
     anim { "wheel21", { layer = "wheel", preset = "spin", ms = 2400, shape = "gear", size = { 56, 56 },
         at = { 160, 480 } } },
+    -- The turning gear invites a click: it answers that it turns by itself.
+    sector { "_gear", at = { 132, 452 }, size = { 56, 56 } },
     sounds { "sfxC2Signal", "sfxC2Valve", "sfxC2Water", "sfxC2Ship" },
     ambient { wind = { volume = "0.3/0.6", pause = "2/5", pan = "-0.5, 0.5" } },
 }

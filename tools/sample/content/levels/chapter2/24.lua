@@ -16,8 +16,9 @@ folder "levels/24" {
     image { "pazzle11", kind = "piece", done = true, at = { 330, 560 } },
     image { "pazzle12", kind = "piece", done = true, at = { 560, 560 } },
     image { "pazzle13", kind = "piece", done = true, at = { 820, 560 } },
-    image { "msg_safe", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_safe" },
-    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
+    image { "msg_safe", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_safe" },
+    image { "msg_swing24", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_swing24" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
     sector { "_picture", over = "picture" },
     sector { "_jugs", over = "jugs" },
     sector { "_safe", over = "safe" },
@@ -25,6 +26,8 @@ folder "levels/24" {
     sector { "_back", at = { 24, 300 }, size = { 64, 200 } },
     anim { "pendulum", { layer = "bob", preset = "swing", ms = 1600, shape = "blob", size = { 40, 40 },
         at = { 480, 420 } } },
+    -- The swinging ball invites a click: it answers that it swings by itself.
+    sector { "_swing", at = { 452, 392 }, size = { 56, 56 } },
     sounds { "sfxC2Picture", "sfxC2Safe" },
     ambient { clock = { volume = 0.3, loop = 1 } },
 }

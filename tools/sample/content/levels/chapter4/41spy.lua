@@ -14,7 +14,7 @@ folder "levels/41spy" {
     image { "icost2", kind = "item", at = { 640, 300 } },
     image { "pazzle01", kind = "piece", at = { 450, 246 }, size = { 44, 44 } },
     image { "pazzle02", kind = "piece", at = { 510, 246 }, size = { 44, 44 } },
-    image { "msg_nouse", kind = "banner", hidden = true, at = { 332, 490 }, size = { 360, 32 }, text = "msg_nouse" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 332, 490 }, size = { 360, 44 }, text = "msg_nouse" },
     sector { "_view", over = "view" },
     anim { "fan", { layer = "blade", preset = "spin", ms = 1500, at = { 380, 290 } } },
     sounds { "sfxSpyPick" },

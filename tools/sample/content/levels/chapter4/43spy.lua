@@ -15,7 +15,7 @@ folder "levels/43spy" {
     image { "pazzle01", kind = "piece", at = { 552, 244 }, size = { 44, 44 } },
     image { "pazzle02", kind = "piece", at = { 608, 244 }, size = { 44, 44 } },
     image { "pazzle03", kind = "piece", at = { 664, 244 }, size = { 44, 44 } },
-    image { "msg_nouse", kind = "banner", hidden = true, at = { 332, 490 }, size = { 360, 32 }, text = "msg_nouse" },
+    image { "msg_nouse", kind = "banner", hidden = true, at = { 332, 490 }, size = { 360, 44 }, text = "msg_nouse" },
     sector { "_view", over = "view" },
     sounds { "sfxSpyPick" },
 }
