@@ -26,9 +26,10 @@ namespace {
 constexpr std::int64_t kDefaultInstructions = 100'000'000;
 constexpr std::int64_t kDefaultMemoryMb = 256;
 constexpr std::int64_t kMostMemoryMb = std::int64_t{1} << 20;
-// Ten times what the instruction budget takes: only native work that no instruction counts meets it, never a walk's
-// run on a slow, loaded machine.
-constexpr std::int64_t kDefaultMilliseconds = 5000;
+// Far above what the instruction budget takes (half a second of the interpreter's loop; native work charged as
+// instructions, a copy of 64 bytes each, a few seconds on a slow, loaded machine): only native work that no
+// instruction counts meets it, never a walk's run.
+constexpr std::int64_t kDefaultMilliseconds = 10000;
 constexpr std::int64_t kMostMilliseconds = 3'600'000;
 // A frame's runs together may take this many times a run's budgets.
 constexpr std::int64_t kFrameRuns = 2;
