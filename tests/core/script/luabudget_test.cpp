@@ -175,8 +175,9 @@ TEST_F(LuaBudgetTest, NativeWorkBehindOneInstructionIsChargedAndTheRunStoppedWit
 }
 
 // Lua nesting through native calls (coroutines resumed within coroutines, a gsub in a replacement function, a sort in
-// a comparator, a file that runs itself) is stopped at 200 levels with one line, where it overflowed the C stack; a
-// run that catches the stop is stopped once its grace is over, and the next run nests again as deep.
+// a comparator, a file that runs itself, a load reader that loads) is stopped at 200 levels with one line, where it
+// overflowed the C stack; a run that catches the stop is stopped again at its next instruction, and the next run
+// nests again as deep.
 TEST_F(LuaBudgetTest, LuaNestedThroughNativeCallsIsStoppedWithOneLine) {
     const struct {
         const char* what;
