@@ -15,6 +15,7 @@ set(allowed
   "core/online/metrics.cpp|the statistics' calendar day, and a network wait's budget in real time"
   "core/online/metricshandler.cpp|the metrics' calendar date"
   "core/prefs/prefsdb.cpp|waiting for another program's lock on the preferences file takes real time"
+  "core/script/luabudget.cpp|a Lua run's time bound is real time, watched from outside the run; a walk's runs end far within it"
   "platform/shell/enginesetup.cpp|the unseeded start of the 15-bit generator; a walk seeds it from \"seed\""
   "platform/shell/walkdriver.cpp|the walk's pace, its wall-time statistics and its frame times"
 )

@@ -1,9 +1,16 @@
 #include "core/script/luabudget.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "core/base/debuglog.h"
 #include "core/base/settings.h"
@@ -19,9 +26,16 @@ namespace {
 constexpr std::int64_t kDefaultInstructions = 100'000'000;
 constexpr std::int64_t kDefaultMemoryMb = 256;
 constexpr std::int64_t kMostMemoryMb = std::int64_t{1} << 20;
+// Far above what the instruction budget takes (half a second of the interpreter's loop; native work charged as
+// instructions, a copy of 64 bytes each, a few seconds on a slow, loaded machine): only native work that no
+// instruction counts meets it, never a walk's run.
+constexpr std::int64_t kDefaultMilliseconds = 10000;
+constexpr std::int64_t kMostMilliseconds = 3'600'000;
+// A frame's runs together may take this many times a run's budgets.
+constexpr std::int64_t kFrameRuns = 2;
 
-// The hook counts in steps of this many instructions; after a stop, the run's Lua may go on for the grace (enough
-// for a pcall that caught the stop to report it and return), and then every instruction stops it again.
+// The hook counts in steps of this many instructions; after a stop it fires at every instruction. A stopped run back
+// in an exempt function of the engine's may go on for the grace once.
 constexpr int kCountStep = 1000;
 constexpr std::int64_t kGrace = 100'000;
 constexpr std::int64_t kLeastHeadroom = std::int64_t{1} << 20;
@@ -38,6 +52,103 @@ thread_local lua_State* tLevelStates[TLuaNativeLevel::kMostLevels];
 // gets its budgets. Atomic: the allocators of instances on other threads may touch it.
 std::atomic<std::int64_t> gSharedUsed{0};
 std::atomic<std::int64_t> gSharedLimit{0};
+
+// The engine's own functions a stopped run goes on in (TLuaBudget::Exempt), a registry table keyed by function.
+const char kExemptKey = 0;
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A thread's outermost run, as the watchdog sees it: armed with a generation and a deadline; fired once the
+// watchdog found it past the deadline. The state is the innermost run's, whose hook the signal sets.
+struct TWatchSlot {
+    std::atomic<bool> taken{false};
+    std::atomic<std::uint64_t> armed{0};
+    std::atomic<std::uint64_t> fired{0};
+    std::atomic<std::int64_t> deadline{0};
+    std::atomic<lua_State*> state{nullptr};
+    pthread_t thread{};
+};
+constexpr int kMostWatchedThreads = 16;
+TWatchSlot gWatchSlots[kMostWatchedThreads];
+std::atomic<std::uint64_t> gWatchGeneration{0};
+constexpr auto kWatchPeriod = std::chrono::milliseconds(5);
+
+// The thread's slot, given back when the thread ends.
+struct TWatchSlotHold {
+    TWatchSlot* slot = nullptr;
+    bool tried = false;
+    ~TWatchSlotHold() {
+        if (slot) slot->taken = false;
+    }
+};
+thread_local TWatchSlotHold tWatchSlot;
+// Set while the thread sets the hook itself, which the watchdog's signal must not interrupt with a hook of its own.
+thread_local volatile std::sig_atomic_t tSettingHook = 0;
+// Runs in progress on this thread, over all instances; when the outermost began; whether its deadline is the frame's.
+thread_local int tRuns = 0;
+thread_local std::int64_t tRunStartNs = 0;
+thread_local bool tFrameDeadline = false;
+
+// The frame's account on this thread (BeginFrame): the instructions and the time its ended runs took.
+struct TFrameAccount {
+    bool open = false;
+    std::int64_t instructions = 0;
+    std::int64_t ns = 0;
+};
+thread_local TFrameAccount tFrame;
+
+int WatchSignal() { return SIGRTMIN + 3; }
+
+void Watch() {
+    for (;;) {
+        std::this_thread::sleep_for(kWatchPeriod);
+        const std::int64_t now = NowNs();
+        for (TWatchSlot& slot : gWatchSlots) {
+            if (!slot.taken) continue;
+            const std::uint64_t armed = slot.armed;
+            if (armed == 0 || slot.fired == armed || slot.deadline > now) continue;
+            slot.fired = armed;
+            pthread_kill(slot.thread, WatchSignal());
+        }
+    }
+}
+
+// The calling thread's slot, the watchdog started with the first one; null past kMostWatchedThreads threads.
+TWatchSlot* WatchSlot(void (*handler)(int)) {
+    if (tWatchSlot.tried) return tWatchSlot.slot;
+    tWatchSlot.tried = true;
+    static std::once_flag started;
+    std::call_once(started, [handler] {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(WatchSignal(), &action, nullptr);
+        std::thread(Watch).detach();
+    });
+    for (TWatchSlot& slot : gWatchSlots) {
+        bool free = false;
+        if (slot.taken.compare_exchange_strong(free, true)) {
+            slot.armed = 0;
+            slot.thread = pthread_self();
+            tWatchSlot.slot = &slot;
+            return &slot;
+        }
+    }
+    DebugOut(TString::Format("Lua: more than %d threads run Lua; the runs of this one have no time bound",
+                             kMostWatchedThreads));
+    return nullptr;
+}
+
+bool TimeIsUp() {
+    const TWatchSlot* slot = tWatchSlot.slot;
+    if (!slot) return false;
+    const std::uint64_t armed = slot->armed.load(std::memory_order_relaxed);
+    return armed != 0 && slot->fired.load(std::memory_order_relaxed) == armed;
+}
 
 std::int64_t SettingCount(const char* key, std::int64_t fallback, std::int64_t most) {
     const TString text = GetSetting(key);
@@ -83,10 +194,12 @@ TLuaBudgetLimits GetLuaRunLimits() {
     TLuaBudgetLimits limits;
     limits.instructions = SettingCount("luainstructions", kDefaultInstructions, INT64_MAX / 2);
     limits.memoryBytes = SettingCount("luamemory", kDefaultMemoryMb, kMostMemoryMb) << 20;
+    limits.milliseconds = SettingCount("luatime", kDefaultMilliseconds, kMostMilliseconds);
     return limits;
 }
 
 TLuaBudget* TLuaBudget::Install(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix) {
+    // The time bound rides on the others: alone it would take the compiler off for nothing else.
     if (!L || Of(L) || (limits.instructions <= 0 && limits.memoryBytes <= 0)) return nullptr;
     return new TLuaBudget(L, limits, logPrefix);
 }
@@ -132,8 +245,56 @@ std::int64_t TLuaBudget::GetSharedMemoryLimit() { return gSharedLimit; }
 
 void TLuaBudget::SetPeriod(lua_State* L, int period) {
     mPeriod = period;
+    tSettingHook = 1;
     lua_sethook(L, &TLuaBudget::Count, LUA_MASKCOUNT, period);
+    tSettingHook = 0;
 }
+
+void TLuaBudget::Interrupt(int /*signal*/) {
+    const TWatchSlot* slot = tWatchSlot.slot;
+    if (!slot || tSettingHook) return;
+    const std::uint64_t armed = slot->armed.load(std::memory_order_relaxed);
+    if (armed == 0 || slot->fired.load(std::memory_order_relaxed) != armed) return;
+    // The run may be in native code: the hook fires at its next instruction, where Count stops it.
+    if (lua_State* L = slot->state.load(std::memory_order_relaxed)) {
+        lua_sethook(L, &TLuaBudget::Count, LUA_MASKCOUNT, 1);
+    }
+}
+
+void TLuaBudget::Exempt(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kExemptKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, const_cast<char*>(&kExemptKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushvalue(L, -2);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+bool TLuaBudget::InExempt(lua_State* L, lua_Debug* record) {
+    if (lua_getinfo(L, "f", record) == 0) return false;
+    lua_pushlightuserdata(L, const_cast<char*>(&kExemptKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool exempt = false;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2);
+        exempt = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    return exempt;
+}
+
+void TLuaBudget::BeginFrame() { tFrame = TFrameAccount{true, 0, 0}; }
+
+void TLuaBudget::EndFrame() { tFrame = TFrameAccount{}; }
 
 void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
     auto* budget = static_cast<TLuaBudget*>(data);
@@ -151,9 +312,7 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
             // Making a block costs what filling it does (a concatenation copies its parts into it): charged as
             // instructions, and past their budget the block is refused as well, since nothing may be raised here.
             budget->mCount += growth / kBytesPerInstruction;
-            if (budget->mStop == TStop::kNone && budget->mCount > budget->mLimits.instructions) {
-                refused = TStop::kInstructions;
-            }
+            if (budget->mStop == TStop::kNone) refused = budget->Due();
         }
         if (refused != TStop::kNone) {
             // Lua raises its memory error; nothing was changed. The line is logged later, out of the allocator.
@@ -162,7 +321,8 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
                 ++budget->mStops;
                 budget->mOthersHeld = gSharedUsed - budget->mUsed;
                 budget->mFile = RunningFile(budget->mRunState);
-                budget->mGraceEnd = budget->mCount + kGrace;
+                // Every instruction after stops the run again.
+                budget->SetPeriod(budget->mMain, 1);
             }
             return nullptr;
         }
@@ -175,18 +335,18 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
     return result;
 }
 
-void TLuaBudget::Count(lua_State* L, lua_Debug* /*record*/) {
+void TLuaBudget::Count(lua_State* L, lua_Debug* record) {
     TLuaBudget* budget = Of(L);
     if (!budget) return;
     budget->mCount += budget->mPeriod;
-    budget->Enforce(L);
+    budget->Enforce(L, record);
 }
 
 void TLuaBudget::Charge(lua_State* L, std::int64_t instructions) {
     TLuaBudget* budget = L ? Of(L) : nullptr;
     if (!budget || instructions <= 0) return;
     budget->mCount += instructions;
-    budget->Enforce(L);
+    budget->Enforce(L, nullptr);
 }
 
 void TLuaBudget::ChargeBytes(lua_State* L, std::int64_t bytes) {
@@ -198,7 +358,7 @@ void TLuaBudget::StopNesting(lua_State* L, bool raise) {
         mStop = TStop::kNesting;
         ++mStops;
         mFile = NestingFile(L);
-        mGraceEnd = mCount + kGrace;
+        SetPeriod(mMain, 1);
     }
     Report();
     if (!raise) return;
@@ -206,21 +366,40 @@ void TLuaBudget::StopNesting(lua_State* L, bool raise) {
     lua_error(L);
 }
 
-void TLuaBudget::Enforce(lua_State* L) {
+TLuaBudget::TStop TLuaBudget::Due() const {
+    if (mLimits.instructions > 0) {
+        if (mCount > mLimits.instructions) return TStop::kInstructions;
+        if (mFrameSpent >= 0 && mFrameSpent + mCount > kFrameRuns * mLimits.instructions) {
+            return TStop::kFrameInstructions;
+        }
+    }
+    if (mLimits.milliseconds > 0 && TimeIsUp()) return tFrameDeadline ? TStop::kFrameTime : TStop::kTime;
+    return TStop::kNone;
+}
+
+void TLuaBudget::Enforce(lua_State* L, lua_Debug* record) {
     if (mStop == TStop::kNone) {
-        if (mLimits.instructions <= 0 || mCount <= mLimits.instructions) return;
-        mStop = TStop::kInstructions;
+        const TStop due = Due();
+        if (due == TStop::kNone) return;
+        mStop = due;
         ++mStops;
         mFile = RunningFile(L);
-        mGraceEnd = mCount + kGrace;
+    } else {
+        // A memory stop that the script caught is told here, out of the allocator.
         Report();
-        lua_pushstring(L, kStopMessage);
-        lua_error(L);
-        return;
+        if (mCount <= mGraceEnd) return;
+        if (record && mDepth > 0 && InExempt(L, record)) {
+            // Back in the engine's hands: once a run, what called it (a dialog's opener) may go on for a grace.
+            if (!mPardoned) {
+                mPardoned = true;
+                mGraceEnd = mCount + kGrace;
+                SetPeriod(L, kCountStep);
+            }
+            return;
+        }
     }
-    // A memory stop that the script caught is told here, out of the allocator.
     Report();
-    if (mCount <= mGraceEnd) return;
+    // The hook fires at every instruction from here, each stopping the run again, until the outermost run ends.
     if (mPeriod != 1) SetPeriod(L, 1);
     lua_pushstring(L, kStopMessage);
     lua_error(L);
@@ -230,6 +409,21 @@ std::string TLuaBudget::Describe(TStop why) const {
     if (why == TStop::kInstructions) {
         return TString::Format("%s: %s ran past its budget of %lld Lua instructions; it was stopped", mPrefix.c_str(),
                                mFile.c_str(), static_cast<long long>(mLimits.instructions))
+            .CStr();
+    }
+    if (why == TStop::kFrameInstructions) {
+        return TString::Format(
+                   "%s: %s took the frame's scripts past their budget of %lld Lua instructions together; it was "
+                   "stopped",
+                   mPrefix.c_str(), mFile.c_str(), static_cast<long long>(kFrameRuns * mLimits.instructions))
+            .CStr();
+    }
+    if (why == TStop::kTime || why == TStop::kFrameTime) {
+        const bool frame = why == TStop::kFrameTime;
+        return TString::Format("%s: %s ran past %s time bound of %lld ms%s; it was stopped", mPrefix.c_str(),
+                               mFile.c_str(), frame ? "the frame's" : "its",
+                               static_cast<long long>(mLimits.milliseconds * (frame ? kFrameRuns : 1)),
+                               frame ? " for all scripts" : "")
             .CStr();
     }
     if (why == TStop::kNesting) {
@@ -258,25 +452,51 @@ void TLuaBudget::Report() {
 
 void TLuaBudget::Restart(lua_State* L) {
     mCount = 0;
+    mGraceEnd = -1;
+    mPardoned = false;
     mStop = TStop::kNone;
     mReported = false;
     mFile.clear();
     SetPeriod(L, kCountStep);
 }
 
-lua_State* TLuaBudget::BeginRun(lua_State* L) {
+lua_State* TLuaBudget::BeginRun(lua_State* L, lua_State** watched) {
     // The innermost run's state is the one whose stack names the file a refused allocation comes from.
     lua_State* outer = mRunState;
     mRunState = L;
+    TWatchSlot* slot = mLimits.milliseconds > 0 || tRuns > 0 ? WatchSlot(&TLuaBudget::Interrupt) : nullptr;
+    *watched = slot ? slot->state.exchange(mMain) : nullptr;
+    if (tRuns++ == 0 && slot && mLimits.milliseconds > 0) {
+        tRunStartNs = NowNs();
+        std::int64_t bound = mLimits.milliseconds * 1'000'000;
+        const std::int64_t frameLeft = kFrameRuns * bound - tFrame.ns;
+        tFrameDeadline = tFrame.open && frameLeft < bound;
+        if (tFrameDeadline) bound = std::max<std::int64_t>(frameLeft, 0);
+        slot->deadline = tRunStartNs + bound;
+        slot->armed = ++gWatchGeneration;
+    }
     if (mDepth++ > 0) return outer;
     mLastRunStopped = false;
     Restart(L);
+    mFrameSpent = tFrame.open ? tFrame.instructions : -1;
     return outer;
 }
 
-void TLuaBudget::EndRun(lua_State* outer) {
+void TLuaBudget::EndRun(lua_State* outer, lua_State* watched) {
     mRunState = outer;
+    if (TWatchSlot* slot = tWatchSlot.slot) {
+        if (tRuns == 1) {
+            // Disarmed first: a signal from here on finds no run of its own.
+            slot->armed = 0;
+            if (tFrame.open && tRunStartNs != 0) tFrame.ns += NowNs() - tRunStartNs;
+            tRunStartNs = 0;
+        }
+        slot->state = watched;
+    }
+    --tRuns;
     if (--mDepth > 0) return;
+    if (mFrameSpent >= 0 && tFrame.open) tFrame.instructions += mCount;
+    mFrameSpent = -1;
     Report();
     mLastRunStopped = mStop != TStop::kNone;
     const bool memoryStop = mStop == TStop::kMemory || mStop == TStop::kSharedMemory;
@@ -320,11 +540,11 @@ const char* TLuaNativeLevel::Message() { return kNestingMessage; }
 bool TLuaNativeLevel::IsFull() { return tNativeLevels >= kMostLevels; }
 
 TLuaRun::TLuaRun(lua_State* L) : mBudget(L ? TLuaBudget::Of(L) : nullptr) {
-    if (mBudget) mOuter = mBudget->BeginRun(L);
+    if (mBudget) mOuter = mBudget->BeginRun(L, &mWatched);
 }
 
 TLuaRun::~TLuaRun() {
-    if (mBudget) mBudget->EndRun(mOuter);
+    if (mBudget) mBudget->EndRun(mOuter, mWatched);
 }
 
 }  // namespace TS50

@@ -7,15 +7,16 @@
 
 namespace TS50 {
 
-// What one run of Lua may take: instructions run, and the memory its Lua instance may hold meanwhile. Zero turns a
-// budget off.
+// What one run of Lua may take: instructions run, the memory its Lua instance may hold meanwhile, and the real time
+// it may last. Zero turns a budget off.
 struct TLuaBudgetLimits {
     std::int64_t instructions = 0;
     std::int64_t memoryBytes = 0;
+    std::int64_t milliseconds = 0;
 };
 
-// The budgets of the game's scripts, from the settings "luainstructions" (a count) and "luamemory" (megabytes),
-// with defaults far above what the game's own scripts need.
+// The budgets of the game's scripts, from the settings "luainstructions" (a count), "luamemory" (megabytes) and
+// "luatime" (milliseconds), with defaults far above what the game's own scripts need.
 TLuaBudgetLimits GetLuaRunLimits();
 
 // The budgets of one Lua instance (a state and its coroutines). Every run of Lua that the engine starts on an event
@@ -25,11 +26,20 @@ TLuaBudgetLimits GetLuaRunLimits();
 // which refuses growth past the budget while a run goes on (outside runs nothing is refused: the engine's own
 // pushes must not fail). Every budgeted instance also draws on one account shared by all of them, bounded by the
 // setting "luamemory": a run whose growth would take the instances together past it is stopped the same way, its
-// line telling what the others held, so that many instances cannot together hold more than one may. A run that catches
-// the stop (pcall) may finish what it does in a short grace; after that every instruction stops it again, so a script
-// cannot swallow the stop and go on. No message handler of the script runs for a stop (see
-// PushLuaErrorHandler): the stop is raised inside the count hook, where nothing would be counted. Main thread
-// only.
+// line telling what the others held, so that many instances cannot together hold more than one may. Native work
+// that no instruction counts (a comparison of long strings, a walk over an emptied table) is bounded by the run's
+// time: a watchdog thread sets the count hook to fire at the next instruction once the outermost run is past it, so
+// a run ends at most one native call after its time. Once stopped, every instruction of the run stops it again
+// until the outermost run ends: a pcall, a message handler, a load reader or a coroutine that catches the stop
+// cannot go on, only the engine's own functions marked by Exempt (a waiting loop that must get back to its wait, the
+// reader of a dialog file whose opener goes on). Once a run, the stop coming back into one of those grants a short
+// grace to what called it, after which every instruction but theirs stops the run again.
+// No message handler of the script runs for a stop (see PushLuaErrorHandler): the stop is raised inside the count
+// hook, where nothing would be counted.
+//
+// The runs of a frame of the game (BeginFrame) share a frame account of twice a run's instructions and time: a run
+// that takes the frame past it is stopped with its own line, so that many scripts each within its budget cannot
+// keep the game from drawing. Runs on other threads, and before any frame, are in no frame account.
 class TLuaBudget {
 public:
     // Installs the budgets on a new state (nothing run in it yet); logPrefix starts its log lines.
@@ -63,23 +73,40 @@ public:
     static std::int64_t GetSharedMemoryUsed();
     static std::int64_t GetSharedMemoryLimit();
 
+    // Marks the function on top of L's stack (popped) as the engine's own: a stopped run goes on in it, and is
+    // stopped again in whatever else it calls once its grace is over.
+    static void Exempt(lua_State* L);
+
+    // A frame of the game begins on this thread: the runs from here to the next frame share its account.
+    static void BeginFrame();
+    // No frame goes on on this thread: the runs after it are in no frame account.
+    static void EndFrame();
+
 private:
     friend class TLuaRun;
     friend class TLuaNativeLevel;
-    enum class TStop { kNone, kInstructions, kMemory, kSharedMemory, kNesting };
+    enum class TStop { kNone, kInstructions, kMemory, kSharedMemory, kNesting, kTime, kFrameInstructions, kFrameTime };
 
     TLuaBudget(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix);
 
     static void* Allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize);
     static void Count(lua_State* L, lua_Debug* record);
+    // The watchdog's signal: sets the hook of the thread's run past its time to fire at the next instruction.
+    static void Interrupt(int signal);
 
-    // Answers the state of the run it is nested in (null for the outermost), for EndRun.
-    lua_State* BeginRun(lua_State* L);
-    void EndRun(lua_State* outer);
+    // Answers the state of the run it is nested in (null for the outermost), for EndRun; watched answers the state
+    // the thread's watchdog slot named before.
+    lua_State* BeginRun(lua_State* L, lua_State** watched);
+    void EndRun(lua_State* outer, lua_State* watched);
     void Restart(lua_State* L);
     void SetPeriod(lua_State* L, int period);
-    // Stops the run once its count is past the budget (and again past the grace); raises the stop on L.
-    void Enforce(lua_State* L);
+    // Stops the run once its count or its time is past the budget, and raises the stop on L again at every
+    // instruction after (record: the hook's, for the exempt functions; null where native code charges).
+    void Enforce(lua_State* L, lua_Debug* record);
+    // The stop due now, if any (none once stopped).
+    TStop Due() const;
+    void Stop(lua_State* L, TStop why);
+    bool InExempt(lua_State* L, lua_Debug* record);
     // Stops the run for nesting native calls too deeply (see TLuaNativeLevel); raises the stop on L when asked.
     void StopNesting(lua_State* L, bool raise);
     // Logs the stop once per run.
@@ -98,8 +125,11 @@ private:
     int mDepth = 0;                  // runs in progress (nested ones count into the outermost)
     lua_State* mRunState = nullptr;  // the state the innermost run in progress started on
     TStop mStop = TStop::kNone;
-    std::int64_t mGraceEnd = 0;
-    std::int64_t mMemoryHeadroom = 0;  // allowed past the memory budget after its stop, for the grace
+    std::int64_t mGraceEnd = -1;       // the count up to which a pardoned run goes on
+    bool mPardoned = false;            // whether the run has had its grace
+    std::int64_t mFrameSpent = 0;      // what the frame's runs before this one took, when it began (-1: no frame)
+    std::int64_t mStartNs = 0;         // when the outermost run began, for the frame's time account
+    std::int64_t mMemoryHeadroom = 0;  // allowed past the memory budget after its stop, for the engine's handling
     std::int64_t mOthersHeld = 0;      // what the other instances held when the shared account refused growth
     std::int64_t mLeftShared = 0;      // LeaveSharedRoom
     bool mReported = false;
@@ -150,6 +180,7 @@ public:
 private:
     TLuaBudget* mBudget;
     lua_State* mOuter = nullptr;
+    lua_State* mWatched = nullptr;
 };
 
 }  // namespace TS50

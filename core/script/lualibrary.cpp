@@ -45,6 +45,15 @@ std::int64_t IntegerOr(lua_State* L, int index, std::int64_t fallback) {
     return static_cast<std::int64_t>(value);
 }
 
+// The position table.insert reads: a number or a numeric string, made a 32-bit integer as this library does, where
+// one out of range (2^32 - 5) becomes the least, and the insert moves elements down to it.
+std::int64_t InsertPosition(lua_State* L, int index, std::int64_t fallback) {
+    if (!lua_isnumber(L, index)) return fallback;
+    const double value = lua_tonumber(L, index);
+    if (!(value == value) || value >= 2147483648.0 || value <= -2147483649.0) return INT32_MIN;
+    return static_cast<std::int64_t>(value);
+}
+
 // A string position as the library reads it: negative from the end.
 std::int64_t Position(std::int64_t position, std::int64_t length) {
     return position < 0 ? length + position + 1 : position;
@@ -120,10 +129,11 @@ int ChargeCall(lua_State* L) {
             break;
         }
         case TCharge::kInsert:
-            // insert(t, pos, value) moves the elements from pos on; insert(t, value) moves none.
+            // insert(t, pos, value) moves the elements from pos on (from its end down to pos); insert(t, value)
+            // moves none.
             if (lua_gettop(L) - a + 1 == 3) {
                 const std::int64_t n = Length(L, a);
-                TLuaBudget::Charge(L, Span(IntegerOr(L, a + 1, n), n));
+                TLuaBudget::Charge(L, Span(InsertPosition(L, a + 1, n), n));
             }
             break;
         case TCharge::kCollect: {
@@ -143,6 +153,58 @@ const char kCountedSource[] = R"(
 local charge, kind, library = ...
 return function(...) charge(kind, ...) return library(...) end
 )";
+
+// "read(reader)": the text of a load whose chunk is a reader function, read here, before the parse: the reader
+// called inside the parse, whose protected frame caught a stop raised in it, left the count hook off for good. The
+// text, or nil and the reader's error; a stop goes on as a stop.
+int ReadChunk(lua_State* L) {
+    const TLuaNativeLevel level(L);
+    lua_settop(L, 1);
+    lua_newtable(L);
+    int pieces = 0;
+    for (;;) {
+        lua_pushvalue(L, 1);
+        if (lua_pcall(L, 0, 1, 0) != 0) {
+            if (TLuaBudget::WasStopped(L)) return lua_error(L);
+            lua_pushnil(L);
+            lua_insert(L, -2);
+            return 2;
+        }
+        const int type = lua_type(L, -1);
+        if (type == LUA_TNIL) break;
+        if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+            lua_pushnil(L);
+            lua_pushliteral(L, "reader function must return a string");
+            return 2;
+        }
+        std::size_t size = 0;
+        lua_tolstring(L, -1, &size);
+        if (size == 0) break;
+        TLuaBudget::ChargeBytes(L, static_cast<std::int64_t>(size));
+        lua_rawseti(L, 2, ++pieces);
+    }
+    luaL_Buffer text;
+    luaL_buffinit(L, &text);
+    for (int i = 1; i <= pieces; ++i) {
+        lua_rawgeti(L, 2, i);
+        luaL_addvalue(&text);
+    }
+    luaL_pushresult(&text);
+    return 1;
+}
+
+const char kReaderLoadSource[] = R"lua(
+local read, load = ...
+local type, select = type, select
+return function(...)
+  local chunk, name = ...
+  if type(chunk) ~= "function" then return load(...) end
+  local text, message = read(chunk)
+  if not text then return nil, message end
+  if name == nil then return load(text, "=(load)", select(3, ...)) end
+  return load(text, select(2, ...))
+end
+)lua";
 
 // table.sort: about n log n comparisons charged, and a native level held while the comparator may sort again. Its
 // arguments are checked here, so their errors name sort and the caller's place as the library's do.
@@ -291,6 +353,22 @@ void Count(lua_State* L, int table, int maker, const char* name, TCharge kind) {
     lua_settop(L, library - 1);
 }
 
+// load: its text charged as the counted functions charge, and a reader function called before the parse.
+void WrapLoad(lua_State* L, int maker) {
+    Count(L, LUA_GLOBALSINDEX, maker, "load", TCharge::kFirstBytes);
+    LuaRawGetGlobal(L, "load");
+    const int library = lua_gettop(L);
+    if (!lua_isfunction(L, library) ||
+        luaL_loadbufferx(L, kReaderLoadSource, sizeof kReaderLoadSource - 1, "=load", "t") != 0) {
+        lua_settop(L, library - 1);
+        return;
+    }
+    lua_pushcfunction(L, ReadChunk);
+    lua_pushvalue(L, library);
+    if (lua_pcall(L, 2, 1, 0) == 0 && lua_isfunction(L, -1)) LuaRawSetGlobal(L, "load");
+    lua_settop(L, library - 1);
+}
+
 void WrapSort(lua_State* L, int table) {
     LuaRawGetField(L, table, "sort");
     if (!lua_isfunction(L, -1)) {
@@ -320,6 +398,8 @@ void InstallCountedLibrary(lua_State* L) {
     Count(L, globals, maker, "unpack", TCharge::kUnpack);
     Count(L, globals, maker, "tonumber", TCharge::kFirstBytes);
     Count(L, globals, maker, "collectgarbage", TCharge::kCollect);
+    Count(L, globals, maker, "loadstring", TCharge::kFirstBytes);
+    WrapLoad(L, maker);
     if (PushLibrary(L, LUA_STRLIBNAME)) {
         const int t = lua_gettop(L);
         for (const char* name : {"upper", "lower", "reverse"}) Count(L, t, maker, name, TCharge::kFirstBytes);

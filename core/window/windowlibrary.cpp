@@ -253,8 +253,9 @@ end
 
 -- A command (a button's, a console line, Lua the engine runs while the script waits) runs protected: its error is
 -- reported and the waiting script goes on. It may wait itself, as pcall lets a coroutine yield inside it. A command
--- its budget stopped has its line already; a script's _ALERT would spend the short grace the waiting script has to
--- get back to its wait.
+-- its budget stopped has its line already, and the rest of its run stops whatever it calls (a script's _ALERT
+-- among them): these functions, and ReadDialog, go on in it, back to the wait (the engine marks them, see
+-- TLuaBudget), so they take from the queues without calling the table library.
 local RunStopped = _RunStopped
 local function RunCommand(cmd)
   local ok, result = pcall(cmd)
@@ -263,16 +264,23 @@ local function RunCommand(cmd)
   return nil
 end
 
+local function TakeLast(queue)
+  local n = #queue
+  local last = queue[n]
+  queue[n] = nil
+  return last
+end
+
 function WaitForMessage(timeout, skipQueue)
   while true do
-    if not skipQueue and #gMessageQueue > 0 then return table.remove(gMessageQueue) end
+    if not skipQueue and #gMessageQueue > 0 then return TakeLast(gMessageQueue) end
     local msg, cmd = HandleGetMessage(timeout)
     if cmd then
       gYieldResult = RunCommand(cmd)
     elseif #gCommandQueue > 0 then
-      local queued = table.remove(gCommandQueue)
+      local queued = TakeLast(gCommandQueue)
       gYieldResult = RunCommand(queued)
-      if msg ~= nil then table.insert(gMessageQueue, msg) end
+      if msg ~= nil then gMessageQueue[#gMessageQueue + 1] = msg end
     else
       return msg
     end
@@ -372,6 +380,8 @@ end
 function FB_GetTopModalWindow() return "" end
 function IsModalWindowOpen() return false end
 function Facebook_IsVersionTwo() return false end
+
+return WaitForMessage, RunCommand, TakeLast, ReadDialog
 )lua";
 
 }  // namespace TS50

@@ -52,8 +52,15 @@ TWindowScript::TWindowScript() {
         TLuaStackGuard guard(L);
         if (luaL_loadbufferx(L, kWindowLibrarySource, std::char_traits<char>::length(kWindowLibrarySource),
                              "gScreenInit", "t") == 0) {
-            TLuaRun run(L);
-            lua_pcall(L, 0, 0, 0);
+            int status;
+            {
+                TLuaRun run(L);
+                status = lua_pcall(L, 0, 4, 0);
+            }
+            // The functions that get a stopped command's script back to its wait, and a stopped dialog's opener on.
+            if (status == 0) {
+                for (int i = 0; i < 4; ++i) TLuaBudget::Exempt(L);
+            }
         }
     }
     DefineWidgetType("Slider", &TSlider::Create);

@@ -10,6 +10,7 @@
 #include "core/online/portal.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
+#include "core/script/luabudget.h"
 #include "core/sound/soundmanager.h"
 #include "core/text/vecdraw.h"
 #include "host/framework/framework.h"
@@ -155,6 +156,8 @@ int THostPlatformData::RunMainLoop() {
 }
 
 void THostPlatformData::FrameMove(double, float elapsedSeconds) {
+    // The scripts this frame runs, up to the next frame, share one account.
+    TLuaBudget::BeginFrame();
     // The portal host's commands come in with the window's own messages, before the game's update.
     GetPortalBridge().PollHost(GetGameState());
     // The walk's input of this frame is delivered with the window's own.

@@ -33,6 +33,8 @@ protected:
         ScriptTest::TearDown();
         SetSetting("luainstructions", "");
         SetSetting("luamemory", "");
+        SetSetting("luatime", "");
+        TLuaBudget::EndFrame();
     }
 
     void File(const char* name, const char* text) {
@@ -50,6 +52,23 @@ TEST_F(LuaBudgetTest, ARunPastABudgetIsStoppedWithOneLineAndTheNextRunGoesOn) {
         {"a loop", "runs = (runs or 0) + 1 while true do end", kInstructionLine},
         {"a loop that catches the stop",
          "runs = (runs or 0) + 1 while true do pcall(function() while true do end end) end", kInstructionLine},
+        // The parse's protected frame caught a stop raised in the reader and left the count hook off for good.
+        {"a load reader that loops, then a loop",
+         "runs = (runs or 0) + 1 load(function() while true do end end) while true do end", kInstructionLine},
+        {"a load reader that loops, in a loop",
+         "runs = (runs or 0) + 1 while true do load(function() while true do end end) end", kInstructionLine},
+        {"a coroutine that catches the stop",
+         "runs = (runs or 0) + 1 while true do coroutine.resume(coroutine.create(function() while true do end end)) "
+         "end",
+         kInstructionLine},
+        {"a metamethod that catches the stop",
+         "runs = (runs or 0) + 1 local t = setmetatable({}, {__index = function() "
+         "pcall(function() while true do end end) return 1 end}) while true do local _ = t.x end",
+         kInstructionLine},
+        {"an xpcall handler that catches the stop",
+         "runs = (runs or 0) + 1 while true do xpcall(function() while true do end end, function() "
+         "pcall(function() while true do end end) end) end",
+         kInstructionLine},
         {"growing strings", "runs = (runs or 0) + 1 local s = 'xx' while true do s = s .. s end", kMemoryLine},
         {"one huge string", "runs = (runs or 0) + 1 local s = string.rep('x', 1e9)", kMemoryLine},
         {"growth that catches the stop",
@@ -121,6 +140,14 @@ TEST_F(LuaBudgetTest, NativeWorkBehindOneInstructionIsChargedAndTheRunStoppedWit
         {"table.sort", std::string(kNumbers) + "while true do passes = passes + 1 table.sort(t) end"},
         {"table.insert at the front",
          std::string(kNumbers) + "while true do passes = passes + 1 table.insert(t, 1, 0) t[#t] = nil end"},
+        // The library makes the position a 32-bit integer: past that range it moves elements down to the least.
+        {"table.insert at a position past 32 bits",
+         "local t = {1, 2, 3} while true do passes = passes + 1 table.insert(t, 2^32 - 5, 0) end"},
+        {"table.insert at a numeric text position",
+         "local t = {1, 2, 3} while true do passes = passes + 1 table.insert(t, '-2147483000', 0) end"},
+        {"load of a long text",
+         "local s = 'return ' .. string.rep(' ', 2^20) .. '1' "
+         "while true do passes = passes + 1 load(s) end"},
         {"table.maxn", std::string(kNumbers) + "while true do passes = passes + 1 table.maxn(t) end"},
         {"unpack", std::string(kNumbers) + "while true do passes = passes + 1 unpack(t, 1, 5000) end"},
         {"full collections",
@@ -148,8 +175,9 @@ TEST_F(LuaBudgetTest, NativeWorkBehindOneInstructionIsChargedAndTheRunStoppedWit
 }
 
 // Lua nesting through native calls (coroutines resumed within coroutines, a gsub in a replacement function, a sort in
-// a comparator, a file that runs itself) is stopped at 200 levels with one line, where it overflowed the C stack; a
-// run that catches the stop is stopped once its grace is over, and the next run nests again as deep.
+// a comparator, a file that runs itself, a load reader that loads) is stopped at 200 levels with one line, where it
+// overflowed the C stack; a run that catches the stop is stopped again at its next instruction, and the next run
+// nests again as deep.
 TEST_F(LuaBudgetTest, LuaNestedThroughNativeCallsIsStoppedWithOneLine) {
     const struct {
         const char* what;
@@ -162,6 +190,7 @@ TEST_F(LuaBudgetTest, LuaNestedThroughNativeCallsIsStoppedWithOneLine) {
          "local t t = setmetatable({}, {__index = function() return ('x'):gsub('x', t) end}); ('x'):gsub('x', t)"},
         {"table.sort", "local function f() table.sort({1, 2, 3}, function() f() return false end) end f()"},
         {"dofile", "dofile(NAME)"},
+        {"load in a load reader", "local function r() return load(r) end load(r)"},
         {"a caught stop", "local function f() return coroutine.wrap(f)() end while true do pcall(f) end"},
     };
     int n = 0;
@@ -181,6 +210,66 @@ TEST_F(LuaBudgetTest, LuaNestedThroughNativeCallsIsStoppedWithOneLine) {
         Run("runs = nil");
     }
     EXPECT_EQ(CountInLog("it was stopped"), 2 * static_cast<int>(std::size(cases))) << Log();
+}
+
+// Native work that no instruction counts, in a loop of few instructions, ends at the run's time bound with one line
+// naming the file and the bound; the next run of the state is bounded again, and counted.
+TEST_F(LuaBudgetTest, NativeWorkNoInstructionCountsEndsAtTheTimeBoundWithOneLine) {
+    SetSetting("luainstructions", "100000000");
+    SetSetting("luatime", "300");
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"a concatenation whose string exists",
+         "local s = string.rep('x', 2^21) local t = s .. s while true do local _ = s .. s end"},
+        {"a comparison of long strings",
+         "local a, b = string.rep('x', 2^20) .. 'a', string.rep('x', 2^20) .. 'b' while true do local _ = a < b end"},
+        {"next over an emptied table",
+         "local t = {} for i = 1, 2^17 do t[i] = true end for i = 1, 2^17 do t[i] = nil end "
+         "while true do next(t) end"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        script_ = std::make_unique<TScript>();
+        const std::string name = "scripts/timed" + std::to_string(++n) + ".lua";
+        File(name.c_str(), c.code);
+        const std::string line = name + " ran past its time bound of 300 ms; it was stopped";
+        EXPECT_FALSE(script_->RunScript(name.c_str()));
+        EXPECT_EQ(CountInLog(line), 1) << Log();
+        EXPECT_FALSE(script_->RunScript(name.c_str()));
+        EXPECT_EQ(CountInLog(line), 2) << Log();
+    }
+    SetSetting("luainstructions", "1000000");
+    script_ = std::make_unique<TScript>();
+    File("scripts/counted.lua", "while true do end");
+    EXPECT_FALSE(script_->RunScript("scripts/counted.lua"));
+    EXPECT_EQ(CountInLog(std::string("scripts/counted.lua ") + kInstructionLine), 1) << Log();
+}
+
+// The runs of a frame share twice a run's budget: the run that takes the frame past it is stopped with its line,
+// the runs before it within their own budgets; the next frame has the whole account again, and runs outside frames
+// have none.
+TEST_F(LuaBudgetTest, TheRunsOfAFrameShareTwiceARunsBudget) {
+    // About 700,000 instructions: within a run's million, three of them past a frame's two million.
+    Run("function work() local n = 0 for i = 1, 350000 do n = n + i end end");
+    lua_State* s = L();
+    const auto run = [&] {
+        LuaRawGetGlobal(s, "work");
+        return script_->RunFunction(0, 0);
+    };
+    const std::string line = "took the frame's scripts past their budget of 2000000 Lua instructions together";
+    for (int frame = 0; frame < 2; ++frame) {
+        TLuaBudget::BeginFrame();
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(run(), 0);
+        EXPECT_NE(run(), 0);
+        EXPECT_EQ(CountInLog(line), frame + 1) << Log();
+    }
+    TLuaBudget::EndFrame();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(run(), 0);
+    EXPECT_EQ(CountInLog("it was stopped"), 2) << Log();
 }
 
 // The levels an error unwinds are given back: a run that nests 150 deep and fails, again and again, is never stopped.
@@ -216,16 +305,17 @@ TEST_F(LuaBudgetTest, TheEnginesReadsAndWritesOfGlobalsMeetNoMetamethod) {
     }
 }
 
-// A script that catches the refusal of its memory and keeps a little more ends normally, its state past the budget.
-// The engine's next calls into the state (its own protected calls as the asset loader makes them, and RunFunction)
-// answer: their message handler is pushed before their run starts, where the budget refused it outside any protected
-// call and Lua ended the program ("PANIC").
+// A script that catches the refusal of its memory is stopped at its next instruction, its state left holding all its
+// budget. The engine's next calls into the state (its own protected calls as the asset loader makes them, and
+// RunFunction) answer: their message handler is pushed before their run starts, where the budget refused it outside
+// any protected call and Lua ended the program ("PANIC").
 TEST_F(LuaBudgetTest, TheEnginesCallsIntoAStateLeftPastItsMemoryAnswer) {
     File("scripts/keeper.lua",
          "function nothing() end keep = {} "
          "pcall(function() while true do keep[#keep + 1] = string.rep('x', 2^16 + #keep) end end) "
          "keep[#keep + 1] = string.rep('y', 300000)");
-    ASSERT_TRUE(script_->RunScript("scripts/keeper.lua"));
+    ASSERT_FALSE(script_->RunScript("scripts/keeper.lua"));
+    EXPECT_GT(TLuaBudget::Of(L())->GetMemoryUsed(), 12 << 20);
     EXPECT_EQ(CountInLog(std::string("scripts/keeper.lua ") + kMemoryLine), 1) << Log();
     lua_State* s = L();
     const int top = lua_gettop(s);

@@ -97,6 +97,24 @@ TEST_F(LuaLibraryTest, CountedFunctionsAnswerAsLuaJitsOwn) {
         "local n = 0 table.foreach({1, 2, x = 3}, function(k, v) n = n + v end) return n, "
         "table.foreachi({4, 5}, function(i, v) if v == 5 then return i end end)",
         "return collectgarbage('count') > 0, collectgarbage(), collectgarbage('step'), collectgarbage('bogus')",
+        // load: texts, and reader functions, which are read before the parse.
+        "return load('return 1 + 2')(), load('syntax error here'), load('return ...', 'named')(4, 5)",
+        "local parts = {'return ', '1 + ', 2, nil} local i = 0 "
+        "return load(function() i = i + 1 return parts[i] end)(), i",
+        "local n = 0 return load(function() n = n + 1 if n == 1 then return 'return 5' end return '' end)(), n",
+        "return load(function() return nil end)",
+        "return load(function() error('reader broke') end)",
+        "return load(function() error({}) end)",
+        "return load(function() return {} end)",
+        "local done return load(function() if done then return nil end done = true return 'return +' end)",
+        "local done return load(function() if done then return nil end done = true return 'return +' end, 'named')",
+        "local done return load(function() if done then return nil end done = true return 'x = 1' end, nil, 't', "
+        "{})",
+        "local done local f = load(function() if done then return end done = true return 'y = 7' end, '=n', 't', "
+        "{}) f() return getfenv(f).y, rawget(_G, 'y')",
+        "return load(42)",
+        "return load()",
+        "return loadstring('return 3')(), loadstring('return +'), loadstring('return 4', 'named')()",
     };
     for (const std::string& code : cases) ExpectSame(code);
 }

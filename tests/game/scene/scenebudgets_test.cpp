@@ -40,6 +40,9 @@ constexpr const char* kInstructionLine = "ran past its budget of 2000000 Lua ins
 // A state's memory and the memory all the game's scripts hold together have the one bound.
 constexpr const char* kMemoryLine = "needed more than its budget of 32768 KB of Lua memory; it was stopped";
 constexpr const char* kNestingLine = "nested calls through native code past 200 levels; it was stopped";
+constexpr const char* kTimeLine = "ran past its time bound of 2000 ms; it was stopped";
+constexpr const char* kFrameLine =
+    "took the frame's scripts past their budget of 4000000 Lua instructions together; it was stopped";
 
 // The places the game runs a content author's Lua.
 enum class Place {
@@ -82,8 +85,9 @@ const char* Name(Place place) {
 }
 
 // The game window (on the recording device) over scenes written for each case, with the window script's main loop
-// waiting for messages as in the program, on budgets small enough to meet quickly: two million instructions and
-// 32 MB.
+// waiting for messages as in the program, on budgets small enough to meet quickly: two million instructions, 32 MB
+// and two seconds (native work charged as instructions takes far longer than the loop of a script's own: the time
+// bound stays far above what the instruction budget takes on a slow machine, so that the case ends with its line).
 class HostileScriptTest : public GameTest {
 protected:
     HostileScriptTest() : GameTest(Screen{Device::kRecording}) {}
@@ -92,6 +96,7 @@ protected:
         GameTest::SetUp();
         TS50::SetSetting("luainstructions", "2000000");
         TS50::SetSetting("luamemory", "32");
+        TS50::SetSetting("luatime", "2000");
         // The window script made anew on those budgets.
         manager_->SetScript(nullptr);
         script_ = std::make_unique<TS50::TWindowScript>();
@@ -314,6 +319,20 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
          "a hostile metamethod"},
         {"a metamethod on _G that loops",
          "setmetatable(_G, {__index = function() while true do end end}) local x = undefinedName", kInstructionLine},
+        // The parse's protected frame caught a stop raised in the reader and left the count hook off for good.
+        {"a load reader that loops, then a loop", "load(function() while true do end end) while true do end",
+         kInstructionLine},
+        {"table.insert at a position past 32 bits", "local t = {1, 2, 3} table.insert(t, 2^32 - 5, 0)",
+         kInstructionLine},
+        // Native work that no instruction counts ends at the time bound.
+        {"a concatenation whose string exists",
+         "local s = string.rep('x', 2^20) local t = s .. s while true do local _ = s .. s end", kTimeLine},
+        {"a comparison of long strings",
+         "local a, b = string.rep('x', 2^20) .. 'a', string.rep('x', 2^20) .. 'b' while true do local _ = a < b end",
+         kTimeLine},
+        {"next over an emptied table",
+         "local t = {} for i = 1, 2^17 do t[i] = true end for i = 1, 2^17 do t[i] = nil end while true do next(t) end",
+         kTimeLine},
         // Last: the window script's state keeps the script's _ALERT, which a later error in a dialog would run.
         {"_ALERT replaced by a loop", "_ALERT = function() while true do end end while true do end", kInstructionLine},
     };
@@ -596,6 +615,34 @@ TEST_F(HostileScriptTest, ThirtyRunawayEffectUpdatesCostOneBudgetARunAndCopiesOn
     }
     EXPECT_EQ(total, 30);
     ExpectTheGameAnswers("thirty different runaway Updates");
+}
+
+// Thirty copies of an effect whose Update takes nine tenths of a run's budget: the runs of a frame share twice a
+// run's budget, and the copy that takes the frame past it drops the Update of every copy with one line, where the
+// scene took many seconds a frame and never answered.
+TEST_F(HostileScriptTest, ThirtyEffectUpdatesJustUnderTheBudgetAreDroppedByTheFramesBudgetWithOneLine) {
+    // Two instructions a pass: about 1.8 million a call.
+    Put("fx/heavy.lua", "function Update() local n = 0 for i = 1, 900000 do n = n + i end end");
+    TakeLines();
+    Open(Scene("", "", std::vector<std::string>(30, "heavy")));
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(10);
+    int lines = 0, others = 0;
+    std::string seen;
+    for (const std::string& line : TakeLines()) {
+        if (line.find(kFrameLine) != std::string::npos) {
+            ++lines;
+            EXPECT_NE(line.find("fx/heavy.lua"), std::string::npos) << line;
+        } else if (line.find("it was stopped") != std::string::npos) {
+            ++others;
+        }
+        seen += "\n  " + line;
+    }
+    EXPECT_EQ(lines, 1) << seen;
+    EXPECT_EQ(others, 0) << seen;
+    for (const auto& fx : game_->GetImages()->GetEffects())
+        EXPECT_TRUE(fx.sprite->GetParticleSystem().IsUpdateDropped());
+    ExpectTheGameAnswers("thirty effects just under the budget");
 }
 
 // An effect's Update that fails with a plain Lua error logs it once and is run no more; the effect's particles live

@@ -17,6 +17,7 @@
 #include "core/render/drawcache.h"
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
+#include "core/script/luabudget.h"
 #include "core/system/engineevent.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -99,6 +100,7 @@ protected:
         Brassmoor::GetFxAnimTask()->Step();
     }
     void TearDown() override {
+        TS50::TLuaBudget::EndFrame();
         manager_.reset();
         script_.reset();
         assets_.reset();
@@ -142,6 +144,7 @@ protected:
 
     // The engine time runs ms further; the effects and then the windows are updated, as one pass of the frame loop.
     void Step(int ms) {
+        TS50::TLuaBudget::BeginFrame();
         time_.Advance(static_cast<std::uint32_t>(ms));
         Brassmoor::GetFxAnimTask()->Step();
         manager_->Update(static_cast<float>(ms) / 1000.0f);
