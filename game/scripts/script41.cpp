@@ -98,6 +98,8 @@ void Script41::RunLogic() {
         }
         actionSound("41stick");
     }
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (actionGetGlobal("wt41") == 0 && !logicTaskExist("twt41")) hintAt("lvl01");
     if (!opened) {
         NotWantedYet("twt41", "wt07", "msg_weight");
         NotWantedYet("tcost42", "cost01", "msg_bone");

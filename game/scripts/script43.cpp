@@ -61,6 +61,8 @@ void Script43::RunLogic() {
     if (logicTaskExist("tpento44")) CollectImageDone("pento01", "pento44");
     for (const char* piece : {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"})
         CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (actionGetGlobal("slon43") == 0 && !logicTaskExist("tslon43")) hintAt("mg01");
     if (!opened) NotWantedYet("tpento44", "pento02", "msg_shape");
     NotWantedYet("tslon43", "slon01", "msg_elephant");
     NotWantedYet("tcost42", "cost01", "msg_bone");

@@ -73,6 +73,9 @@ void Script44::RunLogic() {
     for (const char* piece : {"pazzle02", "pazzle04", "pazzle05"}) CollectImageDone(piece, "pazzle");
     if (!logicImageVisible("mg02") && logicSectorClick("_ded")) Cloud("cloud2", "sfxP4DedHelp");
     if (logicImageVisible("mg02") && logicSectorClick("_ded")) Cloud("cloud1", "sfxP4DedHelp");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (!logicTaskExist("tpento44")) hintAt("mg01");
+    if (actionGetGlobal("more44") == 0 && !logicTaskExist("tmore44")) hintAt("map01");
     if (!opened) NotWantedYet("tpento44", "pento01", "msg_shape");
     NotWantedYet("tmore44", "map03", "msg_sea");
     NotWantedYet("tkey43", "key01", "msg_key");

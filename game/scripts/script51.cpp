@@ -66,6 +66,8 @@ void Script51::RunLogic() {
     }
     if (logicTaskExist("twater51")) CollectImageDone("water02", "water51");
     for (const char* piece : kScene51Pieces) CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (actionGetGlobal("52water") == 0 && !logicTaskExist("twater51")) hintAt("basin");
     if (!opened) NotWantedYet("twater51", "water01", "msg_water");
     NotWantedYet("twater51", "water02", "msg_water");
     for (const char* clock : kScene51Clocks) NotWantedYet("tclock54", clock, "msg_clock");

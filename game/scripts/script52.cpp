@@ -71,6 +71,8 @@ void Script52::RunLogic() {
         actionSound("52ball");
     }
     for (const char* piece : kScene52Pieces) CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (!logicTaskExist("tplitka52")) hintAt("plitka");
     for (const char* clock : kScene52Clocks) NotWantedYet("tclock54", clock, "msg_clock");
     for (const char* tile : kScene52Tiles) NotWantedYet("tplitka52", tile, "msg_tile");
     NotWantedYet("twater51", "water01", "msg_water");

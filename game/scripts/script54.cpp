@@ -100,6 +100,8 @@ void Script54::RunLogic() {
     }
     for (const char* piece : {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"})
         CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (ClockStage(*this) != kClockWhole && !logicTaskExist("tclock54")) hintAt("clockface");
     if (!opened) NotWantedYet("tclock54", "clock01", "msg_clock");
 }
 

@@ -113,6 +113,36 @@ TEST_F(WaitingThingsTest, AClickOnAThingBeforeItsTaskSaysWhyItStaysAndAfterItTak
     }
 }
 
+// With every thing lying about gone, the hint points at what asks for them until it has asked, and then at the
+// next that has not asked, or nowhere in the scene.
+TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsUntilItHasAsked) {
+    const struct {
+        const char* scene;
+        const char* asker;
+        const char* task;
+        const char* earlier;  // a task asked for before, or ""
+        const char* then;     // where the hint points once the task is asked for
+    } cases[] = {
+        {"41", "lvl01", "twt41", "", "none"},        {"43", "mg01", "tslon43", "", "none"},
+        {"44", "mg01", "tpento44", "", "map01"},     {"44", "map01", "tmore44", "tpento44", "none"},
+        {"51", "basin", "twater51", "", "none"},     {"52", "plitka", "tplitka52", "", "none"},
+        {"54", "clockface", "tclock54", "", "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.asker);
+        if (*c.earlier) items_->actionTaskAdd(c.earlier, "gear", 1, "", 0);
+        Enter(c.scene);
+        Gone(Takeable({"pazzle", "wt0", "slon", "cost", "ship0", "pento", "water0", "clock0", "plitka0"}));
+        EXPECT_EQ(HintTarget(), c.asker);
+        items_->actionTaskAdd(c.task, "gear", 1, "", 0);
+        Enter(c.scene);
+        EXPECT_EQ(HintTarget(), c.then);
+        Leave();
+        items_->actionTaskDel(c.task);
+        if (*c.earlier) items_->actionTaskDel(c.earlier);
+    }
+}
+
 // Every scene starts a visit with no message shown, also when one was on screen as the player left.
 TEST_F(WaitingThingsTest, AVisitStartsWithNoMessageShown) {
     for (const char* scene : {"31", "32", "33", "34", "41", "42", "43", "44", "51", "52", "53", "54"}) {
