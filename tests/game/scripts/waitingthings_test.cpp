@@ -143,6 +143,20 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsU
     }
 }
 
+// The shape beside scene 42's lid is out of reach while the lid is shut, and a click on it says so; with the lid
+// open the click takes it.
+TEST_F(WaitingThingsTest, TheShapeBesideTheShutLidSaysItIsOutOfReach) {
+    items_->actionTaskAdd("tpento44", "pento44", 10, "", 0);
+    Enter("42");
+    Click("pento02");
+    EXPECT_TRUE(Shown("pento02"));
+    EXPECT_EQ(Messages(), Names{"msg_lid"});
+    Click("_stick02");
+    Click("pento02");
+    EXPECT_FALSE(Shown("pento02"));
+    EXPECT_EQ(items_->GetItemCount("pento44"), 1);
+}
+
 // Every scene starts a visit with no message shown, also when one was on screen as the player left.
 TEST_F(WaitingThingsTest, AVisitStartsWithNoMessageShown) {
     for (const char* scene : {"31", "32", "33", "34", "41", "42", "43", "44", "51", "52", "53", "54"}) {
