@@ -1,9 +1,15 @@
 -- Chapter 2, the signal sequence ("21chain", MinigameChain): four signal lamps high up, four sticks under them, and
 -- ten progress lamps in a row along the bottom. The puzzle shows the progress lamps itself (blinking the next one,
 -- drawing "progressdone" or "progresserror" at each lamp's place), so all of those are hidden; each signal and stick
--- has its animation, played when it lights or is pulled.
+-- has its animation, played when it lights or is pulled. The puzzle shows one of the words "watch", "turn" and
+-- "wrong" above the lamps by what goes on, and the button "again" during the player's turn, which shows the order
+-- once more.
 local entries = {
     back { name = "board" },
+    image { "watch", kind = "banner", hidden = true, at = { 232, 570 }, size = { 560, 56 }, text = "CHAIN_WATCH" },
+    image { "turn", kind = "banner", hidden = true, at = { 232, 570 }, size = { 560, 56 }, text = "CHAIN_TURN" },
+    image { "wrong", kind = "banner", hidden = true, at = { 232, 570 }, size = { 560, 56 }, text = "CHAIN_WRONG" },
+    image { "again", kind = "button", hidden = true, at = { 812, 578 }, label = "again" },
     image { "progressdone", kind = "plain", at = { 232, 700 }, size = { 40, 40 }, hidden = true, hue = 120 },
     image { "progresserror", kind = "plain", at = { 288, 700 }, size = { 40, 40 }, hidden = true, hue = 0 },
     sounds { "sfxMgButton", "sfxMgChainStart", "sfxMgChainSignal", "sfxMgChainWhait", "sfxMgChainError" },
