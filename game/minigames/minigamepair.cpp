@@ -39,7 +39,10 @@ MinigamePair::MinigamePair(const TString& dir) : MinigameBase(dir) {
         return;
     }
     for (const TString& name : names) count += images->FindImage(name)->visible ? 1 : 0;
-    if (count == 3) ShowClue();
+    if (count == 3) {
+        SetDone(false);
+        ShowClue();
+    }
 }
 
 MinigamePair::~MinigamePair() = default;
@@ -47,6 +50,7 @@ MinigamePair::~MinigamePair() = default;
 void MinigamePair::ShowClue() {
     for (const char* clue : kClue) images->actionImageShow(TString("s") + clue, true);
     for (const char* clue : kClue) images->actionSectorEnable(TString("_") + clue, false);
+    if (images->LookupImage("words")) images->actionImageShow("words", true);
 }
 
 int MinigamePair::CardAt(int x, int y) const {
