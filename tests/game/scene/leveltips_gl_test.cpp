@@ -81,8 +81,10 @@ TEST_F(LevelTipsGlTest, TheMeterShowsTheBottomOfItsPictureForTheCountWithTheMark
         int count;
         std::uint32_t rows;
         const char* shot;
-    } cases[] = {
-        {0, 3, "leveltips_meter_00.png"}, {15, 33, "leveltips_meter_15.png"}, {30, 63, "leveltips_meter_30.png"}};
+    } cases[] = {{0, 3, "leveltips_meter_00.png"},
+                 {15, 25, "leveltips_meter_15.png"},
+                 {29, 47, "leveltips_meter_29.png"},
+                 {30, 63, "leveltips_meter_30.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "count " << c.count);
         StoreCount(c.count);
@@ -104,7 +106,7 @@ TEST_F(LevelTipsGlTest, ACountGrownInPlayRebuildsTheMeter) {
     tips.AddFlyer(TS50::TVec2(512.0f, 400.0f), 250.0f);
     ASSERT_TRUE(CatchAndDeliver(tips));
     EXPECT_EQ(tips.count, 15);
-    ExpectMeter(Draw(tips), 33);
+    ExpectMeter(Draw(tips), 25);
 }
 
 // The renderer cannot fill a render target inside a frame, so a meter rebuilt there waits for the next tick.
