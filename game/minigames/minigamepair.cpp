@@ -12,6 +12,7 @@ using TS50::TString;
 namespace {
 
 const char* const kClue[3] = {"n7a", "n1a", "n3a"};
+constexpr int kNoPairTicks = 75;
 
 }  // namespace
 
@@ -68,6 +69,7 @@ bool MinigamePair::OnPress(int x, int y) {
             if (!PairTest()) {
                 second = -1;
                 first = card;
+                noPairTicks = kNoPairTicks;
             }
         }
         return false;
@@ -103,6 +105,11 @@ bool MinigamePair::PairTest() {
 
 bool MinigamePair::IsSolved() { return false; }
 
+void MinigamePair::Update() {
+    if (noPairTicks > 0) --noPairTicks;
+    MinigameBase::Update();
+}
+
 void MinigamePair::DrawHighlight(int card) {
     if (card < 0) return;
     const LevelImages::Image* mark = images->LookupImage(TString("s") + names[card]);
@@ -114,6 +121,8 @@ void MinigamePair::Draw() {
     if (!broken) {
         DrawHighlight(first);
         DrawHighlight(second);
+        const LevelImages::Image* noPair = noPairTicks > 0 ? images->LookupImage("wrongpair") : nullptr;
+        if (noPair && noPair->texture) noPair->texture->DrawSprite(noPair->pos.x, noPair->pos.y, 1.0f, 1.0f, 0.0f, 0);
     }
     MinigameBase::Draw();
 }

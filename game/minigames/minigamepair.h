@@ -17,7 +17,8 @@ namespace Brassmoor {
 //
 // Pictures: the cards are those whose names begin with 'n'; card N has the click sector "_" + N and the highlight
 // "s" + N. The clue is the three cards "n7a", "n1a" and "n3a", which must have no partner. The optional picture
-// "words" is shown with the clue. Frame and panel as the base's.
+// "words" is shown with the clue, and "wrongpair" is drawn for a while after two cards that are no pair (drawn by the
+// puzzle, not shown, so that it leaves no stored state). Frame and panel as the base's.
 class MinigamePair : public MinigameBase {
 public:
     // What a player sees of the cards, for the solver.
@@ -36,6 +37,7 @@ public:
     ~MinigamePair() override;
 
     void Draw() override;
+    void Update() override;
     bool IsSolved() override;
 
     View GetView() const;
@@ -54,6 +56,7 @@ private:
     std::vector<TS50::TString> names;
     int first = -1, second = -1;
     int count = 0;
+    int noPairTicks = 0;  // "wrongpair" is drawn while above 0
     bool broken = false;
 };
 

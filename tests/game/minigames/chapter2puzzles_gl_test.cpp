@@ -158,8 +158,9 @@ TEST_F(Chapter2PuzzleTest, TheSecondSlidingPictureEndsWithItsFinalPictureAndLamp
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 
-// "22pair": the cards lie at their places, a selected card shows its highlight, and after the solver the taken
-// cards are gone and the three clue cards are lit for good.
+// "22pair": the cards lie at their places, a selected card shows its highlight, two cards that are no pair are
+// answered for a while, and after the solver the taken cards are gone, the three clue cards are lit for good and a
+// card says what they are.
 TEST_F(Chapter2PuzzleTest, TheCardPairsLightTheSelectionAndEndOnTheClue) {
     auto puzzle = Open("MinigamePair", "22pair");
     ASSERT_NE(puzzle, nullptr);
@@ -179,6 +180,16 @@ TEST_F(Chapter2PuzzleTest, TheCardPairsLightTheSelectionAndEndOnTheClue) {
     Keep(frame, "22pair_selected");
     const PictureRecord& lit = Record("levels/22pair/sn2a");
     EXPECT_TRUE(Shows(frame, lit.keyX, lit.keyY, lit.name));
+    const PictureRecord& wrong = Record("levels/22pair/wrongpair");
+    EXPECT_FALSE(Shows(frame, wrong.keyX, wrong.keyY, wrong.name));
+    const PictureRecord& n4a = Record("levels/22pair/n4a");
+    pairs.OnMouseDown(n4a.x + n4a.w / 2, n4a.y + n4a.h / 2);
+    Tick(pairs);
+    frame = Draw(pairs);
+    Keep(frame, "22pair_no_pair");
+    EXPECT_TRUE(Shows(frame, wrong.keyX, wrong.keyY, wrong.name)) << "two cards of different signs";
+    Tick(pairs, 80);
+    EXPECT_FALSE(Shows(Draw(pairs), wrong.keyX, wrong.keyY, wrong.name)) << "put away after a while";
 
     auto solver = Brassmoor::MakeSolver("MinigamePair");
     ASSERT_NE(solver, nullptr);
