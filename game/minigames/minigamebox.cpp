@@ -13,6 +13,8 @@ using TS50::TVec2;
 namespace {
 
 const char* const kButtons[6] = {"b12", "b21", "b13", "b31", "b32", "b23"};
+constexpr int kNoPourTicks = 75;
+constexpr float kNumberLeft = 40.0f;  // from a vessel's point to the middle of its number
 
 }  // namespace
 
@@ -37,6 +39,9 @@ MinigameBox::MinigameBox(const TString& dir) : MinigameBase(dir) {
         broken = true;
         Fail("the unit or button pictures are missing");
     }
+    for (std::size_t n = 0; n < numbers.size(); ++n) numbers[n] = images->LookupImage(TString::Format("amount%d", n));
+    noPour = images->LookupImage("nopour");
+    shared = images->LookupImage("shared");
 }
 
 MinigameBox::~MinigameBox() = default;
@@ -46,12 +51,21 @@ void MinigameBox::OnButton(TString name) {
     if (done || broken) return;
     for (const char* button : kButtons) {
         if (name != button) continue;
+        const Amounts before = amount;
         Pour(amount, button[1] - '1', button[2] - '1');
+        noPourTicks = amount == before ? kNoPourTicks : 0;
+        if (noPour) noPour->SetShown(noPourTicks > 0);
+        if (shared) shared->SetShown(amount == Amounts{5, 5, 0});
         return;
     }
 }
 
 bool MinigameBox::IsSolved() { return false; }
+
+void MinigameBox::Update() {
+    if (noPourTicks > 0 && --noPourTicks == 0 && noPour) noPour->SetShown(false);
+    MinigameBase::Update();
+}
 
 void MinigameBox::Draw() {
     images->DrawAll();
@@ -64,6 +78,12 @@ void MinigameBox::Draw() {
                 unit->texture->DrawSprite(unit->pos.x, unit->pos.y, 1.0f, 1.0f, 0.0f, 0);
             }
         }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const LevelImages::Image* number = numbers[static_cast<std::size_t>(amount[k])];
+        if (!number || !number->texture) continue;
+        const float h = unit && unit->texture ? static_cast<float>(unit->texture->GetHeight()) : 0.0f;
+        number->texture->DrawSprite(vessel[k].x - kNumberLeft, vessel[k].y - h / 2.0f, 1.0f, 1.0f, 0.0f, 0);
     }
     MinigameBase::Draw();
 }

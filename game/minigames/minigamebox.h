@@ -14,6 +14,10 @@ namespace Brassmoor {
 // vessel X into vessel Y until X is empty or Y full. There is no goal: the puzzle is never done nor solved and is
 // left with the close button, never reported. The units are drawn with the picture "c01", a row per vessel. Big
 // frame, no inventory.
+//
+// Optional pictures answer the pours: "amount0" to "amount10", the number a vessel holds, drawn left of its row;
+// "nopour", shown for a while after a pour that moves nothing; "shared", shown while the first two vessels hold 5
+// each.
 class MinigameBox : public MinigameBase {
 public:
     using Amounts = std::array<int, 3>;
@@ -31,6 +35,7 @@ public:
 
     void OnButton(TS50::TString name) override;
     void Draw() override;
+    void Update() override;
     bool IsSolved() override;
 
     View GetView() const;
@@ -43,6 +48,10 @@ private:
     std::array<TS50::TVec2, 3> vessel = {TS50::TVec2(200.0f, 465.0f), TS50::TVec2(750.0f, 465.0f),
                                          TS50::TVec2(550.0f, 635.0f)};
     LevelImages::Image* unit = nullptr;
+    std::array<LevelImages::Image*, 11> numbers{};  // "amount0" to "amount10"; null when the set has none
+    LevelImages::Image* noPour = nullptr;
+    LevelImages::Image* shared = nullptr;
+    int noPourTicks = 0;  // until "nopour" is put away
     bool broken = false;
 };
 

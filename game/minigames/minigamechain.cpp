@@ -6,6 +6,7 @@
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
 #include "game/minigames/puzzlepoints.h"
+#include "game/scene/ani/anianimation.h"
 #include "game/sound/gamesound.h"
 
 namespace Brassmoor {
@@ -33,6 +34,11 @@ MinigameChain::MinigameChain(const TString& folder, const std::function<int()>& 
         images->LoadAnimation(TString::Format("stick%don", s));
     }
     for (int s = 1; s <= kSignals; ++s) StartAnimation(TString::Format("stick%don", s));
+    watch = images->LookupImage("watch");
+    turn = images->LookupImage("turn");
+    wrong = images->LookupImage("wrong");
+    again = images->LookupImage("again");
+    ShowWords();
 }
 
 MinigameChain::~MinigameChain() = default;
@@ -42,6 +48,27 @@ void MinigameChain::StartAnimation(const TString& name) {
         animation->time = 0;
         animation->playing = true;
     }
+}
+
+void MinigameChain::LightSignal(int signal) {
+    StartAnimation(TString::Format("signal%d", signal));
+    lit[signal - 1] = kSignalTicks;
+}
+
+void MinigameChain::DimSignals() {
+    // The animations loop: left running, every signal shown so far would stay lit and hide the order.
+    for (int s = 0; s < kSignals; ++s) {
+        if (lit[s] == 0 || --lit[s] > 0) continue;
+        if (AniAnimation* animation = images->FindAnimation(TString::Format("signal%d", s + 1)))
+            animation->playing = false;
+    }
+}
+
+void MinigameChain::ShowWords() {
+    if (watch) watch->SetShown(!missed && (state == kPause || state == kShowing));
+    if (turn) turn->SetShown(state == kWaiting);
+    if (wrong) wrong->SetShown(missed);
+    if (again) again->SetShown(state == kWaiting);
 }
 
 void MinigameChain::NewSequence() {
@@ -62,6 +89,7 @@ void MinigameChain::Update() {
         images->Update();
         return;
     }
+    DimSignals();
     for (int i = 0; i < kLamps; ++i) {
         LevelImages::Image* lamp = lamps[i];
         if (i == progress && state == kWaiting) {
@@ -77,6 +105,7 @@ void MinigameChain::Update() {
                 state = kShowing;
                 index = 0;
                 timer = 0;
+                missed = false;
             } else {
                 if (timer == 1) PlayGameSound("sfxMgChainStart");
                 ++timer;
@@ -84,7 +113,7 @@ void MinigameChain::Update() {
             break;
         case kShowing:
             if (timer == 0) {
-                StartAnimation(TString::Format("signal%d", sequence[static_cast<std::size_t>(index)] + 1));
+                LightSignal(sequence[static_cast<std::size_t>(index)] + 1);
                 PlayGameSound("sfxMgChainSignal");
             }
             if (++timer == kSignalTicks) {
@@ -111,9 +140,17 @@ void MinigameChain::Update() {
             break;
     }
     images->Update();
+    ShowWords();
 }
 
 bool MinigameChain::OnPress(int x, int y) {
+    if (!broken && state == kWaiting && again && images->HitTestImage("again", x, y, true)) {
+        state = kShowing;
+        index = 0;
+        timer = 0;
+        ShowWords();
+        return true;
+    }
     if (!broken && state == kWaiting) {
         int hit = 0;
         for (int s = 1; s <= kSignals; ++s) {
@@ -123,13 +160,14 @@ bool MinigameChain::OnPress(int x, int y) {
             }
         }
         if (hit != 0 && hit == sequence[static_cast<std::size_t>(index)] + 1) {
-            StartAnimation(TString::Format("signal%d", hit));
+            LightSignal(hit);
             ++index;
         } else if (hit != 0) {
             PlayGameSound("sfxMgChainError");
             state = kError;
             progress = std::max(progress - 1, 0);
             timer = 0;
+            missed = true;
         }
         if (index == static_cast<int>(sequence.size())) {
             ++progress;
@@ -141,6 +179,7 @@ bool MinigameChain::OnPress(int x, int y) {
                 SetDone(true);
             }
         }
+        ShowWords();
     }
     return true;
 }

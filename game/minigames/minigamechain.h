@@ -17,8 +17,13 @@ namespace Brassmoor {
 //
 // Pictures: the sticks "stick1" to "stick4" (hit by their pixels), the lamps "progress1" to "progress10" and the lamp
 // looks "progressdone" and "progresserror", which the puzzle draws at each lamp's place. Animations "signal1" to
-// "signal4" and "stick1on" to "stick4on" from the folder's ".ani" files. A set without the stick or lamp pictures is
-// refused (logged, closed unsolved).
+// "signal4" and "stick1on" to "stick4on" from the folder's ".ani" files; a signal's animation plays for kSignalTicks
+// each time it lights and then stops, so that only the signal being given shows. A set without the stick or lamp
+// pictures is refused (logged, closed unsolved).
+//
+// Optional pictures say what goes on: "watch" while a sequence is about to be or being shown, "turn" while the
+// player repeats it, "wrong" from a wrong stick until the next sequence shows, and the button "again", shown during
+// the player's turn, which shows the same sequence once more from its start.
 class MinigameChain : public MinigameBase {
 public:
     static constexpr int kLamps = 10;
@@ -60,6 +65,12 @@ private:
     void NewSequence();
     void StartAnimation(const TS50::TString& name);
     void DrawOnLamps(const LevelImages::Image* look, int count);
+    // Starts the animation of signal 1 to kSignals for kSignalTicks.
+    void LightSignal(int signal);
+    // Ends the animations of the signals whose ticks have run out.
+    void DimSignals();
+    // Shows the optional words and the "again" button that fit the state.
+    void ShowWords();
 
     int progress = 0;
     int state = kPause;
@@ -71,6 +82,12 @@ private:
     LevelImages::Image* lamps[kLamps] = {};
     LevelImages::Image* lampDone = nullptr;
     LevelImages::Image* lampError = nullptr;
+    LevelImages::Image* watch = nullptr;  // the optional words and button; null when the set has none
+    LevelImages::Image* turn = nullptr;
+    LevelImages::Image* wrong = nullptr;
+    LevelImages::Image* again = nullptr;
+    int lit[kSignals] = {};  // ticks until each signal's animation stops
+    bool missed = false;     // a wrong stick was pulled and the next sequence has not been shown yet
     bool broken = false;
 };
 

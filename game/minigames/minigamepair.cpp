@@ -12,6 +12,7 @@ using TS50::TString;
 namespace {
 
 const char* const kClue[3] = {"n7a", "n1a", "n3a"};
+constexpr int kNoPairTicks = 75;
 
 }  // namespace
 
@@ -39,7 +40,10 @@ MinigamePair::MinigamePair(const TString& dir) : MinigameBase(dir) {
         return;
     }
     for (const TString& name : names) count += images->FindImage(name)->visible ? 1 : 0;
-    if (count == 3) ShowClue();
+    if (count == 3) {
+        SetDone(false);
+        ShowClue();
+    }
 }
 
 MinigamePair::~MinigamePair() = default;
@@ -47,6 +51,7 @@ MinigamePair::~MinigamePair() = default;
 void MinigamePair::ShowClue() {
     for (const char* clue : kClue) images->actionImageShow(TString("s") + clue, true);
     for (const char* clue : kClue) images->actionSectorEnable(TString("_") + clue, false);
+    if (images->LookupImage("words")) images->actionImageShow("words", true);
 }
 
 int MinigamePair::CardAt(int x, int y) const {
@@ -64,6 +69,7 @@ bool MinigamePair::OnPress(int x, int y) {
             if (!PairTest()) {
                 second = -1;
                 first = card;
+                noPairTicks = kNoPairTicks;
             }
         }
         return false;
@@ -99,6 +105,11 @@ bool MinigamePair::PairTest() {
 
 bool MinigamePair::IsSolved() { return false; }
 
+void MinigamePair::Update() {
+    if (noPairTicks > 0) --noPairTicks;
+    MinigameBase::Update();
+}
+
 void MinigamePair::DrawHighlight(int card) {
     if (card < 0) return;
     const LevelImages::Image* mark = images->LookupImage(TString("s") + names[card]);
@@ -110,6 +121,8 @@ void MinigamePair::Draw() {
     if (!broken) {
         DrawHighlight(first);
         DrawHighlight(second);
+        const LevelImages::Image* noPair = noPairTicks > 0 ? images->LookupImage("wrongpair") : nullptr;
+        if (noPair && noPair->texture) noPair->texture->DrawSprite(noPair->pos.x, noPair->pos.y, 1.0f, 1.0f, 0.0f, 0);
     }
     MinigameBase::Draw();
 }

@@ -208,7 +208,9 @@ void MinigameWater::Draw() {
         for (int column = 0; column < kColumns; ++column) {
             for (int row = 0; row < kRows; ++row) {
                 const Tile& tile = tiles[static_cast<std::size_t>(At(column, row))];
-                const TString name = tile.kind == kOutlet ? TString(solved ? "t0f" : "t0")
+                // The outlet shows the water as soon as it arrives, also while a leak elsewhere keeps the board
+                // unsolved: a dry outlet would say that the pipe open into it does not reach it.
+                const TString name = tile.kind == kOutlet ? TString(tile.filled ? "t0f" : "t0")
                                                           : TString::Format("t%d_%d%s", tile.kind + 1, tile.variant + 1,
                                                                             tile.filled ? "f" : "");
                 const std::shared_ptr<TS50::TTexture> texture = Texture(name);

@@ -21,9 +21,10 @@ class TFxSprite;
 
 // Pipe flow on a board of 8 columns by 7 rows: water enters from the left in rows 2 to 5 and fills every pipe it
 // reaches; an open end that meets no matching opening leaks (a dripping effect, "fx/drop.lua"). A click turns a
-// tile a quarter (crosses never turn). Solved when the water reaches the outlet in the top-right corner without a
-// single leak: the done button, the outlet full and the pictures "water1" to "water4" shown. Water may leave the
-// board to the left or right in rows 2 to 5 without leaking. Big frame, no inventory panel.
+// tile a quarter (crosses never turn). The outlet in the top-right corner is drawn full once the water reaches it.
+// Solved when the water reaches the outlet without a single leak: the done button and the pictures "water1" to
+// "water4" shown. Water may leave the board to the left or right in rows 2 to 5 without leaking. Big frame, no
+// inventory panel.
 //
 // The tiles are drawn from the textures "qen/mgwater/t<kind + 1>_<variant + 1>" ("f" appended when full) and
 // "qen/mgwater/t0" / "t0f" for the outlet, turned by their rotation. The board opens with every tile turned at

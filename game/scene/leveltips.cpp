@@ -27,6 +27,11 @@ using TS50::TVec2;
 namespace {
 
 constexpr const char* kCountKey = "gameTips";
+constexpr const char* kCardKey = "tipCardShown";
+const TVec2 kCardCentre(836.0f, 140.0f);     // the first card, under the meter's left
+const TVec2 kNotFullCentre(846.0f, 110.0f);  // the answer to a click on a meter that is not full
+constexpr int kCardTicks = 500;
+constexpr int kNotFullTicks = 100;
 const TVec2 kMeterPoint(990.0f, 30.0f);    // where caught flyers fly to
 const TVec2 kMeterCentre(983.5f, 40.5f);   // the full meter picture, the glass and the full-meter effect
 const TVec2 kMarkerHome(983.5f, 55.5f);    // the marker's place while no hint is shown
@@ -80,6 +85,8 @@ LevelTips::LevelTips(TS50::TPrefsDB& prefs) : mPrefs(prefs) {
     count = StoredCount();
     tipTexture = LoadPicture("qen/tip");
     glassTexture = LoadPicture("qen/tipglass");
+    cardTexture = LoadPicture("qen/tipcard");
+    notFullTexture = LoadPicture("qen/tipnotfull");
     RefreshMeter();
 
     helpFx = CreateFxSprite(kEffectLayer, "fx/helpfx.lua");
@@ -151,6 +158,10 @@ void LevelTips::Update() {
                 }
                 if (added == 1) PlayGameSound("sfxHelpAdd");
                 if (added == 2) PlayGameSound("sfxHelpReady");
+                if (added > 0 && mPrefs.GetInt(kCardKey, 0, TS50::TPrefsDB::kCurrentUser) == 0) {
+                    mPrefs.SetInt(kCardKey, 1, TS50::TPrefsDB::kCurrentUser, false);
+                    cardTicks = kCardTicks;
+                }
                 RefreshMeter();
                 const TVec2 home = flyer.home;
                 const float radius = flyer.radius;
@@ -172,6 +183,8 @@ void LevelTips::Update() {
         }
         ++i;
     }
+    if (cardTicks > 0) --cardTicks;
+    if (notFullTicks > 0) --notFullTicks;
     UpdateTipMarker();
     tipsImages->Update();
     if (mMeterPending) mMeterPending = !FillMeter();
@@ -194,14 +207,25 @@ void LevelTips::Draw() {
     tipsImages->offset = markerPos;
     flyRedAnim->Draw(*tipsImages);
     if (glassTexture) glassTexture->DrawSprite(kMeterCentre.x, kMeterCentre.y, 1.0f, 1.0f, 0.0f, 0);
+    if (notFullTicks > 0 && notFullTexture)
+        notFullTexture->DrawSprite(kNotFullCentre.x, kNotFullCentre.y, 1.0f, 1.0f, 0.0f, 0);
+    if (cardTicks > 0 && cardTexture) cardTexture->DrawSprite(kCardCentre.x, kCardCentre.y, 1.0f, 1.0f, 0.0f, 0);
 }
 
 bool LevelTips::OnClick(const int point[2]) {
     const TVec2 at(static_cast<float>(point[0]), static_cast<float>(point[1]));
+    cardTicks = 0;
     const auto hit = std::find_if(flyers.begin(), flyers.end(), [&](const TipFlyer& flyer) {
         return (flyer.base + flyer.offset - at).LengthSquared() <= kCatchDistanceSquared;
     });
-    if (hit == flyers.end()) return false;
+    if (hit == flyers.end()) {
+        // A full meter carries the game window's hint button, which takes the click before the scene.
+        if (count >= kMaxCount || !tipTexture) return false;
+        const float w = static_cast<float>(tipTexture->GetWidth()), h = static_cast<float>(tipTexture->GetHeight());
+        if (std::abs(at.x - kMeterCentre.x) > w / 2.0f || std::abs(at.y - kMeterCentre.y) > h / 2.0f) return false;
+        notFullTicks = kNotFullTicks;
+        return true;
+    }
     if (count >= kMaxCount) {
         hit->timer = 150.0f;
         return true;
@@ -263,6 +287,11 @@ void LevelTips::ReadStoredCount() {
     RefreshMeter();
 }
 
+std::uint32_t LevelTips::MeterRows(std::uint32_t h, int count) {
+    if (count >= kMaxCount) return h;
+    return h * 3u * static_cast<std::uint32_t>(std::max(count, 0) + 2) / (4u * (kMaxCount + 1));
+}
+
 void LevelTips::RefreshMeter() {
     // A stored count past the meter would make it taller than its picture.
     count = std::clamp(count, 0, kMaxCount);
@@ -272,7 +301,7 @@ void LevelTips::RefreshMeter() {
     if (!tipTexture) return;
     const std::uint32_t h = tipTexture->GetHeight();
     const std::uint32_t w = tipTexture->GetWidth();
-    const std::uint32_t visible = h * static_cast<std::uint32_t>(count + 2) / 32u;
+    const std::uint32_t visible = MeterRows(h, count);
     if (w == 0 || visible == 0) return;
     meterTexture = TTexture::Create(w, visible, true, 1);
     if (meterTexture) mMeterPending = !FillMeter();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,11 @@ class TFxSprite;
 // meter in the top right corner, which holds up to kMaxCount hints. Showing a hint sends a red marker from the
 // meter to a point, which it circles until the hint ends. The meter count is the current player's "gameTips",
 // stored on every change without a commit (the game window commits on its own schedule).
+//
+// Below full the meter's fill stops a quarter of the picture short of its top, so that a full meter (which the
+// game window marks with its hint button) is told from a nearly full one at a glance. The first flyer a player
+// ever brings in shows the card "qen/tipcard", which says what the meter is for, once ("tipCardShown" is stored);
+// a click on a meter that is not full shows "qen/tipnotfull" for a while.
 //
 // Every scene logic owns one; its owner calls Update on each 20 ms logic tick and Draw inside its 2D block. The
 // owner also ends a hint on a click in the scene (EndTip) before offering the click to OnClick. Positions are in
@@ -56,9 +62,12 @@ public:
     void Update();
     // Flyers, meter, effects, marker and glass.
     void Draw();
-    // True when the click (game screen point {x, y}) is within 10 pixels of a flyer; the click is then consumed.
-    // With a full meter the flyer is not caught and only wanders elsewhere.
+    // True when the click (game screen point {x, y}) is within 10 pixels of a flyer or on a meter that is not full;
+    // the click is then consumed. With a full meter the flyer is not caught and only wanders elsewhere. Any click
+    // puts the first card away.
     bool OnClick(const int point[2]);
+    // The meter's visible rows of a picture h rows high at that count.
+    static std::uint32_t MeterRows(std::uint32_t h, int count);
     // Sends the marker from the meter to circle target.
     void ShowTip(const TS50::TVec2& target);
     // Ends a hint being shown: the marker flies home.
@@ -85,11 +94,15 @@ public:
     AniAnimation* flyAnim = nullptr;  // owned by tipsImages
     AniAnimation* fly2Anim = nullptr;
     AniAnimation* flyRedAnim = nullptr;
-    TS50::TVec2 markerPos{983.5f, 55.5f};          // where the marker is drawn, kept inside the screen
-    std::shared_ptr<TS50::TTexture> tipTexture;    // the full meter
-    std::shared_ptr<TS50::TTexture> glassTexture;  // drawn over the meter
-    std::shared_ptr<TS50::TTexture> meterTexture;  // the visible bottom part of the meter; empty when not made
-    int count = 0;                                 // hints in the meter
+    TS50::TVec2 markerPos{983.5f, 55.5f};            // where the marker is drawn, kept inside the screen
+    std::shared_ptr<TS50::TTexture> tipTexture;      // the full meter
+    std::shared_ptr<TS50::TTexture> glassTexture;    // drawn over the meter
+    std::shared_ptr<TS50::TTexture> meterTexture;    // the visible bottom part of the meter; empty when not made
+    std::shared_ptr<TS50::TTexture> cardTexture;     // says what the flyers and the meter are for
+    std::shared_ptr<TS50::TTexture> notFullTexture;  // answers a click on a meter that is not full
+    int count = 0;                                   // hints in the meter
+    int cardTicks = 0;                               // the first card shows while above 0
+    int notFullTicks = 0;                            // the answer to a click on the meter shows while above 0
 
 private:
     // The current player's stored count, kept within the meter.

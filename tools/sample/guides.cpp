@@ -456,7 +456,9 @@ void Water(const Pen& p) {
         }
     }
     p.Arrow(100, 46, 146, 46, kWater);
+    p.Digit(114, 62, "IN", 2);
     p.Arrow(334, 46, 380, 20, kWater);
+    p.Digit(368, 34, "OUT", 2);
     p.Turn(239, 105, 40, -60, 120);
     p.Pointer(246, 110);
 }

@@ -12,6 +12,7 @@
 #include "game/player/playclock.h"
 #include "game/scene/levelimages.h"
 #include "game/scene/levellogic.h"
+#include "game/scene/leveltips.h"
 #include "tests/support/game/gametest.h"
 #include "tests/support/rgbnear.h"
 
@@ -118,6 +119,34 @@ protected:
         game_->OnMouseUp({150, 150});
     }
 };
+
+// The hint meter one short of full under the hidden hint button: a click on it reaches the scene's hint system
+// through the window, which answers that the meter is not full yet.
+class GameWindowMeterGlTest : public GameWindowGlTest {
+protected:
+    static constexpr std::uint32_t kMeter = 0xFF40A0A0u, kNotFull = 0xFF00FFFFu;
+    void SetUp() override {
+        GameTest::SetUp();
+        WritePngFile("assets/qen/tip.png", 33, 63, std::vector<std::uint32_t>(33 * 63, kMeter));
+        WritePngFile("assets/qen/tipnotfull.png", 40, 20, std::vector<std::uint32_t>(40 * 20, kNotFull));
+        prefs_->SetInt("gameTips", Brassmoor::LevelTips::kMaxCount - 1, TS50::TPrefsDB::kCurrentUser, false);
+        OpenOnTheScenes();
+        TickUntilShown(game_);
+    }
+};
+
+TEST_F(GameWindowMeterGlTest, AClickOnTheMeterNotFullIsAnsweredOnScreen) {
+    Tick();
+    std::vector<std::uint32_t> pixels = DrawGame();
+    EXPECT_TRUE(RgbNear(At(pixels, 972, 60), kMeter, 8)) << "the meter is drawn";
+    EXPECT_FALSE(RgbNear(At(pixels, 846, 110), kNotFull, 8));
+    game_->OnMouseMove({983, 40});
+    game_->OnMouseDown({983, 40});
+    game_->OnMouseUp({983, 40});
+    Tick();
+    pixels = DrawGame();
+    EXPECT_TRUE(RgbNear(At(pixels, 846, 110), kNotFull, 8)) << "not full yet";
+}
 
 TEST_F(GameWindowArrivalGlTest, TheFirstSceneIsBuiltAStepPerTickAndShowsAndTakesClicksOnlyOnceItStands) {
     ASSERT_FALSE(game_->IsShown());

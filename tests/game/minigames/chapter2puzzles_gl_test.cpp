@@ -171,8 +171,9 @@ TEST_F(Chapter2PuzzleTest, TheSecondSlidingPictureEndsWithItsFinalPictureAndLamp
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 
-// "22pair": the cards lie at their places, a selected card shows its highlight, and after the solver the taken
-// cards are gone and the three clue cards are lit for good.
+// "22pair": the cards lie at their places, a selected card shows its highlight, two cards that are no pair are
+// answered for a while, and after the solver the taken cards are gone, the three clue cards are lit for good and a
+// card says what they are.
 TEST_F(Chapter2PuzzleTest, TheCardPairsLightTheSelectionAndEndOnTheClue) {
     auto puzzle = Open("MinigamePair", "22pair");
     ASSERT_NE(puzzle, nullptr);
@@ -192,6 +193,16 @@ TEST_F(Chapter2PuzzleTest, TheCardPairsLightTheSelectionAndEndOnTheClue) {
     Keep(frame, "22pair_selected");
     const PictureRecord& lit = Record("levels/22pair/sn2a");
     EXPECT_TRUE(Shows(frame, lit.keyX, lit.keyY, lit.name));
+    const PictureRecord& wrong = Record("levels/22pair/wrongpair");
+    EXPECT_FALSE(Shows(frame, wrong.keyX, wrong.keyY, wrong.name));
+    const PictureRecord& n4a = Record("levels/22pair/n4a");
+    pairs.OnMouseDown(n4a.x + n4a.w / 2, n4a.y + n4a.h / 2);
+    Tick(pairs);
+    frame = Draw(pairs);
+    Keep(frame, "22pair_no_pair");
+    EXPECT_TRUE(Shows(frame, wrong.keyX, wrong.keyY, wrong.name)) << "two cards of different signs";
+    Tick(pairs, 80);
+    EXPECT_FALSE(Shows(Draw(pairs), wrong.keyX, wrong.keyY, wrong.name)) << "put away after a while";
 
     auto solver = Brassmoor::MakeSolver("MinigamePair");
     ASSERT_NE(solver, nullptr);
@@ -205,10 +216,13 @@ TEST_F(Chapter2PuzzleTest, TheCardPairsLightTheSelectionAndEndOnTheClue) {
     }
     const PictureRecord& gone = Record("levels/22pair/n5b");
     EXPECT_FALSE(Shows(frame, gone.keyX, gone.keyY, gone.name)) << "a taken card";
+    const PictureRecord& words = Record("levels/22pair/words");
+    EXPECT_TRUE(Shows(frame, words.keyX, words.keyY, words.name)) << "the card that says what the clue is";
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 
-// "41box": the units stand in a row on their vessels, ten on the first at the start, and move with a pour.
+// "41box": the units stand in a row on their vessels, ten on the first at the start, and move with a pour; the
+// number left of each row says what it holds, a pour that moves nothing says so, and five and five is praised.
 TEST_F(Chapter2PuzzleTest, ThePouringVesselsDrawTheirUnitsInRows) {
     auto puzzle = Open("MinigameBox", "41box");
     ASSERT_NE(puzzle, nullptr);
@@ -230,20 +244,50 @@ TEST_F(Chapter2PuzzleTest, ThePouringVesselsDrawTheirUnitsInRows) {
                 }
             }
     };
+    const auto showsNumbers = [&](const std::vector<std::uint32_t>& frame) {
+        const Brassmoor::MinigameBox::Amounts amount = box.GetView().amount;
+        for (int k = 0; k < 3; ++k) {
+            const PictureRecord& number = Record("levels/41box/amount" + std::to_string(amount[k]));
+            const KeyOffset at = OffsetOf(number);
+            const int x = static_cast<int>(vessels[k][0] - 40.0f) + at.dx;
+            const int y = static_cast<int>(vessels[k][1] - unit.h / 2.0f) + at.dy;
+            EXPECT_TRUE(Shows(frame, x, y, number.name)) << "vessel " << k << " holds " << amount[k];
+        }
+    };
+    const auto click = [&](const char* button) {
+        const PictureRecord& b = Record(std::string("levels/41box/") + button);
+        box.OnMouseMove(b.x + b.w / 2, b.y + b.h / 2);
+        box.OnMouseDown(b.x + b.w / 2, b.y + b.h / 2);
+        box.OnMouseUp(b.x + b.w / 2, b.y + b.h / 2);
+        Tick(box);
+    };
+    const PictureRecord& noPour = Record("levels/41box/nopour");
+    const PictureRecord& shared = Record("levels/41box/shared");
+    const PictureRecord& goal = Record("levels/41box/goal");
     Tick(box, 30);
     std::vector<std::uint32_t> frame = Draw(box);
     Keep(frame, "41box_start");
     showsUnits(frame);
+    showsNumbers(frame);
+    EXPECT_TRUE(Shows(frame, goal.keyX, goal.keyY, goal.name));
+    EXPECT_FALSE(Shows(frame, noPour.keyX, noPour.keyY, noPour.name));
 
-    const PictureRecord& b12 = Record("levels/41box/b12");
-    box.OnMouseMove(b12.x + b12.w / 2, b12.y + b12.h / 2);
-    box.OnMouseDown(b12.x + b12.w / 2, b12.y + b12.h / 2);
-    box.OnMouseUp(b12.x + b12.w / 2, b12.y + b12.h / 2);
-    Tick(box);
+    click("b32");
+    frame = Draw(box);
+    Keep(frame, "41box_nothing_poured");
+    EXPECT_EQ(box.GetView().amount, (Brassmoor::MinigameBox::Amounts{10, 0, 0}));
+    EXPECT_TRUE(Shows(frame, noPour.keyX, noPour.keyY, noPour.name)) << "an empty jug pours nothing";
+    Tick(box, 80);
+    EXPECT_FALSE(Shows(Draw(box), noPour.keyX, noPour.keyY, noPour.name)) << "put away after a while";
+
+    click("b12");
     frame = Draw(box);
     Keep(frame, "41box_poured");
     EXPECT_EQ(box.GetView().amount, (Brassmoor::MinigameBox::Amounts{3, 7, 0}));
     showsUnits(frame);
+    showsNumbers(frame);
+    EXPECT_FALSE(Shows(frame, noPour.keyX, noPour.keyY, noPour.name));
+    EXPECT_FALSE(Shows(frame, shared.keyX, shared.keyY, shared.name));
 
     auto solver = Brassmoor::MakeSolver("MinigameBox");
     ASSERT_NE(solver, nullptr);
@@ -252,6 +296,8 @@ TEST_F(Chapter2PuzzleTest, ThePouringVesselsDrawTheirUnitsInRows) {
     Keep(frame, "41box_five_and_five");
     EXPECT_EQ(box.GetView().amount, (Brassmoor::MinigameBox::Amounts{5, 5, 0}));
     showsUnits(frame);
+    showsNumbers(frame);
+    EXPECT_TRUE(Shows(frame, shared.keyX, shared.keyY, shared.name));
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/minigames/minigamechain.h"
@@ -18,9 +19,11 @@ using TS50::testing::RgbNear;
 
 constexpr std::uint32_t kChainBack = 0xFF303030u, kStick = 0xFF8080FFu, kLamp = 0xFFFFFF00u;
 constexpr std::uint32_t kLit = 0xFF00FF00u, kError = 0xFFFF0000u, kChainDone = 0xFF00FFFFu, kChainClose = 0xFFFF00FFu;
+constexpr std::uint32_t kWatch = 0xFF804000u, kTurn = 0xFF008040u, kWrong = 0xFF800000u, kAgain = 0xFF4000C0u;
 
 // Sticks of 40 x 100 from (100 s, 300); lamps of 20 x 20 from (100 + 30 (i - 1), 600), centred 10 pixels in; the
-// big frame's buttons at the top-right corner.
+// big frame's buttons at the top-right corner; the words "watch", "turn" and "wrong" one over the other at (600,
+// 100), 40 x 40, and the button "again" at (800, 400), 60 x 30.
 class MinigameChainGlTest : public PuzzleGlTest {
 protected:
     void SetUp() override {
@@ -42,6 +45,13 @@ protected:
         PutPicture("levels/glchain/progressdone", 20, 20, kLit);
         PutPicture("levels/glchain/progresserror", 20, 20, kError);
         lua += "addImage(\"progressdone\", 0, 0, false)\naddImage(\"progresserror\", 0, 0, false)\n";
+        for (const auto& [name, colour] :
+             {std::pair<const char*, std::uint32_t>{"watch", kWatch}, {"turn", kTurn}, {"wrong", kWrong}}) {
+            PutPicture(std::string("levels/glchain/") + name, 40, 40, colour);
+            lua += std::string("addImage(\"") + name + "\", 600, 100, false)\n";
+        }
+        PutPicture("levels/glchain/again", 60, 30, kAgain);
+        lua += "addImage(\"again\", 800, 400, false)\n";
         Put("levels/glchain/images.lua", lua);
     }
     void ToTurn(MinigameChain& chain) {
@@ -56,6 +66,45 @@ protected:
     }
     static int LampX(int i) { return 80 + 30 * i; }
 };
+
+// Words say what goes on: watch while the order is shown, the player's turn (with the button that shows the order
+// once more) and a wrong stick until the next order shows; the button shows the same order again from its start.
+TEST_F(MinigameChainGlTest, WordsSayWhatGoesOnAndAgainShowsTheSameOrderOnceMore) {
+    MinigameChain chain("levels/glchain", [] { return 1 + std::rand() % 3; });
+    const auto word = [&](const char* what) {
+        const std::vector<std::uint32_t> frame = Frame([&] { chain.Draw(); });
+        SaveShot(frame, std::string("minigamechain_") + what + ".png");
+        return At(frame, 620, 120);
+    };
+    const auto againShown = [&] { return RgbNear(At(Frame([&] { chain.Draw(); }), 830, 415), kAgain); };
+    Tick(chain, 30);
+    EXPECT_TRUE(RgbNear(word("watch"), kWatch));
+    EXPECT_FALSE(againShown());
+
+    ToTurn(chain);
+    EXPECT_TRUE(RgbNear(word("turn"), kTurn));
+    EXPECT_TRUE(againShown());
+    const std::vector<int> order = chain.GetView().shown;
+    chain.OnMouseDown(830, 415);
+    chain.OnMouseUp(830, 415);
+    EXPECT_EQ(chain.GetView().state, MinigameChain::kShowing);
+    Tick(chain);
+    EXPECT_TRUE(RgbNear(word("again"), kWatch));
+    EXPECT_FALSE(againShown());
+    ToTurn(chain);
+    EXPECT_EQ(chain.GetView().shown, order) << "the same order";
+    EXPECT_EQ(chain.GetView().progress, 0);
+
+    const int wrong = (order[0] + 1) % 4 + 1;
+    chain.OnMouseDown(100 * wrong + 20, 350);
+    chain.OnMouseUp(100 * wrong + 20, 350);
+    EXPECT_TRUE(RgbNear(word("wrong"), kWrong));
+    Tick(chain, 60);
+    EXPECT_TRUE(RgbNear(At(Frame([&] { chain.Draw(); }), 620, 120), kWrong)) << "until the next order shows";
+    Tick(chain, 60);
+    EXPECT_EQ(chain.GetView().state, MinigameChain::kShowing);
+    EXPECT_TRUE(RgbNear(At(Frame([&] { chain.Draw(); }), 620, 120), kWatch));
+}
 
 TEST_F(MinigameChainGlTest, TheLampsShowProgressErrorsAndTheFinish) {
     MinigameChain chain("levels/glchain", [] { return 1 + std::rand() % 3; });

@@ -99,6 +99,7 @@ TEST_F(MinigameChainTest, APauseThenEachSignalForFiftyTicksThenThePlayersTurn) {
     Ticks(*chain, 50);
     EXPECT_EQ(Played(), std::vector<std::string>{"sfxMgChainSignal"});
     EXPECT_TRUE(chain->GetImages().FindAnimation("signal1")->playing);
+    EXPECT_FALSE(chain->GetImages().FindAnimation("signal3")->playing) << "a signal given goes dark";
     EXPECT_EQ(chain->GetView().state, MinigameChain::kShowing);
     Ticks(*chain, 49);
     EXPECT_EQ(chain->GetView().state, MinigameChain::kWaiting);

@@ -114,7 +114,7 @@ TEST_F(MinigamePairTest, TheLastPairShowsTheClueAndIsDoneButNeverSolved) {
 }
 
 // Progress lives in the player's stored picture and sector states: a reopened puzzle has the taken cards gone, and
-// one reopened after the end shows the clue at once, without the done button.
+// one reopened after the end shows the clue at once and reads done again, without its sound.
 TEST_F(MinigamePairTest, TakenPairsAndTheClueSurviveClosingAndReopening) {
     {
         auto pairs = Open();
@@ -132,7 +132,7 @@ TEST_F(MinigamePairTest, TakenPairsAndTheClueSurviveClosingAndReopening) {
     }
     auto pairs = Open();
     EXPECT_EQ(pairs->GetView().count, 3);
-    EXPECT_FALSE(pairs->IsDone());
+    EXPECT_TRUE(pairs->IsDone());
     EXPECT_FALSE(pairs->closeRequested);
     for (const char* clue : {"sn1a", "sn3a", "sn7a"}) EXPECT_TRUE(Visible(*pairs, clue)) << clue;
     for (const char* sector : {"_n1a", "_n3a", "_n7a"}) EXPECT_FALSE(pairs->GetImages().FindSector(sector)->enabled);

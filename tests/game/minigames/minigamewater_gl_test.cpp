@@ -58,6 +58,30 @@ protected:
     }
 };
 
+// The outlet shows the water as soon as it arrives, also while a leak elsewhere keeps the board unsolved, and stays
+// dry while it is turned away from the pipe that brings the water.
+TEST_F(MinigameWaterGlTest, TheOutletIsDrawnFullOnceTheWaterReachesItLeakOrNot) {
+    const struct {
+        int column, row, rotation;
+        bool reached;
+        const char* what;
+    } cases[] = {{7, 0, 3, false, "the outlet turned away"}, {4, 6, 0, true, "a straight across the way far off"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rotations start = kSolved;
+        start[c.row][c.column] = c.rotation;
+        MinigameWater water("levels/glwater", DrawsFor(start));
+        Tick(water, 5);
+        const MinigameWater::View view = water.GetView();
+        EXPECT_GT(view.leaks, 0);
+        EXPECT_FALSE(view.done);
+        EXPECT_EQ(view.outletFilled, c.reached);
+        const std::vector<std::uint32_t> frame = Frame([&] { water.Draw(); });
+        EXPECT_TRUE(RgbNear(Pixel(frame, Centre(7, 0)), c.reached ? kOutletWet : kOutletDry));
+        EXPECT_TRUE(RgbNear(At(frame, 920, 120), kWaterBack)) << "no stream while unsolved";
+    }
+}
+
 TEST_F(MinigameWaterGlTest, TilesFillTurnToTheirOpeningsAndTheOutletFillsWhenSolved) {
     Rotations start = kSolved;
     start[6][4] = 0;  // one straight turned across the water's way
@@ -67,7 +91,7 @@ TEST_F(MinigameWaterGlTest, TilesFillTurnToTheirOpeningsAndTheOutletFillsWhenSol
     std::vector<std::uint32_t> frame = Frame([&] { water.Draw(); });
     SaveShot(frame, "minigamewater_start.png");
     EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 2)), kWet)) << "a source tile is full";
-    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(7, 0)), kOutletDry));
+    EXPECT_TRUE(RgbNear(Pixel(frame, Centre(7, 0)), kOutletWet)) << "reached, though a leak keeps it unsolved";
     EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 0, -25, 25)), kMark)) << "turned a quarter: the mark lies bottom-left";
     EXPECT_TRUE(RgbNear(Pixel(frame, Centre(0, 0, 25, 25)), kWet)) << "filled from below";
     EXPECT_TRUE(RgbNear(At(frame, 920, 120), kWaterBack)) << "no stream yet";

@@ -18,14 +18,17 @@ using Brassmoor::LevelTips;
 using TS50::testing::RgbNear;
 
 constexpr std::uint32_t kBackground = 0xFF000000u, kMarker = 0xFFFF00FFu, kGlass = 0xFFFFFFFFu;
-constexpr std::uint32_t kFly = 0xFF00FF00u, kFly2 = 0xFF0000FFu;
+constexpr std::uint32_t kFly = 0xFF00FF00u, kFly2 = 0xFF0000FFu, kCard = 0xFFFF8000u, kNotFull = 0xFF00FFFFu;
+// The first card's middle and the middle of the answer to a click on a meter that is not full.
+constexpr int kCardX = 836, kCardY = 140, kNotFullX = 846, kNotFullY = 110;
 // The glass is clear but for its middle column, x 983 on the screen.
 constexpr int kGlassColumn = 983;
 // Left of the marker, which covers x 979..987 and y 51..59 at its home (983.5, 55.5).
 constexpr int kMeterColumn = 972;
 
 // The hint system drawn on the offscreen GL device. The marker animation "flyred" shows a 9 x 9 magenta square,
-// the flyers' "fly" and "fly2" 5 x 5 green and blue ones.
+// the flyers' "fly" and "fly2" 5 x 5 green and blue ones; the first card and the answer to a click on a meter not
+// full are 40 x 20 orange and cyan ones.
 class LevelTipsGlTest : public LevelTipsTest {
 protected:
     LevelTipsGlTest() : LevelTipsTest(Device::kGl) {}
@@ -45,6 +48,8 @@ protected:
         std::vector<std::uint32_t> glass(std::size_t{kTipWidth} * kTipHeight, 0x00000000u);
         for (std::uint32_t y = 0; y < kTipHeight; ++y) glass[y * kTipWidth + kTipWidth / 2] = kGlass;
         Put("qen/tipglass.png", Png(kTipWidth, kTipHeight, glass));
+        Put("qen/tipcard.png", Png(40, 20, std::vector<std::uint32_t>(800, kCard)));
+        Put("qen/tipnotfull.png", Png(40, 20, std::vector<std::uint32_t>(800, kNotFull)));
     }
 
     std::vector<std::uint32_t> Draw(LevelTips& tips) {
@@ -81,8 +86,10 @@ TEST_F(LevelTipsGlTest, TheMeterShowsTheBottomOfItsPictureForTheCountWithTheMark
         int count;
         std::uint32_t rows;
         const char* shot;
-    } cases[] = {
-        {0, 3, "leveltips_meter_00.png"}, {15, 33, "leveltips_meter_15.png"}, {30, 63, "leveltips_meter_30.png"}};
+    } cases[] = {{0, 3, "leveltips_meter_00.png"},
+                 {15, 25, "leveltips_meter_15.png"},
+                 {29, 47, "leveltips_meter_29.png"},
+                 {30, 63, "leveltips_meter_30.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "count " << c.count);
         StoreCount(c.count);
@@ -104,7 +111,7 @@ TEST_F(LevelTipsGlTest, ACountGrownInPlayRebuildsTheMeter) {
     tips.AddFlyer(TS50::TVec2(512.0f, 400.0f), 250.0f);
     ASSERT_TRUE(CatchAndDeliver(tips));
     EXPECT_EQ(tips.count, 15);
-    ExpectMeter(Draw(tips), 33);
+    ExpectMeter(Draw(tips), 25);
 }
 
 // The renderer cannot fill a render target inside a frame, so a meter rebuilt there waits for the next tick.
@@ -135,6 +142,55 @@ TEST_F(LevelTipsGlTest, AStoredCountOf1000DrawsTheFullMeterAndNothingElse) {
             if (meter || (x >= 979 && x <= 987 && y >= 51 && y <= 59)) continue;
             ASSERT_EQ(At(frame, x, y), kBackground) << x << ", " << y;
         }
+    }
+}
+
+// The first flyer a player ever brings in shows the card that says what the meter is for, until the next click,
+// which it does not take; later flyers, also in another scene's hint system, show it no more.
+TEST_F(LevelTipsGlTest, TheFirstFlyerBroughtInShowsTheCardOnceUntilTheNextClick) {
+    LevelTips tips(*prefs_);
+    tips.AddFlyer(TS50::TVec2(512.0f, 400.0f), 250.0f);
+    std::vector<std::uint32_t> frame = Draw(tips);
+    EXPECT_TRUE(RgbNear(At(frame, kCardX, kCardY), kBackground)) << "no card before a flyer is in";
+    ASSERT_TRUE(CatchAndDeliver(tips));
+    frame = Draw(tips);
+    SaveShot(frame, "leveltips_card.png");
+    EXPECT_TRUE(RgbNear(At(frame, kCardX, kCardY), kCard));
+    const int elsewhere[2] = {100, 700};
+    EXPECT_FALSE(tips.OnClick(elsewhere)) << "the click goes on to the scene";
+    EXPECT_TRUE(RgbNear(At(Draw(tips), kCardX, kCardY), kBackground));
+
+    ASSERT_TRUE(CatchAndDeliver(tips));
+    EXPECT_TRUE(RgbNear(At(Draw(tips), kCardX, kCardY), kBackground)) << "shown once";
+    LevelTips next(*prefs_);
+    next.AddFlyer(TS50::TVec2(512.0f, 400.0f), 250.0f);
+    ASSERT_TRUE(CatchAndDeliver(next));
+    EXPECT_EQ(next.count, 3);
+    EXPECT_TRUE(RgbNear(At(Draw(next), kCardX, kCardY), kBackground)) << "shown once for the player";
+}
+
+// A click on a meter that is not full is taken and answered for a while; on a full meter it is left to the game
+// window's hint button, and beside the meter to the scene.
+TEST_F(LevelTipsGlTest, AClickOnAMeterNotFullIsAnsweredForAWhile) {
+    const struct {
+        int count, x, y;
+        bool answered;
+        const char* what;
+    } cases[] = {{29, 983, 40, true, "one short"},
+                 {0, 970, 68, true, "empty, near its bottom corner"},
+                 {30, 983, 40, false, "full"},
+                 {29, 940, 40, false, "beside the meter"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreCount(c.count);
+        LevelTips tips(*prefs_);
+        const int point[2] = {c.x, c.y};
+        EXPECT_EQ(tips.OnClick(point), c.answered);
+        std::vector<std::uint32_t> frame = Draw(tips);
+        if (c.answered) SaveShot(frame, "leveltips_notfull.png");
+        EXPECT_TRUE(RgbNear(At(frame, kNotFullX, kNotFullY), c.answered ? kNotFull : kBackground));
+        for (int tick = 0; tick < 100; ++tick) tips.Update();
+        EXPECT_TRUE(RgbNear(At(Draw(tips), kNotFullX, kNotFullY), kBackground)) << "put away after two seconds";
     }
 }
 

@@ -226,12 +226,14 @@ TEST_F(LevelTipsTest, AHintIsCircledAndTheDrawnMarkerStaysInsideTheScreen) {
 }
 
 // A stored count past the meter (a hand-edited or damaged preferences file) or below it is taken as the nearest
-// end, so the meter never grows past its picture.
+// end, so the meter never grows past its picture. Below full the fill rises to three quarters of the picture, so
+// that one hint short is told from full.
 TEST_F(LevelTipsTest, TheStoredCountIsKeptWithinTheMeter) {
     const struct {
         int stored, count;
         std::uint32_t rows;
-    } cases[] = {{0, 0, 63 * 2 / 32}, {15, 15, 63 * 17 / 32}, {30, 30, 63}, {1000, 30, 63}, {-5, 0, 63 * 2 / 32}};
+    } cases[] = {{0, 0, 63 * 3 * 2 / 124}, {15, 15, 63 * 3 * 17 / 124}, {29, 29, 63 * 3 * 31 / 124}, {30, 30, 63},
+                 {1000, 30, 63},           {-5, 0, 63 * 3 * 2 / 124}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "stored " << c.stored);
         StoreCount(c.stored);
@@ -262,7 +264,7 @@ TEST_F(LevelTipsTest, ADeliveryAddsToTheStoredCountWhichAnotherHintSystemReadsWh
     second.ReadStoredCount();
     EXPECT_EQ(second.count, 12);
     ASSERT_TRUE(second.meterTexture);
-    EXPECT_EQ(second.meterTexture->GetHeight(), kTipHeight * 14 / 32);
+    EXPECT_EQ(second.meterTexture->GetHeight(), kTipHeight * 3 * 14 / 124);
 }
 
 TEST_F(LevelTipsTest, MissingPicturesLeaveTheMeterUndrawnWithALogLine) {

@@ -82,17 +82,27 @@ TEST_F(Chapter2GeometryTest, TheCardPairsComeDownToTheClue) {
     }
 }
 
-// The rows of units fit their vessels' pictures and the buttons stand apart, clear of the big frame's close button.
+// The rows of units stand on their vessels' pictures, clear of the words on them, each unit apart from the next
+// (15 pixels on) so that they can be counted, with the number a vessel holds left of its row; the buttons stand
+// apart, clear of the big frame's close button.
 TEST_F(Chapter2GeometryTest, ThePouringVesselsHoldTheirRowsOfUnits) {
     const PictureRecord& unit = P("levels/41box/c01");
     const double points[3][2] = {{200, 465}, {750, 465}, {550, 635}};
     const int capacity[3] = {10, 7, 3};
+    EXPECT_LT(unit.w, 15) << "units side by side stand apart";
+    const PictureRecord& number = P("levels/41box/amount10");
     for (int k = 0; k < 3; ++k) {
         const PictureRecord& vessel = P("levels/41box/vessel" + std::to_string(k + 1));
         for (const int i : {0, capacity[k] - 1}) {
             const double x = points[k][0] - (unit.w - 30.0 * i) / 2.0, y = points[k][1] - unit.h / 2.0;
-            EXPECT_TRUE(Inside(x, y, vessel)) << "vessel " << k + 1 << " unit " << i;
+            EXPECT_TRUE(x - unit.w / 2.0 >= vessel.x && x + unit.w / 2.0 <= vessel.x + vessel.w)
+                << "vessel " << k + 1 << " unit " << i << " over its vessel";
+            const double bottom = y + unit.h / 2.0;
+            EXPECT_TRUE(bottom <= vessel.y && vessel.y - bottom <= 12)
+                << "vessel " << k + 1 << " unit " << i << " stands on its vessel, off its words";
         }
+        const double firstLeft = points[k][0] - unit.w;
+        EXPECT_LT(points[k][0] - 40.0 + number.w / 2.0, firstLeft) << "vessel " << k + 1 << "'s number left of its row";
     }
     const char* const buttons[] = {"b12", "b21", "b13", "b31", "b32", "b23"};
     for (const char* a : buttons) {

@@ -33,7 +33,7 @@ TEST_F(SampleTipsTest, TheHintSystemRunsOnTheSampleWithoutAnErrorLine) {
     ASSERT_TRUE(tips.tipTexture);
     ASSERT_TRUE(tips.glassTexture);
     ASSERT_TRUE(tips.meterTexture);
-    EXPECT_EQ(tips.meterTexture->GetHeight(), tips.tipTexture->GetHeight() * 31 / 32);
+    EXPECT_LE(tips.meterTexture->GetHeight(), tips.tipTexture->GetHeight() * 3 / 4) << "one short stops well short";
     EXPECT_FALSE(tips.flyAnim->layers.empty());
     EXPECT_FALSE(tips.fly2Anim->layers.empty());
     EXPECT_FALSE(tips.flyRedAnim->layers.empty());

@@ -8,6 +8,9 @@ folder "qen" {
     image { "circle", kind = "badge" },      -- behind an item's missing count
     image { "tip", kind = "meter" },         -- the full hint meter
     image { "tipglass", kind = "meterglass" },
+    -- The first card, shown once when the first flyer is brought in, and the answer to a click on a meter not full.
+    image { "tipcard", kind = "banner", size = { 300, 110 }, text = "TIP_CARD" },
+    image { "tipnotfull", kind = "banner", size = { 280, 52 }, text = "TIP_NOTFULL" },
     -- The main menu's pipe-puzzle board: the finished picture (every cell a colour of its own), the empty plate (each
     -- slot shows its cell's colour faintly), and the masks that shape a loose piece (the piece's size), cut its slot
     -- into the plate and rim it (5 pixels larger all round).

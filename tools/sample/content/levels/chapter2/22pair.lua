@@ -1,8 +1,12 @@
 -- Our own card pairs (MinigamePair) for chapter 2's Lua scenes. Eleven cards 100 x 130 on a 4 x 3 grid inside the
 -- small frame: four pairs (n2, n4, n5, n6) and the three clue cards "n1a", "n3a" and "n7a", which have no partner
 -- and stay. Each card has its sector "_" + name over it and its highlight "s" + name, a frame round it, hidden.
--- Nothing else may begin with "n": those pictures are the cards.
+-- Nothing else may begin with "n": those pictures are the cards. The card "words", shown with the clue, says what
+-- the three cards are and that nothing needs them; it lies right of them, where the taken cards lay. "wrongpair",
+-- under the cards, answers two cards that are no pair.
 folder "levels/22pair" {
+    image { "words", kind = "banner", hidden = true, at = { 540, 250 }, size = { 330, 150 }, text = "PAIR_DONE" },
+    image { "wrongpair", kind = "banner", hidden = true, at = { 262, 584 }, size = { 490, 40 }, text = "PAIR_WRONG" },
     image { "n4a", kind = "piece", at = { 262, 130 }, size = { 100, 130 }, label = "4" },
     image { "n1a", kind = "piece", at = { 392, 130 }, size = { 100, 130 }, label = "1" },
     image { "n6b", kind = "piece", at = { 522, 130 }, size = { 100, 130 }, label = "6" },

@@ -17,7 +17,7 @@ folder "levels/23" {
     image { "pazzle06", kind = "piece", done = true, at = { 340, 560 } },
     image { "pazzle07", kind = "piece", done = true, at = { 800, 520 } },
     -- The chapter's first card says what to do, below the rings and clear of what lies about.
-    image { "t_chapter", kind = "banner", hidden = true, at = { 232, 664 }, size = { 560, 92 },
+    image { "t_chapter", kind = "banner", hidden = true, at = { 232, 638 }, size = { 560, 120 },
             text = "TUTOR_CHAPTER2" },
     image { "msg_lock", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_lock" },
     image { "msg_locked", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_locked" },
