@@ -110,7 +110,7 @@ allow(game/sound core/*)
 allow(game/effects core/*)
 # The player manager, the custom cursor and the play clock.
 allow(game/player core/*)
-allow(game/items game/sound core/*)
+allow(game/items game/data game/sound core/*)
 # A scene's pictures and logic, its hints, the scene-name rule, the host interface with the puzzle arguments, and
 # the interface of a compiled scene script.
 allow(game/scene game/data game/effects game/items game/player game/sound core/*)

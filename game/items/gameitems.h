@@ -7,7 +7,7 @@
 #include "core/asset/assetmanager.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
-#include "game/scene/scenebounds.h"
+#include "game/data/scenebounds.h"
 
 namespace TS50 {
 class TPrefsDB;

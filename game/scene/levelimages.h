@@ -11,8 +11,8 @@
 #include "core/base/clock.h"
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
+#include "game/data/scenebounds.h"
 #include "game/scene/ani/anianimation.h"
-#include "game/scene/scenebounds.h"
 #include "game/scene/world/ropeworld.h"
 
 namespace TS50 {

@@ -10,7 +10,7 @@
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
 #include "core/script/luabind.h"
-#include "game/scene/scenebounds.h"
+#include "game/data/scenebounds.h"
 #include "game/scene/scenescript.h"
 
 struct lua_State;

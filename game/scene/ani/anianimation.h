@@ -7,8 +7,8 @@
 
 #include "core/base/tstring.h"
 #include "core/base/vec.h"
+#include "game/data/scenebounds.h"
 #include "game/scene/ani/anilayer.h"
-#include "game/scene/scenebounds.h"
 
 namespace Brassmoor {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/base/vec.h"
-#include "game/scene/scenebounds.h"
+#include "game/data/scenebounds.h"
 
 class b2Body;
 class b2World;

@@ -1,4 +1,4 @@
-#include "game/scene/scenebounds.h"
+#include "game/data/scenebounds.h"
 
 #include <cstring>
 
