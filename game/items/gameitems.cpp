@@ -35,12 +35,15 @@ constexpr float kHeldOffsetX = 40.0f, kHeldOffsetY = 60.0f;  // a held item hang
 // A held item's slot is drawn faint: the item has left it for the pointer. The picture at the pointer alone looked
 // like one more thing lying in the scene, and a player could not tell the item was held.
 constexpr float kHeldSlotAlpha = 0.35f;
-constexpr float kHiddenX = 1070.0f;
-constexpr float kSlideX = 106.0f;  // shown anchor x = 1070 - 106
+// Hidden, an item's picture (48 pixels, 52 while it pulses) is centred at x 982, whole inside the frame, whose
+// border covers x 1012 on; its slot point (x 979) takes clicks from x 959 to 999, left of the strip at x 1000 where
+// the pointer opens the panel, so that reaching for a peeking item does not slide it away.
+constexpr float kHiddenX = 1059.0f;
+constexpr float kSlideX = 95.0f;  // shown anchor x = 1059 - 95
 constexpr float kFirstY = 270.0f;
 constexpr float kItemRow = 51.0f;
 constexpr float kTaskRow = 110.0f;
-constexpr float kPuzzleSlotX = 1070.0f, kPuzzleSlotY = 160.0f;
+constexpr float kPuzzleSlotX = kHiddenX, kPuzzleSlotY = 160.0f;
 
 // The panel picture of an item or task name.
 TString ItemPicture(const TString& name) { return TString("levels/items/") + name; }

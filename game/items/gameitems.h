@@ -26,10 +26,11 @@ namespace Brassmoor {
 //     loadTask("<task>", "<item1>", <need1>, <got1>, "<item2>", <need2>, <got2>);<blank>
 // with names as Lua string literals. Restoring reads exactly that form; it is never run as code.
 //
-// It also draws the inventory panel at the right edge of the 1024 x 768 game area. Closed, only the item pictures
-// peek in at the edge; open, each task's picture stands beside its items. A complete item can be picked up with a
-// click; it follows the pointer until the next click and then flies back to its slot. Item pictures are
-// "levels/items/" + name (+ "none" while incomplete), task pictures "levels/items/" + task name.
+// It also draws the inventory panel at the right edge of the 1024 x 768 game area, inside the frame's 12-pixel
+// border. Closed, only the item pictures stand at the edge; open, each task's picture stands beside its items. A
+// complete item can be picked up with a click; it follows the pointer until the next click and then flies back to its
+// slot. Item pictures are "levels/items/" + name (+ "none" while incomplete), task pictures "levels/items/" + task
+// name.
 class GameItems {
 public:
     struct TaskItem {

@@ -19,7 +19,7 @@ constexpr float kNear = 0.02f;
 
 class FlyingItemsTest : public game_test::InventoryPanelTest {
 protected:
-    // The item "gear" (0 of 3) with its slot from a hidden panel's drawing at (990, 244), and the picture "coin".
+    // The item "gear" (0 of 3) with its slot from a hidden panel's drawing at (979, 244), and the picture "coin".
     void SetUp() override {
         InventoryPanelTest::SetUp();
         items_ = std::make_unique<GameItems>(*prefs_);
@@ -87,7 +87,7 @@ TEST_F(FlyingItemsTest, AnItemCountsAndIsSavedAsItStartsFlyingToItsPanelSlotAndI
     FlyingItems flying(*items_);
     flying.Add("gear", coin_, TVec2(500, 400));
     ASSERT_EQ(flying.GetFlights().size(), 1u);
-    EXPECT_EQ(flying.GetFlights()[0].to.x, 990.0f);
+    EXPECT_EQ(flying.GetFlights()[0].to.x, 979.0f);
     EXPECT_EQ(flying.GetFlights()[0].to.y, 244.0f);
     EXPECT_EQ(flying.GetFlights()[0].current.x, 0.0f) << "not placed before its first step";
     EXPECT_EQ(items_->GetItemCount("gear"), 1);

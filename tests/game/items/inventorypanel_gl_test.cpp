@@ -57,7 +57,7 @@ TEST_F(InventoryPanelGlTest, ItemsPeekInAtTheEdgeWhenHiddenAndStandBesideTheirTa
             std::uint32_t colour;
         } points[4];
     } cases[] = {
-        {"hidden", 0.0f, false, {{993, 244, kRed}, {993, 295, kBlue}, {964, 270, kBack}, {887, 244, kBack}}},
+        {"hidden", 0.0f, false, {{982, 244, kRed}, {982, 295, kBlue}, {964, 270, kBack}, {887, 244, kBack}}},
         {"shown", 1.0f, true, {{887, 244, kRed}, {887, 295, kBlue}, {964, 270, kGreen}, {995, 244, kBack}}},
     };
     for (const auto& c : cases) {
@@ -80,12 +80,12 @@ TEST_F(InventoryPanelGlTest, AnIncompleteItemsBadgeCarriesTheMissingCountAndACom
         items.loadTask("chest", "gear", 3, got, "", 0, 0);
         PutPicture("levels/items/gear", 32, kRed);
         const std::vector<std::uint32_t> frame = Frame([&] { items.DrawPanel(900, 400); });
-        // The badge lies centred at (965, 254), 24 pixels square.
+        // The badge lies centred at (954, 254), 24 pixels square.
         if (got < 3) {
-            EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 955, 244), kWhite, 8)) << "the badge";
-            EXPECT_GT(DarkPixels(frame, 954, 243, 977, 266), 3) << "the number on the badge";
+            EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 944, 244), kWhite, 8)) << "the badge";
+            EXPECT_GT(DarkPixels(frame, 943, 243, 966, 266), 3) << "the number on the badge";
         } else {
-            EXPECT_EQ(DarkPixels(frame, 954, 243, 977, 266), 23 * 23) << "no badge";
+            EXPECT_EQ(DarkPixels(frame, 943, 243, 966, 266), 23 * 23) << "no badge";
         }
     }
 }
@@ -124,7 +124,7 @@ TEST_F(InventoryPanelGlTest, AFlyingPictureIsDrawnCentredOnItsPathAndGoneAfterAr
     GameItems items(*prefs_);
     items.loadTask("chest", "gear", 3, 1, "", 0, 0);
     PutPicture("levels/items/coin", 8, kBlue);
-    Frame([&] { items.DrawPanel(900, 400); });  // the gear's slot: (990, 244)
+    Frame([&] { items.DrawPanel(900, 400); });  // the gear's slot: (979, 244)
     Brassmoor::FlyingItems flying(items);
     flying.Add("gear", TS50::TTexture::Get("levels/items/coin"), TS50::TVec2(500, 400));
     for (int i = 0; i < 25; ++i) flying.Update();
@@ -135,12 +135,12 @@ TEST_F(InventoryPanelGlTest, AFlyingPictureIsDrawnCentredOnItsPathAndGoneAfterAr
     EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 500, 366), kBack, 8));
     EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 500, 400), kBack, 8)) << "no longer at the start";
     for (int i = 0; i < 26; ++i) flying.Update();
-    // Step 51: centred at (982.2, 245.7), short of the slot; drawn once more, then gone (counted at the start).
+    // Step 51: centred at (971.4, 245.7), short of the slot; drawn once more, then gone (counted at the start).
     frame = Frame([&] { flying.Draw(); });
-    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 982, 246), kBlue, 8));
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 971, 246), kBlue, 8));
     EXPECT_EQ(items.GetItemCount("gear"), 2);
     frame = Frame([&] { flying.Draw(); });
-    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 982, 246), kBack, 8));
+    EXPECT_TRUE(TS50::testing::RgbNear(At(frame, 971, 246), kBack, 8));
 }
 
 }  // namespace

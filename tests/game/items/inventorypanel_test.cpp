@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(InventoryPanelTest, ItemsAndTaskPicturesAreLaidOutAsThePanelSlidesIn) {
-    const float m = 964.0f + 106.0f * 0.0625f;  // half shown: eased 0.0625 of the way back to hidden
+    const float m = 964.0f + 95.0f * 0.0625f;  // half shown: eased 0.0625 of the way back to hidden
     const float t = m + 10.6f * 0.0625f;
     const struct {
         const char* what;
@@ -61,29 +61,29 @@ TEST_F(InventoryPanelTest, ItemsAndTaskPicturesAreLaidOutAsThePanelSlidesIn) {
         bool open;
         std::vector<Sprite> sprites;
     } cases[] = {
-        {"hidden: items stack 51 apart at x 1070, no task pictures",
+        {"hidden: items stack 51 apart at x 1059, no task pictures",
          0.0f,
          false,
-         {S("gearnone", 993, 244), Badge(965, 254), S("key", 993, 295), S("bolt", 993, 346), S("piecenone", 993, 185),
-          Badge(965, 195), S("bulb", 993, 397)}},
+         {S("gearnone", 982, 244), Badge(954, 254), S("key", 982, 295), S("bolt", 982, 346), S("piecenone", 982, 185),
+          Badge(954, 195), S("bulb", 982, 397)}},
         {"just opened: task pictures join off the edge",
          0.0f,
          true,
-         {S("gearnone", 993, 244), Badge(965, 254), S("key", 993, 295), S("chest", 1080.6f, 270), S("bolt", 993, 346),
-          S("clock", 1080.6f, 321), S("piecenone", 993, 185), Badge(965, 195), S("bulb", 993, 397),
-          S("lamp", 1080.6f, 423)}},
+         {S("gearnone", 982, 244), Badge(954, 254), S("key", 982, 295), S("chest", 1069.6f, 270), S("bolt", 982, 346),
+          S("clock", 1069.6f, 321), S("piecenone", 982, 185), Badge(954, 195), S("bulb", 982, 397),
+          S("lamp", 1069.6f, 423)}},
         {"half shown",
          0.5f,
          true,
          {S("gearnone", m - 77, 244), Badge(m - 105, 254), S("key", m - 77, 295), S("chest", t, 270),
-          S("bolt", m - 77, 401.3125f), S("clock", t, 376.3125f), S("piecenone", 993, 185), Badge(965, 195),
+          S("bolt", m - 77, 401.3125f), S("clock", t, 376.3125f), S("piecenone", 982, 185), Badge(954, 195),
           S("bulb", m - 77, 459.8125f), S("lamp", t, 485.8125f)}},
         {"closing, half shown, looks the same", 0.5f, false, {}},
         {"shown: each task takes 110 with its items left of its picture",
          1.0f,
          true,
          {S("gearnone", 887, 244), Badge(859, 254), S("key", 887, 295), S("chest", 964, 270), S("bolt", 887, 405),
-          S("clock", 964, 380), S("piecenone", 993, 185), Badge(965, 195), S("bulb", 887, 464), S("lamp", 964, 490)}},
+          S("clock", 964, 380), S("piecenone", 982, 185), Badge(954, 195), S("bulb", 887, 464), S("lamp", 964, 490)}},
     };
     std::vector<Sprite> previous;
     for (const auto& c : cases) {
@@ -105,8 +105,8 @@ TEST_F(InventoryPanelTest, DrawingSetsEachShownItemsSlotPointAndLeavesOthersAlon
     const struct {
         const char* item;
         TVec2 pos;
-    } cases[] = {{"gear", {990, 244}}, {"key", {990, 295}},   {"spring", {0, 0}},
-                 {"bolt", {990, 346}}, {"piece", {990, 185}}, {"bulb", {990, 397}}};
+    } cases[] = {{"gear", {979, 244}}, {"key", {979, 295}},   {"spring", {0, 0}},
+                 {"bolt", {979, 346}}, {"piece", {979, 185}}, {"bulb", {979, 397}}};
     for (const auto& c : cases) {
         EXPECT_EQ(items.GetItemPos(c.item).x, c.pos.x) << c.item;
         EXPECT_EQ(items.GetItemPos(c.item).y, c.pos.y) << c.item;
@@ -122,9 +122,9 @@ TEST_F(InventoryPanelTest, AnIncompleteItemShowsItsNonePictureAndBadgeUntilItIsC
         int got;
         std::vector<Sprite> sprites;
     } cases[] = {
-        {2, {S("gearnone", 993, 244), Badge(965, 254)}},
-        {3, {S("gear", 993, 244)}},
-        {4, {S("gear", 993, 244)}},
+        {2, {S("gearnone", 982, 244), Badge(954, 254)}},
+        {3, {S("gear", 982, 244)}},
+        {4, {S("gear", 982, 244)}},
     };
     for (const auto& c : cases) {
         GameItems items(*prefs_);
@@ -237,10 +237,10 @@ TEST_F(InventoryPanelTest, AClickWithin19PixelsOfACompleteItemsSlotPicksItUp) {
         int x, y;
         const char* selected;
     } cases[] = {
-        {"key slot", 990, 295, "key"},     {"19 left", 971, 295, "key"},        {"20 left", 970, 295, ""},
-        {"19 right", 1009, 295, "key"},    {"20 right", 1010, 295, ""},         {"19 up", 990, 276, "key"},
-        {"20 up", 990, 275, ""},           {"19 down", 990, 314, "key"},        {"20 down", 990, 315, ""},
-        {"incomplete gear", 990, 244, ""}, {"complete bolt", 990, 346, "bolt"}, {"far from the panel", 500, 400, ""},
+        {"key slot", 979, 295, "key"},     {"19 left", 960, 295, "key"},        {"20 left", 959, 295, ""},
+        {"19 right", 998, 295, "key"},     {"20 right", 999, 295, ""},          {"19 up", 979, 276, "key"},
+        {"20 up", 979, 275, ""},           {"19 down", 979, 314, "key"},        {"20 down", 979, 315, ""},
+        {"incomplete gear", 979, 244, ""}, {"complete bolt", 979, 346, "bolt"}, {"far from the panel", 500, 400, ""},
     };
     for (const auto& c : cases) {
         GameItems items(*prefs_);
@@ -254,6 +254,20 @@ TEST_F(InventoryPanelTest, AClickWithin19PixelsOfACompleteItemsSlotPicksItUp) {
     }
 }
 
+// The pointer reaching for a hidden item anywhere a click takes it leaves the panel closed, so the item stays put
+// under it; the panel opens only right of the slots' reach.
+TEST_F(InventoryPanelTest, APointerWithinAHiddenItemsReachLeavesThePanelClosedForTheClick) {
+    for (int x = 960; x <= 998; ++x) {
+        GameItems items(*prefs_);
+        AddTasks(items);
+        Draw(items);
+        Draw(items, x, 295);
+        EXPECT_FALSE(items.panelOpen) << x;
+        items.OnPanelClick(x, 295);
+        EXPECT_EQ(items.GetSelectedItem(), TString("key")) << x;
+    }
+}
+
 TEST_F(InventoryPanelTest, ADoneItemIsNoLongerDrawnButCanBePickedUpAtItsLastSlot) {
     GameItems items(*prefs_);
     AddTasks(items);
@@ -261,7 +275,7 @@ TEST_F(InventoryPanelTest, ADoneItemIsNoLongerDrawnButCanBePickedUpAtItsLastSlot
     items.actionItemDel("key");
     Draw(items);
     for (const Sprite& s : drawn_) EXPECT_NE(s.name, "levels/items/key");
-    items.OnPanelClick(990, 295);
+    items.OnPanelClick(979, 295);
     EXPECT_EQ(items.GetSelectedItem(), TString("key"));
 }
 
@@ -271,7 +285,7 @@ TEST_F(InventoryPanelTest, AnItemNeverDrawnOnThePanelCannotBePickedUpAtTheScreen
     Draw(items);
     items.OnPanelClick(5, 5);
     EXPECT_FALSE(items.HasSelectedItem());
-    items.OnPanelClick(990, 295);
+    items.OnPanelClick(979, 295);
     EXPECT_EQ(items.GetSelectedItem(), TString("key")) << "drawn items still are picked up";
 }
 
@@ -279,15 +293,15 @@ TEST_F(InventoryPanelTest, AHeldItemFollowsThePointerAndFliesBackToItsSlotWhenDr
     GameItems items(*prefs_);
     AddTasks(items);
     Draw(items);
-    items.OnPanelClick(990, 295);
+    items.OnPanelClick(979, 295);
     Draw(items, 300, 200);
     EXPECT_TRUE(Same(drawn_.back(), S("key", 340, 260))) << drawn_.back();
 
-    items.OnPanelClick(990, 346);  // on the complete bolt's slot: the click only drops the key
+    items.OnPanelClick(979, 346);  // on the complete bolt's slot: the click only drops the key
     EXPECT_FALSE(items.HasSelectedItem());
     EXPECT_EQ(items.previous, TString("key"));
     EXPECT_EQ(items.fade, 1.0f);
-    EXPECT_EQ(items.fadePos.x, 1030.0f);
+    EXPECT_EQ(items.fadePos.x, 1019.0f);
     EXPECT_EQ(items.fadePos.y, 406.0f);
 
     const struct {
@@ -295,8 +309,8 @@ TEST_F(InventoryPanelTest, AHeldItemFollowsThePointerAndFliesBackToItsSlotWhenDr
         bool drawn;
         Sprite sprite;
     } cases[] = {
-        {0, true, S("key", 1030, 406, 1.0f, 1.0f)},
-        {10, true, S("key", 1030 - 40 * 0.0625f, 406 - 111 * 0.0625f, 0.5f, 0.5f)},
+        {0, true, S("key", 1019, 406, 1.0f, 1.0f)},
+        {10, true, S("key", 1019 - 40 * 0.0625f, 406 - 111 * 0.0625f, 0.5f, 0.5f)},
         {21, false, {}},
     };
     int done = 0;
@@ -315,7 +329,7 @@ TEST_F(InventoryPanelTest, AHeldItemWhoseTaskIsRemovedIsStillDrawnAndFadesWhereI
     GameItems items(*prefs_);
     AddTasks(items);
     Draw(items);
-    items.OnPanelClick(990, 295);
+    items.OnPanelClick(979, 295);
     items.actionTaskDel("chest");
     Draw(items, 300, 200);
     EXPECT_TRUE(Same(drawn_.back(), S("key", 340, 260))) << drawn_.back();
@@ -351,8 +365,8 @@ TEST_F(InventoryPanelTest, AMissingPictureIsLoggedOnceAndTheRestOfThePanelIsDraw
     Picture("qen/circle");
     Picture("levels/items/key");
     for (int frame = 0; frame < 3; ++frame) Draw(items);
-    ExpectSprites(drawn_, {Badge(965, 254), S("key", 993, 295)}, "without the ghost's picture");
-    EXPECT_EQ(items.GetItemPos("ghost").x, 990.0f) << "the slot is still set";
+    ExpectSprites(drawn_, {Badge(954, 254), S("key", 982, 295)}, "without the ghost's picture");
+    EXPECT_EQ(items.GetItemPos("ghost").x, 979.0f) << "the slot is still set";
     const std::string log = LogText();
     EXPECT_EQ(Occurrences(log, "GameItems: no picture \"levels/items/ghostnone\"; the panel leaves it out"), 1u);
     EXPECT_EQ(Occurrences(log, "Texture asset not found: levels/items/ghostnone"), 1u);

@@ -35,7 +35,7 @@ constexpr std::uint32_t kItem = 0xFFC06000u, kStar = 0xFF60C0F0u, kView = 0xFF40
 constexpr std::uint32_t kGround = 0xFFE0D0B0u;
 
 // The game window on the GL device over scene 12 (a red square 100 x 100 at (100, 100), which a click takes as the
-// piece of a puzzle-piece task whose missing piece shows in the panel at (993, 185)), the puzzle frames (small: a
+// piece of a puzzle-piece task whose missing piece shows in the panel at (982, 185)), the puzzle frames (small: a
 // bar 300 x 20 at (362, 60); big: a bar at (362, 20); both with "bclose" and "bdone" 40 x 40 at (700, 100) in their
 // three looks), the test locks "lock" (small frame) and "biglock" (big frame, no panel) with "b1" at (300, 300) and
 // "b2" at (500, 300), the help pages of "lock", "spy" and "bonus" (200 x 100, white, centred on the screen), the
@@ -143,7 +143,7 @@ protected:
 TEST_F(HostingGlTest, TheSmallFrameLiesOverTheSceneWithItsCloseButtonTheHelpPageAndThenTheDoneButton) {
     std::vector<std::uint32_t> pixels = DrawGame();
     EXPECT_TRUE(Is(pixels, 150, 150, kRed));
-    EXPECT_TRUE(Is(pixels, 998, 185, kItem));
+    EXPECT_TRUE(Is(pixels, 982, 185, kItem));
 
     ASSERT_TRUE(OpenPuzzle("actionMgTestLock('lock')"));
     pixels = DrawGame();
@@ -153,7 +153,7 @@ TEST_F(HostingGlTest, TheSmallFrameLiesOverTheSceneWithItsCloseButtonTheHelpPage
     EXPECT_TRUE(Is(pixels, 720, 120, kClose));  // its close button
     EXPECT_TRUE(Is(pixels, 320, 320, kB1));     // the puzzle's own pictures
     EXPECT_TRUE(Is(pixels, 520, 320, kB2));
-    EXPECT_TRUE(Is(pixels, 998, 185, kItem));          // the panel: the lock shows the inventory
+    EXPECT_TRUE(Is(pixels, 982, 185, kItem));          // the panel: the lock shows the inventory
     EXPECT_FALSE(Is(pixels, 983, 40, kHostingGlass));  // a help page to offer: the hint button stays uncovered
     EXPECT_FALSE(Is(pixels, 512, 384, kHelp));
 
@@ -209,7 +209,7 @@ TEST_F(HostingGlTest, TheBigFrameHidesTheSceneAndAPuzzleWithoutInventoryHidesThe
     EXPECT_FALSE(Is(pixels, 500, 70, kFrame));
     EXPECT_TRUE(Is(pixels, 720, 120, kClose));
     EXPECT_TRUE(Is(pixels, 320, 320, kB1));
-    EXPECT_FALSE(Is(pixels, 998, 185, kItem));
+    EXPECT_FALSE(Is(pixels, 982, 185, kItem));
     EXPECT_TRUE(Is(pixels, 983, 40, kHostingGlass));  // no help page: the hint button is covered
 }
 

@@ -6,7 +6,8 @@
 folder "levels/23" {
     back { },
     image { "rings", kind = "plain", at = { 400, 150 }, size = { 220, 220 }, label = "rings" },
-    image { "door24", kind = "door", done = true, at = { 800, 260 }, label = "door" },
+    -- Clear of the items at the right edge, whose open list covered its word where it stood.
+    image { "door24", kind = "door", done = true, at = { 700, 260 }, label = "door" },
     image { "door22", kind = "door", done = true, at = { 80, 260 }, label = "door" },
     image { "fuse1", kind = "item", at = { 560, 560 }, label = "fuse" },
     image { "pazzle01", kind = "piece", done = true, at = { 200, 90 } },
