@@ -28,6 +28,8 @@ function say(banner)
     if name ~= banner and logicImageVisible(name) then actionImageShow(name, false) end
   end
   actionImageShow(banner, true)
+  -- A run that only looks (a hint search, a tried click) starts no timer to count.
+  if logicHoldsActions() then return end
   pending = pending + 1
   actionTimer("msg", kMessageMs)
 end
