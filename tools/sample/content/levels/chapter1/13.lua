@@ -24,7 +24,7 @@ folder "levels/13" {
     image { "pazzle18", kind = "piece", done = true, at = { 230, 250 } },
     image { "pazzle19", kind = "piece", done = true, at = { 380, 560 } },
     image { "pazzle20", kind = "piece", done = true, at = { 800, 320 } },
-    image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_boiler" },
+    image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_allparts" },
     image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
     sector { "_gate", over = "gate" },
