@@ -75,6 +75,12 @@ function messageTimerFinished(timer)
   return true
 end
 
+-- Answers a click on the picture with the banner, as for a thing not wanted yet or one whose work is done; the hint
+-- never points there for it.
+function answerClick(picture, banner)
+  if not logicHintSearch() and logicImageClick(picture) then say(banner) end
+end
+
 -- The picture pieces of the list: a click on one takes its finished form to the piece task; true when one was. In a
 -- hint search the clicks name the pieces still shown.
 function takePieces(pieces)

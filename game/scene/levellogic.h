@@ -126,6 +126,9 @@ public:
     // Whether this run holds its actions back (a hint search, a tried click): a shared script keeps no count of
     // what it only seems to do.
     bool logicHoldsActions() const { return mHoldActions; }
+    // Whether this run searches for the hint's target: a click rule that asks about a picture only to answer it
+    // (a thing not wanted yet, one whose work is done) asks outside it, so the hint never points there.
+    bool logicHintSearch() const { return mTipMode; }
     // Stores it, uncommitted: the game window commits on its own schedule.
     void actionSetGlobal(const TS50::TString& name, int value);
     // After ms milliseconds timerFinished (name) runs; several timers may share a name. The pending timers are

@@ -30,6 +30,7 @@
     C(actionImageToItem, Both, logic, Action, void, (Text image, Text item), (image, item))                            \
     C(actionGetGlobal, Both, logic, Query, int, (Text name), (name))                                                   \
     C(logicHoldsActions, Lua, logic, Query, bool, (), ())                                                              \
+    C(logicHintSearch, Both, logic, Query, bool, (), ())                                                               \
     C(actionSetGlobal, Both, logic, Action, void, (Text name, int value), (name, value))                               \
     C(actionTimer, Both, logic, Action, void, (Text name, int ms), (name, ms))                                         \
     C(actionMsg, Lua, logic, Action, void, (Text text), (text))                                                        \

@@ -145,6 +145,7 @@ const std::vector<QueryCall>& EveryQuery() {
         SCENEAPI_TEST_ASK_BOTH(logicImageVisible, ("lamp"), 1),
         SCENEAPI_TEST_ASK_BOTH(logicTaskExist, ("chest"), 1),
         SCENEAPI_TEST_ASK_LUA(logicHoldsActions, (), 1),
+        SCENEAPI_TEST_ASK_BOTH(logicHintSearch, (), 1),
     };
 #undef SCENEAPI_TEST_ASK_LUA
 #undef SCENEAPI_TEST_ASK_BOTH
