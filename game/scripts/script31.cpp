@@ -38,6 +38,7 @@ void Script31::Start() {
         actionMgFinal("bonus022", "end", 28000);
     }
     actionAnimationAdd("lamp");
+    sceneMessages({"msg_code", "msg_apple", "msg_postcard"}, {}, "");
 }
 
 void Script31::RunLogic() {
@@ -72,6 +73,10 @@ void Script31::RunLogic() {
         CollectImageDone("post03", "post33");
     }
     for (const char* piece : kScene31LoosePieces) CollectImageDone(piece, "pazzle");
+    NotWantedYet("tcode34", "code01", "msg_code");
+    NotWantedYet("tapple32", "apple01", "msg_apple");
+    NotWantedYet("tpost33", "post02", "msg_postcard");
+    NotWantedYet("tpost33", "post03", "msg_postcard");
 }
 
 void Script31::MinigameFinished(TString name) {
@@ -83,6 +88,7 @@ void Script31::MinigameFinished(TString name) {
 }
 
 void Script31::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "door32") {
         actionSetGlobal("door32", 0);
     } else if (name == "door33") {

@@ -11,6 +11,7 @@ void Script32::Start() {
     actionAnimationAdd("door31");
     actionAnimationSetTime("door31", actionGetGlobal("door32") == 1 ? 2000 : 5000);
     actionAnimationAdd("zfront");
+    sceneMessages({"msg_postcard", "msg_coin", "msg_code", "msg_photo"}, {}, "");
 }
 
 void Script32::RunLogic() {
@@ -72,6 +73,11 @@ void Script32::RunLogic() {
         actionTimer("cloud", 6500);
         actionSound("sfxP3TetkaHelp");
     }
+    if (!opened) NotWantedYet("tpost33", "post03", "msg_postcard");
+    NotWantedYet("tkiosk33", "mon01", "msg_coin");
+    NotWantedYet("tcode34", "code01", "msg_code");
+    NotWantedYet("tphoto32", "photo01", "msg_photo");
+    for (const char* card : {"post01", "post02", "post04"}) NotWantedYet("tpost33", card, "msg_postcard");
 }
 
 void Script32::MinigameFinished(TString name) {
@@ -83,6 +89,7 @@ void Script32::MinigameFinished(TString name) {
 }
 
 void Script32::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "door31") {
         actionSetGlobal("door31", 0);
     } else if (name == "door31sound") {

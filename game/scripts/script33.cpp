@@ -30,6 +30,7 @@ void Script33::Start() {
         actionTimer("finish", 2000);
         for (const char* picture : kPlane) actionImageShowFast(picture, true);
     }
+    sceneMessages({"msg_postcard", "msg_code", "msg_apple"}, {}, "");
 }
 
 void Script33::RunLogic() {
@@ -94,6 +95,11 @@ void Script33::RunLogic() {
     for (const char* piece :
          {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06", "pazzle07", "pazzle08"})
         CollectImageDone(piece, "pazzle");
+    if (!opened) NotWantedYet("tpost33", "post01", "msg_postcard");
+    NotWantedYet("tcode34", "code01", "msg_code");
+    NotWantedYet("tapple32", "apple01", "msg_apple");
+    NotWantedYet("tpost33", "post02", "msg_postcard");
+    NotWantedYet("tpost33", "post03", "msg_postcard");
 }
 
 void Script33::MinigameFinished(TString name) {
@@ -108,6 +114,7 @@ void Script33::MinigameFinished(TString name) {
 }
 
 void Script33::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "door31") {
         actionSetGlobal("door31_33", 0);
     } else if (name == "door31sound") {

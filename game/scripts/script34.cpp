@@ -19,6 +19,7 @@ void Script34::Start() {
     actionAnimationAdd("zfront");
     actionRopeVerticalAdd(921.0f, 217.0f, 150.0f);
     actionAnimationAdd("add");
+    sceneMessages({"msg_postcard", "msg_code", "msg_apple", "msg_table"}, {}, "");
 }
 
 void Script34::RunLogic() {
@@ -52,13 +53,14 @@ void Script34::RunLogic() {
         if (!logicTaskExist("tastro34") && logicSectorClick("_astro")) actionTaskAdd("tastro34", "astro34", 1, "", 0);
     }
     // Taking from the case is asked before opening it, so the opening click cannot also take what it reveals.
-    if (logicImageVisible("case01") && logicImageClick("pazzle01")) {
+    const bool caseOpen = logicImageVisible("case01");
+    if (caseOpen && logicImageClick("pazzle01")) {
         actionImageShow("pazzle01", false);
         actionImageShow("pazzle01done", true);
         actionImageToItem("pazzle01done", "pazzle");
         actionSetGlobal("pazzle0134", 1);
     }
-    if (logicImageVisible("case01") && logicTaskExist("tpost33") && logicImageClick("post01")) {
+    if (caseOpen && logicTaskExist("tpost33") && logicImageClick("post01")) {
         actionImageShow("post01", false);
         actionImageShow("post01done", true);
         actionImageToItem("post01done", "post33");
@@ -75,6 +77,11 @@ void Script34::RunLogic() {
     if (logicTaskExist("tapple32")) CollectImageDone("apple01", "apple32");
     for (const char* piece : {"pazzle02", "pazzle03", "pazzle04", "pazzle05", "pazzle06"})
         CollectImageDone(piece, "pazzle");
+    if (caseOpen) NotWantedYet("tpost33", "post01", "msg_postcard");
+    NotWantedYet("tcode34", "code01", "msg_code");
+    NotWantedYet("tpost33", "post03", "msg_postcard");
+    NotWantedYet("tapple32", "apple01", "msg_apple");
+    NotWantedYet("ttable34", "table01", "msg_table");
 }
 
 void Script34::MinigameFinished(TString name) {
@@ -102,6 +109,7 @@ void Script34::MinigameFinished(TString name) {
 }
 
 void Script34::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "case01") {
         for (const char* picture : {"case01", "pazzle01", "post01"}) actionImageShow(picture, false);
         actionSound("34case_close");

@@ -30,6 +30,7 @@ void Script41::Start() {
         actionSound("bonus032");
         actionMgFinal("bonus032", "out", 20000);
     }
+    sceneMessages({"msg_weight", "msg_bone", "msg_elephant", "msg_ship", "msg_shape"}, {}, "");
 }
 
 void Script41::RunLogic() {
@@ -97,6 +98,17 @@ void Script41::RunLogic() {
         }
         actionSound("41stick");
     }
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (actionGetGlobal("wt41") == 0 && !logicTaskExist("twt41")) hintAt("lvl01");
+    if (!opened) {
+        NotWantedYet("twt41", "wt07", "msg_weight");
+        NotWantedYet("tcost42", "cost01", "msg_bone");
+    }
+    NotWantedYet("tslon43", "slon01", "msg_elephant");
+    NotWantedYet("tmore44", "ship01", "msg_ship");
+    NotWantedYet("tpento44", "pento01", "msg_shape");
+    for (const char* weight : {"wt01", "wt02", "wt03", "wt04", "wt05", "wt06"})
+        NotWantedYet("twt41", weight, "msg_weight");
 }
 
 void Script41::MinigameFinished(TString name) {
@@ -117,6 +129,7 @@ void Script41::MinigameFinished(TString name) {
 }
 
 void Script41::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "door41Spy") {
         actionImageShow("case02", false);
         actionSound("sfxP1DoorPechClose");

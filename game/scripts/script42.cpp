@@ -22,6 +22,7 @@ void Script42::Start() {
     actionAnimationAdd("case01");
     actionAnimationSetTime("case01", 6000);
     if (actionGetGlobal("cost42") == 1) actionAnimationAdd("arrow");
+    sceneMessages({"msg_ship", "msg_shape", "msg_elephant"}, {}, "");
 }
 
 void Script42::RunLogic() {
@@ -123,6 +124,14 @@ void Script42::RunLogic() {
     if (logicTaskExist("tslon43")) CollectImageDone("slon01", "slon43");
     if (logicTaskExist("tmore44")) CollectImageDone("ship02", "ship44");
     for (const char* piece : {"pazzle01", "pazzle02", "pazzle04"}) CollectImageDone(piece, "pazzle");
+    if (!opened) {
+        NotWantedYet("tmore44", "ship01", "msg_ship");
+        NotWantedYet("tpento44", "pento03", "msg_shape");
+        NotWantedYet("tpento44", "pento01", "msg_shape");
+        if (actionGetGlobal("lvl42pento02") == 1) NotWantedYet("tpento44", "pento02", "msg_shape");
+    }
+    NotWantedYet("tslon43", "slon01", "msg_elephant");
+    NotWantedYet("tmore44", "ship02", "msg_ship");
 }
 
 void Script42::MinigameFinished(TString name) {
@@ -137,6 +146,7 @@ void Script42::MinigameFinished(TString name) {
 }
 
 void Script42::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "case05") {
         actionImageShow("case05b", false);
         actionImageShow("case05", true);

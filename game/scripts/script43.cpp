@@ -13,6 +13,7 @@ void Script43::Start() {
     actionFlowerAdd("flower", 682, 738);
     actionAnimationAdd("zfront");
     if (actionGetGlobal("Part4Finish") == 1) actionMgFinal("bonus041", "start", 20000);
+    sceneMessages({"msg_shape", "msg_elephant", "msg_bone", "msg_ship"}, {}, "");
 }
 
 void Script43::RunLogic() {
@@ -60,6 +61,14 @@ void Script43::RunLogic() {
     if (logicTaskExist("tpento44")) CollectImageDone("pento01", "pento44");
     for (const char* piece : {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"})
         CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (actionGetGlobal("slon43") == 0 && !logicTaskExist("tslon43")) hintAt("mg01");
+    if (!opened) NotWantedYet("tpento44", "pento02", "msg_shape");
+    NotWantedYet("tslon43", "slon01", "msg_elephant");
+    NotWantedYet("tcost42", "cost01", "msg_bone");
+    NotWantedYet("tmore44", "ship01", "msg_ship");
+    NotWantedYet("tmore44", "ship02", "msg_ship");
+    NotWantedYet("tpento44", "pento01", "msg_shape");
 }
 
 void Script43::MinigameFinished(TString name) {
@@ -80,6 +89,7 @@ void Script43::MinigameFinished(TString name) {
 }
 
 void Script43::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "case01") {
         actionImageShow("case01", false);
         actionImageShow("pento02", false);

@@ -18,6 +18,7 @@ void Script44::Start() {
     actionRopeAdd(67.0f, 637.0f, 82.0f, 378.0f);
     actionRopeAdd(285.0f, 200.0f, 715.0f, 245.0f);
     actionAnimationAdd("vint");
+    sceneMessages({"msg_shape", "msg_sea", "msg_key"}, {}, "");
 }
 
 void Script44::RunLogic() {
@@ -72,6 +73,12 @@ void Script44::RunLogic() {
     for (const char* piece : {"pazzle02", "pazzle04", "pazzle05"}) CollectImageDone(piece, "pazzle");
     if (!logicImageVisible("mg02") && logicSectorClick("_ded")) Cloud("cloud2", "sfxP4DedHelp");
     if (logicImageVisible("mg02") && logicSectorClick("_ded")) Cloud("cloud1", "sfxP4DedHelp");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (!logicTaskExist("tpento44")) hintAt("mg01");
+    if (actionGetGlobal("more44") == 0 && !logicTaskExist("tmore44")) hintAt("map01");
+    if (!opened) NotWantedYet("tpento44", "pento01", "msg_shape");
+    NotWantedYet("tmore44", "map03", "msg_sea");
+    NotWantedYet("tkey43", "key01", "msg_key");
 }
 
 void Script44::MinigameFinished(TString name) {
@@ -89,6 +96,7 @@ void Script44::MinigameFinished(TString name) {
 }
 
 void Script44::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "pento44") {
         actionImageShow("map03", true);
         actionSound("44map");

@@ -30,6 +30,7 @@ void Script51::Start() {
         actionMgFinal("bonus042", "out", 23000);
         actionImageShowFast("ship_c", false);
     }
+    sceneMessages({"msg_water", "msg_clock", "msg_tile"}, {}, "");
 }
 
 void Script51::RunLogic() {
@@ -65,6 +66,12 @@ void Script51::RunLogic() {
     }
     if (logicTaskExist("twater51")) CollectImageDone("water02", "water51");
     for (const char* piece : kScene51Pieces) CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (actionGetGlobal("52water") == 0 && !logicTaskExist("twater51")) hintAt("basin");
+    if (!opened) NotWantedYet("twater51", "water01", "msg_water");
+    NotWantedYet("twater51", "water02", "msg_water");
+    for (const char* clock : kScene51Clocks) NotWantedYet("tclock54", clock, "msg_clock");
+    for (const char* tile : kScene51Tiles) NotWantedYet("tplitka52", tile, "msg_tile");
 }
 
 void Script51::MinigameFinished(TString name) {
@@ -87,6 +94,7 @@ void Script51::MinigameFinished(TString name) {
 }
 
 void Script51::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "door51") {
         actionSound("51door_close");
         actionSetGlobal("door51_52", 0);

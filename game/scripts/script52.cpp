@@ -33,6 +33,7 @@ void Script52::Start() {
         actionFxAdd("water525", 535.0f, 585.0f);
         actionFxAdd("water526", 535.0f, 585.0f);
     }
+    sceneMessages({"msg_water", "msg_clock", "msg_tile"}, {}, "");
 }
 
 void Script52::RunLogic() {
@@ -70,6 +71,12 @@ void Script52::RunLogic() {
         actionSound("52ball");
     }
     for (const char* piece : kScene52Pieces) CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (!logicTaskExist("tplitka52")) hintAt("plitka");
+    for (const char* clock : kScene52Clocks) NotWantedYet("tclock54", clock, "msg_clock");
+    for (const char* tile : kScene52Tiles) NotWantedYet("tplitka52", tile, "msg_tile");
+    NotWantedYet("twater51", "water01", "msg_water");
+    NotWantedYet("twater51", "water02", "msg_water");
 }
 
 void Script52::MinigameFinished(TString name) {
@@ -84,6 +91,7 @@ void Script52::MinigameFinished(TString name) {
 }
 
 void Script52::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "door52_51") {
         actionSetGlobal("door52_51", 0);
         actionSound("52door_close");

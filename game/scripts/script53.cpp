@@ -16,6 +16,7 @@ void Script53::Start() {
         actionImageShowFast("clock_as", false);
         actionImageShowFast("clock_b", false);
     }
+    sceneMessages({"msg_clock", "msg_hand"}, {}, "");
 }
 
 void Script53::RunLogic() {
@@ -35,6 +36,9 @@ void Script53::RunLogic() {
         actionSetGlobal("Part5Fin", 1);
     }
     for (const char* piece : {"pazzle02", "pazzle03", "pazzle04", "pazzle05"}) CollectImageDone(piece, "pazzle");
+    NotWantedYet("tclock54", "clock01", "msg_clock");
+    NotWantedYet("tclock54", "clock02", "msg_clock");
+    NotWantedYet("tclock54", "arrow01", "msg_hand");
 }
 
 void Script53::MinigameFinished(TString name) {
@@ -47,6 +51,7 @@ void Script53::MinigameFinished(TString name) {
 }
 
 void Script53::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "Part5Fin") actionQuitPuzzle("61", 5);
 }
 

@@ -33,6 +33,7 @@ void Script54::Start() {
     }
     actionAnimationAdd("ded");
     actionFxAdd("smoke2", 944.0f, 76.0f);
+    sceneMessages({"msg_clock"}, {}, "");
 }
 
 void Script54::CompleteClock(const char* stageAnimation) {
@@ -99,11 +100,15 @@ void Script54::RunLogic() {
     }
     for (const char* piece : {"pazzle01", "pazzle02", "pazzle03", "pazzle04", "pazzle05"})
         CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
+    if (ClockStage(*this) != kClockWhole && !logicTaskExist("tclock54")) hintAt("clockface");
+    if (!opened) NotWantedYet("tclock54", "clock01", "msg_clock");
 }
 
 void Script54::MinigameFinished(TString) {}
 
 void Script54::TimerFinished(TString name) {
+    if (messageTimerFinished(name)) return;
     if (name == "case01") {
         actionImageShow("case01", false);
         actionImageShow("clock01", false);

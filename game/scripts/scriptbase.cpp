@@ -20,6 +20,10 @@ void ScriptBase::ImageClickDoneToItem(const TString& image, const TString& item)
     actionImageToItem(done, item);
 }
 
+void ScriptBase::NotWantedYet(const TString& task, const TString& image, const TString& banner) {
+    if (!logicTaskExist(task) && logicImageClick(image)) say(banner);
+}
+
 void ScriptBase::EnablePlane33Step() {
     const int steps = actionGetGlobal("enablePlane33");
     if (steps >= 2) return;

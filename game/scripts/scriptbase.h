@@ -32,6 +32,10 @@ public:
     // One of the two steps that open the way in scene 33, shared by two scenes: the value "enablePlane33" counts
     // the steps up to 2, and the second shows that scene's "but02" and enables its "_but", loaded or not.
     void EnablePlane33Step();
+    // A picture lying about for a task that may not be asked for yet: a click on it while the task is not in the
+    // panel shows the scene's message banner, which says why it stays. A scene asks it after its takes, so that a
+    // hint points first at what can be taken.
+    void NotWantedYet(const TS50::TString& task, const TS50::TString& image, const TS50::TString& banner);
 
     // The scene scripts' own names for the combined steps.
     void CollectImage(const TS50::TString& image, const TS50::TString& item) { ImageClickToItem(image, item); }

@@ -1,8 +1,8 @@
 -- Scene 21: the signal post opens the signal sequence, which switches the monitor on; the pipes take the valve and
 -- then open the pipe flow; with both done the monitor opens the ship game, and the ship brought home ends the
 -- chapter: the menu lays the chapter's stage of the board and the player goes on in scene 31. Messages
--- (scripts/scenemessages.lua) say where the valve went, what the pipes and the monitor wait for and answer a thing
--- used where it does not go. The hint (scripts/scenehints.lua) points at what may be taken, then at the signal post,
+-- (scripts/scenemessages.lua) say where the valve went, what the pipes and the monitor still wait for and answer a
+-- thing used where it does not go. The hint (scripts/scenehints.lua) points at what may be taken, then at the signal post,
 -- the pipes (with the valve taken, then for the flow) and the monitor in turn, then at the way back while the other
 -- rooms hold something to do.
 function timerFinished(name)
@@ -54,8 +54,13 @@ if actionGetGlobal("c2_valve") == 1 and actionGetGlobal("c2_water") == 0 and log
   actionMgWater("21water")
 end
 if actionGetGlobal("c2_zx") == 0 and logicSectorClick("_monitor") then
-  if actionGetGlobal("c2_chain") == 1 and actionGetGlobal("c2_water") == 1 then
+  local chain, water = actionGetGlobal("c2_chain") == 1, actionGetGlobal("c2_water") == 1
+  if chain and water then
     actionMgZX("21zx")
+  elseif chain then
+    say("msg_monitorpipes")
+  elseif water then
+    say("msg_monitorsignal")
   else
     say("msg_monitor")
   end

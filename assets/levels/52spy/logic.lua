@@ -1,4 +1,4 @@
--- The peep view of scene 52: the tile and the water piece on the ledge, and, once scene 51's valves have drained
+-- The peep view of scene 52: the tile and the water piece, and, once scene 51's valves have drained
 -- the cistern, the key, the clock's arrow and two picture pieces. Each is taken once a task asks for it; until then
 -- a message (the banner note) says what it is.
 function timerFinished(name)
@@ -19,7 +19,7 @@ function take(picture, task, item, note)
 end
 
 take("plitka01", "tplitka52", "plitka52", "msg_tile")
-take("water01", "twater51", "water51", "msg_ledge")
+take("water01", "twater51", "water51", "msg_water")
 take("key01", "tkey52", "key52", "msg_key")
 take("arrow01", "tclock54", "arrow54", "msg_hand")
 take("pazzle01", nil, "pazzle")

@@ -2,6 +2,6 @@
 -- flags; its messages start hidden, and any of the chapter's items may be held over it.
 dofile("scripts/scenemessages.lua")
 sceneMessages {
-  banners = { "msg_tile", "msg_ledge", "msg_key", "msg_hand", "msg_nouse" },
+  banners = { "msg_tile", "msg_water", "msg_key", "msg_hand", "msg_nouse" },
   holdable = { "pazzle", "clock54", "arrow54", "key52", "plitka52", "water51" },
 }

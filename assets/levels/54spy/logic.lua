@@ -17,7 +17,7 @@ function take(picture, task, item, note)
   end
 end
 
-take("clock01", "tclock54", "clock54", "msg_cog")
+take("clock01", "tclock54", "clock54", "msg_clock")
 take("pazzle01", nil, "pazzle")
 take("pazzle02", nil, "pazzle")
 take("pazzle03", nil, "pazzle")

@@ -2,6 +2,6 @@
 -- any of the chapter's items may be held over it.
 dofile("scripts/scenemessages.lua")
 sceneMessages {
-  banners = { "msg_cog", "msg_nouse" },
+  banners = { "msg_clock", "msg_nouse" },
   holdable = { "pazzle", "clock54", "arrow54", "key52", "plitka52", "water51" },
 }

@@ -70,13 +70,16 @@ TEST_F(Script41Test, LeavingWhileTheOpeningPlaysPlaysItAgainAndItsEndShowsThePla
     EXPECT_TRUE(Shown("plane"));
 }
 
-// The scales: the task, the seven weights of the scene (the one in the case taken only on the click after the
-// one that opened it), the balance opened with the weights, and the bar lifted 1500 ms after it is solved.
+// The scales: the task, the seven weights of the scene (a click before the task says why it stays; the one in the
+// case taken only on the click after the one that opened it), the balance opened with the weights, and the bar
+// lifted 1500 ms after it is solved.
 TEST_F(Script41Test, TenWeightsOpenTheBalanceWhoseSolutionLiftsTheBarAfter1500Ms) {
     Seed({{"Part4Start", 1}});
     Enter();
     Click("wt01");
     EXPECT_TRUE(Shown("wt01")) << "the weights are taken only once the scales ask for them";
+    EXPECT_EQ(Messages(), Names{"msg_weight"}) << "and the click says so";
+    Wait(4000);
     Click("_wt", "wt41");
     EXPECT_TRUE(TakeCalls().empty());
     Click("_wt");

@@ -272,7 +272,8 @@ TEST_F(ChapterTwoScenesTest, ThePanelWantsAllThreeFusesAndTheShipGameEndsTheChap
 
 // Where the chapter's used items went is said as they go (the fuses into the panel, the valve onto the pipes, the
 // key into the door), a shut door or safe, the panel short of fuses and the pipes without their valve say so (the
-// hall's shut door and the safe with what opens them), and a held thing used where it does not go, also on a thing
+// hall's shut door and the safe with what opens them), the monitor says which of the signal and the pipes it still
+// waits for, and a held thing used where it does not go, also on a thing
 // done with or on a way, is answered with a message and the refusal sound and changes nothing.
 TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNotGoIsAnswered) {
     const struct {
@@ -293,6 +294,8 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         {"21", "_pipes", "valve21", {}, "msg_valve", "c2_valve"},
         {"21", "_pipes", "key22", {}, "msg_nouse", ""},
         {"21", "_monitor", "", {}, "msg_monitor", ""},
+        {"21", "_monitor", "", {{"c2_chain", 1}}, "msg_monitorpipes", ""},
+        {"21", "_monitor", "", {{"c2_water", 1}}, "msg_monitorsignal", ""},
         {"21", "_signal", "pazzle", {}, "msg_nouse", ""},
         {"23", "_door22", "key22", {}, "msg_lock", "c2_door22"},
         {"23", "_door22", "", {}, "msg_locked", ""},

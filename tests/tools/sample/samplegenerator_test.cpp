@@ -131,15 +131,16 @@ TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewCarriesWords) {
 // another name says which label it means.
 TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) {
     static const std::set<std::string> kNamesNoThing = {
-        "a",      "about",   "again",  "all",    "and",     "any",   "are",    "around", "at",    "begins",    "blows",
-        "bottom", "brought", "catch",  "click",  "counts",  "does",  "done",   "down",   "empty", "fast",      "fill",
-        "find",   "first",   "fitted", "five",   "for",     "from",  "glints", "go",     "here",  "in",        "into",
-        "is",     "it",      "its",    "last",   "lies",    "lists", "look",   "loose",  "may",   "more",      "needed",
-        "needs",  "new",     "nine",   "not",    "nothing", "of",    "on",     "one",    "open",  "opened",    "pick",
-        "pinned", "press",   "pushed", "reach",  "right",   "s",     "shut",   "shuts",  "small", "something", "soon",
-        "stays",  "take",    "that",   "the",    "then",    "there", "they",   "thing",  "three", "to",        "try",
-        "up",     "waits",   "want",   "wanted", "wants",   "went",  "what",   "while",  "work",  "would",     "yet",
-        "you",    "chapter", "locked", "diving", "found"};
+        "a",      "about",  "again",   "all",     "and",       "any",    "are",   "around", "at",      "begins",
+        "blows",  "bottom", "brought", "catch",   "click",     "counts", "does",  "done",   "down",    "empty",
+        "fast",   "fill",   "find",    "first",   "fitted",    "five",   "for",   "from",   "glints",  "go",
+        "here",   "in",     "into",    "is",      "it",        "its",    "last",  "lies",   "lists",   "look",
+        "loose",  "may",    "more",    "needed",  "needs",     "new",    "nine",  "not",    "nothing", "of",
+        "on",     "one",    "open",    "opened",  "pick",      "pinned", "press", "pushed", "reach",   "right",
+        "s",      "shut",   "shuts",   "small",   "something", "soon",   "stays", "take",   "that",    "the",
+        "then",   "there",  "they",    "thing",   "three",     "to",     "try",   "up",     "waits",   "want",
+        "wanted", "wants",  "went",    "what",    "while",     "work",   "would", "yet",    "you",     "chapter",
+        "locked", "diving", "found",   "already", "comes",     "later",  "taken", "once"};
     // Another word for what a label names.
     static const std::map<std::string, std::string> kSynonyms = {{"jigsaw", "piece"}, {"machine", "bubbles"}};
     // The game window's own parts, drawn over every scene.

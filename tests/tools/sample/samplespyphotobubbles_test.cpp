@@ -119,6 +119,62 @@ TEST_F(SamplePuzzlesTest, AHeldItemUsedInAPeepViewIsAnsweredAndChangesNothing) {
     EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
 }
 
+// A labelled thing in a peep view whose task is not asked for yet stays, and a click on it shows the one message that
+// says so; asked for, the same click takes it. A thing the view shows later is shown first.
+TEST_F(SamplePuzzlesTest, AThingInAPeepViewSaysWhyItStaysBeforeItsTaskAndIsTakenAfter) {
+    const struct {
+        const char* view;
+        const char* thing;
+        const char* message;
+        const char* task;
+        const char* item;
+    } cases[] = {
+        {"31spy", "astro", "msg_chart", "tastro34", "astro34"},
+        {"31spy", "post05", "msg_postcard", "tpost33", "post33"},
+        {"41spy", "iwt2", "msg_weight", "twt41", "wt41"},
+        {"41spy", "islon", "msg_elephant", "tslon43", "slon43"},
+        {"41spy", "icost1", "msg_bone", "tcost42", "cost42"},
+        {"43spy", "iship3", "msg_ship", "tmore44", "ship44"},
+        {"43spy", "ipento1", "msg_shape", "tpento44", "pento44"},
+        {"52spy", "plitka01", "msg_tile", "tplitka52", "plitka52"},
+        {"52spy", "water01", "msg_water", "twater51", "water51"},
+        {"52spy", "key01", "msg_key", "tkey52", "key52"},
+        {"52spy", "arrow01", "msg_hand", "tclock54", "arrow54"},
+        {"54spy", "clock01", "msg_clock", "tclock54", "clock54"},
+    };
+    PutAsset("scripts/scenemessages.lua");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + ": " + c.thing);
+        const std::string folder = std::string("levels/") + c.view;
+        PutAsset(folder + "/start.lua");
+        PutAsset(folder + "/logic.lua");
+        const PictureRecord& thing = Record(folder + "/" + c.thing);
+        for (const bool asked : {false, true}) {
+            if (asked) items_->actionTaskAdd(c.task, c.item, 20, "", 0);
+            auto spy = OpenPuzzle("MinigameSpy", c.view);
+            ASSERT_TRUE(spy);
+            Brassmoor::LevelImages& images = spy->GetImages();
+            images.actionImageShow(c.thing, true);
+            spy->LoadPicturesNow();
+            game_test::Click(*spy, thing.keyX, thing.keyY);
+            std::vector<std::string> shown;
+            std::vector<TS50::TString> names;
+            images.ListImageNames(names);
+            for (const TS50::TString& name : names) {
+                if (std::string(name.CStr()).rfind("msg_", 0) == 0 && images.logicImageVisible(name))
+                    shown.push_back(name.CStr());
+            }
+            EXPECT_EQ(images.logicImageVisible(c.thing), !asked);
+            EXPECT_EQ(shown, asked ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+            spy.reset();
+            EXPECT_EQ(items_->GetItemCount(c.item), asked ? 1 : 0);
+        }
+        items_->actionTaskDel(c.task);
+        items_->actionItemDel(c.item);
+    }
+    EXPECT_EQ(PuzzleErrorLines(), std::vector<std::string>()) << Lines(PuzzleErrorLines());
+}
+
 // The peep view's pictures lie over its frame, and its help page over them: a player who asks for help reads the
 // whole page, also where the view's picture lies under it.
 TEST_F(SamplePuzzlesTest, ThePeepViewsHelpPageLiesOverTheViewsPictures) {

@@ -2,6 +2,8 @@
 -- door to scene 33 and the lift up to scene 34, each an animation over its sector, the peep view "31spy" through a
 -- slot, a television and a lamp. Pieces for the other rooms' tasks lie about; the script takes them only while
 -- their tasks stand.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/31" {
     back { },
     image { "code01", kind = "item", done = true, at = { 260, 620 }, label = "code" },
@@ -13,6 +15,10 @@ folder "levels/31" {
     image { "pazzle05", kind = "piece", done = true, at = { 660, 360 } },
     image { "pazzle06", kind = "piece", done = true, at = { 760, 560 } },
     image { "pazzle07", kind = "piece", done = true, at = { 300, 340 } },
+    image { "msg_code", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_code" },
+    image { "msg_apple", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_apple" },
+    image { "msg_postcard", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 },
+            text = "msg_postcard" },
     sector { "_32", at = { 40, 200 }, size = { 120, 260 } },
     sector { "_33", at = { 820, 200 }, size = { 120, 260 } },
     sector { "_34", at = { 440, 140 }, size = { 140, 200 } },

@@ -2,6 +2,8 @@
 -- case with a postcard, the picture puzzle "32photo" on the wall with its photo, the empty frame, the apple bowl,
 -- the character "tetka" with her clouds, and the coin case the reward opens. What the script shows later is
 -- hidden; the case's and the coin case's contents lie inside them.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/32" {
     back { },
     image { "case02", kind = "plain", hidden = true, at = { 80, 520 }, size = { 140, 100 } },
@@ -22,6 +24,11 @@ folder "levels/32" {
     image { "pazzle05", kind = "piece", done = true, at = { 160, 60 } },
     image { "pazzle06", kind = "piece", done = true, at = { 440, 660 } },
     image { "pazzle07", kind = "piece", done = true, at = { 780, 40 } },
+    image { "msg_postcard", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 },
+            text = "msg_postcard" },
+    image { "msg_coin", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 }, text = "msg_coin" },
+    image { "msg_code", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 }, text = "msg_code" },
+    image { "msg_photo", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 }, text = "msg_photo" },
     sector { "_31", at = { 860, 200 }, size = { 110, 260 } },
     sector { "_case02", over = "case02" },
     sector { "_photo", at = { 300, 140 }, size = { 160, 120 } },

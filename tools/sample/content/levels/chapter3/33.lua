@@ -2,6 +2,8 @@
 -- back on the left, the wheel, the case with a postcard, the map that opens "34rot", the kiosk behind its cover, and
 -- the plane with its button and post case. The plane's pictures are hidden until the ship game of scene 34 shows
 -- them; the flowers' and ropes' places are fixed by the script.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/33" {
     back { },
     image { "case01", kind = "plain", hidden = true, at = { 80, 540 }, size = { 140, 100 } },
@@ -28,6 +30,10 @@ folder "levels/33" {
     image { "pazzle06", kind = "piece", done = true, at = { 220, 420 } },
     image { "pazzle07", kind = "piece", done = true, at = { 700, 260 } },
     image { "pazzle08", kind = "piece", done = true, at = { 860, 620 } },
+    image { "msg_postcard", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 },
+            text = "msg_postcard" },
+    image { "msg_code", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 }, text = "msg_code" },
+    image { "msg_apple", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 }, text = "msg_apple" },
     sector { "_31", at = { 40, 230 }, size = { 110, 260 } },
     sector { "_whell", at = { 200, 140 }, size = { 100, 100 } },
     sector { "_case01", over = "case01" },

@@ -1,6 +1,8 @@
 -- Chapter 3, scene 34 (compiled: Script34), the room at the top of the lift: the lift down, the monitor of the ship
 -- game, the code lock, the table, the ring puzzle's place, the small case with a piece and a postcard, and the case
 -- the code opens with an apple. What the script shows later is hidden; the vertical rope's place is fixed by it.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/34" {
     back { },
     image { "case01", kind = "plain", hidden = true, at = { 80, 460 }, size = { 140, 100 } },
@@ -18,6 +20,11 @@ folder "levels/34" {
     image { "pazzle05", kind = "piece", done = true, at = { 840, 340 } },
     image { "pazzle06", kind = "piece", done = true, at = { 200, 300 } },
     clue { "code", puzzle = "34code", form = "knobs", value = "3132", at = { 440, 166 }, size = { 256, 140 } },
+    image { "msg_postcard", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 },
+            text = "msg_postcard" },
+    image { "msg_code", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_code" },
+    image { "msg_apple", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_apple" },
+    image { "msg_table", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_table" },
     sector { "_31", at = { 440, 560 }, size = { 140, 150 } },
     sector { "_zx", at = { 100, 140 }, size = { 160, 120 }, enabled = false },
     sector { "_code", at = { 330, 150 }, size = { 100, 100 } },

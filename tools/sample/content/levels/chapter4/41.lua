@@ -3,6 +3,8 @@
 -- their two levers, the bar across the way right to scene 42 (kept clear of the inventory panel) (lifted once the balance is solved), the lamp's lever
 -- at the left and the plane at the top. The pieces for other scenes' tasks and the six weights lie about; the
 -- script shows the cases' contents and the lifted bar later.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/41" {
     back { },
     image { "plane", kind = "plain", at = { 420, 30 }, size = { 160, 70 } },
@@ -30,6 +32,12 @@ folder "levels/41" {
     image { "pazzle03", kind = "piece", done = true, at = { 560, 600 } },
     image { "pazzle04", kind = "piece", done = true, at = { 630, 440 } },
     image { "pazzle05", kind = "piece", done = true, at = { 440, 580 } },
+    image { "msg_weight", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_weight" },
+    image { "msg_bone", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_bone" },
+    image { "msg_elephant", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 },
+            text = "msg_elephant" },
+    image { "msg_ship", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_ship" },
+    image { "msg_shape", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_shape" },
     sector { "_42", at = { 790, 210 }, size = { 85, 320 }, enabled = false },
     sector { "_ispy", at = { 50, 60 }, size = { 100, 90 } },
     sector { "_wt", at = { 410, 360 }, size = { 210, 180 } },

@@ -3,6 +3,8 @@
 -- "stick02" and "case05" change a closed picture for an open one, "case01" only plays its animation. The pieces
 -- inside are hidden until their container opens, but "pento02" (beside the stick container) and "pazzle05" (beside
 -- "case01"), which are taken only while theirs is open. The "cost" object at the middle, with its stick target.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/42" {
     back { },
     image { "case06", kind = "plain", hidden = true, at = { 60, 60 }, size = { 140, 110 } },
@@ -27,6 +29,10 @@ folder "levels/42" {
     image { "pazzle01", kind = "piece", done = true, at = { 420, 60 } },
     image { "pazzle02", kind = "piece", done = true, at = { 250, 300 } },
     image { "pazzle04", kind = "piece", done = true, at = { 700, 250 } },
+    image { "msg_ship", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_ship" },
+    image { "msg_shape", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_shape" },
+    image { "msg_elephant", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 },
+            text = "msg_elephant" },
     sector { "_43", at = { 820, 180 }, size = { 55, 220 } },
     sector { "_41", at = { 4, 180 }, size = { 30, 220 } },
     sector { "_44", at = { 390, 8 }, size = { 240, 44 }, enabled = false },

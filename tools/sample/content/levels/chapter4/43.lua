@@ -2,6 +2,8 @@
 -- door ("door01", "door02") that the jigsaw opens to the peep view behind it, the key-hole that takes the key from
 -- scene 44 and sends the three ships off, and a container with a piece inside for five seconds. The way back to
 -- scene 42 is at the left.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/43" {
     back { },
     image { "mg01", kind = "plain", at = { 380, 300 }, size = { 120, 100 } },
@@ -23,6 +25,11 @@ folder "levels/43" {
     image { "pazzle03", kind = "piece", done = true, at = { 770, 250 } },
     image { "pazzle04", kind = "piece", done = true, at = { 420, 600 } },
     image { "pazzle05", kind = "piece", done = true, at = { 720, 600 } },
+    image { "msg_shape", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_shape" },
+    image { "msg_elephant", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 },
+            text = "msg_elephant" },
+    image { "msg_bone", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_bone" },
+    image { "msg_ship", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_ship" },
     sector { "_42", at = { 4, 180 }, size = { 30, 280 } },
     sector { "_ispy", at = { 560, 80 }, size = { 196, 160 }, enabled = false },
     sector { "_slon", over = "mg01" },

@@ -2,6 +2,8 @@
 -- turns to "mg02" once solved), the map ("map01", "map02" once the sea piece is used, the piece "map03" shown after
 -- the shape board), the old man "_ded" who speaks in clouds, two containers showing pieces for five seconds, and
 -- after the link board the chest "case03" with the key "key01". The way down to scene 42 is at the bottom.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/44" {
     back { },
     image { "mg01", kind = "plain", at = { 120, 120 }, size = { 140, 110 } },
@@ -19,6 +21,9 @@ folder "levels/44" {
     image { "pazzle02", kind = "piece", done = true, at = { 300, 260 } },
     image { "pazzle04", kind = "piece", done = true, at = { 640, 560 } },
     image { "pazzle05", kind = "piece", done = true, at = { 760, 220 } },
+    image { "msg_shape", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_shape" },
+    image { "msg_sea", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_sea" },
+    image { "msg_key", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_key" },
     sector { "_42", at = { 340, 640 }, size = { 340, 40 } },
     sector { "_pento", over = "mg01" },
     sector { "_map", over = "map01" },

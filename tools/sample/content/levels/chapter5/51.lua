@@ -3,6 +3,8 @@
 -- open form "case01" shows the water piece "water01", the basin ("_water") where the valve puzzle opens, and the
 -- ship "ship_c" the opening hides until the bonus has played. Pieces for scenes 52 and 54 lie about; they are
 -- taken once those scenes' tasks ask for them.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/51" {
     back { },
     image { "ship_c", kind = "plain", at = { 400, 40 }, size = { 260, 110 } },
@@ -25,6 +27,9 @@ folder "levels/51" {
     image { "pazzle04", kind = "piece", done = true },
     image { "pazzle05", kind = "piece", done = true },
     clue { "plan", puzzle = "51kran", form = "marks", value = "hole1,hole2,hole6,hole7,hole9", at = { 60, 500 } },
+    image { "msg_water", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_water" },
+    image { "msg_clock", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_clock" },
+    image { "msg_tile", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_tile" },
     sector { "_52", at = { 850, 230 }, size = { 120, 260 } },
     sector { "_case01", over = "casebox" },
     sector { "_water", over = "basin" },

@@ -4,6 +4,8 @@
 -- piece "water02" that the solved walk shows, the ball ("_ball"), and the fountain in the middle: "water_a" and
 -- "water_b" while it runs, "water_d" once scene 51's valves are shut, with its sound group "fountain" silent
 -- unless the scene turns it up. Its six water effects are shared scripts (content/fx.lua) the script adds.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/52" {
     back { },
     image { "door53", kind = "door", hidden = true, at = { 440, 30 }, size = { 150, 190 } },
@@ -27,6 +29,9 @@ folder "levels/52" {
     image { "pazzle03", kind = "piece", done = true },
     image { "pazzle04", kind = "piece", done = true },
     image { "pazzle05", kind = "piece", done = true },
+    image { "msg_water", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_water" },
+    image { "msg_clock", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_clock" },
+    image { "msg_tile", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_tile" },
     sector { "_53", over = "door53" },
     sector { "_51", at = { 40, 230 }, size = { 120, 260 } },
     sector { "_spy", over = "spyhole" },

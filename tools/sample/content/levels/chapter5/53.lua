@@ -2,6 +2,8 @@
 -- scene 52 ("_52"), the case with the lever lock ("casebox", "_case01"; its open form "case01" holds the arrow
 -- "arrow01"), and the clock on the wall ("clock_a", "clock_as", "clock_b"), which gives way to its animation
 -- "clock" beside them once scene 54's clock is whole. "pazzle01", the chapter's last piece, can be taken only then.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/53" {
     back { },
     image { "casebox", kind = "plain", at = { 90, 300 }, size = { 150, 130 } },
@@ -18,6 +20,8 @@ folder "levels/53" {
     image { "clock01", kind = "item", done = true, label = "clock" },
     image { "clock02", kind = "item", done = true, label = "clock" },
     clue { "code", puzzle = "53code", form = "levers", value = "2133", at = { 270, 480 } },
+    image { "msg_clock", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_clock" },
+    image { "msg_hand", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_hand" },
     sector { "_54", at = { 420, 20 }, size = { 200, 100 } },
     sector { "_52", at = { 420, 670 }, size = { 200, 70 } },
     sector { "_case01", over = "casebox" },

@@ -4,6 +4,8 @@
 -- clock piece ("casebox", "_case01", open form "case01", piece "clock01"), the old man ("ded", "_ded") and his
 -- hint clouds "cloud" and "cloud_ex", the peep hole ("_spy") and the chimney, whose smoke "smoke2" is a shared
 -- script (content/fx.lua). The clock room's sound group is silent until the clock is whole.
+-- Before its task a click on a thing lying about shows a banner "msg_*" that says it is not wanted yet (its
+-- words are the strings table's row of the same name).
 folder "levels/54" {
     back { },
     image { "spyhole", kind = "plain", at = { 80, 80 }, size = { 110, 80 } },
@@ -17,6 +19,7 @@ folder "levels/54" {
     image { "pazzle03", kind = "piece", done = true },
     image { "pazzle04", kind = "piece", done = true },
     image { "pazzle05", kind = "piece", done = true },
+    image { "msg_clock", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_clock" },
     sector { "_53", at = { 420, 670 }, size = { 200, 70 } },
     sector { "_spy", over = "spyhole" },
     sector { "_clock", over = "clockface" },

@@ -9,7 +9,7 @@ folder "levels/54spy" {
     image { "pazzle01", kind = "piece", at = { 480, 280 } },
     image { "pazzle02", kind = "piece", at = { 560, 280 } },
     image { "pazzle03", kind = "piece", at = { 640, 350 } },
-    image { "msg_cog", kind = "banner", hidden = true, at = { 332, 490 }, size = { 360, 32 }, text = "msg_cog" },
+    image { "msg_clock", kind = "banner", hidden = true, at = { 332, 490 }, size = { 360, 32 }, text = "msg_clock" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 332, 490 }, size = { 360, 32 }, text = "msg_nouse" },
     sector { "_view", over = "view" },
     sounds { "sfxSpyPick" },
