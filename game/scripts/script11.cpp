@@ -81,7 +81,7 @@ void Script11::Start() {
     // Every visit starts with no message shown. The items are those of the chapter's tasks, which a player may hold
     // here.
     sceneMessages({"msg_enginekey", "msg_bolts", "msg_engineparts", "msg_pipe", "msg_parts", "msg_boxlamps",
-                   "msg_nouse", "msg_done", "msg_notyet"},
+                   "msg_nouse", "msg_already", "msg_notyet"},
                   {"pazzle", "scoba12", "key11", "truba11", "e11", "ilamp11", "gear", "valve", "key"}, "sfxC1NoUse");
     if (actionGetGlobal("Part1Finish") == 1) actionMgFinal("bonus01", "b01", 20000);
     actionFxAdd("smoke", 530.0f, 200.0f);
@@ -127,7 +127,7 @@ void Script11::RunLogic() {
     for (const char* bolt : kBolts) {
         if (logicSectorClick(TString("_bolt") + bolt))
             say(logicTaskExist("tengine01") ? "msg_enginekey" : "msg_notyet");
-        AnswerClick((TString("bolt") + bolt).CStr(), "msg_done");
+        AnswerClick((TString("bolt") + bolt).CStr(), "msg_already");
     }
     if (bolts == 3 && !logicTaskExist("tengine02") && logicImageVisible("engine")) AnswerClick("engine", "msg_bolts");
     if (logicTaskExist("tengine01")) {
@@ -199,7 +199,7 @@ void Script11::RunLogic() {
         actionSound("sfxP1Door03");
     }
     if (logicSectorClick("_traindoor")) actionMgPhotoExt("11train");
-    AnswerClick("trainbuton", "msg_done");
+    AnswerClick("trainbuton", "msg_already");
     if (logicTaskExist("tengine02")) {
         CollectImage("ie01", "e11");
         CollectImage("ie02", "e11");
@@ -228,7 +228,7 @@ void Script11::RunLogic() {
     if (!pressed && actionGetGlobal("door11to12") == 1 && logicSectorClick("_but12")) actionSound("sfxP1DoorBut");
     // Before the tutorial comes to it the button waits; pressed, it holds the door open.
     if (actionGetGlobal("tutor") < 2 && logicSectorClick("_but12")) say("msg_notyet");
-    if (actionGetGlobal("door11to12") >= 1) AnswerClick("but12", "msg_done");
+    if (!pressed && actionGetGlobal("door11to12") >= 1) AnswerClick("but12", "msg_already");
 
     if (actionGetGlobal("door11Spy") == 1 && logicSectorClick("_11spy")) actionMgSpy("11spy");
     if (actionGetGlobal("door11Spy") == 0 && logicSectorClick("_11spy")) {
@@ -249,7 +249,7 @@ void Script11::RunLogic() {
         AnswerClick("lamp01", "msg_notyet");
     }
     if (actionGetGlobal("box11") == 1 && logicTaskExist("tlamp11") && logicSectorClick("_box")) say("msg_boxlamps");
-    if (actionGetGlobal("box11") >= 2) AnswerClick("box", "msg_done");
+    if (actionGetGlobal("box11") >= 2) AnswerClick("box", "msg_already");
     if (logicTaskExist("tlamp11") && logicSectorItemClick("_box", "ilamp11")) actionMgRot("11lamp");
     if (actionGetGlobal("box11") == 2 && logicSectorClick("_boxstick")) {
         actionFxAdd("11boxgreen", 962.0f, 460.0f);

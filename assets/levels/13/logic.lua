@@ -59,7 +59,7 @@ for _, piece in ipairs({ "truba05", "truba06", "truba07", "truba08" }) do
     answerClick(piece, "msg_notyet")
   end
 end
-if actionGetGlobal("c1_photo") == 1 and logicSectorClick("_photo") then say("msg_done") end
+if actionGetGlobal("c1_photo") == 1 and logicSectorClick("_photo") then say("msg_already") end
 if lampsWanted() then
   for _, lamp in ipairs({ "lamp02", "lamp03", "lamp04", "lamp05" }) do
     if logicImageClick(lamp) then actionImageToItem(lamp, "ilamp11") end

@@ -27,7 +27,7 @@ folder "levels/13" {
     image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_allparts" },
     image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
-    image { "msg_done", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_done" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_already" },
     image { "msg_notyet", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_notyet" },
     sector { "_gate", over = "gate" },
     sector { "_photo", over = "photo" },

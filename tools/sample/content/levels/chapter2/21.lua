@@ -24,7 +24,7 @@ folder "levels/21" {
     image { "msg_valve", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_valve" },
     image { "msg_pipes", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_pipes" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
-    image { "msg_done", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_done" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_already" },
     sector { "_signal", over = "signal" },
     sector { "_pipes", over = "pipes" },
     sector { "_monitor", over = "monitor" },

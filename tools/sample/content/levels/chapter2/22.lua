@@ -22,7 +22,7 @@ folder "levels/22" {
     image { "msg_panel", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_panel" },
     image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_shut" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
-    image { "msg_done", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_done" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_already" },
     sector { "_cards", over = "cards" },
     sector { "_samo", over = "samo" },
     sector { "_panel", over = "panel" },

@@ -23,7 +23,7 @@ folder "levels/23" {
     image { "msg_locked", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_locked" },
     image { "msg_rings", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_rings" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
-    image { "msg_done", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_done" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_already" },
     sector { "_rings", over = "rings" },
     sector { "_door24", over = "door24" },
     sector { "_door22", over = "door22" },

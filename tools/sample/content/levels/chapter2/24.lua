@@ -18,7 +18,7 @@ folder "levels/24" {
     image { "pazzle13", kind = "piece", done = true, at = { 820, 560 } },
     image { "msg_safe", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_safe" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_nouse" },
-    image { "msg_done", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_done" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 40 }, text = "msg_already" },
     sector { "_picture", over = "picture" },
     sector { "_jugs", over = "jugs" },
     sector { "_safe", over = "safe" },
