@@ -22,7 +22,7 @@ void Script42::Start() {
     actionAnimationAdd("case01");
     actionAnimationSetTime("case01", 6000);
     if (actionGetGlobal("cost42") == 1) actionAnimationAdd("arrow");
-    sceneMessages({"msg_ship", "msg_shape", "msg_elephant"}, {}, "");
+    sceneMessages({"msg_ship", "msg_shape", "msg_elephant", "msg_lid"}, {}, "");
 }
 
 void Script42::RunLogic() {
@@ -129,6 +129,8 @@ void Script42::RunLogic() {
         NotWantedYet("tpento44", "pento03", "msg_shape");
         NotWantedYet("tpento44", "pento01", "msg_shape");
         if (actionGetGlobal("lvl42pento02") == 1) NotWantedYet("tpento44", "pento02", "msg_shape");
+        // The shape beside the stick's container is held while its lid is shut.
+        if (actionGetGlobal("lvl42pento02") == 0 && logicImageClick("pento02")) say("msg_lid");
     }
     NotWantedYet("tslon43", "slon01", "msg_elephant");
     NotWantedYet("tmore44", "ship02", "msg_ship");

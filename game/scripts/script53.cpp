@@ -36,6 +36,8 @@ void Script53::RunLogic() {
         actionSetGlobal("Part5Fin", 1);
     }
     for (const char* piece : {"pazzle02", "pazzle03", "pazzle04", "pazzle05"}) CollectImageDone(piece, "pazzle");
+    // Past what can be taken, the hint points at the case's lever lock until it is open.
+    if (!logicImageVisible("case01")) hintAt("casebox");
     NotWantedYet("tclock54", "clock01", "msg_clock");
     NotWantedYet("tclock54", "clock02", "msg_clock");
     NotWantedYet("tclock54", "arrow01", "msg_hand");

@@ -14,7 +14,8 @@ protected:
     void SetUp() override {
         SceneLogicTest::SetUp();
         if (HasFatalFailure()) return;
-        Seed({{"Part3Start", 1}, {"Part4Start", 1}, {"Part5Start", 1}});
+        // Scene 34 past its ring puzzle, where the table's piece lies.
+        Seed({{"Part3Start", 1}, {"Part4Start", 1}, {"Part5Start", 1}, {"astrostage34", 1}});
     }
     void Enter(const std::string& scene) {
         Leave();
@@ -51,6 +52,7 @@ TEST_F(WaitingThingsTest, AClickOnAThingBeforeItsTaskSaysWhyItStaysAndAfterItTak
         {"34", "post03", "msg_postcard", "tpost33", "post33", ""},
         {"34", "code01", "msg_code", "tcode34", "code34", ""},
         {"34", "apple01", "msg_apple", "tapple32", "apple32", "+"},
+        {"34", "table01", "msg_table", "ttable34", "table34", "+"},
         {"41", "wt07", "msg_weight", "twt41", "wt41", "_case03"},
         {"41", "cost01", "msg_bone", "tcost42", "cost42", "_case01"},
         {"41", "wt03", "msg_weight", "twt41", "wt41", ""},
@@ -141,6 +143,30 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsU
         items_->actionTaskDel(c.task);
         if (*c.earlier) items_->actionTaskDel(c.earlier);
     }
+}
+
+// In scene 53, past what can be taken, the hint points at the case until its lever lock has opened it.
+TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintInSceneFiftyThreePointsAtTheCaseUntilItIsOpen) {
+    Enter("53");
+    Gone(Takeable({"pazzle", "clock0"}));
+    EXPECT_EQ(HintTarget(), "casebox");
+    Show({"case01"});
+    Enter("53");
+    EXPECT_EQ(HintTarget(), "none");
+}
+
+// The shape beside scene 42's lid is out of reach while the lid is shut, and a click on it says so; with the lid
+// open the click takes it.
+TEST_F(WaitingThingsTest, TheShapeBesideTheShutLidSaysItIsOutOfReach) {
+    items_->actionTaskAdd("tpento44", "pento44", 10, "", 0);
+    Enter("42");
+    Click("pento02");
+    EXPECT_TRUE(Shown("pento02"));
+    EXPECT_EQ(Messages(), Names{"msg_lid"});
+    Click("_stick02");
+    Click("pento02");
+    EXPECT_FALSE(Shown("pento02"));
+    EXPECT_EQ(items_->GetItemCount("pento44"), 1);
 }
 
 // Every scene starts a visit with no message shown, also when one was on screen as the player left.
