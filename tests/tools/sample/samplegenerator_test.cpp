@@ -140,7 +140,7 @@ TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) 
         "s",      "shut",   "shuts",   "small",   "something", "soon",   "stays", "take",   "that",    "the",
         "then",   "there",  "they",    "thing",   "three",     "to",     "try",   "up",     "waits",   "want",
         "wanted", "wants",  "went",    "what",    "while",     "work",   "would", "yet",    "you",     "chapter",
-        "locked", "diving", "found",   "already", "comes",     "later",  "taken", "once"};
+        "locked", "diving", "found",   "already", "comes",     "later",  "taken", "once",   "out",     "beside"};
     // Another word for what a label names.
     static const std::map<std::string, std::string> kSynonyms = {{"jigsaw", "piece"}, {"machine", "bubbles"}};
     // The game window's own parts, drawn over every scene.
