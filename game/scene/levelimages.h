@@ -136,6 +136,8 @@ public:
     // Appends the names of all pictures, then of all sectors, each in name order.
     void ListImageNames(std::vector<TS50::TString>& names) const;
     void ListSectorNames(std::vector<TS50::TString>& names) const;
+    // The pictures in the order they are drawn, the topmost last.
+    const std::vector<TS50::TString>& GetDrawOrder() const { return mDrawOrder; }
 
     // Whether (x, y) lies on a pixel of the picture with alpha above 32, or next to one diagonally. With
     // visibleOnly a hidden picture never hits. Unknown names answer false without logging.

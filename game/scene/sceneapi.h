@@ -29,6 +29,8 @@
     C(logicImageClick, Both, logic, Query, bool, (Text image), (image))                                                \
     C(actionImageToItem, Both, logic, Action, void, (Text image, Text item), (image, item))                            \
     C(actionGetGlobal, Both, logic, Query, int, (Text name), (name))                                                   \
+    C(logicHoldsActions, Lua, logic, Query, bool, (), ())                                                              \
+    C(logicHintSearch, Both, logic, Query, bool, (), ())                                                               \
     C(actionSetGlobal, Both, logic, Action, void, (Text name, int value), (name, value))                               \
     C(actionTimer, Both, logic, Action, void, (Text name, int ms), (name, ms))                                         \
     C(actionMsg, Lua, logic, Action, void, (Text text), (text))                                                        \
@@ -124,8 +126,9 @@ public:
 private:
     friend class LevelLogic;
 
-    // Whether a command of that kind does nothing now: an action in the logic's hint search.
-    bool Holds(Kind kind) const;
+    // Whether a command of that kind does nothing now: an action in the logic's hint search. A held action is
+    // told to the logic by its name, for a click it only tries (LevelLogic::TryClick).
+    bool Holds(Kind kind, const char* command) const;
     // The part that serves the command, or null; a missing window or task list is logged with the command's name.
     static LevelLogic* Serving(LevelLogic* part, const char* command);
     static LevelImages* Serving(LevelImages* part, const char* command);
