@@ -22,7 +22,7 @@ void Script42::Start() {
     actionAnimationAdd("case01");
     actionAnimationSetTime("case01", 6000);
     if (actionGetGlobal("cost42") == 1) actionAnimationAdd("arrow");
-    sceneMessages({"msg_ship", "msg_shape", "msg_elephant", "msg_lid"}, {}, "");
+    sceneMessages({"msg_ship", "msg_shape", "msg_elephant", "msg_lid", "msg_lidopen"}, {}, "");
 }
 
 void Script42::RunLogic() {
@@ -131,6 +131,8 @@ void Script42::RunLogic() {
         if (actionGetGlobal("lvl42pento02") == 1) NotWantedYet("tpento44", "pento02", "msg_shape");
         // The shape beside the stick's container is held while its lid is shut.
         if (actionGetGlobal("lvl42pento02") == 0 && logicImageClick("pento02")) say("msg_lid");
+        // The open lid shuts again by itself; a click on it meanwhile says so, outside the hint search.
+        if (!logicHintSearch() && logicImageClick("stick02")) say("msg_lidopen");
     }
     NotWantedYet("tslon43", "slon01", "msg_elephant");
     NotWantedYet("tmore44", "ship02", "msg_ship");

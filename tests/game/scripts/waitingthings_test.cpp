@@ -155,6 +155,18 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintInSceneFiftyThreePointsAtTheC
     EXPECT_EQ(HintTarget(), "none");
 }
 
+// In scene 41, past its own work, the hint points at its one way out once the raised bar has opened it.
+TEST_F(WaitingThingsTest, PastItsOwnWorkTheHintInSceneFortyOnePointsAtTheOpenWayOut) {
+    items_->actionTaskAdd("twt41", "gear", 1, "", 0);
+    Enter("41");
+    Gone(Takeable({"pazzle", "wt0", "slon", "cost", "ship0", "pento"}));
+    EXPECT_EQ(HintTarget(), "none");
+    Show({"bar02"});
+    Enter("41");
+    EXPECT_EQ(HintTarget(), "bar02");
+    items_->actionTaskDel("twt41");
+}
+
 // The shape beside scene 42's lid is out of reach while the lid is shut, and a click on it says so; with the lid
 // open the click takes it.
 TEST_F(WaitingThingsTest, TheShapeBesideTheShutLidSaysItIsOutOfReach) {
@@ -167,6 +179,18 @@ TEST_F(WaitingThingsTest, TheShapeBesideTheShutLidSaysItIsOutOfReach) {
     Click("pento02");
     EXPECT_FALSE(Shown("pento02"));
     EXPECT_EQ(items_->GetItemCount("pento44"), 1);
+}
+
+// Scene 42's open lid shuts again by itself: a click on it while open says so and leaves it open, and the hint never
+// points at it.
+TEST_F(WaitingThingsTest, TheOpenLidSaysItShutsAgainSoonAndIsNoHintTarget) {
+    Enter("42");
+    Click("_stick02");
+    ASSERT_TRUE(Shown("stick02"));
+    Click("stick02");
+    EXPECT_EQ(Messages(), Names{"msg_lidopen"});
+    EXPECT_TRUE(Shown("stick02"));
+    EXPECT_NE(HintTarget(), "stick02");
 }
 
 // Every scene starts a visit with no message shown, also when one was on screen as the player left.

@@ -34,6 +34,8 @@ folder "levels/42" {
     image { "msg_elephant", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 },
             text = "msg_elephant" },
     image { "msg_lid", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_lid" },
+    image { "msg_lidopen", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 44 },
+            text = "msg_lidopen" },
     sector { "_43", at = { 820, 180 }, size = { 55, 220 } },
     sector { "_41", at = { 4, 180 }, size = { 30, 220 } },
     sector { "_44", at = { 390, 8 }, size = { 240, 44 }, enabled = false },
