@@ -116,7 +116,7 @@ TEST_F(WaitingThingsTest, AClickOnAThingBeforeItsTaskSaysWhyItStaysAndAfterItTak
 }
 
 // With every thing lying about gone, the hint points at what asks for them until it has asked, and then at the
-// next that has not asked, or nowhere in the scene.
+// next that has not asked, or at the scene's one way out, or nowhere in the scene.
 TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsUntilItHasAsked) {
     const struct {
         const char* scene;
@@ -125,10 +125,10 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsU
         const char* earlier;  // a task asked for before, or ""
         const char* then;     // where the hint points once the task is asked for
     } cases[] = {
-        {"41", "lvl01", "twt41", "", "none"},        {"43", "mg01", "tslon43", "", "none"},
-        {"44", "mg01", "tpento44", "", "map01"},     {"44", "map01", "tmore44", "tpento44", "none"},
-        {"51", "basin", "twater51", "", "none"},     {"52", "plitka", "tplitka52", "", "none"},
-        {"54", "clockface", "tclock54", "", "none"},
+        {"41", "lvl01", "twt41", "", "none"},         {"43", "mg01", "tslon43", "", "way42"},
+        {"44", "mg01", "tpento44", "", "map01"},      {"44", "map01", "tmore44", "tpento44", "way42"},
+        {"51", "basin", "twater51", "", "none"},      {"52", "plitka", "tplitka52", "", "none"},
+        {"54", "clockface", "tclock54", "", "way53"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.asker);
