@@ -183,6 +183,9 @@ public:
     void actionSectorEnableLevel(const TS50::TString& level, const TS50::TString& name, bool enabled);
     // The picture's visible flag (not its alpha); false for an unknown picture.
     bool logicImageVisible(const TS50::TString& name);
+    // The same for a picture of another scene, as that scene keeps it for the player: a picture of a scene whose
+    // visible flag was never stored (not visited, never changed) answers true, as a picture lying about would.
+    bool logicImageVisibleLevel(const TS50::TString& level, const TS50::TString& name);
     // Ropes, in a rope world made by the first of them, within the scene's bounds of ropes.
     void actionRopeAdd(float x1, float y1, float x2, float y2);
     void actionRopeVerticalAdd(float x, float y, float length);

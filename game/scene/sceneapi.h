@@ -60,6 +60,7 @@
     C(actionRopeAdd, Both, images, Action, void, (float x1, float y1, float x2, float y2), (x1, y1, x2, y2))           \
     C(actionRopeVerticalAdd, Both, images, Action, void, (float x, float y, float length), (x, y, length))             \
     C(logicImageVisible, Both, images, Query, bool, (Text image), (image))                                             \
+    C(logicImageVisibleLevel, Script, images, Query, bool, (Text level, Text image), (level, image))                   \
     C(actionImageShow, Both, images, Action, void, (Text image, bool visible), (image, visible))                       \
     C(actionImageShowFast, Both, images, Action, void, (Text image, bool visible), (image, visible))                   \
     C(actionSectorEnable, Both, images, Action, void, (Text sector, bool enabled), (sector, enabled))                  \

@@ -136,6 +136,20 @@ void Script42::RunLogic() {
     }
     NotWantedYet("tslon43", "slon01", "msg_elephant");
     NotWantedYet("tmore44", "ship02", "msg_ship");
+    // Past the scene's own work the hint points at the way to what the panel still asks for, else up to the scales
+    // and the shape board of scene 44, where the tasks are handed in.
+    if (WantedLeftIn("41",
+                     {{"tslon43", "slon01"}, {"tmore44", "ship01"}, {"tpento44", "pento01"}, {"tcost42", "cost01"}})) {
+        hintAt("way41");
+    } else if (WantedLeftIn("43", {{"tmore44", "ship01"},
+                                   {"tmore44", "ship02"},
+                                   {"tpento44", "pento01"},
+                                   {"tslon43", "slon01"},
+                                   {"tcost42", "cost01"}})) {
+        hintAt("way43");
+    } else {
+        hintAt("way44");
+    }
 }
 
 void Script42::MinigameFinished(TString name) {
