@@ -54,7 +54,7 @@ set(BRASSMOOR_APART_SUITES
 # processes), so it cannot be cut like a suite; under ThreadSanitizer the longest part (the finale) ran past ten
 # minutes on a shared 8-core machine, the others took up to eight: there a walk has twenty.
 set(BRASSMOOR_GAME_WALKS "^(GameWalk\\.|Walk\\.TheScreensWalk)")
-set(BRASSMOOR_GAME_WALK_CHECK "^GameWalkCoverage$")
+set(BRASSMOOR_GAME_WALK_CHECK "^GameWalk(Coverage|Checks)$")
 set(BRASSMOOR_GAME_WALK_TIMEOUT 600)
 if(BRASSMOOR_SANITIZE MATCHES "thread")
   set(BRASSMOOR_GAME_WALK_TIMEOUT 1200)

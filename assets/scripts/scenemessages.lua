@@ -28,6 +28,8 @@ function say(banner)
     if name ~= banner and logicImageVisible(name) then actionImageShow(name, false) end
   end
   actionImageShow(banner, true)
+  -- A run that only looks (a hint search, a tried click) starts no timer to count.
+  if logicHoldsActions() then return end
   pending = pending + 1
   actionTimer("msg", kMessageMs)
 end
@@ -71,6 +73,12 @@ function messageTimerFinished(timer)
     if logicImageVisible(name) then actionImageShow(name, false) end
   end
   return true
+end
+
+-- Answers a click on the picture with the banner, as for a thing not wanted yet or one whose work is done; the hint
+-- never points there for it.
+function answerClick(picture, banner)
+  if not logicHintSearch() and logicImageClick(picture) then say(banner) end
 end
 
 -- The picture pieces of the list: a click on one takes its finished form to the piece task; true when one was. In a

@@ -229,6 +229,7 @@ TWalkOptions TWalkOptions::FromPairs(const std::vector<std::pair<TString, TStrin
     options.dryFrames = value("dryframes", "1").ToInt() != 0;
     options.sampleIndex = fromStart(value("sampleindex", ""));
     options.frameTimes = value("frametimes", "0").ToInt() == 1;
+    options.checks = value("checks", "0").ToInt() == 1;
     return options;
 }
 

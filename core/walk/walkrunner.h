@@ -22,8 +22,10 @@ class TScript;
 // the user folder's "playthrough" when unset), "fixedstep" (milliseconds per frame, 20 when unset or not above 0),
 // "seed" (1 when unset), "pace" (1: real speed, for a person watching), "dryframes" (0: every frame is drawn, to
 // measure what dry frames save), "sampleindex" (the sample content's index that Probe reads, a disk path; the
-// platform puts the one beside the mounted sample archive when unset) and "frametimes" (1: each frame's wall time
-// and the main thread's waits for the loader in it go to "frames.txt" in the walk's folder, for the benchmarks).
+// platform puts the one beside the mounted sample archive when unset), "frametimes" (1: each frame's wall time
+// and the main thread's waits for the loader in it go to "frames.txt" in the walk's folder, for the benchmarks) and
+// "checks" (1: the game's checks of what a player sees run while the walk plays, their findings in "checks.txt" in
+// the walk's folder).
 struct TWalkOptions {
     TString file;
     TString folder;
@@ -33,6 +35,7 @@ struct TWalkOptions {
     bool dryFrames = true;
     TString sampleIndex;
     bool frameTimes = false;
+    bool checks = false;
 
     // Empty file when the walk is off. The last pair of a key counts; relative paths are taken from startFolder.
     static TWalkOptions FromPairs(const std::vector<std::pair<TString, TString>>& pairs, const TString& userFolder,
@@ -121,6 +124,8 @@ public:
 
     // Lines of the trace; also the game-state handler's and the listeners' way in.
     void Trace(const TString& line);
+    // "<walk file>:<line>: " of the walk's innermost line on the coroutine's stack, or empty.
+    TString WalkLine();
 
 private:
     class TStateListener;
@@ -132,8 +137,6 @@ private:
     void TakeLogLines();
     // The first log line the walk did not declare that tells of a Lua error or of something missing, or empty.
     const TString& FirstUndeclared() const { return mUndeclared; }
-    // "<walk file>:<line>: " of the walk's innermost line on the coroutine's stack, or empty.
-    TString WalkLine();
     static void HearLog(const TString& message);
     static void HearValue(const TString& key, const TString& value, int userIndex);
 

@@ -461,6 +461,12 @@ bool LevelImages::logicImageVisible(const TString& name) {
     return image && image->visible;
 }
 
+bool LevelImages::logicImageVisibleLevel(const TString& level, const TString& name) {
+    const TString dir = LevelFolder(level);
+    if (dir == mDir) return logicImageVisible(name);
+    return GetPlayerFlag(dir + "_" + name, 1) != 0;
+}
+
 RopeWorld& LevelImages::Ropes() {
     if (!ropes) ropes = std::make_unique<RopeWorld>(mBounds.GetWhere());
     return *ropes;

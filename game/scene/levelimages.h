@@ -136,6 +136,8 @@ public:
     // Appends the names of all pictures, then of all sectors, each in name order.
     void ListImageNames(std::vector<TS50::TString>& names) const;
     void ListSectorNames(std::vector<TS50::TString>& names) const;
+    // The pictures in the order they are drawn, the topmost last.
+    const std::vector<TS50::TString>& GetDrawOrder() const { return mDrawOrder; }
 
     // Whether (x, y) lies on a pixel of the picture with alpha above 32, or next to one diagonally. With
     // visibleOnly a hidden picture never hits. Unknown names answer false without logging.
@@ -181,6 +183,9 @@ public:
     void actionSectorEnableLevel(const TS50::TString& level, const TS50::TString& name, bool enabled);
     // The picture's visible flag (not its alpha); false for an unknown picture.
     bool logicImageVisible(const TS50::TString& name);
+    // The same for a picture of another scene, as that scene keeps it for the player: a picture of a scene whose
+    // visible flag was never stored (not visited, never changed) answers true, as a picture lying about would.
+    bool logicImageVisibleLevel(const TS50::TString& level, const TS50::TString& name);
     // Ropes, in a rope world made by the first of them, within the scene's bounds of ropes.
     void actionRopeAdd(float x1, float y1, float x2, float y2);
     void actionRopeVerticalAdd(float x, float y, float length);

@@ -243,6 +243,30 @@ bool LevelLogic::OnClick(const int point[2]) {
     return true;
 }
 
+std::vector<const char*> LevelLogic::TryClick(const int point[2]) {
+    const int hoverKind = mHoverKind;
+    const TString hoverSector = mHoverSector, hoveredSector = mHoveredSector;
+    const int eventPoint[2] = {mEventPoint[0], mEventPoint[1]};
+    const bool click = mClick;
+    mClick = true;
+    mEventPoint[0] = point[0];
+    mEventPoint[1] = point[1];
+    mHoldActions = true;
+    mTryingClick = true;
+    Run();
+    mTryingClick = false;
+    mHoldActions = false;
+    std::vector<const char*> held;
+    held.swap(mHeldActions);
+    mClick = click;
+    mEventPoint[0] = eventPoint[0];
+    mEventPoint[1] = eventPoint[1];
+    mHoverKind = hoverKind;
+    mHoverSector = hoverSector;
+    mHoveredSector = hoveredSector;
+    return held;
+}
+
 bool LevelLogic::OnMouseMove(const int point[2]) {
     mClick = false;
     mHoverKind = kHoverNone;

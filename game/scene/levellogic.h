@@ -98,6 +98,14 @@ public:
     // Whether the logic runs a hint search for PeekTip: the scene API's actions then do nothing (SceneApi), for a
     // Lua scene and a compiled one alike.
     bool HoldsActions() const { return mHoldActions; }
+    // What a click at point would do, without doing it: the logic runs as that click with its actions held back, as
+    // in a hint search, and the scene API actions it asked for come back by name in the order asked. The hint
+    // flyers are not asked and the pointer's hover state stays as it was; nothing of the scene changes.
+    std::vector<const char*> TryClick(const int point[2]);
+    // An action held back in a run that holds them; kept while a click is tried.
+    void NoteHeldAction(const char* command) {
+        if (mTryingClick) mHeldActions.push_back(command);
+    }
     // Calls the scene's minigameFinished / timerFinished with name as a Lua string; nothing when the scene lacks it.
     void MinigameFinished(const TS50::TString& name);
     void TimerFinished(const TS50::TString& name);
@@ -116,6 +124,12 @@ public:
     void actionImageToItem(const TS50::TString& image, const TS50::TString& item);
     // The current player's "logicScript_" + name; 0 when never set.
     int actionGetGlobal(const TS50::TString& name);
+    // Whether this run holds its actions back (a hint search, a tried click): a shared script keeps no count of
+    // what it only seems to do.
+    bool logicHoldsActions() const { return mHoldActions; }
+    // Whether this run searches for the hint's target: a click rule that asks about a picture only to answer it
+    // (a thing not wanted yet, one whose work is done) asks outside it, so the hint never points there.
+    bool logicHintSearch() const { return mTipMode; }
     // Stores it, uncommitted: the game window commits on its own schedule.
     void actionSetGlobal(const TS50::TString& name, int value);
     // After ms milliseconds timerFinished (name) runs; several timers may share a name. The pending timers are
@@ -218,6 +232,8 @@ private:
     bool mClick = false;
     bool mTipMode = false;
     bool mHoldActions = false;
+    bool mTryingClick = false;
+    std::vector<const char*> mHeldActions;  // while a click is tried
     int mHeldRunRef = 0;  // kHeldRun's function in the Lua registry once made (above 0); -1 when it cannot be
     bool mTearingDown = false;
     int mRunDepth = 0;  // nested runs and callbacks in progress

@@ -10,7 +10,11 @@ namespace Brassmoor {
 using TS50::DebugOut;
 using TS50::TString;
 
-bool SceneApi::Holds(Kind kind) const { return kind == Kind::Action && logic && logic->HoldsActions(); }
+bool SceneApi::Holds(Kind kind, const char* command) const {
+    if (kind != Kind::Action || !logic || !logic->HoldsActions()) return false;
+    logic->NoteHeldAction(command);
+    return true;
+}
 
 LevelLogic* SceneApi::Serving(LevelLogic* part, const char*) { return part; }
 
@@ -29,7 +33,7 @@ LevelHost* SceneApi::Serving(LevelHost* part, const char* command) {
 // Every command the same way: held in a hint search when it is an action, else carried out by its part.
 #define BRASSMOOR_SCENE_DEFINE(name, reach, part, kind, Result, params, args) \
     Result SceneApi::name params {                                            \
-        if (Holds(Kind::kind)) return Result();                               \
+        if (Holds(Kind::kind, #name)) return Result();                        \
         auto* served = Serving(part, #name);                                  \
         return served ? served->name args : Result();                         \
     }

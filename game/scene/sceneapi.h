@@ -29,6 +29,8 @@
     C(logicImageClick, Both, logic, Query, bool, (Text image), (image))                                                \
     C(actionImageToItem, Both, logic, Action, void, (Text image, Text item), (image, item))                            \
     C(actionGetGlobal, Both, logic, Query, int, (Text name), (name))                                                   \
+    C(logicHoldsActions, Lua, logic, Query, bool, (), ())                                                              \
+    C(logicHintSearch, Both, logic, Query, bool, (), ())                                                               \
     C(actionSetGlobal, Both, logic, Action, void, (Text name, int value), (name, value))                               \
     C(actionTimer, Both, logic, Action, void, (Text name, int ms), (name, ms))                                         \
     C(actionMsg, Lua, logic, Action, void, (Text text), (text))                                                        \
@@ -58,6 +60,7 @@
     C(actionRopeAdd, Both, images, Action, void, (float x1, float y1, float x2, float y2), (x1, y1, x2, y2))           \
     C(actionRopeVerticalAdd, Both, images, Action, void, (float x, float y, float length), (x, y, length))             \
     C(logicImageVisible, Both, images, Query, bool, (Text image), (image))                                             \
+    C(logicImageVisibleLevel, Script, images, Query, bool, (Text level, Text image), (level, image))                   \
     C(actionImageShow, Both, images, Action, void, (Text image, bool visible), (image, visible))                       \
     C(actionImageShowFast, Both, images, Action, void, (Text image, bool visible), (image, visible))                   \
     C(actionSectorEnable, Both, images, Action, void, (Text sector, bool enabled), (sector, enabled))                  \
@@ -124,8 +127,9 @@ public:
 private:
     friend class LevelLogic;
 
-    // Whether a command of that kind does nothing now: an action in the logic's hint search.
-    bool Holds(Kind kind) const;
+    // Whether a command of that kind does nothing now: an action in the logic's hint search. A held action is
+    // told to the logic by its name, for a click it only tries (LevelLogic::TryClick).
+    bool Holds(Kind kind, const char* command) const;
     // The part that serves the command, or null; a missing window or task list is logged with the command's name.
     static LevelLogic* Serving(LevelLogic* part, const char* command);
     static LevelImages* Serving(LevelImages* part, const char* command);

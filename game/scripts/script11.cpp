@@ -80,9 +80,9 @@ void Script11::Start() {
     if (!logicTaskExist("pazzle")) actionTaskAdd("pazzle", "pazzle", 25, "", 0);
     // Every visit starts with no message shown. The items are those of the chapter's tasks, which a player may hold
     // here.
-    sceneMessages(
-        {"msg_enginekey", "msg_bolts", "msg_engineparts", "msg_pipe", "msg_parts", "msg_boxlamps", "msg_nouse"},
-        {"pazzle", "scoba12", "key11", "truba11", "e11", "ilamp11", "gear", "valve", "key"}, "sfxC1NoUse");
+    sceneMessages({"msg_enginekey", "msg_bolts", "msg_engineparts", "msg_pipe", "msg_parts", "msg_boxlamps",
+                   "msg_nouse", "msg_already", "msg_notyet"},
+                  {"pazzle", "scoba12", "key11", "truba11", "e11", "ilamp11", "gear", "valve", "key"}, "sfxC1NoUse");
     if (actionGetGlobal("Part1Finish") == 1) actionMgFinal("bonus01", "b01", 20000);
     actionFxAdd("smoke", 530.0f, 200.0f);
     actionFlowerAdd("flower", 60, 450);
@@ -122,6 +122,14 @@ void Script11::RunLogic() {
         actionTaskAdd("tengine01", "key11", 1, "", 0);
         say("msg_enginekey");
     }
+    // The engine waits for the tutorial; its loose bolts for the task that wants the key; fastened, they stay so.
+    if (actionGetGlobal("tutor") < 4 && logicSectorClick("_engine")) say("msg_notyet");
+    for (const char* bolt : kBolts) {
+        if (logicSectorClick(TString("_bolt") + bolt))
+            say(logicTaskExist("tengine01") ? "msg_enginekey" : "msg_notyet");
+        AnswerClick((TString("bolt") + bolt).CStr(), "msg_already");
+    }
+    if (bolts == 3 && !logicTaskExist("tengine02") && logicImageVisible("engine")) AnswerClick("engine", "msg_bolts");
     if (logicTaskExist("tengine01")) {
         for (const char* bolt : kBolts) {
             if (!logicSectorItemClick(TString("_bolt") + bolt, "key11")) continue;
@@ -191,10 +199,13 @@ void Script11::RunLogic() {
         actionSound("sfxP1Door03");
     }
     if (logicSectorClick("_traindoor")) actionMgPhotoExt("11train");
+    AnswerClick("trainbuton", "msg_already");
     if (logicTaskExist("tengine02")) {
         CollectImage("ie01", "e11");
         CollectImage("ie02", "e11");
         CollectImage("truba01", "truba11");
+    } else {
+        for (const char* part : {"ie01", "ie02", "truba01"}) AnswerClick(part, "msg_notyet");
     }
 
     if (logicSectorClick("_level12")) {
@@ -215,6 +226,9 @@ void Script11::RunLogic() {
         if (actionGetGlobal("tutor") == 2) actionImageShow("t_02b", true);
     }
     if (!pressed && actionGetGlobal("door11to12") == 1 && logicSectorClick("_but12")) actionSound("sfxP1DoorBut");
+    // Before the tutorial comes to it the button waits; pressed, it holds the door open.
+    if (actionGetGlobal("tutor") < 2 && logicSectorClick("_but12")) say("msg_notyet");
+    if (!pressed && actionGetGlobal("door11to12") >= 1) AnswerClick("but12", "msg_already");
 
     if (actionGetGlobal("door11Spy") == 1 && logicSectorClick("_11spy")) actionMgSpy("11spy");
     if (actionGetGlobal("door11Spy") == 0 && logicSectorClick("_11spy")) {
@@ -229,7 +243,13 @@ void Script11::RunLogic() {
         actionTaskAdd("tlamp11", "ilamp11", 9, "", 0);
         say("msg_boxlamps");
     }
-    if (logicTaskExist("tlamp11")) CollectImageDone("lamp01", "ilamp11");
+    if (logicTaskExist("tlamp11")) {
+        CollectImageDone("lamp01", "ilamp11");
+    } else {
+        AnswerClick("lamp01", "msg_notyet");
+    }
+    if (actionGetGlobal("box11") == 1 && logicTaskExist("tlamp11") && logicSectorClick("_box")) say("msg_boxlamps");
+    if (actionGetGlobal("box11") >= 2) AnswerClick("box", "msg_already");
     if (logicTaskExist("tlamp11") && logicSectorItemClick("_box", "ilamp11")) actionMgRot("11lamp");
     if (actionGetGlobal("box11") == 2 && logicSectorClick("_boxstick")) {
         actionFxAdd("11boxgreen", 962.0f, 460.0f);
@@ -247,11 +267,17 @@ void Script11::RunLogic() {
             actionSetGlobal("tutor", 7);
         }
         CollectNumberedImages("iscoba", 3, "scoba12");
+    } else {
+        for (const char* piece : {"iscoba1", "iscoba2", "iscoba3"}) AnswerClick(piece, "msg_notyet");
     }
     takePieces({"pazzle01", "pazzle02", "pazzle04", "pazzle05"});
     // The diving gear is whole: the pool of scene 12 may point its hint at itself.
     if (actionGetGlobal("c1_suit") == 0 && ItemComplete("scoba12")) actionSetGlobal("c1_suit", 1);
     AskNextSteps();
+}
+
+void Script11::AnswerClick(const char* picture, const char* banner) {
+    if (!logicHintSearch() && logicImageClick(picture)) say(banner);
 }
 
 void Script11::MinigameFinished(TString name) {

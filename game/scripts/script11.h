@@ -33,6 +33,8 @@ private:
     bool ItemComplete(const char* item) const;
     // The hint's targets after the pickups: rules that only name a picture.
     void AskNextSteps();
+    // Answers a click on the picture with the banner outside a hint search, so the hint never points there for it.
+    void AnswerClick(const char* picture, const char* banner);
 };
 
 }  // namespace Brassmoor

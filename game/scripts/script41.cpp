@@ -109,6 +109,8 @@ void Script41::RunLogic() {
     NotWantedYet("tpento44", "pento01", "msg_shape");
     for (const char* weight : {"wt01", "wt02", "wt03", "wt04", "wt05", "wt06"})
         NotWantedYet("twt41", weight, "msg_weight");
+    // Past the scene's own work the hint points at its one way out, to scene 42, once the raised bar has opened it.
+    hintAt("bar02");
 }
 
 void Script41::MinigameFinished(TString name) {

@@ -22,7 +22,7 @@ void Script42::Start() {
     actionAnimationAdd("case01");
     actionAnimationSetTime("case01", 6000);
     if (actionGetGlobal("cost42") == 1) actionAnimationAdd("arrow");
-    sceneMessages({"msg_ship", "msg_shape", "msg_elephant", "msg_lid"}, {}, "");
+    sceneMessages({"msg_ship", "msg_shape", "msg_elephant", "msg_lid", "msg_lidopen"}, {}, "");
 }
 
 void Script42::RunLogic() {
@@ -131,9 +131,25 @@ void Script42::RunLogic() {
         if (actionGetGlobal("lvl42pento02") == 1) NotWantedYet("tpento44", "pento02", "msg_shape");
         // The shape beside the stick's container is held while its lid is shut.
         if (actionGetGlobal("lvl42pento02") == 0 && logicImageClick("pento02")) say("msg_lid");
+        // The open lid shuts again by itself; a click on it meanwhile says so, outside the hint search.
+        if (!logicHintSearch() && logicImageClick("stick02")) say("msg_lidopen");
     }
     NotWantedYet("tslon43", "slon01", "msg_elephant");
     NotWantedYet("tmore44", "ship02", "msg_ship");
+    // Past the scene's own work the hint points at the way to what the panel still asks for, else up to the scales
+    // and the shape board of scene 44, where the tasks are handed in.
+    if (WantedLeftIn("41",
+                     {{"tslon43", "slon01"}, {"tmore44", "ship01"}, {"tpento44", "pento01"}, {"tcost42", "cost01"}})) {
+        hintAt("way41");
+    } else if (WantedLeftIn("43", {{"tmore44", "ship01"},
+                                   {"tmore44", "ship02"},
+                                   {"tpento44", "pento01"},
+                                   {"tslon43", "slon01"},
+                                   {"tcost42", "cost01"}})) {
+        hintAt("way43");
+    } else {
+        hintAt("way44");
+    }
 }
 
 void Script42::MinigameFinished(TString name) {

@@ -69,6 +69,8 @@ void Script43::RunLogic() {
     NotWantedYet("tmore44", "ship01", "msg_ship");
     NotWantedYet("tmore44", "ship02", "msg_ship");
     NotWantedYet("tpento44", "pento01", "msg_shape");
+    // Past the scene's own work the hint points at its one way out, back to scene 42.
+    hintAt("way42");
 }
 
 void Script43::MinigameFinished(TString name) {

@@ -79,6 +79,8 @@ void Script44::RunLogic() {
     if (!opened) NotWantedYet("tpento44", "pento01", "msg_shape");
     NotWantedYet("tmore44", "map03", "msg_sea");
     NotWantedYet("tkey43", "key01", "msg_key");
+    // Past the scene's own work the hint points at its one way out, down to scene 42.
+    hintAt("way42");
 }
 
 void Script44::MinigameFinished(TString name) {

@@ -72,6 +72,8 @@ void Script51::RunLogic() {
     NotWantedYet("twater51", "water02", "msg_water");
     for (const char* clock : kScene51Clocks) NotWantedYet("tclock54", clock, "msg_clock");
     for (const char* tile : kScene51Tiles) NotWantedYet("tplitka52", tile, "msg_tile");
+    // Past the scene's own work the hint points at its one way on, the door to scene 52.
+    hintAt("way52");
 }
 
 void Script51::MinigameFinished(TString name) {

@@ -77,6 +77,13 @@ void Script52::RunLogic() {
     for (const char* tile : kScene52Tiles) NotWantedYet("tplitka52", tile, "msg_tile");
     NotWantedYet("twater51", "water01", "msg_water");
     NotWantedYet("twater51", "water02", "msg_water");
+    // Past the scene's own work the hint points at the way to the clock pieces still lying in scene 51, else up
+    // towards the clock.
+    if (WantedLeftIn("51", {{"tclock54", "clock01"}, {"tclock54", "clock02"}, {"tclock54", "clock03"}})) {
+        hintAt("way51");
+    } else {
+        hintAt("way53");
+    }
 }
 
 void Script52::MinigameFinished(TString name) {

@@ -41,6 +41,10 @@ void Script53::RunLogic() {
     NotWantedYet("tclock54", "clock01", "msg_clock");
     NotWantedYet("tclock54", "clock02", "msg_clock");
     NotWantedYet("tclock54", "arrow01", "msg_hand");
+    // Past the scene's own work the hint points down to the clock pieces still lying below, else up to the clock.
+    const std::initializer_list<Wanted> clocks = {
+        {"tclock54", "clock01"}, {"tclock54", "clock02"}, {"tclock54", "clock03"}};
+    hintAt(WantedLeftIn("52", clocks) || WantedLeftIn("51", clocks) ? "way52" : "way54");
 }
 
 void Script53::MinigameFinished(TString name) {

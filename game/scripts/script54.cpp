@@ -103,6 +103,8 @@ void Script54::RunLogic() {
     // Past what can be taken, the hint points at what asks for the things lying about until it has asked.
     if (ClockStage(*this) != kClockWhole && !logicTaskExist("tclock54")) hintAt("clockface");
     if (!opened) NotWantedYet("tclock54", "clock01", "msg_clock");
+    // Past the scene's own work the hint points at its one way out, down to scene 53.
+    hintAt("way53");
 }
 
 void Script54::MinigameFinished(TString) {}

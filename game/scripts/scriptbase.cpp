@@ -24,6 +24,13 @@ void ScriptBase::NotWantedYet(const TString& task, const TString& image, const T
     if (!logicTaskExist(task) && logicImageClick(image)) say(banner);
 }
 
+bool ScriptBase::WantedLeftIn(const TString& level, std::initializer_list<Wanted> things) {
+    for (const Wanted& thing : things) {
+        if (logicTaskExist(thing.task) && logicImageVisibleLevel(level, thing.image)) return true;
+    }
+    return false;
+}
+
 void ScriptBase::EnablePlane33Step() {
     const int steps = actionGetGlobal("enablePlane33");
     if (steps >= 2) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "core/base/tstring.h"
 #include "game/scene/scenescript.h"
 
@@ -36,6 +38,14 @@ public:
     // panel shows the scene's message banner, which says why it stays. A scene asks it after its takes, so that a
     // hint points first at what can be taken.
     void NotWantedYet(const TS50::TString& task, const TS50::TString& image, const TS50::TString& banner);
+    // A thing a task in the panel asks for, lying in a scene.
+    struct Wanted {
+        const char* task;
+        const char* image;
+    };
+    // Whether any of the things still lies in the level while its task is in the panel: where a scene past its own
+    // work points the hint on.
+    bool WantedLeftIn(const TS50::TString& level, std::initializer_list<Wanted> things);
 
     // The scene scripts' own names for the combined steps.
     void CollectImage(const TS50::TString& image, const TS50::TString& item) { ImageClickToItem(image, item); }

@@ -8,14 +8,18 @@
 #include <fstream>
 #include <luajit-2.1/lua.hpp>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/base/debuglog.h"
 #include "core/prefs/prefsdb.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "core/walk/walkrunner.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
 #include "game/gamewindow/game.h"
 #include "game/items/flyingitems.h"
 #include "game/items/gameitems.h"
@@ -82,9 +86,9 @@ bool WalkSettling() {
            (puzzle == PuzzleHost::Phase::kPending && !game->IsChanging());
 }
 
-// Whether a player can click a hint flyer at (x, y) and catch nothing else: inside the frame's opening, clear of the
-// hint button over the meter and of the inventory panel (its item slots, and the whole of it while it is open).
-bool ClickableFlyer(const GameItems* items, float x, float y) {
+// Whether a click at the screen point (x, y) reaches the scene and nothing else: inside the frame's opening, clear of
+// the hint button over the meter and of the inventory panel (its item slots, and the whole of it while it is open).
+bool OpenToClicks(const GameItems* items, float x, float y) {
     constexpr float kFrame = 12.0f, kPanelEdge = 996.0f, kOpenPanelEdge = 800.0f, kSlotReach = 30.0f;
     if (x < kFrame || y < kFrame || y > 768.0f - kFrame) return false;
     if (x >= 950.0f && y <= 90.0f) return false;
@@ -114,7 +118,7 @@ int WalkFlyers(lua_State* L) {
     for (const LevelTips::TipFlyer& flyer : tips.flyers) {
         const float x = std::round(tips.screenOffset.x + flyer.base.x + flyer.offset.x);
         const float y = std::round(tips.screenOffset.y + flyer.base.y + flyer.offset.y);
-        if (flyer.caught || !ClickableFlyer(game->GetItems(), x, y)) continue;
+        if (flyer.caught || !OpenToClicks(game->GetItems(), x, y)) continue;
         lua_createtable(L, 2, 0);
         lua_pushinteger(L, static_cast<int>(x));
         lua_rawseti(L, -2, 1);
@@ -261,6 +265,155 @@ int WalkKeyPoint(lua_State* L) {
     return 4;
 }
 
+// ---- The check of what a player can click ("checks=1") ----
+
+// A thing the sample's index labels in a scene: a picture or a sector, with the point a player aims at in set
+// coordinates (a picture's key relative to its centre, a sector's hit point).
+struct LabelledThing {
+    std::string name;
+    bool sector = false;
+    int x = 0, y = 0;
+};
+
+// The labelled pictures and sectors of the index, by folder ("levels/23"); read once per path.
+const std::map<std::string, std::vector<LabelledThing>>& SampleLabels(const TString& path) {
+    static std::string readPath;
+    static std::map<std::string, std::vector<LabelledThing>> labels;
+    if (readPath == path.CStr()) return labels;
+    readPath = path.CStr();
+    labels.clear();
+    std::ifstream in(readPath, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string kind, name, keyX, keyY, state, label;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!(fields >> kind) || (kind != "picture" && kind != "sector")) continue;
+        LabelledThing thing;
+        thing.sector = kind == "sector";
+        if (!(fields >> name >> x >> y >> w >> h >> keyX >> keyY)) continue;
+        if (!thing.sector && !(fields >> state)) continue;
+        if (!(fields >> state >> label) || (!thing.sector && state != "shown" && state != "hidden")) continue;
+        const std::size_t slash = name.rfind('/');
+        if (slash == std::string::npos) continue;
+        thing.name = name.substr(slash + 1);
+        if (thing.sector) {
+            thing.x = std::atoi(keyX.c_str());
+            thing.y = std::atoi(keyY.c_str());
+        } else if (keyX != "-") {
+            thing.x = std::atoi(keyX.c_str()) - x - w / 2;
+            thing.y = std::atoi(keyY.c_str()) - y - h / 2;
+        }
+        labels[name.substr(0, slash)].push_back(thing);
+    }
+    return labels;
+}
+
+// Whether a held action shows the player an answer: takes a thing, opens a puzzle or a scene, changes a picture or
+// shows words (a message is a banner shown). A sound, a value or a timer alone shows nothing.
+bool Answers(const char* action) {
+    static const char* const kShown[] = {
+        "actionImageToItem",     "actionItemAdd",      "actionChangeLevel",  "actionQuit",
+        "actionQuitPuzzle",      "actionMsg",          "actionImageShow",    "actionImageShowFast",
+        "actionImageShowLevel",  "actionAnimationAdd", "actionAnimationDel", "actionAnimationSetTime",
+        "actionAnimationSetBack"};
+    if (std::strncmp(action, "actionMg", 8) == 0) return true;
+    return std::any_of(std::begin(kShown), std::end(kShown),
+                       [action](const char* shown) { return std::strcmp(action, shown) == 0; });
+}
+
+// Whether a picture drawn over the one named covers the scene point (x, y).
+bool Covered(LevelImages& images, const TString& name, int x, int y) {
+    const std::vector<TString>& order = images.GetDrawOrder();
+    auto it = std::find(order.begin(), order.end(), name);
+    if (it == order.end()) return false;
+    for (++it; it != order.end(); ++it) {
+        if (!images.FindSector(*it) && images.HitTestImage(*it, x, y, true)) return true;
+    }
+    return false;
+}
+
+// What the check has found, each once: "<scene> <what>".
+std::set<std::string>& Findings() {
+    static std::set<std::string> findings;
+    return findings;
+}
+
+void Report(const std::string& finding) {
+    TS50::TWalkRunner* walk = TS50::TWalkRunner::Current();
+    if (!walk || !Findings().insert(finding).second) return;
+    const TString line = walk->WalkLine();
+    std::ofstream(std::string(walk->GetOptions().folder.CStr()) + "/checks.txt", std::ios::app)
+        << finding << " (at " << (line.IsEmpty() ? "the start" : line.Substring(0, line.Length() - 2).CStr()) << ")\n";
+}
+
+// What the last check saw: the scene, its shown pictures and enabled sectors, the item held.
+std::string& CheckedState() {
+    static std::string state;
+    return state;
+}
+
+// Checks the scene a player sees while it is still, once per state and after every click of the walk (acted):
+// a click on every labelled picture or sector the player can see and reach takes it, opens something or shows words
+// (tried with the scene's actions held back, so nothing changes), and the hint points somewhere. Findings go to
+// "checks.txt" in the walk's folder, each once, with the walk's line it was met after. Answers whether the scene was
+// still.
+bool WalkChecking() {
+    const TS50::TWalkRunner* walk = TS50::TWalkRunner::Current();
+    return walk && walk->GetOptions().checks;
+}
+
+bool WalkCheckScene(bool acted) {
+    TGame* game = TGame::Current();
+    TS50::TWindowManager* manager = TS50::GetWindowManager();
+    const TS50::TWalkRunner* walk = TS50::TWalkRunner::Current();
+    if (!walk || !WalkIdle() || WalkSettling() || !game->IsShown() || game->GetMinigame() || game->IsSliding() ||
+        !manager || game->GetModalParent() != manager->GetTopModal())
+        return false;
+    LevelLogic* logic = game->GetLogic();
+    LevelImages* images = game->GetImages();
+    GameItems* items = game->GetItems();
+    if (!images || !items || items->HasSelectedItem() || logic->GetTips().showing) return false;
+    std::string state = game->GetLevel().CStr();
+    std::vector<TString> names;
+    images->ListImageNames(names);
+    for (const TString& name : names) {
+        const LevelImages::Sector* sector = images->FindSector(name);
+        const LevelImages::Image* image = images->LookupImage(name);
+        if ((sector && sector->enabled) || (!sector && image && image->visible))
+            state += " " + std::string(name.CStr());
+    }
+    if (!acted && state == CheckedState()) return true;
+    CheckedState() = state;
+
+    const std::string scene = game->GetLevel().CStr();
+    const auto& labels = SampleLabels(walk->GetOptions().sampleIndex);
+    const auto things = labels.find(LevelFolder(game->GetLevel()).CStr());
+    if (things != labels.end()) {
+        for (const LabelledThing& thing : things->second) {
+            int point[2] = {thing.x, thing.y};
+            if (thing.sector) {
+                if (!images->IsPointInSector(thing.x, thing.y, thing.name.c_str())) continue;
+            } else {
+                const LevelImages::Image* image = images->LookupImage(thing.name.c_str());
+                if (!image || !image->visible) continue;
+                point[0] += static_cast<int>(image->pos.x);
+                point[1] += static_cast<int>(image->pos.y);
+                if (Covered(*images, thing.name.c_str(), point[0], point[1])) continue;
+            }
+            if (!OpenToClicks(items, static_cast<float>(point[0]) + images->offset.x,
+                              static_cast<float>(point[1]) + images->offset.y))
+                continue;
+            const std::vector<const char*> held = logic->TryClick(point);
+            if (std::none_of(held.begin(), held.end(), Answers))
+                Report(scene + " " + (thing.sector ? "sector " : "picture ") + thing.name +
+                       ": a click takes nothing, opens nothing and says nothing");
+        }
+    }
+    TS50::TVec2 target;
+    if (!logic->PeekTip(target)) Report(scene + ": the hint points nowhere");
+    return true;
+}
+
 // The open puzzle's instance and class names; nothing when none is open.
 int WalkMinigame(lua_State* L) {
     TGame* game = TGame::Current();
@@ -385,6 +538,20 @@ int WalkDoneButton(lua_State* L) {
 }
 
 constexpr const char* kSceneCalls = R"lua(
+-- With the check on, the scene is checked before each frame once it is still: at the start and after every click.
+if _Checking() then
+  local frame, button = _Frame, _ButtonEvent
+  local acted = true
+  function _ButtonEvent(which, down)
+    button(which, down)
+    if not down then acted = true end
+  end
+  function _Frame()
+    if _CheckScene(acted) then acted = false end
+    return frame()
+  end
+end
+
 -- Waits, as a player would, while a hint flyer is near the point: a click there would catch the flyer and not reach
 -- the scene. The flyer may move a step (up to about 10 pixels) before the press lands.
 local function clearOfFlyers(x, y, level)
@@ -603,6 +770,8 @@ void BindSceneCalls(TS50::TScript& script, TS50::TLuaBindings& bindings) {
     bindings.Bind(script, "PuzzleVisible", &WalkPuzzleVisible);
     bindings.Bind(script, "PuzzleDone", &WalkPuzzleDone);
     bindings.Bind(script, "Heard", &WalkHeard);
+    bindings.Bind(script, "_Checking", &WalkChecking);
+    bindings.Bind(script, "_CheckScene", &WalkCheckScene);
     script.DoLuaString(kSceneCalls);
     BindMenuCalls(script, bindings);
 }

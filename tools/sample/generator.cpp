@@ -43,7 +43,7 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Join(std::initializer_list<std::string> fields) {
+std::string Join(const std::vector<std::string>& fields) {
     std::string line;
     for (const std::string& f : fields) line += (line.empty() ? "" : " ") + f;
     return line;
@@ -144,12 +144,23 @@ private:
 
     // Writes the picture and its index record; rect is its place in the set, or (0, 0, w, h) for a file only.
     std::optional<Point> AddPicture(const std::string& folder, const std::string& name, const Picture& picture,
-                                    const Rect& rect, const char* state, const Origin& origin) {
+                                    const Rect& rect, const char* state, const Origin& origin,
+                                    const std::string& label = "") {
         AddFile(folder + "/" + name + ".png", picture.canvas.Png(), origin);
         std::optional<Point> key;
         if (picture.key) key = Point{rect.x + picture.key->x, rect.y + picture.key->y};
-        Record(Join({"picture", folder + "/" + name, Int(rect.x), Int(rect.y), Int(rect.w), Int(rect.h),
-                     key ? Int(key->x) : "-", key ? Int(key->y) : "-", key ? Hex(picture.keyColour) : "-", state}));
+        std::vector<std::string> fields = {"picture",
+                                           folder + "/" + name,
+                                           Int(rect.x),
+                                           Int(rect.y),
+                                           Int(rect.w),
+                                           Int(rect.h),
+                                           key ? Int(key->x) : "-",
+                                           key ? Int(key->y) : "-",
+                                           key ? Hex(picture.keyColour) : "-",
+                                           state};
+        if (!label.empty()) fields.push_back(label);
+        Record(Join(fields));
         return key;
     }
 
@@ -186,8 +197,8 @@ private:
                 e.clue ? Clue(dir, e, rect, label)
                 : cut  ? CutPicture(cut->whole, {rect.x - cut->rect.x, rect.y - cut->rect.y, size.w, size.h}, label)
                        : DrawPicture({seed, label, e.kind, v.variant, size, e.hue, words}, e.cells);
-            const std::optional<Point> k =
-                AddPicture(dir, v.name, picture, rect, placed ? (v.shown ? "shown" : "hidden") : "file", e.origin);
+            const std::optional<Point> k = AddPicture(
+                dir, v.name, picture, rect, placed ? (v.shown ? "shown" : "hidden") : "file", e.origin, e.label);
             if (v.variant.empty()) key = k;
             if (placed && imagesLua) {
                 *imagesLua += "addImage(" + Quoted(v.name) + ", " + Int(rect.x) + ", " + Int(rect.y) + ", " +
@@ -468,8 +479,12 @@ private:
             }
             AddFile(dir + "/" + e.name + ".png", DrawPicture(request).canvas.Png(), e.origin);
             const Point hit = isOver && over->second->key ? *over->second->key : plan.rect.Centre();
-            Record(Join({"sector", dir + "/" + e.name, Int(plan.rect.x), Int(plan.rect.y), Int(plan.rect.w),
-                         Int(plan.rect.h), Int(hit.x), Int(hit.y), e.enabled ? "enabled" : "disabled"}));
+            std::vector<std::string> fields = {
+                "sector",         dir + "/" + e.name, Int(plan.rect.x),
+                Int(plan.rect.y), Int(plan.rect.w),   Int(plan.rect.h),
+                Int(hit.x),       Int(hit.y),         e.enabled ? "enabled" : "disabled"};
+            if (!e.label.empty()) fields.push_back(e.label);
+            Record(Join(fields));
             imagesLua += "addImage(" + Quoted(e.name) + ", " + Int(plan.rect.x) + ", " + Int(plan.rect.y) + ", " +
                          (e.enabled ? "true" : "false") + ")\n";
         }

@@ -15,8 +15,8 @@ namespace sample {
 struct Output {
     std::map<std::string, std::string> files;  // name in the archive -> bytes, in name order
     // One record a line, fields separated by blanks (names hold none):
-    //   picture <name> <x> <y> <w> <h> <key x> <key y> <AARRGGBB> shown|hidden|file
-    //   sector <name> <x> <y> <w> <h> <hit x> <hit y> enabled|disabled
+    //   picture <name> <x> <y> <w> <h> <key x> <key y> <AARRGGBB> shown|hidden|file [<label>]
+    //   sector <name> <x> <y> <w> <h> <hit x> <hit y> enabled|disabled [<label>]
     //   button <folder> <name>
     //   anim <folder> <name>  and  layer <folder> <anim> <layer> <centre x> <centre y> <blend>
     //   effect <name> <template>  (the script "fx/" + name + ".lua")

@@ -74,11 +74,18 @@ if logicSectorItemClick("_pool", "scoba12") then
     say("msg_divelater")
   end
 end
-if logicTaskExist("tengine02") then
-  for _, piece in ipairs({ "truba02", "truba03", "truba04" }) do
+for _, piece in ipairs({ "truba02", "truba03", "truba04" }) do
+  if logicTaskExist("tengine02") then
     if logicImageClick(piece) then actionImageToItem(piece, "truba11") end
+  else
+    answerClick(piece, "msg_notyet")
   end
 end
+-- What is done or waits for what the yard gives says so.
+answerClick("boiler", "msg_boilerwants")
+answerClick("boilerdone", "msg_already")
+answerClick("hatchdone", "msg_already")
+if actionGetGlobal("c1_dive") == 1 and logicSectorClick("_pool") then say("msg_already") end
 takePieces({ "pazzle06", "pazzle09", "pazzle10", "pazzle11", "pazzle12", "pazzle13", "pazzle14" })
 
 -- The next thing to use here: the key on the hatch, the diving gear, whole (scene 11 says so), on the pool once the

@@ -52,11 +52,14 @@ if logicSectorClick("_door14") then
     say("msg_shut")
   end
 end
-if pipesWanted() then
-  for _, piece in ipairs({ "truba05", "truba06", "truba07", "truba08" }) do
+for _, piece in ipairs({ "truba05", "truba06", "truba07", "truba08" }) do
+  if pipesWanted() then
     if logicImageClick(piece) then actionImageToItem(piece, "truba11") end
+  else
+    answerClick(piece, "msg_notyet")
   end
 end
+if actionGetGlobal("c1_photo") == 1 and logicSectorClick("_photo") then say("msg_already") end
 if lampsWanted() then
   for _, lamp in ipairs({ "lamp02", "lamp03", "lamp04", "lamp05" }) do
     if logicImageClick(lamp) then actionImageToItem(lamp, "ilamp11") end

@@ -43,6 +43,9 @@ if logicSectorClick("_gear") then say("msg_gear21") end
 if actionGetGlobal("c2_chain") == 0 and logicSectorClick("_signal") then
   actionMgChain("21chain")
 end
+-- The signals and the pipes, once their puzzles are solved, say so.
+if actionGetGlobal("c2_chain") == 1 and logicSectorClick("_signal") then say("msg_already") end
+if actionGetGlobal("c2_water") == 1 and logicSectorClick("_pipes") then say("msg_already") end
 if actionGetGlobal("c2_valve") == 0 and logicSectorItemClick("_pipes", "valve21") then
   actionItemDel("valve21")
   actionTaskDel("tvalve21")

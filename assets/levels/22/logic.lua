@@ -50,6 +50,7 @@ end
 if actionGetGlobal("c2_samo") == 0 and logicSectorClick("_samo") then
   actionMgPhotoExt("22samo")
 end
+if actionGetGlobal("c2_samo") == 1 and logicSectorClick("_samo") then say("msg_already") end
 if actionGetGlobal("c2_panel") == 0 and logicSectorItemClick("_panel", "fuse21") then
   if actionGetGlobal("c2_fuses") >= 3 then
     actionItemDel("fuse21")
@@ -69,6 +70,7 @@ end
 if actionGetGlobal("c2_panel") == 1 and actionGetGlobal("c2_ads") == 0 and logicSectorClick("_panel") then
   actionMgAds("22ads")
 end
+if actionGetGlobal("c2_ads") == 1 and logicSectorClick("_panel") then say("msg_already") end
 -- The door answers while it is shut; open, it leads to scene 21.
 if logicSectorClick("_door21") then
   if logicImageVisible("door21done") then

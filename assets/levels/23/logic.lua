@@ -37,6 +37,7 @@ if actionGetGlobal("c2_circle") == 0 and logicSectorClick("_rings") then
   actionSound("sfxC2Rings")
   actionMgCircle("23circle")
 end
+if actionGetGlobal("c2_circle") == 1 and logicSectorClick("_rings") then say("msg_already") end
 -- The door answers while it is shut, pointing at the rings that open it; open, it leads to scene 24.
 if logicSectorClick("_door24") then
   if logicImageVisible("door24done") then

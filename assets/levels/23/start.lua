@@ -4,7 +4,7 @@ dofile("scripts/scenemessages.lua")
 dofile("scripts/scenehints.lua")
 dofile("scripts/chapter2.lua")
 sceneMessages {
-  banners = { "msg_lock", "msg_locked", "msg_rings", "msg_gears23", "msg_nouse" },
+  banners = { "msg_lock", "msg_locked", "msg_rings", "msg_gears23", "msg_nouse", "msg_already" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },
   refusal = "sfxC2NoUse",
 }

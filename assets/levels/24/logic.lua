@@ -44,6 +44,9 @@ end
 if actionGetGlobal("c2_photo") == 0 and logicSectorClick("_safe") then
   say("msg_safe")
 end
+if actionGetGlobal("c2_photo") == 1 and (logicSectorClick("_picture") or logicSectorClick("_safe")) then
+  say("msg_already")
+end
 if logicSectorClick("_jugs") then
   actionMgBox("41box")
 end

@@ -144,6 +144,8 @@ const std::vector<QueryCall>& EveryQuery() {
         SCENEAPI_TEST_ASK_BOTH(actionGetGlobal, ("go"), 1),
         SCENEAPI_TEST_ASK_BOTH(logicImageVisible, ("lamp"), 1),
         SCENEAPI_TEST_ASK_BOTH(logicTaskExist, ("chest"), 1),
+        SCENEAPI_TEST_ASK_LUA(logicHoldsActions, (), 1),
+        SCENEAPI_TEST_ASK_BOTH(logicHintSearch, (), 1),
     };
 #undef SCENEAPI_TEST_ASK_LUA
 #undef SCENEAPI_TEST_ASK_BOTH
@@ -382,6 +384,46 @@ TEST_F(SceneApiTest, AHintSearchHoldsTheActionsOfASharedHelper) {
     logic.DoTip();
     EXPECT_TRUE(Shown("key"));
     EXPECT_TRUE(TimerPending("msg"));
+}
+
+// A tried click (LevelLogic::TryClick, the walks' check of what a click would do) runs the logic as that click with
+// every action held, in either form: it names the actions the click would take in the order asked, a click on
+// nothing names none, and the scene stays as it was. The message it would show keeps no count in the shared script,
+// so the message a real click shows afterwards still hides when its time is up.
+TEST_F(SceneApiTest, ATriedClickNamesItsActionsAndChangesNothingInBothForms) {
+    for (const bool compiled : {true, false}) {
+        SCOPED_TRACE(compiled ? "compiled" : "Lua");
+        FreshPlayer();
+        PutSharedScripts();
+        if (compiled) {
+            SceneScriptHooks hooks;
+            hooks.start = [](ScriptBase& s) { s.sceneMessages({"key"}, {}, ""); };
+            hooks.run = [](ScriptBase& s) {
+                if (!s.logicSectorClick("_door")) return;
+                s.actionSound("ding");
+                s.say("key");
+            };
+            hooks.timerFinished = [](ScriptBase& s, const std::string& name) { s.messageTimerFinished(name.c_str()); };
+            Compiled(std::move(hooks));
+        } else {
+            Build(
+                "if logicSectorClick('_door') then actionSound('ding') say('key') end "
+                "function timerFinished(name) messageTimerFinished(name) end",
+                "dofile('scripts/scenemessages.lua') sceneMessages { banners = { 'key' } }");
+        }
+        const std::string before = SceneState();
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<const char*> held = logic_->TryClick(kDoor);
+            EXPECT_EQ(std::vector<std::string>(held.begin(), held.end()),
+                      (std::vector<std::string>{"actionSound", "actionImageShow"}));
+            EXPECT_TRUE(logic_->TryClick(kNowhere).empty());
+            EXPECT_EQ(SceneState(), before);
+        }
+        logic_->OnClick(kDoor);
+        EXPECT_TRUE(Shown("key"));
+        logic_->TimerFinished("msg");
+        EXPECT_FALSE(Shown("key")) << "the tried clicks left a message counted";
+    }
 }
 
 // Without its shared script a helper does nothing, logged once for the scene however often it is called.

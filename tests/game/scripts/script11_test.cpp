@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -113,7 +114,9 @@ TEST_F(Script11Test, TheTutorialLeadsThroughTheDoorWhichStaysOpenThreeSeconds) {
     EXPECT_TRUE(Shown("but12"));
     EXPECT_TRUE(Shown("t_02b"));
     EXPECT_FALSE(Shown("t_02"));
-    EXPECT_EQ(logic_->GetTimerNames(), std::vector<TString>{"11but"}) << "a second press starts no second timer";
+    const std::vector<TString> timers = logic_->GetTimerNames();
+    EXPECT_EQ(std::count(timers.begin(), timers.end(), TString("11but")), 1) << "a second press starts no second timer";
+    EXPECT_TRUE(Shown("msg_already")) << "the pressed button says so";
     Wait(1000);
     EXPECT_EQ(Value("door11to12"), 2);
     EXPECT_TRUE(Shown("door12"));

@@ -116,7 +116,7 @@ TEST_F(WaitingThingsTest, AClickOnAThingBeforeItsTaskSaysWhyItStaysAndAfterItTak
 }
 
 // With every thing lying about gone, the hint points at what asks for them until it has asked, and then at the
-// next that has not asked, or nowhere in the scene.
+// next that has not asked, or at the scene's one way out, or nowhere in the scene.
 TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsUntilItHasAsked) {
     const struct {
         const char* scene;
@@ -125,10 +125,10 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsU
         const char* earlier;  // a task asked for before, or ""
         const char* then;     // where the hint points once the task is asked for
     } cases[] = {
-        {"41", "lvl01", "twt41", "", "none"},        {"43", "mg01", "tslon43", "", "none"},
-        {"44", "mg01", "tpento44", "", "map01"},     {"44", "map01", "tmore44", "tpento44", "none"},
-        {"51", "basin", "twater51", "", "none"},     {"52", "plitka", "tplitka52", "", "none"},
-        {"54", "clockface", "tclock54", "", "none"},
+        {"41", "lvl01", "twt41", "", "none"},         {"43", "mg01", "tslon43", "", "way42"},
+        {"44", "mg01", "tpento44", "", "map01"},      {"44", "map01", "tmore44", "tpento44", "way42"},
+        {"51", "basin", "twater51", "", "none"},      {"52", "plitka", "tplitka52", "", "none"},
+        {"54", "clockface", "tclock54", "", "way53"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.asker);
@@ -155,6 +155,18 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintInSceneFiftyThreePointsAtTheC
     EXPECT_EQ(HintTarget(), "none");
 }
 
+// In scene 41, past its own work, the hint points at its one way out once the raised bar has opened it.
+TEST_F(WaitingThingsTest, PastItsOwnWorkTheHintInSceneFortyOnePointsAtTheOpenWayOut) {
+    items_->actionTaskAdd("twt41", "gear", 1, "", 0);
+    Enter("41");
+    Gone(Takeable({"pazzle", "wt0", "slon", "cost", "ship0", "pento"}));
+    EXPECT_EQ(HintTarget(), "none");
+    Show({"bar02"});
+    Enter("41");
+    EXPECT_EQ(HintTarget(), "bar02");
+    items_->actionTaskDel("twt41");
+}
+
 // The shape beside scene 42's lid is out of reach while the lid is shut, and a click on it says so; with the lid
 // open the click takes it.
 TEST_F(WaitingThingsTest, TheShapeBesideTheShutLidSaysItIsOutOfReach) {
@@ -167,6 +179,18 @@ TEST_F(WaitingThingsTest, TheShapeBesideTheShutLidSaysItIsOutOfReach) {
     Click("pento02");
     EXPECT_FALSE(Shown("pento02"));
     EXPECT_EQ(items_->GetItemCount("pento44"), 1);
+}
+
+// Scene 42's open lid shuts again by itself: a click on it while open says so and leaves it open, and the hint never
+// points at it.
+TEST_F(WaitingThingsTest, TheOpenLidSaysItShutsAgainSoonAndIsNoHintTarget) {
+    Enter("42");
+    Click("_stick02");
+    ASSERT_TRUE(Shown("stick02"));
+    Click("stick02");
+    EXPECT_EQ(Messages(), Names{"msg_lidopen"});
+    EXPECT_TRUE(Shown("stick02"));
+    EXPECT_NE(HintTarget(), "stick02");
 }
 
 // Every scene starts a visit with no message shown, also when one was on screen as the player left.

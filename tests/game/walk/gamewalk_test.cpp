@@ -48,15 +48,20 @@ protected:
     // (none: from the main menu), the second in a new process going straight into the player's scene, as the
     // menu's "continue" does, and so the third when there is one (a player who left and came back). Each file's
     // trace ("trace1.txt" for the first, "trace3.txt" for the third) is the same for both players and tells of no
-    // Lua error.
+    // Lua error. The first player's runs check what the player sees at every step ("checks.txt", read by
+    // GameWalkChecks); the same traces show that the check changes nothing.
     void PlayTwice(const char* file, const char* rest, const std::string& options, const char* again = nullptr) {
         for (const char* home : {"first", "second"}) {
-            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / file, home, options), kWalkPassed) << stderr_ << Trace(home);
+            const std::string checks = std::string(home) == "first" ? "&checks=1" : "";
+            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / file, home, options + checks), kWalkPassed)
+                << stderr_ << Trace(home);
             fs::rename(Output(home) / "trace.txt", Output(home) / "trace1.txt");
-            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / rest, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / rest, home, "&play=1" + checks), kWalkPassed)
+                << stderr_ << Trace(home);
             if (!again) continue;
             fs::rename(Output(home) / "trace.txt", Output(home) / "trace2.txt");
-            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / again, home, "&play=1"), kWalkPassed) << stderr_ << Trace(home);
+            ASSERT_EQ(Run(fs::path(BRASSMOOR_WALKS) / again, home, "&play=1" + checks), kWalkPassed)
+                << stderr_ << Trace(home);
             fs::rename(Output(home) / "trace.txt", Output(home) / "trace3.txt");
             fs::rename(Output(home) / "trace2.txt", Output(home) / "trace.txt");
         }
@@ -312,6 +317,22 @@ TEST(GameWalkCoverage, TheWalksEnteredEverySceneAndSolvedEveryPuzzleClass) {
     ASSERT_FALSE(classes.empty());
     for (const std::string& name : classes)
         EXPECT_EQ(covered.classes.count(name), 1u) << "no walk solved a puzzle of class " << name;
+}
+
+// Runs after every part of the game's walk (CTest's fixture), over what the first player's runs checked in each
+// chapter's start state and after every step: a click on every labelled picture or sector a player can see and
+// reach takes it, opens something or shows words, and the hint points somewhere. Each finding names the scene, the
+// thing and the walk's line after which it was met.
+TEST(GameWalkChecks, EveryLabelledThingAnswersAClickAndTheHintPointsSomewhereAtEveryStep) {
+    const fs::path kept(BRASSMOOR_WALK_KEEP);
+    int parts = 0;
+    for (const char* part : {"chapter1", "chapter2", "chapter3", "chapter4", "chapter5", "finale"}) {
+        if (!fs::exists(kept / part / "trace.txt")) continue;
+        ++parts;
+        std::istringstream lines(Read(kept / part / "checks.txt"));
+        for (std::string line; std::getline(lines, line);) ADD_FAILURE() << part << ": " << line;
+    }
+    EXPECT_GT(parts, 0) << "no walk kept its part in " << kept;
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(ChapterOneScenesTest, TheHatchClickedEmptyHandedAfterAWrongUseSaysItWants
     EXPECT_FALSE(items_->logicTaskExist("hatch"));
     EXPECT_EQ(Messages(), Names{"msg_hatch"});
     Click("_hatch");
-    EXPECT_EQ(Messages(), Names{"msg_hatch"}) << "the open hatch takes no click";
+    EXPECT_EQ(Messages(), Names{"msg_already"}) << "the open hatch says it is done";
 }
 
 // A shut door says so when clicked and leads on once it is open: the yard's door after the hatch, the pump room's

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,102 @@ TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewDrawsItsWordsAtTheOneBa
         }
     }
     EXPECT_GT(banners, 40);
+}
+
+// Every sentence a scene or peep view can show (the words of its banners and cards) names only what that scene draws:
+// a word that names a thing is a label on one of its pictures or sectors, on an item of its chapter (the panel shows
+// them), an effect it shows by that name (steam), or a part of the game window every scene has; a piece is drawn
+// where the scene has picture pieces. The words that name no thing are listed, and a word naming something by
+// another name says which label it means.
+TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) {
+    static const std::set<std::string> kNamesNoThing = {
+        "a",      "about",  "again",      "all",     "and",       "any",    "are",   "around", "at",      "begins",
+        "blows",  "bottom", "brought",    "catch",   "click",     "counts", "does",  "done",   "down",    "empty",
+        "fast",   "fill",   "find",       "first",   "fitted",    "five",   "for",   "from",   "glints",  "go",
+        "here",   "in",     "into",       "is",      "it",        "its",    "last",  "lies",   "lists",   "look",
+        "loose",  "may",    "more",       "needed",  "needs",     "new",    "nine",  "not",    "nothing", "of",
+        "on",     "one",    "open",       "opened",  "pick",      "pinned", "press", "pushed", "reach",   "right",
+        "s",      "shut",   "shuts",      "small",   "something", "soon",   "stays", "take",   "that",    "the",
+        "then",   "there",  "they",       "thing",   "three",     "to",     "try",   "up",     "waits",   "want",
+        "wanted", "wants",  "went",       "what",    "while",     "work",   "would", "yet",    "you",     "chapter",
+        "locked", "diving", "found",      "already", "comes",     "later",  "taken", "once",   "out",     "beside",
+        "by",     "itself", "themselves", "them",    "do",        "now",    "turn",  "turns",  "swings",  "blinks",
+        "top",    "full",   "shows"};
+    // Another word for what a label names.
+    static const std::map<std::string, std::string> kSynonyms = {{"jigsaw", "piece"}, {"machine", "bubbles"}};
+    // The game window's own parts, drawn over every scene.
+    static const std::set<std::string> kWindowParts = {"panel", "list", "meter", "hint", "flyer", "button"};
+
+    sample::Strings strings;
+    std::string error;
+    ASSERT_TRUE(sample::ReadStrings(ReadAll(fs::path(BRASSMOOR_ASSETS) / "strings.xml"), &strings, &error)) << error;
+    std::vector<sample::Folder> folders;
+    for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
+            << errors[0];
+    }
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> found;
+        std::string word;
+        for (const char c : text + " ") {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            } else if (!word.empty()) {
+                found.push_back(word);
+                word.clear();
+            }
+        }
+        return found;
+    };
+    const auto isScene = [](const std::string& scene) {
+        return scene.size() >= 2 && std::isdigit(static_cast<unsigned char>(scene[0])) &&
+               std::isdigit(static_cast<unsigned char>(scene[1])) && (scene.size() == 2 || scene.substr(2) == "spy");
+    };
+    std::map<char, std::set<std::string>> chapterItems;
+    for (const sample::Folder& folder : folders) {
+        if (!isScene(folder.SceneName())) continue;
+        for (const sample::ItemEntry& item : folder.items)
+            for (const std::string& word : words(item.label)) chapterItems[folder.SceneName()[0]].insert(word);
+    }
+    int sentences = 0;
+    for (const sample::Folder& folder : folders) {
+        const std::string scene = folder.SceneName();
+        if (!isScene(scene)) continue;
+        std::set<std::string> drawn(kWindowParts.begin(), kWindowParts.end());
+        drawn.insert(chapterItems[scene[0]].begin(), chapterItems[scene[0]].end());
+        for (const sample::ImageEntry& image : folder.images) {
+            for (const std::string& word : words(image.label)) drawn.insert(word);
+            if (image.kind == "piece") drawn.insert("piece");
+        }
+        for (const sample::SectorEntry& sector : folder.sectors)
+            for (const std::string& word : words(sector.label)) drawn.insert(word);
+        for (const sample::FxEntry& effect : folder.effects) drawn.insert(effect.name);
+        const auto isDrawn = [&drawn](std::string word) {
+            const auto synonym = kSynonyms.find(word);
+            if (synonym != kSynonyms.end()) word = synonym->second;
+            if (drawn.count(word)) return true;
+            for (const std::size_t cut : {1u, 2u}) {
+                if (word.size() > cut + 2 && word.compare(word.size() - cut, cut, cut == 1 ? "s" : "es") == 0 &&
+                    drawn.count(word.substr(0, word.size() - cut)))
+                    return true;
+            }
+            return false;
+        };
+        for (const sample::ImageEntry& image : folder.images) {
+            if (image.text.empty()) continue;
+            const auto text = strings.find(image.text);
+            ASSERT_NE(text, strings.end()) << image.text;
+            ++sentences;
+            for (const std::string& word : words(text->second)) {
+                if (!kNamesNoThing.count(word) && !isDrawn(word))
+                    ADD_FAILURE() << folder.path << "/" << image.name << " (" << image.text << ": \"" << text->second
+                                  << "\") names \"" << word << "\", which the scene does not draw";
+            }
+        }
+    }
+    EXPECT_GT(sentences, 0);
 }
 
 // A manifest with a misspelt key stops the generator with the file, the line and the entry, and writes nothing:

@@ -67,6 +67,8 @@ folder "levels/11" {
     image { "msg_boxlamps", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
             text = "msg_boxlamps" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },
+    image { "msg_notyet", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_notyet" },
     sector { "_whell", at = { 30, 300 }, size = { 100, 100 }, label = "wheel" },
     sector { "_engine", at = { 170, 290 }, size = { 160, 170 }, label = "engine" },
     sector { "_bolt01", over = "bolt01", label = "bolt" },

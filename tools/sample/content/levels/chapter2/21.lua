@@ -26,6 +26,7 @@ folder "levels/21" {
     image { "msg_pipes", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_pipes" },
     image { "msg_gear21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_gear21" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },
     sector { "_signal", over = "signal" },
     sector { "_pipes", over = "pipes" },
     sector { "_monitor", over = "monitor" },
@@ -35,7 +36,7 @@ folder "levels/21" {
     anim { "wheel21", { layer = "wheel", preset = "spin", ms = 2400, shape = "gear", size = { 56, 56 },
         at = { 160, 480 } } },
     -- The turning gear invites a click: it answers that it turns by itself.
-    sector { "_gear", at = { 132, 452 }, size = { 56, 56 } },
+    sector { "_gear", at = { 132, 452 }, size = { 56, 56 }, label = "gear" },
     sounds { "sfxC2Signal", "sfxC2Valve", "sfxC2Water", "sfxC2Ship" },
     ambient { wind = { volume = "0.3/0.6", pause = "2/5", pan = "-0.5, 0.5" } },
 }

@@ -26,6 +26,7 @@ folder "levels/22" {
     image { "msg_shut21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_shut21" },
     image { "msg_lamp22", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_lamp22" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },
     sector { "_cards", over = "cards" },
     sector { "_samo", over = "samo" },
     sector { "_panel", over = "panel" },
@@ -36,7 +37,7 @@ folder "levels/22" {
     anim { "lamp22", { layer = "lamp", preset = "blink", ms = 1000, shape = "glow", size = { 40, 40 },
         at = { 760, 400 } } },
     -- The blinking light invites a click: it answers that it blinks by itself.
-    sector { "_lamp", at = { 740, 380 }, size = { 40, 40 } },
+    sector { "_lamp", at = { 740, 380 }, size = { 40, 40 }, label = "light" },
     sounds { "sfxC2Cards", "sfxC2Picture", "sfxC2Fuse", "sfxC2Door" },
     ambient { hum = { volume = 0.3, loop = 1 } },
 }

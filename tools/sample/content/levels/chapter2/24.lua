@@ -19,6 +19,7 @@ folder "levels/24" {
     image { "msg_safe", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_safe" },
     image { "msg_swing24", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_swing24" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
+    image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },
     sector { "_picture", over = "picture" },
     sector { "_jugs", over = "jugs" },
     sector { "_safe", over = "safe" },
@@ -27,7 +28,7 @@ folder "levels/24" {
     anim { "pendulum", { layer = "bob", preset = "swing", ms = 1600, shape = "blob", size = { 40, 40 },
         at = { 480, 420 } } },
     -- The swinging ball invites a click: it answers that it swings by itself.
-    sector { "_swing", at = { 452, 392 }, size = { 56, 56 } },
+    sector { "_swing", at = { 452, 392 }, size = { 56, 56 }, label = "ball" },
     sounds { "sfxC2Picture", "sfxC2Safe" },
     ambient { clock = { volume = 0.3, loop = 1 } },
 }

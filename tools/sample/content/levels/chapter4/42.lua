@@ -7,6 +7,9 @@
 -- words are the strings table's row of the same name).
 folder "levels/42" {
     back { },
+    image { "way41", kind = "plain", at = { 4, 180 }, size = { 30, 220 }, label = "back" },
+    image { "way43", kind = "plain", at = { 820, 180 }, size = { 55, 220 }, label = "on" },
+    image { "way44", kind = "plain", at = { 390, 8 }, size = { 240, 44 }, label = "up" },
     image { "case06", kind = "plain", hidden = true, at = { 60, 60 }, size = { 140, 110 } },
     image { "ship01", kind = "item", done = true, hidden = true, at = { 106, 90 }, label = "ship" },
     image { "case04", kind = "plain", hidden = true, at = { 240, 60 }, size = { 140, 110 } },
@@ -34,6 +37,8 @@ folder "levels/42" {
     image { "msg_elephant", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 },
             text = "msg_elephant" },
     image { "msg_lid", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_lid" },
+    image { "msg_lidopen", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 44 },
+            text = "msg_lidopen" },
     sector { "_43", at = { 820, 180 }, size = { 55, 220 } },
     sector { "_41", at = { 4, 180 }, size = { 30, 220 } },
     sector { "_44", at = { 390, 8 }, size = { 240, 44 }, enabled = false },

@@ -6,6 +6,7 @@
 -- words are the strings table's row of the same name).
 folder "levels/43" {
     back { },
+    image { "way42", kind = "plain", at = { 4, 180 }, size = { 30, 280 }, label = "back" },
     image { "mg01", kind = "plain", at = { 380, 300 }, size = { 120, 100 } },
     image { "mg02", kind = "plain", hidden = true, at = { 380, 300 }, size = { 120, 100 } },
     image { "door01", kind = "door", at = { 560, 80 } },

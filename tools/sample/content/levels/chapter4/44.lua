@@ -6,6 +6,7 @@
 -- words are the strings table's row of the same name).
 folder "levels/44" {
     back { },
+    image { "way42", kind = "plain", at = { 340, 640 }, size = { 340, 40 }, label = "down" },
     image { "mg01", kind = "plain", at = { 120, 120 }, size = { 140, 110 } },
     image { "mg02", kind = "plain", hidden = true, at = { 120, 120 }, size = { 140, 110 } },
     image { "map01", kind = "plain", at = { 420, 90 }, size = { 200, 130 } },

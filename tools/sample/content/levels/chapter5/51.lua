@@ -7,6 +7,7 @@
 -- words are the strings table's row of the same name).
 folder "levels/51" {
     back { },
+    image { "way52", kind = "plain", at = { 850, 230 }, size = { 120, 260 }, label = "door" },
     image { "ship_c", kind = "plain", at = { 400, 40 }, size = { 260, 110 } },
     image { "casebox", kind = "plain", at = { 70, 200 }, size = { 150, 130 } },
     image { "case01", kind = "door", hidden = true, at = { 70, 200 }, size = { 150, 130 } },

@@ -6,6 +6,8 @@
 -- words are the strings table's row of the same name).
 folder "levels/53" {
     back { },
+    image { "way52", kind = "plain", at = { 420, 670 }, size = { 200, 70 }, label = "down" },
+    image { "way54", kind = "plain", at = { 420, 20 }, size = { 200, 100 }, label = "up" },
     image { "casebox", kind = "plain", at = { 90, 300 }, size = { 150, 130 } },
     image { "case01", kind = "door", hidden = true, at = { 90, 300 }, size = { 150, 130 } },
     image { "arrow01", kind = "item", done = true, hidden = true, at = { 137, 337 }, label = "hand" },

@@ -8,6 +8,7 @@
 -- words are the strings table's row of the same name).
 folder "levels/54" {
     back { },
+    image { "way53", kind = "plain", at = { 420, 670 }, size = { 200, 70 }, label = "down" },
     image { "spyhole", kind = "plain", at = { 80, 80 }, size = { 110, 80 } },
     image { "clockface", kind = "plain", at = { 420, 170 }, size = { 180, 180 } },
     image { "casebox", kind = "plain", at = { 720, 420 }, size = { 150, 130 } },
