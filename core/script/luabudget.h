@@ -85,7 +85,17 @@ public:
 private:
     friend class TLuaRun;
     friend class TLuaNativeLevel;
-    enum class TStop { kNone, kInstructions, kMemory, kSharedMemory, kNesting, kTime, kFrameInstructions, kFrameTime };
+    enum class TStop {
+        kNone,
+        kInstructions,
+        kMemory,
+        kSharedMemory,
+        kNesting,
+        kStack,
+        kTime,
+        kFrameInstructions,
+        kFrameTime
+    };
 
     TLuaBudget(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix);
 
@@ -107,7 +117,8 @@ private:
     TStop Due() const;
     void Stop(lua_State* L, TStop why);
     bool InExempt(lua_State* L, lua_Debug* record);
-    // Stops the run for nesting native calls too deeply (see TLuaNativeLevel); raises the stop on L when asked.
+    // Stops the run for nesting native calls too deeply, by levels or by the C stack taken (see TLuaNativeLevel);
+    // raises the stop on L when asked.
     void StopNesting(lua_State* L, bool raise);
     // Logs the stop once per run.
     void Report();
@@ -143,9 +154,15 @@ private:
 // again and again nests on the thread's C stack, where nothing else bounds it, until the game crashes. Past
 // kMostLevels on a thread the level is refused: the run is stopped as a budget stops it, with one line (on a state
 // without budgets, or outside a run, the level raises the Lua error "C stack overflow").
+// The library's own functions that call Lua take no level (a format's __tostring, print's tostring), so the C stack
+// itself is bounded too: once the thread's runs have taken more than kMostStackBytes of it below where the outermost
+// began, a level is refused and the count hook stops the run at its next count, with its one line. The game runs its
+// scripts on the main thread, whose stack holds that and the engine's own depth.
 class TLuaNativeLevel {
 public:
     static constexpr int kMostLevels = 200;
+    // About twice what kMostLevels of gsub's levels take in a build with the sanitizers (each holds an 8 KB buffer).
+    static constexpr std::int64_t kMostStackBytes = std::int64_t{4} << 20;
 
     // For a C function that Lua called: past the bound it raises on L.
     explicit TLuaNativeLevel(lua_State* L);
@@ -158,7 +175,7 @@ public:
     TLuaNativeLevel& operator=(const TLuaNativeLevel&) = delete;
 
     bool Entered() const { return mEntered; }
-    // Whether a level entered now would be refused.
+    // Whether a level entered now would be refused, by its count or by the C stack taken.
     static bool IsFull();
     // The message a refused level leaves (as the error value of a call the engine refused).
     static const char* Message();

@@ -40,6 +40,7 @@ constexpr const char* kInstructionLine = "ran past its budget of 2000000 Lua ins
 // A state's memory and the memory all the game's scripts hold together have the one bound.
 constexpr const char* kMemoryLine = "needed more than its budget of 32768 KB of Lua memory; it was stopped";
 constexpr const char* kNestingLine = "nested calls through native code past 200 levels; it was stopped";
+constexpr const char* kStackLine = "nested calls through native code past 4096 KB of the C stack; it was stopped";
 constexpr const char* kTimeLine = "ran past its time bound of 2000 ms; it was stopped";
 constexpr const char* kFrameLine =
     "took the frame's scripts past their budget of 4000000 Lua instructions together; it was stopped";
@@ -308,6 +309,17 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
         {"C nesting by coroutine.resume", "local function f() return coroutine.resume(coroutine.create(f)) end f()",
          kNestingLine},
         {"C nesting by gsub", "local function f() return ('x'):gsub('x', f) end f()", kNestingLine},
+        // The library's own calls into Lua take no level; a fresh coroutine every 3,000 levels has a Lua stack anew.
+        {"C nesting by string.format's __tostring",
+         "local d = 0 local mt = {} mt.__tostring = function(x) d = d + 1 if d % 3000 == 0 then "
+         "return select(2, coroutine.resume(coroutine.create(function() return string.format('%s', x) end))) end "
+         "return string.format('%s', x) end string.format('%s', setmetatable({}, mt))",
+         kStackLine},
+        {"C nesting by print's tostring",
+         "local d = 0 local env = setmetatable({}, {__index = _G}) env.tostring = function(x) d = d + 1 "
+         "if d % 3000 == 0 then coroutine.resume(coroutine.create(function() print(x) end)) end print(x) end "
+         "coroutine.wrap(function() setfenv(0, env) print(1) end)()",
+         kStackLine},
         {"s:upper of a huge string", "local s = string.rep('x', 2^22) while true do s:upper() end", kInstructionLine},
         {"table.concat", "local t = {} for i = 1, 1e5 do t[i] = 'abcdefgh' end while true do table.concat(t) end",
          kInstructionLine},
