@@ -347,6 +347,44 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
     return result;
 }
 
+bool TLuaBudget::Hold(lua_State* L, std::int64_t bytes) {
+    TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget || bytes <= 0) return true;
+    if (budget->mDepth > 0) {
+        const std::int64_t own = budget->mLimits.memoryBytes;
+        const std::int64_t shared = gSharedLimit;
+        TStop refused = TStop::kNone;
+        if (budget->mStop != TStop::kNone) {
+            refused = budget->mStop;
+        } else if (own > 0 && budget->mUsed + bytes > own) {
+            refused = TStop::kMemory;
+        } else if (shared > 0 && gSharedUsed + bytes > shared - budget->mLeftShared) {
+            refused = TStop::kSharedMemory;
+        }
+        if (refused != TStop::kNone) {
+            if (budget->mStop == TStop::kNone) {
+                budget->mStop = refused;
+                ++budget->mStops;
+                budget->mOthersHeld = gSharedUsed - budget->mUsed;
+                budget->mFile = RunningFile(budget->mRunState);
+                budget->SetPeriod(budget->mMain, 1);
+            }
+            return false;
+        }
+        budget->mCount += bytes / kBytesPerInstruction;
+    }
+    budget->mUsed += bytes;
+    gSharedUsed += bytes;
+    return true;
+}
+
+void TLuaBudget::Release(lua_State* L, std::int64_t bytes) {
+    TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget || bytes <= 0) return;
+    budget->mUsed -= bytes;
+    gSharedUsed -= bytes;
+}
+
 void TLuaBudget::Count(lua_State* L, lua_Debug* record) {
     TLuaBudget* budget = Of(L);
     if (!budget) return;

@@ -66,6 +66,13 @@ public:
     // or a library function that makes a large string costs what copying it costs.
     static void ChargeBytes(lua_State* L, std::int64_t bytes);
     static constexpr std::int64_t kBytesPerInstruction = 64;
+    // Native memory the engine holds for the instance's scripts (an effect's particle storage), drawn from the
+    // instance's memory budget and the shared account as Lua's own memory is. During a run, bytes past either are
+    // refused: false, nothing held, and the run stopped as a refused allocation stops it (its next instruction
+    // raises the stop, with the memory budget's line); making them is charged as a copy of as many bytes. Release
+    // gives back what Hold took. Harmless on a state without budgets (Hold answers true).
+    static bool Hold(lua_State* L, std::int64_t bytes);
+    static void Release(lua_State* L, std::int64_t bytes);
     // Whether the run in progress on L's instance has been stopped by a budget, or between runs, whether the last
     // run was. False on a state without budgets.
     static bool WasStopped(lua_State* L);

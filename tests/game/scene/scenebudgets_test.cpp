@@ -528,6 +528,30 @@ TEST_F(HostileScriptTest, AWindowScriptMakingOrPostingMessagesWithoutEndEndsWith
     }
 }
 
+// An effect's particle storage is drawn from its script's memory budget, and making it is charged as a copy: a
+// gigabyte of particles asked for at once, or storage within the budget made again and again, ends with the budget's
+// line. The gigabyte was made in one native call, past the time bound, and held by the effect.
+TEST_F(HostileScriptTest, AnEffectsParticleStorageIsDrawnFromItsBudgetWithOneLine) {
+    const struct {
+        const char* what;
+        const char* code;
+        const char* line;
+    } cases[] = {
+        {"a gigabyte of particles", "for i = 1, 55 do Allocate(4) end SetNumParticles(2^20)", kMemoryLine},
+        {"storage made again and again",
+         "for i = 1, 55 do Allocate(4) end for i = 1, 1e6 do SetNumParticles(2^13 - i % 2) end", kInstructionLine},
+    };
+    for (const auto& c : cases) {
+        for (const Place place : {Place::kEffectLoad, Place::kEffectUpdate}) {
+            const std::string what = std::string(c.what) + " in the " + Name(place);
+            SCOPED_TRACE(what);
+            bool oneLine = false;
+            RunExpectingOneLine(place, c.code, c.line, what, &oneLine);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
 // A loader script that catches the refusal of its memory and keeps a little more ends normally with its state past
 // the budget: the engine's own call that reads its group must not be refused outside a protected call, which would
 // end the game. The loader ends with the memory's line, and the game goes on.
