@@ -214,6 +214,7 @@ void TLuaParticleSystem::Construct() {
 }
 
 TLuaParticleSystem::~TLuaParticleSystem() {
+    ReleaseStorage();
     TSharedState& shared = Shared();
     if (shared.active == this) shared.active = nullptr;
     mBindings.Unbind();
@@ -242,7 +243,7 @@ void TLuaParticleSystem::InitScript() {
     mInitStream.clear();
     mRegistered.clear();
     mMemberWidths.clear();
-    mCollection.Clear();
+    ReleaseStorage();
     mRecordFloats = 0;
 
     TSharedState& shared = Shared();
@@ -473,8 +474,26 @@ void TLuaParticleSystem::CreateParticles(float count) {
     }
 }
 
+void TLuaParticleSystem::ReleaseStorage() {
+    mCollection.Clear();
+    if (mScript) TLuaBudget::Release(mScript->GetOwnLuaState(), mStorageHeld);
+    mStorageHeld = 0;
+}
+
 void TLuaParticleSystem::SetNumParticles(int count) {
+    if (count < 0 || count > TParticleCollection::kMaxRecords) {
+        DebugOut(TString::Format("SetNumParticles: cannot hold %d particles of %d floats", count, mRecordFloats));
+        return;
+    }
+    // The records, and the free and living lists of pointers to them.
+    const std::int64_t bytes = std::int64_t{count} * (std::int64_t{mRecordFloats} * std::int64_t{sizeof(float)} +
+                                                      2 * std::int64_t{sizeof(float*)});
+    ReleaseStorage();
+    lua_State* L = mScript ? mScript->GetOwnLuaState() : nullptr;
+    if (!TLuaBudget::Hold(L, bytes)) return;
+    mStorageHeld = bytes;
     if (!mCollection.SetStorage(count, mRecordFloats)) {
+        ReleaseStorage();
         DebugOut(TString::Format("SetNumParticles: cannot hold %d particles of %d floats", count, mRecordFloats));
     }
 }

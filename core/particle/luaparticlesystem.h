@@ -78,7 +78,8 @@ public:
     const std::vector<TParticleInstruction>& GetAnimStream() const { return mAnimStream; }
     const std::vector<TParticleInstruction>& GetPendingProgram() const { return mPending; }
 
-    // The script's native functions.
+    // The script's native functions. The particles' storage is drawn from the script state's memory budget
+    // (TLuaBudget::Hold): storage past it is refused and the script stopped with the budget's line.
     void SetNumParticles(int count);
     void CreateParticles(float count);
     void SetTextureByName(const TString& name);
@@ -98,6 +99,8 @@ private:
     void Construct();
     void SetUpScript();
     void CloseMemberMetatable();
+    // Frees the particles' storage and gives its bytes back to the budget they were drawn from.
+    void ReleaseStorage();
     void AnimateParticles(std::int32_t milliseconds);
     bool FinishLoad();
     // Runs a text of the set-up under a chunk name that says which effect it sets up.
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<TParticleRenderer> mOwnedRenderer;
     TParticleRenderer* mRenderer;
     TParticleCollection mCollection;
+    std::int64_t mStorageHeld = 0;  // the bytes of the storage drawn from mScript's budget
     std::unique_ptr<TScript> mOwnScript;
     TScript* mScript = nullptr;
     int mScriptId = 0;

@@ -25,8 +25,9 @@ void TParticleCollection::Clear() {
     mStorage.reset();
     mCapacity = 0;
     mRecordFloats = 0;
-    mLiving.clear();
-    mFree.clear();
+    // Their memory too: the storage's bytes are given back to a script's budget with it.
+    mLiving = std::vector<float*>();
+    mFree = std::vector<float*>();
 }
 
 float* TParticleCollection::Spawn() {

@@ -91,6 +91,18 @@ thread_local volatile std::sig_atomic_t tSettingHook = 0;
 thread_local int tRuns = 0;
 thread_local std::int64_t tRunStartNs = 0;
 thread_local bool tFrameDeadline = false;
+// Where the thread's outermost run began on the C stack (0: no run).
+thread_local std::uintptr_t tRunStackBase = 0;
+
+std::uintptr_t StackPlace() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+
+// The C stack the thread's runs have taken below where the outermost began (the stack grows down).
+std::int64_t StackTaken() {
+    const std::uintptr_t here = StackPlace();
+    return tRunStackBase > here ? static_cast<std::int64_t>(tRunStackBase - here) : 0;
+}
+
+bool StackIsFull() { return StackTaken() > TLuaNativeLevel::kMostStackBytes; }
 
 // The frame's account on this thread (BeginFrame): the instructions and the time its ended runs took.
 struct TFrameAccount {
@@ -335,6 +347,44 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
     return result;
 }
 
+bool TLuaBudget::Hold(lua_State* L, std::int64_t bytes) {
+    TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget || bytes <= 0) return true;
+    if (budget->mDepth > 0) {
+        const std::int64_t own = budget->mLimits.memoryBytes;
+        const std::int64_t shared = gSharedLimit;
+        TStop refused = TStop::kNone;
+        if (budget->mStop != TStop::kNone) {
+            refused = budget->mStop;
+        } else if (own > 0 && budget->mUsed + bytes > own) {
+            refused = TStop::kMemory;
+        } else if (shared > 0 && gSharedUsed + bytes > shared - budget->mLeftShared) {
+            refused = TStop::kSharedMemory;
+        }
+        if (refused != TStop::kNone) {
+            if (budget->mStop == TStop::kNone) {
+                budget->mStop = refused;
+                ++budget->mStops;
+                budget->mOthersHeld = gSharedUsed - budget->mUsed;
+                budget->mFile = RunningFile(budget->mRunState);
+                budget->SetPeriod(budget->mMain, 1);
+            }
+            return false;
+        }
+        budget->mCount += bytes / kBytesPerInstruction;
+    }
+    budget->mUsed += bytes;
+    gSharedUsed += bytes;
+    return true;
+}
+
+void TLuaBudget::Release(lua_State* L, std::int64_t bytes) {
+    TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget || bytes <= 0) return;
+    budget->mUsed -= bytes;
+    gSharedUsed -= bytes;
+}
+
 void TLuaBudget::Count(lua_State* L, lua_Debug* record) {
     TLuaBudget* budget = Of(L);
     if (!budget) return;
@@ -355,7 +405,7 @@ void TLuaBudget::ChargeBytes(lua_State* L, std::int64_t bytes) {
 
 void TLuaBudget::StopNesting(lua_State* L, bool raise) {
     if (mStop == TStop::kNone) {
-        mStop = TStop::kNesting;
+        mStop = StackIsFull() ? TStop::kStack : TStop::kNesting;
         ++mStops;
         mFile = NestingFile(L);
         SetPeriod(mMain, 1);
@@ -379,6 +429,9 @@ TLuaBudget::TStop TLuaBudget::Due() const {
 
 void TLuaBudget::Enforce(lua_State* L, lua_Debug* record) {
     if (mStop == TStop::kNone) {
+        // Library functions that call Lua (a format's __tostring, print's tostring) nest on the C stack with no
+        // level taken: the stack itself is measured, at least once every kCountStep instructions.
+        if (mDepth > 0 && StackIsFull()) StopNesting(L, true);
         const TStop due = Due();
         if (due == TStop::kNone) return;
         mStop = due;
@@ -426,6 +479,12 @@ std::string TLuaBudget::Describe(TStop why) const {
                                frame ? " for all scripts" : "")
             .CStr();
     }
+    if (why == TStop::kStack) {
+        return TString::Format("%s: %s nested calls through native code past %lld KB of the C stack; it was stopped",
+                               mPrefix.c_str(), mFile.c_str(),
+                               static_cast<long long>(TLuaNativeLevel::kMostStackBytes / 1024))
+            .CStr();
+    }
     if (why == TStop::kNesting) {
         return TString::Format("%s: %s nested calls through native code past %d levels; it was stopped",
                                mPrefix.c_str(), mFile.c_str(), TLuaNativeLevel::kMostLevels)
@@ -466,6 +525,7 @@ lua_State* TLuaBudget::BeginRun(lua_State* L, lua_State** watched) {
     mRunState = L;
     TWatchSlot* slot = mLimits.milliseconds > 0 || tRuns > 0 ? WatchSlot(&TLuaBudget::Interrupt) : nullptr;
     *watched = slot ? slot->state.exchange(mMain) : nullptr;
+    if (tRuns == 0) tRunStackBase = StackPlace();
     if (tRuns++ == 0 && slot && mLimits.milliseconds > 0) {
         tRunStartNs = NowNs();
         std::int64_t bound = mLimits.milliseconds * 1'000'000;
@@ -493,7 +553,7 @@ void TLuaBudget::EndRun(lua_State* outer, lua_State* watched) {
         }
         slot->state = watched;
     }
-    --tRuns;
+    if (--tRuns == 0) tRunStackBase = 0;
     if (--mDepth > 0) return;
     if (mFrameSpent >= 0 && tFrame.open) tFrame.instructions += mCount;
     mFrameSpent = -1;
@@ -507,7 +567,7 @@ void TLuaBudget::EndRun(lua_State* outer, lua_State* watched) {
 }
 
 TLuaNativeLevel::TLuaNativeLevel(lua_State* L) {
-    if (tNativeLevels >= kMostLevels) {
+    if (IsFull()) {
         TLuaBudget* budget = TLuaBudget::Of(L);
         if (budget && budget->mDepth > 0) budget->StopNesting(L, true);
         luaL_error(L, "%s", kNestingMessage);
@@ -517,7 +577,7 @@ TLuaNativeLevel::TLuaNativeLevel(lua_State* L) {
 }
 
 TLuaNativeLevel::TLuaNativeLevel(lua_State* L, TNoRaise) {
-    if (tNativeLevels >= kMostLevels) {
+    if (IsFull()) {
         TLuaBudget* budget = L ? TLuaBudget::Of(L) : nullptr;
         if (budget && budget->mDepth > 0) {
             budget->StopNesting(L, false);
@@ -537,7 +597,7 @@ TLuaNativeLevel::~TLuaNativeLevel() {
 
 const char* TLuaNativeLevel::Message() { return kNestingMessage; }
 
-bool TLuaNativeLevel::IsFull() { return tNativeLevels >= kMostLevels; }
+bool TLuaNativeLevel::IsFull() { return tNativeLevels >= kMostLevels || StackIsFull(); }
 
 TLuaRun::TLuaRun(lua_State* L) : mBudget(L ? TLuaBudget::Of(L) : nullptr) {
     if (mBudget) mOuter = mBudget->BeginRun(L, &mWatched);

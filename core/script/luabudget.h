@@ -66,6 +66,13 @@ public:
     // or a library function that makes a large string costs what copying it costs.
     static void ChargeBytes(lua_State* L, std::int64_t bytes);
     static constexpr std::int64_t kBytesPerInstruction = 64;
+    // Native memory the engine holds for the instance's scripts (an effect's particle storage), drawn from the
+    // instance's memory budget and the shared account as Lua's own memory is. During a run, bytes past either are
+    // refused: false, nothing held, and the run stopped as a refused allocation stops it (its next instruction
+    // raises the stop, with the memory budget's line); making them is charged as a copy of as many bytes. Release
+    // gives back what Hold took. Harmless on a state without budgets (Hold answers true).
+    static bool Hold(lua_State* L, std::int64_t bytes);
+    static void Release(lua_State* L, std::int64_t bytes);
     // Whether the run in progress on L's instance has been stopped by a budget, or between runs, whether the last
     // run was. False on a state without budgets.
     static bool WasStopped(lua_State* L);
@@ -85,7 +92,17 @@ public:
 private:
     friend class TLuaRun;
     friend class TLuaNativeLevel;
-    enum class TStop { kNone, kInstructions, kMemory, kSharedMemory, kNesting, kTime, kFrameInstructions, kFrameTime };
+    enum class TStop {
+        kNone,
+        kInstructions,
+        kMemory,
+        kSharedMemory,
+        kNesting,
+        kStack,
+        kTime,
+        kFrameInstructions,
+        kFrameTime
+    };
 
     TLuaBudget(lua_State* L, const TLuaBudgetLimits& limits, const char* logPrefix);
 
@@ -107,7 +124,8 @@ private:
     TStop Due() const;
     void Stop(lua_State* L, TStop why);
     bool InExempt(lua_State* L, lua_Debug* record);
-    // Stops the run for nesting native calls too deeply (see TLuaNativeLevel); raises the stop on L when asked.
+    // Stops the run for nesting native calls too deeply, by levels or by the C stack taken (see TLuaNativeLevel);
+    // raises the stop on L when asked.
     void StopNesting(lua_State* L, bool raise);
     // Logs the stop once per run.
     void Report();
@@ -143,9 +161,15 @@ private:
 // again and again nests on the thread's C stack, where nothing else bounds it, until the game crashes. Past
 // kMostLevels on a thread the level is refused: the run is stopped as a budget stops it, with one line (on a state
 // without budgets, or outside a run, the level raises the Lua error "C stack overflow").
+// The library's own functions that call Lua take no level (a format's __tostring, print's tostring), so the C stack
+// itself is bounded too: once the thread's runs have taken more than kMostStackBytes of it below where the outermost
+// began, a level is refused and the count hook stops the run at its next count, with its one line. The game runs its
+// scripts on the main thread, whose stack holds that and the engine's own depth.
 class TLuaNativeLevel {
 public:
     static constexpr int kMostLevels = 200;
+    // About twice what kMostLevels of gsub's levels take in a build with the sanitizers (each holds an 8 KB buffer).
+    static constexpr std::int64_t kMostStackBytes = std::int64_t{4} << 20;
 
     // For a C function that Lua called: past the bound it raises on L.
     explicit TLuaNativeLevel(lua_State* L);
@@ -158,7 +182,7 @@ public:
     TLuaNativeLevel& operator=(const TLuaNativeLevel&) = delete;
 
     bool Entered() const { return mEntered; }
-    // Whether a level entered now would be refused.
+    // Whether a level entered now would be refused, by its count or by the C stack taken.
     static bool IsFull();
     // The message a refused level leaves (as the error value of a call the engine refused).
     static const char* Message();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "core/base/debuglog.h"
 
@@ -140,9 +141,15 @@ void PushMessage(lua_State* L, TMessage* message) {
         delete wrapper;
         return;
     }
-    auto* slot = static_cast<TMessage**>(lua_newuserdata(L, sizeof(TMessage*)));
-    *slot = message;
+    // Freed here if Lua refuses the memory of its handle (a run past its budget): nothing owns it yet.
+    std::unique_ptr<TMessage> owned(message);
     PushMessageMetatable(L);
+    // The handle is as large as what the message holds, so that the run's memory budget and the collector's pace
+    // count the native memory a script keeps or drops through it.
+    const std::size_t held = sizeof(TMessage) + static_cast<std::size_t>(message->GetName().ByteLength());
+    auto* slot = static_cast<TMessage**>(lua_newuserdata(L, sizeof(TMessage*) + held));
+    *slot = owned.release();
+    lua_insert(L, -2);
     lua_setmetatable(L, -2);
 }
 

@@ -94,7 +94,8 @@ private:
     TLuaMessage mLuaObject;
 };
 
-// Pushes the message to Lua, which owns it from then on; null pushes nil. A TLuaMessageWrapper gives back the Lua
+// Pushes the message to Lua, which owns it from then on (and deletes it when Lua refuses the memory of its handle,
+// which is counted as large as what the message holds); null pushes nil. A TLuaMessageWrapper gives back the Lua
 // object it was made from and is deleted, so a message keeps its identity on its way through the engine.
 void PushMessage(lua_State* L, TMessage* message);
 // The message inside the Lua message object at the index; null for nil and for anything that is not a message

@@ -303,6 +303,7 @@ void TWindowManager::DestroyAll() {
         delete mQueue.front();
         mQueue.pop_front();
     }
+    mScriptPosts = 0;
 }
 
 // ---- Messages -------------------------------------------------------------------------------------------------
@@ -311,12 +312,24 @@ void TWindowManager::PostMessage(TMessage* message) {
     if (message) mQueue.push_back(message);
 }
 
+bool TWindowManager::PostScriptMessage(TMessage* message) {
+    if (!message) return true;
+    if (mScriptPosts >= kMostScriptMessages) {
+        delete message;
+        return false;
+    }
+    ++mScriptPosts;
+    mQueue.push_back(message);
+    return true;
+}
+
 void TWindowManager::ProcessMessages() {
     while (!mQueue.empty()) {
         TMessage* message = mQueue.front();
         mQueue.pop_front();
         DispatchMessage(message);
     }
+    mScriptPosts = 0;
 }
 
 void TWindowManager::DispatchMessage(TMessage* message) {

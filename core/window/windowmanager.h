@@ -92,6 +92,11 @@ public:
 
     // Takes ownership.
     void PostMessage(TMessage* message);
+    // A message a script posts, which takes ownership too: past kMostScriptMessages posted by scripts since the
+    // queue was last emptied it is refused (deleted) and false answered. The queue is native memory that no budget
+    // of the script's sees, and its dispatch runs after the script, outside the script's time.
+    bool PostScriptMessage(TMessage* message);
+    static constexpr std::size_t kMostScriptMessages = 1024;
     void ProcessMessages();
     void DispatchMessage(TMessage* message);
     // Hands a message nobody consumed (and a command, or null) to the window script, which takes both.
@@ -128,6 +133,7 @@ private:
     TWindow* mFocus = nullptr;
     TWindowScript* mScript = nullptr;
     std::deque<TMessage*> mQueue;
+    std::size_t mScriptPosts = 0;  // posted by scripts since the queue was last emptied
     bool mLabelTranslation = false;
     // Windows whose handler is running: their deletion waits until it returns.
     int mDestroyBlock = 0;

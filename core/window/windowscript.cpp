@@ -37,6 +37,12 @@ int RunStopped(lua_State* L) {
     return 1;
 }
 
+// The Lua error of a post the window manager refused: the script ends with it, as with any error of its own.
+int RefusePost(lua_State* L, const char* binding) {
+    return luaL_error(L, "%s: more than %d messages posted by scripts wait; the message is dropped", binding,
+                      static_cast<int>(TWindowManager::kMostScriptMessages));
+}
+
 }  // namespace
 
 TWindowScript::TWindowScript() {
@@ -608,7 +614,7 @@ int TWindowScript::PostMessageFromLua(lua_State* L) {
     TWindowManager* manager = GetWindowManager();
     if (!manager) return 0;
     lua_settop(L, 1);
-    manager->PostMessage(new TLuaMessageWrapper(L));
+    if (!manager->PostScriptMessage(new TLuaMessageWrapper(L))) return RefusePost(L, "PostMessage");
     return 0;
 }
 
@@ -620,7 +626,7 @@ int TWindowScript::PostMessageToParent(lua_State* L) {
     lua_settop(L, 1);
     auto* message = new TLuaMessageWrapper(L);
     message->SetWindow(top ? top->GetParent() : nullptr);
-    manager->PostMessage(message);
+    if (!manager->PostScriptMessage(message)) return RefusePost(L, "PostMessageToParent");
     return 0;
 }
 

@@ -19,6 +19,7 @@ using namespace TS50;
 const char kInstructionLine[] = "ran past its budget of 1000000 Lua instructions; it was stopped";
 const char kMemoryLine[] = "needed more than its budget of 16384 KB of Lua memory; it was stopped";
 const char kNestingLine[] = "nested calls through native code past 200 levels; it was stopped";
+const char kStackLine[] = "nested calls through native code past 4096 KB of the C stack; it was stopped";
 
 // Scripts on budgets small enough to meet quickly: a million instructions and 16 MB.
 class LuaBudgetTest : public ScriptTest {
@@ -208,6 +209,41 @@ TEST_F(LuaBudgetTest, LuaNestedThroughNativeCallsIsStoppedWithOneLine) {
         script_->RunScript(name.c_str());
         EXPECT_EQ(CountInLog(name + " " + kNestingLine), 2) << Log();
         Run("runs = nil");
+    }
+    EXPECT_EQ(CountInLog("it was stopped"), 2 * static_cast<int>(std::size(cases))) << Log();
+}
+
+// Lua nesting through the library's own functions that call Lua, which take no native level, is stopped once the C
+// stack it takes passes its bound, with one line: each coroutine's Lua stack overflows after some thousands of
+// levels, so the nesting goes on in a fresh coroutine every 3,000 levels, and overflowed the C stack. The next run
+// nests again as deep.
+TEST_F(LuaBudgetTest, LuaNestedThroughTheLibrarysOwnCallsIsStoppedAtTheCStacksBoundWithOneLine) {
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"string.format of a table with __tostring",
+         "local d = 0 local mt = {} mt.__tostring = function(x) d = d + 1 if d % 3000 == 0 then "
+         "return select(2, coroutine.resume(coroutine.create(function() return string.format('%s', x) end))) end "
+         "return string.format('%s', x) end string.format('%s', setmetatable({}, mt))"},
+        // print calls the global tostring of its thread's environment.
+        {"print with a tostring of its own",
+         "local d = 0 local env = setmetatable({}, {__index = _G}) env.tostring = function(x) d = d + 1 "
+         "if d % 3000 == 0 then coroutine.resume(coroutine.create(function() print(x) end)) end print(x) end "
+         "coroutine.wrap(function() setfenv(0, env) print(1) end)()"},
+    };
+    SetSetting("luainstructions", "100000000");
+    SetSetting("luamemory", "256");
+    script_ = std::make_unique<TScript>();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "scripts/stack" + std::to_string(++n) + ".lua";
+        File(name.c_str(), c.code);
+        for (int run = 1; run <= 2; ++run) {
+            EXPECT_FALSE(script_->RunScript(name.c_str()));
+            EXPECT_EQ(CountInLog(name + " " + kStackLine), run) << Log();
+        }
     }
     EXPECT_EQ(CountInLog("it was stopped"), 2 * static_cast<int>(std::size(cases))) << Log();
 }

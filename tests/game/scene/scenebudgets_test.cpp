@@ -40,6 +40,7 @@ constexpr const char* kInstructionLine = "ran past its budget of 2000000 Lua ins
 // A state's memory and the memory all the game's scripts hold together have the one bound.
 constexpr const char* kMemoryLine = "needed more than its budget of 32768 KB of Lua memory; it was stopped";
 constexpr const char* kNestingLine = "nested calls through native code past 200 levels; it was stopped";
+constexpr const char* kStackLine = "nested calls through native code past 4096 KB of the C stack; it was stopped";
 constexpr const char* kTimeLine = "ran past its time bound of 2000 ms; it was stopped";
 constexpr const char* kFrameLine =
     "took the frame's scripts past their budget of 4000000 Lua instructions together; it was stopped";
@@ -256,6 +257,132 @@ protected:
         EXPECT_EQ(manager_->GetModalStack().size(), depth) << what;
     }
 
+    // Runs the code in the place, on a scene of its own: it must end with one line holding expected and naming its
+    // file, and no other, and the game must answer clicks and Escape after it.
+    void RunExpectingOneLine(Place place, const std::string& code, const char* expected, const std::string& what,
+                             bool* oneLine) {
+        *oneLine = false;
+        std::string logic, start;
+        std::vector<std::string> effects;
+        const std::string effect = "h" + std::to_string(scenes_ + 1);
+        switch (place) {
+            case Place::kClick:
+                logic = "if logicImageClick('lamp') and not hit then hit = true " + code + " end";
+                break;
+            case Place::kStart:
+                start = code;
+                break;
+            case Place::kTimer:
+                start = "function timerFinished(name) " + code + " end actionTimer('t', 0)";
+                break;
+            case Place::kEffectLoad:
+                Put("fx/" + effect + ".lua", code);
+                effects.push_back(effect);
+                break;
+            case Place::kEffectUpdate:
+                Put("fx/" + effect + ".lua",
+                    "local n = 0 function Update() n = n + 1 if n == 2 then " + code + " end end");
+                effects.push_back(effect);
+                break;
+            case Place::kPuzzle:
+                logic = "function minigameFinished(name) " + code + " end";
+                break;
+            case Place::kButton:
+            case Place::kLoader:
+            case Place::kEngineMet:
+            case Place::kKeyFrame:
+                break;
+        }
+        const std::string scene = Scene(logic, start, effects);
+        TakeLines();
+        std::string file;
+        Open(scene);
+        ASSERT_FALSE(HasFatalFailure());
+        Frames(1);
+        switch (place) {
+            case Place::kClick:
+                Click(110, 110);
+                file = "levels/" + scene + "/logic.lua";
+                break;
+            case Place::kStart:
+            case Place::kTimer:
+                file = "levels/" + scene + "/start.lua";
+                break;
+            case Place::kEffectLoad:
+            case Place::kEffectUpdate:
+                file = "fx/" + effect + ".lua";
+                break;
+            case Place::kPuzzle:
+                game_->GetLogic()->MinigameFinished("lock");
+                file = "levels/" + scene + "/logic.lua";
+                break;
+            case Place::kButton:
+                file = "scripts/" + scene + ".lua";
+                Put(file,
+                    "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
+                    "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = function() " +
+                        code +
+                        " end },"
+                        "  Button{ name = 'done', x = 100, y = 10, w = 50, h = 20,"
+                        "    command = function() CloseWindow('done') end } } }");
+                ASSERT_TRUE(script_->DoLuaString(("DoModal('" + file + "')").c_str()));
+                Frames(1);
+                Click(20, 20);
+                Frames(2);
+                Click(110, 20);
+                break;
+            case Place::kLoader:
+                file = "scripts/" + scene + "loader.lua";
+                Put(file, code + "\ngroup = {'levels/" + scene + "/*'}");
+                ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
+                break;
+            case Place::kEngineMet:
+                // The engine reads the loader's group through the metamethod of its globals, which runs the
+                // code (a loader may make its groups so); its other reads and writes of globals and tables are
+                // raw, and meet no metamethod.
+                file = "scripts/" + scene + "meta.lua";
+                Put(file, "setmetatable(_G, {__index = function(_, name) setmetatable(_G, nil) " + code + " end})");
+                ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
+                break;
+            case Place::kKeyFrame:
+                // The swarm's birds all play the keyframe; its lines name the code, which is marked to be told.
+                file = "local kf = '" + scene + "'";
+                OpenSwarm(file + " " + code);
+                ASSERT_FALSE(HasFatalFailure());
+                break;
+        }
+        Frames(4);
+
+        // The line, once, and no second line for the same end.
+        int lines = 0, others = 0;
+        std::string seen;
+        for (const std::string& line : TakeLines()) {
+            const bool marked = line.find("it was stopped") != std::string::npos ||
+                                line.find("Lua error") != std::string::npos ||
+                                line.find("Lua Error") != std::string::npos;
+            if (line.find(expected) != std::string::npos) {
+                ++lines;
+                EXPECT_NE(line.find(file), std::string::npos) << "the line names the file\n" << line;
+            } else if (marked) {
+                ++others;
+            }
+            seen += "\n  " + line;
+        }
+        EXPECT_EQ(lines, 1) << seen;
+        EXPECT_EQ(others, 0) << seen;
+        *oneLine = lines == 1 && others == 0;
+
+        // The window script's state is the whole game's: a metatable a command or a key frame left on its globals
+        // would fail the author's own dialogs (the pause dialog among them) for the rest of the game, which no
+        // read of the engine's can mend. The engine has met it by now; the next case starts without it.
+        if (place == Place::kButton || place == Place::kKeyFrame) {
+            ASSERT_TRUE(script_->DoLuaString("setmetatable(_G, nil)"));
+        }
+
+        ExpectTheGameAnswers(what);
+        Close();
+    }
+
     // The lines logged since the last call (the log file wraps: the lines are heard as they are logged).
     static std::vector<std::string> TakeLines() {
         std::vector<std::string> lines;
@@ -308,6 +435,17 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
         {"C nesting by coroutine.resume", "local function f() return coroutine.resume(coroutine.create(f)) end f()",
          kNestingLine},
         {"C nesting by gsub", "local function f() return ('x'):gsub('x', f) end f()", kNestingLine},
+        // The library's own calls into Lua take no level; a fresh coroutine every 3,000 levels has a Lua stack anew.
+        {"C nesting by string.format's __tostring",
+         "local d = 0 local mt = {} mt.__tostring = function(x) d = d + 1 if d % 3000 == 0 then "
+         "return select(2, coroutine.resume(coroutine.create(function() return string.format('%s', x) end))) end "
+         "return string.format('%s', x) end string.format('%s', setmetatable({}, mt))",
+         kStackLine},
+        {"C nesting by print's tostring",
+         "local d = 0 local env = setmetatable({}, {__index = _G}) env.tostring = function(x) d = d + 1 "
+         "if d % 3000 == 0 then coroutine.resume(coroutine.create(function() print(x) end)) end print(x) end "
+         "coroutine.wrap(function() setfenv(0, env) print(1) end)()",
+         kStackLine},
         {"s:upper of a huge string", "local s = string.rep('x', 2^22) while true do s:upper() end", kInstructionLine},
         {"table.concat", "local t = {} for i = 1, 1e5 do t[i] = 'abcdefgh' end while true do table.concat(t) end",
          kInstructionLine},
@@ -343,129 +481,75 @@ TEST_F(HostileScriptTest, EachHostileScriptEndsWithOneLineAndTheGameAnswersClick
         for (const Place place : places) {
             const std::string what = std::string(t.technique) + " in the " + Name(place);
             SCOPED_TRACE(what);
-            const std::string code = t.code;
-            std::string logic, start;
-            std::vector<std::string> effects;
-            const std::string effect = "h" + std::to_string(scenes_ + 1);
-            switch (place) {
-                case Place::kClick:
-                    logic = "if logicImageClick('lamp') and not hit then hit = true " + code + " end";
-                    break;
-                case Place::kStart:
-                    start = code;
-                    break;
-                case Place::kTimer:
-                    start = "function timerFinished(name) " + code + " end actionTimer('t', 0)";
-                    break;
-                case Place::kEffectLoad:
-                    Put("fx/" + effect + ".lua", code);
-                    effects.push_back(effect);
-                    break;
-                case Place::kEffectUpdate:
-                    Put("fx/" + effect + ".lua",
-                        "local n = 0 function Update() n = n + 1 if n == 2 then " + code + " end end");
-                    effects.push_back(effect);
-                    break;
-                case Place::kPuzzle:
-                    logic = "function minigameFinished(name) " + code + " end";
-                    break;
-                case Place::kButton:
-                case Place::kLoader:
-                case Place::kEngineMet:
-                case Place::kKeyFrame:
-                    break;
-            }
-            const std::string scene = Scene(logic, start, effects);
-            TakeLines();
-            std::string file;
-            Open(scene);
+            bool oneLine = false;
+            RunExpectingOneLine(place, t.code, t.line, what, &oneLine);
             ASSERT_FALSE(HasFatalFailure());
-            Frames(1);
-            switch (place) {
-                case Place::kClick:
-                    Click(110, 110);
-                    file = "levels/" + scene + "/logic.lua";
-                    break;
-                case Place::kStart:
-                case Place::kTimer:
-                    file = "levels/" + scene + "/start.lua";
-                    break;
-                case Place::kEffectLoad:
-                case Place::kEffectUpdate:
-                    file = "fx/" + effect + ".lua";
-                    break;
-                case Place::kPuzzle:
-                    game_->GetLogic()->MinigameFinished("lock");
-                    file = "levels/" + scene + "/logic.lua";
-                    break;
-                case Place::kButton:
-                    file = "scripts/" + scene + ".lua";
-                    Put(file,
-                        "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
-                        "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = function() " +
-                            code +
-                            " end },"
-                            "  Button{ name = 'done', x = 100, y = 10, w = 50, h = 20,"
-                            "    command = function() CloseWindow('done') end } } }");
-                    ASSERT_TRUE(script_->DoLuaString(("DoModal('" + file + "')").c_str()));
-                    Frames(1);
-                    Click(20, 20);
-                    Frames(2);
-                    Click(110, 20);
-                    break;
-                case Place::kLoader:
-                    file = "scripts/" + scene + "loader.lua";
-                    Put(file, code + "\ngroup = {'levels/" + scene + "/*'}");
-                    ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
-                    break;
-                case Place::kEngineMet:
-                    // The engine reads the loader's group through the metamethod of its globals, which runs the
-                    // code (a loader may make its groups so); its other reads and writes of globals and tables are
-                    // raw, and meet no metamethod.
-                    file = "scripts/" + scene + "meta.lua";
-                    Put(file, "setmetatable(_G, {__index = function(_, name) setmetatable(_G, nil) " + code + " end})");
-                    ASSERT_TRUE(script_->DoLuaString(("Load('" + file + "', 'group')").c_str()));
-                    break;
-                case Place::kKeyFrame:
-                    // The swarm's birds all play the keyframe; its lines name the code, which is marked to be told.
-                    file = "local kf = '" + scene + "'";
-                    OpenSwarm(file + " " + code);
-                    ASSERT_FALSE(HasFatalFailure());
-                    break;
-            }
-            Frames(4);
-
-            // The line, once, and no second line for the same end.
-            int lines = 0, others = 0;
-            std::string seen;
-            for (const std::string& line : TakeLines()) {
-                const bool marked = line.find("it was stopped") != std::string::npos ||
-                                    line.find("Lua error") != std::string::npos ||
-                                    line.find("Lua Error") != std::string::npos;
-                if (line.find(t.line) != std::string::npos) {
-                    ++lines;
-                    EXPECT_NE(line.find(file), std::string::npos) << "the line names the file\n" << line;
-                } else if (marked) {
-                    ++others;
-                }
-                seen += "\n  " + line;
-            }
-            EXPECT_EQ(lines, 1) << seen;
-            EXPECT_EQ(others, 0) << seen;
-            outcomes += std::string("\n") + what + ": " + (lines == 1 && others == 0 ? "one line" : "NOT ONE LINE");
-
-            // The window script's state is the whole game's: a metatable a command or a key frame left on its globals
-            // would fail the author's own dialogs (the pause dialog among them) for the rest of the game, which no
-            // read of the engine's can mend. The engine has met it by now; the next case starts without it.
-            if (place == Place::kButton || place == Place::kKeyFrame) {
-                ASSERT_TRUE(script_->DoLuaString("setmetatable(_G, nil)"));
-            }
-
-            ExpectTheGameAnswers(what);
-            Close();
+            outcomes += std::string("\n") + what + ": " + (oneLine ? "one line" : "NOT ONE LINE");
         }
     }
     std::cout << "Outcomes:" << outcomes << "\n";
+}
+
+// A window script (a dialog's command, an animation's key frame) that makes or posts messages without end ends with
+// one line, and the game answers. Posts past the bound of what scripts may have waiting are refused with a Lua error:
+// the queue is native memory no budget of the script's saw (it grew by some 300 MB before the time bound), and its
+// dispatch after the run kept the game from answering for seconds more. A message's handle counts what the message
+// holds: messages of 1 MB names, kept or dropped (the collector paces itself by what it sees), took some 350 MB past a
+// budget of 32 MB until the time bound; the handle refused by the budget is not the message's leak.
+TEST_F(HostileScriptTest, AWindowScriptMakingOrPostingMessagesWithoutEndEndsWithOneLine) {
+    const std::string refused = " messages posted by scripts wait; the message is dropped";
+    const std::string most = std::to_string(TS50::TWindowManager::kMostScriptMessages);
+    const struct {
+        const char* what;
+        const char* code;
+        std::string line;
+    } cases[] = {
+        {"PostMessage",
+         "local big = string.rep('x', 10000) for i = 1, 1e7 do PostMessage(CreateNamedMessage(1000, big)) end",
+         "PostMessage: more than " + most + refused},
+        {"PostMessageToParent",
+         "local big = string.rep('x', 10000) for i = 1, 1e7 do PostMessageToParent(CreateNamedMessage(1000, big)) end",
+         "PostMessageToParent: more than " + most + refused},
+        {"messages of long names kept",
+         "local keep, big = {}, string.rep('x', 2^20) while true do keep[#keep + 1] = CreateNamedMessage(1000, big) "
+         "end",
+         kMemoryLine},
+        {"messages of long names dropped",
+         "local big = string.rep('x', 2^20) while true do CreateNamedMessage(1000, big) end", kMemoryLine},
+    };
+    for (const auto& c : cases) {
+        for (const Place place : {Place::kButton, Place::kKeyFrame}) {
+            const std::string what = std::string(c.what) + " without end in the " + Name(place);
+            SCOPED_TRACE(what);
+            bool oneLine = false;
+            RunExpectingOneLine(place, c.code, c.line.c_str(), what, &oneLine);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
+// An effect's particle storage is drawn from its script's memory budget, and making it is charged as a copy: a
+// gigabyte of particles asked for at once, or storage within the budget made again and again, ends with the budget's
+// line. The gigabyte was made in one native call, past the time bound, and held by the effect.
+TEST_F(HostileScriptTest, AnEffectsParticleStorageIsDrawnFromItsBudgetWithOneLine) {
+    const struct {
+        const char* what;
+        const char* code;
+        const char* line;
+    } cases[] = {
+        {"a gigabyte of particles", "for i = 1, 55 do Allocate(4) end SetNumParticles(2^20)", kMemoryLine},
+        {"storage made again and again",
+         "for i = 1, 55 do Allocate(4) end for i = 1, 1e6 do SetNumParticles(2^13 - i % 2) end", kInstructionLine},
+    };
+    for (const auto& c : cases) {
+        for (const Place place : {Place::kEffectLoad, Place::kEffectUpdate}) {
+            const std::string what = std::string(c.what) + " in the " + Name(place);
+            SCOPED_TRACE(what);
+            bool oneLine = false;
+            RunExpectingOneLine(place, c.code, c.line, what, &oneLine);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
 }
 
 // A loader script that catches the refusal of its memory and keeps a little more ends normally with its state past
