@@ -136,6 +136,10 @@ const std::vector<QueryCall>& EveryQuery() {
     }
 #define SCENEAPI_TEST_ASK_LUA(name, args, answer) \
     { #name, #name #args, nullptr, answer }
+#define SCENEAPI_TEST_ASK_SCRIPT(name, args, answer)                                         \
+    {                                                                                        \
+#name, nullptr, [](ScriptBase & s) { return static_cast<int>(s.name args); }, answer \
+    }
     static const std::vector<QueryCall> calls = {
         SCENEAPI_TEST_ASK_LUA(logicDebugClick, ("lamp"), 0),
         SCENEAPI_TEST_ASK_BOTH(logicSectorClick, ("_door"), 0),
@@ -143,11 +147,14 @@ const std::vector<QueryCall>& EveryQuery() {
         SCENEAPI_TEST_ASK_BOTH(logicImageClick, ("key"), 0),
         SCENEAPI_TEST_ASK_BOTH(actionGetGlobal, ("go"), 1),
         SCENEAPI_TEST_ASK_BOTH(logicImageVisible, ("lamp"), 1),
+        // A scene never visited keeps no flag: its pictures lie about as drawn.
+        SCENEAPI_TEST_ASK_SCRIPT(logicImageVisibleLevel, ("99", "lamp"), 1),
         SCENEAPI_TEST_ASK_BOTH(logicTaskExist, ("chest"), 1),
         SCENEAPI_TEST_ASK_LUA(logicHoldsActions, (), 1),
         SCENEAPI_TEST_ASK_BOTH(logicHintSearch, (), 1),
     };
 #undef SCENEAPI_TEST_ASK_LUA
+#undef SCENEAPI_TEST_ASK_SCRIPT
 #undef SCENEAPI_TEST_ASK_BOTH
     return calls;
 }

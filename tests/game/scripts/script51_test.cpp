@@ -157,7 +157,7 @@ TEST_F(Script51Test, PiecesAreTakenForTheirTasksAndTheHintPointsAtTheFirstOneAsk
     EXPECT_EQ(Count("plitka52"), 5);
     EXPECT_EQ(Count("water51"), 1);
     EXPECT_EQ(Count("pazzle"), 5);
-    EXPECT_EQ(HintTarget(), "none");
+    EXPECT_EQ(HintTarget(), "way52") << "past its own work, the way on";
 }
 
 TEST_F(Script51Test, EveryNameTheScriptUsesIsInTheGeneratedContent) {

@@ -116,7 +116,7 @@ TEST_F(WaitingThingsTest, AClickOnAThingBeforeItsTaskSaysWhyItStaysAndAfterItTak
 }
 
 // With every thing lying about gone, the hint points at what asks for them until it has asked, and then at the
-// next that has not asked, or at the scene's one way out, or nowhere in the scene.
+// next that has not asked, or at the way on.
 TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsUntilItHasAsked) {
     const struct {
         const char* scene;
@@ -127,7 +127,7 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsU
     } cases[] = {
         {"41", "lvl01", "twt41", "", "none"},         {"43", "mg01", "tslon43", "", "way42"},
         {"44", "mg01", "tpento44", "", "map01"},      {"44", "map01", "tmore44", "tpento44", "way42"},
-        {"51", "basin", "twater51", "", "none"},      {"52", "plitka", "tplitka52", "", "none"},
+        {"51", "basin", "twater51", "", "way52"},     {"52", "plitka", "tplitka52", "", "way53"},
         {"54", "clockface", "tclock54", "", "way53"},
     };
     for (const auto& c : cases) {
@@ -145,14 +145,14 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsU
     }
 }
 
-// In scene 53, past what can be taken, the hint points at the case until its lever lock has opened it.
+// In scene 53, past what can be taken, the hint points at the case until its lever lock has opened it, then on.
 TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintInSceneFiftyThreePointsAtTheCaseUntilItIsOpen) {
     Enter("53");
     Gone(Takeable({"pazzle", "clock0"}));
     EXPECT_EQ(HintTarget(), "casebox");
     Show({"case01"});
     Enter("53");
-    EXPECT_EQ(HintTarget(), "none");
+    EXPECT_EQ(HintTarget(), "way54") << "no clock piece is asked for: up to the clock";
 }
 
 // In scene 41, past its own work, the hint points at its one way out once the raised bar has opened it.

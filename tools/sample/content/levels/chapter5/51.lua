@@ -35,7 +35,7 @@ folder "levels/51" {
     sector { "_case01", over = "casebox" },
     sector { "_water", over = "basin" },
     anim { "door",
-        { layer = "leaf", preset = "fade", shape = "glow", ms = 6000, at = { 910, 360 }, size = { 100, 230 } } },
+        { layer = "leaf", preset = "fade", shape = "glow", ms = 6000, at = { 910, 320 }, size = { 100, 150 } } },
     sounds { "51door_open", "51door_close", "51case_open", "51case_close", "51water", "bonus042" },
     ambient { wind = { volume = "0.3/0.5", pause = "3/6", pan = "-0.5, 0.5" } },
     item { "water51", label = "water" },

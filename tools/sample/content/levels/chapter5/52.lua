@@ -40,7 +40,7 @@ folder "levels/52" {
     sector { "_plitka", over = "plitka" },
     sector { "_ball", at = { 250, 250 }, size = { 100, 100 } },
     anim { "door",
-        { layer = "leaf", preset = "fade", shape = "glow", ms = 6000, at = { 100, 360 }, size = { 100, 230 } } },
+        { layer = "leaf", preset = "fade", shape = "glow", ms = 6000, at = { 100, 320 }, size = { 100, 150 } } },
     anim { "ball",
         { layer = "ball", preset = "bob", shape = "blob", ms = 4000, at = { 300, 300 }, size = { 60, 60 } } },
     anim { "zfront",
