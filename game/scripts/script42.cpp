@@ -38,6 +38,7 @@ void Script42::RunLogic() {
         actionAnimationAdd("cost");
         actionImageShowFast("cost01", false);
         actionSectorEnable("_44", true);
+        actionImageShowFast("way44", true);
         actionAnimationDel("arrow");
         actionSound("42cost");
         actionImageShowFast("stick01", false);
@@ -148,7 +149,8 @@ void Script42::RunLogic() {
                                    {"tcost42", "cost01"}})) {
         hintAt("way43");
     } else {
-        hintAt("way44");
+        // Until the stick has opened the way up, the stick.
+        hintAt(logicImageVisible("way44") ? "way44" : "stick01");
     }
 }
 

@@ -42,6 +42,7 @@ void Script52::RunLogic() {
         if (logicTaskExist("tkey52") && logicSectorItemClick("_53", "key52")) {
             actionTaskDel("tkey52");
             actionImageShow("door53", true);
+            actionImageShow("way53", true);
             actionSound("52door2_open");
         }
         if (!logicTaskExist("tkey52") && logicSectorClick("_53")) actionTaskAdd("tkey52", "key52", 1, "", 0);
@@ -78,11 +79,12 @@ void Script52::RunLogic() {
     NotWantedYet("twater51", "water01", "msg_water");
     NotWantedYet("twater51", "water02", "msg_water");
     // Past the scene's own work the hint points at the way to the clock pieces still lying in scene 51, else up
-    // towards the clock.
+    // towards the clock once the door is open.
     if (WantedLeftIn("51", {{"tclock54", "clock01"}, {"tclock54", "clock02"}, {"tclock54", "clock03"}})) {
         hintAt("way51");
     } else {
-        hintAt("way53");
+        // Until the key from the peep view has opened the door up, the peep view.
+        hintAt(logicImageVisible("way53") ? "way53" : "spyhole");
     }
 }
 

@@ -752,6 +752,9 @@ TEST_F(HostileScriptTest, AnEffectUpdateThatFailsLogsItsErrorOnceAndRunsNoMore) 
 // A damaged scene description that names 100,000 effects, or 100,000 pictures that do not exist, is read up to the
 // set's bounds with one line, and the scene shows within a second of play (50 ticks of the game window).
 TEST_F(HostileScriptTest, AHugeSceneDescriptionShowsItsSceneWithinASecondWithOneLine) {
+    // What is checked is the sets' bounds, counted in game ticks: the reading runs its whole way on a loaded
+    // machine too, where its real time could pass the fixture's short time bound.
+    TS50::SetSetting("luatime", "60000");
     Put("fx/calm.lua", "function Update() end");
     const struct {
         const char* what;

@@ -127,7 +127,7 @@ TEST_F(WaitingThingsTest, PastWhatCanBeTakenTheHintPointsAtWhatAsksForTheThingsU
     } cases[] = {
         {"41", "lvl01", "twt41", "", "none"},         {"43", "mg01", "tslon43", "", "way42"},
         {"44", "mg01", "tpento44", "", "map01"},      {"44", "map01", "tmore44", "tpento44", "way42"},
-        {"51", "basin", "twater51", "", "way52"},     {"52", "plitka", "tplitka52", "", "way53"},
+        {"51", "basin", "twater51", "", "way52"},     {"52", "plitka", "tplitka52", "", "spyhole"},
         {"54", "clockface", "tclock54", "", "way53"},
     };
     for (const auto& c : cases) {

@@ -9,7 +9,7 @@ folder "levels/42" {
     back { },
     image { "way41", kind = "plain", at = { 4, 180 }, size = { 30, 220 }, label = "back" },
     image { "way43", kind = "plain", at = { 820, 180 }, size = { 55, 220 }, label = "on" },
-    image { "way44", kind = "plain", at = { 390, 8 }, size = { 240, 44 }, label = "up" },
+    image { "way44", kind = "plain", hidden = true, at = { 390, 8 }, size = { 240, 44 }, label = "up" },
     image { "case06", kind = "plain", hidden = true, at = { 60, 60 }, size = { 140, 110 } },
     image { "ship01", kind = "item", done = true, hidden = true, at = { 106, 90 }, label = "ship" },
     image { "case04", kind = "plain", hidden = true, at = { 240, 60 }, size = { 140, 110 } },

@@ -9,7 +9,7 @@
 folder "levels/52" {
     back { },
     image { "way51", kind = "plain", at = { 40, 230 }, size = { 120, 260 }, label = "door" },
-    image { "way53", kind = "plain", at = { 440, 30 }, size = { 150, 190 }, label = "up" },
+    image { "way53", kind = "plain", hidden = true, at = { 440, 30 }, size = { 150, 190 }, label = "up" },
     image { "door53", kind = "door", hidden = true, at = { 440, 30 }, size = { 150, 190 } },
     image { "spyhole", kind = "plain", at = { 720, 70 }, size = { 110, 80 } },
     image { "water_a", kind = "plain", at = { 400, 470 }, size = { 270, 70 }, hue = 200 },
