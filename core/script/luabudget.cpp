@@ -328,14 +328,7 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
         }
         if (refused != TStop::kNone) {
             // Lua raises its memory error; nothing was changed. The line is logged later, out of the allocator.
-            if (budget->mStop == TStop::kNone) {
-                budget->mStop = refused;
-                ++budget->mStops;
-                budget->mOthersHeld = gSharedUsed - budget->mUsed;
-                budget->mFile = RunningFile(budget->mRunState);
-                // Every instruction after stops the run again.
-                budget->SetPeriod(budget->mMain, 1);
-            }
+            budget->Refuse(refused);
             return nullptr;
         }
     }
@@ -345,6 +338,16 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
         gSharedUsed += growth;
     }
     return result;
+}
+
+void TLuaBudget::Refuse(TStop why) {
+    if (mStop != TStop::kNone) return;
+    mStop = why;
+    ++mStops;
+    mOthersHeld = gSharedUsed - mUsed;
+    mFile = RunningFile(mRunState);
+    // Every instruction after stops the run again.
+    SetPeriod(mMain, 1);
 }
 
 bool TLuaBudget::Hold(lua_State* L, std::int64_t bytes) {
@@ -362,13 +365,7 @@ bool TLuaBudget::Hold(lua_State* L, std::int64_t bytes) {
             refused = TStop::kSharedMemory;
         }
         if (refused != TStop::kNone) {
-            if (budget->mStop == TStop::kNone) {
-                budget->mStop = refused;
-                ++budget->mStops;
-                budget->mOthersHeld = gSharedUsed - budget->mUsed;
-                budget->mFile = RunningFile(budget->mRunState);
-                budget->SetPeriod(budget->mMain, 1);
-            }
+            budget->Refuse(refused);
             return false;
         }
         budget->mCount += bytes / kBytesPerInstruction;

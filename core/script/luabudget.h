@@ -123,6 +123,9 @@ private:
     // The stop due now, if any (none once stopped).
     TStop Due() const;
     void Stop(lua_State* L, TStop why);
+    // Marks the run stopped for memory refused where nothing may be raised (the allocator, Hold): its line is
+    // logged later, and every instruction after stops the run again.
+    void Refuse(TStop why);
     bool InExempt(lua_State* L, lua_Debug* record);
     // Stops the run for nesting native calls too deeply, by levels or by the C stack taken (see TLuaNativeLevel);
     // raises the stop on L when asked.

@@ -17,20 +17,8 @@ using Brassmoor::TGame;
 
 // The game window on the generated chapter-5 scenes with the program's player manager, so that a return to the menu
 // closes the window's dialog; clicks go through the window's own mouse handling.
-class SceneClickTest : public SceneWindowTest {
+class SceneClickTest : public SceneMenuWindowTest {
 protected:
-    void TearDown() override {
-        manager_.reset();
-        Brassmoor::gMenuPuzzlePending = false;
-        SceneWindowTest::TearDown();
-    }
-
-    TGame& Open(const char* level) { return OpenGame(std::string(", level = '") + level + "'"); }
-    bool DialogOpen() const {
-        const auto& stack = manager_->GetModalStack();
-        return std::find(stack.begin(), stack.end(), gameWindow_) != stack.end();
-    }
-    std::string Text(const char* key) { return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr(); }
     // A press and release on the sector or picture of the scene sliding in, where it is drawn now.
     void ClickOnTheNextScene(const std::string& scene, const std::string& name) {
         int x = -1, y = -1;

@@ -18,21 +18,7 @@ using Brassmoor::TGame;
 
 // The game window on the generated chapter-5 scenes, made by a dialog script as the game makes it, with the
 // program's player manager, so that a return to the menu closes the window's dialog.
-class Chapter5GameTest : public SceneWindowTest {
-protected:
-    void TearDown() override {
-        manager_.reset();
-        Brassmoor::gMenuPuzzlePending = false;
-        SceneWindowTest::TearDown();
-    }
-
-    TGame& Open(const char* level) { return OpenGame(std::string(", level = '") + level + "'"); }
-    bool DialogOpen() const {
-        const auto& stack = manager_->GetModalStack();
-        return std::find(stack.begin(), stack.end(), gameWindow_) != stack.end();
-    }
-    std::string Text(const char* key) { return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr(); }
-};
+class Chapter5GameTest : public SceneMenuWindowTest {};
 
 // Taking the last piece and leaving scene 53 before its five seconds are up: the end's timer fires as scene 53 is
 // torn down at the end of the slide. The chapter's stage and the next scene are stored, the slide still ends in

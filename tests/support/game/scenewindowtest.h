@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -64,6 +65,24 @@ protected:
     int Flag(const std::string& key) { return prefs_->GetInt(key.c_str(), -1, TS50::TPrefsDB::kCurrentUser); }
 
     Brassmoor::TGame* game_ = nullptr;
+};
+
+// The same on a level of the generated scenes, where a return to the menu closes the window's dialog as in the
+// program; the menu's pending stage is cleared after each case.
+class SceneMenuWindowTest : public SceneWindowTest {
+protected:
+    void TearDown() override {
+        manager_.reset();
+        Brassmoor::gMenuPuzzlePending = false;
+        SceneWindowTest::TearDown();
+    }
+
+    Brassmoor::TGame& Open(const char* level) { return OpenGame(std::string(", level = '") + level + "'"); }
+    bool DialogOpen() const {
+        const auto& stack = manager_->GetModalStack();
+        return std::find(stack.begin(), stack.end(), gameWindow_) != stack.end();
+    }
+    std::string Text(const char* key) { return prefs_->GetString(key, "", TS50::TPrefsDB::kCurrentUser).CStr(); }
 };
 
 }  // namespace sample_test
