@@ -84,6 +84,12 @@ protected:
     fs::path root_;
 };
 
+// A scene a player walks through ("12") or its peep view ("41spy"), whose banners a player reads.
+bool IsSceneOrPeepView(const std::string& scene) {
+    return scene.size() >= 2 && std::isdigit(static_cast<unsigned char>(scene[0])) &&
+           std::isdigit(static_cast<unsigned char>(scene[1])) && (scene.size() == 2 || scene.substr(2) == "spy");
+}
+
 // Two runs on the same manifests give the same archive and index, byte for byte: the build's own run, and this one
 // in another process, folder and time.
 TEST_F(SampleGeneratorTest, TwoRunsGiveIdenticalBytes) {
@@ -111,10 +117,7 @@ TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewCarriesWords) {
         std::vector<std::string> errors;
         ASSERT_TRUE(sample::ReadManifestText(ReadAll(manifest), manifest.string(), &folders, &errors)) << errors[0];
         for (const sample::Folder& folder : folders) {
-            const std::string scene = folder.SceneName();
-            const bool seen = scene.size() >= 2 && std::isdigit(static_cast<unsigned char>(scene[0])) &&
-                              std::isdigit(static_cast<unsigned char>(scene[1])) &&
-                              (scene.size() == 2 || scene.substr(2) == "spy");
+            const bool seen = IsSceneOrPeepView(folder.SceneName());
             for (const sample::ImageEntry& image : folder.images) {
                 if (!seen || image.kind != "banner") continue;
                 ++banners;
@@ -153,10 +156,7 @@ TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewDrawsItsWordsAtTheOneBa
         ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
             << errors[0];
         for (const sample::Folder& folder : folders) {
-            const std::string scene = folder.SceneName();
-            const bool seen = scene.size() >= 2 && std::isdigit(static_cast<unsigned char>(scene[0])) &&
-                              std::isdigit(static_cast<unsigned char>(scene[1])) &&
-                              (scene.size() == 2 || scene.substr(2) == "spy");
+            const bool seen = IsSceneOrPeepView(folder.SceneName());
             for (const sample::ImageEntry& image : folder.images) {
                 if (!seen || image.kind != "banner" || image.text.empty() || !image.size) continue;
                 ++banners;
