@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/asset/assetmanager.h"
@@ -35,10 +36,12 @@ namespace benchgame {
 namespace fs = std::filesystem;
 
 // The game as the program runs it, minus the frame loop: the staged data mounted, a player, the renderer on an
-// offscreen GL window, the window manager with the game window on scene t1.
+// offscreen GL window, the window manager with the game window on scene t1. The player's saved values of the scenes
+// (globals) are set before the scene starts, as a game played that far left them.
 class GameOnGl {
 public:
-    explicit GameOnGl(const char* level = "t1") : mLevel(level) {
+    explicit GameOnGl(const char* level = "t1", const std::vector<std::pair<std::string, int>>& globals = {})
+        : mLevel(level) {
         mOldFolder = fs::current_path();
         if (mHome.empty()) return;
         fs::create_directories(mHome / "user");
@@ -49,6 +52,9 @@ public:
         mPlayer =
             std::make_unique<game_test::PlayerScope>(game_test::OpenPlayerPrefs((mHome / "user/prefsdb.dat").string()));
         mPlayer->Prefs()->SetString("CurLevel", level, TS50::TPrefsDB::kCurrentUser, false);
+        for (const auto& [name, value] : globals) {
+            mPlayer->Prefs()->SetInt(("logicScript_" + name).c_str(), value, TS50::TPrefsDB::kCurrentUser, false);
+        }
 
         mVideo = host::testing::OpenOffscreenVideo("minigame bench", 1024, 768);
         if (!mVideo) return;
