@@ -35,7 +35,7 @@ void Script31::Start() {
         actionTaskAdd("pazzle", "pazzle", 25, "", 0);
         actionSetGlobal("Part3Start", 1);
         actionSound("bonus022");
-        actionMgFinal("bonus022", "end", 28000);
+        actionMgFinal("bonus022", "end", 6000);
     }
     actionAnimationAdd("lamp");
     sceneMessages({"msg_code", "msg_apple", "msg_postcard"}, {}, "");

@@ -28,7 +28,7 @@ void Script41::Start() {
         actionTaskAdd("pazzle", "pazzle", 25, "", 0);
         actionImageShowFast("plane", false);
         actionSound("bonus032");
-        actionMgFinal("bonus032", "out", 20000);
+        actionMgFinal("bonus032", "out", 6000);
     }
     sceneMessages({"msg_weight", "msg_bone", "msg_elephant", "msg_ship", "msg_shape"}, {}, "");
 }

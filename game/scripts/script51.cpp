@@ -27,7 +27,7 @@ void Script51::Start() {
         actionTaskDel("pazzle");
         actionTaskAdd("pazzle", "pazzle", 25, "", 0);
         actionSound("bonus042");
-        actionMgFinal("bonus042", "out", 23000);
+        actionMgFinal("bonus042", "out", 6000);
         actionImageShowFast("ship_c", false);
     }
     sceneMessages({"msg_water", "msg_clock", "msg_tile"}, {}, "");

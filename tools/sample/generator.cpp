@@ -230,7 +230,7 @@ private:
                 const bool mark = left.erase(picture.name) > 0;
                 if (!picture.at || (clue.form == "places" && !mark)) continue;
                 if (clue.form == "marks" && picture.hidden && !mark) continue;
-                const Size s = picture.size ? *picture.size : DefaultSize(picture.kind);
+                const Size s = SizeOf(picture);
                 Rect at{picture.at->x, picture.at->y, s.w, s.h};
                 if (clue.form == "places") at = {at.x - rect.x, at.y - rect.y, at.w, at.h};
                 request.plan.push_back({at, mark, picture.label});
@@ -263,7 +263,7 @@ private:
             const auto found = std::find_if(puzzle->second->images.begin(), puzzle->second->images.end(),
                                             [&](const ImageEntry& i) { return i.name == name; });
             if (found == puzzle->second->images.end() || !found->at) return std::nullopt;
-            const Size s = found->size ? *found->size : DefaultSize(found->kind);
+            const Size s = SizeOf(*found);
             const Rect r{found->at->x, found->at->y, s.w, s.h};
             all = all ? all->United(r) : r;
         }
@@ -297,7 +297,7 @@ private:
 
     static Size SizeOf(const ImageEntry& e) {
         if (e.size) return *e.size;
-        return e.clue ? DefaultClueSize(e.clue->form, e.clue->value) : DefaultSize(e.kind);
+        return e.clue ? DefaultClueSize(e.clue->form, e.clue->value) : DefaultSize(e.kind, e.label);
     }
 
     std::string LayerShape(const LayerEntry& layer) const {
@@ -683,10 +683,10 @@ private:
                           false, nullptr);
         }
         for (const auto& [name, origin] : mItems) {
-            const Size size = DefaultSize("item");
             const std::string seed = "levels/items/" + name;
             const auto found = mItemLabels.find(name);
             const std::string label = found != mItemLabels.end() ? found->second : "";
+            const Size size = DefaultSize("item", label);
             AddPicture("levels/items", name,
                        DrawPicture({seed, mOptions.names ? name : label, "item", "", size, -1, ""}),
                        {0, 0, size.w, size.h}, "file", origin);

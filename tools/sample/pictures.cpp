@@ -123,12 +123,12 @@ int LabelTop(const std::string& kind, int w, int h) {
     return std::max(4, h / 8);
 }
 
-// Where the key point is looked for first: below the label (of the scale it is drawn at), so that pictures of one
-// size with different labels have their keys in one place.
-Point PreferredKey(const std::string& kind, int w, int h, int labelScale) {
+// Where the key point is looked for first: below the label (of the scale it is drawn at, a small one's top row
+// given), so that pictures of one size with different labels have their keys in one place.
+Point PreferredKey(const std::string& kind, int w, int h, int labelScale, int labelTop) {
     if (kind == "frame") return {w / 2, h - 8};
-    const int bottom = labelScale == 1 ? LabelTop(kind, w, h) + pixelfont::kGlyphHeight
-                                       : (h + pixelfont::kGlyphHeight * labelScale) / 2;
+    const int bottom =
+        labelScale == 1 ? labelTop + pixelfont::kGlyphHeight : (h + pixelfont::kGlyphHeight * labelScale) / 2;
     const int below = bottom + 5;
     return {w / 2, below <= h - 5 ? std::max(below, h * 2 / 3) : h * 2 / 3};
 }
@@ -144,6 +144,15 @@ bool HasLabel(const std::string& kind, int w, int h) {
 std::string Fitted(const std::string& label, int width) {
     const int chars = std::max(0, (width - 8 + 1) / pixelfont::kAdvance);
     return label.size() > static_cast<std::size_t>(chars) ? label.substr(0, chars) : label;
+}
+
+// Whether every pixel on the rectangle's border lies inside the shape.
+bool InsideShape(const Shape& shape, const Rect& r) {
+    for (int x = r.x; x < r.Right(); ++x)
+        if (!shape(x + 0.5, r.y + 0.5) || !shape(x + 0.5, r.Bottom() - 0.5)) return false;
+    for (int y = r.y; y < r.Bottom(); ++y)
+        if (!shape(r.x + 0.5, y + 0.5) || !shape(r.Right() - 0.5, y + 0.5)) return false;
+    return true;
 }
 
 // The largest scale at which the label fits the width with a margin and takes at most half the height: up to 6 for
@@ -376,6 +385,44 @@ std::vector<std::string> WrapWords(const std::string& text, int width) {
     return lines;
 }
 
+LabelPlace PlaceLabel(const std::string& kind, const std::string& label, Size size) {
+    const int w = size.w, h = size.h;
+    LabelPlace place;
+    place.scale = LabelScale(kind, label, w, h);
+    place.text = Fitted(label, w);
+    const Shape shape = KindShape(kind, w, h);
+    // A large label stands in the middle, as large as the shape holds it (a door's round top narrows it).
+    for (; place.scale > 1; --place.scale) {
+        const int sw = pixelfont::TextWidth(place.text, place.scale), sh = pixelfont::kGlyphHeight * place.scale;
+        place.box = {w / 2 - sw / 2, (h - sh) / 2, sw, sh};
+        if (InsideShape(shape, place.box.Grown(kOutline + 1))) return place;
+    }
+    // A small label sits high, leaving room below it for the key, but low enough that a shape narrowing at its top
+    // (an item's corners) holds it clear of the outline.
+    const int textW = pixelfont::TextWidth(place.text, 1), textH = pixelfont::kGlyphHeight, x = w / 2 - textW / 2;
+    const int first = LabelTop(kind, w, h);
+    for (int top = first; top <= std::max(first, (h - textH) / 2); ++top) {
+        place.box = {x, top, textW, textH};
+        if (InsideShape(shape, place.box.Grown(kOutline + 1))) return place;
+    }
+    place.box = {x, first, textW, textH};
+    return place;
+}
+
+bool LabelFits(const std::string& kind, const std::string& label, Size size) {
+    const LabelPlace place = PlaceLabel(kind, label, size);
+    return place.text == label && InsideShape(KindShape(kind, size.w, size.h), place.box.Grown(kOutline + 1));
+}
+
+Size DefaultSize(const std::string& kind, const std::string& label) {
+    Size size = DefaultSize(kind);
+    if (label.empty() || !HasLabel(kind, size.w, size.h)) return size;
+    // Wider, never taller, so that a long word keeps the look and the height of its kind; at most twice as wide.
+    const int widest = 2 * size.w;
+    while (!LabelFits(kind, label, size) && size.w < widest) size.w += 4;
+    return size;
+}
+
 Size DefaultSize(const std::string& kind) {
     static const struct {
         const char* kind;
@@ -462,7 +509,7 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
     }
     if (r.variant == "done") DrawCheckMark(p.canvas, w, h, look.outline);
     const int pressed = r.variant == "click" ? 1 : 0;
-    int labelScale = 1;
+    int labelScale = 1, labelTop = LabelTop(r.kind, w, h);
     if (!r.words.empty()) {
         // A card: the words fill it; a label goes small on top.
         const Canvas mask = p.canvas;
@@ -472,13 +519,14 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         DrawWords(p.canvas, r.words, area, LargestWordsScale(r.kind), look.text, &mask);
     } else if (HasLabel(r.kind, w, h) && !r.label.empty()) {
         const Canvas mask = p.canvas;
-        labelScale = LabelScale(r.kind, r.label, w, h);
-        const int top = labelScale == 1 ? LabelTop(r.kind, w, h) : (h - pixelfont::kGlyphHeight * labelScale) / 2;
-        p.canvas.TextCentred(w / 2, top + pressed, Fitted(r.label, w), look.text, labelScale, &mask);
+        const LabelPlace place = PlaceLabel(r.kind, r.label, r.size);
+        labelScale = place.scale;
+        labelTop = place.box.y;
+        p.canvas.Text(place.box.x, place.box.y + pressed, place.text, look.text, labelScale, &mask);
     }
     const Argb keyColour = r.kind == "badge" ? Rgba(250, 248, 240) : look.body;
     if (r.kind != "meterglass" && r.kind != "meter") {
-        p.key = p.canvas.FlatPoint(PreferredKey(r.kind, w, h, labelScale), keyColour);
+        p.key = p.canvas.FlatPoint(PreferredKey(r.kind, w, h, labelScale, labelTop), keyColour);
         if (p.key) p.keyColour = keyColour;
     }
     return p;

@@ -42,6 +42,18 @@ struct Picture {
 
 // The size of a kind when the manifest gives none.
 Size DefaultSize(const std::string& kind);
+// The same for a picture carrying the label: wider where the label would not fit the kind's size whole.
+Size DefaultSize(const std::string& kind, const std::string& label);
+
+// Where a picture's label is drawn: the scale, the words as far as they fit the width, and the box they take.
+struct LabelPlace {
+    int scale = 1;
+    std::string text;
+    Rect box;
+};
+LabelPlace PlaceLabel(const std::string& kind, const std::string& label, Size size);
+// Whether the label is drawn whole, inside the kind's shape and clear of its outline.
+bool LabelFits(const std::string& kind, const std::string& label, Size size);
 
 // A picture of one of the kinds a manifest names.
 Picture DrawPicture(const PictureRequest& request);

@@ -22,7 +22,7 @@ TEST_F(Script31Test, TheFirstVisitRenewsThePieceTaskAndPlaysTheOpeningWhoseEndAd
     EXPECT_EQ(Value("Part3Start"), 1);
     EXPECT_EQ(items_->GetItemCount("pazzle"), 0);
     EXPECT_EQ(items_->GetItemNeeded("pazzle"), 25);
-    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus022 animation end 28000"});
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus022 animation end 6000"});
     EXPECT_EQ(AnimationTime("door34"), -1) << "the lift waits for the opening's end";
     for (const char* name : {"tv", "zfront", "door32", "door33", "lamp"}) EXPECT_NE(AnimationTime(name), -1) << name;
     EXPECT_EQ(AnimationTime("door32"), 5000);

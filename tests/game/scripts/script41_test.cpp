@@ -24,7 +24,7 @@ TEST_F(Script41Test, TheFirstVisitRenewsThePieceTaskAndPlaysTheOpeningWhoseEndSh
     EXPECT_EQ(items_->GetItemNeeded("pazzle"), 25);
     EXPECT_EQ(items_->GetItemCount("pazzle"), 0) << "the chapter's pieces are counted afresh";
     EXPECT_FALSE(Shown("plane"));
-    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus032 item '' animation 'out' 20000 ms"});
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus032 item '' animation 'out' 6000 ms"});
     EXPECT_EQ(AnimationTime("stick"), 5000);
     EXPECT_GE(AnimationTime("clock"), 0);
     EXPECT_EQ(AnimationTime("arr"), -1);
@@ -56,10 +56,10 @@ TEST_F(Script41Test, TheFirstVisitRenewsThePieceTaskAndPlaysTheOpeningWhoseEndSh
 // visit, and its end then shows the plane and the smoke.
 TEST_F(Script41Test, LeavingWhileTheOpeningPlaysPlaysItAgainAndItsEndShowsThePlane) {
     Enter();
-    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus032 item '' animation 'out' 20000 ms"});
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus032 item '' animation 'out' 6000 ms"});
     Leave();
     Enter();
-    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus032 item '' animation 'out' 20000 ms"});
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus032 item '' animation 'out' 6000 ms"});
     EXPECT_FALSE(Shown("plane"));
     logic_->MinigameFinished("bonus032");
     EXPECT_TRUE(Shown("plane"));

@@ -19,7 +19,7 @@ TEST_F(Script51Test, TheOpeningRenewsThePieceTaskAndPlaysUntilTheBonusHasFinishe
     items_->actionTaskAdd("pazzle", "pazzle", 25, "", 0);
     for (int i = 0; i < 7; ++i) items_->actionItemAdd("pazzle");
     Enter("51");
-    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus042 animation out 23000"});
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"open MinigameBonus bonus042 animation out 6000"});
     EXPECT_TRUE(Task("pazzle"));
     EXPECT_EQ(Count("pazzle"), 0);
     EXPECT_EQ(items_->GetItemNeeded("pazzle"), 25);

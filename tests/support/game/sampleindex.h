@@ -22,6 +22,7 @@ struct PictureRecord {
     int keyX = 0, keyY = 0;
     std::uint32_t colour = 0;  // 0xAARRGGBB
     std::string state;         // shown, hidden or file
+    std::string label;         // the player's word on it; empty for none
 };
 
 struct SectorRecord {
@@ -104,6 +105,7 @@ struct SampleIndex {
                 PictureRecord p;
                 std::string kx, ky, colour;
                 ok = static_cast<bool>(f >> p.name >> p.x >> p.y >> p.w >> p.h >> kx >> ky >> colour >> p.state);
+                std::getline(f >> std::ws, p.label);
                 p.hasKey = kx != "-";
                 if (p.hasKey) {
                     p.keyX = std::atoi(kx.c_str());

@@ -64,6 +64,37 @@ TEST_F(OwnScenesTest, EveryMessageIsAHiddenBannerOfItsFolderWithWordsInTheString
     EXPECT_GE(scenes, 10) << "too few scenes with messages were found";
 }
 
+// A scene's banners stand at the top right; where that would cover a labelled thing, a piece or a way of the scene,
+// they stand at the bottom, beside a way there. So no banner of a scene or peep view, nor the banner of a chapter's
+// opening over its first scene, covers a thing the scene shows at its start: the opening's banner once hid two
+// labelled cards for its whole length.
+TEST_F(OwnScenesTest, NoBannerCoversALabelledThingAPieceOrAWayTheSceneShowsAtItsStart) {
+    const std::regex sceneFolder(R"(levels/\d\d(spy)?)");
+    const std::map<std::string, std::string> openings = {
+        {"levels/bonus022", "levels/31"}, {"levels/bonus032", "levels/41"}, {"levels/bonus042", "levels/51"}};
+    const auto folderOf = [](const PictureRecord& p) { return p.name.substr(0, p.name.rfind('/')); };
+    const auto overlap = [](const PictureRecord& a, const PictureRecord& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    int banners = 0;
+    for (const PictureRecord& banner : index_.pictures) {
+        const std::string leaf = LeafOf(banner.name), folder = folderOf(banner);
+        const auto opening = openings.find(folder);
+        const bool message = std::regex_match(folder, sceneFolder) && leaf.rfind("msg_", 0) == 0;
+        if (!message && opening == openings.end()) continue;
+        const std::string scene = opening != openings.end() ? opening->second : folder;
+        ++banners;
+        for (const PictureRecord& thing : index_.pictures) {
+            const std::string name = LeafOf(thing.name);
+            if (folderOf(thing) != scene || thing.state != "shown" || name.rfind("msg_", 0) == 0) continue;
+            if (thing.label.empty() && name.rfind("pazzle", 0) != 0 && name.rfind("way", 0) != 0) continue;
+            EXPECT_FALSE(overlap(banner, thing))
+                << banner.name << " covers " << thing.name << " \"" << thing.label << "\"";
+        }
+    }
+    EXPECT_GT(banners, 60);
+}
+
 // A chapter's piece task counts 25 pieces: the chapter's scenes and peep views place that many. Chapter 3's compiled
 // scenes name 26 places for pieces, all of which the sample fills.
 TEST_F(OwnScenesTest, EachChapterPlacesThePiecesItsTaskCounts) {

@@ -177,6 +177,44 @@ TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewDrawsItsWordsAtTheOneBa
     EXPECT_GT(banners, 40);
 }
 
+// Every label the sample draws on a picture stands on it whole and inside its shape: "ELEPHANT" was cut to "ELEPHA"
+// on a small item and "WEIGHT" ran over the item's corners. Pictures without a size of the manifest's, the panel's
+// items among them, grow wide enough.
+TEST_F(SampleGeneratorTest, EveryLabelFitsItsPictureWhole) {
+    const std::set<std::string> ownDrawing = {"sky",   "photo",    "ui_frame", "board_final", "board_start",
+                                              "shade", "white",    "panel",    "toonramp",    "piece_mask",
+                                              "clue",  "cut_mask", "top_mask"};
+    int labels = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
+        std::vector<sample::Folder> folders;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
+            << errors[0];
+        for (const sample::Folder& folder : folders) {
+            for (const sample::ImageEntry& image : folder.images) {
+                if (image.label.empty() || !image.text.empty() || !image.cut.empty() || !image.cells.empty() ||
+                    image.clue || ownDrawing.count(image.kind))
+                    continue;
+                const sample::Size size = image.size ? *image.size : sample::DefaultSize(image.kind, image.label);
+                if (size.w < 32 || size.h < 24) continue;
+                ++labels;
+                const sample::LabelPlace place = sample::PlaceLabel(image.kind, image.label, size);
+                EXPECT_TRUE(sample::LabelFits(image.kind, image.label, size))
+                    << folder.path << "/" << image.name << ": \"" << image.label << "\" drawn as \"" << place.text
+                    << "\" at " << place.box.x << "," << place.box.y << " on " << size.w << "x" << size.h;
+            }
+            for (const sample::ItemEntry& item : folder.items) {
+                if (item.label.empty()) continue;
+                ++labels;
+                EXPECT_TRUE(sample::LabelFits("item", item.label, sample::DefaultSize("item", item.label)))
+                    << folder.path << " item " << item.name << ": \"" << item.label << "\"";
+            }
+        }
+    }
+    EXPECT_GT(labels, 100);
+}
+
 // Every sentence a scene or peep view can show (the words of its banners and cards) names only what that scene draws:
 // a word that names a thing is a label on one of its pictures or sectors, on an item of its chapter (the panel shows
 // them), an effect it shows by that name (steam), or a part of the game window every scene has; a piece is drawn

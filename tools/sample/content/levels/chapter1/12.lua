@@ -26,7 +26,7 @@ folder "levels/12" {
     image { "pazzle12", kind = "piece", done = true, at = { 40, 560 } },
     image { "pazzle13", kind = "piece", done = true, at = { 250, 600 } },
     image { "pazzle14", kind = "piece", done = true, at = { 600, 300 } },
-    image { "msg_flyers", kind = "banner", hidden = true, at = { 560, 70 }, size = { 360, 44 }, text = "msg_flyers" },
+    image { "msg_flyers", kind = "banner", hidden = true, at = { 560, 64 }, size = { 360, 44 }, text = "msg_flyers" },
     image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_boiler" },
     image { "msg_hatch", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_hatch" },
     image { "msg_dive", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_dive" },

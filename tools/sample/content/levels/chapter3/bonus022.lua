@@ -1,7 +1,8 @@
--- The bonus sequence that opens chapter 3 (MinigameBonus "bonus022", animation "end"): its layer "level" carries
--- the hall along a path around the screen's middle, and a banner says the chapter begins and what to do.
+-- The bonus sequence that opens chapter 3 (MinigameBonus "bonus022", animation "end"): its layer "level" stands still
+-- in the screen's middle, unseen, so that the scene opens where the player sees it, and a banner says the chapter
+-- begins and what to do.
 folder "levels/bonus022" {
-    image { "chapterstart", kind = "banner", at = { 262, 60 }, size = { 500, 84 }, text = "CHAPTER_START" },
+    image { "chapterstart", kind = "banner", at = { 424, 20 }, size = { 496, 84 }, text = "CHAPTER_START" },
     anim { "end",
-        { layer = "level", preset = "path", shape = "marker", ms = 28000, at = { 512, 384 }, size = { 64, 64 } } },
+        { layer = "level", shape = "marker", ms = 6000, at = { 512, 384 }, size = { 1, 1 } } },
 }

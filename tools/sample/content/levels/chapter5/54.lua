@@ -20,7 +20,7 @@ folder "levels/54" {
     image { "pazzle03", kind = "piece", done = true },
     image { "pazzle04", kind = "piece", done = true },
     image { "pazzle05", kind = "piece", done = true },
-    image { "msg_clock", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_clock" },
+    image { "msg_clock", kind = "banner", hidden = true, at = { 640, 700 }, size = { 340, 48 }, text = "msg_clock" },
     sector { "_53", at = { 420, 670 }, size = { 200, 70 } },
     sector { "_spy", over = "spyhole" },
     sector { "_clock", over = "clockface" },
