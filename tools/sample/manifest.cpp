@@ -31,6 +31,8 @@ const std::set<std::string> kImageKinds = {
     "white", "toonramp",
     // The locks' parts that show how far they are turned.
     "knob", "lever",
+    // An empty place a ball or a piece can move into.
+    "hole",
     // The opaque ground a puzzle lies on inside its frame.
     "panel"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
