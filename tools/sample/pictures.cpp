@@ -10,6 +10,7 @@ namespace sample {
 namespace {
 
 constexpr int kOutline = 2;
+constexpr Argb kHoleInside = Rgba(28, 24, 22);
 constexpr int kBand = 8;   // rows of one gradient band
 constexpr int kGrid = 64;  // background grid
 
@@ -429,7 +430,7 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         p.canvas.FillShape(shape, Rgba(250, 248, 240), Rgba(70, 60, 50), kOutline);
     } else if (r.kind == "hole") {
         // Dark inside a pale rim: nothing lies there, whatever the ground around it.
-        p.canvas.FillShape(shape, Rgba(28, 24, 22), Rgba(236, 228, 210), kOutline + 1);
+        p.canvas.FillShape(shape, kHoleInside, Rgba(236, 228, 210), kOutline + 1);
     } else if (r.kind == "meterglass") {
         p.canvas.FillShape(shape, Rgba(200, 220, 255, 40), Rgba(120, 150, 190, 220), kOutline);
         for (int y = 6; y < h - 8; ++y) p.canvas.FillRect({7, y, 3, 1}, Rgba(255, 255, 255, 150));
@@ -481,7 +482,7 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         const int top = labelScale == 1 ? LabelTop(r.kind, w, h) : (h - pixelfont::kGlyphHeight * labelScale) / 2;
         p.canvas.TextCentred(w / 2, top + pressed, Fitted(r.label, w), look.text, labelScale, &mask);
     }
-    const Argb keyColour = r.kind == "badge" ? Rgba(250, 248, 240) : look.body;
+    const Argb keyColour = r.kind == "badge" ? Rgba(250, 248, 240) : r.kind == "hole" ? kHoleInside : look.body;
     if (r.kind != "meterglass" && r.kind != "meter") {
         p.key = p.canvas.FlatPoint(PreferredKey(r.kind, w, h, labelScale), keyColour);
         if (p.key) p.keyColour = keyColour;
