@@ -408,6 +408,8 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         Picture shade{Canvas(w, h, Rgba(0, 0, 0)), std::nullopt, 0};
         return shade;
     }
+    // Dims what lies under it by half and hides nothing.
+    if (r.kind == "veil") return Picture{Canvas(w, h, Rgba(16, 12, 8, 150)), std::nullopt, 0};
     if (r.kind == "white") return Picture{Canvas(w, h, Rgba(255, 255, 255)), std::nullopt, 0};
     // Quiet and opaque to the edge: the puzzle's own pictures stand out on it and nothing shows through.
     if (r.kind == "panel") return Picture{Canvas(w, h, Hsl(r.hue >= 0 ? r.hue : 40, 0.25, 0.82)), std::nullopt, 0};
