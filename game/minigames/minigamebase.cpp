@@ -41,6 +41,8 @@ void MinigameBase::Draw() {
 
 void MinigameBase::DrawBacking() {
     if (!smallFrame || !backed) return;
+    if (const LevelImages::Image* veil = frameSmall->LookupImage("veil"); veil && veil->texture)
+        veil->texture->DrawSprite(veil->pos.x, veil->pos.y, 1.0f, 1.0f, 0.0f, 0);
     if (const LevelImages::Image* back = frameSmall->LookupImage("back"); back && back->texture)
         back->texture->DrawSprite(back->pos.x, back->pos.y, 1.0f, 1.0f, 0.0f, 0);
 }

@@ -38,7 +38,9 @@ public:
     // The current frame and, while helpShown, the help picture centred on the screen; not the puzzle's pictures.
     virtual void Draw();
     // The small frame's ground ("back" of its set, hidden there), drawn by the game window before Draw so that the
-    // scene does not show through the puzzle; nothing for a big frame or a puzzle that is not backed.
+    // scene does not show through the puzzle, over the set's "veil" (hidden too, when it has one), which dims the
+    // scene round the frame: what lies there, a way out of the scene too, takes no click while the puzzle is open.
+    // Nothing for a big frame or a puzzle that is not backed.
     void DrawBacking();
     // One 20 ms tick: the puzzle set's update.
     virtual void Update();

@@ -102,6 +102,7 @@ MinigameCircle::MinigameCircle(const TString& dir) : MinigameBase(dir) {
     cap = RequirePicture(*images, "but", ok);
     const char* const colours[3] = {"green", "blue", "red"};
     for (int c = 0; c < 3; ++c) balls[c] = RequirePicture(*images, colours[c], ok);
+    hole = images->LookupImage("hole");
     if (!ok) {
         broken = true;
         Fail("the disc or ball pictures are missing");
@@ -190,6 +191,13 @@ void MinigameCircle::Draw() {
     DrawTurned(big, c, static_cast<float>(bigTurns) * kSpokeAngle - eBig);
     DrawTurned(small, small->pos, static_cast<float>(smallTurns) * kSpokeAngle - eSmall);
     DrawTurned(cap, cap->pos, 0.0f);
+    for (int i = 0; i < kSpokes; ++i) {
+        const float a = static_cast<float>(i) * kSpokeAngle + kFirst;
+        if (rings[0][i] == kEmpty) DrawTurned(hole, Around(c, kRadius[0], a), 0.0f);
+        if (rings[1][i] == kEmpty) DrawTurned(hole, Around(c, kRadius[1], a - eBig), 0.0f);
+        if (rings[2][i] == kEmpty) DrawTurned(hole, Around(c, kRadius[2], a - eSmall), 0.0f);
+    }
+    if (hub == kEmpty) DrawTurned(hole, c, 0.0f);
     const auto ball = [&](int value) -> const LevelImages::Image* {
         if (value < 0 || value > 9) return nullptr;
         return balls[value == 0 ? 0 : value == 1 ? 1 : 2];

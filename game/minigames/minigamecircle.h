@@ -17,7 +17,8 @@ namespace Brassmoor {
 // the outer ring, blue on the middle and red on the inner one. Big frame, no inventory.
 //
 // Pictures: "csmall" (inner disc) and "cbig" (middle disc) share one centre, the hub; "but" caps the hub; "green",
-// "blue" and "red" are the balls. The puzzle draws all of them itself, turned, so the set keeps them hidden.
+// "blue" and "red" are the balls; "hole", when the set has it, marks the empty place, wherever it is, so that a
+// player sees where a ball can go. The puzzle draws all of them itself, turned, so the set keeps them hidden.
 class MinigameCircle : public MinigameBase {
 public:
     static constexpr int kEmpty = -1;
@@ -66,6 +67,7 @@ private:
     LevelImages::Image* small = nullptr;
     LevelImages::Image* big = nullptr;
     LevelImages::Image* cap = nullptr;
+    const LevelImages::Image* hole = nullptr;
     std::array<LevelImages::Image*, 3> balls{};
     Rings rings{};
     int hub = kEmpty;

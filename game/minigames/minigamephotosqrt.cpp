@@ -4,8 +4,6 @@
 
 #include "core/base/color.h"
 #include "core/base/rect.h"
-#include "core/render/drawspec.h"
-#include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "game/minigames/puzzledata.h"
@@ -22,9 +20,10 @@ constexpr int kSqrtMixingSteps = 200;
 // Tiles are written once by a copy from the picture. A render target takes no copy (its pixels live on the device),
 // so both boards cut their tiles into textures that keep their pixels.
 constexpr int kTileKind = 5;
-constexpr int kBlendMultiply = 4, kBlendAdd = 2;
-// The selected tile's frame: thick and bright enough to read on any part of the picture.
+// The selected tile's frame: thick and bright enough to read on any part of the picture. The tile under the pointer
+// gets a thin light one: a frame, never a change of the tile's colours, which the player matches.
 constexpr int kSqrtSelectedFrame = 5;
+constexpr int kSqrtHoverFrame = 2;
 
 }  // namespace
 
@@ -196,31 +195,29 @@ void MinigamePhotoSqrt::Draw() {
                 if (layout.second) {
                     hover->pos = at;
                     hover->texture->DrawSprite(at.x, at.y, 1.0f, 1.0f, 0.0f, 0);
-                } else if (tile.current) {
-                    TS50::TDrawSpec spec(at, 0.3f, 1.0f, 0);
-                    spec.blendMode = tile.selected ? kBlendMultiply : kBlendAdd;
-                    tile.current->Draw(spec);
-                    if (auto effect = TS50::TRenderer::Instance()->Get2dEffect()) effect->SetBlendMode(0);
+                } else if (!tile.selected) {
+                    DrawTileFrame(at, kSqrtHoverFrame, TS50::TColor(1.0f, 1.0f, 1.0f, 1.0f));
                 }
             }
         }
-        if (selectedColumn != kNone) DrawSelectedFrame(TileCentre(selectedColumn, selectedRow));
+        if (selectedColumn != kNone)
+            DrawTileFrame(TileCentre(selectedColumn, selectedRow), kSqrtSelectedFrame,
+                          TS50::TColor(1.0f, 0.85f, 0.1f, 1.0f));
     }
     if (layout.second) screen->texture->DrawSprite(screen->pos.x, screen->pos.y, 1.0f, 1.0f, 0.0f, 0);
     MinigameBase::Draw();
 }
 
-void MinigamePhotoSqrt::DrawSelectedFrame(const TVec2& centre) const {
+void MinigamePhotoSqrt::DrawTileFrame(const TVec2& centre, int b, const TS50::TColor& colour) const {
     TS50::TRenderer* renderer = TS50::TRenderer::Instance();
     if (!renderer) return;
-    const int half = layout.cell / 2, b = kSqrtSelectedFrame;
+    const int half = layout.cell / 2;
     const int l = static_cast<int>(centre.x) - half, t = static_cast<int>(centre.y) - half;
     const int r = l + layout.cell, d = t + layout.cell;
-    const TS50::TColor yellow(1.0f, 0.85f, 0.1f, 1.0f);
-    renderer->FillRect(TS50::TRect(l, t, r, t + b), yellow, nullptr);
-    renderer->FillRect(TS50::TRect(l, d - b, r, d), yellow, nullptr);
-    renderer->FillRect(TS50::TRect(l, t + b, l + b, d - b), yellow, nullptr);
-    renderer->FillRect(TS50::TRect(r - b, t + b, r, d - b), yellow, nullptr);
+    renderer->FillRect(TS50::TRect(l, t, r, t + b), colour, nullptr);
+    renderer->FillRect(TS50::TRect(l, d - b, r, d), colour, nullptr);
+    renderer->FillRect(TS50::TRect(l, t + b, l + b, d - b), colour, nullptr);
+    renderer->FillRect(TS50::TRect(r - b, t + b, r, d - b), colour, nullptr);
 }
 
 MinigamePhotoSqrt::View MinigamePhotoSqrt::GetView() const {

@@ -11,7 +11,8 @@
 
 namespace TS50 {
 class TTexture;
-}
+struct TColor;
+}  // namespace TS50
 
 namespace Brassmoor {
 
@@ -20,9 +21,10 @@ namespace Brassmoor {
 // two glide to their new cells; a second click on the selected tile lets it go. When every tile is home the whole
 // picture fades in and the puzzle is done. The tiles are cut on the first tick; until then nothing is drawn.
 //
-// MinigamePhotoSqrt: 6 x 4 tiles of 90 pixels, selected and hovered tiles lit by a second translucent draw, small
-// frame with the inventory shown. MinigamePhotoSqrt2 below: 6 x 5 tiles of 60, the picture "hover" on marked tiles,
-// "screen" drawn over the board, and at the end "picfinal" and the animation "lamp"; big frame, no inventory.
+// MinigamePhotoSqrt: 6 x 4 tiles of 90 pixels, the selected tile framed in yellow and the one under the pointer in a
+// thin white frame (the tiles keep their colours, which the player matches), small frame with the inventory shown.
+// MinigamePhotoSqrt2 below: 6 x 5 tiles of 60, the picture "hover" on marked tiles, "screen" drawn over the board, and
+// at the end "picfinal" and the animation "lamp"; big frame, no inventory.
 class MinigamePhotoSqrt : public MinigameBase {
 public:
     static constexpr int kNone = -2;
@@ -71,7 +73,8 @@ private:
     bool CellAt(int x, int y, int& column, int& row) const;
     int Index(int column, int row) const { return column * layout.rows + row; }
     TS50::TVec2 TileCentre(int column, int row) const;
-    void DrawSelectedFrame(const TS50::TVec2& centre) const;
+    // A frame b pixels thick along the inside of the tile's cell.
+    void DrawTileFrame(const TS50::TVec2& centre, int b, const TS50::TColor& colour) const;
 
     Layout layout;
     std::function<int()> random;

@@ -31,8 +31,10 @@ const std::set<std::string> kImageKinds = {
     "white", "toonramp",
     // The locks' parts that show how far they are turned.
     "knob", "lever",
-    // The opaque ground a puzzle lies on inside its frame.
-    "panel"};
+    // An empty place a ball or a piece can move into.
+    "hole",
+    // The opaque ground a puzzle lies on inside its frame, and the veil that dims the scene round it.
+    "panel", "veil"};
 const std::set<std::string> kPresets = {"path", "swing", "spin", "bob", "fade", "blink"};
 const std::set<std::string> kShapes = {"blob", "gear", "glow", "bird", "fly", "marker"};
 const std::set<std::string> kTemplates = {"spark", "click", "smoke", "glow", "flower", "helpfx", "helpfull", "tipfx"};

@@ -10,6 +10,7 @@ namespace sample {
 namespace {
 
 constexpr int kOutline = 2;
+constexpr Argb kHoleInside = Rgba(28, 24, 22);
 constexpr int kBand = 8;   // rows of one gradient band
 constexpr int kGrid = 64;  // background grid
 
@@ -63,7 +64,9 @@ Shape KindShape(const std::string& kind, double w, double h) {
     static const struct {
         const char* kind;
         int openings;
-    } kPipes[] = {{"pipe_outlet", 2}, {"pipe_elbow", 3}, {"pipe_straight", 10}, {"pipe_tee", 11}, {"pipe_cross", 15}};
+    } kPipes[] = {{"pipe_elbow", 3}, {"pipe_straight", 10}, {"pipe_tee", 11}, {"pipe_cross", 15}};
+    // The outlet is a round tank on its one pipe, so that it reads as where the water goes, not as a pipe end.
+    if (kind == "pipe_outlet") return Union(PipeShape(2, w, h), Ellipse(w / 2, h / 2, w * 0.36, h * 0.36));
     for (const auto& pipe : kPipes)
         if (kind == pipe.kind) return PipeShape(pipe.openings, w, h);
     if (kind == "piece") {
@@ -92,7 +95,7 @@ Shape KindShape(const std::string& kind, double w, double h) {
         return Union(RoundRect(1, w / 2, w - 1, h - 1, 2), Ellipse(w / 2, w / 2, r, r));
     }
     if (kind == "button") return RoundRect(0.5, 0.5, w - 0.5, h - 0.5, (h - 1) / 2);
-    if (kind == "knob") return Ellipse(w / 2, h / 2, w / 2 - 0.5, h / 2 - 0.5);
+    if (kind == "knob" || kind == "hole") return Ellipse(w / 2, h / 2, w / 2 - 0.5, h / 2 - 0.5);
     if (kind == "frame") return Minus(RoundRect(0, 0, w, h, 8), RoundRect(16, 16, w - 16, h - 16, 4));
     if (kind == "task") return Polygon({{1, 1}, {w - 1, 1}, {w - 1, h * 0.55}, {w / 2, h - 1}, {1, h * 0.55}});
     if (kind == "badge") return Ellipse(w / 2, h / 2, w / 2 - 0.5, h / 2 - 0.5);
@@ -134,8 +137,8 @@ Point PreferredKey(const std::string& kind, int w, int h, int labelScale, int la
 }
 
 bool HasLabel(const std::string& kind, int w, int h) {
-    if (kind == "badge" || kind == "cursor" || kind == "cursor_item" || kind == "box" || kind == "meter" ||
-        kind == "meterglass")
+    if (kind == "badge" || kind == "hole" || kind == "cursor" || kind == "cursor_item" || kind == "box" ||
+        kind == "meter" || kind == "meterglass")
         return false;
     return w >= 32 && h >= 24;
 }
@@ -452,6 +455,8 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         Picture shade{Canvas(w, h, Rgba(0, 0, 0)), std::nullopt, 0};
         return shade;
     }
+    // Dims what lies under it by half and hides nothing.
+    if (r.kind == "veil") return Picture{Canvas(w, h, Rgba(16, 12, 8, 150)), std::nullopt, 0};
     if (r.kind == "white") return Picture{Canvas(w, h, Rgba(255, 255, 255)), std::nullopt, 0};
     // Quiet and opaque to the edge: the puzzle's own pictures stand out on it and nothing shows through.
     if (r.kind == "panel") return Picture{Canvas(w, h, Hsl(r.hue >= 0 ? r.hue : 40, 0.25, 0.82)), std::nullopt, 0};
@@ -472,6 +477,9 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
     }
     if (r.kind == "badge") {
         p.canvas.FillShape(shape, Rgba(250, 248, 240), Rgba(70, 60, 50), kOutline);
+    } else if (r.kind == "hole") {
+        // Dark inside a pale rim: nothing lies there, whatever the ground around it.
+        p.canvas.FillShape(shape, kHoleInside, Rgba(236, 228, 210), kOutline + 1);
     } else if (r.kind == "meterglass") {
         p.canvas.FillShape(shape, Rgba(200, 220, 255, 40), Rgba(120, 150, 190, 220), kOutline);
         for (int y = 6; y < h - 8; ++y) p.canvas.FillRect({7, y, 3, 1}, Rgba(255, 255, 255, 150));
@@ -524,7 +532,7 @@ Picture DrawPicture(const PictureRequest& r, const std::vector<std::string>& cel
         labelTop = place.box.y;
         p.canvas.Text(place.box.x, place.box.y + pressed, place.text, look.text, labelScale, &mask);
     }
-    const Argb keyColour = r.kind == "badge" ? Rgba(250, 248, 240) : look.body;
+    const Argb keyColour = r.kind == "badge" ? Rgba(250, 248, 240) : r.kind == "hole" ? kHoleInside : look.body;
     if (r.kind != "meterglass" && r.kind != "meter") {
         p.key = p.canvas.FlatPoint(PreferredKey(r.kind, w, h, labelScale, labelTop), keyColour);
         if (p.key) p.keyColour = keyColour;

@@ -1,8 +1,9 @@
 -- Scene 22: the third fuse; the card table, whose pairs leave three clue cards and are never reported, so it opens
 -- again as often as the player likes; the torn picture with the valve behind it; the panel that takes the three
 -- fuses and then opens the indicator panel, and the door to scene 21 that the lit panel opens; the way on the right
--- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went and that the lamps are next,
--- point a shut door at the panel's lamps and answer a thing used where it does not go. The hint
+-- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went, that the lamps are next and
+-- that the lit lamps opened the door, point a shut door at the panel's lamps and answer a thing used where it does
+-- not go. The hint
 -- (scripts/scenehints.lua) points at what may be taken, then at the torn picture, the panel once the three fuses are taken and then its indicators, then at the door while scene 21 holds
 -- something to do, else at the way back while scenes 23 and 24 do; the card table, which has no goal, is no target.
 function timerFinished(name)
@@ -21,6 +22,7 @@ function minigameFinished(name)
     actionImageShow("door21done", true)
     actionSectorEnable("_door21", true)
     actionSound("sfxC2Door")
+    say("msg_lampsdone")
   end
 end
 

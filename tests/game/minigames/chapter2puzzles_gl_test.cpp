@@ -10,6 +10,7 @@
 #include "game/minigames/minigamepair.h"
 #include "game/minigames/minigamephotoext.h"
 #include "game/minigames/minigamephotosqrt.h"
+#include "game/minigames/minigamewater.h"
 #include "game/walk/solver.h"
 #include "tests/game/minigames/puzzletest.h"
 #include "tests/game/minigames/solverloop.h"
@@ -19,6 +20,7 @@ namespace {
 
 using Brassmoor::MinigameCircle;
 using Brassmoor::MinigamePhotoSqrt;
+using Brassmoor::MinigameWater;
 using Chapter2PuzzleTest = PuzzleSampleTest;
 
 // The key point of a picture as an offset from its centre, so that it can be found where the puzzle draws it.
@@ -79,6 +81,33 @@ TEST_F(Chapter2PuzzleTest, TheBallRingsDrawEveryBallInItsColourAtItsPlace) {
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 
+// "23circle": the one empty place shows the dark hole, in the hub at the start and on the ring a ball has left, and
+// no hole shows where a ball lies.
+TEST_F(Chapter2PuzzleTest, TheEmptyPlaceOfTheRingsShowsTheHoleWhereverItIs) {
+    auto puzzle = Open("MinigameCircle", "23circle");
+    ASSERT_NE(puzzle, nullptr);
+    auto& circle = dynamic_cast<MinigameCircle&>(*puzzle);
+    const KeyOffset hole = OffsetOf(Record("levels/23circle/hole"));
+    const auto showsHole = [&](const std::vector<std::uint32_t>& frame, const TS50::TVec2& at) {
+        return Shows(frame, static_cast<int>(std::lround(at.x)) + hole.dx,
+                     static_cast<int>(std::lround(at.y)) + hole.dy, "levels/23circle/hole");
+    };
+    Tick(circle, 12);
+    const MinigameCircle::View start = circle.GetView();
+    std::vector<std::uint32_t> frame = Draw(circle);
+    EXPECT_TRUE(showsHole(frame, start.centre)) << "the hub is empty at the start";
+    EXPECT_FALSE(showsHole(frame, start.places[2][0])) << "a ball lies there";
+
+    const int x = static_cast<int>(start.places[2][0].x), y = static_cast<int>(start.places[2][0].y);
+    circle.OnMouseDown(x, y);  // the inner ball of spoke 0 drops into the hub
+    circle.OnMouseUp(x, y);
+    Tick(circle, 12);
+    frame = Draw(circle);
+    Keep(frame, "23circle_hole_moved");
+    EXPECT_TRUE(showsHole(frame, start.places[2][0])) << "the ball left its place empty";
+    EXPECT_FALSE(showsHole(frame, start.centre)) << "the ball fills the hub";
+}
+
 // "24photo": each tile shows the part of the photo that its view says, read against the whole photo once it is
 // shown; a selected tile is framed until clicked again; a swap glides; the solver brings every part home.
 TEST_F(Chapter2PuzzleTest, TheSlidingPictureTilesShowTheirPartsOfThePhotoAndASelectedTileIsFramed) {
@@ -133,6 +162,73 @@ TEST_F(Chapter2PuzzleTest, TheSlidingPictureTilesShowTheirPartsOfThePhotoAndASel
                 << "cell " << cell << " shows part " << part << " at " << p[0] << ", " << p[1];
         }
     }
+    EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
+}
+
+// "24photo": the tile under the pointer keeps its colours, which the player matches, and shows a thin light frame at
+// its edge instead.
+TEST_F(Chapter2PuzzleTest, TheTileUnderThePointerIsFramedAndKeepsItsColours) {
+    std::srand(24);
+    auto puzzle = Open("MinigamePhotoSqrt", "24photo");
+    ASSERT_NE(puzzle, nullptr);
+    auto& board = dynamic_cast<MinigamePhotoSqrt&>(*puzzle);
+    Tick(board);
+    const MinigamePhotoSqrt::View start = board.GetView();
+    ASSERT_TRUE(start.ready);
+    board.OnMouseMove(1000, 760);  // off the board: no tile is under the pointer
+    const std::vector<std::uint32_t> plain = Draw(board);
+    const int c = start.cell, tx = start.left + 2 * c, ty = start.top + c;
+    board.OnMouseMove(tx + c / 2, ty + c / 2);
+    const std::vector<std::uint32_t> hovered = Draw(board);
+    Keep(hovered, "24photo_hovered");
+    const int inside[][2] = {{c / 2, c / 2}, {17, 73}, {73, 17}, {10, c / 2}};
+    for (const auto& p : inside)
+        EXPECT_TRUE(TS50::testing::RgbNear(At(hovered, tx + p[0], ty + p[1]), At(plain, tx + p[0], ty + p[1]), 2))
+            << "inside at " << p[0] << ", " << p[1];
+    const int edges[][2] = {{tx, ty + c / 2}, {tx + c - 1, ty + c / 2}, {tx + c / 2, ty}, {tx + c / 2, ty + c - 1}};
+    for (const auto& e : edges) EXPECT_TRUE(TS50::testing::RgbNear(At(hovered, e[0], e[1]), 0xFFFFFFFFu, 8));
+}
+
+// "21water": the signs stand where the puzzle's rule puts them: an IN sign left of each row the water enters by, an
+// OUT sign right of each row where water leaves the board without a leak, and the tank sign over the outlet's
+// column, above the board; the rule's card lies under the board. All of them are drawn when the board opens.
+TEST_F(Chapter2PuzzleTest, ThePipeSignsStandWhereTheWaterEntersLeavesAndFills) {
+    auto puzzle = Open("MinigameWater", "21water");
+    ASSERT_NE(puzzle, nullptr);
+    auto& water = dynamic_cast<MinigameWater&>(*puzzle);
+    const MinigameWater::View view = water.GetView();
+    const float half = view.cell / 2.0f;
+    const float boardLeft = view.origin.x - half, boardTop = view.origin.y - half;
+    const float boardRight = boardLeft + view.cell * MinigameWater::kColumns;
+    const float boardBottom = boardTop + view.cell * MinigameWater::kRows;
+    const auto rowOf = [&](const PictureRecord& p) {
+        return static_cast<int>(std::floor((static_cast<float>(p.y) + p.h / 2.0f - boardTop) / view.cell));
+    };
+    Tick(water, 12);
+    const std::vector<std::uint32_t> frame = Draw(water);
+    Keep(frame, "21water_signs");
+    const auto drawn = [&](const std::string& name) {
+        const PictureRecord& p = Record(name);
+        return Shows(frame, p.keyX, p.keyY, name);
+    };
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        const std::string in = "levels/21water/in" + std::to_string(i), out = "levels/21water/out" + std::to_string(i);
+        // The rows 2 to 5, top first, are where the water enters and may leave.
+        EXPECT_EQ(rowOf(Record(in)), 1 + i);
+        EXPECT_LE(Record(in).x + Record(in).w, boardLeft);
+        EXPECT_EQ(rowOf(Record(out)), 1 + i);
+        EXPECT_GE(Record(out).x, boardRight);
+        EXPECT_TRUE(drawn(in));
+        EXPECT_TRUE(drawn(out));
+    }
+    const PictureRecord& tank = Record("levels/21water/tank");
+    EXPECT_EQ(static_cast<int>((tank.x + tank.w / 2.0f - boardLeft) / view.cell), MinigameWater::kOutletColumn);
+    EXPECT_LE(tank.y + tank.h, boardTop);
+    EXPECT_EQ(MinigameWater::kOutletRow, 0);
+    EXPECT_TRUE(drawn("levels/21water/tank"));
+    EXPECT_GE(Record("levels/21water/rule").y, boardBottom);
+    EXPECT_TRUE(drawn("levels/21water/rule"));
     EXPECT_EQ(PuzzleErrors(), std::vector<std::string>{}) << Lines(PuzzleErrors());
 }
 

@@ -275,6 +275,38 @@ TEST_F(HostingGlTest, TheSmallFramesGroundHidesTheSceneUnderAPuzzleButNotUnderAP
     EXPECT_TRUE(Is(DrawGame(), 150, 150, kRed)) << "no ground without a puzzle";
 }
 
+// The small frame's veil, hidden in its set, dims the scene round a small-frame puzzle, so that what lies there (a way
+// out of the scene too) reads as out of play; a peep view, which shows the scene round its pictures, gets none, and no
+// veil stays once the puzzle is closed.
+TEST_F(HostingGlTest, TheSmallFramesVeilDimsTheSceneRoundAPuzzleButNotRoundAPeepView) {
+    Square("assets/levels/mgmini/veil", 1024, 768, 0x80000000u);
+    std::string images = "addImage('frame', 362, 60, true)\naddImage('veil', 0, 0, false)\n";
+    for (const char* look : {"bclose", "bclose_hover", "bclose_click", "bdone", "bdone_hover", "bdone_click"}) {
+        images += std::string("addImage('") + look + "', 700, 100, " +
+                  (std::string(look) == "bclose" ? "true" : "false") + ")\n";
+    }
+    Write("assets/levels/mgmini/images.lua", images);
+    Mount();
+    const struct {
+        const char* opener;
+        bool veiled;
+    } cases[] = {{"actionMgTestLock('lock')", true}, {"actionMgSpy('spy')", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        ASSERT_TRUE(OpenPuzzle(c.opener));
+        Tick(20);
+        std::vector<std::uint32_t> pixels = DrawGame();
+        EXPECT_EQ(Is(pixels, 150, 150, 0xFF800000u), c.veiled);
+        EXPECT_EQ(Is(pixels, 150, 150, kRed), !c.veiled);
+        if (c.veiled) SaveShot(pixels, "puzzle-veil.png");
+        game_->GetMinigame()->closeRequested = true;
+        Tick(20);
+        ASSERT_EQ(game_->GetMinigame(), nullptr);
+        Tick(200);
+    }
+    EXPECT_TRUE(Is(DrawGame(), 150, 150, kRed)) << "no veil without a puzzle";
+}
+
 TEST_F(HostingGlTest, ScenesTimersWaitWhileAPuzzleIsOpenAndOneAskedInTheDrawPassLoadsFromTheNextTick) {
     ASSERT_TRUE(SceneLua("actionTimer('open', 100) actionTimer('late', 150)"));
     Step(120);

@@ -24,6 +24,8 @@ folder "levels/22" {
     image { "msg_fuses", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_fuses" },
     image { "msg_panel", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_panel" },
     image { "msg_shut21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_shut21" },
+    image { "msg_lampsdone", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
+        text = "msg_lampsdone" },
     image { "msg_lamp22", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_lamp22" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
     image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },

@@ -1,4 +1,4 @@
--- Chapter 2, the tiles of the pipe flow ("21water"), turned by the puzzle about their centres: t0 the outlet,
+-- Chapter 2, the tiles of the pipe flow ("21water"), turned by the puzzle about their centres: t0 the outlet (a tank),
 -- t<kind + 1>_<variant + 1> the pipes (elbow 4 looks, straight 3, tee 4, cross 5), each also full of water ("f").
 -- Each is drawn with its openings as they stand unturned (outlet bottom, elbow right and bottom, straight top and
 -- bottom, tee right, top and bottom), so the board shows where the water goes.
