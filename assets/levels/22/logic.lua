@@ -21,6 +21,7 @@ function minigameFinished(name)
     actionImageShow("door21done", true)
     actionSectorEnable("_door21", true)
     actionSound("sfxC2Door")
+    say("msg_lampsopen")
   end
 end
 
@@ -30,10 +31,10 @@ refuse("_cards")
 refuse("_samo")
 refuse("_door21")
 refuse("_to23")
-refuse("_lamp")
 
--- What moves by itself answers a click, so that it does not look like something still to do.
-if logicSectorClick("_lamp") then say("msg_lamp22") end
+-- What moves by itself answers any click with words that say so, and the pointer shows no sign of something to do
+-- over it, which would say otherwise.
+if logicSectorAnyClick("_lamp") then say("msg_lamp22") end
 
 if logicImageClick("fuse3") then
   actionImageToItem("fuse3", "fuse21")
@@ -61,11 +62,11 @@ if actionGetGlobal("c2_panel") == 0 and logicSectorItemClick("_panel", "fuse21")
     actionSound("sfxC2Fuse")
     say("msg_panel")
   else
-    say("msg_fuses")
+    sayWants("msg_fuses", "fuse21")
   end
 end
 if actionGetGlobal("c2_panel") == 0 and logicSectorClick("_panel") then
-  say("msg_fuses")
+  sayWants("msg_fuses", "fuse21")
 end
 if actionGetGlobal("c2_panel") == 1 and actionGetGlobal("c2_ads") == 0 and logicSectorClick("_panel") then
   actionMgAds("22ads")
