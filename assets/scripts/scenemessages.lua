@@ -1,9 +1,10 @@
 -- The messages of the sample's own scenes, loaded by a scene's start into the state its logic runs in. The scene
 -- names its message banners (hidden pictures "msg_*" whose words are the strings table's rows of the same names),
 -- its notes (banners of their own place, such as the one beside the hint meter), what a player may hold there and the
--- sound that refuses an item. say shows one message for a few seconds, the newest in place of the one before; note
--- shows a note for a while beside them; refuse answers a held item used on a sector that does not take it. The
--- logic's timerFinished hands every timer to messageTimerFinished first. Every visit starts with none shown.
+-- sound that refuses an item. say shows one message for a few seconds, the newest in place of the one before; sayWants
+-- says what a sector wants, or to take it from the panel when it is there; note shows a note for a while beside
+-- them; refuse answers a held item used on a sector that does not take it. The logic's timerFinished hands every
+-- timer to messageTimerFinished first. Every visit starts with none shown, and a puzzle's close-up hides them.
 -- takePieces is the scenes' one rule for the picture pieces that lie about. The compiled scenes call these same
 -- functions through the scene API, which runs this file in their logic's state.
 local banners, notes, holdable, refusal = {}, {}, {}, nil
@@ -16,6 +17,12 @@ function sceneMessages(setup)
   holdable = setup.holdable or {}
   refusal = setup.refusal
   pending = 0
+  hideMessages()
+end
+
+-- Hides what is shown of them at once: the words belong to the room, and a puzzle's close-up that opens over it
+-- shows none of them.
+function hideMessages()
   for _, list in ipairs({ banners, notes }) do
     for _, name in ipairs(list) do
       if logicImageVisible(name) then actionImageShowFast(name, false) end
@@ -32,6 +39,20 @@ function say(banner)
   if logicHoldsActions() then return end
   pending = pending + 1
   actionTimer("msg", kMessageMs)
+end
+
+-- Says what a sector wants (banner) to a click with nothing held. One of the items it takes (...) that is whole in
+-- the panel is already the player's, to be picked up there: its banner "msg_take<item>" says to take it from the
+-- panel and click here, where the banner would send the player looking for it.
+function sayWants(banner, ...)
+  for i = 1, select("#", ...) do
+    local item = select(i, ...)
+    if logicItemComplete ~= nil and logicItemComplete(item) then
+      say("msg_take" .. item)
+      return
+    end
+  end
+  say(banner)
 end
 
 function note(name)

@@ -234,7 +234,10 @@ bool TGame::OnTimer() {
     if (mPuzzle.GetPhase() == PuzzleHost::Phase::kPending && !IsChanging()) mPuzzle.LoadPending();
     // A puzzle's first tick is the one after it opens, as for one opened between ticks.
     const bool opened = mPuzzle.LoadStep(mItems.get(), mScene.images.get());
-    if (opened) LoadTipGlass();
+    if (opened) {
+        LoadTipGlass();
+        if (mScene.logic) mScene.logic->HideMessages();
+    }
     mChange.Tick(elapsed);
     // The first scene shows whole: with the puzzle its start asked for, once that has opened.
     if (!mShown && !IsChanging() &&

@@ -285,6 +285,11 @@ int GameItems::GetItemNeeded(const TString& item) const {
     return found ? found->need : 0;
 }
 
+bool GameItems::logicItemComplete(const TString& item) const {
+    const TaskItem* found = FindItem(item);
+    return found && found->need > 0 && found->got >= found->need;
+}
+
 GameItems::TaskItem* GameItems::FindItem(const TString& item) {
     return const_cast<TaskItem*>(static_cast<const GameItems*>(this)->FindItem(item));
 }

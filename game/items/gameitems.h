@@ -72,6 +72,9 @@ public:
     // The first matching item: done (need 0).
     void actionItemDel(TS50::TString item);
     bool logicTaskExist(TS50::TString name);
+    // Whether the first matching item is whole (its count reached and not done), so that a click on its slot picks
+    // it up.
+    bool logicItemComplete(const TS50::TString& item) const;
 
     // Counts of the first matching item; 0 when there is none.
     int GetItemCount(const TS50::TString& item) const;

@@ -82,6 +82,15 @@ bool LevelLogic::PushSharedFunction(const char* script, const char* function) {
     return false;
 }
 
+void LevelLogic::HideMessages() {
+    lua_State* s = mScript->GetLuaState();
+    const int top = lua_gettop(s);
+    // Only where the scene runs the script already: one without messages has none to hide.
+    TS50::LuaRawGetGlobal(s, "hideMessages");
+    if (lua_isfunction(s, -1)) mScript->RunFunction(0, 0);
+    lua_settop(s, top);
+}
+
 template <class Push>
 bool LevelLogic::CallShared(const char* script, const char* function, Push push) {
     lua_State* s = mScript->GetLuaState();
@@ -109,6 +118,14 @@ void LevelLogic::sceneMessages(SceneApi::Names banners, SceneApi::Names holdable
 }
 
 void LevelLogic::say(const TString& banner) { CallShared(kMessagesScript, "say", OneText(banner)); }
+
+void LevelLogic::sayWants(const TString& banner, SceneApi::Names items) {
+    CallShared(kMessagesScript, "sayWants", [&](lua_State* s) {
+        TS50::LuaPushString(s, banner);
+        for (const char* item : items) lua_pushstring(s, item);
+        return 1 + static_cast<int>(items.size());
+    });
+}
 
 bool LevelLogic::refuse(const TString& sector, SceneApi::Names takes) {
     return CallShared(kMessagesScript, "refuse", [&](lua_State* s) {

@@ -395,6 +395,11 @@ bool LevelLogic::logicSectorItemClick(const TString& sector, const TString& item
     return false;
 }
 
+bool LevelLogic::logicSectorAnyClick(const TString& sector) {
+    if (mTipMode || !mClick) return false;
+    return mImages.IsPointInSector(mEventPoint[0], mEventPoint[1], sector);
+}
+
 bool LevelLogic::logicImageClick(const TString& image) {
     if (mTipMode) {
         const LevelImages::Image* picture = mImages.LookupImage(image);

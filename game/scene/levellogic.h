@@ -106,6 +106,9 @@ public:
     void NoteHeldAction(const char* command) {
         if (mTryingClick) mHeldActions.push_back(command);
     }
+    // Hides the room's messages and notes at once when the scene shows them through scripts/scenemessages.lua: a
+    // puzzle's close-up opens over the room.
+    void HideMessages();
     // Calls the scene's minigameFinished / timerFinished with name as a Lua string; nothing when the scene lacks it.
     void MinigameFinished(const TS50::TString& name);
     void TimerFinished(const TS50::TString& name);
@@ -119,6 +122,9 @@ public:
     bool logicSectorClick(const TS50::TString& sector);
     bool logicSectorItemClick(const TS50::TString& sector, const TS50::TString& item);
     bool logicImageClick(const TS50::TString& image);
+    // A click in the sector whatever the pointer holds, which leaves the pointer's icon as it is: for a thing that
+    // only answers with words (what moves by itself), whose icon would say there is something to do.
+    bool logicSectorAnyClick(const TS50::TString& sector);
     // Hides the picture and counts the item, both at once, then flies the picture to the item's panel slot (no
     // flight while the logic is being torn down, nor past the scene's bound of flights).
     void actionImageToItem(const TS50::TString& image, const TS50::TString& item);
@@ -149,6 +155,9 @@ public:
 
     void sceneMessages(SceneApi::Names banners, SceneApi::Names holdable, const TS50::TString& refusal);
     void say(const TS50::TString& banner);
+    // Says banner, what a sector wants, unless one of the items it takes is whole in the panel: then that item's
+    // banner "msg_take<item>" says to take it from the panel and click here.
+    void sayWants(const TS50::TString& banner, SceneApi::Names items);
     // takes: the items the sector takes; any other held item used on it is answered. True when one was.
     bool refuse(const TS50::TString& sector, SceneApi::Names takes);
     bool messageTimerFinished(const TS50::TString& timer);

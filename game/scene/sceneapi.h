@@ -27,6 +27,7 @@
     C(logicSectorClick, Both, logic, Query, bool, (Text sector), (sector))                                             \
     C(logicSectorItemClick, Both, logic, Query, bool, (Text sector, Text item), (sector, item))                        \
     C(logicImageClick, Both, logic, Query, bool, (Text image), (image))                                                \
+    C(logicSectorAnyClick, Both, logic, Query, bool, (Text sector), (sector))                                          \
     C(actionImageToItem, Both, logic, Action, void, (Text image, Text item), (image, item))                            \
     C(actionGetGlobal, Both, logic, Query, int, (Text name), (name))                                                   \
     C(logicHoldsActions, Lua, logic, Query, bool, (), ())                                                              \
@@ -44,6 +45,7 @@
     C(sceneMessages, Script, logic, Shared, void, (Names banners, Names holdable, Text refusal),                       \
       (banners, holdable, refusal))                                                                                    \
     C(say, Script, logic, Shared, void, (Text banner), (banner))                                                       \
+    C(sayWants, Script, logic, Shared, void, (Text banner, Names items), (banner, items))                              \
     C(refuse, Script, logic, Shared, bool, (Text sector, Names takes), (sector, takes))                                \
     C(messageTimerFinished, Script, logic, Shared, bool, (Text timer), (timer))                                        \
     C(takePieces, Script, logic, Shared, void, (Names pieces), (pieces))                                               \
@@ -69,6 +71,7 @@
     C(actionSectorEnableLevel, Both, images, Action, void, (Text level, Text sector, bool enabled),                    \
       (level, sector, enabled))                                                                                        \
     C(logicTaskExist, Both, items, Query, bool, (Text task), (task))                                                   \
+    C(logicItemComplete, Both, items, Query, bool, (Text item), (item))                                                \
     C(actionTaskAdd, Both, items, Action, void, (Text task, Text item1, int count1, Text item2, int count2),           \
       (task, item1, count1, item2, count2))                                                                            \
     C(actionTaskDel, Both, items, Action, void, (Text task), (task))                                                   \

@@ -13,12 +13,6 @@ const char* const kBolts[] = {"01", "02", "03"};
 
 }  // namespace
 
-bool Script11::ItemComplete(const char* item) const {
-    if (!items) return false;
-    const int needed = items->GetItemNeeded(item);
-    return needed > 0 && items->GetItemCount(item) >= needed;
-}
-
 void Script11::KeepOnlyInEngineTask(const char* item) {
     const int need = items ? items->GetItemNeeded(item) : 0;
     const int got = items ? items->GetItemCount(item) : 0;
@@ -33,16 +27,16 @@ void Script11::AskNextSteps() {
     // its lever once the lamps are in their rows.
     const int box = actionGetGlobal("box11");
     const bool lampTask = logicTaskExist("tlamp11");
-    if (box == 0 || (box == 1 && !lampTask) || (lampTask && ItemComplete("ilamp11"))) hintAt("box");
+    if (box == 0 || (box == 1 && !lampTask) || (lampTask && logicItemComplete("ilamp11"))) hintAt("box");
     if (box == 2) hintAt("boxarrow");
     // The engine: clicked, it asks for its key; the key on the bolts still loose (their pictures shown); the repaired
     // engine clicked for its second task, then given the pipe and the parts once they are whole.
     const int bolts = actionGetGlobal("bolt11");
     if (actionGetGlobal("tutor") >= 4 && bolts == 0 && !logicTaskExist("tengine01")) hintAt("engine");
-    if (logicTaskExist("tengine01") && ItemComplete("key11"))
+    if (logicTaskExist("tengine01") && logicItemComplete("key11"))
         for (const char* bolt : kBolts) hintAt(TString("boltloose") + bolt);
     const bool partsTask = logicTaskExist("tengine02");
-    if (partsTask ? ItemComplete("truba11") || ItemComplete("e11") : bolts == 3) hintAt("engine01");
+    if (partsTask ? logicItemComplete("truba11") || logicItemComplete("e11") : bolts == 3) hintAt("engine01");
     if (partsTask && actionGetGlobal("c1_spypart") == 0)
         hintAt(actionGetGlobal("door11Spy") == 1 ? "spydoor" : "spyflap");
     // The train's button and door, each shown only while it waits; then the way up.
@@ -80,9 +74,10 @@ void Script11::Start() {
     if (!logicTaskExist("pazzle")) actionTaskAdd("pazzle", "pazzle", 25, "", 0);
     // Every visit starts with no message shown. The items are those of the chapter's tasks, which a player may hold
     // here.
-    sceneMessages({"msg_enginekey", "msg_bolts", "msg_engineparts", "msg_pipe", "msg_parts", "msg_boxlamps",
-                   "msg_nouse", "msg_already", "msg_notyet"},
-                  {"pazzle", "scoba12", "key11", "truba11", "e11", "ilamp11", "gear", "valve", "key"}, "sfxC1NoUse");
+    sceneMessages(
+        {"msg_enginekey", "msg_bolts", "msg_engineparts", "msg_pipe", "msg_parts", "msg_boxlamps", "msg_takekey11",
+         "msg_taketruba11", "msg_takee11", "msg_takeilamp11", "msg_nouse", "msg_already", "msg_notyet"},
+        {"pazzle", "scoba12", "key11", "truba11", "e11", "ilamp11", "gear", "valve", "key"}, "sfxC1NoUse");
     if (actionGetGlobal("Part1Finish") == 1) actionMgFinal("bonus01", "b01", 20000);
     actionFxAdd("smoke", 530.0f, 200.0f);
     actionFlowerAdd("flower", 60, 450);
@@ -114,19 +109,24 @@ void Script11::RunLogic() {
     }
 
     // The engine's rules compare the stage as it was when the run began. Clicked while a task of it waits, it says
-    // again what it wants.
+    // again what it wants, or to take it from the panel once it is whole there.
     const int bolts = actionGetGlobal("bolt11");
-    if (logicTaskExist("tengine01") && logicSectorClick("_engine")) say("msg_enginekey");
-    if (logicTaskExist("tengine02") && logicSectorClick("_engine")) say("msg_engineparts");
+    if (logicTaskExist("tengine01") && logicSectorClick("_engine")) sayWants("msg_enginekey", {"key11"});
+    if (logicTaskExist("tengine02") && logicSectorClick("_engine")) sayWants("msg_engineparts", {"truba11", "e11"});
     if (actionGetGlobal("tutor") >= 4 && bolts == 0 && !logicTaskExist("tengine01") && logicSectorClick("_engine")) {
         actionTaskAdd("tengine01", "key11", 1, "", 0);
-        say("msg_enginekey");
+        sayWants("msg_enginekey", {"key11"});
     }
     // The engine waits for the tutorial; its loose bolts for the task that wants the key; fastened, they stay so.
     if (actionGetGlobal("tutor") < 4 && logicSectorClick("_engine")) say("msg_notyet");
     for (const char* bolt : kBolts) {
-        if (logicSectorClick(TString("_bolt") + bolt))
-            say(logicTaskExist("tengine01") ? "msg_enginekey" : "msg_notyet");
+        if (logicSectorClick(TString("_bolt") + bolt)) {
+            if (logicTaskExist("tengine01")) {
+                sayWants("msg_enginekey", {"key11"});
+            } else {
+                say("msg_notyet");
+            }
+        }
         AnswerClick((TString("bolt") + bolt).CStr(), "msg_already");
     }
     if (bolts == 3 && !logicTaskExist("tengine02") && logicImageVisible("engine")) AnswerClick("engine", "msg_bolts");
@@ -155,7 +155,7 @@ void Script11::RunLogic() {
     }
     if (bolts == 3 && !logicTaskExist("tengine02") && logicSectorClick("_engine")) {
         actionTaskAdd("tengine02", "truba11", 8, "e11", 7);
-        say("msg_engineparts");
+        sayWants("msg_engineparts", {"truba11", "e11"});
     }
     if (bolts >= 3 && logicTaskExist("tengine02") && logicSectorItemClick("_engine", "truba11")) {
         actionImageShow("engine02a", false);
@@ -241,14 +241,15 @@ void Script11::RunLogic() {
     if (actionGetGlobal("box11") == 0 && logicSectorClick("_box")) actionMgCode("11code", 713);
     if (actionGetGlobal("box11") == 1 && logicSectorClick("_box") && !logicTaskExist("tlamp11")) {
         actionTaskAdd("tlamp11", "ilamp11", 9, "", 0);
-        say("msg_boxlamps");
+        sayWants("msg_boxlamps", {"ilamp11"});
     }
     if (logicTaskExist("tlamp11")) {
         CollectImageDone("lamp01", "ilamp11");
     } else {
         AnswerClick("lamp01", "msg_notyet");
     }
-    if (actionGetGlobal("box11") == 1 && logicTaskExist("tlamp11") && logicSectorClick("_box")) say("msg_boxlamps");
+    if (actionGetGlobal("box11") == 1 && logicTaskExist("tlamp11") && logicSectorClick("_box"))
+        sayWants("msg_boxlamps", {"ilamp11"});
     if (actionGetGlobal("box11") >= 2) AnswerClick("box", "msg_already");
     if (logicTaskExist("tlamp11") && logicSectorItemClick("_box", "ilamp11")) actionMgRot("11lamp");
     if (actionGetGlobal("box11") == 2 && logicSectorClick("_boxstick")) {
@@ -272,7 +273,7 @@ void Script11::RunLogic() {
     }
     takePieces({"pazzle01", "pazzle02", "pazzle04", "pazzle05"});
     // The diving gear is whole: the pool of scene 12 may point its hint at itself.
-    if (actionGetGlobal("c1_suit") == 0 && ItemComplete("scoba12")) actionSetGlobal("c1_suit", 1);
+    if (actionGetGlobal("c1_suit") == 0 && logicItemComplete("scoba12")) actionSetGlobal("c1_suit", 1);
     AskNextSteps();
 }
 

@@ -29,8 +29,6 @@ private:
     // none. An item marked done would still answer a click at its last slot in the panel, where the panel then
     // draws the other item, so using the other there would fit the first again.
     void KeepOnlyInEngineTask(const char* item);
-    // Whether the task list holds the item with all its pieces (the panel then lets it be picked up).
-    bool ItemComplete(const char* item) const;
     // The hint's targets after the pickups: rules that only name a picture.
     void AskNextSteps();
     // Answers a click on the picture with the banner outside a hint search, so the hint never points there for it.

@@ -82,9 +82,10 @@ Idle()
 Expect(Visible("msg_nouse") and Heard("sfxC1NoUse") == refusals + 1, "the door refuses the key")
 Expect(Count("key") == 1 and HasTask("hatch"), "the refused key stays in the panel")
 Shot("refused")
--- The refusal dropped the key back, so the hatch clicked next meets an empty hand: it says it wants the key.
+-- The refusal dropped the key back, so the hatch clicked next meets an empty hand: the key is in the panel, and the
+-- hatch says to take it from there.
 ClickOn("_hatch")
-Expect(Visible("msg_hatchlocked") and HasTask("hatch"), "the locked hatch says it wants a key")
+Expect(Visible("msg_takekey") and HasTask("hatch"), "the locked hatch says to take the key from the panel")
 UseItem("key", "_hatch")
 Idle()
 Expect(Visible("msg_hatch") and not HasTask("hatch"), "the hatch says it kept the key")

@@ -10,7 +10,8 @@ Expect(Count("fuse21") == 3 and Count("valve21") == 1, "the fuses and the valve 
 Expect(Flag("c2_samo") == 1 and Visible("samo") and not Visible("valve21"), "the scene is as the player left it")
 
 ClickOn("_panel")
-Expect(Minigame() == nil and Visible("msg_fuses"), "the panel without its fuses opens nothing and says what it needs")
+Expect(Minigame() == nil and Visible("msg_takefuse21"),
+       "the panel without its fuses opens nothing and says to take the three from the panel")
 -- A wrong use first: the valve on the panel, which it does not fit. The scene says so with its refusal sound.
 local refusals = Heard("sfxC2NoUse")
 UseItem("valve21", "_panel")
@@ -49,7 +50,8 @@ Expect(HintOn("signal"), "with the room's pieces taken the hint points at the si
 ClickOn("_monitor")
 Expect(Minigame() == nil and Visible("msg_monitor"), "the monitor waits for the signal and the pipes, and says so")
 ClickOn("_pipes")
-Expect(Minigame() == nil and Visible("msg_pipes"), "the pipes wait for their valve and say so")
+Expect(Minigame() == nil and Visible("msg_takevalve21"),
+       "the pipes wait for their valve and say to take it from the panel")
 ClickOn("_signal")
 name, class = Minigame()
 Expect(name == "21chain" and class == "MinigameChain", "the signal post opens the signal sequence: " .. tostring(name))

@@ -9,10 +9,10 @@ function boilerPart()
   if actionGetGlobal("c1_parts") == 3 then actionTimer("boiler", 1500) end
 end
 
--- Clicked with nothing held, the locked hatch says what it wants: a wrong use drops the held item back, so a
+-- Clicked with nothing held, the locked hatch says what it wants, or to take the key from the panel: a wrong use drops the held item back, so a
 -- player who tried the key elsewhere first meets the hatch empty-handed. Asked before the item rules, which then
 -- keep the pointer's icon that asks for an item.
-if logicSectorClick("_hatch") then say("msg_hatchlocked") end
+if logicSectorClick("_hatch") then sayWants("msg_hatchlocked", "key") end
 -- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
 refuse("_hatch", "key")
 refuse("_pool", "scoba12")

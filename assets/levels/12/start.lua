@@ -5,7 +5,7 @@ dofile("scripts/scenehints.lua")
 dofile("scripts/chapter1.lua")
 sceneMessages {
   banners = { "msg_boiler", "msg_hatch", "msg_dive", "msg_glint", "msg_scoba", "msg_shut", "msg_opened", "msg_nouse",
-              "msg_hatchlocked", "msg_divelater", "msg_already", "msg_notyet", "msg_boilerwants" },
+              "msg_hatchlocked", "msg_takekey", "msg_divelater", "msg_already", "msg_notyet", "msg_boilerwants" },
   notes = { "msg_flyers" },
   holdable = { "gear", "valve", "key", "scoba12", "key11", "truba11", "e11", "ilamp11", "pazzle" },
   refusal = "sfxC1NoUse",

@@ -25,6 +25,7 @@ function minigameFinished(name)
     actionImageShow("door14done", true)
     actionSectorEnable("_door14", true)
     actionSound("sfxC1Photo")
+    say("msg_photoopen")
   end
 end
 

@@ -3,7 +3,7 @@ dofile("scripts/scenemessages.lua")
 dofile("scripts/scenehints.lua")
 dofile("scripts/chapter1.lua")
 sceneMessages {
-  banners = { "msg_boiler", "msg_shut", "msg_nouse", "msg_already", "msg_notyet" },
+  banners = { "msg_boiler", "msg_shut", "msg_photoopen", "msg_nouse", "msg_already", "msg_notyet" },
   holdable = { "gear", "valve", "key", "scoba12", "key11", "truba11", "e11", "ilamp11", "pazzle" },
   refusal = "sfxC1NoUse",
 }

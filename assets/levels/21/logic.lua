@@ -27,18 +27,18 @@ function minigameFinished(name)
   end
 end
 
--- Clicked with nothing held before the valve, the pipes say what they want; asked before the item rules, which then
+-- Clicked with nothing held before the valve, the pipes say what they want, or to take it from the panel; asked before the item rules, which then
 -- keep the pointer's icon that asks for an item.
-if actionGetGlobal("c2_valve") == 0 and logicSectorClick("_pipes") then say("msg_pipes") end
+if actionGetGlobal("c2_valve") == 0 and logicSectorClick("_pipes") then sayWants("msg_pipes", "valve21") end
 -- Asked first, so that a plain click's rule below has the last word on the pointer's icon.
 refuse("_signal")
 refuse("_pipes", actionGetGlobal("c2_valve") == 0 and "valve21" or nil)
 refuse("_monitor")
 refuse("_back")
-refuse("_gear")
 
--- What moves by itself answers a click, so that it does not look like something still to do.
-if logicSectorClick("_gear") then say("msg_gear21") end
+-- What moves by itself answers any click with words that say so, and the pointer shows no sign of something to do
+-- over it, which would say otherwise.
+if logicSectorAnyClick("_gear") then say("msg_gear21") end
 
 if actionGetGlobal("c2_chain") == 0 and logicSectorClick("_signal") then
   actionMgChain("21chain")

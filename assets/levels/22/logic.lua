@@ -1,9 +1,8 @@
 -- Scene 22: the third fuse; the card table, whose pairs leave three clue cards and are never reported, so it opens
 -- again as often as the player likes; the torn picture with the valve behind it; the panel that takes the three
 -- fuses and then opens the indicator panel, and the door to scene 21 that the lit panel opens; the way on the right
--- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went, that the lamps are next and
--- that the lit lamps opened the door, point a shut door at the panel's lamps and answer a thing used where it does
--- not go. The hint
+-- leads back to scene 23. Messages (scripts/scenemessages.lua) say where the fuses went and that the lamps are next,
+-- point a shut door at the panel's lamps and answer a thing used where it does not go. The hint
 -- (scripts/scenehints.lua) points at what may be taken, then at the torn picture, the panel once the three fuses are taken and then its indicators, then at the door while scene 21 holds
 -- something to do, else at the way back while scenes 23 and 24 do; the card table, which has no goal, is no target.
 function timerFinished(name)
@@ -22,7 +21,7 @@ function minigameFinished(name)
     actionImageShow("door21done", true)
     actionSectorEnable("_door21", true)
     actionSound("sfxC2Door")
-    say("msg_lampsdone")
+    say("msg_lampsopen")
   end
 end
 
@@ -32,10 +31,10 @@ refuse("_cards")
 refuse("_samo")
 refuse("_door21")
 refuse("_to23")
-refuse("_lamp")
 
--- What moves by itself answers a click, so that it does not look like something still to do.
-if logicSectorClick("_lamp") then say("msg_lamp22") end
+-- What moves by itself answers any click with words that say so, and the pointer shows no sign of something to do
+-- over it, which would say otherwise.
+if logicSectorAnyClick("_lamp") then say("msg_lamp22") end
 
 if logicImageClick("fuse3") then
   actionImageToItem("fuse3", "fuse21")
@@ -63,11 +62,11 @@ if actionGetGlobal("c2_panel") == 0 and logicSectorItemClick("_panel", "fuse21")
     actionSound("sfxC2Fuse")
     say("msg_panel")
   else
-    say("msg_fuses")
+    sayWants("msg_fuses", "fuse21")
   end
 end
 if actionGetGlobal("c2_panel") == 0 and logicSectorClick("_panel") then
-  say("msg_fuses")
+  sayWants("msg_fuses", "fuse21")
 end
 if actionGetGlobal("c2_panel") == 1 and actionGetGlobal("c2_ads") == 0 and logicSectorClick("_panel") then
   actionMgAds("22ads")

@@ -15,6 +15,7 @@ function minigameFinished(name)
     actionImageShow("door24done", true)
     actionSectorEnable("_door24", true)
     actionSound("sfxC2Door")
+    say("msg_ringsopen")
   end
 end
 
@@ -22,10 +23,10 @@ end
 refuse("_rings")
 refuse("_door24")
 refuse("_door22", actionGetGlobal("c2_door22") == 0 and "key22" or nil)
-refuse("_gears")
 
--- What moves by itself answers a click, so that it does not look like something still to do.
-if logicSectorClick("_gears") then say("msg_gears23") end
+-- What moves by itself answers any click with words that say so, and the pointer shows no sign of something to do
+-- over it, which would say otherwise.
+if logicSectorAnyClick("_gears") then say("msg_gears23") end
 
 local took = false
 if logicImageClick("fuse1") then
@@ -56,7 +57,7 @@ if actionGetGlobal("c2_door22") == 0 and logicSectorItemClick("_door22", "key22"
   say("msg_lock")
 end
 if actionGetGlobal("c2_door22") == 0 and logicSectorClick("_door22") then
-  say("msg_locked")
+  sayWants("msg_locked", "key22")
 end
 if actionGetGlobal("c2_door22") == 1 and logicSectorClick("_door22") then
   actionChangeLevel("22", -1024, 0)

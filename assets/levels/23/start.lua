@@ -4,7 +4,8 @@ dofile("scripts/scenemessages.lua")
 dofile("scripts/scenehints.lua")
 dofile("scripts/chapter2.lua")
 sceneMessages {
-  banners = { "msg_lock", "msg_locked", "msg_rings", "msg_gears23", "msg_nouse", "msg_already" },
+  banners = { "msg_lock", "msg_locked", "msg_takekey22", "msg_rings", "msg_ringsopen", "msg_gears23", "msg_nouse",
+              "msg_already" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },
   refusal = "sfxC2NoUse",
 }

@@ -23,10 +23,10 @@ refuse("_picture")
 refuse("_jugs")
 refuse("_safe")
 refuse("_back")
-refuse("_swing")
 
--- What moves by itself answers a click, so that it does not look like something still to do.
-if logicSectorClick("_swing") then say("msg_swing24") end
+-- What moves by itself answers any click with words that say so, and the pointer shows no sign of something to do
+-- over it, which would say otherwise.
+if logicSectorAnyClick("_swing") then say("msg_swing24") end
 
 if logicImageClick("fuse2") then
   actionImageToItem("fuse2", "fuse21")

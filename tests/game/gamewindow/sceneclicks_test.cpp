@@ -9,6 +9,7 @@
 #include "game/items/gameitems.h"
 #include "game/scene/levelimages.h"
 #include "tests/support/game/scenewindowtest.h"
+#include "tests/support/testpaths.h"
 
 namespace sample_test {
 namespace {
@@ -25,6 +26,17 @@ protected:
         ASSERT_TRUE(index_.PointOf("levels/" + scene + "/" + name, &x, &y));
         ASSERT_NE(game_->GetNextImages(), nullptr);
         const TS50::TVec2 drawn = game_->GetNextImages()->offset;
+        x += static_cast<int>(drawn.x);
+        y += static_cast<int>(drawn.y);
+        game_->OnMouseMove({x, y});
+        game_->OnMouseDown({x, y});
+        game_->OnMouseUp({x, y});
+    }
+    // The same on the current scene, where it is drawn now.
+    void ClickWhereDrawn(const std::string& scene, const std::string& name) {
+        int x = -1, y = -1;
+        ASSERT_TRUE(index_.PointOf("levels/" + scene + "/" + name, &x, &y));
+        const TS50::TVec2 drawn = game_->GetImages()->offset;
         x += static_cast<int>(drawn.x);
         y += static_cast<int>(drawn.y);
         game_->OnMouseMove({x, y});
@@ -92,6 +104,28 @@ TEST_F(SceneClickTest, AClickThatWouldChangeSceneWhileTheAskedPuzzleLoadsChanges
     EXPECT_EQ(std::string(game_->GetMinigameName().CStr()), "53code");
     EXPECT_EQ(std::string(game_->GetImages()->GetDir().CStr()), "levels/53");
     EXPECT_FALSE(LogHas("refused")) << LogText();
+}
+
+// The room's words belong to the room: the blinking light's answer does not stay over the card table's close-up
+// that the next click opens, where it stood over an unrelated screen.
+TEST_F(SceneClickTest, TheRoomsWordsGoWhenAPuzzlesCloseUpOpensOverIt) {
+    // The card table's room in its Lua form, as the game has it beside the archive.
+    for (const char* file : {"scripts/chapter2.lua", "levels/22/start.lua", "levels/22/logic.lua"})
+        Write(std::string("assets/") + file, ReadFile(std::string(BRASSMOOR_ASSETS) + "/" + file));
+    Mount();
+    prefs_->SetInt("logicScript_c2_tasks", 1, TS50::TPrefsDB::kCurrentUser, false);
+    Open("22");
+    ClickWhereDrawn("22", "_lamp");
+    const Brassmoor::LevelImages::Image* words = game_->GetImages()->LookupImage("msg_lamp22");
+    ASSERT_NE(words, nullptr);
+    ASSERT_TRUE(words->visible);
+    ClickWhereDrawn("22", "_cards");
+    int ms = 0;
+    for (; ms < 4000 && game_->GetPuzzlePhase() != Brassmoor::PuzzleHost::Phase::kOpen; ms += 20) Tick(20);
+    ASSERT_EQ(std::string(game_->GetMinigameName().CStr()), "22pair");
+    ASSERT_LT(ms, 3000) << "the words would have gone in their own time";
+    EXPECT_FALSE(words->visible);
+    CloseGame();
 }
 
 }  // namespace

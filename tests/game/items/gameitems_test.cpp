@@ -203,6 +203,23 @@ TEST_F(GameItemsTest, CountsMayPassTheNeedAndQueriesAnswerTheFirstMatch) {
     EXPECT_FALSE(items.logicTaskExist("gear"));
 }
 
+// An item is whole, to be picked up from its slot, once its count reaches its need, and no longer once it is done.
+TEST_F(GameItemsTest, AnItemIsCompleteFromItsNeedOnUntilItIsDone) {
+    GameItems items(*prefs_);
+    items.actionTaskAdd("chest", "gear", 3, "key", 1);
+    EXPECT_FALSE(items.logicItemComplete("gear"));
+    items.actionItemAdd("gear");
+    items.actionItemAdd("gear");
+    EXPECT_FALSE(items.logicItemComplete("gear")) << "two of three";
+    items.actionItemAdd("gear");
+    EXPECT_TRUE(items.logicItemComplete("gear"));
+    EXPECT_FALSE(items.logicItemComplete("key"));
+    items.actionItemDel("gear");
+    EXPECT_FALSE(items.logicItemComplete("gear")) << "done with";
+    EXPECT_FALSE(items.logicItemComplete("nut"));
+    EXPECT_FALSE(items.logicItemComplete(""));
+}
+
 TEST_F(GameItemsTest, TaskDelRemovesOnlyTheFirstTaskOfThatName) {
     GameItems items(*prefs_);
     items.actionTaskAdd("door", "key", 1, "", 0);

@@ -46,6 +46,15 @@ TEST_F(LevelLogicTest, QuestionsAnswerByRunKindHeldItemAndPointer) {
         {"logicImageVisible('lamp')", RunKind::kMove, kNowhere, "", "true", 0},
         {"logicImageVisible('key')", RunKind::kTip, kNowhere, "", "false", 0},
         {"logicTaskExist('chest')", RunKind::kTip, kNowhere, "", "true", 0},
+        // A click in the sector whatever is held, which gives the pointer no sign.
+        {"logicSectorAnyClick('_door')", RunKind::kClick, kDoor, "", "true", 0},
+        {"logicSectorAnyClick('_door')", RunKind::kClick, kDoor, "gear", "true", 0},
+        {"logicSectorAnyClick('_door')", RunKind::kMove, kDoor, "", "false", 0},
+        {"logicSectorAnyClick('_door')", RunKind::kTip, kDoor, "", "false", 0},
+        {"logicSectorAnyClick('_door')", RunKind::kClick, kNowhere, "", "false", 0},
+        // The chest's key, one wanted and none found.
+        {"logicItemComplete('key')", RunKind::kMove, kNowhere, "", "false", 0},
+        {"logicItemComplete('rope')", RunKind::kMove, kNowhere, "", "false", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.question) + " held '" + c.held + "' at " + std::to_string(c.point[0]));

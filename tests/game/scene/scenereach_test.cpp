@@ -19,8 +19,8 @@ actionMgBox actionMgBubbles actionMgChain actionMgCircle actionMgCode actionMgCo
 actionMgPhoto actionMgPhotoExt actionMgPhotoSqrt actionMgRot actionMgSpy actionMgTable actionMgTestLock
 actionMgWater actionMgZX actionMgZX2 actionMsg actionQuit actionQuitPuzzle actionRopeAdd actionRopeVerticalAdd
 actionSectorEnable actionSectorEnableLevel actionSetGlobal actionSound actionTaskAdd actionTaskDel actionTimer
-actionTipAdd logicDebugClick logicHintSearch logicHoldsActions logicImageClick logicImageVisible logicSectorClick
-logicSectorItemClick logicTaskExist)";
+actionTipAdd logicDebugClick logicHintSearch logicHoldsActions logicImageClick logicImageVisible logicItemComplete
+logicSectorAnyClick logicSectorClick logicSectorItemClick logicTaskExist)";
 
 // A scene's logic reaches the script libraries and the scene API, nothing else.
 TEST_F(LevelLogicTest, ASceneLogicReachesTheScriptLibrariesAndTheSceneApiOnly) {

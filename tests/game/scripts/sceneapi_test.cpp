@@ -145,11 +145,14 @@ const std::vector<QueryCall>& EveryQuery() {
         SCENEAPI_TEST_ASK_BOTH(logicSectorClick, ("_door"), 0),
         SCENEAPI_TEST_ASK_BOTH(logicSectorItemClick, ("_door", "gear"), 0),
         SCENEAPI_TEST_ASK_BOTH(logicImageClick, ("key"), 0),
+        SCENEAPI_TEST_ASK_BOTH(logicSectorAnyClick, ("_door"), 0),
         SCENEAPI_TEST_ASK_BOTH(actionGetGlobal, ("go"), 1),
         SCENEAPI_TEST_ASK_BOTH(logicImageVisible, ("lamp"), 1),
         // A scene never visited keeps no flag: its pictures lie about as drawn.
         SCENEAPI_TEST_ASK_SCRIPT(logicImageVisibleLevel, ("99", "lamp"), 1),
         SCENEAPI_TEST_ASK_BOTH(logicTaskExist, ("chest"), 1),
+        // The fixture's chest wants three gears and a key, none found.
+        SCENEAPI_TEST_ASK_BOTH(logicItemComplete, ("key"), 0),
         SCENEAPI_TEST_ASK_LUA(logicHoldsActions, (), 1),
         SCENEAPI_TEST_ASK_BOTH(logicHintSearch, (), 1),
     };
@@ -431,6 +434,74 @@ TEST_F(SceneApiTest, ATriedClickNamesItsActionsAndChangesNothingInBothForms) {
         logic_->TimerFinished("msg");
         EXPECT_FALSE(Shown("key")) << "the tried clicks left a message counted";
     }
+}
+
+// The fixture's scene with the banner that sends the player to the panel for the chest's gears.
+class SayWantsTest : public SceneApiTest {
+protected:
+    void AddScenePictures(std::string& description) override {
+        SceneApiTest::AddScenePictures(description);
+        takeGears_ = Picture("msg_takegear", 20, 20, 0xFF808080u, dir_);
+        description += "\naddImage(\"msg_takegear\", 100, 200, false)\n";
+    }
+
+    std::shared_ptr<Texture> takeGears_;
+};
+
+// sayWants says what a sector wants until one of the items it takes is whole in the panel, where a click picks it
+// up; then that item's banner "msg_take<item>" sends the player to the panel. Two gears of the chest's three are
+// not whole, and the key not found is passed over for the gears. Both forms alike.
+TEST_F(SayWantsTest, SayWantsSendsThePlayerToThePanelOnceAnItemItTakesIsWholeThereInBothForms) {
+    const struct {
+        int gears;
+        const char* shown;
+    } cases[] = {{0, "lamp"}, {2, "lamp"}, {3, "msg_takegear"}};
+    for (const auto& c : cases) {
+        for (const bool compiled : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.gears) + " gears, " + (compiled ? "compiled" : "Lua"));
+            FreshPlayer();
+            PutSharedScripts();
+            for (int i = 0; i < c.gears; ++i) items_->actionItemAdd("gear");
+            if (compiled) {
+                SceneScriptHooks hooks;
+                hooks.start = [](ScriptBase& s) { s.sceneMessages({"lamp", "msg_takegear"}, {}, ""); };
+                hooks.run = [](ScriptBase& s) {
+                    if (s.logicSectorClick("_door")) s.sayWants("lamp", {"key", "gear"});
+                };
+                Compiled(std::move(hooks));
+            } else {
+                Build("if logicSectorClick('_door') then sayWants('lamp', 'key', 'gear') end",
+                      "dofile('scripts/scenemessages.lua') sceneMessages { banners = { 'lamp', 'msg_takegear' } }");
+            }
+            logic_->OnClick(kDoor);
+            EXPECT_EQ(Shown("lamp"), std::string(c.shown) == "lamp");
+            EXPECT_EQ(Shown("msg_takegear"), std::string(c.shown) == "msg_takegear");
+            EXPECT_TRUE(TimerPending("msg")) << "the words go in time as every message does";
+        }
+    }
+}
+
+// The room's words go at once when the logic is told a puzzle's close-up opens over it (the game window tells it):
+// the messages and the notes. A scene that shows none through the shared script has none to hide, and is not made
+// to run it.
+TEST_F(SceneApiTest, HideMessagesHidesTheRoomsMessagesAndNotesAtOnce) {
+    PutSharedScripts();
+    Build("if logicSectorClick('_door') then say('lamp') note('coin') end",
+          "dofile('scripts/scenemessages.lua') sceneMessages { banners = { 'lamp' }, notes = { 'coin' } }");
+    logic_->OnClick(kDoor);
+    ASSERT_TRUE(Shown("lamp") && Shown("coin"));
+    logic_->HideMessages();
+    EXPECT_FALSE(Shown("lamp"));
+    EXPECT_FALSE(Shown("coin"));
+    logic_->TimerFinished("msg");
+    EXPECT_FALSE(Shown("lamp")) << "the message's timer ends quietly";
+
+    Build("", "");
+    const std::size_t logged = LogText().size();
+    logic_->HideMessages();
+    EXPECT_TRUE(Shown("lamp")) << "a picture of a scene without messages stays";
+    EXPECT_EQ(LogText().substr(logged), "");
+    EXPECT_EQ(Global("say"), "nil") << "the shared script was not run";
 }
 
 // Without its shared script a helper does nothing, logged once for the scene however often it is called.

@@ -230,6 +230,42 @@ TEST_F(Script11Test, TheEngineStepsTakeEffectOnTheEventAfterTheirCount) {
 }
 
 // The box, the lamp puzzle, the lever, the train and the end of the chapter, with what the host was asked.
+// The engine, its loose bolts and the box say what they want until it is whole in the panel, then to take it from
+// the panel and click here: the bolts' key, the engine's pipe or its parts (the pipe first), the box's nine lamps.
+TEST_F(Script11Test, WhatTheEngineAndTheBoxWantSaysToTakeItFromThePanelOnceItIsWholeThere) {
+    const struct {
+        std::map<std::string, int> values;
+        const char* task;
+        const char* item;
+        int need;
+        int got;
+        const char* place;
+        const char* message;
+    } cases[] = {
+        {{{"tutor", 4}}, "tengine01", "key11", 1, 0, "_engine", "msg_enginekey"},
+        {{{"tutor", 4}}, "tengine01", "key11", 1, 1, "_engine", "msg_takekey11"},
+        {{{"tutor", 4}}, "tengine01", "key11", 1, 0, "_bolt02", "msg_enginekey"},
+        {{{"tutor", 4}}, "tengine01", "key11", 1, 1, "_bolt02", "msg_takekey11"},
+        {{{"tutor", 4}, {"bolt11", 3}}, "tengine02", "truba11", 8, 7, "_engine", "msg_engineparts"},
+        {{{"tutor", 4}, {"bolt11", 3}}, "tengine02", "truba11", 8, 8, "_engine", "msg_taketruba11"},
+        {{{"tutor", 4}, {"bolt11", 3}}, "tengine02", "e11", 7, 7, "_engine", "msg_takee11"},
+        {{{"tutor", 7}, {"box11", 1}}, "tlamp11", "ilamp11", 9, 8, "_box", "msg_boxlamps"},
+        {{{"tutor", 7}, {"box11", 1}}, "tlamp11", "ilamp11", 9, 9, "_box", "msg_takeilamp11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place) + " with " + std::to_string(c.got) + " of " + std::to_string(c.need) + " " +
+                     c.item);
+        for (const char* task : {"tengine01", "tengine02", "tlamp11"}) items_->actionTaskDel(task);
+        Seed({{"bolt11", 0}, {"box11", 0}});
+        Seed(c.values);
+        Task(c.task, c.item, c.need, c.got);
+        Enter();
+        Click(c.place);
+        EXPECT_EQ(Messages(), Names{c.message});
+        EXPECT_TRUE(TakeCalls().empty()) << "nothing opens";
+    }
+}
+
 TEST_F(Script11Test, TheBoxLeverAndTrainFinishTheChapterAndTheBonusQuitsToTheMenu) {
     Seed({{"tutor", 7}});
     Enter();

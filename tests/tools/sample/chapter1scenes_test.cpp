@@ -133,15 +133,18 @@ TEST_F(ChapterOneScenesTest, AThingUsedWhereItDoesNotGoIsAnsweredAndChangesNothi
 }
 
 // A wrong use drops the held item back, so the player who tried the key on the door and then clicks the hatch meets
-// it empty-handed: the hatch says it is locked and wants a key, where it said nothing, and the key then opens it.
-TEST_F(ChapterOneScenesTest, TheHatchClickedEmptyHandedAfterAWrongUseSaysItWantsTheKey) {
+// it empty-handed: the key is in the panel, and the hatch says to take it from there and click the hatch (not that
+// it wants a key, which sent a player looking for one), and the key then opens it.
+TEST_F(ChapterOneScenesTest, TheHatchClickedEmptyHandedAfterAWrongUseSaysToTakeTheKeyFromThePanel) {
     items_->actionTaskAdd("hatch", "key", 1, "", 0);
-    items_->actionItemAdd("key");
     Enter("12");
+    Click("_hatch");
+    EXPECT_EQ(Messages(), Names{"msg_hatchlocked"}) << "before the key is found the hatch says it wants one";
+    items_->actionItemAdd("key");
     Click("_door", "key");
     EXPECT_EQ(Messages(), Names{"msg_nouse"});
     Click("_hatch");
-    EXPECT_EQ(Messages(), Names{"msg_hatchlocked"});
+    EXPECT_EQ(Messages(), Names{"msg_takekey"});
     EXPECT_TRUE(items_->logicTaskExist("hatch"));
     Click("_hatch", "key");
     EXPECT_FALSE(items_->logicTaskExist("hatch"));
@@ -171,6 +174,7 @@ TEST_F(ChapterOneScenesTest, AShutDoorSaysSoAndAnOpenOneLeadsOn) {
     EXPECT_EQ(Messages(), Names{"msg_shut"});
     EXPECT_TRUE(TakeCalls().empty());
     logic_->MinigameFinished("13photo");
+    EXPECT_EQ(Messages(), Names{"msg_photoopen"}) << "the door the photograph opened says so";
     Click("_door14");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 14 1024 0"});
 }

@@ -55,6 +55,8 @@ TEST_F(ChapterTwoScenesTest, EveryNameTheScenesUseIsInTheSample) {
         {"logicSectorClick", {kSector}},
         {"actionSectorEnable", {kSector}},
         {"logicSectorItemClick", {kSector, kItem}},
+        {"logicSectorAnyClick", {kSector}},
+        {"logicItemComplete", {kItem}},
         {"actionAnimationAdd", {kAnimation}},
         {"actionAnimationDel", {kAnimation}},
         {"actionItemAdd", {kItem}},
@@ -306,12 +308,13 @@ TEST_F(ChapterTwoScenesTest, UsedItemsSayWhereTheyWentAndAThingUsedWhereItDoesNo
         {"24", "_safe", "", {}, "msg_safe", ""},
         {"24", "_safe", "fuse21", {}, "msg_nouse", ""},
         {"24", "_picture", "fuse21", {}, "msg_nouse", ""},
-        // What moves by itself says so, and takes no held thing either.
+        // What moves by itself says so, whatever is held.
         {"21", "_gear", "", {}, "msg_gear21", ""},
         {"22", "_lamp", "", {}, "msg_lamp22", ""},
         {"23", "_gears", "", {}, "msg_gears23", ""},
         {"24", "_swing", "", {}, "msg_swing24", ""},
-        {"22", "_lamp", "fuse21", {}, "msg_nouse", ""},
+        {"22", "_lamp", "fuse21", {}, "msg_lamp22", ""},
+        {"23", "_gears", "key22", {}, "msg_gears23", ""},
         // Clicked with nothing held before the valve, the pipes say what they want.
         {"21", "_pipes", "", {}, "msg_pipes", ""},
         // Things done with and the ways answer a held thing too.
@@ -490,6 +493,93 @@ TEST_F(ChapterTwoScenesTest, TheFourScenesGiveTheTwentyFivePiecesOfTheChaptersTa
     EXPECT_EQ(pieces, 25);
     EXPECT_EQ(items_->GetItemCount("pazzle"), 25);
     EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+// A thing that wants what the panel already holds whole says to take it from the panel and click here, where its
+// words that it wants a key sent a player looking for one they had: the locked door with the key found, the panel
+// with the three fuses, the pipes with the valve. Short of it (two fuses of three, no key yet) the words say what
+// it wants, as before.
+TEST_F(ChapterTwoScenesTest, AThingWantingWhatThePanelHoldsWholeSaysToTakeItFromThePanel) {
+    const struct {
+        const char* scene;
+        const char* place;
+        const char* task;
+        const char* item;
+        int need;
+        int found;
+        const char* message;
+    } cases[] = {
+        {"23", "_door22", "tdoor22", "key22", 1, 1, "msg_takekey22"},
+        {"23", "_door22", "tdoor22", "key22", 1, 0, "msg_locked"},
+        {"22", "_panel", "tfuse22", "fuse21", 3, 3, "msg_takefuse21"},
+        {"22", "_panel", "tfuse22", "fuse21", 3, 2, "msg_fuses"},
+        {"21", "_pipes", "tvalve21", "valve21", 1, 1, "msg_takevalve21"},
+        {"21", "_pipes", "tvalve21", "valve21", 1, 0, "msg_pipes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.place + " with " + std::to_string(c.found) + " found");
+        items_->actionTaskDel(c.task);
+        items_->actionTaskAdd(c.task, c.item, c.need, "", 0);
+        for (int i = 0; i < c.found; ++i) items_->actionItemAdd(c.item);
+        Seed({{"c2_tasks", 1},
+              {"c2_fuses", c.item == std::string("fuse21") ? c.found : 0},
+              {"c2_panel", 0},
+              {"c2_valve", 0},
+              {"c2_door22", 0}});
+        Enter(c.scene);
+        Click(c.place);
+        EXPECT_EQ(Messages(), Names{c.message});
+        EXPECT_TRUE(TakeCalls().empty()) << "nothing opens";
+        EXPECT_TRUE(items_->logicTaskExist(c.task)) << "the words use nothing up";
+    }
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>()) << Lines(ErrorLines());
+}
+
+// A door a puzzle opens says so once, as the puzzle closes: the rings' door on the right and the lamps' door on the
+// left, where each opened with no word and a player did not know what the puzzle had done.
+TEST_F(ChapterTwoScenesTest, ADoorAPuzzleOpensSaysSoAsThePuzzleCloses) {
+    const struct {
+        const char* scene;
+        const char* puzzle;
+        const char* door;
+        const char* message;
+    } cases[] = {{"23", "23circle", "door24done", "msg_ringsopen"}, {"22", "22ads", "door21done", "msg_lampsopen"}};
+    Seed({{"c2_tasks", 1}, {"c2_panel", 1}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.puzzle);
+        Enter(c.scene);
+        EXPECT_EQ(Messages(), Names{});
+        logic_->MinigameFinished(c.puzzle);
+        EXPECT_TRUE(Shown(c.door));
+        EXPECT_EQ(Messages(), Names{c.message});
+        Wait(4000);
+        EXPECT_EQ(Messages(), Names{}) << "the words go in their time";
+    }
+}
+
+// The pointer shows its sign of something to do over what answers a click with something to do, and none over what
+// moves by itself, whose words say there is nothing to do there; with a thing held it shows no sign of taking it
+// there either.
+TEST_F(ChapterTwoScenesTest, ThePointerShowsNoSignOfSomethingToDoOverWhatMovesByItself) {
+    using Brassmoor::LevelLogic;
+    const struct {
+        const char* scene;
+        const char* place;
+        const char* held;
+        int hover;
+    } cases[] = {
+        {"21", "_gear", "", LevelLogic::kHoverNone},       {"22", "_lamp", "", LevelLogic::kHoverNone},
+        {"23", "_gears", "", LevelLogic::kHoverNone},      {"24", "_swing", "", LevelLogic::kHoverNone},
+        {"23", "_gears", "key22", LevelLogic::kHoverNone}, {"23", "_rings", "", LevelLogic::kHoverSector},
+        {"22", "_cards", "", LevelLogic::kHoverSector},    {"23", "_door22", "key22", LevelLogic::kHoverSectorItem},
+    };
+    Seed({{"c2_tasks", 1}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.place + " with " + c.held);
+        Enter(c.scene);
+        Move(c.place, c.held);
+        EXPECT_EQ(logic_->GetHoverKind(), c.hover);
+    }
 }
 
 // What moves by itself answers where it is drawn: each turning, blinking or swinging layer's place lies inside the

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -233,7 +234,7 @@ TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) 
         "wanted", "wants",  "went",       "what",    "while",     "work",   "would", "yet",    "you",     "chapter",
         "locked", "diving", "found",      "already", "comes",     "later",  "taken", "once",   "out",     "beside",
         "by",     "itself", "themselves", "them",    "do",        "now",    "turn",  "turns",  "swings",  "blinks",
-        "top",    "full",   "shows",      "lit"};
+        "top",    "full",   "shows",      "use",     "where",     "goes",   "left",    "lit"};
     // Another word for what a label names.
     static const std::map<std::string, std::string> kSynonyms = {{"jigsaw", "piece"}, {"machine", "bubbles"}};
     // The game window's own parts, drawn over every scene.
@@ -309,6 +310,88 @@ TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) 
         }
     }
     EXPECT_GT(sentences, 0);
+}
+
+// Words that say a thing wants an item of its chapter ("it wants a key", "needs all three fuses") are said through
+// sayWants, never say: once the item is whole in the panel they would send a player looking for what they hold, and
+// sayWants then says to take it from the panel and click here instead. Every item a scene names to sayWants has its
+// banner "msg_take<item>" in that scene, whose words say to take it from the panel. A scene's logic is its
+// logic.lua, or the compiled script of its number.
+TEST_F(SampleGeneratorTest, WordsThatAThingWantsAnItemAreSaidThroughSayWantsWithTheirTakeFromThePanelBanners) {
+    sample::Strings strings;
+    std::string error;
+    ASSERT_TRUE(sample::ReadStrings(ReadAll(fs::path(BRASSMOOR_ASSETS) / "strings.xml"), &strings, &error)) << error;
+    std::vector<sample::Folder> folders;
+    for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
+            << errors[0];
+    }
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> found;
+        std::string word;
+        for (const char c : text + " ") {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            } else if (!word.empty()) {
+                found.push_back(word);
+                word.clear();
+            }
+        }
+        return found;
+    };
+    std::map<char, std::set<std::string>> chapterItems;
+    for (const sample::Folder& folder : folders) {
+        if (!IsSceneOrPeepView(folder.SceneName())) continue;
+        for (const sample::ItemEntry& item : folder.items)
+            for (const std::string& word : words(item.label)) chapterItems[folder.SceneName()[0]].insert(word);
+    }
+    const std::regex sayWants(R"re(sayWants\(\s*"(\w+)"([^)]*)\))re");
+    const std::regex quoted(R"re("(\w+)")re");
+    int wanting = 0, takes = 0;
+    for (const sample::Folder& folder : folders) {
+        const std::string scene = folder.SceneName();
+        if (!IsSceneOrPeepView(scene) || scene.size() != 2) continue;
+        std::string logic = ReadAll(fs::path(BRASSMOOR_ASSETS) / "levels" / scene / "logic.lua");
+        if (logic.empty())
+            logic = ReadAll(fs::path(BRASSMOOR_ASSETS) / ".." / "game" / "scripts" / ("script" + scene + ".cpp"));
+        ASSERT_FALSE(logic.empty()) << "scene " << scene << " has no logic";
+        std::map<std::string, std::string> banners;
+        for (const sample::ImageEntry& image : folder.images)
+            if (image.kind == "banner" && !image.text.empty()) banners[image.name] = strings[image.text];
+        for (const auto& [banner, text] : banners) {
+            bool wants = false, namesItem = false;
+            for (const std::string& word : words(text)) {
+                wants = wants || word == "want" || word == "wants" || word == "needs";
+                const std::string single =
+                    word.size() > 3 && word.back() == 's' ? word.substr(0, word.size() - 1) : word;
+                namesItem = namesItem || chapterItems[scene[0]].count(word) || chapterItems[scene[0]].count(single);
+            }
+            if (!wants || !namesItem) continue;
+            ++wanting;
+            EXPECT_EQ(logic.find("say(\"" + banner + "\""), std::string::npos)
+                << folder.path << ": \"" << text << "\" is said without sayWants";
+        }
+        for (std::sregex_iterator call(logic.begin(), logic.end(), sayWants), end; call != end; ++call) {
+            const std::string items = (*call)[2];
+            for (std::sregex_iterator item(items.begin(), items.end(), quoted); item != end; ++item) {
+                ++takes;
+                const std::string take = "msg_take" + (*item)[1].str();
+                const auto banner = banners.find(take);
+                if (banner == banners.end()) {
+                    ADD_FAILURE() << folder.path << " has no banner " << take << " for sayWants";
+                    continue;
+                }
+                const std::vector<std::string> said = words(banner->second);
+                EXPECT_TRUE(std::count(said.begin(), said.end(), "take") &&
+                            std::count(said.begin(), said.end(), "panel"))
+                    << folder.path << "/" << take << ": \"" << banner->second << "\"";
+            }
+        }
+    }
+    EXPECT_GT(wanting, 6);
+    EXPECT_GT(takes, 6);
 }
 
 // A manifest with a misspelt key stops the generator with the file, the line and the entry, and writes nothing:

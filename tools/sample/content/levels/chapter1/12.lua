@@ -38,6 +38,9 @@ folder "levels/12" {
     image { "msg_opened", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_opened" },
     image { "msg_hatchlocked", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
             text = "msg_hatchlocked" },
+    -- The hatch's key is whole in the panel: take it from there and click here.
+    image { "msg_takekey", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
+            text = "msg_takekey" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
     image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },
     image { "msg_notyet", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_notyet" },

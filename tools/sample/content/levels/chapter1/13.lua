@@ -25,6 +25,9 @@ folder "levels/13" {
     image { "pazzle19", kind = "piece", done = true, at = { 380, 560 } },
     image { "pazzle20", kind = "piece", done = true, at = { 800, 320 } },
     image { "msg_boiler", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_allparts" },
+    -- Said once, as the whole photograph opens the door to scene 14.
+    image { "msg_photoopen", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
+            text = "msg_photoopen" },
     image { "msg_shut", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_shut" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
     image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },

@@ -24,6 +24,9 @@ folder "levels/21" {
             text = "msg_monitorsignal" },
     image { "msg_valve", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_valve" },
     image { "msg_pipes", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_pipes" },
+    -- The pipes' valve is in the panel: take it from there and click here.
+    image { "msg_takevalve21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
+            text = "msg_takevalve21" },
     image { "msg_gear21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_gear21" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
     image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },

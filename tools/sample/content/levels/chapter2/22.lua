@@ -22,10 +22,14 @@ folder "levels/22" {
     image { "pazzle18", kind = "piece", done = true, at = { 60, 580 } },
     image { "pazzle19", kind = "piece", done = true, at = { 800, 560 } },
     image { "msg_fuses", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_fuses" },
+    -- The three fuses are in the panel: take them from there and click here.
+    image { "msg_takefuse21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
+            text = "msg_takefuse21" },
     image { "msg_panel", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_panel" },
+    -- Said once, as the lit lamps open the door to scene 21.
+    image { "msg_lampsopen", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
+            text = "msg_lampsopen" },
     image { "msg_shut21", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_shut21" },
-    image { "msg_lampsdone", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
-        text = "msg_lampsdone" },
     image { "msg_lamp22", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_lamp22" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
     image { "msg_already", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_already" },

@@ -18,10 +18,16 @@ folder "levels/23" {
     image { "pazzle06", kind = "piece", done = true, at = { 340, 560 } },
     image { "pazzle07", kind = "piece", done = true, at = { 800, 520 } },
     -- The chapter's first card says what to do, below the rings and clear of what lies about.
-    image { "t_chapter", kind = "banner", hidden = true, at = { 232, 638 }, size = { 560, 120 },
+    image { "t_chapter", kind = "banner", hidden = true, at = { 152, 638 }, size = { 720, 120 },
             text = "TUTOR_CHAPTER2" },
     image { "msg_lock", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_lock" },
     image { "msg_locked", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_locked" },
+    -- The door's key is in the panel: take it from there and click here.
+    image { "msg_takekey22", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
+            text = "msg_takekey22" },
+    -- Said once, as the solved rings open the door to scene 24.
+    image { "msg_ringsopen", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 },
+            text = "msg_ringsopen" },
     image { "msg_rings", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_rings" },
     image { "msg_gears23", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_gears23" },
     image { "msg_nouse", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 44 }, text = "msg_nouse" },
