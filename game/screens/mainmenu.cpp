@@ -294,7 +294,8 @@ void TMainMenu::ShowStageHint() {
         const TString words =
             laying  ? Localised("MENU_LAYSTAGE", number,
                                 TString("Chapter ") + number +
-                                    TString(" is done. Drag the loose pieces into their places on the picture."))
+                                    TString(" is done. Drag the loose pieces into the empty places marked ") + number +
+                                    TString("."))
             : whole ? Localised("MENU_PICTUREDONE", number,
                                 TString("Chapter ") + number + TString("'s part completes the picture: it is whole."))
                     : Localised("MENU_STAGEDONE", number,
