@@ -275,8 +275,8 @@ constexpr int kBoardColumns = 16, kBoardRows = 12;
 
 // A piece snaps only into its own cell, so every cell of the finished picture looks different: the hue runs round
 // the colour circle across the columns, the lightness down the rows in two interleaved runs (a light row between two
-// dark ones, each run in steps the eye tells apart) and the weave alternates the saturation, so that neighbours
-// differ plainly each way. The pipe is the cell's colour, darker. An empty slot of the plate shows its cell's ghost:
+// dark ones; no light row as dark as a dark one) and the weave alternates the saturation, so that neighbours differ
+// plainly each way. The pipe is the cell's colour, darker. An empty slot of the plate shows its cell's ghost:
 // the same hue and lightness, greyer, with the number of the chapter whose end lays it in its middle, so that the
 // slots of the stage to lay stand apart from those of later chapters.
 struct BoardColour {
@@ -293,7 +293,7 @@ constexpr const char* kBoardStages[kBoardRows] = {"4444444440000000", "444444440
 
 BoardColour BoardCell(int col, int row, bool pipe) {
     const int half = row >= 0 ? row / 2 : (row - 1) / 2;
-    const double lightness = 0.30 + 0.045 * half + (row % 2 != 0 ? 0.18 : 0.0);
+    const double lightness = 0.34 + 0.03 * half + (row % 2 != 0 ? 0.18 : 0.0);
     const bool woven = ((col + row) % 2 + 2) % 2 == 0;
     return {22.5 * col, woven ? 0.70 : 0.40, lightness - (pipe ? kPipeDarker : 0.0)};
 }
