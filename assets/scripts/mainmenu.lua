@@ -36,6 +36,16 @@ local function StageHint()
   }
 end
 
+-- While the first menu's opening plays, the menu shows these words at the screen's foot: an opening right after the
+-- intro looks like more of it, and a player who skipped the intro would think the skip failed.
+local function OpeningHint()
+  return Window { name = "opening", x = kCenter, y = kMax - 46, w = 640, h = 34,
+    dialog.Panel(),
+    Text { name = "openingtext", label = "MENU_OPENING", x = 8, y = 0, w = kMax - 16, h = kMax,
+           flags = kHAlignCenter + kVAlignCenter, font = { "__DEFAULT", 20, cream } },
+  }
+end
+
 local function ChoosePlayer()
   if DoModal("scripts/chooseplayer.lua") == "new" then DoModal("scripts/newplayer.lua") end
 end
@@ -74,6 +84,7 @@ MakeDialog {
     OverMenuButton("extras", "MENU_EXTRAS", 380, Extras),
     MenuButton("quit", "MENU_QUIT", 440, { cancel = true }),
     StageHint(),
+    OpeningHint(),
   },
 }
 if gMenuFadeIn then

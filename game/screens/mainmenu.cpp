@@ -39,6 +39,9 @@ constexpr const char* kShareButtons[] = {"share", "twitter", "facebook"};
 // pieces and no button give no clue what to do. A layout without the group shows none.
 constexpr const char* kStageHint = "laystage";
 constexpr const char* kStageHintText = "laystagetext";
+// The words while the first menu's opening plays: right after the intro it looks like more of the intro, so a skip
+// would seem not to have worked. A layout without the group shows none.
+constexpr const char* kOpeningHint = "opening";
 
 TMainMenu* gCurrentMenu = nullptr;
 std::vector<TS50::TAssetPtr> gHandedOver;
@@ -167,7 +170,10 @@ void TMainMenu::PostChildrenInit(TS50::TWindowStyle& style) {
         mButtonsShown = false;
     }
     // The hint only tells; presses go through it to the board's pieces.
-    if (TS50::TWindow* hint = FindChild(kStageHint)) hint->SetFlags(hint->GetFlags() & ~TS50::kWindowEnabled);
+    for (const char* words : {kStageHint, kOpeningHint}) {
+        if (TS50::TWindow* hint = FindChild(words)) hint->SetFlags(hint->GetFlags() & ~TS50::kWindowEnabled);
+    }
+    SetMenuShown(FindChild(kOpeningHint), OpeningPlays());
     StartTimer(kTickMs, 1);
     SetWelcomeName();
     TWindow::PostChildrenInit(style);
@@ -204,6 +210,7 @@ bool TMainMenu::OnTimer() {
     }
     if (mStageDoneLeftMs > 0) mStageDoneLeftMs -= kTickMs;
     ShowStageHint();
+    SetMenuShown(FindChild(kOpeningHint), OpeningPlays());
     mImages->Update();
     if (TS50::TWindowManager* manager = TS50::GetWindowManager()) manager->Invalidate();
     return true;
@@ -249,8 +256,10 @@ void TMainMenu::SetWelcomeName() {
         if (TS50::TWindow* change = FindChild("changeplayer"))
             change->SetFlags(change->GetFlags() & ~TS50::kWindowEnabled);
     } else if (auto* welcome = TS50::CheckedCast<TS50::TText>(FindChild("welcome"))) {
+        // A player stored without a name (an old or damaged save) is welcomed without one, not as "Welcome, !".
         const TString name = gPlayerManager->GetCurrentUserName();
-        welcome->SetText(Localised("welcome", name, TString("Welcome, ") + name));
+        welcome->SetText(name.IsEmpty() ? Localised("welcome_noname", name, TString("Welcome!"))
+                                        : Localised("welcome", name, TString("Welcome, ") + name));
     }
     // The menu stands under the player choice, so the player may change while its buttons are shown: they then
     // follow the new player, and a stage that player still has to lay hides them again until it is laid.
@@ -285,7 +294,8 @@ void TMainMenu::ShowStageHint() {
         const TString words =
             laying  ? Localised("MENU_LAYSTAGE", number,
                                 TString("Chapter ") + number +
-                                    TString(" is done. Drag the loose pieces into their places on the picture."))
+                                    TString(" is done. Drag the loose pieces into the empty places marked ") + number +
+                                    TString("."))
             : whole ? Localised("MENU_PICTUREDONE", number,
                                 TString("Chapter ") + number + TString("'s part completes the picture: it is whole."))
                     : Localised("MENU_STAGEDONE", number,
@@ -310,6 +320,8 @@ void TMainMenu::GoBlack() {
     SetFlags(GetFlags() & ~TS50::kWindowVisible);
     OnTimer();
 }
+
+bool TMainMenu::OpeningPlays() const { return !mButtonsShown && mSequence && !mSequence->IsFinished(); }
 
 bool TMainMenu::BoardShown() const { return mBoard && (!mSequence || mSequence->IsFinished()); }
 

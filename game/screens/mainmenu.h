@@ -103,6 +103,9 @@ public:
     bool ButtonsShown() const { return mButtonsShown; }
     // The board is drawn: there is one and no opening plays before it. Only then does it take the mouse.
     bool BoardShown() const;
+    // The first menu's opening sequence plays and the buttons wait for it; the optional group "opening" says
+    // meanwhile that the menu comes when it ends.
+    bool OpeningPlays() const;
     const std::shared_ptr<TS50::TSoundInstance>& GetMusic() const { return mMusic; }
 
 private:

@@ -308,8 +308,8 @@ void MenuPuzzleBoard::AddLoosePiece(int col, int row) {
     Piece piece;
     piece.col = col;
     piece.row = row;
-    const float px = static_cast<float>(TS50::rand() % 800 + 100);
-    const float py = static_cast<float>(TS50::rand() % 500 + 100);
+    const float px = static_cast<float>(TS50::rand() % kScatterWidth + kScatterLeft);
+    const float py = static_cast<float>(TS50::rand() % kScatterHeight + kScatterTop);
     piece.position = TVec2(px, py);
     const TS50::TRect home = HomeRect(col, row);
     piece.horizontal = IsHorizontal(col, row);
@@ -339,12 +339,60 @@ void MenuPuzzleBoard::AddLoosePiece(int col, int row) {
         }
     }
     piece.home = HomeCentre(col, row);
+    if (mMode == 0) piece.position = ClearPlace(piece.position, piece.horizontal);
     piece.angle = 0.0f;
     piece.delay = 59000 + TS50::rand() % 1500 - 100 * row;
     if (TS50::rand() % 10 == 0) piece.delay = 59000 + TS50::rand() % 3000 - 300 * row;
     piece.fall = TS50::rand() % 2 + 1;
     if (mMode == 1) piece.position = piece.home;
     mPieces.push_back(std::move(piece));
+}
+
+// The scatter draws each place anywhere in the area, so pieces fell on one another (a piece under another was found
+// only by moving the top one) and on the empty slots they go to. A drawn place that does either gives way to the
+// nearest place of the area that does neither, or failing that to the nearest that hides no piece; with no such
+// place the drawn one stays. The random draws are the same either way.
+TVec2 MenuPuzzleBoard::ClearPlace(TVec2 drawn, bool horizontal) const {
+    const int halfW = (horizontal ? kLongSide : kCellSize) / 2 + kScatterGap;
+    const int halfH = (horizontal ? kCellSize : kLongSide) / 2 + kScatterGap;
+    const auto rectAt = [&](int x, int y) { return TS50::TRect{x - halfW, y - halfH, x + halfW, y + halfH}; };
+    const auto meets = [](const TS50::TRect& a, const TS50::TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const auto hidesPiece = [&](const TS50::TRect& r) {
+        for (const Piece& other : mPieces) {
+            const int x = static_cast<int>(other.position.x), y = static_cast<int>(other.position.y);
+            const int w = (other.horizontal ? kLongSide : kCellSize) / 2,
+                      h = (other.horizontal ? kCellSize : kLongSide) / 2;
+            if (meets(r, TS50::TRect{x - w, y - h, x + w, y + h})) return true;
+        }
+        return false;
+    };
+    const auto hidesSlot = [&](const TS50::TRect& r) {
+        if (mStage < 1 || mStage >= kStages) return false;
+        for (const Cell& cell : kStageCells[mStage]) {
+            if (meets(r, HomeRect(cell.first, cell.second))) return true;
+        }
+        return false;
+    };
+    const int dx = static_cast<int>(drawn.x), dy = static_cast<int>(drawn.y);
+    if (!hidesPiece(rectAt(dx, dy)) && !hidesSlot(rectAt(dx, dy))) return drawn;
+    for (const bool slotsToo : {true, false}) {
+        long best = -1;
+        TVec2 place = drawn;
+        for (int y = kScatterTop; y < kScatterTop + kScatterHeight; y += kScatterStep) {
+            for (int x = kScatterLeft; x < kScatterLeft + kScatterWidth; x += kScatterStep) {
+                const long distance = static_cast<long>(x - dx) * (x - dx) + static_cast<long>(y - dy) * (y - dy);
+                if (best >= 0 && distance >= best) continue;
+                const TS50::TRect r = rectAt(x, y);
+                if (hidesPiece(r) || (slotsToo && hidesSlot(r))) continue;
+                best = distance;
+                place = TVec2(static_cast<float>(x), static_cast<float>(y));
+            }
+        }
+        if (best >= 0) return place;
+    }
+    return drawn;
 }
 
 // The list is the drawing order, so the topmost piece under the point is the last hit. The taken piece moves to the

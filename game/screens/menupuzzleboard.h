@@ -36,6 +36,10 @@ public:
     // A dropped piece snaps home when its centre lies closer than this to its cell's centre.
     static constexpr int kSnapDistance = 10;
     static constexpr int kLockTries = 3;
+    // A loose piece's centre is drawn at random in this area; one that would lie on another loose piece or on an
+    // empty slot of its stage moves to the nearest place, on a grid of kScatterStep, that does not (ClearPlace).
+    static constexpr int kScatterLeft = 100, kScatterTop = 100, kScatterWidth = 800, kScatterHeight = 500;
+    static constexpr int kScatterStep = 8, kScatterGap = 3;
 
     struct Piece {
         bool horizontal = true;
@@ -94,6 +98,7 @@ private:
     void FixPiece(int col, int row);
     void CutOverlay(int x, int y, const std::shared_ptr<TS50::TTexture>& mask);
     void AddLoosePiece(int col, int row);
+    TS50::TVec2 ClearPlace(TS50::TVec2 drawn, bool horizontal) const;
     void UpdateFall();
     void QueueUploads() const;
 

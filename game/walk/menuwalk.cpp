@@ -91,13 +91,16 @@ local function Colour(x, y)
   return h * 60, s, l
 end
 
--- The empty slots, the one whose colour is nearest the piece's (hue, then lightness) first.
+-- The empty slots, the one whose colour is nearest the piece's (hue, then lightness) first. A piece's colour is read
+-- at its centre, on its pipe; a slot's on its pipe too, between the chapter's number in the slot's middle and the
+-- edge a laid neighbour's cut reaches over.
 local function SlotsLike(h, l)
   local slots = {}
   for row = 0, kRows - 1 do
     for col = 0, kColumns - 1 do
       local x, y = kLeft + kCell * col + kCell / 2, kTop + kCell * row + kCell / 2
-      local sh, ss, sl = Colour(x, y)
+      local along = (col + row) % 2 == 0
+      local sh, ss, sl = Colour(along and x - 18 or x, along and y or y - 18)
       if ss and ss < kFaint then
         local dh = math.abs(sh - h)
         slots[#slots + 1] = { x = x, y = y, d = math.min(dh, 360 - dh) / 180 + 3 * math.abs(sl - l) }

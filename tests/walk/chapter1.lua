@@ -2,6 +2,8 @@
 -- way up to scene 12 with its word about the hint flyers, its boiler parts and pieces, the key refused by the door
 -- and taken by the hatch, the diving-gear task it hands out, and back in scene 11 two of the gear's pieces and the
 -- engine's first task. Ends the program there; chapter1b.lua goes on in a second process.
+-- The player is made as the new-player dialog makes one, with a name, which the next chapters' start states carry.
+Begin { name = "Ada" }
 Until(function() return Scene() == "11" end, 500, "scene 11")
 Idle()
 Shot("arrival")

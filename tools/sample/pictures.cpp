@@ -287,12 +287,21 @@ constexpr int kBoardColumns = 16, kBoardRows = 12;
 
 // A piece snaps only into its own cell, so every cell of the finished picture looks different: the hue runs round
 // the colour circle across the columns, the lightness down the rows in two interleaved runs (a light row between two
-// dark ones) and the weave alternates the saturation, so that neighbours differ plainly each way. The pipe is the
-// cell's colour, darker. An empty slot of the plate shows its cell's ghost: the same hue and lightness, nearly grey.
+// dark ones; no light row as dark as a dark one) and the weave alternates the saturation, so that neighbours differ
+// plainly each way. The pipe is the cell's colour, darker. An empty slot of the plate shows its cell's ghost:
+// the same hue and lightness, greyer, with the number of the chapter whose end lays it in its middle, so that the
+// slots of the stage to lay stand apart from those of later chapters.
 struct BoardColour {
     double hue, saturation, lightness;
 };
-constexpr double kGhostSaturation = 0.16, kPipeDarker = 0.14;
+constexpr double kGhostSaturation = 0.22, kPipeDarker = 0.14;
+constexpr int kStageNumberScale = 3;
+
+// The chapter whose end lays each cell's piece, as the menu's board lays its stages (0: laid from the start).
+constexpr const char* kBoardStages[kBoardRows] = {"4444444440000000", "4444444400000100", "0444444000011110",
+                                                  "0044455001111110", "0444555551111100", "3333555555111100",
+                                                  "3333355551111100", "3333335551112000", "0333333321222200",
+                                                  "0033333322222200", "0333332222222220", "0333300022222200"};
 
 BoardColour BoardCell(int col, int row, bool pipe) {
     const int half = row >= 0 ? row / 2 : (row - 1) / 2;
@@ -320,6 +329,19 @@ Picture Board(Size size, bool final) {
         }
     }
     if (!final) {
+        for (int row = 0; row < kBoardRows; ++row) {
+            for (int col = 0; col < kBoardColumns; ++col) {
+                const int stage = kBoardStages[row][col] - '0';
+                if (stage == 0) continue;
+                // Light on a dark cell, dark on a light one, in the cell's hue.
+                const BoardColour c = BoardCell(col, row, false);
+                const Argb ink = Hsl(c.hue, kGhostSaturation, c.lightness < 0.5 ? 0.88 : 0.12);
+                const int glyphHeight = pixelfont::kGlyphHeight * kStageNumberScale;
+                p.canvas.TextCentred(kBoardLeft + col * kBoardCell + kBoardCell / 2,
+                                     kBoardTop + row * kBoardCell + (kBoardCell - glyphHeight) / 2,
+                                     std::to_string(stage), ink, kStageNumberScale);
+            }
+        }
         p.key = p.canvas.FlatPoint({kBoardLeft / 2, size.h / 2}, plate);
         if (p.key) p.keyColour = plate;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,45 @@ TEST_F(MenuBoardGlTest, FixedStagesAreCutOutOfThePlateAndAPendingStageLiesLoose)
             EXPECT_EQ(MenuPuzzleBoard::StageOf(col, row), stage);
             EXPECT_TRUE(RgbNear(At(frame, CentreX(col), CentreY(row)), cut ? kBoardBackground : kBoardStart, 8))
                 << "stage " << stage;
+        }
+    }
+}
+
+// A pending stage's loose pieces start apart from one another and off the empty slots they go to, inside the
+// scatter area, for every stage and however the random numbers fall: none hides another or a slot.
+TEST_F(MenuBoardGlTest, APendingStagesLoosePiecesStartApartAndOffTheEmptySlots) {
+    Mount();
+    const auto rectOf = [](const Brassmoor::MenuPuzzleBoard::Piece& piece, const TS50::TVec2& centre) {
+        const float w = piece.horizontal ? 44.0f : 28.0f, h = piece.horizontal ? 28.0f : 44.0f;
+        return std::array<float, 4>{centre.x - w, centre.y - h, centre.x + w, centre.y + h};
+    };
+    const auto meet = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
+        return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    };
+    for (int stage = 1; stage < MenuPuzzleBoard::kStages; ++stage) {
+        for (const unsigned seed : {1u, 7u, 4242u}) {
+            SCOPED_TRACE("stage " + std::to_string(stage) + ", seed " + std::to_string(seed));
+            TS50::srand(seed);
+            MenuPuzzleBoard board(0, stage, true);
+            const auto& pieces = board.GetPieces();
+            ASSERT_GT(pieces.size(), 19u);
+            for (auto a = pieces.begin(); a != pieces.end(); ++a) {
+                const auto ra = rectOf(*a, a->position);
+                EXPECT_GE(a->position.x, MenuPuzzleBoard::kScatterLeft);
+                EXPECT_LT(a->position.x, MenuPuzzleBoard::kScatterLeft + MenuPuzzleBoard::kScatterWidth);
+                EXPECT_GE(a->position.y, MenuPuzzleBoard::kScatterTop);
+                EXPECT_LT(a->position.y, MenuPuzzleBoard::kScatterTop + MenuPuzzleBoard::kScatterHeight);
+                for (auto b = pieces.begin(); b != pieces.end(); ++b) {
+                    EXPECT_FALSE(meet(ra, rectOf(*b, b->home)))
+                        << "piece (" << a->col << ", " << a->row << ") lies on the slot of (" << b->col << ", "
+                        << b->row << ")";
+                    if (b != a) {
+                        EXPECT_FALSE(meet(ra, rectOf(*b, b->position)))
+                            << "pieces (" << a->col << ", " << a->row << ") and (" << b->col << ", " << b->row
+                            << ") overlap";
+                    }
+                }
+            }
         }
     }
 }

@@ -195,6 +195,66 @@ TEST_F(MenuRoadsTest, TheMainLoopRunsFromTheIntroThroughTheMenusRoads) {
     EXPECT_EQ(TopWindow("menu"), nullptr) << "quit ends the loop";
 }
 
+// The intro says at its foot what it is and how to leave it, and a click (on its words too), Enter, Escape or any
+// other key that types something skips it to the menu. The menu's opening after it, which looks like more of the intro,
+// says meanwhile that the menu comes when it ends, and its buttons still come at 20 seconds.
+TEST_F(MenuRoadsTest, AClickOrAnyKeySkipsTheIntroWhoseWordsSaySoAndTheMenusOpeningSaysWhatComes) {
+    struct Case {
+        const char* what;
+        int key;    // 0: a click on the intro's words
+        int typed;  // the character the key types
+    };
+    const Case cases[] = {
+        {"a click on the words", 0, 0},
+        {"Escape", TS50::kKeyEscape, TS50::kKeyEscape},
+        {"Enter", TS50::kKeyEnter, TS50::kKeyEnter},
+        {"a letter", 'A', 'a'},
+        {"the space bar", ' ', ' '},
+        {"a digit", '7', '7'},
+        {"Tab", TS50::kKeyTab, 9},
+    };
+    std::ifstream in(fs::path(BRASSMOOR_ASSETS) / "scripts/mainloop.lua", std::ios::binary);
+    const std::string mainLoop((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(prefs_->GetUserCount(), 0);
+    const auto shown = [&](const char* name) {
+        TS50::TWindow* window = TopWindow(name);
+        return window && window->HasFlag(TS50::kWindowVisible);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Brassmoor::gFirstMenu = true;
+        Start(mainLoop);
+        Frames(2);
+        ASSERT_NE(TopWindow("intro"), nullptr);
+        const auto* words = TS50::CheckedCast<TS50::TText>(TopWindow("introtext"));
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(std::string(words->GetText().CStr()), "INTRO_SKIP") << "the string table's words";
+        EXPECT_TRUE(shown("introwords"));
+        if (c.key == 0) {
+            ClickOn("introtext");
+        } else {
+            for (const int kind : {TS50::kEventKeyDown, TS50::kEventCharacter, TS50::kEventKeyUp}) {
+                TS50::TEngineEvent event;
+                event.kind = kind;
+                event.code = kind == TS50::kEventCharacter ? c.typed : c.key;
+                manager_->HandleEvent(event);
+            }
+        }
+        Frames(3);
+        EXPECT_EQ(TopWindow("intro"), nullptr) << "the intro was skipped";
+        ASSERT_NE(TopWindow("menu"), nullptr) << LogText();
+        EXPECT_TRUE(shown("opening")) << "the menu's opening says what comes";
+        EXPECT_FALSE(shown("quit"));
+        Frames(1, Brassmoor::TMainMenu::kRevealMs);
+        Frames(2);
+        EXPECT_FALSE(shown("opening"));
+        ASSERT_TRUE(shown("quit")) << "the buttons come at 20 seconds";
+        ClickOn("quit");
+        Frames(3);
+        ASSERT_EQ(TopWindow("menu"), nullptr) << "quit ends the loop";
+    }
+}
+
 // A dialog over the menu whose file fails (an error, a run stopped past its budget) is closed with one line, the
 // error's or the budget's: the menu stays, takes the next click and the main loop goes on to its end.
 TEST_F(MenuRoadsTest, ADialogOverTheMenuWhoseFileFailsIsClosedAndTheMenuGoesOn) {
@@ -432,6 +492,23 @@ TEST_F(MenuPlayersTest, TheMenuFollowsAChangeOfPlayerInTheFrameTheDialogCloses) 
     EXPECT_EQ(TopWindow("playername"), nullptr) << "the new-player dialog closed";
     EXPECT_NE(Welcome().find("Cy"), std::string::npos) << Welcome();
     EXPECT_TRUE(Shown("gamemode2") && !Shown("continue")) << "Cy starts a new game";
+}
+
+// A player stored without a name (a save from before names were asked, or damaged) is welcomed without one: the
+// line never reads "Welcome, !". A named player chosen next is welcomed by name again.
+TEST_F(MenuPlayersTest, APlayerStoredWithoutANameIsWelcomedWithoutAnEmptyName) {
+    const int nameless = prefs_->GetUserCount();
+    prefs_->SetInt("globalTime", 0, nameless, true);
+    ASSERT_EQ(prefs_->GetUserCount(), nameless + 1);
+    players_->SetCurrentUser(nameless);
+    ASSERT_EQ(std::string(players_->GetCurrentUserName().CStr()), "");
+    StartMainLoop();
+    EXPECT_EQ(Welcome(), "Welcome!") << "the words without a table loaded";
+    EXPECT_TRUE(Shown("welcome"));
+
+    players_->SetCurrentUser(1);
+    Frames(1);
+    EXPECT_NE(Welcome().find("Bea"), std::string::npos) << Welcome();
 }
 
 // The play clock is the current player's through the player choice and the new-player dialog: each change stores

@@ -304,6 +304,22 @@ std::set<std::string> GameScenes() {
     return scenes;
 }
 
+// Every committed start state seeds a player with a name, as the new-player dialog makes one: a menu started from it
+// welcomes that player by name.
+TEST(GameWalkStates, EveryStartStateNamesItsPlayer) {
+    int states = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(BRASSMOOR_WALKS) / "states")) {
+        if (entry.path().extension() != ".txt") continue;
+        ++states;
+        std::istringstream lines(Read(entry.path()));
+        std::string name;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("name=", 0) == 0) name = line.substr(5);
+        EXPECT_FALSE(name.empty()) << entry.path();
+    }
+    EXPECT_GT(states, 0);
+}
+
 // Runs after every part of the game's walk (CTest's fixture): together they entered every scene of the sample and
 // solved (or, without a goal, played) every puzzle class of the class list.
 TEST(GameWalkCoverage, TheWalksEnteredEverySceneAndSolvedEveryPuzzleClass) {

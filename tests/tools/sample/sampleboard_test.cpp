@@ -9,6 +9,7 @@
 #include "core/render/texture.h"
 #include "game/screens/menupuzzleboard.h"
 #include "tests/support/game/sampletest.h"
+#include "tools/sample/pixelfont.h"
 
 namespace sample_test {
 namespace {
@@ -44,6 +45,18 @@ protected:
     // A point of a cell: (0, 0) is its top-left corner.
     static int X(int col, int dx) { return MenuPuzzleBoard::kOriginX + MenuPuzzleBoard::kCellSize * col + dx; }
     static int Y(int row, int dy) { return MenuPuzzleBoard::kOriginY + MenuPuzzleBoard::kCellSize * row + dy; }
+
+    // The box in a cell's middle where a later chapter's slot shows that chapter's number.
+    static bool InNumber(int x, int y) {
+        const int col = (x - MenuPuzzleBoard::kOriginX) / MenuPuzzleBoard::kCellSize;
+        const int row = (y - MenuPuzzleBoard::kOriginY) / MenuPuzzleBoard::kCellSize;
+        const int dx = x - X(col, 28), dy = y - Y(row, 28);
+        return MenuPuzzleBoard::StageOf(col, row) > 0 && dx >= -kNumberHalfWidth && dx <= kNumberHalfWidth &&
+               dy >= -kNumberHalfHeight && dy <= kNumberHalfHeight;
+    }
+    static constexpr int kNumberScale = 3;
+    static constexpr int kNumberHalfWidth = sample::pixelfont::kGlyphWidth * kNumberScale / 2 + 1;
+    static constexpr int kNumberHalfHeight = sample::pixelfont::kGlyphHeight * kNumberScale / 2 + 1;
 
     std::vector<std::uint32_t> finished_, plate_;
 };
@@ -100,13 +113,15 @@ TEST_F(SampleBoardTest, EveryCellOfTheFinishedPictureLooksUnlikeItsNeighbours) {
 }
 
 // The plate shows in every slot its cell of the finished picture faintly: the same hue and lightness pixel for
-// pixel, nearly grey, where the finished picture is plainly coloured. Matched by hue and lightness, the colour at a
-// slot's centre is nearest that of its own cell's centre in the finished picture, of all the cells.
+// pixel, nearly grey, where the finished picture is plainly coloured (but for the chapter's number in the middle of
+// a later chapter's slot). Matched by hue and lightness, the colour of a slot is nearest that of its own cell in the
+// finished picture, of all the cells.
 TEST_F(SampleBoardTest, EachEmptySlotShowsItsOwnCellFaintly) {
     constexpr int kColumns = MenuPuzzleBoard::kColumns, kRows = MenuPuzzleBoard::kRows;
     int unlike = 0;
     for (int y = Y(0, 0); y < Y(kRows, 0); ++y) {
         for (int x = X(0, 0); x < X(kColumns, 0); ++x) {
+            if (InNumber(x, y)) continue;
             const Tone ghost = ToneOf(At(plate_, x, y)), finished = ToneOf(At(finished_, x, y));
             const bool like = HueApart(ghost, finished) <= 8 &&
                               std::fabs(ghost.lightness - finished.lightness) <= 0.01 && ghost.saturation < 0.25 &&
@@ -117,7 +132,7 @@ TEST_F(SampleBoardTest, EachEmptySlotShowsItsOwnCellFaintly) {
     EXPECT_EQ(unlike, 0);
 
     const auto centre = [](const std::vector<std::uint32_t>& pixels, int cell) {
-        return ToneOf(At(pixels, X(cell % kColumns, 28), Y(cell / kColumns, 28)));
+        return ToneOf(At(pixels, X(cell % kColumns, 28), Y(cell / kColumns, 6)));
     };
     int elsewhere = 0;
     for (int cell = 0; cell < kColumns * kRows; ++cell) {
@@ -135,6 +150,37 @@ TEST_F(SampleBoardTest, EachEmptySlotShowsItsOwnCellFaintly) {
         }
     }
     EXPECT_EQ(elsewhere, 0);
+}
+
+// The slots of each later chapter's stage show that chapter's number in their middle, in the font's pixels three
+// times over, plainly lighter or darker than the slot; the cells laid from the start show none. So the stage a
+// finished chapter lays stands apart from the slots of the chapters still to come.
+TEST_F(SampleBoardTest, EachLaterChaptersSlotsShowThatChaptersNumber) {
+    int wrong = 0;
+    for (int row = 0; row < MenuPuzzleBoard::kRows; ++row) {
+        for (int col = 0; col < MenuPuzzleBoard::kColumns; ++col) {
+            const int stage = MenuPuzzleBoard::StageOf(col, row);
+            const std::uint8_t* glyph = sample::pixelfont::Glyph(static_cast<char>('0' + stage));
+            const int left = X(col, 28) - (sample::pixelfont::kGlyphWidth * kNumberScale) / 2;
+            const int top = Y(row, (MenuPuzzleBoard::kCellSize - sample::pixelfont::kGlyphHeight * kNumberScale) / 2);
+            int unlike = 0;
+            for (int gy = 0; gy < sample::pixelfont::kGlyphHeight * kNumberScale; ++gy) {
+                for (int gx = 0; gx < sample::pixelfont::kGlyphWidth * kNumberScale; ++gx) {
+                    const int x = left + gx, y = top + gy;
+                    const bool ink =
+                        std::fabs(ToneOf(At(plate_, x, y)).lightness - ToneOf(At(finished_, x, y)).lightness) > 0.2;
+                    const bool wanted =
+                        stage > 0 &&
+                        (glyph[gy / kNumberScale] >> (sample::pixelfont::kGlyphWidth - 1 - gx / kNumberScale) & 1);
+                    unlike += ink != wanted ? 1 : 0;
+                }
+            }
+            if (unlike > 0 && ++wrong <= 5)
+                ADD_FAILURE() << "cell (" << col << ", " << row << ") of stage " << stage << ": " << unlike
+                              << " pixels unlike its number";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

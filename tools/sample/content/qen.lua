@@ -12,8 +12,8 @@ folder "qen" {
     image { "tipcard", kind = "banner", size = { 300, 110 }, text = "TIP_CARD" },
     image { "tipnotfull", kind = "banner", size = { 280, 52 }, text = "TIP_NOTFULL" },
     -- The main menu's pipe-puzzle board: the finished picture (every cell a colour of its own), the empty plate (each
-    -- slot shows its cell's colour faintly), and the masks that shape a loose piece (the piece's size), cut its slot
-    -- into the plate and rim it (5 pixels larger all round).
+    -- slot shows its cell's colour faintly, and a later chapter's slot that chapter's number), and the masks that
+    -- shape a loose piece (the piece's size), cut its slot into the plate and rim it (5 pixels larger all round).
     image { "pfinal", kind = "board_final" },
     image { "pstart", kind = "board_start" },
     image { "p_hor", kind = "piece_mask", size = { 88, 56 } },
