@@ -936,6 +936,77 @@ TEST_F(HostileScriptTest, RopesOfBadNumbersOrHugeLengthsAddNoBodyAndLogOnce) {
     ExpectTheGameAnswers("ropes of bad numbers");
 }
 
+// A window script names pictures, sounds and fonts as data: a name in the file layer's disk form, leading outside the
+// game's folders, is refused with one line naming it, and nothing is loaded from it. The pictures of the widgets and
+// of SetBitmap, a Text's font and the sounds of a button or PlaySound were read from anywhere on the disk.
+TEST_F(HostileScriptTest, NamesAWindowScriptGivesOutsideTheAssetTreeAreRefusedWithOneLineEach) {
+    Write("outside/picture.png", Png(8, 8, std::vector<std::uint32_t>(64, 0xFF00FF00u)));
+    Write("outside/sound.ogg", "OggS");
+    Write("outside/face.ttf", "font");
+    const std::string picture = "::" + root_ + "/outside/picture.png";
+    const std::string sound = "::" + root_ + "/outside/sound.ogg";
+    const std::string face = "::" + root_ + "/outside/face.ttf";
+    const struct {
+        const char* what;
+        std::string widget;   // a widget of the dialog
+        std::string command;  // what the dialog's button runs
+        std::string name;     // the name refused
+    } cases[] = {
+        {"SetBitmap", "Bitmap{ name = 'pic', x = 0, y = 50, w = 8, h = 8 }", "SetBitmap('pic', '" + picture + "')",
+         picture},
+        {"a Bitmap's image", "Bitmap{ name = 'pic', x = 0, y = 50, w = 8, h = 8, image = '" + picture + "' }", "",
+         picture},
+        {"a Bitmap's mask",
+         "Bitmap{ name = 'pic', x = 0, y = 50, w = 8, h = 8, image = 'pictures/ui/button.png', mask = '" + picture +
+             "' }",
+         "", picture},
+        {"a Button's graphics", "Button{ name = 'b', x = 0, y = 50, w = 8, h = 8, graphics = {'" + picture + "'} }", "",
+         picture},
+        {"a Button's mask",
+         "Button{ name = 'b', x = 0, y = 50, w = 8, h = 8, graphics = {'pictures/ui/button.png'}, mask = '" + picture +
+             "' }",
+         "", picture},
+        {"a Button's sound", "Button{ name = 'b', x = 0, y = 50, w = 8, h = 8, sound = '" + sound + "' }", "", sound},
+        {"a Slider's rail", "Slider{ name = 's', x = 0, y = 50, w = 50, h = 8, railtop = '" + picture + "' }", "",
+         picture},
+        {"a Text's font",
+         "Text{ name = 't', x = 0, y = 50, w = 100, h = 20, label = 'x', font = {'" + face + "', 12} }", "", face},
+        {"PlaySound", "Text{ name = 't', x = 0, y = 50, w = 100, h = 20, label = 'x' }", "PlaySound('" + sound + "')",
+         sound},
+    };
+    Open(Scene("", "", {}));
+    ASSERT_FALSE(HasFatalFailure());
+    int dialogs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "scripts/outside" + std::to_string(++dialogs) + ".lua";
+        Put(file, "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100, " + c.widget +
+                      ", Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = function() " + c.command +
+                      " end }, Button{ name = 'done', x = 100, y = 10, w = 50, h = 20,"
+                      " command = function() CloseWindow('done') end } } }");
+        TakeLines();
+        ASSERT_TRUE(script_->DoLuaString(("DoModal('" + file + "')").c_str()));
+        Frames(1);
+        Click(20, 20);
+        Frames(2);
+        int refused = 0, others = 0;
+        std::string seen;
+        for (const std::string& line : TakeLines()) {
+            if (line.find(c.name) != std::string::npos) {
+                ++(line.find("stay inside the asset tree") != std::string::npos ? refused : others);
+            }
+            seen += "\n  " + line;
+        }
+        EXPECT_EQ(refused, 1) << seen;
+        EXPECT_EQ(others, 0) << seen;
+        for (const std::string& name : {c.name, c.name + "?inmemory"})
+            EXPECT_EQ(assets_->FindAsset(name.c_str()), nullptr);
+        Click(110, 20);
+        Frames(2);
+    }
+    ExpectTheGameAnswers("names outside the asset tree");
+}
+
 // The game's window script reaches what the engine's does and the game's window types, nothing else.
 TEST_F(HostileScriptTest, TheGameWindowScriptReachesTheEnginesWindowScriptAndTheGameWindowTypesOnly) {
     const char* const kGameWindowTypes =
