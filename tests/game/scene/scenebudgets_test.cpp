@@ -552,6 +552,42 @@ TEST_F(HostileScriptTest, AnEffectsParticleStorageIsDrawnFromItsBudgetWithOneLin
     }
 }
 
+// An effect's particle programs are bounded as its Lua is. A value may be used twice, so fourteen tables make a program
+// of 32,768 steps, which native code runs for each particle: made at once, 4,096 particles ran the init stream for
+// seconds inside one call, past the time bound; moved each frame outside any run, they took seconds every frame and
+// the game stopped answering; programs appended without end grew the stream by hundreds of thousands of steps a
+// frame. Now making particles is charged to the run, the animation pass to the frame's account of such work, and a
+// stream is bounded: each ends with one line.
+TEST_F(HostileScriptTest, AnEffectsParticleProgramsAreBoundedByItsBudgetsWithOneLine) {
+    const std::string big =
+        "local p = Allocate(1) local e = p for i = 1, 14 do e = CreateValue('add', {e, e}) end "
+        "local function big() CompileParameters({CreateValue('assign', {e, GetParticleMemberParts(p)})}) end ";
+    const struct {
+        const char* what;
+        std::string code;
+        const char* line;
+    } cases[] = {
+        {"4,096 particles made at once with an init stream of 65,540 steps",
+         big + "big() AccumulateInitStream() big() AccumulateInitStream() SetNumParticles(4096) CreateParticles(4096)",
+         kInstructionLine},
+        {"4,096 particles moved by an animation stream of 65,540 steps",
+         big + "big() AccumulateAnimStream() big() AccumulateAnimStream() SetNumParticles(4096) CreateParticles(4096)",
+         "program steps, past what the frame leaves; they are not moved while it does not"},
+        {"an animation stream appended to without end",
+         big + "SetNumParticles(16) CreateParticles(16) for i = 1, 3 do big() AccumulateAnimStream() end",
+         "would hold more than 65536 steps; the programs past them are dropped"},
+    };
+    for (const auto& c : cases) {
+        for (const Place place : {Place::kEffectLoad, Place::kEffectUpdate}) {
+            const std::string what = std::string(c.what) + " in the " + Name(place);
+            SCOPED_TRACE(what);
+            bool oneLine = false;
+            RunExpectingOneLine(place, c.code, c.line, what, &oneLine);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
 // A loader script that catches the refusal of its memory and keeps a little more ends normally with its state past
 // the budget: the engine's own call that reads its group must not be refused outside a protected call, which would
 // end the game. The loader ends with the memory's line, and the game goes on.
