@@ -26,6 +26,8 @@ namespace {
 constexpr const char* kMemberMetatable = "ParticleMemberMT";
 constexpr const char* kMemberMetatableKey = "TS50.ParticleMemberMT";
 constexpr int kMaxNesting = 64;
+// Steps of one program, and of each stream all its programs make together (an effect of the game's has a few dozen):
+// the animation stream runs over every particle at every update.
 constexpr std::size_t kMaxProgramLength = 65536;
 
 // What all systems share: the number of living systems and, while "lpsonescript" is on, the one Lua state with
@@ -238,6 +240,8 @@ TLuaParticleSystem::~TLuaParticleSystem() {
 }
 
 void TLuaParticleSystem::InitScript() {
+    mStreamRefused = false;
+    mPassRefused = false;
     mPending.clear();
     mAnimStream.clear();
     mInitStream.clear();
@@ -439,7 +443,21 @@ void TLuaParticleSystem::Update(std::int32_t milliseconds) {
 std::int64_t TLuaParticleSystem::GetUpdateStopCount() { return gUpdateStops; }
 
 void TLuaParticleSystem::AnimateParticles(std::int32_t milliseconds) {
-    if (mCollection.GetLivingCount() == 0) return;
+    if (mCollection.GetLivingCount() == 0 || mAnimStream.empty()) return;
+    // The pass runs outside the script's runs, so the frame's account of such work bounds it: a program of many
+    // steps over many particles would take seconds a frame, every frame.
+    const std::int64_t steps =
+        std::int64_t{mCollection.GetLivingCount()} * static_cast<std::int64_t>(mAnimStream.size());
+    if (!TLuaBudget::TakeFrameWork(mScript ? mScript->GetOwnLuaState() : nullptr, steps)) {
+        if (!mPassRefused) {
+            mPassRefused = true;
+            DebugOut(
+                TString::Format("TLuaParticleSystem: moving the %d particles of %s takes %lld program steps, past "
+                                "what the frame leaves; they are not moved while it does not",
+                                mCollection.GetLivingCount(), mSourceName, static_cast<long long>(steps)));
+        }
+        return;
+    }
     TParticleValueStack stack(&mRegistered);
     TParticleContext context;
     context.recordFloats = mCollection.GetRecordFloats();
@@ -459,9 +477,12 @@ void TLuaParticleSystem::CreateParticles(float count) {
     TParticleContext context;
     context.recordFloats = mCollection.GetRecordFloats();
     const int defaults = std::min(mRenderer->GetDefaultRecordSize(), context.recordFloats);
+    lua_State* L = mScript ? mScript->GetOwnLuaState() : nullptr;
+    const auto steps = static_cast<std::int64_t>(mInitStream.size()) + 1;
     while (mAccumulator > 0.0f) {
         mAccumulator -= 1.0f;
-        float* record = mCollection.Spawn();
+        // Each particle's init program is the running script's work: past its budget the rest are not made.
+        float* record = TLuaBudget::ChargeWork(L, steps) ? mCollection.Spawn() : nullptr;
         if (record == nullptr) {
             mAccumulator = 0.0f;
             break;
@@ -513,15 +534,23 @@ void TLuaParticleSystem::Render(const TVec3& origin) {
     if (mCollection.GetLivingCount() > 0) mRenderer->Render(origin, mRenderAlpha, mCollection);
 }
 
-void TLuaParticleSystem::AccumulateInitStream() {
-    mInitStream.insert(mInitStream.end(), std::make_move_iterator(mPending.begin()),
-                       std::make_move_iterator(mPending.end()));
-    mPending.clear();
-}
+void TLuaParticleSystem::AccumulateInitStream() { Accumulate(mInitStream, "init"); }
 
-void TLuaParticleSystem::AccumulateAnimStream() {
-    mAnimStream.insert(mAnimStream.end(), std::make_move_iterator(mPending.begin()),
-                       std::make_move_iterator(mPending.end()));
+void TLuaParticleSystem::AccumulateAnimStream() { Accumulate(mAnimStream, "animation"); }
+
+void TLuaParticleSystem::Accumulate(std::vector<TParticleInstruction>& stream, const char* which) {
+    if (stream.size() + mPending.size() > kMaxProgramLength) {
+        if (!mStreamRefused) {
+            mStreamRefused = true;
+            DebugOut(
+                TString::Format("TLuaParticleSystem: the %s stream of %s would hold more than %d steps; the "
+                                "programs past them are dropped",
+                                which, mSourceName, static_cast<int>(kMaxProgramLength)));
+        }
+        mPending.clear();
+        return;
+    }
+    stream.insert(stream.end(), std::make_move_iterator(mPending.begin()), std::make_move_iterator(mPending.end()));
     mPending.clear();
 }
 

@@ -50,7 +50,8 @@ public:
     // past its budget, or fails with a Lua error, is run no more (logged once) until the script is loaded again: a
     // runaway Update would otherwise cost its whole budget every frame, and a failing one log its error every frame.
     // A stopped Update is dropped at once, unrun, by every other system running the same script file (or source).
-    // The particles it made live on.
+    // The particles it made live on. The animation pass runs outside the script's runs, on the frame's account of
+    // such work (TLuaBudget::TakeFrameWork): a pass past what the account leaves is not made (logged once).
     virtual void Update(std::int32_t milliseconds);
     // The Updates stopped by their budget so far, over all systems.
     static std::int64_t GetUpdateStopCount();
@@ -79,7 +80,9 @@ public:
     const std::vector<TParticleInstruction>& GetPendingProgram() const { return mPending; }
 
     // The script's native functions. The particles' storage is drawn from the script state's memory budget
-    // (TLuaBudget::Hold): storage past it is refused and the script stopped with the budget's line.
+    // (TLuaBudget::Hold): storage past it is refused and the script stopped with the budget's line. Each particle
+    // made runs the init stream, counted as the running script's instructions: past its budget no more are made.
+    // Each stream holds at most 65,536 steps: programs past them are dropped (logged once).
     void SetNumParticles(int count);
     void CreateParticles(float count);
     void SetTextureByName(const TString& name);
@@ -102,6 +105,8 @@ private:
     // Frees the particles' storage and gives its bytes back to the budget they were drawn from.
     void ReleaseStorage();
     void AnimateParticles(std::int32_t milliseconds);
+    // Appends the pending program to the stream, or drops it with one line once the stream would pass its bound.
+    void Accumulate(std::vector<TParticleInstruction>& stream, const char* which);
     bool FinishLoad();
     // Runs a text of the set-up under a chunk name that says which effect it sets up.
     void RunSetUpChunk(const TString& code, const char* what);
@@ -126,8 +131,10 @@ private:
     TString mSourceName;  // the script file loaded, for log lines
     TString mSetUpFor;    // the effect file named at making, which the Lua side is set up for
     bool mUpdateDropped = false;
-    bool mSetUpStopped = false;  // InitScript was stopped by a budget: nothing is loaded
-    std::string mRunawayKey;     // the file and code loaded, the key of RunawayUpdates
+    bool mSetUpStopped = false;   // InitScript was stopped by a budget: nothing is loaded
+    bool mStreamRefused = false;  // a program past a stream's bound was dropped (logged once)
+    bool mPassRefused = false;    // an animation pass past the frame's account was left undone (logged once)
+    std::string mRunawayKey;      // the file and code loaded, the key of RunawayUpdates
     int mRecordFloats = 0;
     std::vector<std::uint8_t> mMemberWidths;
     std::vector<std::shared_ptr<TParticleFunction>> mRegistered;

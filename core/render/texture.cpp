@@ -27,7 +27,16 @@ std::shared_ptr<TTexture> TTexture::Get(const TString& name, TAssetNameSource so
     return TSurfaceTexture::LoadFromFile(name, false);
 }
 
-std::shared_ptr<TTexture> TTexture::GetWithMask(const TString& imageName, const TString& maskName) {
+std::shared_ptr<TTexture> TTexture::GetWithMask(const TString& imageName, const TString& maskName,
+                                                TAssetNameSource source) {
+    if (source == TAssetNameSource::kData &&
+        (!IsAssetTreePath(imageName.CStr(), "/\\?,=") || !IsAssetTreePath(maskName.CStr(), "/\\?,="))) {
+        DebugOut(
+            TString::Format("TTexture::GetWithMask: refused %s with the mask %s: names from data stay inside the "
+                            "asset tree",
+                            imageName, maskName));
+        return nullptr;
+    }
     // The key the mask loader registers under.
     if (std::shared_ptr<TTexture> cached = FindCachedTexture(imageName + "?mask=" + maskName)) return cached;
     return TSurfaceTexture::LoadWithMask(imageName, maskName, false);

@@ -23,7 +23,8 @@ public:
     // unless they stay inside the asset tree.
     static std::shared_ptr<TTexture> Get(const TString& name, TAssetNameSource source = TAssetNameSource::kEngine);
     // The texture whose colour comes from the image and whose alpha from the mask's red channel.
-    static std::shared_ptr<TTexture> GetWithMask(const TString& imageName, const TString& maskName);
+    static std::shared_ptr<TTexture> GetWithMask(const TString& imageName, const TString& maskName,
+                                                 TAssetNameSource source = TAssetNameSource::kEngine);
     // A new empty texture; kind 1 is a render target, 2 dynamic, 3 slow, 4 keeps its pixels, 5 both 2 and 4.
     static std::shared_ptr<TTexture> Create(std::uint32_t width, std::uint32_t height, bool alpha, int kind);
     // The asset as a texture, or empty.

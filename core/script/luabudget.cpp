@@ -104,11 +104,13 @@ std::int64_t StackTaken() {
 
 bool StackIsFull() { return StackTaken() > TLuaNativeLevel::kMostStackBytes; }
 
-// The frame's account on this thread (BeginFrame): the instructions and the time its ended runs took.
+// The frame's account on this thread (BeginFrame): the instructions and the time its ended runs took, and the native
+// work done for scripts outside their runs (TakeFrameWork).
 struct TFrameAccount {
     bool open = false;
     std::int64_t instructions = 0;
     std::int64_t ns = 0;
+    std::int64_t work = 0;
 };
 thread_local TFrameAccount tFrame;
 
@@ -304,7 +306,7 @@ bool TLuaBudget::InExempt(lua_State* L, lua_Debug* record) {
     return exempt;
 }
 
-void TLuaBudget::BeginFrame() { tFrame = TFrameAccount{true, 0, 0}; }
+void TLuaBudget::BeginFrame() { tFrame = TFrameAccount{true, 0, 0, 0}; }
 
 void TLuaBudget::EndFrame() { tFrame = TFrameAccount{}; }
 
@@ -398,6 +400,25 @@ void TLuaBudget::Charge(lua_State* L, std::int64_t instructions) {
 
 void TLuaBudget::ChargeBytes(lua_State* L, std::int64_t bytes) {
     if (bytes > 0) Charge(L, 1 + bytes / kBytesPerInstruction);
+}
+
+bool TLuaBudget::ChargeWork(lua_State* L, std::int64_t instructions) {
+    TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget || budget->mDepth == 0 || instructions <= 0) return true;
+    if (budget->mStop != TStop::kNone) return false;
+    budget->mCount += instructions;
+    const TStop due = budget->Due();
+    if (due == TStop::kNone) return true;
+    budget->Refuse(due);
+    return false;
+}
+
+bool TLuaBudget::TakeFrameWork(lua_State* L, std::int64_t instructions) {
+    const TLuaBudget* budget = L ? Of(L) : nullptr;
+    if (!budget || !tFrame.open || budget->mLimits.instructions <= 0 || instructions <= 0) return true;
+    if (tFrame.work + instructions > kFrameRuns * budget->mLimits.instructions) return false;
+    tFrame.work += instructions;
+    return true;
 }
 
 void TLuaBudget::StopNesting(lua_State* L, bool raise) {

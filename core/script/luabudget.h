@@ -66,6 +66,16 @@ public:
     // or a library function that makes a large string costs what copying it costs.
     static void ChargeBytes(lua_State* L, std::int64_t bytes);
     static constexpr std::int64_t kBytesPerInstruction = 64;
+    // The same where nothing may be raised (an engine loop over many records that Lua asked for): false once the
+    // run is past its budget, which is then stopped as a refused allocation stops it (its next instruction raises
+    // the stop, with its line), and the caller leaves the rest of its work undone. True on a state without budgets
+    // and outside runs.
+    static bool ChargeWork(lua_State* L, std::int64_t instructions);
+    // Native work the engine does for L's scripts once a frame outside their runs (an effect's particle programs run
+    // over its particles), counted as instructions in an account of the frame's apart from its runs' and as large:
+    // false, nothing taken, when the work would take the account past it, and the work is left undone. True on a
+    // state without budgets and outside frames.
+    static bool TakeFrameWork(lua_State* L, std::int64_t instructions);
     // Native memory the engine holds for the instance's scripts (an effect's particle storage), drawn from the
     // instance's memory budget and the shared account as Lua's own memory is. During a run, bytes past either are
     // refused: false, nothing held, and the run stopped as a refused allocation stops it (its next instruction
@@ -123,8 +133,8 @@ private:
     // The stop due now, if any (none once stopped).
     TStop Due() const;
     void Stop(lua_State* L, TStop why);
-    // Marks the run stopped for memory refused where nothing may be raised (the allocator, Hold): its line is
-    // logged later, and every instruction after stops the run again.
+    // Marks the run stopped where nothing may be raised (memory refused by the allocator or Hold, work by
+    // ChargeWork): its line is logged later, and every instruction after stops the run again.
     void Refuse(TStop why);
     bool InExempt(lua_State* L, lua_Debug* record);
     // Stops the run for nesting native calls too deeply, by levels or by the C stack taken (see TLuaNativeLevel);

@@ -12,8 +12,12 @@ namespace TS50 {
 TSound::TSound(const TString& fileName, int group, bool inMemory)
     : mGroup(group), mFileName(fileName), mInMemory(inMemory) {}
 
-std::shared_ptr<TSound> TSound::Get(const TString& name, bool loadNow) {
+std::shared_ptr<TSound> TSound::Get(const TString& name, bool loadNow, TAssetNameSource source) {
     if (name.IsEmpty()) return nullptr;
+    if (source == TAssetNameSource::kData && !IsAssetTreePath(name.CStr(), "/\\?,=")) {
+        DebugOut(TString::Format("TSound::Get: refused %s: names from data stay inside the asset tree", name));
+        return nullptr;
+    }
     int group = 0;
     bool inMemory = false;
     TString plain = name;

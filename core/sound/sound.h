@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/asset/asset.h"
+#include "core/asset/assetmanager.h"
 #include "core/base/clock.h"
 #include "core/sound/sounddatasource.h"
 
@@ -22,8 +23,10 @@ class TSound : public TAsset {
     TSound(const TString& fileName, int group, bool inMemory);
 
     // The cached sound of that full name, else a new one for the file found for the plain name (registered with
-    // the asset manager under the full name), loaded now or queued; empty for an empty name or no file.
-    static std::shared_ptr<TSound> Get(const TString& name, bool loadNow);
+    // the asset manager under the full name), loaded now or queued; empty for an empty name or no file. Names from
+    // data are refused unless they stay inside the asset tree.
+    static std::shared_ptr<TSound> Get(const TString& name, bool loadNow,
+                                       TAssetNameSource source = TAssetNameSource::kEngine);
 
     bool Process() override;
     // A new playing instance; empty when the sound failed to load. A sound not yet loaded is loaded first.

@@ -101,7 +101,7 @@ void TButton::Init(TWindowStyle& style) {
 
     if (sound.IsNotEmpty()) SetSound(1, sound);
     if (rollover.IsNotEmpty()) SetSound(2, rollover);
-    if (mask.IsNotEmpty()) SetMask(TTexture::Get(mask));
+    if (mask.IsNotEmpty()) SetMask(TTexture::Get(mask, TAssetNameSource::kData));
 
     if (TLuaTable* graphics = style.GetTable("graphics")) {
         const int count = GetType() == kPush ? 3 : 4;
@@ -114,7 +114,7 @@ void TButton::Init(TWindowStyle& style) {
             TImage* image = nullptr;
             if (name.IsNotEmpty()) {
                 image = new TImage(true);
-                image->SetImage(TTexture::Get(name), scale);
+                image->SetImage(TTexture::Get(name, TAssetNameSource::kData), scale);
                 image->SetName(TString::Format("image%d", i));
                 image->SetDrawFlags(imageFlags);
                 image->SetRotate(rotate);
@@ -317,7 +317,7 @@ void TButton::SetAction(Action* action) {
 
 void TButton::SetSound(int index, const TString& soundName) {
     if (index < 0 || index > 2) return;
-    mSounds[index] = TSound::Get(soundName + "?inmemory", false);
+    mSounds[index] = TSound::Get(soundName + "?inmemory", false, TAssetNameSource::kData);
 }
 
 void TButton::SetMask(const std::shared_ptr<TTexture>& texture) {

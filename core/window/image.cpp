@@ -95,9 +95,9 @@ void TImage::Init(TWindowStyle& style) {
     const TString name = TextureName(image, alpha, mipmap);
     std::shared_ptr<TTexture> texture;
     if (image.IsNotEmpty() && mask.IsNotEmpty()) {
-        texture = TTexture::GetWithMask(name, mask);
+        texture = TTexture::GetWithMask(name, mask, TAssetNameSource::kData);
     } else if (image.IsNotEmpty()) {
-        texture = TTexture::Get(name);
+        texture = TTexture::Get(name, TAssetNameSource::kData);
         if (texture && texture->HasAlpha()) SetFlags(GetFlags() & ~kWindowOpaque);
     }
     if (texture && scale == 1.0f && style.GetBool("autoscale", false)) {

@@ -63,8 +63,9 @@ void TSlider::Init(TWindowStyle& style) {
     mCrossOffset = style.GetInt("yoffset", 0);
     SetValue(static_cast<float>(style.GetNumber("value", 0.0)), true);
     mCommand.reset(style.GetFunction("command"));
-    SetRailImages(TTexture::Get(railTop), TTexture::Get(railMid), TTexture::Get(railBot));
-    SetThumbImages(TTexture::Get(thumb), TTexture::Get(thumbHover));
+    const auto picture = [](const TString& name) { return TTexture::Get(name, TAssetNameSource::kData); };
+    SetRailImages(picture(railTop), picture(railMid), picture(railBot));
+    SetThumbImages(picture(thumb), picture(thumbHover));
     UpdateThumbPosition();
 }
 

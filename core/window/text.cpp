@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/asset/asset.h"
 #include "core/base/debuglog.h"
 #include "core/render/drawspec.h"
 #include "core/render/renderer.h"
@@ -92,6 +93,14 @@ void TText::Init(TWindowStyle& style) {
     TColor colour(0, 1, 0, 1);
     if (TLuaTable* font = style.GetTable("font")) {
         face = font->GetStringAt(1, face);
+        // A face the style names is data, which stays inside the asset tree.
+        if (!IsAssetTreePath(face.CStr())) {
+            DebugOut(
+                TString::Format("TText: font %s refused: fonts named by a window's style stay inside the asset "
+                                "tree",
+                                face));
+            face = "__DEFAULT";
+        }
         size = ClampFontSize(font->GetNumberAt(2, size));
         colour = font->GetColorAt(3, colour);
         delete font;

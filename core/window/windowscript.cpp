@@ -388,11 +388,12 @@ void TWindowScript::SetLabel(TString name, TString text) {
 }
 
 void TWindowScript::SetBitmap(TString name, TString image, float scale) {
-    if (auto* bitmap = CheckedCast<TImage>(FindInTopModal(name))) bitmap->SetImage(TTexture::Get(image), scale);
+    if (auto* bitmap = CheckedCast<TImage>(FindInTopModal(name)))
+        bitmap->SetImage(TTexture::Get(image, TAssetNameSource::kData), scale);
 }
 
 void TWindowScript::PlaySound(TString name) {
-    if (std::shared_ptr<TSound> sound = TSound::Get(name, true)) sound->Play(false, 0.0f);
+    if (std::shared_ptr<TSound> sound = TSound::Get(name, true, TAssetNameSource::kData)) sound->Play(false, 0.0f);
 }
 
 void TWindowScript::SetGroupVolume(int group, float volume) {

@@ -552,6 +552,42 @@ TEST_F(HostileScriptTest, AnEffectsParticleStorageIsDrawnFromItsBudgetWithOneLin
     }
 }
 
+// An effect's particle programs are bounded as its Lua is. A value may be used twice, so fourteen tables make a program
+// of 32,768 steps, which native code runs for each particle: made at once, 4,096 particles ran the init stream for
+// seconds inside one call, past the time bound; moved each frame outside any run, they took seconds every frame and
+// the game stopped answering; programs appended without end grew the stream by hundreds of thousands of steps a
+// frame. Now making particles is charged to the run, the animation pass to the frame's account of such work, and a
+// stream is bounded: each ends with one line.
+TEST_F(HostileScriptTest, AnEffectsParticleProgramsAreBoundedByItsBudgetsWithOneLine) {
+    const std::string big =
+        "local p = Allocate(1) local e = p for i = 1, 14 do e = CreateValue('add', {e, e}) end "
+        "local function big() CompileParameters({CreateValue('assign', {e, GetParticleMemberParts(p)})}) end ";
+    const struct {
+        const char* what;
+        std::string code;
+        const char* line;
+    } cases[] = {
+        {"4,096 particles made at once with an init stream of 65,540 steps",
+         big + "big() AccumulateInitStream() big() AccumulateInitStream() SetNumParticles(4096) CreateParticles(4096)",
+         kInstructionLine},
+        {"4,096 particles moved by an animation stream of 65,540 steps",
+         big + "big() AccumulateAnimStream() big() AccumulateAnimStream() SetNumParticles(4096) CreateParticles(4096)",
+         "program steps, past what the frame leaves; they are not moved while it does not"},
+        {"an animation stream appended to without end",
+         big + "SetNumParticles(16) CreateParticles(16) for i = 1, 3 do big() AccumulateAnimStream() end",
+         "would hold more than 65536 steps; the programs past them are dropped"},
+    };
+    for (const auto& c : cases) {
+        for (const Place place : {Place::kEffectLoad, Place::kEffectUpdate}) {
+            const std::string what = std::string(c.what) + " in the " + Name(place);
+            SCOPED_TRACE(what);
+            bool oneLine = false;
+            RunExpectingOneLine(place, c.code, c.line, what, &oneLine);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
 // A loader script that catches the refusal of its memory and keeps a little more ends normally with its state past
 // the budget: the engine's own call that reads its group must not be refused outside a protected call, which would
 // end the game. The loader ends with the memory's line, and the game goes on.
@@ -934,6 +970,77 @@ TEST_F(HostileScriptTest, RopesOfBadNumbersOrHugeLengthsAddNoBodyAndLogOnce) {
     ASSERT_EQ(ropes.GetRopes().size(), 1u) << "only the rope far outside";
     EXPECT_EQ(ropes.GetRopes()[0].segments.size(), 3u);
     ExpectTheGameAnswers("ropes of bad numbers");
+}
+
+// A window script names pictures, sounds and fonts as data: a name in the file layer's disk form, leading outside the
+// game's folders, is refused with one line naming it, and nothing is loaded from it. The pictures of the widgets and
+// of SetBitmap, a Text's font and the sounds of a button or PlaySound were read from anywhere on the disk.
+TEST_F(HostileScriptTest, NamesAWindowScriptGivesOutsideTheAssetTreeAreRefusedWithOneLineEach) {
+    Write("outside/picture.png", Png(8, 8, std::vector<std::uint32_t>(64, 0xFF00FF00u)));
+    Write("outside/sound.ogg", "OggS");
+    Write("outside/face.ttf", "font");
+    const std::string picture = "::" + root_ + "/outside/picture.png";
+    const std::string sound = "::" + root_ + "/outside/sound.ogg";
+    const std::string face = "::" + root_ + "/outside/face.ttf";
+    const struct {
+        const char* what;
+        std::string widget;   // a widget of the dialog
+        std::string command;  // what the dialog's button runs
+        std::string name;     // the name refused
+    } cases[] = {
+        {"SetBitmap", "Bitmap{ name = 'pic', x = 0, y = 50, w = 8, h = 8 }", "SetBitmap('pic', '" + picture + "')",
+         picture},
+        {"a Bitmap's image", "Bitmap{ name = 'pic', x = 0, y = 50, w = 8, h = 8, image = '" + picture + "' }", "",
+         picture},
+        {"a Bitmap's mask",
+         "Bitmap{ name = 'pic', x = 0, y = 50, w = 8, h = 8, image = 'pictures/ui/button.png', mask = '" + picture +
+             "' }",
+         "", picture},
+        {"a Button's graphics", "Button{ name = 'b', x = 0, y = 50, w = 8, h = 8, graphics = {'" + picture + "'} }", "",
+         picture},
+        {"a Button's mask",
+         "Button{ name = 'b', x = 0, y = 50, w = 8, h = 8, graphics = {'pictures/ui/button.png'}, mask = '" + picture +
+             "' }",
+         "", picture},
+        {"a Button's sound", "Button{ name = 'b', x = 0, y = 50, w = 8, h = 8, sound = '" + sound + "' }", "", sound},
+        {"a Slider's rail", "Slider{ name = 's', x = 0, y = 50, w = 50, h = 8, railtop = '" + picture + "' }", "",
+         picture},
+        {"a Text's font",
+         "Text{ name = 't', x = 0, y = 50, w = 100, h = 20, label = 'x', font = {'" + face + "', 12} }", "", face},
+        {"PlaySound", "Text{ name = 't', x = 0, y = 50, w = 100, h = 20, label = 'x' }", "PlaySound('" + sound + "')",
+         sound},
+    };
+    Open(Scene("", "", {}));
+    ASSERT_FALSE(HasFatalFailure());
+    int dialogs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "scripts/outside" + std::to_string(++dialogs) + ".lua";
+        Put(file, "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100, " + c.widget +
+                      ", Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = function() " + c.command +
+                      " end }, Button{ name = 'done', x = 100, y = 10, w = 50, h = 20,"
+                      " command = function() CloseWindow('done') end } } }");
+        TakeLines();
+        ASSERT_TRUE(script_->DoLuaString(("DoModal('" + file + "')").c_str()));
+        Frames(1);
+        Click(20, 20);
+        Frames(2);
+        int refused = 0, others = 0;
+        std::string seen;
+        for (const std::string& line : TakeLines()) {
+            if (line.find(c.name) != std::string::npos) {
+                ++(line.find("stay inside the asset tree") != std::string::npos ? refused : others);
+            }
+            seen += "\n  " + line;
+        }
+        EXPECT_EQ(refused, 1) << seen;
+        EXPECT_EQ(others, 0) << seen;
+        for (const std::string& name : {c.name, c.name + "?inmemory"})
+            EXPECT_EQ(assets_->FindAsset(name.c_str()), nullptr);
+        Click(110, 20);
+        Frames(2);
+    }
+    ExpectTheGameAnswers("names outside the asset tree");
 }
 
 // The game's window script reaches what the engine's does and the game's window types, nothing else.
