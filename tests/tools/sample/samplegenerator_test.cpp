@@ -234,7 +234,7 @@ TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) 
         "wanted", "wants",  "went",       "what",    "while",     "work",   "would", "yet",    "you",     "chapter",
         "locked", "diving", "found",      "already", "comes",     "later",  "taken", "once",   "out",     "beside",
         "by",     "itself", "themselves", "them",    "do",        "now",    "turn",  "turns",  "swings",  "blinks",
-        "top",    "full",   "shows",      "use",     "where",     "goes",   "left",    "lit"};
+        "top",    "full",   "shows",      "use",     "where",     "goes",   "left",  "lit"};
     // Another word for what a label names.
     static const std::map<std::string, std::string> kSynonyms = {{"jigsaw", "piece"}, {"machine", "bubbles"}};
     // The game window's own parts, drawn over every scene.
