@@ -22,7 +22,7 @@ function minigameFinished(name)
     actionImageShow("door21done", true)
     actionSectorEnable("_door21", true)
     actionSound("sfxC2Door")
-    say("msg_lampsdone")
+    say("msg_lit22")
   end
 end
 

@@ -3,7 +3,7 @@ dofile("scripts/scenemessages.lua")
 dofile("scripts/scenehints.lua")
 dofile("scripts/chapter2.lua")
 sceneMessages {
-  banners = { "msg_fuses", "msg_panel", "msg_shut21", "msg_lampsdone", "msg_lamp22", "msg_nouse", "msg_already" },
+  banners = { "msg_fuses", "msg_panel", "msg_shut21", "msg_lit22", "msg_lamp22", "msg_nouse", "msg_already" },
   holdable = { "pazzle", "fuse21", "key22", "valve21" },
   refusal = "sfxC2NoUse",
 }
