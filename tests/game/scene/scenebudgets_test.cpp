@@ -528,6 +528,30 @@ TEST_F(HostileScriptTest, AWindowScriptMakingOrPostingMessagesWithoutEndEndsWith
     }
 }
 
+// Hot keys and windows a window script makes are native memory drawn from its budget while their dialog keeps them:
+// a command or a key frame making them without end ends with the budget's line. They grew some 130 MB and 90 MB a
+// million, which no budget saw, until the time bound.
+TEST_F(HostileScriptTest, AWindowScriptMakingHotKeysOrWindowsWithoutEndEndsWithTheMemoryLine) {
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"hot keys", "local go = string.rep('g', 1000) for i = 1, 1e6 do _RegisterHotkey('k' .. i, go) end"},
+        {"windows",
+         "local name = string.rep('w', 100000) for i = 1, 1e6 do "
+         "Window{ name = name, x = 0, y = 0, w = 1, h = 1 }() end"},
+    };
+    for (const auto& c : cases) {
+        for (const Place place : {Place::kButton, Place::kKeyFrame}) {
+            const std::string what = std::string(c.what) + " without end in the " + Name(place);
+            SCOPED_TRACE(what);
+            bool oneLine = false;
+            RunExpectingOneLine(place, c.code, kMemoryLine, what, &oneLine);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
 // An effect's particle storage is drawn from its script's memory budget, and making it is charged as a copy: a
 // gigabyte of particles asked for at once, or storage within the budget made again and again, ends with the budget's
 // line. The gigabyte was made in one native call, past the time bound, and held by the effect.
