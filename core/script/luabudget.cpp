@@ -356,14 +356,14 @@ bool TLuaBudget::Hold(lua_State* L, std::int64_t bytes) {
     TLuaBudget* budget = L ? Of(L) : nullptr;
     if (!budget || bytes <= 0) return true;
     if (budget->mDepth > 0) {
+        // A stopped run's engine functions that go on (a dialog's opener) may hold as Lua's allocations may.
+        const std::int64_t headroom = budget->mStop != TStop::kNone ? budget->mMemoryHeadroom : 0;
         const std::int64_t own = budget->mLimits.memoryBytes;
         const std::int64_t shared = gSharedLimit;
         TStop refused = TStop::kNone;
-        if (budget->mStop != TStop::kNone) {
-            refused = budget->mStop;
-        } else if (own > 0 && budget->mUsed + bytes > own) {
+        if (own > 0 && budget->mUsed + bytes > own + headroom) {
             refused = TStop::kMemory;
-        } else if (shared > 0 && gSharedUsed + bytes > shared - budget->mLeftShared) {
+        } else if (shared > 0 && gSharedUsed + bytes > shared - budget->mLeftShared + headroom) {
             refused = TStop::kSharedMemory;
         }
         if (refused != TStop::kNone) {
@@ -382,6 +382,35 @@ void TLuaBudget::Release(lua_State* L, std::int64_t bytes) {
     if (!budget || bytes <= 0) return;
     budget->mUsed -= bytes;
     gSharedUsed -= bytes;
+}
+
+bool TLuaHeld::Hold(lua_State* L, std::int64_t bytes) {
+    TLuaBudget* budget = L ? TLuaBudget::Of(L) : nullptr;
+    if (!budget || bytes <= 0) return true;
+    const std::shared_ptr<TLuaBudget*> held = mBudget.lock();
+    if (held && *held != budget) {
+        const std::int64_t total = mBytes + bytes;
+        if (!TLuaBudget::Hold(L, total)) return false;
+        Release(mBytes);
+        mBytes = total;
+        mBudget = budget->mAlive;
+        return true;
+    }
+    if (!held) mBytes = 0;
+    if (!TLuaBudget::Hold(L, bytes)) return false;
+    mBudget = budget->mAlive;
+    mBytes += bytes;
+    return true;
+}
+
+void TLuaHeld::Release(std::int64_t bytes) {
+    bytes = std::min(bytes, mBytes);
+    if (bytes <= 0) return;
+    mBytes -= bytes;
+    if (const std::shared_ptr<TLuaBudget*> held = mBudget.lock()) {
+        (*held)->mUsed -= bytes;
+        gSharedUsed -= bytes;
+    }
 }
 
 void TLuaBudget::Count(lua_State* L, lua_Debug* record) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <luajit-2.1/lua.hpp>
+#include <memory>
 #include <string>
 
 namespace TS50 {
@@ -79,7 +80,8 @@ public:
     // Native memory the engine holds for the instance's scripts (an effect's particle storage), drawn from the
     // instance's memory budget and the shared account as Lua's own memory is. During a run, bytes past either are
     // refused: false, nothing held, and the run stopped as a refused allocation stops it (its next instruction
-    // raises the stop, with the memory budget's line); making them is charged as a copy of as many bytes. Release
+    // raises the stop, with the memory budget's line); once stopped, past them by the headroom its allocations
+    // have. Making them is charged as a copy of as many bytes. Release
     // gives back what Hold took. Harmless on a state without budgets (Hold answers true).
     static bool Hold(lua_State* L, std::int64_t bytes);
     static void Release(lua_State* L, std::int64_t bytes);
@@ -102,6 +104,7 @@ public:
 private:
     friend class TLuaRun;
     friend class TLuaNativeLevel;
+    friend class TLuaHeld;
     enum class TStop {
         kNone,
         kInstructions,
@@ -167,6 +170,29 @@ private:
     bool mLastRunStopped = false;  // between runs: whether the last outermost run was stopped
     std::string mFile;             // what ran when the run was stopped
     std::int64_t mStops = 0;
+    // Expires with the budget: what a TLuaHeld holds on it is given back with the instance's whole account.
+    std::shared_ptr<TLuaBudget*> mAlive = std::make_shared<TLuaBudget*>(this);
+};
+
+// Native memory held for an instance's scripts by an object that may outlive the instance (a window or a hot key a
+// window script made): drawn as TLuaBudget::Hold draws, and given back when the object ends, unless the instance
+// ended first. What one object holds is on one instance at a time: holding for another moves it all there.
+class TLuaHeld {
+public:
+    TLuaHeld() = default;
+    ~TLuaHeld() { Release(mBytes); }
+    TLuaHeld(const TLuaHeld&) = delete;
+    TLuaHeld& operator=(const TLuaHeld&) = delete;
+
+    // Draws bytes more on L's instance; false when the budget refuses them (nothing more held, the run stopped).
+    bool Hold(lua_State* L, std::int64_t bytes);
+    // Gives back up to bytes of what is held.
+    void Release(std::int64_t bytes);
+    std::int64_t GetBytes() const { return mBytes; }
+
+private:
+    std::weak_ptr<TLuaBudget*> mBudget;
+    std::int64_t mBytes = 0;
 };
 
 // One level of native code that calls back into Lua: a coroutine resumed, a replacement function of gsub, a sort's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "core/base/debuglog.h"
 #include "core/render/renderer.h"
@@ -112,7 +113,7 @@ bool TModalWindow::OnKeyDown(std::int8_t key, int modifiers) {
     auto found = mHotKeys.find(ParseHotKey(text));
     if (found == mHotKeys.end()) found = mHotKeys.find(ParseHotKey(TString("@") + keyName));
     if (found == mHotKeys.end()) return false;
-    const TString button = found->second;
+    const TString button = found->second.button;
     PressHotKeyButton(button);
     SetSwallowNextCharacter(true);
     return true;
@@ -123,13 +124,24 @@ void TModalWindow::OnGainFocus(TWindow*) {
     if (TWindowManager* manager = GetWindowManager()) manager->SetFocus(mFocusWindow);
 }
 
-void TModalWindow::SetHotKey(const TString& hotKey, const TString& buttonName) {
+bool TModalWindow::SetHotKey(const TString& hotKey, const TString& buttonName, lua_State* heldFor) {
+    // An entry's map node (its links and colour beside the pair) and the bodies of its two strings.
+    const auto entryBytes = [](const TString& key, const TString& button) {
+        constexpr std::int64_t kNode = sizeof(std::pair<const TString, TString>) + 4 * sizeof(void*);
+        constexpr std::int64_t kBody = sizeof(TStringBuffer) + 1;
+        return kNode + 2 * kBody + key.ByteLength() + button.ByteLength();
+    };
     const TString key = ParseHotKey(hotKey);
-    if (buttonName.IsEmpty()) {
-        mHotKeys.erase(key);
-    } else {
-        mHotKeys[key] = buttonName;
+    const std::int64_t before = GetHeld().GetBytes();
+    if (buttonName.IsNotEmpty() && !GetHeld().Hold(heldFor, entryBytes(key, buttonName))) return false;
+    const std::int64_t held = std::max<std::int64_t>(GetHeld().GetBytes() - before, 0);
+    const auto found = mHotKeys.find(key);
+    if (found != mHotKeys.end()) {
+        GetHeld().Release(found->second.held);
+        mHotKeys.erase(found);
     }
+    if (buttonName.IsNotEmpty()) mHotKeys.emplace(key, THotKey{buttonName, held});
+    return true;
 }
 
 void TModalWindow::AddCapture(TWindow* window) {

@@ -31,8 +31,10 @@ public:
     bool OnChar(const TString& text) override;
     bool OnKeyDown(std::int8_t key, int modifiers) override;
     void OnGainFocus(TWindow* previous) override;
-    // A non-empty button name is pressed by the hot key; an empty one removes the entry.
-    virtual void SetHotKey(const TString& hotKey, const TString& buttonName);
+    // A non-empty button name is pressed by the hot key; an empty one removes the entry. An entry set for a script
+    // (heldFor, any state of its instance) is drawn from its budget while the window keeps it: false when the
+    // budget refuses it, and nothing changes.
+    virtual bool SetHotKey(const TString& hotKey, const TString& buttonName, lua_State* heldFor = nullptr);
 
     // Capture list: each window at most once, in the order added.
     void AddCapture(TWindow* window);
@@ -65,7 +67,11 @@ private:
     TWindow* mFocusWindow = nullptr;
     std::set<TWindow*> mCover;
     TClockPtr mClock;
-    std::map<TString, TString> mHotKeys;
+    struct THotKey {
+        TString button;
+        std::int64_t held;  // drawn from a script's budget for the entry
+    };
+    std::map<TString, THotKey> mHotKeys;
 };
 
 // The root modal window: fills the display, opaque, named "_screen_", clears to transparent black.

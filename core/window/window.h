@@ -7,6 +7,7 @@
 #include "core/base/task.h"
 #include "core/base/tstring.h"
 #include "core/base/vtlist.h"
+#include "core/script/luabudget.h"
 #include "core/system/engineevent.h"
 
 namespace TS50 {
@@ -134,6 +135,8 @@ public:
     TWindow* GetParent() const { return mParent; }
     TWindow* SetParent(TWindow* parent);
     TVtLinkList<TWindow*>& GetChildren() { return mChildren; }
+    // Native memory of the window drawn from the budget of the script that made it, given back with the window.
+    TLuaHeld& GetHeld() { return mHeld; }
 
     // ---- Flags ----
 
@@ -241,6 +244,7 @@ private:
     std::uint32_t mFlags;
     std::int32_t mSerial;
     TWindowAnim* mAnim = nullptr;
+    TLuaHeld mHeld;
 };
 
 // The window timer: a task in the modal window's task list that ticks the window's OnTimer. The window and the

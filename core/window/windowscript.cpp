@@ -37,6 +37,24 @@ int RunStopped(lua_State* L) {
     return 1;
 }
 
+// What a window made from the description table at index keeps natively: its own storage, and at most a copy of
+// each text the table gives (a name, a label, a picture's name).
+std::int64_t HeldForWindow(lua_State* L, int index) {
+    constexpr std::int64_t kWindowBytes = 1024;
+    std::int64_t bytes = kWindowBytes, entries = 0;
+    {
+        TLuaStackGuard guard(L);
+        lua_pushnil(L);
+        while (lua_next(L, index) != 0) {
+            if (lua_type(L, -1) == LUA_TSTRING) bytes += static_cast<std::int64_t>(lua_objlen(L, -1));
+            lua_pop(L, 1);
+            ++entries;
+        }
+    }
+    TLuaBudget::Charge(L, entries);
+    return bytes;
+}
+
 // The Lua error of a post the window manager refused: the script ends with it, as with any error of its own.
 int RefusePost(lua_State* L, const char* binding) {
     return luaL_error(L, "%s: more than %d messages posted by scripts wait; the message is dropped", binding,
@@ -56,8 +74,9 @@ TWindowScript::TWindowScript() {
     }
     {
         TLuaStackGuard guard(L);
+        // Named as the engine's own code ("="): a budget's line names the script file that called into it.
         if (luaL_loadbufferx(L, kWindowLibrarySource, std::char_traits<char>::length(kWindowLibrarySource),
-                             "gScreenInit", "t") == 0) {
+                             "=gScreenInit", "t") == 0) {
             int status;
             {
                 TLuaRun run(L);
@@ -375,7 +394,7 @@ TString TWindowScript::GetLabel(TString name) {
 }
 
 void TWindowScript::RegisterHotkey(TString key, TString command) {
-    if (TModalWindow* top = TopModal()) top->SetHotKey(key, command);
+    if (TModalWindow* top = TopModal()) top->SetHotKey(key, command, GetOwnLuaState());
 }
 
 void TWindowScript::SetLabel(TString name, TString text) {
@@ -566,6 +585,7 @@ void TWindowScript::DoPopModal(TString name) {
 
 int TWindowScript::GenericCreate(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
+    const std::int64_t held = HeldForWindow(L, 1);
     lua_pushvalue(L, 1);
     TLuaTable table(L);
     TWindowStyle style(&table);
@@ -588,6 +608,12 @@ int TWindowScript::GenericCreate(lua_State* L) {
         }
         delete window;
         PushWindow(nullptr);
+        return 0;
+    }
+    if (!window->GetHeld().Hold(L, held)) {
+        // Refused by the script's budget, which stops the run with its line before the library pops a window: none
+        // is pushed, or the next command would take the windows of this one's dialog for its own.
+        delete window;
         return 0;
     }
     window->SetFlags(window->GetFlags() | kWindowInitPending | kWindowPostInitPending);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/base/debuglog.h"
+#include "core/prefs/prefsdb.h"
 
 namespace Brassmoor {
 
@@ -33,6 +34,26 @@ void SceneBounds::Refuse(SceneAdd kind) {
     const SceneBound& bound = BoundOf(kind);
     TS50::DebugOut(
         TString::Format("%s: more than %d %s; %s", mWhere, static_cast<int>(bound.most), bound.noun, bound.refusal));
+}
+
+bool SavedNames::Room(SceneBounds& bounds, TS50::TPrefsDB& prefs, const TString& key) {
+    constexpr int kUser = TS50::TPrefsDB::kCurrentUser;
+    // A stored value is never empty: a name that answers one is saved already.
+    if (prefs.GetString(key, TString(), kUser).IsNotEmpty()) return true;
+    if (key.ByteLength() - mPrefix.ByteLength() > static_cast<std::int32_t>(MostAdded(SceneAdd::kSavedNameBytes))) {
+        bounds.Refuse(SceneAdd::kSavedNameBytes);
+        return false;
+    }
+    if (mCount < 0) {
+        mCount = 0;
+        const std::size_t length = static_cast<std::size_t>(mPrefix.ByteLength());
+        for (const auto& value : prefs.GetValues(kUser)) {
+            if (std::strncmp(value.first.CStr(), mPrefix.CStr(), length) == 0) ++mCount;
+        }
+    }
+    if (!bounds.Room(mKind, static_cast<std::size_t>(mCount))) return false;
+    ++mCount;
+    return true;
 }
 
 TString SceneLabel(const TString& dir) {

@@ -2,8 +2,13 @@
 
 #include <bitset>
 #include <cstddef>
+#include <utility>
 
 #include "core/base/tstring.h"
+
+namespace TS50 {
+class TPrefsDB;
+}
 
 namespace Brassmoor {
 
@@ -26,6 +31,10 @@ enum class SceneAdd {
     kTipFlyers,        // hint flyers at once (a scene has its own 2)
     kTasks,            // tasks on the player's list (the whole game adds 33)
     kItemFlights,      // item pictures flying to the panel at once (one per item taken, a few at a time)
+    kSavedValues,      // names the scenes keep values under in the player's saved state (about 100 by the game's end)
+    kSavedFlags,       // pictures' and sectors' states of all scenes in the player's saved state (660 by the game's
+                       // end); another scene's are written by name, as no picture of it is there to check
+    kSavedNameBytes,   // bytes of a name a value or another scene's state is saved under (the longest has 25)
     kCount
 };
 
@@ -49,6 +58,9 @@ inline constexpr SceneBound kSceneBounds[] = {
     {SceneAdd::kTipFlyers, 64, "hint flyers", "the rest are not added"},
     {SceneAdd::kTasks, 256, "tasks", "the rest are not added"},
     {SceneAdd::kItemFlights, 64, "items flying at once", "the rest are counted without a flight"},
+    {SceneAdd::kSavedValues, 1024, "saved values", "the rest are not saved"},
+    {SceneAdd::kSavedFlags, 8192, "saved states of pictures and sectors", "the rest are not saved"},
+    {SceneAdd::kSavedNameBytes, 256, "bytes to a saved name", "a value of a longer one is not saved"},
 };
 
 constexpr const SceneBound& BoundOf(SceneAdd kind) { return kSceneBounds[static_cast<std::size_t>(kind)]; }
@@ -70,6 +82,23 @@ public:
 private:
     TS50::TString mWhere;
     std::bitset<static_cast<std::size_t>(SceneAdd::kCount)> mReported;
+};
+
+// The names of one kind (those starting with a prefix) a scene's commands save values under in the player's state.
+// A name saved already is written again; a new one only while the kind's count is under its bound and the name
+// within kSavedNameBytes, else the command does nothing, with the bound's one line. The player's names of the kind
+// are counted once, at the scene's first new one.
+class SavedNames {
+public:
+    SavedNames(SceneAdd kind, TS50::TString prefix) : mKind(kind), mPrefix(std::move(prefix)) {}
+
+    // Whether the value may be saved under key (the whole key, prefix included) in the current player's state.
+    bool Room(SceneBounds& bounds, TS50::TPrefsDB& prefs, const TS50::TString& key);
+
+private:
+    SceneAdd mKind;
+    TS50::TString mPrefix;
+    std::ptrdiff_t mCount = -1;  // -1 until counted
 };
 
 // "Scene 12" for the folder "levels/12"; any other folder by its path.

@@ -436,9 +436,11 @@ void LevelImages::ForLevel(const TString& level, const TString& name, bool flag,
     const TString dir = LevelFolder(level);
     if (dir == mDir) {
         (this->*command)(name, flag);
-    } else {
-        SetPlayerFlag(dir + "_" + name, flag ? 1 : 0);
+        return;
     }
+    const TString key = dir + "_" + name;
+    TS50::TPrefsDB* prefs = gPlayerManager ? gPlayerManager->prefs.get() : nullptr;
+    if (prefs && mSavedFlags.Room(mBounds, *prefs, key)) SetPlayerFlag(key, flag ? 1 : 0);
 }
 
 void LevelImages::actionImageShowLevel(const TString& level, const TString& name, bool visible) {

@@ -315,6 +315,7 @@ private:
     std::map<TS50::TString, std::unique_ptr<AniAnimation>> mAnimations;
     TS50::TString mDir;
     SceneBounds mBounds;
+    SavedNames mSavedFlags{SceneAdd::kSavedFlags, "levels/"};
     int mLastClockMs = 0;  // the clock at the previous advance
 };
 

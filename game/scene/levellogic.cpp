@@ -430,7 +430,9 @@ int LevelLogic::actionGetGlobal(const TString& name) {
 }
 
 void LevelLogic::actionSetGlobal(const TString& name, int value) {
-    mPrefs.SetInt(TString("logicScript_") + name, value, TS50::TPrefsDB::kCurrentUser, false);
+    const TString key = TString("logicScript_") + name;
+    if (!mSavedValues.Room(mImages.GetBounds(), mPrefs, key)) return;
+    mPrefs.SetInt(key, value, TS50::TPrefsDB::kCurrentUser, false);
 }
 
 void LevelLogic::actionTimer(const TString& name, int ms) {

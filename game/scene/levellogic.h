@@ -260,6 +260,7 @@ private:
     LevelImages& mImages;
     GameItems* mItems;
     TS50::TPrefsDB& mPrefs;
+    SavedNames mSavedValues{SceneAdd::kSavedValues, "logicScript_"};
     std::unique_ptr<FlyingItems> mFlying;  // only with items
     std::unique_ptr<LevelTips> mTips;
     std::unique_ptr<SceneScript> mSceneScript;  // null for a scene in Lua form

@@ -9,6 +9,7 @@
 #include "core/base/settings.h"
 #include "core/file/filenames.h"
 #include "core/render/renderer.h"
+#include "core/script/luabudget.h"
 #include "core/sprite/instance2d.h"
 #include "core/window/image.h"
 #include "core/window/slider.h"
@@ -123,6 +124,35 @@ TEST_F(WindowScriptTest, ARunawayButtonCommandIsStoppedAndTheDialogAnswersTheNex
         EXPECT_EQ(Log().find(line), Log().rfind(line));
         ClickAt(110, 20);
         EXPECT_EQ(Global("result"), "ok");
+    }
+}
+
+// Hot keys and windows a dialog's command makes are native memory drawn from the window script's budget while the
+// dialog keeps them, and given back when it closes.
+TEST_F(WindowScriptTest, HotKeysAndWindowsACommandMakesAreHeldOnTheScriptsBudgetUntilTheirDialogCloses) {
+    StartBudgetedScript();
+    const struct {
+        const char* what;
+        const char* command;
+    } cases[] = {
+        {"hot keys", "for i = 1, 1000 do _RegisterHotkey('k' .. i, string.rep('g', 1000)) end"},
+        {"windows", "for i = 1, 100 do Window{ name = string.rep('w', 10000) .. i, x = 0, y = 0, w = 1, h = 1 }() end"},
+    };
+    constexpr std::int64_t kMade = 1000 * 1000;
+    lua_State* L = Script()->GetOwnLuaState();
+    const auto used = [L] {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        return TLuaBudget::Of(L)->GetMemoryUsed();
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t before = used();
+        OpenButtonDialogAndClickTwice("scripts/held" + std::to_string(++n) + ".lua", "clicks = 0", c.command);
+        EXPECT_GE(used() - before, kMade);
+        ClickAt(110, 20);
+        EXPECT_EQ(Global("result"), "ok");
+        EXPECT_LT(used() - before, kMade / 4);
     }
 }
 

@@ -528,6 +528,30 @@ TEST_F(HostileScriptTest, AWindowScriptMakingOrPostingMessagesWithoutEndEndsWith
     }
 }
 
+// Hot keys and windows a window script makes are native memory drawn from its budget while their dialog keeps them:
+// a command or a key frame making them without end ends with the budget's line. They grew some 130 MB and 90 MB a
+// million, which no budget saw, until the time bound.
+TEST_F(HostileScriptTest, AWindowScriptMakingHotKeysOrWindowsWithoutEndEndsWithTheMemoryLine) {
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"hot keys", "local go = string.rep('g', 1000) for i = 1, 1e6 do _RegisterHotkey('k' .. i, go) end"},
+        {"windows",
+         "local name = string.rep('w', 100000) for i = 1, 1e6 do "
+         "Window{ name = name, x = 0, y = 0, w = 1, h = 1 }() end"},
+    };
+    for (const auto& c : cases) {
+        for (const Place place : {Place::kButton, Place::kKeyFrame}) {
+            const std::string what = std::string(c.what) + " without end in the " + Name(place);
+            SCOPED_TRACE(what);
+            bool oneLine = false;
+            RunExpectingOneLine(place, c.code, kMemoryLine, what, &oneLine);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
 // An effect's particle storage is drawn from its script's memory budget, and making it is charged as a copy: a
 // gigabyte of particles asked for at once, or storage within the budget made again and again, ends with the budget's
 // line. The gigabyte was made in one native call, past the time bound, and held by the effect.
@@ -857,6 +881,16 @@ TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOne
         {"timers", SceneAdd::kTimers, "for i = 1, 5000 do actionTimer('t' .. i, 1000000) end", ""},
         {"hint flyers", SceneAdd::kTipFlyers, "for i = 1, 5000 do actionTipAdd(100, 100, 10) end", ""},
         {"item flights", SceneAdd::kItemFlights, "for i = 1, 5000 do actionImageToItem('lamp', 'cog') end", ""},
+        // The saved values stay in the player's state: each kind once.
+        {"saved values", SceneAdd::kSavedValues, "for i = 1, 5000 do actionSetGlobal('v' .. i, i) end", ""},
+        {"other scenes' pictures and sectors", SceneAdd::kSavedFlags,
+         "for i = 1, 5000 do actionImageShowLevel('x' .. i, 'p', true) actionSectorEnableLevel('y' .. i, 's', false) "
+         "end",
+         ""},
+        {"long saved names", SceneAdd::kSavedNameBytes,
+         "local long = string.rep('n', 1000) for i = 1, 5000 do actionSetGlobal(long .. i, i) "
+         "actionImageShowLevel(long, 'p' .. i, true) end",
+         ""},
         // Last: the tasks stay on the player's list.
         {"tasks", SceneAdd::kTasks, "for i = 1, 5000 do actionTaskAdd('task' .. i, 'cog', 1, '', 0) end", ""},
     };
@@ -922,12 +956,26 @@ TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOne
             case SceneAdd::kTasks:
                 kept = game_->GetItems()->tasks.size();
                 break;
+            case SceneAdd::kSavedValues:
+            case SceneAdd::kSavedFlags:
+                for (const auto& value : prefs_->GetValues(TS50::TPrefsDB::kCurrentUser)) {
+                    const std::string key = value.first.CStr();
+                    kept += key.rfind(c.kind == SceneAdd::kSavedValues ? "logicScript_" : "levels/", 0) == 0 ? 1 : 0;
+                }
+                break;
+            case SceneAdd::kSavedNameBytes:
+                for (const auto& value : prefs_->GetValues(TS50::TPrefsDB::kCurrentUser)) {
+                    kept += value.first.ByteLength() > static_cast<std::int32_t>(bound.most) ? 1 : 0;
+                }
+                break;
             case SceneAdd::kPictures:  // named by the description files alone (AHugeSceneDescription...)
             case SceneAdd::kCount:
                 break;
         }
         if (c.kind == SceneAdd::kSegmentsPerRope) {
             EXPECT_EQ(kept, 0u) << "bodies in the world";
+        } else if (c.kind == SceneAdd::kSavedNameBytes) {
+            EXPECT_EQ(kept, 0u) << "values saved under long names";
         } else if (c.kind == SceneAdd::kAnimationKeys) {
             EXPECT_LE(kept, Brassmoor::AniAnimation::kMaxSmoothedKeys);
         } else {
