@@ -98,10 +98,7 @@ protected:
         TS50::SetSetting("luainstructions", "2000000");
         TS50::SetSetting("luamemory", "32");
         TS50::SetSetting("luatime", "2000");
-        // The window script made anew on those budgets.
-        manager_->SetScript(nullptr);
-        script_ = std::make_unique<TS50::TWindowScript>();
-        manager_->SetScript(script_.get());
+        MakeWindowScript();
         TS50::TAnimatedTexture::RegisterFactories(*assets_);
         TS50::SetAnimationScriptSource([this] { return static_cast<TS50::TScript*>(script_.get()); });
         Put("anim/cardinal.png", Png(20, 20, std::vector<std::uint32_t>(400, 0xFFC02020u)));
@@ -114,8 +111,20 @@ protected:
         Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
         Brassmoor::gPlayClock = TS50::MakeClock();
         Brassmoor::gPlayClock->Start();
-        ASSERT_TRUE(script_->DoLuaString("return function() while true do WaitForMessage() end end"));
         TS50::SetDebugOutListener(&Hear);
+    }
+    // The window script made anew on the budgets set, its main loop waiting for messages.
+    void MakeWindowScript() {
+        manager_->SetScript(nullptr);
+        script_ = std::make_unique<TS50::TWindowScript>();
+        manager_->SetScript(script_.get());
+        ASSERT_TRUE(script_->DoLuaString("return function() while true do WaitForMessage() end end"));
+    }
+    // For a case whose line is the instructions' or the memory's: native work charged as instructions runs slowly
+    // under the sanitizers, and on a loaded machine its real time could meet the short time bound first.
+    void UseLongTimeBound() {
+        TS50::SetSetting("luatime", "60000");
+        MakeWindowScript();
     }
     void TearDown() override {
         TS50::SetDebugOutListener(nullptr);
@@ -532,6 +541,7 @@ TEST_F(HostileScriptTest, AWindowScriptMakingOrPostingMessagesWithoutEndEndsWith
 // a command or a key frame making them without end ends with the budget's line. They grew some 130 MB and 90 MB a
 // million, which no budget saw, until the time bound.
 TEST_F(HostileScriptTest, AWindowScriptMakingHotKeysOrWindowsWithoutEndEndsWithTheMemoryLine) {
+    UseLongTimeBound();
     const struct {
         const char* what;
         const char* code;
@@ -556,6 +566,7 @@ TEST_F(HostileScriptTest, AWindowScriptMakingHotKeysOrWindowsWithoutEndEndsWithT
 // gigabyte of particles asked for at once, or storage within the budget made again and again, ends with the budget's
 // line. The gigabyte was made in one native call, past the time bound, and held by the effect.
 TEST_F(HostileScriptTest, AnEffectsParticleStorageIsDrawnFromItsBudgetWithOneLine) {
+    UseLongTimeBound();
     const struct {
         const char* what;
         const char* code;
@@ -583,6 +594,7 @@ TEST_F(HostileScriptTest, AnEffectsParticleStorageIsDrawnFromItsBudgetWithOneLin
 // frame. Now making particles is charged to the run, the animation pass to the frame's account of such work, and a
 // stream is bounded: each ends with one line.
 TEST_F(HostileScriptTest, AnEffectsParticleProgramsAreBoundedByItsBudgetsWithOneLine) {
+    UseLongTimeBound();
     const std::string big =
         "local p = Allocate(1) local e = p for i = 1, 14 do e = CreateValue('add', {e, e}) end "
         "local function big() CompileParameters({CreateValue('assign', {e, GetParticleMemberParts(p)})}) end ";
@@ -812,9 +824,8 @@ TEST_F(HostileScriptTest, AnEffectUpdateThatFailsLogsItsErrorOnceAndRunsNoMore) 
 // A damaged scene description that names 100,000 effects, or 100,000 pictures that do not exist, is read up to the
 // set's bounds with one line, and the scene shows within a second of play (50 ticks of the game window).
 TEST_F(HostileScriptTest, AHugeSceneDescriptionShowsItsSceneWithinASecondWithOneLine) {
-    // What is checked is the sets' bounds, counted in game ticks: the reading runs its whole way on a loaded
-    // machine too, where its real time could pass the fixture's short time bound.
-    TS50::SetSetting("luatime", "60000");
+    // What is checked is the sets' bounds, counted in game ticks.
+    UseLongTimeBound();
     Put("fx/calm.lua", "function Update() end");
     const struct {
         const char* what;
