@@ -108,7 +108,6 @@ protected:
             std::ifstream in(std::string(BRASSMOOR_ASSETS) + "/" + script, std::ios::binary);
             Put(script, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
         }
-        Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
         Brassmoor::gPlayClock = TS50::MakeClock();
         Brassmoor::gPlayClock->Start();
         TS50::SetDebugOutListener(&Hear);
@@ -118,6 +117,7 @@ protected:
         manager_->SetScript(nullptr);
         script_ = std::make_unique<TS50::TWindowScript>();
         manager_->SetScript(script_.get());
+        Brassmoor::RegisterWindowTypes(*manager_, Brassmoor::GameWindowTypes());
         ASSERT_TRUE(script_->DoLuaString("return function() while true do WaitForMessage() end end"));
     }
     // For a case whose line is the instructions' or the memory's: native work charged as instructions runs slowly
