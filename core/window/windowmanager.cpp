@@ -475,6 +475,9 @@ void TWindowManager::LeaveCaptured(TModalWindow* top) {
 }
 
 void TWindowManager::HandleKey(const TEngineEvent& event, TModalWindow* top) {
+    // A hot key's character comes right after its press; a key that types nothing sends none, and the flag it left
+    // would eat the next key's character.
+    if (event.kind == kEventKeyDown) TWindow::SetSwallowNextCharacter(false);
     {
         TDestroyBlock block(mDestroyBlock);
         TWindow* target = mFocus ? mFocus : top;

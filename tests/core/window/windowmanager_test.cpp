@@ -151,6 +151,21 @@ TEST_F(WindowManagerTest, HotKeyPressesItsButtonAndSwallowsTheCharacter) {
                              "edit: message raw:S"}));
 }
 
+// A hot key on a key that types nothing (F5) is followed by no character: the next key's character is not eaten.
+TEST_F(WindowManagerTest, AHotKeyThatTypesNothingLeavesTheNextKeysCharacterToTheFocus) {
+    TModalWindow* dialog = PushDialog("dialog", TRect(0, 0, 400, 400));
+    dialog->AddChild(new FakeButton("reload", &trace_), false);
+    ProbeWindow* edit = AddProbe(dialog, "edit", TRect(0, 0, 10, 10));
+    manager_->SetFocus(edit);
+    edit->consumeKeys = false;
+    dialog->SetHotKey("f5", "reload");
+    manager_->HandleEvent(Event(kEventKeyDown, 0, 0, kKeyF1 + 4));
+    manager_->HandleEvent(Event(kEventKeyDown, 0, 0, 'A'));
+    manager_->HandleEvent(Event(kEventCharacter, 0, 0, 'a'));
+    EXPECT_EQ(trace_, (Trace{"edit: key " + std::to_string(kKeyF1 + 4), "reload: pressed", "edit: key 65",
+                             "edit: message raw:A", "edit: char a"}));
+}
+
 // ---- Deletion and messages ----
 
 TEST_F(WindowManagerTest, DeletionWaitsForTheSafePoint) {
