@@ -79,6 +79,17 @@ protected:
     void TearDown() override { temp_.reset(); }
 
     static std::string Source(const char* part) { return std::string(BRASSMOOR_SAMPLE_SOURCE) + "/" + part; }
+    // The game's words and every manifest of the sample's content.
+    static void ReadWordsAndManifests(sample::Strings* strings, std::vector<sample::Folder>* folders) {
+        std::string error;
+        ASSERT_TRUE(sample::ReadStrings(ReadAll(fs::path(BRASSMOOR_ASSETS) / "strings.xml"), strings, &error)) << error;
+        for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
+            std::vector<std::string> errors;
+            ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), folders, &errors))
+                << errors[0];
+        }
+    }
 
     std::unique_ptr<host_test::TempFolder> temp_;
 
@@ -89,6 +100,32 @@ protected:
 bool IsSceneOrPeepView(const std::string& scene) {
     return scene.size() >= 2 && std::isdigit(static_cast<unsigned char>(scene[0])) &&
            std::isdigit(static_cast<unsigned char>(scene[1])) && (scene.size() == 2 || scene.substr(2) == "spy");
+}
+
+// The words of a text, in lower case, without what lies between them.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> found;
+    std::string word;
+    for (const char c : text + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            found.push_back(word);
+            word.clear();
+        }
+    }
+    return found;
+}
+
+// The words of the items' labels each chapter's scenes and peep views hand the panel, by the chapter's digit.
+std::map<char, std::set<std::string>> ChapterItemWords(const std::vector<sample::Folder>& folders) {
+    std::map<char, std::set<std::string>> chapterItems;
+    for (const sample::Folder& folder : folders) {
+        if (!IsSceneOrPeepView(folder.SceneName())) continue;
+        for (const sample::ItemEntry& item : folder.items)
+            for (const std::string& word : Words(item.label)) chapterItems[folder.SceneName()[0]].insert(word);
+    }
+    return chapterItems;
 }
 
 // Two runs on the same manifests give the same archive and index, byte for byte: the build's own run, and this one
@@ -241,50 +278,21 @@ TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) 
     static const std::set<std::string> kWindowParts = {"panel", "list", "meter", "hint", "flyer", "button"};
 
     sample::Strings strings;
-    std::string error;
-    ASSERT_TRUE(sample::ReadStrings(ReadAll(fs::path(BRASSMOOR_ASSETS) / "strings.xml"), &strings, &error)) << error;
     std::vector<sample::Folder> folders;
-    for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
-            << errors[0];
-    }
-    const auto words = [](const std::string& text) {
-        std::vector<std::string> found;
-        std::string word;
-        for (const char c : text + " ") {
-            if (std::isalpha(static_cast<unsigned char>(c))) {
-                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            } else if (!word.empty()) {
-                found.push_back(word);
-                word.clear();
-            }
-        }
-        return found;
-    };
-    const auto isScene = [](const std::string& scene) {
-        return scene.size() >= 2 && std::isdigit(static_cast<unsigned char>(scene[0])) &&
-               std::isdigit(static_cast<unsigned char>(scene[1])) && (scene.size() == 2 || scene.substr(2) == "spy");
-    };
-    std::map<char, std::set<std::string>> chapterItems;
-    for (const sample::Folder& folder : folders) {
-        if (!isScene(folder.SceneName())) continue;
-        for (const sample::ItemEntry& item : folder.items)
-            for (const std::string& word : words(item.label)) chapterItems[folder.SceneName()[0]].insert(word);
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadWordsAndManifests(&strings, &folders));
+    std::map<char, std::set<std::string>> chapterItems = ChapterItemWords(folders);
     int sentences = 0;
     for (const sample::Folder& folder : folders) {
         const std::string scene = folder.SceneName();
-        if (!isScene(scene)) continue;
+        if (!IsSceneOrPeepView(scene)) continue;
         std::set<std::string> drawn(kWindowParts.begin(), kWindowParts.end());
         drawn.insert(chapterItems[scene[0]].begin(), chapterItems[scene[0]].end());
         for (const sample::ImageEntry& image : folder.images) {
-            for (const std::string& word : words(image.label)) drawn.insert(word);
+            for (const std::string& word : Words(image.label)) drawn.insert(word);
             if (image.kind == "piece") drawn.insert("piece");
         }
         for (const sample::SectorEntry& sector : folder.sectors)
-            for (const std::string& word : words(sector.label)) drawn.insert(word);
+            for (const std::string& word : Words(sector.label)) drawn.insert(word);
         for (const sample::FxEntry& effect : folder.effects) drawn.insert(effect.name);
         const auto isDrawn = [&drawn](std::string word) {
             const auto synonym = kSynonyms.find(word);
@@ -302,7 +310,7 @@ TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) 
             const auto text = strings.find(image.text);
             ASSERT_NE(text, strings.end()) << image.text;
             ++sentences;
-            for (const std::string& word : words(text->second)) {
+            for (const std::string& word : Words(text->second)) {
                 if (!kNamesNoThing.count(word) && !isDrawn(word))
                     ADD_FAILURE() << folder.path << "/" << image.name << " (" << image.text << ": \"" << text->second
                                   << "\") names \"" << word << "\", which the scene does not draw";
@@ -319,34 +327,9 @@ TEST_F(SampleGeneratorTest, EverySentenceASceneShowsNamesOnlyWhatTheSceneDraws) 
 // logic.lua, or the compiled script of its number.
 TEST_F(SampleGeneratorTest, WordsThatAThingWantsAnItemAreSaidThroughSayWantsWithTheirTakeFromThePanelBanners) {
     sample::Strings strings;
-    std::string error;
-    ASSERT_TRUE(sample::ReadStrings(ReadAll(fs::path(BRASSMOOR_ASSETS) / "strings.xml"), &strings, &error)) << error;
     std::vector<sample::Folder> folders;
-    for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
-            << errors[0];
-    }
-    const auto words = [](const std::string& text) {
-        std::vector<std::string> found;
-        std::string word;
-        for (const char c : text + " ") {
-            if (std::isalpha(static_cast<unsigned char>(c))) {
-                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            } else if (!word.empty()) {
-                found.push_back(word);
-                word.clear();
-            }
-        }
-        return found;
-    };
-    std::map<char, std::set<std::string>> chapterItems;
-    for (const sample::Folder& folder : folders) {
-        if (!IsSceneOrPeepView(folder.SceneName())) continue;
-        for (const sample::ItemEntry& item : folder.items)
-            for (const std::string& word : words(item.label)) chapterItems[folder.SceneName()[0]].insert(word);
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadWordsAndManifests(&strings, &folders));
+    std::map<char, std::set<std::string>> chapterItems = ChapterItemWords(folders);
     const std::regex sayWants(R"re(sayWants\(\s*"(\w+)"([^)]*)\))re");
     const std::regex quoted(R"re("(\w+)")re");
     int wanting = 0, takes = 0;
@@ -362,7 +345,7 @@ TEST_F(SampleGeneratorTest, WordsThatAThingWantsAnItemAreSaidThroughSayWantsWith
             if (image.kind == "banner" && !image.text.empty()) banners[image.name] = strings[image.text];
         for (const auto& [banner, text] : banners) {
             bool wants = false, namesItem = false;
-            for (const std::string& word : words(text)) {
+            for (const std::string& word : Words(text)) {
                 wants = wants || word == "want" || word == "wants" || word == "needs";
                 const std::string single =
                     word.size() > 3 && word.back() == 's' ? word.substr(0, word.size() - 1) : word;
@@ -383,7 +366,7 @@ TEST_F(SampleGeneratorTest, WordsThatAThingWantsAnItemAreSaidThroughSayWantsWith
                     ADD_FAILURE() << folder.path << " has no banner " << take << " for sayWants";
                     continue;
                 }
-                const std::vector<std::string> said = words(banner->second);
+                const std::vector<std::string> said = Words(banner->second);
                 EXPECT_TRUE(std::count(said.begin(), said.end(), "take") &&
                             std::count(said.begin(), said.end(), "panel"))
                     << folder.path << "/" << take << ": \"" << banner->second << "\"";
