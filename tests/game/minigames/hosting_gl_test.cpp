@@ -43,6 +43,15 @@ constexpr std::uint32_t kGround = 0xFFE0D0B0u;
 // scene 100 pixels right in 100 ms while it shows a star.
 class HostingGlTest : public PuzzleGlTest {
 protected:
+    // The small frame's set: the frame, the picture given, and the close and done buttons, close shown.
+    static std::string FrameWith(const std::string& picture) {
+        std::string images = "addImage('frame', 362, 60, true)\n" + picture;
+        for (const char* look : {"bclose", "bclose_hover", "bclose_click", "bdone", "bdone_hover", "bdone_click"}) {
+            images += std::string("addImage('") + look + "', 700, 100, " +
+                      (std::string(look) == "bclose" ? "true" : "false") + ")\n";
+        }
+        return images;
+    }
     void SetUp() override {
         PuzzleGlTest::SetUp();
         if (HasFatalFailure()) return;
@@ -237,11 +246,7 @@ TEST_F(HostingGlTest, TheBonusDrawsItsPicturesWithoutAFrameOverTheSceneItMoves) 
 // and get none, and no ground stays once the puzzle is closed.
 TEST_F(HostingGlTest, TheSmallFramesGroundHidesTheSceneUnderAPuzzleButNotUnderAPeepViewOrABonus) {
     Square("assets/levels/mgmini/back", 300, 300, kGround);
-    std::string images = "addImage('frame', 362, 60, true)\naddImage('back', 100, 100, false)\n";
-    for (const char* look : {"bclose", "bclose_hover", "bclose_click", "bdone", "bdone_hover", "bdone_click"}) {
-        images += std::string("addImage('") + look + "', 700, 100, " +
-                  (std::string(look) == "bclose" ? "true" : "false") + ")\n";
-    }
+    const std::string images = FrameWith("addImage('back', 100, 100, false)\n");
     Write("assets/levels/mgmini/images.lua", images);
     Mount();
     const struct {
@@ -280,11 +285,7 @@ TEST_F(HostingGlTest, TheSmallFramesGroundHidesTheSceneUnderAPuzzleButNotUnderAP
 // veil stays once the puzzle is closed.
 TEST_F(HostingGlTest, TheSmallFramesVeilDimsTheSceneRoundAPuzzleButNotRoundAPeepView) {
     Square("assets/levels/mgmini/veil", 1024, 768, 0x80000000u);
-    std::string images = "addImage('frame', 362, 60, true)\naddImage('veil', 0, 0, false)\n";
-    for (const char* look : {"bclose", "bclose_hover", "bclose_click", "bdone", "bdone_hover", "bdone_click"}) {
-        images += std::string("addImage('") + look + "', 700, 100, " +
-                  (std::string(look) == "bclose" ? "true" : "false") + ")\n";
-    }
+    const std::string images = FrameWith("addImage('veil', 0, 0, false)\n");
     Write("assets/levels/mgmini/images.lua", images);
     Mount();
     const struct {
