@@ -17,6 +17,13 @@ void Script33::HidePlane() {
     for (const char* picture : kPlane) actionImageShowFast(picture, false);
 }
 
+void Script33::SayPlaneButtonOnce() {
+    if (actionGetGlobal("enablePlane33") < 2 || actionGetGlobal("planeButtonSaid33") == 1) return;
+    if (actionGetGlobal("Part3Finish") == 1) return;
+    actionSetGlobal("planeButtonSaid33", 1);
+    say("msg_planebutton");
+}
+
 void Script33::Start() {
     for (const auto& at : kFlowers) actionFlowerAdd("flower", at[0], at[1]);
     actionAnimationAdd("zfront");
@@ -30,7 +37,8 @@ void Script33::Start() {
         actionTimer("finish", 2000);
         for (const char* picture : kPlane) actionImageShowFast(picture, true);
     }
-    sceneMessages({"msg_postcard", "msg_code", "msg_apple"}, {}, "");
+    sceneMessages({"msg_postcard", "msg_code", "msg_apple", "msg_planebutton"}, {}, "");
+    SayPlaneButtonOnce();
 }
 
 void Script33::RunLogic() {
@@ -81,6 +89,7 @@ void Script33::RunLogic() {
     }
     if (logicTaskExist("tkiosk33") && logicSectorItemClick("_kiosk", "mon33")) {
         AddPlanePart();
+        SayPlaneButtonOnce();
         actionSectorEnable("_kiosk", false);
         actionImageShow("coinarr", true);
         actionTaskDel("tkiosk33");

@@ -10,10 +10,11 @@ namespace Brassmoor {
 // postcards whose delivery ends the chapter with the bonus "bonus031" and the main menu, "41" next.
 //
 // Progress lives in the player's values "door31_33" (this room's door), "lvl33post01" (the case's postcard taken),
-// "enablePlane33" and "Part3Finish", and in the saved picture and sector flags. The bonus is opened by timers, so it
-// may be asked for while the room is torn down (the player quit within the timer); the game window refuses that,
-// and "Part3Finish" brings the bonus back on the next visit. The delivery's timer is kept with the player's values
-// like every scene timer, so a program that ends within it still finishes the chapter on the next visit.
+// "enablePlane33", "planeButtonSaid33" (the button's message said) and "Part3Finish", and in the saved picture and
+// sector flags. The bonus is opened by timers, so it may be asked for while the room is torn down (the player quit
+// within the timer); the game window refuses that, and "Part3Finish" brings the bonus back on the next visit. The
+// delivery's timer is kept with the player's values like every scene timer, so a program that ends within it still
+// finishes the chapter on the next visit.
 class Script33 : public ScriptBase {
 public:
     void Start() override;
@@ -23,6 +24,8 @@ public:
 
 private:
     void HidePlane();
+    // Says once, in this room, that the plane's button shows: the step that showed it may have been scene 34's.
+    void SayPlaneButtonOnce();
 };
 
 }  // namespace Brassmoor

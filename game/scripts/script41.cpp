@@ -30,7 +30,7 @@ void Script41::Start() {
         actionSound("bonus032");
         actionMgFinal("bonus032", "out", 6000);
     }
-    sceneMessages({"msg_weight", "msg_bone", "msg_elephant", "msg_ship", "msg_shape"}, {}, "");
+    sceneMessages({"msg_weight", "msg_bone", "msg_elephant", "msg_ship", "msg_shape", "msg_weightsopen"}, {}, "");
 }
 
 void Script41::RunLogic() {
@@ -142,6 +142,7 @@ void Script41::TimerFinished(TString name) {
         actionImageShow("bar02", true);
         actionSound("41bar");
         actionSetGlobal("arr41", 1);
+        say("msg_weightsopen");
     } else if (name == "case03") {
         actionSound("41case03_close");
         actionImageShow("case03", false);

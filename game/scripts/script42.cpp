@@ -22,7 +22,7 @@ void Script42::Start() {
     actionAnimationAdd("case01");
     actionAnimationSetTime("case01", 6000);
     if (actionGetGlobal("cost42") == 1) actionAnimationAdd("arrow");
-    sceneMessages({"msg_ship", "msg_shape", "msg_elephant", "msg_lid", "msg_lidopen"}, {}, "");
+    sceneMessages({"msg_ship", "msg_shape", "msg_elephant", "msg_lid", "msg_lidopen", "msg_wayupopen"}, {}, "");
 }
 
 void Script42::RunLogic() {
@@ -43,6 +43,8 @@ void Script42::RunLogic() {
         actionSound("42cost");
         actionImageShowFast("stick01", false);
         actionAnimationAdd("stick");
+        // The way opens at the top, away from the stick clicked.
+        say("msg_wayupopen");
     }
 
     // A click that opens a container takes no piece in the same run, from that container or any other.

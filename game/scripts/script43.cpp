@@ -13,7 +13,7 @@ void Script43::Start() {
     actionFlowerAdd("flower", 682, 738);
     actionAnimationAdd("zfront");
     if (actionGetGlobal("Part4Finish") == 1) actionMgFinal("bonus041", "start", 20000);
-    sceneMessages({"msg_shape", "msg_elephant", "msg_bone", "msg_ship"}, {}, "");
+    sceneMessages({"msg_shape", "msg_elephant", "msg_bone", "msg_ship", "msg_viewopen"}, {}, "");
 }
 
 void Script43::RunLogic() {
@@ -85,6 +85,7 @@ void Script43::MinigameFinished(TString name) {
         actionImageShowFast("door02", false);
         actionSound("43door");
         actionSectorEnable("_ispy", true);
+        say("msg_viewopen");
     } else if (name == "bonus041") {
         actionQuitPuzzle("51", 4);
     }

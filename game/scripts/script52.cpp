@@ -33,7 +33,7 @@ void Script52::Start() {
         actionFxAdd("water525", 535.0f, 585.0f);
         actionFxAdd("water526", 535.0f, 585.0f);
     }
-    sceneMessages({"msg_water", "msg_clock", "msg_tile"}, {}, "");
+    sceneMessages({"msg_water", "msg_clock", "msg_tile", "msg_keyopen"}, {}, "");
 }
 
 void Script52::RunLogic() {
@@ -44,6 +44,7 @@ void Script52::RunLogic() {
             actionImageShow("door53", true);
             actionImageShow("way53", true);
             actionSound("52door2_open");
+            say("msg_keyopen");
         }
         if (!logicTaskExist("tkey52") && logicSectorClick("_53")) actionTaskAdd("tkey52", "key52", 1, "", 0);
     }

@@ -107,6 +107,36 @@ TEST_F(Script33Test, PlaneStepsStopAtTwo) {
     EXPECT_EQ(Value("enablePlane33"), 2);
 }
 
+// The plane's button, far from the kiosk and away from scene 34, is said once in this room: as the kiosk's coin
+// makes the second step, or on the first visit after the ship game of scene 34 made it.
+TEST_F(Script33Test, TheSecondPlaneStepSaysOnceInThisRoomThatTheButtonShows) {
+    struct Case {
+        const char* second;
+        bool kiosk;
+    };
+    for (const Case& c : {Case{"the kiosk's coin", true}, Case{"the ship game", false}}) {
+        SCOPED_TRACE(c.second);
+        Seed({{"enablePlane33", 1}, {"planeButtonSaid33", 0}});
+        if (c.kiosk) {
+            Enter("33");
+            logic_->MinigameFinished("34rot");
+            Give("tkiosk33", "mon33", 1);
+            Click("_kiosk", "mon33");
+        } else {
+            Enter("34");
+            logic_->MinigameFinished("34zx");
+            EXPECT_TRUE(Messages().empty()) << "scene 34 draws no button";
+            Enter("33");
+        }
+        EXPECT_TRUE(Shown("but02") && Enabled("_but"));
+        EXPECT_EQ(Messages(), Names{"msg_planebutton"});
+        Wait(4000);
+        EXPECT_TRUE(Messages().empty());
+        Enter("33");
+        EXPECT_TRUE(Messages().empty()) << "the next visit says it no more";
+    }
+}
+
 // Twelve postcards delivered: the post shows at once, the door is shut, and 3000 ms later the plane leaves, the
 // chapter is finished and its bonus opens, whose end goes to the menu with scene 41 next. A later visit plays the
 // bonus again after 2000 ms.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,47 @@ TEST_F(Script41Test, TenWeightsOpenTheBalanceWhoseSolutionLiftsTheBarAfter1500Ms
     EXPECT_TRUE(Shown("bar02"));
     Click("_42");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 42 1024 0"});
+}
+
+// Each way of the chapter a puzzle opens says so once as it opens, in its own scene: the way on from scene 41 the
+// balance lifts the bar from, the way up of scene 42 the finished bone's stick opens, the peep view of scene 43 the
+// jigsaw opens.
+TEST_F(Script41Test, AWayAPuzzleOpensSaysSoInItsScene) {
+    struct Case {
+        const char* scene;
+        std::function<void()> solve;
+        const char* way;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {"41",
+         [this] {
+             logic_->MinigameFinished("41wt");
+             Wait(1500);
+         },
+         "_42", "msg_weightsopen"},
+        {"42",
+         [this] {
+             logic_->MinigameFinished("42romb");
+             Click("_coststick");
+         },
+         "_44", "msg_wayupopen"},
+        {"43", [this] { logic_->MinigameFinished("43photo"); }, "_ispy", "msg_viewopen"},
+    };
+    Seed({{"Part4Start", 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Leave();
+        scene_ = c.scene;
+        Enter();
+        EXPECT_FALSE(Enabled(c.way));
+        EXPECT_TRUE(Messages().empty());
+        c.solve();
+        EXPECT_TRUE(Enabled(c.way));
+        EXPECT_EQ(Messages(), Names{c.banner});
+        Wait(4000);
+        EXPECT_TRUE(Messages().empty()) << "said once";
+    }
 }
 
 TEST_F(Script41Test, LeavingBeforeTheBarLiftsLiftsItAsTheSceneGoes) {

@@ -31,8 +31,8 @@ TEST_F(Script52Test, StartRunsTheFountainOnlyUntilSceneFiftyOnesValvesAreShut) {
 }
 
 // The upper door: a plain click asks for the key, the key opens the door (not passing it in the same run), and
-// the open door leads up to scene 53.
-TEST_F(Script52Test, TheUpperDoorAsksForTheKeyOpensWithItAndThenLeadsUp) {
+// the open door, which says so, leads up to scene 53.
+TEST_F(Script52Test, TheUpperDoorAsksForTheKeyOpensWithItSayingSoAndThenLeadsUp) {
     Enter("52");
     TakeCalls();
     Click("_53", "key52");
@@ -49,6 +49,7 @@ TEST_F(Script52Test, TheUpperDoorAsksForTheKeyOpensWithItAndThenLeadsUp) {
     EXPECT_TRUE(Shown("door53"));
     EXPECT_FALSE(Task("tkey52"));
     EXPECT_TRUE(TakeCalls().empty()) << "the key's run does not pass the door";
+    EXPECT_EQ(Messages(), Names{"msg_keyopen"}) << "the door opened says so";
     Click("_53");
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"change 53 0 -768"});
     EXPECT_FALSE(Task("tkey52")) << "an open door asks for no key";

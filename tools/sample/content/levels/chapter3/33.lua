@@ -34,6 +34,9 @@ folder "levels/33" {
             text = "msg_postcard" },
     image { "msg_code", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 }, text = "msg_code" },
     image { "msg_apple", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 }, text = "msg_apple" },
+    -- Said once, in this scene, when both plane steps have shown the button.
+    image { "msg_planebutton", kind = "banner", hidden = true, at = { 264, 20 }, size = { 496, 48 },
+            text = "msg_planebutton" },
     sector { "_31", at = { 40, 230 }, size = { 110, 260 } },
     sector { "_whell", at = { 200, 140 }, size = { 100, 100 } },
     sector { "_case01", over = "case01" },

@@ -38,7 +38,10 @@ folder "levels/41" {
             text = "msg_elephant" },
     image { "msg_ship", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_ship" },
     image { "msg_shape", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_shape" },
-    sector { "_42", at = { 790, 210 }, size = { 85, 320 }, enabled = false },
+    -- Said once, as the lifted bar opens the way to scene 42.
+    image { "msg_weightsopen", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 },
+            text = "msg_weightsopen" },
+    sector { "_42", at = { 790, 210 }, size = { 85, 320 }, enabled = false, label = "way" },
     sector { "_ispy", at = { 50, 60 }, size = { 100, 90 } },
     sector { "_wt", at = { 410, 360 }, size = { 210, 180 } },
     sector { "_case03", over = "case03" },

@@ -9,7 +9,7 @@ folder "levels/42" {
     back { },
     image { "way41", kind = "plain", at = { 4, 180 }, size = { 30, 220 }, label = "back" },
     image { "way43", kind = "plain", at = { 820, 180 }, size = { 55, 220 }, label = "on" },
-    image { "way44", kind = "plain", hidden = true, at = { 390, 8 }, size = { 240, 44 }, label = "up" },
+    image { "way44", kind = "plain", hidden = true, at = { 390, 8 }, size = { 240, 44 }, label = "way up" },
     image { "case06", kind = "plain", hidden = true, at = { 60, 60 }, size = { 140, 110 } },
     image { "ship01", kind = "item", done = true, hidden = true, at = { 106, 90 }, label = "ship" },
     image { "case04", kind = "plain", hidden = true, at = { 240, 60 }, size = { 140, 110 } },
@@ -39,6 +39,9 @@ folder "levels/42" {
     image { "msg_lid", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_lid" },
     image { "msg_lidopen", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 44 },
             text = "msg_lidopen" },
+    -- Said once, as the stick opens the way up to scene 44.
+    image { "msg_wayupopen", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 },
+            text = "msg_wayupopen" },
     sector { "_43", at = { 820, 180 }, size = { 55, 220 } },
     sector { "_41", at = { 4, 180 }, size = { 30, 220 } },
     sector { "_44", at = { 390, 8 }, size = { 240, 44 }, enabled = false },

@@ -32,7 +32,10 @@ folder "levels/43" {
     image { "msg_bone", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_bone" },
     image { "msg_ship", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 }, text = "msg_ship" },
     sector { "_42", at = { 4, 180 }, size = { 30, 280 } },
-    sector { "_ispy", at = { 560, 80 }, size = { 196, 160 }, enabled = false },
+    -- Said once, as the jigsaw opens the door to the peep view.
+    image { "msg_viewopen", kind = "banner", hidden = true, at = { 424, 20 }, size = { 496, 48 },
+            text = "msg_viewopen" },
+    sector { "_ispy", at = { 560, 80 }, size = { 196, 160 }, enabled = false, label = "peep view" },
     sector { "_slon", over = "mg01" },
     sector { "_key", at = { 380, 170 }, size = { 120, 90 } },
     sector { "_case01", over = "case01" },

@@ -34,6 +34,8 @@ folder "levels/52" {
     image { "msg_water", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_water" },
     image { "msg_clock", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_clock" },
     image { "msg_tile", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_tile" },
+    -- Said once, as the key opens the upper door.
+    image { "msg_keyopen", kind = "banner", hidden = true, at = { 264, 700 }, size = { 496, 48 }, text = "msg_keyopen" },
     sector { "_53", over = "door53" },
     sector { "_51", at = { 40, 230 }, size = { 120, 260 } },
     sector { "_spy", over = "spyhole" },
