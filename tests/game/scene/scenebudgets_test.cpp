@@ -946,6 +946,11 @@ TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOne
          "local long = string.rep('n', 1000) for i = 1, 5000 do actionSetGlobal(long .. i, i) "
          "actionImageShowLevel(long, 'p' .. i, true) end",
          ""},
+        {"long timer, task and item names", SceneAdd::kNamedBytes,
+         "local long = string.rep('n', 1000) for i = 1, 5000 do actionTimer(long .. i, 1000000) "
+         "actionTaskAdd(long .. i, 'cog', 1, '', 0) actionTaskAdd('t' .. i, long, 1, '', 0) "
+         "actionTaskAdd('u' .. i, 'cog', 1, long, 1) end",
+         ""},
         // Last: the tasks stay on the player's list.
         {"tasks", SceneAdd::kTasks, "for i = 1, 5000 do actionTaskAdd('task' .. i, 'cog', 1, '', 0) end", ""},
     };
@@ -1023,6 +1028,16 @@ TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOne
                     kept += value.first.ByteLength() > static_cast<std::int32_t>(bound.most) ? 1 : 0;
                 }
                 break;
+            case SceneAdd::kNamedBytes: {
+                const auto isLong = [&bound](const TS50::TString& name) {
+                    return name.ByteLength() > static_cast<std::int32_t>(bound.most);
+                };
+                for (const TS50::TString& name : logic.GetTimerNames()) kept += isLong(name) ? 1 : 0;
+                for (const auto& task : game_->GetItems()->tasks) {
+                    kept += isLong(task.name) || isLong(task.item1.name) || isLong(task.item2.name) ? 1 : 0;
+                }
+                break;
+            }
             case SceneAdd::kPictures:  // named by the description files alone (AHugeSceneDescription...)
             case SceneAdd::kCount:
                 break;
@@ -1031,6 +1046,8 @@ TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOne
             EXPECT_EQ(kept, 0u) << "bodies in the world";
         } else if (c.kind == SceneAdd::kSavedNameBytes) {
             EXPECT_EQ(kept, 0u) << "values saved under long names";
+        } else if (c.kind == SceneAdd::kNamedBytes) {
+            EXPECT_EQ(kept, 0u) << "timers and tasks of long names";
         } else if (c.kind == SceneAdd::kAnimationKeys) {
             EXPECT_LE(kept, Brassmoor::AniAnimation::kMaxSmoothedKeys);
         } else {
