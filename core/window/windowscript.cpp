@@ -420,11 +420,22 @@ void TWindowScript::RegisterHotkey(TString key, TString command) {
 
 void TWindowScript::SetLabel(TString name, TString text) {
     TWindow* window = FindInTopModal(name);
-    if (auto* textWindow = CheckedCast<TText>(window)) {
+    auto* textWindow = CheckedCast<TText>(window);
+    auto* button = textWindow ? nullptr : CheckedCast<TButton>(window);
+    if (!textWindow && !button) return;
+    // The window keeps a copy of its text, held on the script's budget as the texts it was made with are.
+    const auto length = [&] { return (textWindow ? textWindow->GetText() : button->GetLabel()).ByteLength(); };
+    const std::int64_t before = length();
+    const std::int64_t asked = text.ByteLength() - before;
+    if (asked > 0 && !window->GetHeld().Hold(GetOwnLuaState(), asked)) return;
+    if (textWindow) {
         textWindow->SetText(text);
-    } else if (auto* button = CheckedCast<TButton>(window)) {
+    } else {
         button->SetLabel(text);
     }
+    // A shorter text gives back the difference; one the window does not keep (a button without a label) holds none.
+    const std::int64_t unused = std::max<std::int64_t>(asked, 0) - (length() - before);
+    if (unused > 0) window->GetHeld().Release(unused);
 }
 
 void TWindowScript::SetBitmap(TString name, TString image, float scale) {

@@ -562,6 +562,17 @@ TEST_F(HostileScriptTest, AWindowScriptMakingHotKeysOrWindowsWithoutEndEndsWithT
     }
 }
 
+// The copy of a text a window script sets on a window is drawn from its budget as the texts the window was made
+// with are: the same text of 12 MB set on two buttons, which fits the budget as one Lua string and one copy but not
+// two copies, ends with the budget's line. The copies were made with no budget seeing them.
+TEST_F(HostileScriptTest, AWindowScriptSettingLabelsPastItsBudgetEndsWithTheMemoryLine) {
+    UseLongTimeBound();
+    bool oneLine = false;
+    RunExpectingOneLine(Place::kButton,
+                        "local big = string.rep('x', 12 * 2^20) SetLabel('go', big) SetLabel('done', big)", kMemoryLine,
+                        "labels of 12 MB in the button's command", &oneLine);
+}
+
 // The loaders a window script makes, one per name and group, are drawn from its budget until LoaderReset, which
 // ends them with the list: a command loading 200 MB of new groups ends with the budget's line, and the next loading
 // screen's reset gives the memory back, so the game's own dialogs are made again. The loaders stayed past the reset,
