@@ -31,6 +31,13 @@ namespace {
 
 TString LoaderKey(const TString& name, const TString& group) { return name + ":" + group; }
 
+// What a loader kept under its key holds natively beside the assets it keeps: its map entry, its own storage and
+// the key's body.
+std::int64_t LoaderHeldBytes(const TString& key) {
+    constexpr std::int64_t kLoaderBytes = 1024;
+    return kLoaderBytes + key.ByteLength();
+}
+
 // "_RunStopped": whether the run in progress was stopped by its budget.
 int RunStopped(lua_State* L) {
     lua_pushboolean(L, TLuaBudget::WasStopped(L));
@@ -345,15 +352,28 @@ float TWindowScript::RandFloat() {
     return platform ? platform->RandFloat() : 0.0f;
 }
 
-void TWindowScript::LoaderReset() { mLoaders.clear(); }
+void TWindowScript::LoaderReset() {
+    // Only this script holds its loaders: the assets they preloaded stay with whoever uses them.
+    for (auto& entry : mLoaderMap) delete entry.second;
+    mLoaderMap.clear();
+    mLoaders.clear();
+    mLoadersHeld.Release(mLoadersHeld.GetBytes());
+}
 
 void TWindowScript::Load(TString name, TString group) {
     const TString key = LoaderKey(name, group);
-    TAssetLoader*& loader = mLoaderMap[key];
-    if (!loader) {
-        loader = new TAssetLoader();
-        mLoaders.push_back(loader);
+    auto found = mLoaderMap.find(key);
+    if (found == mLoaderMap.end()) {
+        // Refused by the script's budget, which stops the run with its line: no loader is made. The room for the
+        // loader's own script is asked for too, so that the bound all scripts share stops this script rather than
+        // the loader's with a line of its own.
+        constexpr std::int64_t kLoaderRunBytes = std::int64_t{256} << 10;
+        if (!mLoadersHeld.Hold(GetOwnLuaState(), LoaderHeldBytes(key) + kLoaderRunBytes)) return;
+        mLoadersHeld.Release(kLoaderRunBytes);
+        found = mLoaderMap.emplace(key, new TAssetLoader()).first;
+        mLoaders.push_back(found->second);
     }
+    TAssetLoader* loader = found->second;
     loader->Setup(name, group);
     loader->Start();
 }
@@ -363,6 +383,7 @@ void TWindowScript::Unload(TString name, TString group) {
     if (found == mLoaderMap.end()) return;
     mLoaders.erase(std::remove(mLoaders.begin(), mLoaders.end(), found->second), mLoaders.end());
     delete found->second;
+    mLoadersHeld.Release(LoaderHeldBytes(found->first));
     mLoaderMap.erase(found);
 }
 
@@ -399,11 +420,22 @@ void TWindowScript::RegisterHotkey(TString key, TString command) {
 
 void TWindowScript::SetLabel(TString name, TString text) {
     TWindow* window = FindInTopModal(name);
-    if (auto* textWindow = CheckedCast<TText>(window)) {
+    auto* textWindow = CheckedCast<TText>(window);
+    auto* button = textWindow ? nullptr : CheckedCast<TButton>(window);
+    if (!textWindow && !button) return;
+    // The window keeps a copy of its text, held on the script's budget as the texts it was made with are.
+    const auto length = [&] { return (textWindow ? textWindow->GetText() : button->GetLabel()).ByteLength(); };
+    const std::int64_t before = length();
+    const std::int64_t asked = text.ByteLength() - before;
+    if (asked > 0 && !window->GetHeld().Hold(GetOwnLuaState(), asked)) return;
+    if (textWindow) {
         textWindow->SetText(text);
-    } else if (auto* button = CheckedCast<TButton>(window)) {
+    } else {
         button->SetLabel(text);
     }
+    // A shorter text gives back the difference; one the window does not keep (a button without a label) holds none.
+    const std::int64_t unused = std::max<std::int64_t>(asked, 0) - (length() - before);
+    if (unused > 0) window->GetHeld().Release(unused);
 }
 
 void TWindowScript::SetBitmap(TString name, TString image, float scale) {

@@ -114,7 +114,9 @@ private:
 
     std::vector<TWindowId> mWindowStack;
     std::vector<TAssetLoader*> mLoaders;
+    // The loaders by name and group, until unloaded or reset.
     std::map<TString, TAssetLoader*> mLoaderMap;
+    TLuaHeld mLoadersHeld;  // what the map's loaders hold, on the script's budget
     std::map<TString, TWindowFactory> mWidgetTypes;
     int mWaiting = kWaitStart;
     int mYieldTop = 0;

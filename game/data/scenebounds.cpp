@@ -27,6 +27,12 @@ bool SceneBounds::Room(SceneAdd kind, std::size_t count) {
     return false;
 }
 
+bool SceneBounds::Fits(SceneAdd kind, const TString& name) {
+    if (static_cast<std::size_t>(name.ByteLength()) <= MostAdded(kind)) return true;
+    Refuse(kind);
+    return false;
+}
+
 void SceneBounds::Refuse(SceneAdd kind) {
     const std::size_t index = static_cast<std::size_t>(kind);
     if (mReported[index]) return;

@@ -35,6 +35,7 @@ enum class SceneAdd {
     kSavedFlags,       // pictures' and sectors' states of all scenes in the player's saved state (660 by the game's
                        // end); another scene's are written by name, as no picture of it is there to check
     kSavedNameBytes,   // bytes of a name a value or another scene's state is saved under (the longest has 25)
+    kNamedBytes,  // bytes of a timer's, a task's or a task item's name, saved with them (the game's are a word or two)
     kCount
 };
 
@@ -61,6 +62,8 @@ inline constexpr SceneBound kSceneBounds[] = {
     {SceneAdd::kSavedValues, 1024, "saved values", "the rest are not saved"},
     {SceneAdd::kSavedFlags, 8192, "saved states of pictures and sectors", "the rest are not saved"},
     {SceneAdd::kSavedNameBytes, 256, "bytes to a saved name", "a value of a longer one is not saved"},
+    {SceneAdd::kNamedBytes, 256, "bytes to a timer's, a task's or an item's name",
+     "a timer or a task of a longer one is not added"},
 };
 
 constexpr const SceneBound& BoundOf(SceneAdd kind) { return kSceneBounds[static_cast<std::size_t>(kind)]; }
@@ -75,6 +78,8 @@ public:
 
     // Whether one more of the kind fits beside the count already there; logs the kind's line when it does not.
     bool Room(SceneAdd kind, std::size_t count);
+    // Whether a name is within the kind's bound of bytes; logs the kind's line when it is not.
+    bool Fits(SceneAdd kind, const TS50::TString& name);
     // Logs the kind's line unless it has been.
     void Refuse(SceneAdd kind);
     const TS50::TString& GetWhere() const { return mWhere; }

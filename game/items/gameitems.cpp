@@ -206,7 +206,10 @@ GameItems::GameItems(TPrefsDB& prefs) : mPrefs(prefs) {
 GameItems::~GameItems() = default;
 
 void GameItems::actionTaskAdd(TString name, TString item1, int count1, TString item2, int count2) {
-    if (!(sceneBounds ? *sceneBounds : mOwnBounds).Room(SceneAdd::kTasks, tasks.size())) return;
+    SceneBounds& bounds = sceneBounds ? *sceneBounds : mOwnBounds;
+    if (!bounds.Fits(SceneAdd::kNamedBytes, name) || !bounds.Fits(SceneAdd::kNamedBytes, item1) ||
+        (count2 > 0 && !bounds.Fits(SceneAdd::kNamedBytes, item2)) || !bounds.Room(SceneAdd::kTasks, tasks.size()))
+        return;
     Task task;
     task.name = name;
     task.item1.name = item1;

@@ -436,7 +436,8 @@ void LevelLogic::actionSetGlobal(const TString& name, int value) {
 }
 
 void LevelLogic::actionTimer(const TString& name, int ms) {
-    if (!mImages.GetBounds().Room(SceneAdd::kTimers, mTimers.size())) return;
+    SceneBounds& bounds = mImages.GetBounds();
+    if (!bounds.Fits(SceneAdd::kNamedBytes, name) || !bounds.Room(SceneAdd::kTimers, mTimers.size())) return;
     AddTimer(name, ms);
     KeepTimers();
 }

@@ -562,6 +562,61 @@ TEST_F(HostileScriptTest, AWindowScriptMakingHotKeysOrWindowsWithoutEndEndsWithT
     }
 }
 
+// The copy of a text a window script sets on a window is drawn from its budget as the texts the window was made
+// with are: the same text of 12 MB set on two buttons, which fits the budget as one Lua string and one copy but not
+// two copies, ends with the budget's line. The copies were made with no budget seeing them.
+TEST_F(HostileScriptTest, AWindowScriptSettingLabelsPastItsBudgetEndsWithTheMemoryLine) {
+    UseLongTimeBound();
+    bool oneLine = false;
+    RunExpectingOneLine(Place::kButton,
+                        "local big = string.rep('x', 12 * 2^20) SetLabel('go', big) SetLabel('done', big)", kMemoryLine,
+                        "labels of 12 MB in the button's command", &oneLine);
+}
+
+// The loaders a window script makes, one per name and group, are drawn from its budget until LoaderReset, which
+// ends them with the list: a command loading 200 MB of new groups ends with the budget's line, and the next loading
+// screen's reset gives the memory back, so the game's own dialogs are made again. The loaders stayed past the reset,
+// and new names grew them by some 200 KB each, which no budget saw. The bound all the game's scripts share stops the
+// command, not the script of the loader it makes, which would have lines of its own.
+TEST_F(HostileScriptTest, AWindowScriptLoadingNewGroupsEndsWithTheMemoryLineAndLoaderResetGivesItBack) {
+    UseLongTimeBound();
+    const std::string scene = Scene("", "", {});
+    // Every group of the loader is the one picture, so a load logs nothing of its own.
+    const std::string loader = "scripts/" + scene + "anygroup.lua";
+    Put(loader, "setmetatable(_G, {__index = function() return {'pictures/ui/field.png'} end})");
+    const std::string file = "scripts/" + scene + ".lua";
+    Put(file,
+        "MakeDialog{ Window{ name = 'panel', x = 0, y = 0, w = 200, h = 100,"
+        "  Button{ name = 'go', x = 10, y = 10, w = 50, h = 20, command = function() "
+        "    local group = string.rep('g', 200000) for i = 1, 1000 do _Load('" +
+            loader +
+            "', group .. i) end end },"
+            "  Button{ name = 'done', x = 100, y = 10, w = 50, h = 20,"
+            "    command = function() CloseWindow('done') end } } }");
+    Open(scene);
+    ASSERT_FALSE(HasFatalFailure());
+    Frames(1);
+    TakeLines();
+    ASSERT_TRUE(script_->DoLuaString(("DoModal('" + file + "')").c_str()));
+    Frames(1);
+    Click(20, 20);
+    Frames(2);
+    Click(110, 20);
+    Frames(4);
+    int lines = 0;
+    std::string seen;
+    for (const std::string& line : TakeLines()) {
+        if (line.find(kMemoryLine) != std::string::npos) {
+            ++lines;
+            EXPECT_NE(line.find(file), std::string::npos) << "the line names the file\n" << line;
+        }
+        seen += "\n  " + line;
+    }
+    EXPECT_EQ(lines, 1) << seen;
+    ASSERT_TRUE(script_->DoLuaString("LoaderReset()"));
+    ExpectTheGameAnswers("a window script that loaded new groups without end, then reset");
+}
+
 // An effect's particle storage is drawn from its script's memory budget, and making it is charged as a copy: a
 // gigabyte of particles asked for at once, or storage within the budget made again and again, ends with the budget's
 // line. The gigabyte was made in one native call, past the time bound, and held by the effect.
@@ -902,6 +957,11 @@ TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOne
          "local long = string.rep('n', 1000) for i = 1, 5000 do actionSetGlobal(long .. i, i) "
          "actionImageShowLevel(long, 'p' .. i, true) end",
          ""},
+        {"long timer, task and item names", SceneAdd::kNamedBytes,
+         "local long = string.rep('n', 1000) for i = 1, 5000 do actionTimer(long .. i, 1000000) "
+         "actionTaskAdd(long .. i, 'cog', 1, '', 0) actionTaskAdd('t' .. i, long, 1, '', 0) "
+         "actionTaskAdd('u' .. i, 'cog', 1, long, 1) end",
+         ""},
         // Last: the tasks stay on the player's list.
         {"tasks", SceneAdd::kTasks, "for i = 1, 5000 do actionTaskAdd('task' .. i, 'cog', 1, '', 0) end", ""},
     };
@@ -979,6 +1039,16 @@ TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOne
                     kept += value.first.ByteLength() > static_cast<std::int32_t>(bound.most) ? 1 : 0;
                 }
                 break;
+            case SceneAdd::kNamedBytes: {
+                const auto isLong = [&bound](const TS50::TString& name) {
+                    return name.ByteLength() > static_cast<std::int32_t>(bound.most);
+                };
+                for (const TS50::TString& name : logic.GetTimerNames()) kept += isLong(name) ? 1 : 0;
+                for (const auto& task : game_->GetItems()->tasks) {
+                    kept += isLong(task.name) || isLong(task.item1.name) || isLong(task.item2.name) ? 1 : 0;
+                }
+                break;
+            }
             case SceneAdd::kPictures:  // named by the description files alone (AHugeSceneDescription...)
             case SceneAdd::kCount:
                 break;
@@ -987,6 +1057,8 @@ TEST_F(HostileScriptTest, AStartAddingFarPastABoundShowsItsSceneWithTheBoundsOne
             EXPECT_EQ(kept, 0u) << "bodies in the world";
         } else if (c.kind == SceneAdd::kSavedNameBytes) {
             EXPECT_EQ(kept, 0u) << "values saved under long names";
+        } else if (c.kind == SceneAdd::kNamedBytes) {
+            EXPECT_EQ(kept, 0u) << "timers and tasks of long names";
         } else if (c.kind == SceneAdd::kAnimationKeys) {
             EXPECT_LE(kept, Brassmoor::AniAnimation::kMaxSmoothedKeys);
         } else {
