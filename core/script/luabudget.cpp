@@ -314,15 +314,8 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
     auto* budget = static_cast<TLuaBudget*>(data);
     const std::int64_t growth = static_cast<std::int64_t>(newSize) - static_cast<std::int64_t>(oldSize);
     if (growth > 0 && budget->mDepth > 0) {
-        const std::int64_t headroom = budget->mStop != TStop::kNone ? budget->mMemoryHeadroom : 0;
-        const std::int64_t own = budget->mLimits.memoryBytes;
-        const std::int64_t shared = gSharedLimit;
-        TStop refused = TStop::kNone;
-        if (own > 0 && budget->mUsed + growth > own + headroom) {
-            refused = TStop::kMemory;
-        } else if (shared > 0 && gSharedUsed + growth > shared - budget->mLeftShared + headroom) {
-            refused = TStop::kSharedMemory;
-        } else if (budget->mLimits.instructions > 0) {
+        TStop refused = budget->MemoryRefusal(growth);
+        if (refused == TStop::kNone && budget->mLimits.instructions > 0) {
             // Making a block costs what filling it does (a concatenation copies its parts into it): charged as
             // instructions, and past their budget the block is refused as well, since nothing may be raised here.
             budget->mCount += growth / kBytesPerInstruction;
@@ -342,6 +335,15 @@ void* TLuaBudget::Allocate(void* data, void* block, std::size_t oldSize, std::si
     return result;
 }
 
+TLuaBudget::TStop TLuaBudget::MemoryRefusal(std::int64_t growth) const {
+    // Once stopped, the run's remaining work (its unwinding, a stopped dialog's opener) has the headroom.
+    const std::int64_t headroom = mStop != TStop::kNone ? mMemoryHeadroom : 0;
+    if (mLimits.memoryBytes > 0 && mUsed + growth > mLimits.memoryBytes + headroom) return TStop::kMemory;
+    const std::int64_t shared = gSharedLimit;
+    if (shared > 0 && gSharedUsed + growth > shared - mLeftShared + headroom) return TStop::kSharedMemory;
+    return TStop::kNone;
+}
+
 void TLuaBudget::Refuse(TStop why) {
     if (mStop != TStop::kNone) return;
     mStop = why;
@@ -357,15 +359,7 @@ bool TLuaBudget::Hold(lua_State* L, std::int64_t bytes) {
     if (!budget || bytes <= 0) return true;
     if (budget->mDepth > 0) {
         // A stopped run's engine functions that go on (a dialog's opener) may hold as Lua's allocations may.
-        const std::int64_t headroom = budget->mStop != TStop::kNone ? budget->mMemoryHeadroom : 0;
-        const std::int64_t own = budget->mLimits.memoryBytes;
-        const std::int64_t shared = gSharedLimit;
-        TStop refused = TStop::kNone;
-        if (own > 0 && budget->mUsed + bytes > own + headroom) {
-            refused = TStop::kMemory;
-        } else if (shared > 0 && gSharedUsed + bytes > shared - budget->mLeftShared + headroom) {
-            refused = TStop::kSharedMemory;
-        }
+        const TStop refused = budget->MemoryRefusal(bytes);
         if (refused != TStop::kNone) {
             budget->Refuse(refused);
             return false;

@@ -138,6 +138,8 @@ private:
     void Stop(lua_State* L, TStop why);
     // Marks the run stopped where nothing may be raised (memory refused by the allocator or Hold, work by
     // ChargeWork): its line is logged later, and every instruction after stops the run again.
+    // Which memory bound growing by growth bytes would pass, if any.
+    TStop MemoryRefusal(std::int64_t growth) const;
     void Refuse(TStop why);
     bool InExempt(lua_State* L, lua_Debug* record);
     // Stops the run for nesting native calls too deeply, by levels or by the C stack taken (see TLuaNativeLevel);
