@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -268,6 +269,17 @@ protected:
 
     // Runs the code in the place, on a scene of its own: it must end with one line holding expected and naming its
     // file, and no other, and the game must answer clicks and Escape after it.
+    // Each place runs the code, expected to end with the line; what names the case.
+    void ExpectOneLineIn(std::initializer_list<Place> places, const std::string& what, const std::string& code,
+                         const char* expected) {
+        for (const Place place : places) {
+            const std::string named = what + " in the " + Name(place);
+            SCOPED_TRACE(named);
+            bool oneLine = false;
+            RunExpectingOneLine(place, code, expected, named, &oneLine);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
     void RunExpectingOneLine(Place place, const std::string& code, const char* expected, const std::string& what,
                              bool* oneLine) {
         *oneLine = false;
@@ -526,15 +538,9 @@ TEST_F(HostileScriptTest, AWindowScriptMakingOrPostingMessagesWithoutEndEndsWith
         {"messages of long names dropped",
          "local big = string.rep('x', 2^20) while true do CreateNamedMessage(1000, big) end", kMemoryLine},
     };
-    for (const auto& c : cases) {
-        for (const Place place : {Place::kButton, Place::kKeyFrame}) {
-            const std::string what = std::string(c.what) + " without end in the " + Name(place);
-            SCOPED_TRACE(what);
-            bool oneLine = false;
-            RunExpectingOneLine(place, c.code, c.line.c_str(), what, &oneLine);
-            ASSERT_FALSE(HasFatalFailure());
-        }
-    }
+    for (const auto& c : cases)
+        ASSERT_NO_FATAL_FAILURE(ExpectOneLineIn({Place::kButton, Place::kKeyFrame},
+                                                std::string(c.what) + " without end", c.code, c.line.c_str()));
 }
 
 // Hot keys and windows a window script makes are native memory drawn from its budget while their dialog keeps them:
@@ -551,15 +557,9 @@ TEST_F(HostileScriptTest, AWindowScriptMakingHotKeysOrWindowsWithoutEndEndsWithT
          "local name = string.rep('w', 100000) for i = 1, 1e6 do "
          "Window{ name = name, x = 0, y = 0, w = 1, h = 1 }() end"},
     };
-    for (const auto& c : cases) {
-        for (const Place place : {Place::kButton, Place::kKeyFrame}) {
-            const std::string what = std::string(c.what) + " without end in the " + Name(place);
-            SCOPED_TRACE(what);
-            bool oneLine = false;
-            RunExpectingOneLine(place, c.code, kMemoryLine, what, &oneLine);
-            ASSERT_FALSE(HasFatalFailure());
-        }
-    }
+    for (const auto& c : cases)
+        ASSERT_NO_FATAL_FAILURE(ExpectOneLineIn({Place::kButton, Place::kKeyFrame},
+                                                std::string(c.what) + " without end", c.code, kMemoryLine));
 }
 
 // The copy of a text a window script sets on a window is drawn from its budget as the texts the window was made
@@ -631,15 +631,8 @@ TEST_F(HostileScriptTest, AnEffectsParticleStorageIsDrawnFromItsBudgetWithOneLin
         {"storage made again and again",
          "for i = 1, 55 do Allocate(4) end for i = 1, 1e6 do SetNumParticles(2^13 - i % 2) end", kInstructionLine},
     };
-    for (const auto& c : cases) {
-        for (const Place place : {Place::kEffectLoad, Place::kEffectUpdate}) {
-            const std::string what = std::string(c.what) + " in the " + Name(place);
-            SCOPED_TRACE(what);
-            bool oneLine = false;
-            RunExpectingOneLine(place, c.code, c.line, what, &oneLine);
-            ASSERT_FALSE(HasFatalFailure());
-        }
-    }
+    for (const auto& c : cases)
+        ASSERT_NO_FATAL_FAILURE(ExpectOneLineIn({Place::kEffectLoad, Place::kEffectUpdate}, c.what, c.code, c.line));
 }
 
 // An effect's particle programs are bounded as its Lua is. A value may be used twice, so fourteen tables make a program
@@ -668,15 +661,8 @@ TEST_F(HostileScriptTest, AnEffectsParticleProgramsAreBoundedByItsBudgetsWithOne
          big + "SetNumParticles(16) CreateParticles(16) for i = 1, 3 do big() AccumulateAnimStream() end",
          "would hold more than 65536 steps; the programs past them are dropped"},
     };
-    for (const auto& c : cases) {
-        for (const Place place : {Place::kEffectLoad, Place::kEffectUpdate}) {
-            const std::string what = std::string(c.what) + " in the " + Name(place);
-            SCOPED_TRACE(what);
-            bool oneLine = false;
-            RunExpectingOneLine(place, c.code, c.line, what, &oneLine);
-            ASSERT_FALSE(HasFatalFailure());
-        }
-    }
+    for (const auto& c : cases)
+        ASSERT_NO_FATAL_FAILURE(ExpectOneLineIn({Place::kEffectLoad, Place::kEffectUpdate}, c.what, c.code, c.line));
 }
 
 // A loader script that catches the refusal of its memory and keeps a little more ends normally with its state past
