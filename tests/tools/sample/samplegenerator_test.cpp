@@ -83,6 +83,10 @@ protected:
     static void ReadWordsAndManifests(sample::Strings* strings, std::vector<sample::Folder>* folders) {
         std::string error;
         ASSERT_TRUE(sample::ReadStrings(ReadAll(fs::path(BRASSMOOR_ASSETS) / "strings.xml"), strings, &error)) << error;
+        ReadManifests(folders);
+    }
+    // Every manifest of the sample's content.
+    static void ReadManifests(std::vector<sample::Folder>* folders) {
         for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
             if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
             std::vector<std::string> errors;
@@ -187,29 +191,24 @@ TEST_F(SampleGeneratorTest, EveryBannerOfASceneOrPeepViewDrawsItsWordsAtTheOneBa
         return tallest;
     };
     int banners = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
-        std::vector<sample::Folder> folders;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
-            << errors[0];
-        for (const sample::Folder& folder : folders) {
-            const bool seen = IsSceneOrPeepView(folder.SceneName());
-            for (const sample::ImageEntry& image : folder.images) {
-                if (!seen || image.kind != "banner" || image.text.empty() || !image.size) continue;
-                ++banners;
-                const std::string where = folder.path + "/" + image.name;
-                const std::string& words = strings[image.text];
-                EXPECT_EQ(sample::WordsScale("banner", words, image.label, *image.size), sample::kBannerWordsScale)
-                    << where;
-                EXPECT_TRUE(sample::WordsFit("banner", words, image.label, *image.size)) << where;
-                const sample::Picture picture =
-                    sample::DrawPicture({where, image.label, "banner", "", *image.size, image.hue, words});
-                const int margin = std::min(12, image.size->w / 6) + 6;
-                EXPECT_EQ(tallestStroke(picture.canvas, margin, 6, image.size->w - margin, image.size->h - 6),
-                          sample::pixelfont::kGlyphHeight * sample::kBannerWordsScale)
-                    << where;
-            }
+    std::vector<sample::Folder> folders;
+    ASSERT_NO_FATAL_FAILURE(ReadManifests(&folders));
+    for (const sample::Folder& folder : folders) {
+        const bool seen = IsSceneOrPeepView(folder.SceneName());
+        for (const sample::ImageEntry& image : folder.images) {
+            if (!seen || image.kind != "banner" || image.text.empty() || !image.size) continue;
+            ++banners;
+            const std::string where = folder.path + "/" + image.name;
+            const std::string& words = strings[image.text];
+            EXPECT_EQ(sample::WordsScale("banner", words, image.label, *image.size), sample::kBannerWordsScale)
+                << where;
+            EXPECT_TRUE(sample::WordsFit("banner", words, image.label, *image.size)) << where;
+            const sample::Picture picture =
+                sample::DrawPicture({where, image.label, "banner", "", *image.size, image.hue, words});
+            const int margin = std::min(12, image.size->w / 6) + 6;
+            EXPECT_EQ(tallestStroke(picture.canvas, margin, 6, image.size->w - margin, image.size->h - 6),
+                      sample::pixelfont::kGlyphHeight * sample::kBannerWordsScale)
+                << where;
         }
     }
     EXPECT_GT(banners, 40);
@@ -223,31 +222,26 @@ TEST_F(SampleGeneratorTest, EveryLabelFitsItsPictureWhole) {
                                               "shade", "white",    "panel",    "toonramp",    "piece_mask",
                                               "clue",  "cut_mask", "top_mask"};
     int labels = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(Source("content"))) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
-        std::vector<sample::Folder> folders;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(sample::ReadManifestText(ReadAll(entry.path()), entry.path().string(), &folders, &errors))
-            << errors[0];
-        for (const sample::Folder& folder : folders) {
-            for (const sample::ImageEntry& image : folder.images) {
-                if (image.label.empty() || !image.text.empty() || !image.cut.empty() || !image.cells.empty() ||
-                    image.clue || ownDrawing.count(image.kind))
-                    continue;
-                const sample::Size size = image.size ? *image.size : sample::DefaultSize(image.kind, image.label);
-                if (size.w < 32 || size.h < 24) continue;
-                ++labels;
-                const sample::LabelPlace place = sample::PlaceLabel(image.kind, image.label, size);
-                EXPECT_TRUE(sample::LabelFits(image.kind, image.label, size))
-                    << folder.path << "/" << image.name << ": \"" << image.label << "\" drawn as \"" << place.text
-                    << "\" at " << place.box.x << "," << place.box.y << " on " << size.w << "x" << size.h;
-            }
-            for (const sample::ItemEntry& item : folder.items) {
-                if (item.label.empty()) continue;
-                ++labels;
-                EXPECT_TRUE(sample::LabelFits("item", item.label, sample::DefaultSize("item", item.label)))
-                    << folder.path << " item " << item.name << ": \"" << item.label << "\"";
-            }
+    std::vector<sample::Folder> folders;
+    ASSERT_NO_FATAL_FAILURE(ReadManifests(&folders));
+    for (const sample::Folder& folder : folders) {
+        for (const sample::ImageEntry& image : folder.images) {
+            if (image.label.empty() || !image.text.empty() || !image.cut.empty() || !image.cells.empty() ||
+                image.clue || ownDrawing.count(image.kind))
+                continue;
+            const sample::Size size = image.size ? *image.size : sample::DefaultSize(image.kind, image.label);
+            if (size.w < 32 || size.h < 24) continue;
+            ++labels;
+            const sample::LabelPlace place = sample::PlaceLabel(image.kind, image.label, size);
+            EXPECT_TRUE(sample::LabelFits(image.kind, image.label, size))
+                << folder.path << "/" << image.name << ": \"" << image.label << "\" drawn as \"" << place.text
+                << "\" at " << place.box.x << "," << place.box.y << " on " << size.w << "x" << size.h;
+        }
+        for (const sample::ItemEntry& item : folder.items) {
+            if (item.label.empty()) continue;
+            ++labels;
+            EXPECT_TRUE(sample::LabelFits("item", item.label, sample::DefaultSize("item", item.label)))
+                << folder.path << " item " << item.name << ": \"" << item.label << "\"";
         }
     }
     EXPECT_GT(labels, 100);
